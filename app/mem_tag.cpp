@@ -1,0 +1,105 @@
+// The allocation tracker: owns the static table of 8000 tag records.
+#include "app/mem_tag.h"
+
+#include "platform/engine_lock.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static mem_tag_rec g_mem_tag[MEM_TAG_MAX];
+static bool g_mem_tag_ready = false;
+
+static void mem_tag_ready()
+{
+    if (!g_mem_tag_ready) {
+        std::memset(g_mem_tag, 0, sizeof g_mem_tag);
+        g_mem_tag_ready = true;
+    }
+}
+
+static void mem_tag_set_text(mem_tag_rec& rec, const char* tag)
+{
+    if (!tag)
+        tag = "dummy";
+    size_t n = strnlen(tag, MEM_TAG_TEXT - 1);
+    std::memcpy(rec.tag, tag, n);
+    rec.tag[n] = '\0';
+}
+
+void mem_tag_add(void* block, uint32_t size, const char* tag)
+{
+    mem_tag_ready();
+    for (mem_tag_rec& rec : g_mem_tag) {
+        if (rec.used == 0) {
+            rec.block = block;
+            rec.size = size;
+            rec.used = 1;
+            mem_tag_set_text(rec, tag);
+            return;
+        }
+    }
+}
+
+void mem_tag_del(void* block)
+{
+    mem_tag_ready();
+    for (mem_tag_rec& rec : g_mem_tag)
+        if (rec.used && rec.block == block)
+            rec.used = 0;
+}
+
+void* mem_tag_alloc(uint32_t size, const char* tag)
+{
+    void* block;
+    {
+        EngineLockGuard lock;
+        block = std::malloc(size ? size : 1);
+    }
+    mem_tag_add(block, size, tag);
+    return block;
+}
+
+void mem_tag_free(void* block)
+{
+    if (!block)
+        return;
+    mem_tag_del(block);
+    EngineLockGuard lock;
+    std::free(block);
+}
+
+uint32_t mem_tag_total()
+{
+    mem_tag_ready();
+    uint32_t total = 0;
+    for (const mem_tag_rec& rec : g_mem_tag)
+        if (rec.used)
+            total += rec.size;
+    return total;
+}
+
+uint32_t mem_tag_count()
+{
+    mem_tag_ready();
+    uint32_t count = 0;
+    for (const mem_tag_rec& rec : g_mem_tag)
+        if (rec.used)
+            ++count;
+    return count;
+}
+
+const mem_tag_rec* mem_tag_at(int i)
+{
+    mem_tag_ready();
+    if (i < 0 || i >= MEM_TAG_MAX)
+        return nullptr;
+    return &g_mem_tag[i];
+}
+
+void mem_tag_rename(void* block, const char* tag)
+{
+    mem_tag_ready();
+    for (mem_tag_rec& rec : g_mem_tag)
+        if (rec.used && rec.block == block)
+            mem_tag_set_text(rec, tag);
+}

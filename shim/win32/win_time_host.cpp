@@ -1,0 +1,39 @@
+// The tick count and high-resolution counter on the host's monotonic clock.
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+static std::chrono::steady_clock::time_point clock_origin()
+{
+    static const auto origin = std::chrono::steady_clock::now();
+    return origin;
+}
+
+DWORD GetTickCount()
+{
+    auto elapsed = std::chrono::steady_clock::now() - clock_origin();
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (!count)
+        return FALSE;
+    auto elapsed = std::chrono::steady_clock::now() - clock_origin();
+    count->QuadPart = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    if (!frequency)
+        return FALSE;
+    frequency->QuadPart = 1000000000LL;
+    return TRUE;
+}
+
+void Sleep(DWORD milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

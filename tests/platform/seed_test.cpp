@@ -1,0 +1,50 @@
+// The determinism seam: a fixed seed fixes rand() and the stirred tick count.
+#include "platform/seed.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(Seed, FixedSeedRepeatsTheRuntimeSequence)
+{
+    seed_set(1);
+    // The Microsoft runtime's first values after srand(1).
+    EXPECT_EQ(crt_rand(), 41);
+    EXPECT_EQ(crt_rand(), 18467);
+    EXPECT_EQ(crt_rand(), 6334);
+
+    auto run = [](uint32_t seed) {
+        seed_set(seed);
+        std::vector<uint32_t> out;
+        for (int i = 0; i < 5; ++i) {
+            out.push_back(static_cast<uint32_t>(crt_rand()));
+            out.push_back(seed_tick_count());
+            seed_tick_frame();
+        }
+        return out;
+    };
+    EXPECT_EQ(run(77), run(77));
+    EXPECT_NE(run(77), run(78));
+}
+
+TEST(Seed, FixedTickAdvancesOnlyWithFrames)
+{
+    seed_set(5);
+    uint32_t t0 = seed_tick_count();
+    EXPECT_EQ(seed_tick_count(), t0);
+    for (int i = 0; i < 60; ++i)
+        seed_tick_frame();
+    EXPECT_EQ(seed_tick_count() - t0, 1000u);
+}
+
+TEST(Seed, EnvironmentVariableFixesTheSource)
+{
+    setenv("TAV_SEED", "1", 1);
+    seed_init_from_env();
+    EXPECT_TRUE(seed_fixed());
+    EXPECT_EQ(crt_rand(), 41);
+    setenv("TAV_SEED", "not-a-number", 1);
+    seed_init_from_env();
+    EXPECT_FALSE(seed_fixed());
+    unsetenv("TAV_SEED");
+}
