@@ -36,6 +36,23 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
+// Handles are pointers to distinct opaque types, as with STRICT on Windows.
+#define TAV_DECLARE_HANDLE(name) \
+    struct name##__;             \
+    using name = name##__*
+TAV_DECLARE_HANDLE(HWND);
+TAV_DECLARE_HANDLE(HINSTANCE);
+TAV_DECLARE_HANDLE(HMENU);
+TAV_DECLARE_HANDLE(HDC);
+TAV_DECLARE_HANDLE(HFONT);
+TAV_DECLARE_HANDLE(HICON);
+TAV_DECLARE_HANDLE(HCURSOR);
+TAV_DECLARE_HANDLE(HBITMAP);
+TAV_DECLARE_HANDLE(HBRUSH);
+TAV_DECLARE_HANDLE(HKEY);
+using HMODULE = HINSTANCE;
+using HGDIOBJ = void*;
+
 #ifndef TRUE
 #define TRUE 1
 #endif

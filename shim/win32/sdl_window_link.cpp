@@ -1,0 +1,37 @@
+// The table of window handles and their SDL windows.
+#include "win32/sdl_window_link.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+std::mutex g_link_mutex;
+std::unordered_map<HWND, SDL_Window*>& links()
+{
+    static std::unordered_map<HWND, SDL_Window*> table;
+    return table;
+}
+}  // namespace
+
+void shim_link_sdl_window(HWND hwnd, SDL_Window* window)
+{
+    if (!hwnd)
+        return;
+    std::lock_guard<std::mutex> lock(g_link_mutex);
+    links()[hwnd] = window;
+}
+
+void shim_unlink_sdl_window(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(g_link_mutex);
+    links().erase(hwnd);
+}
+
+SDL_Window* shim_sdl_window_of(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_link_mutex);
+    auto it = links().find(hwnd);
+    return it == links().end() ? nullptr : it->second;
+}
