@@ -67,7 +67,7 @@ void yaku_chk_tenhou(agari_rec& r, const seat_rec* s)
         return;
     if (s->tumo)
         yaku_add(r, s->oya == 0 ? YAKU_TENHOU : YAKU_CHIIHOU, YAKU_FAN_YAKUMAN);
-    else
+    else if (RULE_RENHOU_MANGAN)
         yaku_add(r, YAKU_RENHOU, YAKU_FAN_MANGAN);
 }
 
@@ -149,7 +149,7 @@ void yaku_chk_daisharin(agari_rec& r)
                 ++pin;
         }
     }
-    if (simple >= 14 && pin == 14)
+    if (simple >= 14 && pin == 14 && RULE_LOCAL_YAKU)
         yaku_add(r, YAKU_DAISHARIN, YAKU_FAN_YAKUMAN);
 }
 
@@ -254,9 +254,9 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
             if (Hp[base + n0] >= 3 && Hp[base + n0 + 1] >= 3 && Hp[base + n0 + 2] >= 3 && Hp[base + n0 + 3] >= 3)
                 four = true;
     }
-    if (three)
+    if (three && RULE_LOCAL_YAKU)
         yaku_add(r, YAKU_SANRENKOU, 2);
-    if (four)
+    if (four && RULE_LOCAL_YAKU)
         yaku_add(r, YAKU_SUURENKOU, YAKU_FAN_YAKUMAN);
     for (int num = 0; num < 9; ++num)
         if (Hp[HAI_MAN1 + num] >= 3 && Hp[HAI_SOU1 + num] >= 3 && Hp[HAI_PIN1 + num] >= 3) {
@@ -303,7 +303,8 @@ void yaku_chk_jyuntu(agari_rec& r)
         else if (doubles == 2)
             yaku_add(r, YAKU_RYANPEIKOU, 3);
     }
-    // A run at kind k: 2 when closed somewhere... 0 when absent; 1 when only open.
+    // A run starting at kind k: 2 when a closed one exists, 1 when only an
+    // open one, 0 when none.
     auto run_value = [&](int k) { return CR[k] ? 2 : OR[k] ? 1 : 0; };
     int best = 0;
     for (int num = 0; num < 7; ++num) {

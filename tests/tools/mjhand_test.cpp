@@ -124,9 +124,14 @@ TEST(MjHand, AgreesWithTheIndependentScorer)
         const json_value& e = all.items[n];
         const json_value& in = *e.get("in");
         const json_value& want = *e.get("out");
-        std::string line;
-        json_write(line, in);
-        mjhand_result got = mjhand_value_text(line);
+        mjhand_result got;
+        static ru3_sys table;
+        int winner = 0;
+        if (mjhand_setup(in, table, winner, got.error)) {
+            ru3_sys_cur = &table;
+            mjhand_score(winner, got);
+            ru3_sys_cur = nullptr;
+        }
         std::string why = leave_out(in, want);
         if (why == "red five") {
             EXPECT_FALSE(got.ok);
@@ -137,6 +142,8 @@ TEST(MjHand, AgreesWithTheIndependentScorer)
             continue;
         }
         ++compared;
+        std::string line;
+        json_write(line, in);
         SCOPED_TRACE(line);
         ASSERT_TRUE(got.ok) << got.error;
         const json_value* k = want.get("damanguan");
