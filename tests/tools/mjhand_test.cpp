@@ -197,6 +197,8 @@ TEST(MjHand, RefusesWhatTheGameCannotTake)
         {R"({"shoupai":"m123","param":{"zhuangfeng":9,"menfeng":1}})", "seat or round wind out of range"},
         {R"({"shoupai":"x123"})", "no param"},
         {R"({"shoupai":"m12345678p123s1z18","param":{"zhuangfeng":0,"menfeng":0}})", "honour digit above 7"},
+        {R"({"shoupai":"m123p456s78z11,m135-","rongpai":"s9-","param":{"zhuangfeng":0,"menfeng":0}})",
+         "a chi that is not a run"},
         {R"([1,2)", nullptr},
         {R"("text")", "not a JSON object"},
     };
