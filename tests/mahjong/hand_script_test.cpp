@@ -82,6 +82,7 @@ protected:
         hai_sort_all();
         ASSERT_EQ(tile_places_fault(t), "");
         bool need_draw = true;
+        hai_code drawn = 0;
         for (int step = 0; step < 400; ++step) {
             seat_rec* s = turn_seat();
             if (need_draw) {
@@ -95,6 +96,7 @@ protected:
                     return;
                 }
                 ASSERT_TRUE(tumo_set(s));
+                drawn = s->hai[hai_last_used(s)];
                 ASSERT_EQ(tile_places_fault(t), "") << "draw";
                 if (tumochk(s)) {
                     win(s, false);
@@ -118,6 +120,7 @@ protected:
                         tyankan_clear();
                     }
                     ASSERT_TRUE(kan_tumo(s));
+                    drawn = s->hai[hai_last_used(s)];
                     ASSERT_EQ(tile_places_fault(t), "") << "kan";
                     if (tumochk(s)) {
                         win(s, false);
@@ -126,18 +129,15 @@ protected:
                     }
                 }
             }
-            // Discard: riichi when possible, else a random tile (a riichi
-            // seat discards its draw).
+            // Discard: riichi when possible, else the least connected tile.
             hai_sort(s->hai);
             int last = hai_last_used(s);
             ASSERT_GE(last, 0);
             int riti = 0, slot = loose_slot(s, last);
             if (s->riti) {
-                // Keep the waits: the first tile whose discard leaves tenpai.
-                slot = last;
-                tenpai_sute_flags(s);
-                for (int j = last; j >= 0; --j)
-                    if (s->sute_ok[j])
+                // A riichi seat discards the tile it drew.
+                for (int j = 0; j <= last; ++j)
+                    if (s->hai[j] == drawn)
                         slot = j;
             } else if (need_draw && ritichk(s) && roll(80) && tenpai_sute_flags(s) > 0) {
                 for (int j = 0; j <= last; ++j)
