@@ -7,3 +7,4 @@
 #include "win32/win_sync.h"
 #include "win32/win_time.h"
 #include "win32/win_file.h"
+#include "win32/win_gdi.h"
