@@ -6,3 +6,4 @@
 #include "win32/win_types.h"
 #include "win32/win_sync.h"
 #include "win32/win_time.h"
+#include "win32/win_module.h"
