@@ -139,6 +139,7 @@ public:
     }
     BOOL Play(int, int) override {
         Guard hold(shim_mixer::lock());
+        RewindIfStopped();
         looping_ = false;
         paused_ = false;
         playing_ = true;
@@ -146,6 +147,7 @@ public:
     }
     BOOL PlayLoop(int, int loopPosition) override {
         Guard hold(shim_mixer::lock());
+        RewindIfStopped();
         loopFrame_ = loopPosition > 0 && static_cast<uint64_t>(loopPosition) < totalFrames_ ? loopPosition : 0;
         looping_ = true;
         paused_ = false;
@@ -156,7 +158,10 @@ public:
         Guard hold(shim_mixer::lock());
         playing_ = false;
         paused_ = false;
-        SeekFrame(0);
+        // The rewind waits for the next play: the caller may free a memory
+        // block right after stopping and releasing.
+        rewindPending_ = true;
+        frame_ = 0;
         return TRUE;
     }
     BOOL Pause() override {
@@ -303,6 +308,11 @@ private:
         return got;
     }
 
+    void RewindIfStopped() {
+        if (rewindPending_) SeekFrame(0);
+        rewindPending_ = false;
+    }
+
     // Moves to a frame; `external` when the jump comes from outside the
     // mixer, so the rate converter drops the frames it holds.
     void SeekFrame(uint64_t frame, bool external = true) {
@@ -331,6 +341,7 @@ private:
     bool playing_ = false;
     bool looping_ = false;
     bool paused_ = false;
+    bool rewindPending_ = false;
 };
 
 DecoderInstance* finish(Stream* s, std::vector<uint8_t> owned, const uint8_t* data, size_t size) {
