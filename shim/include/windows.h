@@ -14,3 +14,4 @@
 #include "win32/win_registry.h"
 #include "win32/win_mutex.h"
 #include "win32/win_fiber.h"
+#include "win32/win_module.h"
