@@ -55,3 +55,8 @@ using LPUNKNOWN = IUnknown*;
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid, void** object);
 HRESULT CoInitialize(LPVOID reserved);
 void CoUninitialize();
+
+// Tests: makes CoCreateInstance create a class through `factory` (null
+// forgets it), standing in for a component the system would provide.
+using ShimClassFactory = HRESULT (*)(REFIID riid, void** object);
+void ShimRegisterClass(REFCLSID clsid, ShimClassFactory factory);
