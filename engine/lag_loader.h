@@ -35,7 +35,7 @@ TAV_OFFSET(LagEntryHeader, dataSize, 28);
 
 constexpr uint32_t LAG_DDS_HEADER_SIZE = 128;
 // The largest decoded picture a loader accepts (bytes).
-constexpr uint64_t LAG_MAX_DECODED = 256ull << 20;
+constexpr uint64_t LAG_MAX_DECODED = 64ull << 20;  // a 4096 x 4096 picture of 32-bit pixels
 
 extern const uint8_t DitherMatrix8[4][4];
 extern const uint8_t DitherMatrix16[4][4];
