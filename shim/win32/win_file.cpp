@@ -885,3 +885,5 @@ BOOL FindClose(HANDLE find)
     }
     return CloseHandle(find);
 }
+
+HANDLE shim_handle_add(shim_handle* record) { return handle_register(record); }
