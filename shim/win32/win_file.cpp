@@ -31,7 +31,7 @@ static std::unordered_set<shim_handle*>& handle_set()
     return set;
 }
 
-HANDLE shim_handle_register(shim_handle* h)
+static HANDLE handle_register(shim_handle* h)
 {
     std::lock_guard lock(g_handle_lock);
     handle_set().insert(h);
@@ -421,7 +421,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* 
     SetLastError((existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS))
                      ? ERROR_ALREADY_EXISTS
                      : ERROR_SUCCESS);
-    return shim_handle_register(f);
+    return handle_register(f);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* overlapped)
@@ -850,7 +850,7 @@ static HANDLE find_start(LPCSTR pattern, WIN32_FIND_DATAA* found)
     }
     *found = h->entries[0];
     h->next = 1;
-    return shim_handle_register(h);
+    return handle_register(h);
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found)

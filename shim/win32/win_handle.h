@@ -15,8 +15,6 @@ struct shim_handle {
     virtual bool close() { return true; }
 };
 
-// Makes a new record a live handle (CloseHandle deletes it).
-HANDLE shim_handle_register(shim_handle* record);
 // The record behind a handle, or null (with ERROR_INVALID_HANDLE) when the
 // handle is null, INVALID_HANDLE_VALUE or not one of ours.
 shim_handle* shim_handle_get(HANDLE handle);
