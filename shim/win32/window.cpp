@@ -54,7 +54,6 @@ struct State {
     bool quit_posted = false;
     int quit_code = 0;
     bool active = false;
-    bool activation_synthesised = false;
     BYTE vk[256] = {};
     bool scancode[SDL_NUM_SCANCODES] = {};
     POINT mouse{0, 0};
@@ -445,10 +444,8 @@ BOOL ShowWindow(HWND hwnd, int show)
     SDL_ShowWindow(w->sdl);
     // SDL's offscreen and dummy drivers never report focus: a window shown
     // there is the active one, as a desktop would make it.
-    if (shim_headless() && !st().activation_synthesised) {
-        st().activation_synthesised = true;
+    if (shim_headless() && !st().active)
         set_active(hwnd, true);
-    }
     return was_visible;
 }
 
