@@ -818,7 +818,6 @@ DWORD SetThreadIdealProcessor(HANDLE, DWORD) { return 0; }
 HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
 
 HRESULT CoInitializeEx(LPVOID, DWORD) { return S_OK; }
-void CoUninitialize() {}
 
 #include <unistd.h>
 
