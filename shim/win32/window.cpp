@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -297,6 +298,7 @@ bool shim_video_start()
         return false;
     }
     st().video = true;
+    std::atexit(SDL_Quit);  // the display and its libraries close with the process
     return true;
 }
 
