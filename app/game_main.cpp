@@ -10,6 +10,8 @@
 #include "app/sys_file.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_input.h"
+#include "platform/game_media.h"
+#include "platform/game_sound.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/micro_thread.h"
@@ -42,6 +44,17 @@ bool start_engine()
         ErrorBox(MB_ICONERROR, "ERROR", "ＤＩＲＥＣＴ３Ｄの起動に失敗しました");
         return false;
     }
+    // The optional services; a sound device that cannot start leaves the
+    // game silent, it does not stop it.
+    LogTxtPrintf("START 18\n");
+    if (g_SubsystemFlags & SUBSYS_SOUND)
+        GameSound::Init();
+    LogTxtPrintf("START 19\n");
+    if (g_SubsystemFlags & SUBSYS_MUSIC)
+        GameMusic::Init();
+    LogTxtPrintf("START 20\n");
+    if (g_SubsystemFlags & SUBSYS_MEDIA)
+        GameMedia::Init();
     LogTxtPrintf("START 21\n");
     if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init())
         return false;
