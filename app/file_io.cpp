@@ -1,0 +1,217 @@
+// Whole-file loads and saves in the game folder, file dates and presence.
+// Owns the game folder text, the shared date record and the run-wide flag
+// that saving once needed the grant.
+#include "app/file_io.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+char game_folder[1024];
+
+void game_folder_set(const char* folder)
+{
+    std::snprintf(game_folder, sizeof game_folder, "%s", folder ? folder : "");
+}
+
+static void default_timing_reset() {}
+static void default_trace(const char* line) { std::fprintf(stderr, "%s\n", line); }
+static void default_message_box(const char* text, const char* caption)
+{
+    std::fprintf(stderr, "[%s] %s\n", caption, text);
+}
+static void default_fatal(const char* text)
+{
+    std::fprintf(stderr, "fatal: %s\n", text);
+    std::exit(1);
+}
+
+file_io_services file_io = {default_timing_reset, default_trace, default_message_box, default_fatal,
+                            Sleep};
+
+std::string game_folder_path(const char* name)
+{
+    if (!game_folder[0])
+        return name;
+    return std::string(game_folder) + "\\" + name;
+}
+
+static void trace(const char* format, const std::string& path)
+{
+    char line[1024];
+    std::snprintf(line, sizeof line, format, path.c_str());
+    file_io.trace(line);
+}
+
+// The system's text for an error, as a message box shows it.
+static std::string error_text(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED: return "アクセスが拒否されました。";
+    case ERROR_SHARING_VIOLATION:
+        return "プロセスはファイルにアクセスできません。別のプロセスが使用中です。";
+    case ERROR_TOO_MANY_OPEN_FILES: return "システムはファイルを開くことができません。";
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "ファイル名、ディレクトリ名、またはボリューム ラベルの構文が間違っています。";
+    case ERROR_DISK_FULL: return "ディスクに十分な空き領域がありません。";
+    default: return "エラー " + std::to_string(error);
+    }
+}
+
+int file_load(const char* name, void* buffer, uint32_t size)
+{
+    file_io.timing_reset();
+    if (buffer && size)
+        std::memset(buffer, 0, size);
+    std::string path = game_folder_path(name);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            file_io.message_box(error_text(error).c_str(), "Error");
+        return 0;
+    }
+    DWORD got = 0;
+    BOOL ok = ReadFile(file, buffer, size, &got, nullptr);
+    CloseHandle(file);
+    if (!ok) {
+        file_io.fatal(("ファイルの読み込みに失敗しました > " + path).c_str());
+        return 0;
+    }
+    return 1;
+}
+
+static bool g_save_needed_grant = false;
+
+void file_save_forget_grant() { g_save_needed_grant = false; }
+
+// One try: the whole buffer into the temporary file, then the temporary file
+// renamed over the old one. The old file is touched only by the rename.
+static bool save_try(const std::string& path, const std::string& temp, const void* buffer,
+                     uint32_t size, DWORD& error)
+{
+    HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        trace("file save open:err %s", path);
+        file_io.sleep(120);
+        return false;
+    }
+    DWORD put = 0;
+    bool ok = WriteFile(file, buffer, size, &put, nullptr) && put == size &&
+              FlushFileBuffers(file);
+    if (!ok)
+        error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    if (!CloseHandle(file) && ok) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (ok && !MoveFileExA(temp.c_str(), path.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileA(temp.c_str());
+        trace("file save w_err %s", path);
+    }
+    return ok;
+}
+
+int file_save(const char* name, const void* buffer, uint32_t size)
+{
+    std::string path = game_folder_path(name);
+    std::string temp = path + ".tmp";
+    file_io.timing_reset();
+    trace("save:%s", path);
+    bool saved = false;
+    bool granted = false;
+    DWORD error = ERROR_SUCCESS;
+    for (int tries = 1; tries <= 10; ++tries) {
+        if (save_try(path, temp, buffer, size, error)) {
+            saved = true;
+            break;
+        }
+        if (!granted && tries >= (g_save_needed_grant ? 1 : 4)) {
+            g_save_needed_grant = true;
+            granted = true;
+            file_grant_everyone(name);
+            file_io.sleep(120);
+        }
+    }
+    if (!saved) {
+        trace("file save err %s", path);
+        char text[1200];
+        std::snprintf(text, sizeof text, " %sのセーブに失敗しました！！", path.c_str());
+        file_io.message_box(text, "INFO");
+        SetLastError(error);
+        return 0;
+    }
+    if (g_save_needed_grant && !granted)
+        file_grant_everyone(name);
+    return 1;
+}
+
+int file_exist(const char* name)
+{
+    std::string path = game_folder_path(name);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return 1;
+    }
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int file_grant_everyone(const char* name) { return 0; }
+
+static WORD g_file_dos_date;
+static WORD g_file_dos_time;
+static file_date g_file_date;
+
+int file_time_get(const char* name)
+{
+    g_file_dos_date = 0;
+    g_file_dos_time = 0;
+    std::string path = game_folder_path(name);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    FILETIME written, local;
+    bool ok = GetFileTime(file, nullptr, nullptr, &written) &&
+              FileTimeToLocalFileTime(&written, &local) &&
+              FileTimeToDosDateTime(&local, &g_file_dos_date, &g_file_dos_time);
+    CloseHandle(file);
+    if (!ok) {
+        g_file_dos_date = 0;
+        g_file_dos_time = 0;
+    }
+    return ok ? 1 : 0;
+}
+
+file_date file_date_from_dos(WORD date, WORD time)
+{
+    file_date d{};
+    d.year = (date >> 9) + 1980u;
+    d.month = static_cast<uint8_t>((date >> 5) & 15);
+    d.day = static_cast<uint8_t>(date & 31);
+    d.hour = static_cast<uint8_t>((time >> 11) & 31);
+    d.minute = static_cast<uint8_t>((time >> 5) & 63);
+    d.second = (time & 31) ? static_cast<uint8_t>(2 * (time & 31) - 1) : 0;
+    return d;
+}
+
+const file_date* file_date_get(const char* name)
+{
+    if (file_time_get(name))
+        g_file_date = file_date_from_dos(g_file_dos_date, g_file_dos_time);
+    else
+        g_file_date = file_date{};
+    return &g_file_date;
+}

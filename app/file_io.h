@@ -1,0 +1,70 @@
+// Whole-file reading and writing for the files of the game folder (the
+// system file, the slot list, the save slots), the file date shown on the
+// save screen, and the presence test of data files. Owns the game folder
+// text and the run-wide memory of saves that needed a second chance.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+// The game folder: the current directory at start-up, up to 1023 bytes.
+// Every name below is joined to it as "%s\\%s" (an empty folder leaves the
+// name as it is).
+extern char game_folder[1024];
+void game_folder_set(const char* folder);
+// The path of a game-folder file: "%s\\%s" of the folder and the name.
+std::string game_folder_path(const char* name);
+
+// Services of other subsystems that loading and saving call: the frame
+// pacing's timing reset, the line log, message boxes, the fatal stop and the
+// pause between tries. The start-up code points them at the platform; the
+// defaults write to the standard error stream, and tests replace them.
+struct file_io_services {
+    void (*timing_reset)();
+    void (*trace)(const char* line);
+    void (*message_box)(const char* text, const char* caption);
+    void (*fatal)(const char* text);
+    void (*sleep)(DWORD milliseconds);
+};
+extern file_io_services file_io;
+
+// Zeroes size bytes of the buffer and reads the file into it (a shorter file
+// leaves the rest zero). A missing file is silent; another open error shows
+// the system's text in a box captioned "Error"; a read error is fatal.
+// Returns 1 when the file was read, 0 when it was not.
+int file_load(const char* name, void* buffer, uint32_t size);
+// Writes the buffer as the whole file: a temporary file in the same folder
+// renamed over the old one, up to 10 tries. 1 when written; 0 after the
+// failure box. A failed save leaves the old file as it was.
+int file_save(const char* name, const void* buffer, uint32_t size);
+// 1 when the game folder's file opens for reading or has attributes.
+int file_exist(const char* name);
+
+// The save screen's date of a file.
+struct file_date {
+    uint32_t year;
+    uint8_t day;
+    uint8_t month;
+    uint8_t second;
+    uint8_t minute;
+    uint8_t hour;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(file_date) == 12);
+// Reads the file's last-write time as local DOS date and time words (kept
+// for file_date_get). 1 when read; a file that cannot be opened gives 0 and
+// zero words.
+int file_time_get(const char* name);
+// The shared date record of the file (all zero when it cannot be read).
+const file_date* file_date_get(const char* name);
+// The date record of DOS date and time words.
+file_date file_date_from_dos(WORD date, WORD time);
+
+// Would give every account full access to the file; this system never
+// widens a file's permissions, so it answers 0 as an old Windows would.
+int file_grant_everyone(const char* name);
+
+// Forgets that an earlier save of this run needed the grant (tests).
+void file_save_forget_grant();

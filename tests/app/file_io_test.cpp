@@ -1,0 +1,166 @@
+// Whole-file loads and saves: the retry loop, the temporary file, what a
+// failed save leaves, and file dates.
+#include "app/file_io.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the traces, boxes and pauses of file loading and saving in order.
+struct FileIoRecorder {
+    static inline std::vector<std::string> events;
+    file_io_services saved = file_io;
+    FileIoRecorder()
+    {
+        events.clear();
+        file_save_forget_grant();
+        file_io.trace = [](const char* line) { events.push_back(std::string("trace ") + line); };
+        file_io.message_box = [](const char* text, const char* caption) {
+            events.push_back(std::string("box ") + caption + ":" + text);
+        };
+        file_io.sleep = [](DWORD ms) { events.push_back("sleep " + std::to_string(ms)); };
+        file_io.fatal = [](const char* text) { events.push_back(std::string("fatal ") + text); };
+    }
+    ~FileIoRecorder()
+    {
+        file_io = saved;
+        file_save_forget_grant();
+    }
+    static size_t count(const std::string& prefix)
+    {
+        size_t n = 0;
+        for (const auto& e : events)
+            n += e.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(FileIo, SaveAndLoadRoundTrip)
+{
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    std::vector<uint8_t> data(5000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7);
+    dir.write("SLOT.SAV", "an older and longer file than nothing");
+    ASSERT_EQ(file_save("slot.sav", data.data(), 5000), 1);
+    EXPECT_EQ(dir.read("SLOT.SAV"), data);
+    EXPECT_FALSE(dir.exists("slot.sav"));
+    EXPECT_FALSE(dir.exists("SLOT.SAV.tmp"));
+    EXPECT_FALSE(dir.exists("slot.sav.tmp"));
+
+    // A longer buffer than the file: the rest is zero, and that is no error.
+    std::vector<uint8_t> back(6000, 0xEE);
+    EXPECT_EQ(file_load("Slot.Sav", back.data(), 6000), 1);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+    EXPECT_EQ(std::count(back.begin() + 5000, back.end(), 0), 1000);
+    EXPECT_EQ(FileIoRecorder::count("box"), 0u);
+    EXPECT_EQ(FileIoRecorder::count("sleep"), 0u);
+}
+
+TEST(FileIo, LoadOfMissingFileIsSilentAndOtherErrorsShowABox)
+{
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    uint8_t buf[8];
+    std::memset(buf, 0xEE, sizeof buf);
+    EXPECT_EQ(file_load("none.sav", buf, sizeof buf), 0);
+    EXPECT_EQ(std::count(buf, buf + 8, 0), 8);
+    EXPECT_TRUE(FileIoRecorder::events.empty());
+    dir.mkdir("folder.sav");
+    EXPECT_EQ(file_load("folder.sav", buf, sizeof buf), 0);
+    ASSERT_EQ(FileIoRecorder::events.size(), 1u);
+    EXPECT_EQ(FileIoRecorder::events[0].rfind("box Error:", 0), 0u);
+}
+
+TEST(FileIo, SaveThatAlwaysFailsTriesTenTimesAndKeepsTheOldFile)
+{
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    dir.write("TAV_FILE.SAV", "precious");
+    dir.mkdir("TAV_FILE.SAV.tmp");  // the temporary file can never be created
+    uint8_t data[4] = {1, 2, 3, 4};
+    EXPECT_EQ(file_save("TAV_FILE.SAV", data, 4), 0);
+    EXPECT_EQ(dir.read("TAV_FILE.SAV"), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+
+    std::string path = dir.path() + "\\TAV_FILE.SAV";
+    std::vector<std::string> want{"trace save:" + path};
+    for (int t = 1; t <= 10; ++t) {
+        want.push_back("trace file save open:err " + path);
+        want.push_back("sleep 120");
+        if (t == 4)
+            want.push_back("sleep 120");  // the second chance, once per call
+    }
+    want.push_back("trace file save err " + path);
+    want.push_back("box INFO: " + path + "のセーブに失敗しました！！");
+    EXPECT_EQ(FileIoRecorder::events, want);
+
+    // Once saving needed a second chance, the next failing save takes it
+    // after its first try.
+    FileIoRecorder::events.clear();
+    EXPECT_EQ(file_save("TAV_FILE.SAV", data, 4), 0);
+    ASSERT_GE(FileIoRecorder::events.size(), 5u);
+    EXPECT_EQ(FileIoRecorder::events[2], "sleep 120");
+    EXPECT_EQ(FileIoRecorder::events[3], "sleep 120");
+    EXPECT_EQ(FileIoRecorder::count("sleep"), 11u);
+}
+
+TEST(FileIo, FailedRenameIsAWriteErrorWithoutPause)
+{
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    dir.mkdir("TAV_001.SAV");  // the old "file" cannot be replaced
+    uint8_t data[4] = {1, 2, 3, 4};
+    EXPECT_EQ(file_save("TAV_001.SAV", data, 4), 0);
+    EXPECT_EQ(FileIoRecorder::count("trace file save w_err"), 10u);
+    EXPECT_EQ(FileIoRecorder::count("trace file save open:err"), 0u);
+    EXPECT_EQ(FileIoRecorder::count("sleep"), 1u);  // only the second chance
+    EXPECT_FALSE(dir.exists("TAV_001.SAV.tmp"));
+}
+
+TEST(FileIo, ExistAndDates)
+{
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    dir.write("TAV_ADD.DAT", "x");
+    EXPECT_EQ(file_exist("tav_add.dat"), 1);
+    EXPECT_EQ(file_exist("TAV_ADDB.DAT"), 0);
+
+    struct {
+        WORD date, time;
+        uint32_t year;
+        int month, day, hour, minute, second;
+    } cases[] = {
+        {(45 << 9) | (12 << 5) | 14, (13 << 11) | (7 << 5) | 0, 2025, 12, 14, 13, 7, 0},
+        {(45 << 9) | (12 << 5) | 14, (13 << 11) | (7 << 5) | 5, 2025, 12, 14, 13, 7, 9},
+        {(0 << 9) | (1 << 5) | 1, (23 << 11) | (59 << 5) | 29, 1980, 1, 1, 23, 59, 57},
+    };
+    for (const auto& c : cases) {
+        file_date d = file_date_from_dos(c.date, c.time);
+        EXPECT_EQ(d.year, c.year);
+        EXPECT_EQ(d.month, c.month);
+        EXPECT_EQ(d.day, c.day);
+        EXPECT_EQ(d.hour, c.hour);
+        EXPECT_EQ(d.minute, c.minute);
+        EXPECT_EQ(d.second, c.second);
+    }
+    // A slot file that is not there has no date, and nothing stops.
+    const file_date* none = file_date_get("TAV_004.SAV");
+    EXPECT_EQ(none->year, 0u);
+    EXPECT_TRUE(FileIoRecorder::events.empty());
+    EXPECT_GE(file_date_get("TAV_ADD.DAT")->year, 2020u);
+}
