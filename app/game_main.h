@@ -1,0 +1,40 @@
+// The game main: the application's start-up callback, the start steps, the
+// frame loop and the shutdown; the screen-timer step of the frame
+// (logic_tick), the way back to the title and the debug overlay that the
+// referee prints to (switched off: it draws nothing). Owns the measured
+// frame rate that the game's timers see.
+#pragma once
+
+#include <cstdint>
+
+// The frame rate the platform measured for the last frame (0 before the
+// first measurement). The frame loop copies it in every frame.
+extern int game_frame_fps;
+
+// 960 / frame rate, the rate counted as 60 when it is 0 or 55 and more and
+// as 12 below 15: the screen-timer units (1/960 s) of one frame.
+int logic_tick_of(int fps);
+int logic_tick();
+
+// Back to the title from anywhere (menu command, script command).
+void title_go();
+
+// The debug overlay: a cursor and a margin; printing formats the text and
+// draws nothing.
+struct dbg_state_t {
+    int x, y;
+    int margin_x, margin_y;
+    int line_step;
+    int on;  // the overlay switch; always off
+};
+extern dbg_state_t dbg_state;
+void dbg_init();
+void dbg_locate(int x, int y);
+void dbg_newline();
+void dbg_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void dbg_print_at(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// The application's start-up callback, before the device exists.
+bool user_init();
+// Start-up, frame loop, shutdown; returns when the program ends.
+void game_main();
