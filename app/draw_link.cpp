@@ -31,6 +31,9 @@ const draw_link_services no_engine = {
     [](void*) {},
     [](void*) {},
     [](void*) {},
+    []() { return true; },
+    []() {},
+    [](const char*) { return false; },
 };
 }  // namespace
 

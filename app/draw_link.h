@@ -80,6 +80,13 @@ struct draw_link_services {
     void (*prim_end)(void* prim);
     void (*prim_render)(void* prim);
     void (*prim_release)(void* prim);
+
+    // The frame: clear the back buffer to opaque black and begin the scene
+    // (false: the frame draws nothing); end the scene; save the back buffer
+    // as a PNG file (false when it cannot be saved).
+    bool (*begin_frame)();
+    void (*end_frame)();
+    bool (*save_back_buffer)(const char* path);
 };
 
 extern draw_link_services draw_link;

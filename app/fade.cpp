@@ -136,9 +136,12 @@ void fade_rect_add(float x, float y, float w, float h, uint32_t argb)
 
 void fade_ctrl()
 {
-    if (!fade_state.prim || fade_state.mode == FADE_OFF)
+    // The timing runs even without a primitive: screens wait for the done
+    // flag, and a fade that never ended would hold them for ever.
+    if (fade_state.mode == FADE_OFF)
         return;
-    draw_link.prim_begin(fade_state.prim);
+    if (fade_state.prim)
+        draw_link.prim_begin(fade_state.prim);
     fade_state.elapsed += fade_state.step;
     if (fade_state.elapsed > fade_state.duration) {
         fade_state.elapsed = fade_state.duration;
@@ -165,6 +168,8 @@ void fade_ctrl()
         return;
     }
     fade_state.alpha = uint8_t(alpha);
+    if (!fade_state.prim)
+        return;
     const uint32_t argb = uint32_t(alpha) << 24 | uint32_t(fade_state.r) << 16 | uint32_t(fade_state.g) << 8 |
                           fade_state.b;
     fade_rect_add(0, 0, float(fade_state.rect_w), float(fade_state.rect_h), argb);
@@ -173,7 +178,7 @@ void fade_ctrl()
 
 void fade_draw()
 {
-    if (!fade_state.prim || !fade_state.drawing)
+    if (!fade_state.drawing)
         return;
     int bw = 1280, bh = 720;
     draw_link.back_buffer_size(&bw, &bh);
@@ -183,6 +188,8 @@ void fade_draw()
     case FADE_IN:
     case FADE_OUT:
     case FADE_HOLD_BLACK:
+        if (!fade_state.prim)
+            break;
         draw_link.fade_stages();
         draw_link.set_texture_filter(false);
         draw_link.prim_render(fade_state.prim);

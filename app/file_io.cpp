@@ -30,7 +30,7 @@ static void default_fatal(const char* text)
 file_io_services file_io = {default_timing_reset, default_trace, default_message_box, default_fatal,
                             Sleep};
 
-static std::string game_path(const char* name)
+std::string game_folder_path(const char* name)
 {
     if (!game_folder[0])
         return name;
@@ -65,7 +65,7 @@ int file_load(const char* name, void* buffer, uint32_t size)
     file_io.timing_reset();
     if (buffer && size)
         std::memset(buffer, 0, size);
-    std::string path = game_path(name);
+    std::string path = game_folder_path(name);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -124,7 +124,7 @@ static bool save_try(const std::string& path, const std::string& temp, const voi
 
 int file_save(const char* name, const void* buffer, uint32_t size)
 {
-    std::string path = game_path(name);
+    std::string path = game_folder_path(name);
     std::string temp = path + ".tmp";
     file_io.timing_reset();
     trace("save:%s", path);
@@ -158,7 +158,7 @@ int file_save(const char* name, const void* buffer, uint32_t size)
 
 int file_exist(const char* name)
 {
-    std::string path = game_path(name);
+    std::string path = game_folder_path(name);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -178,7 +178,7 @@ int file_time_get(const char* name)
 {
     g_file_dos_date = 0;
     g_file_dos_time = 0;
-    std::string path = game_path(name);
+    std::string path = game_folder_path(name);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)

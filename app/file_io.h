@@ -7,12 +7,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 // The game folder: the current directory at start-up, up to 1023 bytes.
 // Every name below is joined to it as "%s\\%s" (an empty folder leaves the
 // name as it is).
 extern char game_folder[1024];
 void game_folder_set(const char* folder);
+// The path of a game-folder file: "%s\\%s" of the folder and the name.
+std::string game_folder_path(const char* name);
 
 // Services of other subsystems that loading and saving call: the frame
 // pacing's timing reset, the line log, message boxes, the fatal stop and the

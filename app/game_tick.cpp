@@ -2,6 +2,8 @@
 // overlay (switched off: it keeps its cursor and draws nothing).
 #include "app/game_main.h"
 
+#include "flow/scene.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -22,6 +24,12 @@ int logic_tick_of(int fps)
 }
 
 int logic_tick() { return logic_tick_of(game_frame_fps); }
+
+void title_go()
+{
+    // Scene 10 also turns every hotspot group off as its first step.
+    scene_no = SCENE_TITLE_BACK;
+}
 
 void dbg_init()
 {

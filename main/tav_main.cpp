@@ -1,12 +1,23 @@
-// The game executable. Start-up (the window, the device and the game main)
-// lives in platform/; this file only hands the process to it.
-#include "platform/seed.h"
+// The game executable: reads the automation options from the environment and
+// hands the process to the platform's entry point with the command line.
+#include "platform/startup.h"
+#include "platform/test_options.h"
 
 #include <cstdio>
+#include <string>
 
-int main()
+int main(int argc, char** argv)
 {
-    seed_init_from_env();
-    std::puts("tav: the start-up sequence is not built yet");
-    return 0;
+    std::string error;
+    if (!test_options_from_env(&error)) {
+        std::fprintf(stderr, "tav: %s\n", error.c_str());
+        return 2;
+    }
+    std::string command_line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            command_line += ' ';
+        command_line += argv[i];
+    }
+    return WinMain(nullptr, nullptr, command_line.data(), SW_SHOW);
 }

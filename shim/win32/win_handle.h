@@ -18,3 +18,5 @@ struct shim_handle {
 // The record behind a handle, or null (with ERROR_INVALID_HANDLE) when the
 // handle is null, INVALID_HANDLE_VALUE or not one of ours.
 shim_handle* shim_handle_get(HANDLE handle);
+// Registers a record and answers its handle (CloseHandle deletes it).
+HANDLE shim_handle_add(shim_handle* record);

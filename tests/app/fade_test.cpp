@@ -147,3 +147,20 @@ TEST_F(FadeTest, CaptureWithoutShowingDrawsNothing)
     EXPECT_NE(fade_state.capture, nullptr);
     EXPECT_EQ(rec->quads.size(), quads);
 }
+
+TEST_F(FadeTest, FadeEndsEvenWithoutAPrimitive)
+{
+    fade_free();
+    draw_link.prim_create = [](int) -> void* { return nullptr; };
+    fade_init();
+    ASSERT_EQ(fade_state.prim, nullptr);
+    fade_out();
+    int frames = 0;
+    while (!fade_state.done && frames < 100) {
+        fade_ctrl();
+        fade_draw();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 16);
+    EXPECT_EQ(rec->prim_renders, 0);
+}

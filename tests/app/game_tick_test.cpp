@@ -1,6 +1,8 @@
 // The screen-timer step of a frame and the debug overlay.
 #include "app/game_main.h"
 
+#include "flow/scene.h"
+
 #include <gtest/gtest.h>
 
 TEST(GameTick, LogicTickClampsTheMeasuredRate)
@@ -11,6 +13,13 @@ TEST(GameTick, LogicTickClampsTheMeasuredRate)
                  {30, 32}, {15, 64}, {14, 80}, {10, 80}, {1, 80}};
     for (const auto& c : cases)
         EXPECT_EQ(logic_tick_of(c.fps), c.tick) << c.fps;
+}
+
+TEST(GameTick, TitleGoReturnsToTheTitleScene)
+{
+    scene_no = SCENE_MENU;
+    title_go();
+    EXPECT_EQ(scene_no, SCENE_TITLE_BACK);
 }
 
 TEST(GameTick, DebugOverlayStaysOffAndKeepsItsCursor)

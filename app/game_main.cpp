@@ -1,0 +1,270 @@
+// The application's start-up callback and the game main: the start steps,
+// one pass of the frame loop (pump, present, random stir, input, scene step,
+// fade, then the text, sprite and fade passes between the scene's begin and
+// end) and the shutdown. Owns the application globals the platform reads.
+#include "app/game_main.h"
+
+#include "app/bgm.h"
+#include "app/boot_services.h"
+#include "app/draw_link.h"
+#include "app/fade.h"
+#include "app/file_io.h"
+#include "app/filectrl.h"
+#include "app/rand.h"
+#include "app/screen_shot.h"
+#include "app/se.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "app/voice.h"
+#include "flow/scene.h"
+#include "platform/file_layer.h"
+#include "platform/game3d_entry.h"
+#include "platform/game_input.h"
+#include "platform/input_words.h"
+#include "platform/log.h"
+#include "platform/micro_thread.h"
+#include "platform/startup.h"
+#include "platform/window_proc.h"
+
+#include "shim_hooks.h"
+
+#include <cstdio>
+#include <string>
+
+int32_t g_WindowWidth = 1280, g_WindowHeight = 720;
+int32_t g_VirtualWidth = 1280, g_VirtualHeight = 720;
+uint8_t g_MenuBarShown = 0;
+int32_t g_SpriteScaledWindow = 0;
+int32_t g_LetterboxX = 0, g_LetterboxY = 0;
+uint32_t g_AppFullScreen = 0;
+int32_t g_TexSlotsUsed = 0, g_SpritesUsed = 0, g_FreeTextBoxes = 0, g_FadeTimer = 0;
+
+namespace {
+constexpr uint32_t HOTKEY_F2 = 0x200000;
+constexpr UINT MENU_DISPLAY_SWITCH = 0x800b;
+
+int g_FullScreenCountdown = 0;
+
+// The message pump's run-when-inactive choice.
+struct pump_state_t {
+    int previous_active = -1;
+    int state = 0;  // 1: deactivated this frame, 2: sleep while inactive
+};
+pump_state_t pump;
+
+// The engine start as far as it exists: the device, input and the main
+// micro-thread, each step tagged in the line log.
+bool start_engine()
+{
+    LogTxtPrintf("START 1\n");
+    g_EngineStarted = true;
+    g_ElapsedSeconds = 0;
+    if (!Game3D::Start()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "ＤＩＲＥＣＴ３Ｄの起動に失敗しました");
+        return false;
+    }
+    LogTxtPrintf("START 21\n");
+    if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init())
+        return false;
+    LogTxtPrintf("START 24\n");
+    MicroThread::StartMain();
+    LogTxtPrintf("START 26\n");
+    g_LastFrameStamp = QueryCounter();
+    return true;
+}
+
+// Voice volumes: the first start's defaults, then the kind volumes that
+// every start forces.
+void voice_defaults()
+{
+    if (!sys_file.voice_first_done) {
+        sys_file.voice_first_done = 1;
+        sys_file.voice_first_done2 = 1;
+        sys_file.voice_test_no = 1;
+        sys_file.voice_test_random = 0;
+        for (uint8_t& v : sys_file.speaker_volume)
+            v = 100;
+    }
+    sys_file.voice_kind_volume[0] = 100;
+    sys_file.voice_kind_volume[1] = 91;
+    sys_file.voice_kind_volume[2] = 90;
+    sys_file.voice_kind_volume[3] = 92;
+    sys_file.speaker_volume[9] = 103;
+}
+
+void counters_publish()
+{
+    g_TexSlotsUsed = tex_use_count;
+    g_SpritesUsed = spr_use_count;
+    g_FadeTimer = fade_state.elapsed;
+}
+}  // namespace
+
+bool user_init()
+{
+    version_text_set();
+    std::snprintf(g_AppName, sizeof g_AppName, "%s", g_VersionText);
+    const int32_t w = static_cast<int32_t>(sys_file.screen_width ? sys_file.screen_width : 1280);
+    const int32_t h = static_cast<int32_t>(sys_file.screen_height ? sys_file.screen_height : 720);
+    g_ScreenWidth = g_WindowWidth = w;
+    g_ScreenHeight = g_WindowHeight = h;
+    g_VirtualWidth = 1280;
+    g_VirtualHeight = 720;
+    g_ScreenScaleX = g_ScreenScaleY = 1.0f;
+    g_Windowed = true;
+    g_FullScreenCountdown = sys_file.fullscreen_start ? 1 : 0;
+    sys_file.fullscreen_start = 0;
+    sys_file.return_width = static_cast<uint32_t>(w);
+    sys_file.return_height = static_cast<uint32_t>(h);
+    if (sys_file.letterbox) {
+        g_LetterboxY = (h - static_cast<int32_t>(sys_file.visible_height)) / 2;
+    } else if (h != 720) {
+        g_LetterboxY = (h - 720) / 2;
+        g_ScreenOffsetY = static_cast<float>(h - 720) * 0.5f;
+    }
+    g_TargetFps = 60;
+    g_ShowFrameStats = false;
+    g_KeepSystemCursor = true;
+    g_SubsystemFlags = SUBSYS_INPUT | SUBSYS_SOUND;
+    OpenPackFile("");
+    SetFileBasePath("");
+    return true;
+}
+
+int main_menu_proc(HWND, UINT msg, WPARAM)
+{
+    // The menu commands are carried out by the menu code; the frame timing
+    // restarts after any of them.
+    if (msg == WM_COMMAND)
+        g_TimingReset = 1;
+    return 1;
+}
+
+void game_start_services()
+{
+    spr_clear_all();
+    tex_clear_all();
+    bgm_init();
+    se_init();
+    voice_init();
+    bgm_dir_set("bgm");
+    se_dir_set("se");
+    char folder[1024] = {};
+    GetCurrentDirectoryA(sizeof folder, folder);
+    game_folder_set(folder);
+    cls_filectrl_init();
+    if (file_exist("TAV_BOOT_DL.DAT"))
+        cls_filectrl_list_open("TAV_BOOT_DL.DAT");
+    else
+        cls_filectrl_list_open("TAV_BOOT.DAT");
+    cls_filectrl_list_open("TAV_BOOTB.DAT");
+    voice_defaults();
+}
+
+void game_start_screen()
+{
+    LogTxtPrintf("MSTART 1\n");
+    fade_init();
+    LogTxtPrintf("MSTART 3\n");
+    se_sys_preload();
+    LogTxtPrintf("MSTART 5\n");
+    scene_no = SCENE_BOOT;
+    LogTxtPrintf("MSTART 7\n");
+    dbg_init();
+    LogTxtPrintf("MSTART OK!\n");
+}
+
+bool game_frame()
+{
+    const int active = g_AppActive ? 1 : 0;
+    bool run_when_inactive;
+    if (sys_file.run_inactive == 0 && pump.previous_active >= 0 && active != pump.previous_active) {
+        pump.state = active ? 0 : 1;
+        run_when_inactive = true;
+    } else {
+        run_when_inactive = pump.state != 2;
+    }
+    LogTxtPrintf("main 1\n");
+    const bool running = ProcessMessages(run_when_inactive);
+    if (pump.state == 1)
+        pump.state = 2;
+    pump.previous_active = active;
+    if (!running) {
+        LogTxtPrintf("main 3 %d\n", 0);
+        return false;
+    }
+    if (g_HotkeyTrigger & HOTKEY_F1) {
+        LogTxtPrintf("F1 ATK\n");
+        return false;
+    }
+    game_frame_fps = g_MeasuredFps;
+    game_frame_sec = g_FrameSeconds;
+
+    LogTxtPrintf("#loop refresh\n");
+    if (Game3D::Linked())
+        Game3D::Present();
+    else
+        shim_window_clear(g_hWnd);
+    LogTxtPrintf("#loop rand\n");
+    rand_stir(g_MeasuredFps);
+    LogTxtPrintf("#loop key\n");
+    if (g_AppActive)
+        UpdateInputWords();
+    LogTxtPrintf("#loop se\n");
+    se_ctrl();
+    LogTxtPrintf("#loop bgm\n");
+    bgm_ctrl();
+    LogTxtPrintf("#loop voice\n");
+    voice_ctrl();
+    LogTxtPrintf("#loop main\n");
+    scene_main();
+    LogTxtPrintf("#loop fade\n");
+    fade_ctrl();
+    LogTxtPrintf("#loop clear\n");
+    if (draw_link.begin_frame()) {
+        LogTxtPrintf("#loop draw\n");
+        spr_draw_all();
+        fade_draw();
+        draw_link.end_frame();
+    }
+    shot_frame(g_FramesRun);
+    counters_publish();
+    if (g_FullScreenCountdown && ++g_FullScreenCountdown >= 4) {
+        g_FullScreenCountdown = 0;
+        SendMessageA(g_hWnd, WM_COMMAND, MENU_DISPLAY_SWITCH, 0);
+    }
+    if (g_HotkeyTrigger & HOTKEY_F2)
+        LogTxtPrintf("F2 ATK\n");
+    LogTxtPrintf("#loop end\n");
+    return true;
+}
+
+void game_end_steps()
+{
+    LogTxtPrintf("GAME END\n");
+    se_free_all();
+    bgm_free_all();
+    voice_free_all();
+    spr_free_all();
+    fade_free();
+    tex_free_all();
+}
+
+void game_main()
+{
+    std::string error;
+    if (!shot_list_from_env(error))
+        std::fprintf(stderr, "tav: %s\n", error.c_str());
+    game_start_services();
+    LogTxtPrintf("GAME START\n");
+    ImmAssociateContext(g_hWnd, nullptr);
+    if (start_engine()) {
+        LogTxtPrintf("MSTART 2\n");
+        InitInputMapping();
+        game_start_screen();
+        while (game_frame()) {
+        }
+    }
+    game_end_steps();
+}

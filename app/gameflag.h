@@ -1,0 +1,59 @@
+// The buffers and file names behind the four save slots, the list of every
+// picture label ever shown ("TAV_FILE.SAV", which the gallery consults) and
+// the queue of functions to run when a scene ends. The save record's fields
+// belong to the scene machine; this module owns the buffers, the names and
+// the whole-file transfers.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t GAMEFLAG_SIZE = 19663044;
+constexpr int FILEOK_MAX = 4096;
+constexpr int FILEOK_NAME = 32;  // 31 characters and the terminator
+constexpr uint32_t FILEOK_SIZE = FILEOK_MAX * FILEOK_NAME;
+constexpr const char* FILEOK_FILE_NAME = "TAV_FILE.SAV";
+constexpr int ENTRYFREE_MAX = 80;
+
+// The current slot 1..4, or -1 (kept by the scene machine).
+extern int save_slot_no;
+
+struct gameflag_file_t {
+    char folder[256];  // always empty
+    char prefix[16];   // "TAV_"
+    char ext[16];      // "SAV"
+    int enabled;       // slot files in use (set by gameflag_init)
+    int owned;         // the buffer was allocated here
+    char path[1024];   // filled by save_file_name
+};
+extern gameflag_file_t gameflag_file;
+extern uint8_t* gameflag;    // the slot buffer, GAMEFLAG_SIZE bytes
+extern uint8_t* gameflag_w;  // its work copy
+extern uint32_t gameflag_size;
+
+void gameflag_clear();
+void gameflag_init();
+void gameflag_set_buf(void* block);
+// The slot's file name into gameflag_file.path; the path is returned too.
+const char* save_file_name(int slot);
+void gameflag_load();
+
+extern char* fileok;  // FILEOK_MAX names of FILEOK_NAME bytes
+extern int fileok_count;
+void fileok_init();
+void fileok_load();
+// Adds a label not yet listed and saves the list at once. A label of more
+// than 31 characters, or one more than the list holds, is not recorded.
+void fileok_add(const char* label);
+int fileok_find(const char* label);
+
+struct entryfree_t {
+    void (*fn)();
+    uint32_t word[2];  // written 0
+};
+extern entryfree_t* entryfree;
+extern int entryfree_count;
+void entryfree_init();
+// Appends a function while fewer than 80 are queued; a full queue drops it.
+void entryfree_add(void (*fn)());
+void entryfree_run();
+void entry_tbl_reset();

@@ -1,0 +1,91 @@
+// The game's picture container "CLS_TEXFILE": one image of separate byte
+// planes (red, green, blue, alpha, or palette indices), each raw or
+// run-length coded, converted here into an in-memory 32-bit TGA image that
+// the engine turns into a texture.
+#pragma once
+
+#include "platform/records.h"
+
+#include <cstdint>
+
+constexpr uint32_t TEXFILE_PLANE_RED = 0;
+constexpr uint32_t TEXFILE_PLANE_GREEN = 1;
+constexpr uint32_t TEXFILE_PLANE_BLUE = 2;
+constexpr uint32_t TEXFILE_PLANE_ALPHA = 0xffff;
+constexpr uint8_t TEXFILE_INTERLEAVED = 0;
+constexpr uint8_t TEXFILE_PLANAR = 1;
+constexpr uint8_t TEXFILE_PALETTED = 2;  // one index plane and a 256-entry palette
+constexpr uint8_t TEXFILE_RGB = 4;       // colour without alpha
+constexpr uint8_t TEXFILE_RGBA = 5;      // colour with alpha
+constexpr uint16_t TEXFILE_RAW = 0;      // plane compression words (big-endian)
+constexpr uint16_t TEXFILE_RLE = 1;
+// The largest canvas side: wider or taller pictures are refused.
+constexpr uint32_t TEXFILE_MAX_SIDE = 4096;
+
+// Container header: the text, then at +0x14 the offset p of the u32 that
+// holds the image record's offset.
+constexpr uint32_t TEXFILE_RECORD_PTR = 0x14;
+
+// The image record (offsets from its start; plane and palette offsets too).
+struct texfile_image {
+    uint8_t reserved_00[4];
+    uint16_t kind;  // +0x04 only 1 is accepted
+    uint8_t reserved_06[0x16];
+    uint32_t width;     // +0x1c
+    uint32_t height;    // +0x20
+    uint32_t origin_x;  // +0x24
+    uint32_t origin_y;  // +0x28
+    uint8_t reserved_2c[4];
+    uint8_t storage;  // +0x30 TEXFILE_INTERLEAVED or TEXFILE_PLANAR
+    uint8_t format;   // +0x31 TEXFILE_PALETTED, TEXFILE_RGB or TEXFILE_RGBA
+    uint8_t reserved_32[6];
+    uint32_t plane_id[4];      // +0x38
+    uint32_t plane_offset[4];  // +0x48
+    uint32_t plane_size[4];    // +0x58 bytes, the compression word included
+    uint32_t palette_offset;   // +0x68
+    uint32_t palette_size;     // +0x6c 4 bytes per entry: B, G, R, A
+};
+TAV_RECORD(texfile_image, 0x70);
+TAV_OFFSET(texfile_image, kind, 0x04);
+TAV_OFFSET(texfile_image, width, 0x1c);
+TAV_OFFSET(texfile_image, storage, 0x30);
+TAV_OFFSET(texfile_image, plane_id, 0x38);
+TAV_OFFSET(texfile_image, plane_offset, 0x48);
+TAV_OFFSET(texfile_image, plane_size, 0x58);
+TAV_OFFSET(texfile_image, palette_offset, 0x68);
+
+// The placement a texture slot receives from a decode.
+struct texfile_place {
+    int32_t x, y;    // placement of the picture inside its texture
+    int32_t x2, y2;  // the same values, kept by the decoder
+    int32_t w, h;    // the picture's size as the container records it
+};
+
+// The in-memory TGA: 18-byte header, W x H pixels B, G, R, A from the top
+// row, 8 zero bytes, "TRUEVISION-TARGA", two zero bytes, two spare bytes.
+constexpr uint32_t TGA_HEADER_SIZE = 18;
+constexpr uint32_t TGA_EXTRA_SIZE = 46;
+inline uint32_t tga_block_size(uint32_t w, uint32_t h) { return TGA_EXTRA_SIZE + 4 * w * h; }
+
+int texfile_check(const void* data, uint32_t size);
+// The TGA block (tracked, tag "tga") of a container, or null: a block that is
+// not a container shows "no texfile err"; a kind other than 1, planes or a
+// palette outside the data, or a picture larger than the canvas can hold are
+// refused (the reason on the standard error stream).
+uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out);
+// Fills the canvas (W x H pixels) from the record; rec is the start of the
+// record inside data, which holds size bytes. Every plane read stays inside
+// the data and every write inside the canvas.
+uint8_t* texfile_planes(const uint8_t* data, uint32_t size, uint32_t rec, uint8_t* pixels, uint32_t W,
+                        uint32_t H, uint32_t left, uint32_t top);
+// One plane into every step-th byte from channel of a canvas of cw x ch
+// cells; 1 done, 0 without destination, -1 for an unknown compression word,
+// a row that overruns its count, or row counts that do not add up.
+int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* plane,
+                         uint32_t plane_size, uint32_t cw, uint32_t ch, uint32_t iw, uint32_t ih,
+                         uint32_t left, uint32_t top);
+uint32_t pow2_round_up(uint32_t v);
+// The block's first tracker record gets the tag "tga_create".
+void mem_tag_rename_tga(void* block);
+// cls_filectrl_load after asking the frame pacing to restart its timing.
+void* cls_filectrl_load_pause(const char* label);

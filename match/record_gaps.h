@@ -1,0 +1,141 @@
+// Where the shared match records keep the fields that no fixed layout gives
+// an offset for. The layouts of the team record, the seat record and the
+// table state are fixed (they travel in packets and rollback copies); the
+// member and skill-entry records fix their field order and some offsets.
+// Every field below was named without an offset, so it was put into a
+// reserved gap of the record that holds it. This is the one list of those
+// placements: one line each, with the reason. The static_asserts at the end
+// keep the list and the records in step.
+//
+// Team record (mjbtlteam, match/team_rec.h)
+//   8       seat_no           identity word with no offset; first free word of the head
+//   16      opponent_id       identity word; free head word
+//   20      name_chr_id       identity word; free head word
+//   24      rand_flag         four-player random flag; free head word
+//   32      cpu_tier          team word set from the first team value; free head word
+//   40      formation         identity word; free head word
+//   120     team_val[4]       the four team values; first free run of four words in the head
+//   36      (team_no)         the left-side flag is team word 9: the same word as the team number
+//   52      (cpu_level)       the computer level word is the interval class word at 52
+//   236736  act.se_no (+628)  sound-effect word of the activation; the record's spare last word
+//   237368  (act_saved_flag)  the queued activation is the saved activation with its flag
+//   239656  sum_val[32]       the members' summed values; gap after the battle log
+//   239856  (luck_base)       the luck inputs are the luck bases
+//   239880  (jk_cur)          working copies: the six words cleared at every team reset
+//   239912  (riichi_bonus)    the two further luck words are the riichi draw bonuses
+//   239928  (luck)            the six luck words; word 4 is the ura bonus word
+//   240000  (eff_pct)         destruction, stacking, riichi percentages: the words set to 100
+//   256000  (eff_pct_hand)    the hand-change percentage: the fourth word set to 100
+//   252516  (tnp_log)         the card hand of five {chr_id, kind} is the per-draw charge log
+//   252636  (gauge)           team gauge and its reset word are the gauge and gauge-clear words
+//   252644  (team_cnt)        the 128 effect slots and the counters by kind are the team counters
+//   255908  (cpu_rest)        cpu_rest is the team's general computer wait
+//   255916  (ron_seal)        the ron-barred word is the ron seal
+//   256332  kekka             result block (8,044 bytes) with the nullify mark and the
+//                             skill-result area: the only gap of that size, before the hit code
+//   256018  stack_kind[314]   the stacking list's capacity: up to the result block
+//   264380  (grd_cnt_on..)    the counted guard is the counted payment guard
+//   253156  act_state[4] .. extra[32]
+//                             skill words without offsets (activation state, stacking strength,
+//                             marks, counter trigger, guard words, skill parameters, bans,
+//                             luck work words jk_*, card words, extra list): the 1,024-byte
+//                             gap after the team counters, in the order the skills name them
+//   254312  kurayami[16], broken[14], open_cnt, open_hai[16]
+//                             seat fields the seat record has no room for; the team record
+//                             belongs to exactly one seat and travels with the table state
+//   254884  xchg_pairs, xchg_own[256], xchg_take[256], xchg_pick
+//                             the exchange record; 516 bytes fit only the gap after 254880
+//
+// Member record (btl_member, skills/member_rec.h)
+//   52      no_base_waza      between chr_id and the values; first free word
+//   128     sp_val            values run sp_val, c_gauge, sp_max, two words, sp_drain up to
+//                             the turn counters at 152
+//   340     chr_param         the only start that puts the starting SP at 616 and the base
+//                             charge at 368
+//   27648   chr_byte, work_tbl, chr_value
+//                             packed after the effect lists; the ura bonus word 28868 is
+//                             chr_value[47]
+//   29248   bonus[64]         right after the 13 stat words; the charge words 29392..29448
+//                             are bonus[36..50], indexes the skill code does not use
+//   29504   equip_kouka[5]    the five card slots at 29504 are the equipment (seal) effects
+//   29528   luck_bonus, 29536 imm_hit_147: the free words before the end
+//
+// Skill entry (waza_rec, skills/member_rec.h)
+//   116     sealed            the free word after the use flag (112)
+//   157     power             byte 156 is the no-spend byte; power takes the next one
+//   292     disp[4]           after one free word following the level block
+//   328     own_line          the word before mst_w0 (word 83)
+//   600     slot_kouka        near the end; 604 cpu_tgt as a member key instead of a pointer
+//
+// Settings (mj_setting, match/team_rec.h)
+//   16..52  derived .. reward_rate
+//                             named in order after the music number, with no offsets
+//   56      cpu_only          the computer-only flag; no offset given, first free word
+//   60      flee_refuse       the flee-refusal value; no offset given
+//   324     ember_bonus, 328 qp_bonus, 332 prize2: named after the match mode
+//
+// Seat record (seat_rec, 988 bytes, owned by the rules): fields the skills need
+//   92      before-copy (14)  the documented skill copy of the hand
+//   106     after-copy (14)   reserved 34 bytes at 106
+//   120     second before-copy (14), 134 revealed-count (u8): rest of the 34 bytes
+//   172     change view (16)  reserved 16 bytes at 172
+//   188     change marks (16) the documented per-slot skill marks
+//   204     marked-tile list  mark_cnt, mark_hai
+//   224     bomb flag, bomb tile: the documented flag and value a skill sets together
+//   422     one-shot ron ban (u8) and 423 second riichi byte: the two reserved bytes
+//   956     seat_ban[12]      fuin; index 7 (reserved there) is the tenhou ban
+//   968     the four bytes after the bans: fuin2[0..3]
+//   982     hand-changed-by-a-skill flag: yaku_flag, set by the same skills
+//   The destroyed marks, the darkness bytes and the revealed-tile list do not fit
+//   (see the team record at 254312).
+#pragma once
+
+#include <cstddef>
+
+#include "match/team_rec.h"
+#include "skills/member_rec.h"
+
+// Offsets inside seat_rec of the skill fields listed above.
+constexpr size_t SEAT_REC_BEFORE_COPY = 92;
+constexpr size_t SEAT_REC_AFTER_COPY = 106;
+constexpr size_t SEAT_REC_BEFORE_COPY2 = 120;
+constexpr size_t SEAT_REC_OPEN_FLAG = 134;
+constexpr size_t SEAT_REC_CHANGE_VIEW = 172;
+constexpr size_t SEAT_REC_CHANGE_MARK = 188;
+constexpr size_t SEAT_REC_BOMB_FLAG = 224;
+constexpr size_t SEAT_REC_BOMB_TILE = 228;
+constexpr size_t SEAT_REC_RON_BAN1 = 422;
+constexpr size_t SEAT_REC_RIICHI2 = 423;
+constexpr size_t SEAT_REC_BAN = 956;
+constexpr size_t SEAT_REC_BAN_EXTRA = 968;
+constexpr size_t SEAT_REC_HAND_CHANGED = 982;
+
+static_assert(offsetof(mjbtlteam, seat_no) == 8);
+static_assert(offsetof(mjbtlteam, opponent_id) == 16);
+static_assert(offsetof(mjbtlteam, name_chr_id) == 20);
+static_assert(offsetof(mjbtlteam, rand_flag) == 24);
+static_assert(offsetof(mjbtlteam, cpu_tier) == 32);
+static_assert(offsetof(mjbtlteam, formation) == 40);
+static_assert(offsetof(mjbtlteam, team_val) == 120);
+static_assert(offsetof(mjbtlteam, act) + offsetof(waza_act_rec, se_no) == 236736 + 628);
+static_assert(offsetof(mjbtlteam, sum_val) == 239656);
+static_assert(offsetof(mjbtlteam, act_state) == 253156);
+static_assert(offsetof(mjbtlteam, rsv_253808) + sizeof(mjbtlteam::rsv_253808) == 254180);
+static_assert(offsetof(mjbtlteam, kurayami) == 254312);
+static_assert(offsetof(mjbtlteam, xchg_pairs) == 254884);
+static_assert(offsetof(mjbtlteam, kekka) == 256332);
+static_assert(offsetof(btl_member, no_base_waza) == 52);
+static_assert(offsetof(btl_member, chr_byte) == 27648);
+static_assert(offsetof(btl_member, luck_bonus) == 29528);
+static_assert(offsetof(btl_member, imm_hit_147) == 29536);
+static_assert(offsetof(waza_rec, sealed) == 116);
+static_assert(offsetof(waza_rec, power) == 157);
+static_assert(offsetof(waza_rec, disp) == 292);
+static_assert(offsetof(waza_rec, own_line) == 328);
+static_assert(offsetof(waza_rec, slot_kouka) == 600);
+static_assert(offsetof(waza_rec, cpu_tgt) == 604);
+static_assert(offsetof(mj_setting, derived) == 16);
+static_assert(offsetof(mj_setting, reward_rate) == 52);
+static_assert(offsetof(mj_setting, cpu_only) == 56);
+static_assert(offsetof(mj_setting, flee_refuse) == 60);
+static_assert(offsetof(mj_setting, ember_bonus) == 324);

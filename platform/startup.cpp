@@ -1,0 +1,466 @@
+// Start-up, boot and shutdown: the entry point, the game folder, the single
+// window and the services that live as long as it. Owns the platform's
+// window and screen globals and the mesh hierarchy pool.
+#include "platform/startup.h"
+
+#include "app/boot_services.h"
+#include "app/file_io.h"
+#include "app/game_main.h"
+#include "app/sys_file.h"
+#include "platform/engine_lock.h"
+#include "platform/fep.h"
+#include "platform/game3d_entry.h"
+#include "platform/game_input.h"
+#include "platform/log.h"
+#include "platform/micro_thread.h"
+#include "platform/socket.h"
+#include "platform/window_proc.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+HINSTANCE g_hInstance = nullptr;
+HWND g_hWnd = nullptr;
+HMENU g_hMenu = nullptr;
+char g_MenuName[64];
+char g_AppName[264];
+char g_ModuleFolder[260];
+char g_GameFolder[4096];
+int32_t g_DesktopWidth = 0, g_DesktopHeight = 0;
+int32_t g_ScreenWidth = 1280, g_ScreenHeight = 720;
+bool g_Windowed = false;
+float g_ScreenScaleX = 1.0f, g_ScreenScaleY = 1.0f;
+float g_ScreenOffsetX = 0.0f, g_ScreenOffsetY = 0.0f;
+uint32_t g_TargetFps = 0;
+uint32_t g_SubsystemFlags = 0;
+bool g_KeepSystemCursor = true;
+bool g_ShowFrameStats = false;
+HANDLE g_hInstanceMutex = nullptr;
+bool g_EngineStarted = false;
+MeshPoolEntry* g_MeshPool = nullptr;
+uint32_t g_MeshPoolCount = 0;
+
+namespace {
+
+constexpr int kTries = 8;
+constexpr DWORD kPauseMs = 120;
+
+void format_box(char (&text)[1024], const char* format, va_list args)
+{
+    std::vsnprintf(text, sizeof text, format, args);  // a longer text is cut
+}
+
+// The file services report through the platform.
+void services_timing_reset() { g_TimingReset = 10; }
+void services_trace(const char* line) { LogTxtPrintf("%s\n", line); }
+void services_message_box(const char* text, const char* caption) { MessageBoxA(g_hWnd, text, caption, MB_OK); }
+void services_sleep(DWORD ms) { Sleep(ms); }
+
+// The program's own folder into g_ModuleFolder: its file name cut at the
+// last backslash (a name without one is used whole).
+bool module_folder()
+{
+    for (int i = 0; i < kTries; ++i) {
+        const DWORD n = GetModuleFileNameA(nullptr, g_ModuleFolder, sizeof g_ModuleFolder);
+        if (n > 0 && n < sizeof g_ModuleFolder) {
+            if (char* cut = std::strrchr(g_ModuleFolder, '\\'))
+                *cut = '\0';
+            if (!g_ModuleFolder[0])
+                std::snprintf(g_ModuleFolder, sizeof g_ModuleFolder, "\\");
+            return true;
+        }
+        Sleep(kPauseMs);
+    }
+    g_ModuleFolder[0] = '\0';
+    return false;
+}
+
+bool retry_set_current(const char* folder)
+{
+    for (int i = 0; i < kTries; ++i) {
+        if (SetCurrentDirectoryA(folder))
+            return true;
+        Sleep(kPauseMs);
+    }
+    return false;
+}
+
+bool retry_get_current(char* out, DWORD size)
+{
+    for (int i = 0; i < kTries; ++i) {
+        const DWORD n = GetCurrentDirectoryA(size, out);
+        if (n > 0 && n < size)
+            return true;
+        Sleep(kPauseMs);
+    }
+    out[0] = '\0';
+    return false;
+}
+
+bool own_folder_as_game_folder(bool store)
+{
+    if (!module_folder() || !retry_set_current(g_ModuleFolder) ||
+        !retry_get_current(g_GameFolder, sizeof g_GameFolder))
+        return false;
+    if (store)
+        reg_gamepath_set(GAMEPATH_KEY, g_GameFolder);
+    return true;
+}
+
+}  // namespace
+
+bool FindGameFolder(const char* command_line)
+{
+    g_GameFolder[0] = '\0';
+    g_ModuleFolder[0] = '\0';
+    if (!command_line || !*command_line) {
+        if (own_folder_as_game_folder(true))
+            return true;
+        // No program file name: the current directory, when it holds the
+        // program, else the stored value.
+        if (!retry_get_current(g_GameFolder, sizeof g_GameFolder))
+            return false;
+        if (!file_exist("TAV.exe")) {
+            char stored[4096];
+            reg_gamepath_get(GAMEPATH_KEY, stored, sizeof stored);
+            if (stored[0])
+                std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", stored);
+        }
+        reg_gamepath_set(GAMEPATH_KEY, g_GameFolder);
+        return g_GameFolder[0] != '\0';
+    }
+    // With a command line the folder is the stored one. The value is asked a
+    // bounded number of times while it is empty; an empty or stale value
+    // falls back to the program's own folder, never to the root.
+    char stored[4096] = "";
+    for (int i = 0; i < kTries; ++i) {
+        reg_gamepath_get(GAMEPATH_KEY, stored, sizeof stored);
+        if (stored[0])
+            break;
+        Sleep(kPauseMs);
+    }
+    if (stored[0] && SetCurrentDirectoryA(stored)) {
+        std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", stored);
+        return true;
+    }
+    LogTxtPrintf("GAMEPATH empty or missing: the program's folder is used\n");
+    return own_folder_as_game_folder(false);
+}
+
+void ErrorBox(UINT type, const char* caption, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    format_box(text, format, args);
+    va_end(args);
+    MessageBoxA(g_hWnd, text, caption, type);
+    SendMessageA(ImmGetDefaultIMEWnd(g_hWnd), WM_CLOSE, 0, 0);
+}
+
+void MessageBoxInfo(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    format_box(text, format, args);
+    va_end(args);
+    MessageBoxA(g_hWnd, text, "INFO", MB_OK);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
+{
+    version_text_set();
+
+    DEVMODEA desktop{};
+    desktop.dmSize = sizeof desktop;
+    if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop) && desktop.dmBitsPerPel < 16) {
+        fatal_error("High Color (16bit) 以上で起動してください。");
+        return 1;
+    }
+    g_DesktopWidth = static_cast<int32_t>(desktop.dmPelsWidth);
+    g_DesktopHeight = static_cast<int32_t>(desktop.dmPelsHeight);
+
+    if (!FindGameFolder(command_line)) {
+        MessageBoxInfo("ゲームフォルダが見つかりません。");
+        return 1;
+    }
+    game_folder_set(g_GameFolder);
+    file_io.timing_reset = services_timing_reset;
+    file_io.trace = services_trace;
+    file_io.message_box = services_message_box;
+    file_io.fatal = fatal_error;
+    file_io.sleep = services_sleep;
+
+    // A second copy is refused before it touches the running copy's files.
+    g_hInstanceMutex = CreateMutexA(nullptr, FALSE, g_VersionText);
+    if (!g_hInstanceMutex || WaitForSingleObject(g_hInstanceMutex, 0) != WAIT_OBJECT_0) {
+        ErrorBox(MB_ICONERROR, "ERROR", "２重起動になります！！");
+        if (g_hInstanceMutex)
+            CloseHandle(g_hInstanceMutex);
+        g_hInstanceMutex = nullptr;
+        return 1;
+    }
+
+    sys_file_load();
+    sys_file.pad_input_off = 1;
+    const bool writable = file_save(SYS_FILE_NAME, &sys_file, SYS_FILE_SIZE) != 0;
+    const DWORD save_error = writable ? 0 : GetLastError();
+    char os[128];
+    win_ver_text(os, sizeof os);
+    LogTxtPrintf("kidou %s %s\n", g_VersionText, os);
+    if (!writable) {
+        // Any failure ends the start: a game that cannot save loses progress.
+        char path[4200];
+        std::snprintf(path, sizeof path, "%s\\%s", g_GameFolder, SYS_FILE_NAME);
+        MessageBoxInfo("システムファイルの%sがセーブできません。\nERR_ID:%d\n原因：%s\n%sを管理権限で実行すると、解決する場合があります。\n",
+                       path, static_cast<int>(save_error), "ファイルに書き込めません", "TAV.exe");
+        CloseHandle(g_hInstanceMutex);
+        g_hInstanceMutex = nullptr;
+        return 1;
+    }
+
+    data_set_check();
+    if (!kidou_take_stored_choice()) {
+        LogTxtPrintf("kidou yame\n");
+        CloseHandle(g_hInstanceMutex);
+        g_hInstanceMutex = nullptr;
+        return 0;
+    }
+    LogTxtPrintf("kidou end\n");
+    return Boot(instance);
+}
+
+int Boot(HINSTANCE instance)
+{
+    LogTxtPrintf("boot start\n");
+    g_hInstance = instance;
+    g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
+    std::snprintf(g_AppName, sizeof g_AppName, "%s", "test game directx");
+    g_ScreenWidth = 1280;
+    g_ScreenHeight = 720;
+    g_Windowed = false;
+    // The thread keeps every processor: pinning it would pin the threads the
+    // libraries start later (sound, software rendering) with it.
+    LogTxtPrintf("boot a0\n");
+    SetThreadIdealProcessor(GetCurrentThread(), 0);
+    LogTxtPrintf("boot a1\n");
+    SetThreadAffinityMask(GetCurrentThread(), 1);
+    LogTxtPrintf("boot a2\n");
+    if (!g_ModuleFolder[0] && module_folder())
+        SetCurrentDirectoryA(g_ModuleFolder);
+    LogTxtPrintf("boot b\n");
+    LogTxtPrintf("boot c\n");
+    if (!user_init()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "ユーザー初期化に失敗");
+        return 1;
+    }
+    int exit_code = 0;
+    LogTxtPrintf("boot d\n");
+    HtmlLogOpen();
+    LogTxtPrintf("boot e\n");
+    if (!Game3D::Init()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "３Ｄシステムの初期化に失敗");
+        exit_code = 1;
+    } else {
+        LogTxtPrintf("boot f\n");
+        // The single-instance mutex was taken before the system file was
+        // written; a start without it (tests of the boot) takes it here.
+        if (!g_hInstanceMutex) {
+            g_hInstanceMutex = CreateMutexA(nullptr, FALSE, g_AppName);
+            if (g_hInstanceMutex && WaitForSingleObject(g_hInstanceMutex, 0) != WAIT_OBJECT_0) {
+                ErrorBox(MB_ICONERROR, "ERROR", "２重起動になります！！");
+                exit_code = 1;
+            }
+        }
+        if (exit_code == 0) {
+            LogTxtPrintf("boot g\n");
+            LogTxtPrintf("boot h\n");
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            LogTxtPrintf("boot i\n");
+            if (!InitPlatformServices()) {
+                ErrorBox(MB_ICONERROR, "ERROR", "DirectXの初期化に失敗");
+                exit_code = 1;
+            } else {
+                LogTxtPrintf("boot j\n");
+                game_main();
+                LogTxtPrintf("boot k\n");
+                Shutdown();
+                LogTxtPrintf("boot l\n");
+                HtmlLogBreak();
+                LogTxtPrintf("boot m\n");
+                UnregisterClassA(g_AppName, g_hInstance);
+                LogTxtPrintf("boot n\n");
+                CoUninitialize();
+            }
+        }
+    }
+    LogTxtPrintf("game_exit\n");
+    Game3D::Release();
+    HtmlLogClose();
+    if (g_hInstanceMutex)
+        CloseHandle(g_hInstanceMutex);
+    g_hInstanceMutex = nullptr;
+    LogTxtPrintf("game_exit_end\n");
+    return exit_code;
+}
+
+bool InitPlatformServices()
+{
+    HtmlLogBlue("Lib Ver");
+    HtmlLogBreak();
+    HtmlLogPrint("　　　[ %s ]", "test game directx");
+    HtmlLogBreak();
+    HtmlLogBreak();
+    std::snprintf(g_MenuName, sizeof g_MenuName, "%s", "MENU_SYS");
+    if (!RegisterMainWindowClass() || !CreateMainWindow()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "ウィンドウ生成に失敗");
+        return false;
+    }
+    timeBeginPeriod(1);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    g_CounterFrequency = frequency.QuadPart;
+    if (!FepInit()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "ＦＥＰクラス初期化の初期化に失敗\nメモリの割り当て量が少ないかもしれません");
+        return false;
+    }
+    if (!SocketInit()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "ネットワーククラスの初期化に失敗");
+        return false;
+    }
+    if (!MicroThread::Init()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "マイクロスレッドの初期化に失敗");
+        return false;
+    }
+    if ((g_SubsystemFlags & SUBSYS_FIBER) && !GameFiber::Init()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "ファイバーの初期化に失敗");
+        return false;
+    }
+    return MeshPool::Init();
+}
+
+LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
+bool RegisterMainWindowClass()
+{
+    g_hMenu = LoadMenuA(g_hInstance, g_MenuName);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = g_hInstance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = g_AppName;
+    return RegisterClassExA(&wc) != 0;
+}
+
+bool CreateMainWindow()
+{
+    DWORD style;
+    int x, y, width, height;
+    if (!g_Windowed) {
+        style = WS_POPUP;
+        x = y = 0;
+        width = g_ScreenWidth;
+        height = g_ScreenHeight;
+    } else {
+        style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        width = g_ScreenWidth + GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXFIXEDFRAME) +
+                GetSystemMetrics(SM_CXBORDER);
+        height = g_ScreenHeight + GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYFIXEDFRAME) +
+                 GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYCAPTION);
+        if (g_hMenu)
+            height += GetSystemMetrics(SM_CYMENU);
+        x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+        y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+    }
+    g_hWnd = CreateWindowExA(0, g_AppName, g_AppName, style, x, y, width, height, nullptr, g_hMenu, g_hInstance,
+                             nullptr);
+    if (!g_hWnd) {
+        LogTxtPrintf("WINDOW CREATE ERR!!\n");
+        return false;
+    }
+    if (HANDLE small = LoadImageA(g_hInstance, "ICON_VLT", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR))
+        SendMessageA(g_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    if (HANDLE big = LoadImageA(g_hInstance, "ICON_VLT", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR))
+        SendMessageA(g_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    UpdateWindow(g_hWnd);
+    ShowWindow(g_hWnd, SW_SHOW);
+    return true;
+}
+
+void Shutdown()
+{
+    if (!g_EngineStarted)
+        return;
+    g_EngineStarted = false;
+    if (g_CursorClipped) {
+        ClipCursor(nullptr);
+        g_CursorClipped = false;
+    }
+    MicroThread::Exit();
+    MicroThread::Free();
+    if (g_SubsystemFlags & SUBSYS_FIBER)
+        GameFiber::Release();
+    if (g_SubsystemFlags & SUBSYS_INPUT)
+        GameInput::Release();
+    MeshPool::Free();
+    CloseAllSockets();
+    CloseClientSocket();
+    WSACleanup();
+    FepRelease();
+    timeEndPeriod(1);
+}
+
+namespace MeshPool {
+
+bool Init()
+{
+    if (g_MeshPoolCount == 0)
+        g_MeshPoolCount = 64;
+    {
+        EngineLockGuard lock;
+        g_MeshPool = static_cast<MeshPoolEntry*>(std::calloc(g_MeshPoolCount, sizeof(MeshPoolEntry)));
+    }
+    HtmlLogBreak();
+    return g_MeshPool != nullptr;
+}
+
+bool Release(int index)
+{
+    if (!g_MeshPool || index < 0 || static_cast<uint32_t>(index) >= g_MeshPoolCount || !g_MeshPool[index].used)
+        return false;
+    MeshPoolEntry& e = g_MeshPool[index];
+    if (--e.refCount > 0)
+        return true;
+    {
+        EngineLockGuard lock;
+        std::free(e.block);
+    }
+    // The root frame belongs to the mesh loader, which this program never
+    // runs; nothing can have set it.
+    if (e.animController)
+        e.animController->Release();
+    e = MeshPoolEntry{};
+    return true;
+}
+
+void Free()
+{
+    if (!g_MeshPool)
+        return;
+    for (uint32_t i = 0; i < g_MeshPoolCount; ++i) {
+        g_MeshPool[i].refCount = 1;
+        Release(static_cast<int>(i));
+    }
+    EngineLockGuard lock;
+    std::free(g_MeshPool);
+    g_MeshPool = nullptr;
+}
+
+}  // namespace MeshPool

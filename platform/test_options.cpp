@@ -1,0 +1,45 @@
+// The automation options of a run. Owns g_TestOptions.
+#include "platform/test_options.h"
+
+#include "platform/seed.h"
+
+#include <windows.h>
+
+#include "shim_hooks.h"
+
+#include <cstdlib>
+
+TestOptions g_TestOptions;
+
+bool test_options_from_env(std::string* error)
+{
+    seed_init_from_env();
+    g_TestOptions = TestOptions{};
+    if (const char* frames = std::getenv("TAV_FRAMES"); frames && *frames) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(frames, &end, 10);
+        if (!end || *end || n == 0 || n > 0xFFFFFFFFull) {
+            if (error)
+                *error = std::string("TAV_FRAMES: not a frame count: ") + frames;
+            return false;
+        }
+        g_TestOptions.frames = static_cast<uint32_t>(n);
+    }
+    shim_input_script_clear();
+    if (const char* input = std::getenv("TAV_INPUT"); input && *input) {
+        std::string why;
+        if (!shim_input_script_load_file(input, &why)) {
+            if (error)
+                *error = "TAV_INPUT: " + why;
+            return false;
+        }
+        g_TestOptions.input_path = input;
+    }
+    return true;
+}
+
+void test_options_frame(uint32_t frame)
+{
+    seed_tick_frame();
+    shim_input_script_frame(frame);
+}

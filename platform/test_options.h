@@ -1,0 +1,19 @@
+// Options of automated runs, read from the environment at start-up (never
+// from the command line, which chooses how the game folder is found):
+// TAV_FRAMES=n stops after n frames; TAV_INPUT=file plays an input script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TestOptions {
+    uint32_t frames = 0;      // 0: run until the player ends the game
+    std::string input_path;   // empty: no script
+};
+extern TestOptions g_TestOptions;
+
+// Reads TAV_FRAMES and TAV_INPUT (and the seed, TAV_SEED). False with a
+// message when a value is not valid.
+bool test_options_from_env(std::string* error);
+// Plays the script's input for this frame (frames count from 1).
+void test_options_frame(uint32_t frame);

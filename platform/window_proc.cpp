@@ -1,0 +1,338 @@
+// The window procedure, the message pump, frame pacing and screen modes.
+#include "platform/window_proc.h"
+
+#include "app/game_main.h"
+#include "app/mem_tag.h"
+#include "app/sys_file.h"
+#include "platform/fep.h"
+#include "platform/game3d_entry.h"
+#include "platform/game_input.h"
+#include "platform/log.h"
+#include "platform/socket.h"
+#include "platform/startup.h"
+#include "platform/test_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+bool g_AppActive = false;
+int32_t g_TimingReset = 0;
+bool g_CursorClipped = false;
+int64_t g_CounterFrequency = 0;
+int64_t g_LastFrameStamp = 0;
+int64_t g_SecondStart = 0;
+uint32_t g_FramesThisSecond = 0;
+int32_t g_MeasuredFps = 0;
+float g_FrameSeconds = 0;
+float g_ElapsedSeconds = 0;
+int32_t g_LogicTicks = 0;
+int32_t g_TickRemainder = 0;
+uint32_t g_DrawnPrimitives2D = 0, g_DrawnPrimitives3D = 0;
+int32_t g_WheelTotal = 0;
+uint8_t g_DoubleClickLeft = 0, g_DoubleClickRight = 0, g_DoubleClickMiddle = 0;
+uint32_t g_FramesRun = 0;
+
+namespace {
+int64_t counter_now() { return QueryCounter(); }
+void sleep_ms(DWORD ms) { SleepEx(ms, TRUE); }
+
+// Per-second statistics for the title text.
+struct FrameStats {
+    uint32_t primitivesLastSecond = 0;
+    uint32_t avg2D = 0, avg3D = 0;
+    int32_t lastFrameUnits = 0;
+} g_Stats;
+
+void clear_second()
+{
+    g_FramesThisSecond = 0;
+    g_DrawnPrimitives2D = 0;
+    g_DrawnPrimitives3D = 0;
+}
+}  // namespace
+
+PacingClock g_PacingClock = {counter_now, sleep_ms};
+
+int64_t QueryCounter()
+{
+    LARGE_INTEGER v;
+    QueryPerformanceCounter(&v);
+    return v.QuadPart;
+}
+
+LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    main_menu_proc(hwnd, msg, wparam);
+    switch (msg) {
+    case WM_CREATE:
+        LogTxtPrintf("wm_create\n");
+        if (!g_KeepSystemCursor)
+            ShowCursor(FALSE);
+        break;
+    case WM_DESTROY:
+        LogTxtPrintf("wm_destroy\n");
+        PostQuitMessage(0);
+        break;
+    case WM_MOVE:
+        g_TimingReset = 1;
+        LogTxtPrintf("wm_move\n");
+        if (g_CursorClipped) {
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            ClipCursor(&r);
+        }
+        break;
+    case WM_CLOSE:
+        LogTxtPrintf("wm_close\n");
+        if (!g_KeepSystemCursor)
+            ShowCursor(TRUE);
+        g_hWnd = nullptr;
+        SendMessageA(hwnd, WM_DESTROY, 0, 0);
+        break;
+    case WM_ACTIVATEAPP:
+        LogTxtPrintf("wm_active_app\n");
+        g_TimingReset = 1;
+        g_AppActive = wparam != 0;
+        if (!g_AppActive)
+            g_TimingReset = 2;
+        break;
+    case WM_SYSCOMMAND:
+        if (wparam == SC_SCREENSAVE || wparam == SC_MONITORPOWER)
+            return 0;
+        break;
+    case WM_CHAR:
+        LogTxtPrintf("wm_char\n");
+        FepChar(static_cast<uint32_t>(wparam));
+        break;
+    case WM_LBUTTONDBLCLK:
+        LogTxtPrintf("wm_lbd\n");
+        g_DoubleClickLeft = 1;
+        break;
+    case WM_RBUTTONDBLCLK:
+        LogTxtPrintf("wm_rbd\n");
+        g_DoubleClickRight = 1;
+        break;
+    case WM_MBUTTONDBLCLK:
+        LogTxtPrintf("wm_wbd\n");
+        g_DoubleClickMiddle = 1;
+        break;
+    case WM_MOUSEWHEEL:
+        LogTxtPrintf("wm_mouse_wheel\n");
+        g_WheelTotal += static_cast<int16_t>(HIWORD(wparam));
+        break;
+    case MM_MCINOTIFY:
+        LogTxtPrintf("wm_mci\n");  // the MCI player is never started here
+        break;
+    case WM_USER + 1:
+        LogTxtPrintf("wm_socket\n");
+        SocketEvent(hwnd, static_cast<SOCKET>(wparam), lparam);
+        break;
+    case WM_USER + 2:
+        LogTxtPrintf("wm_grp\n");  // the media player is never started here
+        break;
+    default: break;
+    }
+    return DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+bool ProcessMessages(bool run_when_inactive)
+{
+    // A scripted run feeds this frame's input before the pump reads it, and
+    // ends cleanly after the frames it asked for.
+    if (g_TestOptions.frames && g_FramesRun >= g_TestOptions.frames) {
+        LogTxtPrintf("TAV_FRAMES %u\n", g_TestOptions.frames);
+        return false;
+    }
+    test_options_frame(g_FramesRun + 1);
+    for (;;) {
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                g_AppActive = true;
+                LogTxtPrintf("WM_QUIT!!\n");
+                return false;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (run_when_inactive || g_AppActive) {
+            if (!g_hWnd) {
+                LogTxtPrintf("COLSE WINDOW !!\n");
+                return false;
+            }
+            FramePacing();
+            if ((g_SubsystemFlags & SUBSYS_INPUT) && GameInput::Started()) {
+                GameInput::Update();
+                GameInput::UpdatePads();
+            }
+            ++g_FramesRun;
+            return true;
+        }
+        g_PacingClock.sleep(50);
+    }
+}
+
+int32_t LogicTicksStep(int32_t measured_fps, int32_t& remainder)
+{
+    int32_t fps = measured_fps;
+    if (fps <= 0 || fps >= 55)
+        fps = 60;
+    else if (fps < 15)
+        fps = 12;
+    const int32_t acc = remainder + 960 / fps;
+    remainder = acc % 16;
+    return acc / 16;
+}
+
+void FramePacing()
+{
+    if (g_TimingReset != 0) {
+        clear_second();
+        g_Stats = FrameStats{};
+        g_TimingReset = g_TimingReset == 10 ? 1 : 0;
+        g_SecondStart = g_PacingClock.counter();
+    }
+    const int64_t now = g_PacingClock.counter();
+    const int64_t elapsed = now - g_LastFrameStamp;
+    g_Stats.lastFrameUnits = static_cast<int32_t>(std::llabs(elapsed / 65536));
+
+    if (g_TargetFps != 0 && g_CounterFrequency > 0) {
+        const int64_t ticks_per_frame = g_CounterFrequency / g_TargetFps;
+        if (elapsed < ticks_per_frame) {
+            const int64_t remaining_ms = (ticks_per_frame - elapsed) * 1000 / g_CounterFrequency;
+            if (remaining_ms > 2)
+                g_PacingClock.sleep(static_cast<DWORD>(remaining_ms - 1));
+            while (g_PacingClock.counter() - g_LastFrameStamp < ticks_per_frame) {
+            }
+        }
+    } else {
+        g_PacingClock.sleep(0);
+    }
+
+    const int64_t t = g_PacingClock.counter();
+    g_FrameSeconds = g_CounterFrequency > 0
+                         ? static_cast<float>(static_cast<double>(t - g_LastFrameStamp) / static_cast<double>(g_CounterFrequency))
+                         : 0.0f;
+    ++g_FramesThisSecond;
+    g_ElapsedSeconds += g_FrameSeconds;
+    g_LastFrameStamp = t;
+
+    if (g_CounterFrequency > 0 && now - g_SecondStart >= g_CounterFrequency) {
+        const double rate = static_cast<double>(g_FramesThisSecond) * static_cast<double>(g_CounterFrequency) /
+                            static_cast<double>(now - g_SecondStart);
+        g_MeasuredFps = static_cast<int32_t>(static_cast<float>(rate) + 0.5f);
+        const uint32_t frames = g_FramesThisSecond ? g_FramesThisSecond : 1;
+        g_Stats.primitivesLastSecond = g_DrawnPrimitives2D + g_DrawnPrimitives3D;
+        g_Stats.avg2D = g_DrawnPrimitives2D / frames;
+        g_Stats.avg3D = g_DrawnPrimitives3D / frames;
+        if (g_ShowFrameStats && g_hWnd) {
+            int32_t rem = g_TickRemainder;
+            const int32_t fps = g_MeasuredFps <= 0 || g_MeasuredFps >= 55 ? 60 : g_MeasuredFps < 15 ? 12 : g_MeasuredFps;
+            (void)rem;
+            char title[512];
+            std::snprintf(title, sizeof title,
+                          "%s %d/%d FPS[%2d] PPS[%5d] PPF[%4d] PPF3D[%d] [Time:%6ld] VRAM[%dM / %dM] TEX:%d/%d "
+                          "SPR:%d/%d %d:%dk %d/%d %d/%d  %d sav:%d %d",
+                          g_AppName, 960 / fps, g_FadeTimer, g_MeasuredFps, g_Stats.primitivesLastSecond,
+                          g_Stats.avg2D, g_Stats.avg3D, static_cast<long>(g_Stats.lastFrameUnits), 0, 0,
+                          g_TexSlotsUsed, 2048, g_SpritesUsed, 4096, static_cast<int>(mem_tag_count()),
+                          static_cast<int>(mem_tag_total() / 1024), 0, 0, g_LogicTicks, g_TickRemainder,
+                          g_FreeTextBoxes, 0, g_AppActive ? 1 : 0);
+            SetWindowTextA(g_hWnd, title);
+        }
+        clear_second();
+        g_SecondStart = g_PacingClock.counter();
+    }
+
+    g_LogicTicks = LogicTicksStep(g_MeasuredFps, g_TickRemainder);
+}
+
+void SetScreenMode(bool windowed)
+{
+    g_ScreenWidth = g_WindowWidth;
+    g_ScreenHeight = g_WindowHeight;
+    g_Windowed = windowed;
+    g_ScreenScaleX = 1.0f;
+    g_ScreenScaleY = 1.0f;
+}
+
+void ToggleFullScreen()
+{
+    DestroyMenu(g_hMenu);
+    g_hMenu = LoadMenuA(g_hInstance, g_MenuName);
+    SetMenu(g_hWnd, g_hMenu);
+    if (g_Windowed) {
+        // A refused mode leaves the window as it was: the refusal has been
+        // shown and the window asked to close.
+        if (!ChangeToFullScreenModeAccepted())
+            return;
+        g_Windowed = false;
+        ApplyWindowStyle();
+        Game3D::Reset(true);
+        g_AppFullScreen = 1;
+    } else {
+        g_AppFullScreen = 0;
+        ChangeDisplaySettingsA(nullptr, 0);
+        g_Windowed = true;
+        Game3D::Reset(true);
+        ApplyWindowStyle();
+    }
+}
+
+void ApplyWindowStyle()
+{
+    if (!g_Windowed) {
+        SetMenu(g_hWnd, nullptr);
+        SetWindowLongA(g_hWnd, GWL_STYLE, static_cast<LONG>(WS_VISIBLE));
+        SetWindowPos(g_hWnd, HWND_TOPMOST, 0, 0, g_ScreenWidth, g_ScreenHeight, SWP_SHOWWINDOW);
+        return;
+    }
+    SetWindowLongA(g_hWnd, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+    const int width = g_ScreenWidth + GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXFIXEDFRAME) +
+                      GetSystemMetrics(SM_CXBORDER);
+    int height = g_ScreenHeight + GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYFIXEDFRAME) +
+                 GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYCAPTION);
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+    const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+    if (GetMenu(g_hWnd))
+        height += GetSystemMetrics(SM_CYMENU);
+    SetWindowPos(g_hWnd, HWND_NOTOPMOST, x, y, width, height, SWP_SHOWWINDOW);
+}
+
+bool ChangeToFullScreenModeAccepted()
+{
+    DEVMODEA chosen{};
+    chosen.dmSize = sizeof chosen;
+    bool found = false;
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i)
+        if (mode.dmPelsWidth == sys_file.screen_width && mode.dmPelsHeight == sys_file.screen_height &&
+            mode.dmBitsPerPel == 32) {
+            chosen = mode;
+            found = true;
+        }
+    if (!found)
+        EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &chosen);
+    chosen.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
+    const LONG result = ChangeDisplaySettingsA(&chosen, CDS_FULLSCREEN);
+    switch (result) {
+    case DISP_CHANGE_SUCCESSFUL:
+    case DISP_CHANGE_NOTUPDATED: return true;
+    case DISP_CHANGE_RESTART:
+        MessageBoxA(g_hWnd, "再起動する必要があるため、選択できません　他の色数のフルスクリーン起動を試してみます。",
+                    "ChangeDisplaySettings", MB_OK);
+        MessageBoxA(g_hWnd, "どの色数でも、再起動する必要があるため、フルスクリーンでは遊べません。ゲームを終了します",
+                    "ChangeDisplaySettings", MB_OK);
+        SendMessageA(g_hWnd, WM_DESTROY, 0, 0);
+        return false;
+    default:
+        // BADFLAGS, BADMODE, FAILED and every other failure code (BADPARAM,
+        // BADDUALVIEW) refuse the mode: none of them is a success.
+        MessageBoxA(g_hWnd, "不正なディスプレイモードです", "ChangeDisplaySettings", MB_OK);
+        SendMessageA(g_hWnd, WM_DESTROY, 0, 0);
+        return false;
+    }
+}
+
+void ChangeToFullScreenMode() { ChangeToFullScreenModeAccepted(); }

@@ -1,0 +1,51 @@
+// The main window's procedure, the non-blocking message pump of the frame
+// loop, the frame pacing (frame rate, frame length, logic ticks) and the
+// switch between a window and full screen. Owns the activation flag, the
+// timing-reset request and the frame statistics.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+extern bool g_AppActive;
+extern int32_t g_TimingReset;  // 0 none, 1 and 2 restart once, 10 restart now and next frame
+extern bool g_CursorClipped;
+extern int64_t g_CounterFrequency;
+extern int64_t g_LastFrameStamp;
+extern int64_t g_SecondStart;
+extern uint32_t g_FramesThisSecond;
+extern int32_t g_MeasuredFps;
+extern float g_FrameSeconds;
+extern float g_ElapsedSeconds;
+extern int32_t g_LogicTicks;
+extern int32_t g_TickRemainder;
+extern uint32_t g_DrawnPrimitives2D, g_DrawnPrimitives3D;
+// Mouse values the window procedure keeps for the input code.
+extern int32_t g_WheelTotal;
+extern uint8_t g_DoubleClickLeft, g_DoubleClickRight, g_DoubleClickMiddle;
+
+LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+bool ProcessMessages(bool run_when_inactive);
+void FramePacing();
+void SetScreenMode(bool windowed);
+void ToggleFullScreen();
+void ApplyWindowStyle();
+void ChangeToFullScreenMode();
+// The same, answering whether the display accepted the mode.
+bool ChangeToFullScreenModeAccepted();
+int64_t QueryCounter();
+
+// The clock and the sleep that the pacing uses (tests replace them).
+struct PacingClock {
+    int64_t (*counter)();
+    void (*sleep)(DWORD milliseconds);
+};
+extern PacingClock g_PacingClock;
+
+// One frame's logic ticks from the measured rate: rates of 0 or 55 and more
+// count as 60, 1 to 14 as 12; the 960-units accumulator carries its rest.
+int32_t LogicTicksStep(int32_t measured_fps, int32_t& remainder);
+
+// Frames the pump has let run since start-up (the frame loop's passes).
+extern uint32_t g_FramesRun;

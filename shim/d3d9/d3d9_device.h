@@ -1,0 +1,167 @@
+// Shim-internal: the Direct3D 9 device shared by both back ends: resources,
+// states, draws, presentation and the lost-device rules. What differs between
+// OpenGL and memory sits behind BackendImpl.
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "d3d9/d3d9_internal.h"
+
+namespace shim::d3d9 {
+
+class Device final : public IDirect3DDevice9 {
+public:
+    Device(IDirect3D9* d3d, Backend kind, D3DDEVTYPE type, HWND window, DWORD flags);
+    ~Device();
+    HRESULT Open(D3DPRESENT_PARAMETERS& params);
+
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT GetDirect3D(IDirect3D9** out) override;
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+    HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion) override;
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** out) override;
+    void SetDialogBoxMode(BOOL) override {}
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** out, HANDLE* shared) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                               HANDLE* shared) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out,
+                              HANDLE* shared) override;
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD msQuality,
+                               BOOL lockable, IDirect3DSurface9** out, HANDLE* shared) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                                      DWORD msQuality, BOOL discard, IDirect3DSurface9** out,
+                                      HANDLE* shared) override;
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** out, HANDLE* shared) override;
+    HRESULT UpdateSurface(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,
+                          const POINT* dstPoint) override;
+    HRESULT UpdateTexture(IDirect3DBaseTexture9* src, IDirect3DBaseTexture9* dst) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dst) override;
+    HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dst) override;
+    HRESULT StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst, const RECT* dstRect,
+                        D3DTEXTUREFILTERTYPE filter) override;
+    HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** out) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** out) override;
+
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    HRESULT GetMaterial(D3DMATERIAL9* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** out) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT SetSoftwareVertexProcessing(BOOL software) override;
+    BOOL GetSoftwareVertexProcessing() override { return softwareVP_; }
+
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
+                                 UINT startIndex, UINT primitiveCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT primitiveCount,
+                                   const void* indices, D3DFORMAT indexFormat, const void* data,
+                                   UINT stride) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override;
+    HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** out) override;
+    HRESULT SetFVF(DWORD fvf) override;
+    HRESULT GetFVF(DWORD* fvf) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* vb, UINT offset, UINT stride) override;
+    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** vb, UINT* offset, UINT* stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* ib) override;
+    HRESULT GetIndices(IDirect3DIndexBuffer9** ib) override;
+
+    // ---- used by the resources, the back ends and the test hooks ----
+    BackendImpl& backend() { return *backend_; }
+    bool Lockable(const Surface& s) const;
+    void Register(Texture* t) { textures_.insert(t); }
+    void Register(Surface* s) { surfaces_.insert(s); }
+    void Register(Buffer* b) { buffers_.insert(b); }
+    void Unregister(Texture* t) { textures_.erase(t); }
+    void Unregister(Surface* s) { surfaces_.erase(s); }
+    void Unregister(Buffer* b) { buffers_.erase(b); }
+    void LoseDevice(int lostPolls);
+    void FailNextReset(HRESULT hr) { failNextReset_ = hr; }
+    void DriverInternalError() { internalError_ = true; }
+    std::vector<std::string> LiveDefaultPoolObjects() const;
+    bool recording = false;
+    std::vector<SetCall> setCalls;
+    std::vector<DrawRecord> draws;
+    std::vector<uint32_t> front;
+    UINT frontWidth = 0, frontHeight = 0;
+    bool hasFront = false;
+    bool keepFront = false;
+    Surface* currentTarget() const { return target_; }
+    const StateSet& states() const { return states_; }
+
+private:
+    enum class Lost { No, Lost, NotReset };
+    HRESULT ValidateParams(D3DPRESENT_PARAMETERS& params);
+    void MakeBackBuffer();
+    void ResetToInitialState();
+    void UnbindAll();
+    void Record(SetCall::Kind kind, DWORD unit, DWORD type, DWORD value);
+    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* vertices, UINT vertexCount, UINT stride);
+    void FillRect(Surface& s, const RECT& r, D3DCOLOR color);
+
+    ULONG refs_ = 1;
+    IDirect3D9* d3d_;
+    Backend kind_;
+    std::unique_ptr<BackendImpl> backend_;
+    D3DDEVICE_CREATION_PARAMETERS creation_{};
+    D3DPRESENT_PARAMETERS params_{};
+    Surface* backBuffer_ = nullptr;
+    Surface* target_ = nullptr;
+    Surface* depth_ = nullptr;
+    Texture* stageTextures_[8] = {};
+    Buffer* stream_ = nullptr;
+    UINT streamOffset_ = 0, streamStride_ = 0;
+    Buffer* indices_ = nullptr;
+    VertexDeclaration* decl_ = nullptr;
+    DWORD fvf_ = 0;
+    StateSet states_{};
+    D3DVIEWPORT9 viewport_{};
+    D3DMATRIX transforms_[3]{};  // world, view, projection
+    std::map<DWORD, D3DMATRIX> otherTransforms_;
+    D3DMATERIAL9 material_{};
+    std::map<DWORD, std::pair<D3DLIGHT9, BOOL>> lights_;
+    BOOL softwareVP_ = FALSE;
+    bool inScene_ = false;
+    Lost lost_ = Lost::No;
+    int lostPolls_ = 0;
+    HRESULT failNextReset_ = D3D_OK;
+    bool internalError_ = false;
+    std::set<Texture*> textures_;
+    std::set<Surface*> surfaces_;
+    std::set<Buffer*> buffers_;
+    std::vector<uint8_t> expanded_;
+};
+
+}  // namespace shim::d3d9

@@ -1,0 +1,217 @@
+// Shim-internal: the classes behind the Direct3D 9 interfaces, shared by the
+// two back ends. Every surface keeps its pixels in main memory in its own
+// format, rows top first; the OpenGL back end mirrors surfaces into GL
+// textures and tracks which side holds the newer picture.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "d3d9.h"
+#include "d3d9_shim.h"
+
+namespace shim::d3d9 {
+
+// ---- pixel formats ----
+// Bytes per pixel of the formats the stand-in stores (0: not storable).
+UINT BytesPerPixel(D3DFORMAT format);
+bool IsDepthFormat(D3DFORMAT format);
+// Conversion to and from 0xAARRGGBB words; formats without alpha read 0xFF.
+void ToArgb(D3DFORMAT format, const uint8_t* src, uint32_t* dst, UINT count);
+void FromArgb(D3DFORMAT format, const uint32_t* src, uint8_t* dst, UINT count);
+
+// ---- state tables ----
+extern const std::array<D3DRENDERSTATETYPE, 103> kRenderStateTypes;
+extern const std::array<D3DTEXTURESTAGESTATETYPE, 18> kStageStateTypes;
+extern const std::array<D3DSAMPLERSTATETYPE, 13> kSamplerStateTypes;
+struct StateSet {
+    DWORD render[210];
+    DWORD stage[8][33];
+    DWORD sampler[16][14];
+    bool renderValid[210];
+    bool stageValid[33];
+    bool samplerValid[14];
+};
+// Direct3D 9's initial values of every state.
+void InitialStates(StateSet& states);
+float StateFloat(DWORD bits);
+
+class Device;
+class Texture;
+
+// Reference counting of resources: the public count (AddRef/Release), and
+// bindings held by the device (stages, stream, render target). A resource is
+// "live" for the reset rule while its public count is above zero, and freed
+// when both are zero.
+class ResourceCore {
+public:
+    Device* device = nullptr;
+    ULONG publicRefs = 1;
+    ULONG bindRefs = 0;
+    D3DPOOL pool = D3DPOOL_DEFAULT;
+    DWORD usage = 0;
+    std::string tag;
+    uint64_t memoryBytes = 0;
+};
+
+class Surface final : public IDirect3DSurface9 {
+public:
+    Surface(Device* device, Texture* container, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+            DWORD usage, bool lockable);
+    ~Surface();
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+    HRESULT GetDC(HDC* dc) override;
+    HRESULT ReleaseDC(HDC dc) override;
+
+    void Bind();
+    void Unbind();
+    ResourceCore& Core();
+    bool IsRenderTarget() const { return (usage & D3DUSAGE_RENDERTARGET) != 0 || isBackBuffer; }
+
+    // Brings the main-memory picture up to date (reads the GPU's back).
+    void SyncToMemory();
+    // Brings the GPU copy up to date.
+    void SyncToGpu();
+    void MarkMemoryWritten();
+    void MarkGpuWritten();
+
+    ResourceCore core;  // unused when the surface belongs to a texture
+    Texture* container;
+    UINT width;
+    UINT height;
+    D3DFORMAT format;
+    D3DPOOL pool;
+    DWORD usage;
+    bool lockable;
+    bool isBackBuffer = false;
+    UINT pitch;
+    std::vector<uint8_t> bytes;
+    bool locked = false;
+    bool lockReadOnly = false;
+
+    // GPU mirror (OpenGL back end).
+    unsigned glTexture = 0;
+    unsigned glFramebuffer = 0;
+    bool memoryNewer = true;
+    bool gpuNewer = false;
+};
+
+class Texture final : public IDirect3DTexture9 {
+public:
+    Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~Texture();
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** out) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+    HRESULT AddDirtyRect(const RECT* rect) override { return D3D_OK; }
+
+    void Bind();
+    void Unbind();
+
+    ResourceCore core;
+    D3DFORMAT format;
+    std::vector<std::unique_ptr<Surface>> levels;
+};
+
+class Buffer final : public IDirect3DVertexBuffer9, public IDirect3DIndexBuffer9 {
+public:
+    Buffer(Device* device, bool index, UINT length, DWORD usage, DWORD fvf, D3DFORMAT format, D3DPOOL pool);
+    ~Buffer();
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override;
+    D3DRESOURCETYPE GetType() override { return isIndex ? D3DRTYPE_INDEXBUFFER : D3DRTYPE_VERTEXBUFFER; }
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+
+    void Bind();
+    void Unbind();
+
+    ResourceCore core;
+    bool isIndex;
+    DWORD fvf;
+    D3DFORMAT format;
+    std::vector<uint8_t> bytes;
+    int lockCount = 0;
+};
+
+class VertexDeclaration final : public IDirect3DVertexDeclaration9 {
+public:
+    explicit VertexDeclaration(const D3DVERTEXELEMENT9* elements);
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override;
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+
+    ULONG refs = 1;
+    std::vector<D3DVERTEXELEMENT9> elements;  // with the end marker
+};
+
+// One draw as the back end sees it: vertices laid out by fvf (or by decl).
+struct DrawCall {
+    D3DPRIMITIVETYPE type;
+    UINT primitiveCount;
+    UINT vertexCount;
+    const uint8_t* vertices;
+    UINT stride;
+    DWORD fvf;
+    const VertexDeclaration* decl;
+    Surface* target;
+    Surface* textures[8];  // level 0 of each stage's texture, or null
+    const StateSet* states;
+    D3DVIEWPORT9 viewport;
+    const D3DMATRIX* transforms;  // world, view, projection
+};
+
+class BackendImpl {
+public:
+    virtual ~BackendImpl() = default;
+    virtual bool Open(HWND window, const D3DPRESENT_PARAMETERS& params) = 0;
+    virtual bool UsesGpu() const = 0;
+    virtual void Upload(Surface& surface) = 0;
+    virtual void Download(Surface& surface) = 0;
+    virtual void Forget(Surface& surface) = 0;
+    // Clears a rectangle of a render target on the GPU; false when the back
+    // end has no GPU and the caller clears the memory.
+    virtual bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) = 0;
+    virtual void Draw(const DrawCall& call) = 0;
+    virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst) = 0;
+    virtual std::string Renderer() const = 0;
+};
+std::unique_ptr<BackendImpl> MakeNullBackend();
+std::unique_ptr<BackendImpl> MakeGLBackend();
+
+// Number of texture coordinate sets and the byte layout of an FVF.
+struct FvfLayout {
+    UINT stride = 0;
+    int position = -1;  // offset
+    bool rhw = false;
+    int blendWeights = 0;
+    int normal = -1;
+    int diffuse = -1;
+    int specular = -1;
+    int texCount = 0;
+    int tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int texSize[8] = {2, 2, 2, 2, 2, 2, 2, 2};
+};
+FvfLayout DecodeFvf(DWORD fvf);
+
+}  // namespace shim::d3d9

@@ -1,0 +1,333 @@
+// Textures, surfaces, vertex and index buffers and vertex declarations of the
+// Direct3D 9 stand-in: their pixels and bytes in main memory, locking, and the
+// reference counting that the lost-device rule relies on.
+#include <cstring>
+
+#include "d3d9/d3d9_device.h"
+
+namespace shim::d3d9 {
+
+// ---- surfaces ----
+
+Surface::Surface(Device* device, Texture* container_, UINT w, UINT h, D3DFORMAT f, D3DPOOL p, DWORD u, bool lock)
+    : container(container_), width(w), height(h), format(f), pool(p), usage(u), lockable(lock)
+{
+    core.device = device;
+    core.pool = p;
+    core.usage = u;
+    pitch = w * BytesPerPixel(f);
+    bytes.assign(static_cast<size_t>(pitch) * h, 0);
+    core.memoryBytes = bytes.size();
+}
+
+Surface::~Surface()
+{
+    if (core.device) core.device->backend().Forget(*this);
+}
+
+ResourceCore& Surface::Core() { return container ? container->core : core; }
+
+ULONG Surface::AddRef()
+{
+    if (container) return container->AddRef();
+    return ++core.publicRefs;
+}
+
+ULONG Surface::Release()
+{
+    if (container) return container->Release();
+    if (core.publicRefs == 0) return 0;
+    ULONG r = --core.publicRefs;
+    if (r == 0 && !isBackBuffer) {
+        Device* d = core.device;
+        d->Unregister(this);
+        if (core.bindRefs == 0) delete this;
+        d->Release();
+    }
+    return r;
+}
+
+void Surface::Bind()
+{
+    if (container) container->Bind();
+    else ++core.bindRefs;
+}
+
+void Surface::Unbind()
+{
+    if (container) {
+        container->Unbind();
+        return;
+    }
+    if (core.bindRefs == 0) return;
+    if (--core.bindRefs == 0 && core.publicRefs == 0 && !isBackBuffer) delete this;
+}
+
+HRESULT Surface::GetDevice(IDirect3DDevice9** out)
+{
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = Core().device;
+    (*out)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
+{
+    if (!desc) return D3DERR_INVALIDCALL;
+    desc->Format = format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = usage;
+    desc->Pool = pool;
+    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->MultiSampleQuality = 0;
+    desc->Width = width;
+    desc->Height = height;
+    return D3D_OK;
+}
+
+HRESULT Surface::LockRect(D3DLOCKED_RECT* locked_, const RECT* rect, DWORD flags)
+{
+    if (!locked_ || locked || !Core().device->Lockable(*this)) return D3DERR_INVALIDCALL;
+    RECT r{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+            rect->right > static_cast<LONG>(width) || rect->bottom > static_cast<LONG>(height))
+            return D3DERR_INVALIDCALL;
+        r = *rect;
+    }
+    SyncToMemory();
+    locked = true;
+    lockReadOnly = (flags & D3DLOCK_READONLY) != 0;
+    locked_->Pitch = static_cast<INT>(pitch);
+    locked_->pBits = bytes.data() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * BytesPerPixel(format);
+    return D3D_OK;
+}
+
+HRESULT Surface::UnlockRect()
+{
+    if (!locked) return D3DERR_INVALIDCALL;
+    locked = false;
+    if (!lockReadOnly) MarkMemoryWritten();
+    return D3D_OK;
+}
+
+HRESULT Surface::GetDC(HDC* dc)
+{
+    if (dc) *dc = nullptr;
+    return D3DERR_INVALIDCALL;
+}
+
+HRESULT Surface::ReleaseDC(HDC) { return D3DERR_INVALIDCALL; }
+
+void Surface::SyncToMemory()
+{
+    if (gpuNewer) {
+        Core().device->backend().Download(*this);
+        gpuNewer = false;
+    }
+}
+
+void Surface::SyncToGpu()
+{
+    if (memoryNewer) {
+        Core().device->backend().Upload(*this);
+        memoryNewer = false;
+    }
+}
+
+void Surface::MarkMemoryWritten()
+{
+    memoryNewer = true;
+    gpuNewer = false;
+}
+
+void Surface::MarkGpuWritten()
+{
+    if (!Core().device->backend().UsesGpu()) return;
+    gpuNewer = true;
+    memoryNewer = false;
+}
+
+// ---- textures ----
+
+Texture::Texture(Device* device, UINT w, UINT h, UINT levelCount, DWORD u, D3DFORMAT f, D3DPOOL p) : format(f)
+{
+    core.device = device;
+    core.pool = p;
+    core.usage = u;
+    bool lockable = p != D3DPOOL_DEFAULT || (u & D3DUSAGE_DYNAMIC);
+    for (UINT i = 0; i < levelCount; ++i) {
+        levels.push_back(std::make_unique<Surface>(device, this, w, h, f, p, u, lockable));
+        levels.back()->core.device = device;
+        core.memoryBytes += levels.back()->bytes.size();
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+}
+
+Texture::~Texture() = default;
+
+ULONG Texture::AddRef() { return ++core.publicRefs; }
+
+ULONG Texture::Release()
+{
+    if (core.publicRefs == 0) return 0;
+    ULONG r = --core.publicRefs;
+    if (r == 0) {
+        Device* d = core.device;
+        d->Unregister(this);
+        if (core.bindRefs == 0) delete this;
+        d->Release();
+    }
+    return r;
+}
+
+void Texture::Bind() { ++core.bindRefs; }
+
+void Texture::Unbind()
+{
+    if (core.bindRefs == 0) return;
+    if (--core.bindRefs == 0 && core.publicRefs == 0) delete this;
+}
+
+HRESULT Texture::GetDevice(IDirect3DDevice9** out)
+{
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = core.device;
+    (*out)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    return levels[level]->GetDesc(desc);
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out)
+{
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    AddRef();
+    *out = levels[level].get();
+    return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    return levels[level]->LockRect(locked, rect, flags);
+}
+
+HRESULT Texture::UnlockRect(UINT level)
+{
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    return levels[level]->UnlockRect();
+}
+
+// ---- buffers ----
+
+Buffer::Buffer(Device* device, bool index, UINT length, DWORD u, DWORD fvf_, D3DFORMAT f, D3DPOOL p)
+    : isIndex(index), fvf(fvf_), format(f), bytes(length, 0)
+{
+    core.device = device;
+    core.pool = p;
+    core.usage = u;
+    core.memoryBytes = length;
+}
+
+Buffer::~Buffer() = default;
+
+ULONG Buffer::AddRef() { return ++core.publicRefs; }
+
+ULONG Buffer::Release()
+{
+    if (core.publicRefs == 0) return 0;
+    ULONG r = --core.publicRefs;
+    if (r == 0) {
+        Device* d = core.device;
+        d->Unregister(this);
+        if (core.bindRefs == 0) delete this;
+        d->Release();
+    }
+    return r;
+}
+
+void Buffer::Bind() { ++core.bindRefs; }
+
+void Buffer::Unbind()
+{
+    if (core.bindRefs == 0) return;
+    if (--core.bindRefs == 0 && core.publicRefs == 0) delete this;
+}
+
+HRESULT Buffer::GetDevice(IDirect3DDevice9** out)
+{
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = core.device;
+    (*out)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Buffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
+{
+    if (!data) return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    if (offset > bytes.size() || (size && size > bytes.size() - offset)) return D3DERR_INVALIDCALL;
+    if (flags & D3DLOCK_DISCARD) {
+        if (!(core.usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
+    }
+    ++lockCount;
+    *data = bytes.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT Buffer::Unlock()
+{
+    if (lockCount == 0) return D3DERR_INVALIDCALL;
+    --lockCount;
+    return D3D_OK;
+}
+
+HRESULT Buffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
+{
+    if (!desc || isIndex) return D3DERR_INVALIDCALL;
+    *desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, core.usage, core.pool, static_cast<UINT>(bytes.size()), fvf};
+    return D3D_OK;
+}
+
+HRESULT Buffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
+{
+    if (!desc || !isIndex) return D3DERR_INVALIDCALL;
+    *desc = {format, D3DRTYPE_INDEXBUFFER, core.usage, core.pool, static_cast<UINT>(bytes.size())};
+    return D3D_OK;
+}
+
+// ---- vertex declarations ----
+
+VertexDeclaration::VertexDeclaration(const D3DVERTEXELEMENT9* e)
+{
+    for (int i = 0; i < MAXD3DDECLLENGTH; ++i) {
+        elements.push_back(e[i]);
+        if (e[i].Stream == 0xFF) break;
+    }
+    if (elements.empty() || elements.back().Stream != 0xFF) elements.push_back(D3DVERTEXELEMENT9 D3DDECL_END());
+}
+
+ULONG VertexDeclaration::Release()
+{
+    ULONG r = --refs;
+    if (r == 0) delete this;
+    return r;
+}
+
+HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count)
+{
+    if (!count) return D3DERR_INVALIDCALL;
+    if (out) std::memcpy(out, elements.data(), elements.size() * sizeof(D3DVERTEXELEMENT9));
+    *count = static_cast<UINT>(elements.size());
+    return D3D_OK;
+}
+
+}  // namespace shim::d3d9

@@ -1,0 +1,110 @@
+// d3d9_shim.h: controls of the Direct3D 9 stand-in that Direct3D itself does
+// not have: the back end (OpenGL or in memory), the synthetic adapter's
+// profile, refusals and failures to drive the error paths, the lost-device
+// simulation, and what the device recorded (calls, draws, presented frames).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d3d9.h"
+
+namespace shim::d3d9 {
+
+enum class Backend { Null, GL };
+
+// The back end of devices created from now on. Without a call, the
+// environment variable TAV_D3D9_BACKEND ("gl" or "null") decides, else GL.
+void SetBackend(Backend backend);
+void ClearBackendChoice();
+Backend CurrentBackend();
+
+// The adapter the Direct3D object reports.
+struct AdapterProfile {
+    std::string description;
+    std::string driver;
+    std::string deviceName;
+    uint32_t driverVersionHigh = 0;
+    uint32_t driverVersionLow = 0;
+    uint32_t whqlLevel = 1;
+    bool displayModeFails = false;
+    D3DDISPLAYMODE desktop{};
+    std::vector<D3DDISPLAYMODE> modes;  // each mode under its own Format
+    std::vector<D3DFORMAT> textureFormats;
+    std::vector<D3DFORMAT> renderTargetFormats;
+    std::vector<D3DFORMAT> depthFormats;
+    D3DCAPS9 caps{};
+    uint32_t textureMemory = 512u << 20;
+};
+
+// "hal" (the default: hardware rasterization and transform and lighting),
+// "nohwtnl" (no hardware transform and lighting), "noraster" (no hardware
+// rasterization: only the reference device). Unknown names give "hal".
+AdapterProfile ProfileNamed(const char* name);
+void SetProfile(const AdapterProfile& profile);
+void ResetProfile();  // back to "hal", and clears every refusal below
+const AdapterProfile& CurrentProfile();
+
+// Direct3DCreate9 answers null while set.
+void SetDirect3DCreateFails(bool fails);
+// CreateDevice answers hr for this device type when (behaviour flags & mask) != 0.
+void RefuseCreateDevice(D3DDEVTYPE type, DWORD flagsMask, HRESULT hr);
+// Every CreateDevice call (type, flags) since the last ResetProfile.
+struct CreateDeviceCall {
+    D3DDEVTYPE type;
+    DWORD flags;
+    HRESULT result;
+};
+const std::vector<CreateDeviceCall>& CreateDeviceCalls();
+
+// Lost device: from now on Present answers D3DERR_DEVICELOST, and
+// TestCooperativeLevel answers D3DERR_DEVICELOST lostPolls times, then
+// D3DERR_DEVICENOTRESET. The contents of every default-pool resource are gone.
+void SimulateDeviceLoss(IDirect3DDevice9* device, int lostPolls = 1);
+// The next Reset answers hr (and leaves the device waiting for a reset).
+void FailNextReset(IDirect3DDevice9* device, HRESULT hr);
+// The next Present answers D3DERR_DRIVERINTERNALERROR.
+void DriverInternalError(IDirect3DDevice9* device);
+// What would make Reset fail now: live default-pool objects and extra
+// references to the back buffer, each with its creation tag.
+std::vector<std::string> LiveDefaultPoolObjects(IDirect3DDevice9* device);
+
+// Recording. Enabled by default on the in-memory back end.
+struct SetCall {
+    enum Kind { RenderState, StageState, SamplerState, Texture, Viewport, SoftwareVertexProcessing, RenderTarget };
+    Kind kind;
+    DWORD unit;   // stage or sampler
+    DWORD type;   // state type
+    DWORD value;  // the value (a texture's identity for Texture)
+};
+struct DrawRecord {
+    D3DPRIMITIVETYPE type;
+    UINT primitiveCount;
+    UINT vertexCount;
+    DWORD fvf;
+    UINT stride;
+    std::vector<uint8_t> vertices;  // the vertices as drawn (indices expanded)
+    IDirect3DBaseTexture9* textures[4];
+    IDirect3DSurface9* target;
+    D3DVIEWPORT9 viewport;
+    DWORD renderStates[210];
+    DWORD stageStates[4][33];
+    DWORD samplerStates[4][14];
+};
+void SetRecording(IDirect3DDevice9* device, bool on);
+const std::vector<SetCall>& SetCalls(IDirect3DDevice9* device);
+const std::vector<DrawRecord>& Draws(IDirect3DDevice9* device);
+void ClearRecords(IDirect3DDevice9* device);
+
+// Keep a copy of every presented frame (on by default on the in-memory back
+// end; on the OpenGL one it costs a read-back per frame).
+void KeepFrontImage(IDirect3DDevice9* device, bool on);
+// The last presented frame, as 0xAARRGGBB words top row first (the source
+// rectangle of that Present). False before the first Present.
+bool ReadFrontImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height);
+
+// Renderer text of the OpenGL context ("" on the in-memory back end).
+std::string RendererText(IDirect3DDevice9* device);
+
+}  // namespace shim::d3d9

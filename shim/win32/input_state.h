@@ -1,0 +1,27 @@
+// Shim-internal: the keyboard and mouse as the message pump has seen them,
+// shared by the window code and the DirectInput stand-in.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// 1 while the key with this SDL scancode is down.
+bool shim_scancode_down(int scancode);
+// The application has the input focus (WM_ACTIVATEAPP 1 was queued last).
+bool shim_app_active();
+// Mouse position in the main window's client area.
+POINT shim_mouse_position();
+// Drains SDL's events into the message queue (also done by PeekMessage).
+void shim_pump_events();
+// SDL video is up (a window class has been registered or a window created).
+bool shim_video_ready();
+// Starts SDL video when it is not running yet; false when it cannot start.
+bool shim_video_start();
+
+// Posts a message to the queue; true when one with this window, message and
+// wParam is already waiting.
+void shim_post_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+bool shim_message_waiting(HWND hwnd, UINT msg, WPARAM wparam);
+// Posts the socket notifications that are due (the pump calls it).
+void shim_socket_poll();

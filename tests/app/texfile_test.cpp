@@ -1,0 +1,256 @@
+// The picture container: round trips through the writer at an origin, the
+// canvas rules, run-length rows, palettes, and hostile containers.
+#include "app/file_io.h"
+#include "app/mem_tag.h"
+#include "app/texfile.h"
+#include "tools/lib/texfile_writer.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+image_rgba random_image(uint32_t w, uint32_t h, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    image_rgba img;
+    img.w = w;
+    img.h = h;
+    img.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < img.rgba.size(); ++i)
+        img.rgba[i] = (i / 4 % 7 < 3) ? static_cast<uint8_t>(i / 40) : static_cast<uint8_t>(rng());
+    return img;
+}
+
+struct Tga {
+    uint8_t* block = nullptr;
+    ~Tga() { mem_tag_free(block); }
+    uint32_t W() const { return load_u16le(block + 12); }
+    uint32_t H() const { return load_u16le(block + 14); }
+    const uint8_t* px(uint32_t x, uint32_t y) const { return block + TGA_HEADER_SIZE + (y * W() + x) * 4; }
+};
+
+// The picture's pixels sit at (ox, oy) of the canvas; everything else is 0.
+void expect_placed(const Tga& t, const image_rgba& img, uint32_t ox, uint32_t oy, bool alpha)
+{
+    for (uint32_t y = 0; y < t.H(); ++y)
+        for (uint32_t x = 0; x < t.W(); ++x) {
+            const uint8_t* p = t.px(x, y);
+            bool inside = x >= ox && y >= oy && x - ox < img.w && y - oy < img.h;
+            if (!inside) {
+                if (!alpha && x >= ox && y >= oy && x - ox < ((img.w + 3) & ~3u) && y - oy < img.h)
+                    continue;  // the 4-aligned padding of an opaque picture
+                ASSERT_EQ(load_u32le(p), 0u) << x << "," << y;
+                continue;
+            }
+            const uint8_t* s = &img.rgba[((y - oy) * img.w + (x - ox)) * 4];
+            ASSERT_EQ(p[0], s[2]) << x << "," << y;
+            ASSERT_EQ(p[1], s[1]) << x << "," << y;
+            ASSERT_EQ(p[2], s[0]) << x << "," << y;
+            ASSERT_EQ(p[3], alpha ? s[3] : 255) << x << "," << y;
+        }
+}
+
+}  // namespace
+
+TEST(Texfile, PngPixelsRoundTripAtTheOrigin)
+{
+    TempDir dir;
+    image_rgba src = random_image(100, 60, 1);
+    std::string error;
+    ASSERT_TRUE(png_write(dir / "a.png", src, error)) << error;
+    image_rgba png;
+    ASSERT_TRUE(png_read(dir / "a.png", png, error)) << error;
+    ASSERT_EQ(png.rgba, src.rgba);
+
+    bytes_t file;
+    ASSERT_TRUE(texfile_write(png, 10, 20, true, file, error)) << error;
+    EXPECT_EQ(texfile_check(file.data(), static_cast<uint32_t>(file.size())), 1);
+    texfile_place place{};
+    Tga t;
+    t.block = texfile_to_tga(file.data(), static_cast<uint32_t>(file.size()), &place);
+    ASSERT_NE(t.block, nullptr);
+    EXPECT_EQ(t.W(), 128u);
+    EXPECT_EQ(t.H(), 128u);
+    EXPECT_EQ(t.block[2], 2);
+    EXPECT_EQ(t.block[16], 32);
+    EXPECT_EQ(t.block[17], 0x20);
+    EXPECT_EQ(std::memcmp(t.block + 18 + 4 * 128 * 128 + 8, "TRUEVISION-TARGA", 16), 0);
+    expect_placed(t, png, 10, 20, true);
+    // Format 5: the placement moves into the canvas, the copy keeps it.
+    EXPECT_EQ(place.x, 0);
+    EXPECT_EQ(place.y, 0);
+    EXPECT_EQ(place.x2, 10);
+    EXPECT_EQ(place.y2, 20);
+    EXPECT_EQ(place.w, 100);
+    EXPECT_EQ(place.h, 60);
+}
+
+TEST(Texfile, OddWidthsAndOpaquePictures)
+{
+    struct {
+        uint32_t w, h, ox, oy;
+        bool alpha;
+        uint32_t W, H;
+    } cases[] = {
+        {37, 5, 3, 5, true, 64, 16},
+        {4, 1, 0, 0, true, 4, 1},
+        {1, 1, 0, 0, false, 4, 1},
+        {64, 33, 0, 31, false, 64, 64},
+    };
+    for (const auto& c : cases) {
+        image_rgba img = random_image(c.w, c.h, c.w);
+        bytes_t file;
+        std::string error;
+        ASSERT_TRUE(texfile_write(img, c.ox, c.oy, c.alpha, file, error)) << error;
+        texfile_place place{};
+        Tga t;
+        t.block = texfile_to_tga(file.data(), static_cast<uint32_t>(file.size()), &place);
+        ASSERT_NE(t.block, nullptr) << c.w;
+        EXPECT_EQ(t.W(), c.W) << c.w;
+        EXPECT_EQ(t.H(), c.H) << c.w;
+        expect_placed(t, img, c.ox, c.oy, c.alpha);
+        if (!c.alpha) {
+            EXPECT_EQ(place.x, static_cast<int32_t>(c.ox));  // format 4 keeps its placement
+            EXPECT_EQ(place.y, static_cast<int32_t>(c.oy));
+        }
+    }
+}
+
+TEST(Texfile, RunLengthRowsAndRawPlanes)
+{
+    // Header 128 copies 129 literal bytes; 129 repeats 128 times; 255 twice.
+    bytes_t plane = {0, 1};
+    bytes_t row = {128};
+    for (int i = 0; i < 129; ++i)
+        row.push_back(static_cast<uint8_t>(i));
+    row.insert(row.end(), {129, 7, 255, 9});
+    plane.push_back(static_cast<uint8_t>(row.size() >> 8));
+    plane.push_back(static_cast<uint8_t>(row.size()));
+    plane.insert(plane.end(), row.begin(), row.end());
+    std::vector<uint8_t> out(260, 0xEE);
+    EXPECT_EQ(texfile_plane_decode(out.data(), 1, 0, plane.data(), static_cast<uint32_t>(plane.size()), 260, 1,
+                                   260, 1, 0, 0),
+              1);
+    for (int i = 0; i < 129; ++i)
+        EXPECT_EQ(out[i], i);
+    for (int i = 129; i < 257; ++i)
+        EXPECT_EQ(out[i], 7);
+    EXPECT_EQ(out[257], 9);
+    EXPECT_EQ(out[258], 9);
+    EXPECT_EQ(out[259], 0);
+
+    // A raw plane of 12 bytes: 12 / 3 rows = 4 bytes a row, placed at (1, 1)
+    // of a 6 x 5 canvas; the last row is cut short by the end of the plane.
+    bytes_t raw = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    std::vector<uint8_t> canvas(30, 0xEE);
+    std::vector<uint8_t> want = {0, 0, 0, 0, 0, 0,  //
+                                 0, 1, 2, 3, 4, 0,  //
+                                 0, 5, 6, 7, 8, 0,  //
+                                 0, 9, 10, 0, 0, 0,  //
+                                 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(texfile_plane_decode(canvas.data(), 1, 0, raw.data(), 12, 6, 5, 4, 3, 1, 1), 1);
+    EXPECT_EQ(canvas, want);
+
+    struct {
+        const char* what;
+        bytes_t plane;
+    } bad[] = {
+        {"unknown word", {0, 2, 0, 0}},
+        {"row counts do not add up", {0, 1, 0, 5, 0, 1, 2}},
+        {"row overruns its count", {0, 1, 0, 2, 5, 1}},
+        {"literal past the count", {0, 1, 0, 2, 3, 1}},
+        {"too short", {0}},
+    };
+    for (const auto& c : bad) {
+        std::vector<uint8_t> o(16, 0xEE);
+        EXPECT_EQ(texfile_plane_decode(o.data(), 1, 0, c.plane.data(), static_cast<uint32_t>(c.plane.size()), 4,
+                                       4, 4, 4, 0, 0),
+                  -1)
+            << c.what;
+    }
+    EXPECT_EQ(texfile_plane_decode(nullptr, 1, 0, raw.data(), 12, 6, 5, 4, 3, 1, 1), 0);
+}
+
+TEST(Texfile, PalettedPicturesAndTransparentEntries)
+{
+    std::vector<uint8_t> palette(1024, 0);
+    for (int i = 0; i < 256; ++i) {
+        palette[4 * i] = static_cast<uint8_t>(i);
+        palette[4 * i + 1] = 2;
+        palette[4 * i + 2] = 3;
+        palette[4 * i + 3] = i == 5 ? 0 : 255;
+    }
+    std::vector<uint8_t> index = {1, 5, 9, 200, 0, 0, 5, 255};
+    bytes_t file;
+    std::string error;
+    ASSERT_TRUE(texfile_write_paletted(4, 2, index, palette, file, error)) << error;
+    texfile_place place{};
+    Tga t;
+    t.block = texfile_to_tga(file.data(), static_cast<uint32_t>(file.size()), &place);
+    ASSERT_NE(t.block, nullptr);
+    ASSERT_EQ(t.W(), 4u);
+    ASSERT_EQ(t.H(), 2u);
+    for (uint32_t i = 0; i < 8; ++i) {
+        const uint8_t* p = t.px(i % 4, i / 4);
+        if (index[i] == 5)
+            EXPECT_EQ(load_u32le(p), 0u) << i;
+        else
+            EXPECT_EQ(p[0], index[i]) << i;
+    }
+    EXPECT_EQ(place.x, 0);
+}
+
+TEST(Texfile, HostileContainersAreRefused)
+{
+    image_rgba img = random_image(8, 8, 3);
+    bytes_t good;
+    std::string error;
+    ASSERT_TRUE(texfile_write(img, 0, 0, true, good, error));
+    const uint32_t rec = 0x20;
+    auto patched = [&](uint32_t at, uint32_t v) {
+        bytes_t b = good;
+        store_u32le(b.data() + at, v);
+        return b;
+    };
+    struct {
+        const char* what;
+        bytes_t data;
+    } cases[] = {
+        {"record pointer past the end", patched(0x14, 0xFFFFFF00u)},
+        {"record past the end", patched(0x18, static_cast<uint32_t>(good.size()) - 8)},
+        {"kind 2", patched(rec + 4, 2)},
+        {"plane past the end", patched(rec + 0x48 + 4, 0x7FFFFFFFu)},
+        {"plane size past the end", patched(rec + 0x58, 0x7FFFFFFFu)},
+        {"wider than the canvas", patched(rec + 0x1c, 5000)},
+        {"origin beyond the canvas", patched(rec + 0x24, 0xFFFFFFF0u)},
+        {"truncated", bytes_t(good.begin(), good.begin() + 0x40)},
+        {"header only", bytes_t(good.begin(), good.begin() + 12)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(texfile_to_tga(c.data.data(), static_cast<uint32_t>(c.data.size()), nullptr), nullptr) << c.what;
+
+    static std::vector<std::string> boxes;
+    file_io_services saved = file_io;
+    file_io.message_box = [](const char* text, const char* caption) {
+        boxes.push_back(std::string(caption) + ":" + text);
+    };
+    EXPECT_EQ(texfile_to_tga("PNG", 3, nullptr), nullptr);
+    file_io = saved;
+    EXPECT_EQ(boxes, std::vector<std::string>{"TEST:no texfile err"});
+
+    EXPECT_FALSE(texfile_write(random_image(4000, 4, 1), 100, 0, true, good, error));
+}
+
+TEST(Texfile, Pow2RoundUp)
+{
+    struct {
+        uint32_t in, out;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {33, 64}, {4096, 4096}, {4097, 8192}, {5000, 8192}, {9000, 8192}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pow2_round_up(c.in), c.out) << c.in;
+}

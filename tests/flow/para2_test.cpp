@@ -1,0 +1,208 @@
+// The master parameter file: written by the tools' writer, read back by the
+// game's reader, and refused when corrupt.
+#include "flow/para2.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <type_traits>
+
+#include "tools/lib/para2_writer.h"
+
+static_assert(std::has_unique_object_representations_v<para2_chr>);
+static_assert(std::has_unique_object_representations_v<para2_waza>);
+static_assert(std::has_unique_object_representations_v<para2_item>);
+
+namespace {
+
+// A small master file: characters 0..40, skills 0..462, items 0..7.
+bytes_t sample_file()
+{
+    para2_writer w(41, 463, 8);
+    w.waza(459)
+        .name("ためる")
+        .kind(3)
+        .type(3)
+        .timing(6)
+        .target(8)
+        .prio(4)
+        .use_pct(70, 40, 30)
+        .sound(12)
+        .speech_line(7)
+        .cost_class(2)
+        .icon(23)
+        .table_icon(5)
+        .mst_w0(11)
+        .wait0(2);
+    w.waza(459).level(0).desc("レベル０").lv_val(10).interval(3).line(0, 35, 30, 2000, 0, 1).param(5, 2);
+    w.waza(459).level(3).desc("＃ＮＰ増加＃回復").lv_val(40).line(2, 124, 0, 150).param(31, -7);
+    w.waza(1).name("最初のスキル").level(0).line(0, 135, 3, 300, 0, 3);
+    w.chr(40).cpu_vals(2, 5, 6, 7).teki_item(9).ex_ability(23).rec_w(1, 250).base_b(3, 44);
+    w.item(7).name("木の杖").desc("ふつうの杖").type(3).rank(2).price(0).stat(17, 5).waza(3, 459);
+    return w.build();
+}
+
+std::string load(const bytes_t& file)
+{
+    std::string err;
+    return para2_load_buffer(file.data(), file.size(), err) ? std::string() : err;
+}
+
+}  // namespace
+
+TEST(Para2, WrittenRowsReadBack)
+{
+    const bytes_t file = sample_file();
+    ASSERT_EQ(load(file), "");
+    const para2_tables& t = para2_get();
+    EXPECT_EQ(t.chr_cnt, 41u);
+    EXPECT_EQ(t.waza_cnt, 463u);
+    EXPECT_EQ(t.item_cnt, 8u);
+
+    const para2_waza& w = para2_waza_get(459);
+    EXPECT_EQ(field_text(w.name), "ためる");
+    EXPECT_EQ(w.kind, 3);
+    EXPECT_EQ(w.timing, 6);
+    EXPECT_EQ(w.target, 8);
+    EXPECT_EQ(w.use_pct[2], 30);
+    EXPECT_EQ(w.mst_w[0], 12);
+    EXPECT_EQ(w.mst_w[1], 7);
+    EXPECT_EQ(field_text(w.lv[0].desc), "レベル０");
+    EXPECT_EQ(w.lv[0].lv_val, 10);
+    EXPECT_EQ(w.lv[0].interval, 3);
+    EXPECT_EQ(w.lv[0].line[0].val_a, 30);
+    EXPECT_EQ(w.lv[0].line[0].w4, 1);
+    EXPECT_EQ(w.lv[0].param[5], 2);
+    EXPECT_EQ(field_text(w.lv[3].desc), "＃ＮＰ増加＃回復");
+    EXPECT_EQ(w.lv[3].line[2].code, 124);
+    EXPECT_EQ(w.lv[3].line[2].val_b, 150);
+    EXPECT_EQ(w.lv[3].param[31], -7);
+    EXPECT_EQ(w.lv[1].lv_val, 0);
+    EXPECT_EQ(field_text(para2_waza_get(1).name), "最初のスキル");
+
+    const para2_chr& c = para2_chr_get(40);
+    EXPECT_EQ(c.cpu_val1[2], 5);
+    EXPECT_EQ(c.cpu_val2[2], 6);
+    EXPECT_EQ(c.cpu_val3[2], 7);
+    EXPECT_EQ(c.ex_ability, 23);
+    EXPECT_EQ(c.rec_w[1], 250);
+
+    const para2_item& it = para2_item_get(7);
+    EXPECT_EQ(field_text(it.name), "木の杖");
+    EXPECT_EQ(field_text(it.desc), "ふつうの杖");
+    EXPECT_EQ(it.stat[17], 5);
+    EXPECT_EQ(it.waza[3], 459);
+}
+
+TEST(Para2, WriterPlacesFieldsAtTheFileOffsets)
+{
+    // Read the image by raw offsets, independent of the structs.
+    const bytes_t file = sample_file();
+    const uint8_t* f = file.data();
+    const uint32_t chr_ofs = load_u32le(f + 0x0C);
+    const uint32_t waza_ofs = load_u32le(f + 0x14);
+    const uint32_t item_ofs = load_u32le(f + 0x1C);
+    EXPECT_EQ(chr_ofs, 0x20u);
+    EXPECT_EQ(waza_ofs, 0x20u + 41 * 1224);
+    EXPECT_EQ(item_ofs, waza_ofs + 463 * 13252);
+    EXPECT_EQ(file.size(), item_ofs + 8 * 484u);
+
+    const uint8_t* r = f + waza_ofs + 459 * 13252;
+    EXPECT_EQ(load_i32le(r + 964), 30);                  // level 0 line 0 value A
+    EXPECT_EQ(load_i32le(r + 932 + 768 * 3), 40);        // level 3 value
+    EXPECT_EQ(load_i32le(r + 960 + 768 * 3 + 24 * 2), 124);
+    EXPECT_EQ(load_i32le(r + 1152 + 768 * 0 + 4 * 5), 2);
+    EXPECT_EQ(r[12843], 3);
+    EXPECT_EQ(r[12840], 6);
+    EXPECT_EQ(load_i32le(r + 13184), 4);
+    EXPECT_EQ(load_i32le(r + 13240), 8);
+    EXPECT_EQ(load_i32le(r + 12808), 2);
+    EXPECT_EQ(load_i32le(f + chr_ofs + 40 * 1224 + 4 * (244 + 2)), 5);
+    EXPECT_EQ(load_i32le(f + chr_ofs + 40 * 1224 + 1044), 23);
+    EXPECT_EQ(load_i32le(f + chr_ofs + 40 * 1224 + 4 * 298), 250);
+    EXPECT_EQ(load_i32le(f + item_ofs + 7 * 484 + 4 * 120), 459);
+}
+
+TEST(Para2, IdsOutsideTheTablesReadAsEmptyRows)
+{
+    ASSERT_EQ(load(sample_file()), "");
+    EXPECT_FALSE(para2_waza_has(463));
+    EXPECT_FALSE(para2_waza_has(-1));
+    EXPECT_TRUE(para2_waza_has(0));
+    for (int id : {-1, 463, 1 << 30}) {
+        EXPECT_EQ(para2_waza_get(id).name[0], 0) << id;
+        EXPECT_EQ(para2_waza_get(id).lv[15].param[31], 0) << id;
+    }
+    EXPECT_EQ(para2_chr_get(41).ex_ability, 0);
+    EXPECT_EQ(para2_item_get(-5).waza[0], 0);
+    EXPECT_EQ(para2_item_get(8).price, 0);
+}
+
+TEST(Para2, CorruptFilesAreRefusedAndTheTablesKept)
+{
+    const bytes_t good = sample_file();
+    ASSERT_EQ(load(good), "");
+    const para2_waza* kept = &para2_waza_get(459);
+
+    struct corrupt {
+        const char* what;
+        size_t field;  // header byte to overwrite, or SIZE_MAX to cut the file
+        uint32_t value;
+        size_t cut;
+        const char* expect;
+    };
+    const corrupt cases[] = {
+        {"short header", SIZE_MAX, 0, 31, "header"},
+        {"file cut by a byte", SIZE_MAX, 0, good.size() - 1, "item table"},
+        {"character table past the end", 0x0C, 0x7FFFFFF0, 0, "character table"},
+        {"skill count overflows", 0x10, 0xFFFFFFFF, 0, "skill table"},
+        {"item table misaligned", 0x1C, 0x22, 0, "4-byte boundary"},
+        {"no skill rows", 0x10, 0, 0, "row 0"},
+        {"table over the header", 0x0C, 0, 0, "character table"},
+    };
+    for (const corrupt& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes_t bad = good;
+        if (c.field == SIZE_MAX)
+            bad.resize(c.cut);
+        else
+            store_u32le(bad.data() + c.field, c.value);
+        const std::string err = load(bad);
+        EXPECT_NE(err.find(PARA2_LABEL), std::string::npos) << err;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_EQ(&para2_waza_get(459), kept);
+        EXPECT_EQ(field_text(para2_waza_get(459).name), "ためる");
+    }
+    std::string err;
+    EXPECT_FALSE(para2_load_buffer(nullptr, 0, err));
+    EXPECT_FALSE(err.empty());
+}
+
+TEST(Para2, WriterRefusesWhatTheFileCannotHold)
+{
+    para2_writer w(2, 2, 2);
+    EXPECT_THROW(w.waza(2), std::invalid_argument);
+    EXPECT_THROW(w.waza(0).level(16), std::invalid_argument);
+    EXPECT_THROW(w.waza(0).name(std::string(512, 'x')), std::invalid_argument);
+    EXPECT_NO_THROW(w.waza(0).name(std::string(511, 'x')));
+    EXPECT_THROW(w.waza(0).type(161 + 100), std::invalid_argument);
+    EXPECT_THROW(w.item(0).desc(std::string(160, 'x')), std::invalid_argument);
+    EXPECT_THROW(w.chr(1).cpu_vals(8, 0, 0, 0), std::invalid_argument);
+    EXPECT_THROW(para2_writer(0, 1, 1), std::invalid_argument);
+}
+
+TEST(Para2, RecommendedSizesCoverEveryIdTheGameUses)
+{
+    para2_writer w;
+    w.waza(1023).name("last");
+    w.chr(255).ex_ability(1);
+    w.item(511).price(1);
+    const bytes_t file = w.build();
+    EXPECT_EQ(file.size(), 32u + 256 * 1224 + 1024 * 13252 + 512 * 484);
+    ASSERT_EQ(load(file), "");
+    EXPECT_EQ(field_text(para2_waza_get(1023).name), "last");
+    EXPECT_EQ(para2_item_get(511).price, 1);
+    para2_unload();
+    EXPECT_EQ(para2_get().waza_cnt, 0u);
+    EXPECT_EQ(para2_waza_get(1).name[0], 0);
+}

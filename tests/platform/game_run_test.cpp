@@ -1,0 +1,230 @@
+// The real program, run headless: frame count, the start-up trace, scripted
+// input in the button words, F1, the game folder rule and the second copy.
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSysSize = 42192;
+
+// A game folder holding a copy of the program, with its own settings and
+// runtime folders so runs never meet the user's or each other's.
+class GameFolder {
+public:
+    GameFolder()
+    {
+        dir_.mkdir("game");
+        dir_.mkdir("config");
+        dir_.mkdir("runtime");
+        const std::string from = std::string(TAV_BINARY_DIR) + "/tav";
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(game("tav"), std::ios::binary);
+        out << in.rdbuf();
+        out.close();
+        ::chmod(game("tav").c_str(), 0755);
+    }
+    std::string game(const std::string& name = "") const { return dir_ / ("game/" + name); }
+    const TempDir& dir() const { return dir_; }
+
+    // Writes a system file with the log switches set (the rest defaults to 0
+    // and the program fills the display fields).
+    void system_file_with_log(bool input_words)
+    {
+        std::vector<uint8_t> block(kSysSize, 0);
+        block[0] = 1;
+        block[0x4d8] = 1;
+        block[0x4dc] = input_words ? 1 : 0;
+        dir_.write("game/TAV_SYS.SAV", block);
+    }
+
+    std::string env(const std::string& extra) const
+    {
+        return "cd " + game() + " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" +
+               (dir_ / "config") + " XDG_RUNTIME_DIR=" + (dir_ / "runtime") + " " + extra;
+    }
+
+    int run(const std::string& extra, const std::string& args = "") const
+    {
+        const std::string command = env(extra) + " ./tav " + args + " > " + (dir_ / "out.txt") + " 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string read_text(const std::string& relative) const
+    {
+        const std::vector<uint8_t> bytes = dir_.read(relative);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::vector<std::string> log_lines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(read_text("game/LOG.TXT"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    TempDir dir_;
+};
+
+// The input-word lines of the log, one per frame in frame order.
+std::vector<std::string> word_lines(const std::vector<std::string>& log)
+{
+    std::vector<std::string> words;
+    for (const std::string& line : log)
+        if (line.size() == 54 && line[8] == ' ' && line[26] == ':')
+            words.push_back(line);
+    return words;
+}
+
+TEST(GameRun, StopsAfterTheFramesAskedForAndLeavesItsFiles)
+{
+    GameFolder g;
+    ASSERT_EQ(g.run("TAV_FRAMES=120"), 0) << g.read_text("out.txt");
+    const std::vector<uint8_t> sys = g.dir().read("game/TAV_SYS.SAV");
+    ASSERT_EQ(sys.size(), kSysSize);
+    EXPECT_EQ(sys[0x4d4], 1) << "pad input is switched off at every start";
+    EXPECT_EQ(sys[0x510] | sys[0x511] << 8, 1280) << "the stored display preset is confirmed";
+    const std::string settings = g.read_text("config/tav/registry.txt");
+    EXPECT_NE(settings.find("GAMEPATH=" + g.game().substr(0, g.game().size() - 1)), std::string::npos) << settings;
+    EXPECT_FALSE(g.dir().read("game/LOG.TXT").size()) << "the log stays off unless the system file asks";
+}
+
+TEST(GameRun, TheLogHoldsTheStartUpTraceInOrder)
+{
+    GameFolder g;
+    g.system_file_with_log(false);
+    ASSERT_EQ(g.run("TAV_FRAMES=30"), 0) << g.read_text("out.txt");
+    const std::vector<std::string> log = g.log_lines();
+    const char* const order[] = {"kidou end",  "boot start", "boot a0", "boot c",    "boot e",  "boot f",
+                                 "boot i",     "wm_create",  "boot j",  "GAME START", "START 1", "main 1",
+                                 "TAV_FRAMES 30", "GAME END", "boot k", "boot n",    "game_exit", "game_exit_end"};
+    size_t at = 0;
+    for (const char* tag : order) {
+        while (at < log.size() && log[at] != tag)
+            ++at;
+        ASSERT_LT(at, log.size()) << "missing or out of order: " << tag;
+    }
+    int frames = 0;
+    for (const std::string& line : log)
+        frames += line == "main 1";
+    EXPECT_EQ(frames, 31) << "30 frames run; the 31st pass of the pump ends the loop";
+}
+
+TEST(GameRun, ScriptedKeysReachTheButtonWordsOfTheirFrame)
+{
+    GameFolder g;
+    g.system_file_with_log(true);
+    g.dir().write("input.txt",
+                  "# Return pressed on frame 5 and held to frame 44; Z tapped on frame 50\n"
+                  "5 down Return\n45 up Return\n50 press Z\n");
+    ASSERT_EQ(g.run("TAV_FRAMES=60 TAV_INPUT=" + (g.dir() / "input.txt")), 0) << g.read_text("out.txt");
+    const std::vector<std::string> words = word_lines(g.log_lines());
+    ASSERT_EQ(words.size(), 60u);
+    // hold, trigger, repeat of frame n (counted from 1).
+    auto field = [&](int frame, int index) { return words[static_cast<size_t>(frame - 1)].substr(static_cast<size_t>(index) * 9, 8); };
+    EXPECT_EQ(field(4, 1), "00000000");
+    EXPECT_EQ(field(5, 1), "00001000") << "trigger on the scripted frame";
+    EXPECT_EQ(field(5, 0), "00000000") << "hold needs the key down on the frame before too";
+    EXPECT_EQ(field(6, 0), "00001000");
+    std::vector<int> repeats;
+    for (int f = 1; f <= 60; ++f)
+        if (field(f, 2) == "00001000")
+            repeats.push_back(f);
+    // Enter uses the default timing: the first held frame, then once the
+    // hold count passes 30, every 3rd frame (the release on 45 stops it).
+    EXPECT_EQ(repeats, (std::vector<int>{6, 39, 42}));
+    EXPECT_EQ(field(50, 1), "00010000") << "Z is game button 1";
+    EXPECT_EQ(field(51, 1), "00000000");
+}
+
+TEST(GameRun, F1EndsTheGameCleanly)
+{
+    GameFolder g;
+    g.system_file_with_log(false);
+    g.dir().write("input.txt", "10 press F1\n");
+    ASSERT_EQ(g.run("TAV_FRAMES=600 TAV_INPUT=" + (g.dir() / "input.txt")), 0) << g.read_text("out.txt");
+    const std::vector<std::string> log = g.log_lines();
+    int frames = 0;
+    for (const std::string& line : log)
+        frames += line == "main 1";
+    EXPECT_EQ(frames, 11) << "F1 of frame 10 ends the loop at the start of frame 11";
+    EXPECT_EQ(log.back(), "game_exit_end");
+}
+
+TEST(GameRun, ClosingTheWindowEndsTheGameCleanly)
+{
+    GameFolder g;
+    g.system_file_with_log(false);
+    g.dir().write("input.txt", "8 close\n");
+    ASSERT_EQ(g.run("TAV_FRAMES=600 TAV_INPUT=" + (g.dir() / "input.txt")), 0) << g.read_text("out.txt");
+    const std::string log = g.read_text("game/LOG.TXT");
+    EXPECT_NE(log.find("wm_close\n"), std::string::npos);
+    EXPECT_NE(log.find("wm_destroy\n"), std::string::npos);
+    EXPECT_NE(log.find("game_exit_end\n"), std::string::npos);
+}
+
+TEST(GameRun, ACommandLineWithoutAStoredFolderUsesTheProgramsFolder)
+{
+    GameFolder g;
+    ASSERT_EQ(g.run("TAV_FRAMES=3", "anything"), 0) << g.read_text("out.txt");
+    EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV").size(), kSysSize) << "never the root of the file system";
+}
+
+TEST(GameRun, BadAutomationOptionsAreRefusedBeforeStart)
+{
+    GameFolder g;
+    g.dir().write("input.txt", "3 press NoSuchKey\n");
+    EXPECT_EQ(g.run("TAV_INPUT=" + (g.dir() / "input.txt")), 2);
+    EXPECT_NE(g.read_text("out.txt").find("line 1"), std::string::npos) << g.read_text("out.txt");
+    EXPECT_EQ(g.run("TAV_FRAMES=ten"), 2);
+    EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty());
+}
+
+TEST(GameRun, ASecondCopyIsRefusedWithoutTouchingTheSystemFile)
+{
+    GameFolder g;
+    g.system_file_with_log(false);
+    // The first copy runs for at most 15 s even if this test stops early.
+    const std::string first = g.env("TAV_FRAMES=900") + " ./tav > " + (g.dir() / "first.txt") + " 2>&1 & echo $! > " +
+                              (g.dir() / "first.pid");
+    ASSERT_EQ(std::system(first.c_str()), 0);
+    const pid_t pid = static_cast<pid_t>(std::atoi(g.read_text("first.pid").c_str()));
+    ASSERT_GT(pid, 0);
+    // Wait (bounded) until the first copy runs its frame loop.
+    bool running = false;
+    for (int i = 0; i < 400 && !running; ++i) {
+        running = g.read_text("game/LOG.TXT").find("main 1") != std::string::npos;
+        if (!running)
+            ::usleep(50000);
+    }
+    ASSERT_TRUE(running);
+    std::vector<uint8_t> marked = g.dir().read("game/TAV_SYS.SAV");
+    marked[0x100] = 0x5A;  // a byte the program never writes
+    g.dir().write("game/TAV_SYS.SAV", marked);
+
+    EXPECT_EQ(g.run("TAV_FRAMES=5"), 1);
+    EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV")[0x100], 0x5A);
+    EXPECT_NE(g.read_text("out.txt").find("\xef\xbc\x92\xe9\x87\x8d\xe8\xb5\xb7\xe5\x8b\x95"), std::string::npos)
+        << g.read_text("out.txt");  // the box text, shown as UTF-8 on the terminal
+
+    ::kill(pid, SIGTERM);  // SDL turns it into a close request
+    for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i)
+        ::usleep(50000);
+}
+
+}  // namespace
