@@ -2,13 +2,12 @@
 // the mended and kept choices of rule_choices.h.
 #include "mahjong/ten.h"
 
+#include "app/sys_file.h"
 #include "mahjong/agari.h"
 #include "mahjong/rule_choices.h"
+#include "platform/log.h"
 
 #include <cstring>
-
-// The line log, when the program links one (the platform layer's LogTxtPrintf).
-void LogTxtPrintf(const char* format, ...) __attribute__((weak, format(printf, 1, 2)));
 
 // Dealer values by level; from one yakuman on, each further yakuman adds the
 // same step.
@@ -314,7 +313,7 @@ bool agari_best(seat_rec* s)
     agari_decompose(s);
     int n = agari_list_cnt;
     std::memcpy(agari_work, agari_list_rec, sizeof(agari_rec) * n);
-    const bool log = LogTxtPrintf != nullptr;
+    const bool log = sys_file.log_on != 0;  // the line log is written only when switched on
     ten_work w;
     int best = -1;
     for (int i = 0; i < n; ++i) {

@@ -6,11 +6,18 @@
 #include "mahjong/naki.h"
 #include "mahjong/ten.h"
 #include "mahjong/yaku.h"
+#include "app/sys_file.h"
+#include "platform/log.h"
+#include "platform/records.h"
+#include "platform/startup.h"
 #include "tools/lib/mjhand_eval.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <string>
 
@@ -213,4 +220,27 @@ TEST(Valuation, SealsRulesAndTies)
     // Two readings: seven pairs (4 han) and ryanpeikou (5 han): the higher value.
     expect(value(line("m223344p556677s8", "s8-", 1, 0, "\"lizhi\":1")), {5, 0, 0, 8000, {{5, 1}, {14, 1}, {26, 3}}},
            "two readings");
+}
+
+// With the line log on, the valuation writes each valued arrangement, the
+// chosen one and its yaku list.
+TEST(Valuation, LogLines)
+{
+    std::string dir = std::string(TAV_BINARY_DIR) + "/ten_log_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    copy_text(g_GameFolder, dir.c_str());
+    LogTxtReset();
+    sys_file.log_on = 1;
+    mjhand_result r = value(line("m12356p567s23488", "m7-", 1, 0, "\"lizhi\":1"));
+    sys_file.log_on = 0;
+    ASSERT_TRUE(r.ok);
+    std::ifstream f(dir + "/LOG.TXT", std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    std::string log = text.str();
+    EXPECT_NE(log.find("   #ten:    2000 fan:  2 fu:: 30  :1:0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("#set_ten:    2000 fan:  2 fu:: 30  :1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("#t_yaku 0 "), std::string::npos) << log;
+    EXPECT_NE(log.find(" 1 ten:2000 fu:30 fan:2 yt:0\n"), std::string::npos) << log;
 }
