@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/ctexturemgr.h"
+#include "engine/lag_loader.h"
 #include "platform/engine_lock.h"
 #include "platform/file_layer.h"
 #include "platform/game3d.h"
@@ -169,6 +170,31 @@ bool CTexture::CreateCopy(CTexture* source)
     HtmlLogPrint(" : SIZE [ %d x %d ] FORMAT [ %s ] : ", static_cast<int>(width), static_cast<int>(height),
                  Game3D::GetFormatName(format));
     return true;
+}
+
+bool CTexture::CreateFromLAG(const char* archivePath, const char* entry, uint32_t formatKind)
+{
+    HtmlLogBlue("CTexture::CreateFromLAG");
+    HtmlLogPrint(": [ %s / %s ] : ", archivePath ? archivePath : "", entry ? entry : "");
+    CLagLoader loader;
+    if (const char* error = loader.Load(archivePath, entry)) {
+        HtmlLogRed("ファイルの読み込みに失敗しました [ %s ]", error);
+        HtmlLogBreak();
+        HtmlLogRed("Failed!");
+        HtmlLogBreak();
+        return false;
+    }
+    const uint64_t size = static_cast<uint64_t>(loader.width) * loader.height * 4 + LAG_DDS_HEADER_SIZE;
+    const bool ok = loader.buffer && size <= 0xFFFFFFFFu &&
+                    LoadFromMemory(loader.buffer, static_cast<uint32_t>(size), formatKind, 0, false);
+    {
+        EngineLockGuard lock;
+        loader.Free();
+    }
+    if (ok) HtmlLogGreen("Success!");
+    else HtmlLogRed("Failed!");
+    HtmlLogBreak();
+    return ok;
 }
 
 bool CTexture::CreateFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey)

@@ -28,6 +28,7 @@ public:
                           D3DPOOL pool);
     virtual bool CreateRenderTarget(uint32_t width, uint32_t height, uint32_t formatKind);
     virtual bool CreateCopy(CTexture* source);
+    virtual bool CreateFromLAG(const char* archivePath, const char* entry, uint32_t formatKind);
     virtual bool CreateFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey);
     virtual bool CreateFromMemory(const void* data, uint32_t size, uint32_t formatKind, D3DCOLOR colorKey,
                                   bool defaultPool);

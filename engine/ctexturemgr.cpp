@@ -78,6 +78,16 @@ CTexture* CTextureMgr::CreateCopy(CTexture* source)
     return make(this, name, [&](CTexture* t) { return t->CreateCopy(source); });
 }
 
+CTexture* CTextureMgr::CreateFromLAG(const char* archive, const char* entry, uint32_t formatKind)
+{
+    char path[MAX_PATH];
+    if (!archive || !entry || !ResolveFilePath(path, archive)) return nullptr;
+    char name[MAX_PATH];
+    if (std::snprintf(name, sizeof name, "%s[%s]", path, entry) >= static_cast<int>(sizeof name)) return nullptr;
+    if (CTexture* shared = FindShared(name)) return shared;
+    return make(this, name, [&](CTexture* t) { return t->CreateFromLAG(path, entry, formatKind); });
+}
+
 CTexture* CTextureMgr::CreateFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey)
 {
     char path[MAX_PATH];

@@ -14,6 +14,7 @@ public:
                                         D3DFORMAT format, D3DPOOL pool);
     virtual CTexture* CreateRenderTarget(uint32_t width, uint32_t height, uint32_t formatKind);
     virtual CTexture* CreateCopy(CTexture* source);
+    virtual CTexture* CreateFromLAG(const char* archive, const char* entry, uint32_t formatKind);
     virtual CTexture* CreateFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey);
     virtual CTexture* CreateFromMemory(const void* data, uint32_t size, uint32_t formatKind, D3DCOLOR colorKey,
                                        bool defaultPool);

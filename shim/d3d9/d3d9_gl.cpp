@@ -10,10 +10,9 @@
 // - Pre-transformed draws use the whole target as GL viewport and clip to the
 //   Direct3D viewport with the scissor; Clear fills the viewport rectangle.
 // - The fixed-function texture stages, alpha test, fog and specular sum are
-//   GLSL generated per pipeline key (the states that change the program) and
-//   cached; blending, colour mask and culling are GL state.
-// - A stage argument D3DTA_TEXTURE on a stage without a texture reads as
-//   opaque white, so an untextured MODULATE quad shows its vertex colour.
+//   GLSL generated per pipeline key (d3d9/ff_pixel.h) and cached with the
+//   vertex stage of the draw's layout; blending, colour mask and culling are
+//   GL state.
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
 
@@ -23,6 +22,7 @@
 #include <unordered_map>
 
 #include "d3d9/d3d9_device.h"
+#include "d3d9/ff_pixel.h"
 #include "win32/sdl_window_link.h"
 
 namespace shim::d3d9 {
@@ -196,71 +196,6 @@ Layout layout_of(const DrawCall& call)
     for (int i = 0; i < f.texCount; ++i)
         l.attribs.push_back({kTex0 + i, f.texSize[i], GL_FLOAT, GL_FALSE, static_cast<UINT>(f.tex[i])});
     return l;
-}
-
-std::string arg_expr(DWORD arg, const char* tex)
-{
-    std::string base;
-    switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: base = "diffuse"; break;
-    case D3DTA_CURRENT: base = "current"; break;
-    case D3DTA_TEXTURE: base = tex; break;
-    case D3DTA_TFACTOR: base = "u_tfactor"; break;
-    case D3DTA_SPECULAR: base = "specular"; break;
-    case D3DTA_TEMP: base = "temp"; break;
-    default: base = "vec4(0.0)"; break;
-    }
-    if (arg & D3DTA_ALPHAREPLICATE) base = "vec4((" + base + ").a)";
-    if (arg & D3DTA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
-    return base;
-}
-
-// The expression of a texture operation; comp is ".rgb" or ".a".
-std::string op_expr(DWORD op, const std::string& a1, const std::string& a2, const std::string& a0, const char* comp)
-{
-    const std::string c = comp;
-    const std::string x1 = "(" + a1 + ")" + c, x2 = "(" + a2 + ")" + c, x0 = "(" + a0 + ")" + c;
-    const std::string one = c == ".a" ? "1.0" : "vec3(1.0)";
-    switch (op) {
-    case D3DTOP_SELECTARG2: return x2;
-    case D3DTOP_MODULATE: return x1 + " * " + x2;
-    case D3DTOP_MODULATE2X: return x1 + " * " + x2 + " * 2.0";
-    case D3DTOP_MODULATE4X: return x1 + " * " + x2 + " * 4.0";
-    case D3DTOP_ADD: return x1 + " + " + x2;
-    case D3DTOP_ADDSIGNED: return x1 + " + " + x2 + " - 0.5";
-    case D3DTOP_ADDSIGNED2X: return "(" + x1 + " + " + x2 + " - 0.5) * 2.0";
-    case D3DTOP_SUBTRACT: return x1 + " - " + x2;
-    case D3DTOP_ADDSMOOTH: return x1 + " + " + x2 + " - " + x1 + " * " + x2;
-    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + x2 + ", " + x1 + ", diffuse.a)";
-    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + x2 + ", " + x1 + ", tex.a)";
-    case D3DTOP_BLENDFACTORALPHA: return "mix(" + x2 + ", " + x1 + ", u_tfactor.a)";
-    case D3DTOP_BLENDTEXTUREALPHAPM: return x1 + " + " + x2 + " * (1.0 - tex.a)";
-    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + x2 + ", " + x1 + ", current.a)";
-    case D3DTOP_MODULATEALPHA_ADDCOLOR: return x1 + " + (" + a1 + ").a * " + x2;
-    case D3DTOP_MODULATECOLOR_ADDALPHA: return x1 + " * " + x2 + " + (" + a1 + ").a";
-    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - (" + a1 + ").a) * " + x2 + " + " + x1;
-    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(" + one + " - " + x1 + ") * " + x2 + " + (" + a1 + ").a";
-    case D3DTOP_DOTPRODUCT3:
-        return (c == ".a" ? std::string("") : std::string("vec3")) + "(4.0 * dot((" + a1 + ").rgb - 0.5, (" + a2 +
-               ").rgb - 0.5))";
-    case D3DTOP_MULTIPLYADD: return x0 + " + " + x1 + " * " + x2;
-    case D3DTOP_LERP: return "mix(" + x2 + ", " + x1 + ", " + x0 + ")";
-    default: return x1;  // SELECTARG1, PREMODULATE, bump mapping
-    }
-}
-
-const char* cmp_expr(DWORD func)
-{
-    switch (func) {
-    case D3DCMP_NEVER: return "false";
-    case D3DCMP_LESS: return "a < ref";
-    case D3DCMP_EQUAL: return "a == ref";
-    case D3DCMP_LESSEQUAL: return "a <= ref";
-    case D3DCMP_GREATER: return "a > ref";
-    case D3DCMP_NOTEQUAL: return "a != ref";
-    case D3DCMP_GREATEREQUAL: return "a >= ref";
-    default: return "true";
-    }
 }
 
 GLenum blend_factor(DWORD b)
@@ -503,27 +438,12 @@ GLuint GLBackend::Compile(GLenum type, const std::string& text)
 const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
 {
     const StateSet& st = *call.states;
-    // The pipeline key: everything that changes the generated text.
+    bool bound[8];
+    for (int i = 0; i < 8; ++i) bound[i] = call.textures[i] != nullptr;
+    const PixelPipelineKey pixel = MakePixelPipelineKey(st.render, st.stage, bound);
+    // The pipeline key: the vertex layout and the pixel pipeline's key.
     std::string key = layout.rhw ? "T" : "X";
-    key += std::to_string(layout.texCount);
-    int stages = 0;
-    for (; stages < 8; ++stages) {
-        const DWORD* s = st.stage[stages];
-        if (s[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "|%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%d", s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1],
-                      s[D3DTSS_COLORARG2], s[D3DTSS_COLORARG0], s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1],
-                      s[D3DTSS_ALPHAARG2], s[D3DTSS_ALPHAARG0], s[D3DTSS_RESULTARG], s[D3DTSS_TEXCOORDINDEX] & 0xFFFF,
-                      call.textures[stages] != nullptr);
-        key += buf;
-    }
-    const bool alphaTest = st.render[D3DRS_ALPHATESTENABLE] != 0;
-    const bool fog = st.render[D3DRS_FOGENABLE] != 0;
-    const bool spec = st.render[D3DRS_SPECULARENABLE] != 0;
-    key += alphaTest ? "|A" + std::to_string(st.render[D3DRS_ALPHAFUNC]) : "|a";
-    key += fog ? "|F" + std::to_string(st.render[D3DRS_FOGTABLEMODE]) + "," + std::to_string(st.render[D3DRS_FOGVERTEXMODE])
-               : "|f";
-    key += spec ? "|S" : "|s";
+    key.append(reinterpret_cast<const char*>(&pixel), sizeof pixel);
     auto found = programs_.find(key);
     if (found != programs_.end()) return &found->second;
 
@@ -532,29 +452,17 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
                      "layout(location=1) in vec3 a_normal;\n"
                      "layout(location=2) in vec4 a_diffuse;\n"
                      "layout(location=3) in vec4 a_specular;\n";
-    std::string io;
-    for (int i = 0; i < 8; ++i) vs += "layout(location=" + std::to_string(kTex0 + i) + ") in vec4 a_tex" + std::to_string(i) + ";\n";
-    io += "vec4 v_diffuse;\nvec4 v_specular;\nfloat v_fog;\n";
-    for (int i = 0; i < layout.texCount; ++i) io += "vec4 v_tex" + std::to_string(i) + ";\n";
-    auto with_prefix = [&](const char* prefix) {
-        std::string out;
-        size_t start = 0;
-        while (start < io.size()) {
-            size_t end = io.find('\n', start);
-            out += std::string(prefix) + io.substr(start, end - start) + "\n";
-            start = end + 1;
-        }
-        return out;
-    };
-    vs += with_prefix("out ");
-    vs += "uniform vec2 u_rt;\nuniform vec4 u_vp;\nuniform vec2 u_depth;\nuniform mat4 u_world;\nuniform mat4 u_view;\n"
+    for (int i = 0; i < 8; ++i)
+        vs += "layout(location=" + std::to_string(kTex0 + i) + ") in vec4 a_tex" + std::to_string(i) + ";\n";
+    vs += "out vec4 fx_Diffuse;\nout vec4 fx_Specular;\nout vec4 fx_TexCoord[8];\nout float fx_Fog;\n"
+          "uniform vec2 u_rt;\nuniform vec4 u_vp;\nuniform vec2 u_depth;\nuniform mat4 u_world;\nuniform mat4 u_view;\n"
           "uniform mat4 u_proj;\nuniform vec3 u_fog;\n"
           "void main() {\n";
     if (layout.rhw) {
         vs += "  float w = a_pos.w == 0.0 ? 1.0 : 1.0 / a_pos.w;\n"
               "  vec2 ndc = 2.0 * (a_pos.xy + 0.5) / u_rt - 1.0;\n"
               "  gl_Position = vec4(ndc * w, (2.0 * a_pos.z - 1.0) * w, w);\n"
-              "  v_fog = a_specular.a;\n";
+              "  fx_Fog = a_specular.a;\n";
     } else {
         vs += "  vec4 viewPos = u_view * (u_world * vec4(a_pos.xyz, 1.0));\n"
               "  vec4 c = u_proj * viewPos;\n"
@@ -563,58 +471,12 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
               "  float z = u_depth.x * c.w + c.z * (u_depth.y - u_depth.x);\n"
               "  gl_Position = vec4(2.0 * x / u_rt.x - c.w, 2.0 * y / u_rt.y - c.w, 2.0 * z - c.w, c.w);\n"
               "  float d = abs(viewPos.z);\n"
-              "  v_fog = u_fog.y == u_fog.x ? 1.0 : clamp((u_fog.y - d) / (u_fog.y - u_fog.x), 0.0, 1.0);\n";
+              "  fx_Fog = u_fog.y == u_fog.x ? 1.0 : clamp((u_fog.y - d) / (u_fog.y - u_fog.x), 0.0, 1.0);\n";
     }
-    vs += "  v_diffuse = a_diffuse;\n  v_specular = a_specular;\n";
-    for (int i = 0; i < layout.texCount; ++i) vs += "  v_tex" + std::to_string(i) + " = a_tex" + std::to_string(i) + ";\n";
+    vs += "  fx_Diffuse = a_diffuse;\n  fx_Specular = a_specular;\n";
+    for (int i = 0; i < 8; ++i) vs += "  fx_TexCoord[" + std::to_string(i) + "] = a_tex" + std::to_string(i) + ";\n";
     vs += "}\n";
-
-    std::string fs = "#version 330 core\n" + with_prefix("in ");
-    fs += "uniform vec4 u_tfactor;\nuniform vec4 u_fogColor;\nuniform float u_alphaRef;\nuniform vec3 u_fog;\n"
-          "uniform vec4 u_const[8];\n";
-    for (int i = 0; i < stages; ++i) fs += "uniform sampler2D u_tex" + std::to_string(i) + ";\n";
-    fs += "out vec4 o_color;\n"
-          "void main() {\n"
-          "  vec4 diffuse = v_diffuse;\n  vec4 specular = v_specular;\n"
-          "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n  vec4 tex;\n";
-    for (int i = 0; i < stages; ++i) {
-        const DWORD* s = st.stage[i];
-        const std::string n = std::to_string(i);
-        const int coord = static_cast<int>(s[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-        fs += "  {\n";
-        if (call.textures[i])
-            fs += "    tex = texture(u_tex" + n + ", " +
-                  (coord < layout.texCount ? "v_tex" + std::to_string(coord) + ".xy" : std::string("vec2(0.0)")) + ");\n";
-        else
-            fs += "    tex = vec4(1.0);\n";
-        auto arg = [&](DWORD a) {
-            std::string e = arg_expr(a, "tex");
-            if ((a & D3DTA_SELECTMASK) == D3DTA_CONSTANT) e = "u_const[" + n + "]";
-            return e;
-        };
-        const std::string c1 = arg(s[D3DTSS_COLORARG1]), c2 = arg(s[D3DTSS_COLORARG2]), c0 = arg(s[D3DTSS_COLORARG0]);
-        const std::string a1 = arg(s[D3DTSS_ALPHAARG1]), a2 = arg(s[D3DTSS_ALPHAARG2]), a0 = arg(s[D3DTSS_ALPHAARG0]);
-        fs += "    vec3 rgb = clamp(" + op_expr(s[D3DTSS_COLOROP], c1, c2, c0, ".rgb") + ", 0.0, 1.0);\n";
-        if (s[D3DTSS_ALPHAOP] == D3DTOP_DISABLE)
-            fs += "    float alpha = current.a;\n";
-        else
-            fs += "    float alpha = clamp(" + op_expr(s[D3DTSS_ALPHAOP], a1, a2, a0, ".a") + ", 0.0, 1.0);\n";
-        fs += (s[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP ? "    temp = vec4(rgb, alpha);\n"
-                                                                     : "    current = vec4(rgb, alpha);\n";
-        fs += "  }\n";
-    }
-    if (spec) fs += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
-    if (fog) {
-        if (st.render[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR)
-            fs += "  float f = u_fog.y == u_fog.x ? 1.0 : clamp((u_fog.y - gl_FragCoord.z) / (u_fog.y - u_fog.x), 0.0, 1.0);\n";
-        else
-            fs += "  float f = clamp(v_fog, 0.0, 1.0);\n";
-        fs += "  current.rgb = mix(u_fogColor.rgb, current.rgb, f);\n";
-    }
-    if (alphaTest)
-        fs += std::string("  { float a = floor(current.a * 255.0 + 0.5); float ref = u_alphaRef;\n    if (!(") +
-              cmp_expr(st.render[D3DRS_ALPHAFUNC]) + ")) discard; }\n";
-    fs += "  o_color = current;\n}\n";
+    const std::string fs = "#version 330 core\n" + FixedFunctionFragmentShader(pixel);
 
     Program p;
     p.id = gl_.glCreateProgram();
@@ -632,7 +494,8 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
         std::fprintf(stderr, "d3d9 (OpenGL): link error: %s\n", log);
     }
     gl_.glUseProgram(p.id);
-    for (int i = 0; i < stages; ++i) gl_.glUniform1i(gl_.glGetUniformLocation(p.id, ("u_tex" + std::to_string(i)).c_str()), i);
+    for (int i = 0; i < 8; ++i)
+        gl_.glUniform1i(gl_.glGetUniformLocation(p.id, ("ff_Texture" + std::to_string(i)).c_str()), i);
     p.rt = gl_.glGetUniformLocation(p.id, "u_rt");
     p.vp = gl_.glGetUniformLocation(p.id, "u_vp");
     p.depth = gl_.glGetUniformLocation(p.id, "u_depth");
@@ -640,10 +503,10 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
     p.view = gl_.glGetUniformLocation(p.id, "u_view");
     p.proj = gl_.glGetUniformLocation(p.id, "u_proj");
     p.fog = gl_.glGetUniformLocation(p.id, "u_fog");
-    p.fogColor = gl_.glGetUniformLocation(p.id, "u_fogColor");
-    p.alphaRef = gl_.glGetUniformLocation(p.id, "u_alphaRef");
-    p.tfactor = gl_.glGetUniformLocation(p.id, "u_tfactor");
-    p.constant = gl_.glGetUniformLocation(p.id, "u_const");
+    p.fogColor = gl_.glGetUniformLocation(p.id, "ff_FogColor");
+    p.alphaRef = gl_.glGetUniformLocation(p.id, "ff_AlphaRef");
+    p.tfactor = gl_.glGetUniformLocation(p.id, "ff_TextureFactor");
+    p.constant = gl_.glGetUniformLocation(p.id, "ff_StageConstant");
     return &programs_.emplace(key, p).first->second;
 }
 

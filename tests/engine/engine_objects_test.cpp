@@ -264,3 +264,44 @@ TEST_F(EngineTest, SurfacesNamesPicturesAndCopies)
     sys->Release();
     for (CSurface* s : {vram, one, two, plain}) s->Release();
 }
+
+#include "tools/lib/lag_writer.h"
+
+TEST_F(EngineTest, TexturesFromLagArchivesAreSharedByArchiveAndEntry)
+{
+    lag_item item;
+    item.name = "Pic";
+    item.width = 4;
+    item.height = 2;
+    item.format = 1;  // B, G, R, A bytes
+    for (int i = 0; i < 8; ++i)
+        for (uint8_t b : {static_cast<uint8_t>(i * 10), static_cast<uint8_t>(i * 20), static_cast<uint8_t>(200 - i), uint8_t{255}})
+            item.pixels.push_back(b);
+    bytes_t lag;
+    std::string error;
+    ASSERT_TRUE(lag_write({item}, lag, error)) << error;
+    const std::string path = std::string(TAV_BINARY_DIR) + "/engine_probe.lag";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(lag.data(), 1, lag.size(), f);
+    std::fclose(f);
+
+    CTexture* t = g_pTextureMgr->CreateFromLAG(path.c_str(), "Pic", FORMAT_KIND_TEXTURE32);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(g_pTextureMgr->CreateFromLAG(path.c_str(), "Pic", FORMAT_KIND_TEXTURE32), t);
+    EXPECT_EQ(t->refCount, 2u);
+    EXPECT_EQ(std::string(t->name), path + "[Pic]");
+    EXPECT_EQ(t->Width(), 4u);
+    void* bits = nullptr;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(t->Lock(nullptr, &bits, &pitch, nullptr, nullptr, nullptr));
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t* p = static_cast<const uint8_t*>(bits) + (i / 4) * pitch + (i % 4) * 4;
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), std::vector<uint8_t>(item.pixels.begin() + i * 4, item.pixels.begin() + i * 4 + 4))
+            << i;
+    }
+    t->Unlock();
+    EXPECT_EQ(g_pTextureMgr->CreateFromLAG(path.c_str(), "Missing", FORMAT_KIND_TEXTURE32), nullptr);
+    ReleaseTexture(t);
+    ReleaseTexture(t);
+}

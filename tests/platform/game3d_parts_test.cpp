@@ -141,8 +141,9 @@ TEST_F(Game3DTest, CachesEqualTheDeviceAndDefaultStateIsSet)
     for (DWORD u = 0; u < 4; ++u) {
         for (DWORD t = 1; t < 33; ++t) {
             DWORD v;
-            if (g_pDevice->GetTextureStageState(u, static_cast<D3DTEXTURESTAGESTATETYPE>(t), &v) == D3D_OK)
+            if (g_pDevice->GetTextureStageState(u, static_cast<D3DTEXTURESTAGESTATETYPE>(t), &v) == D3D_OK) {
                 EXPECT_EQ(g_StageStateCache[u][t], v) << u << " " << t;
+            }
         }
         for (DWORD t = 1; t < 14; ++t) {
             DWORD v;
