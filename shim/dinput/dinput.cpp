@@ -359,7 +359,8 @@ private:
 
 }  // namespace
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown*, DWORD, REFIID iid, LPVOID* out)
+// DirectInput 8 for CoCreateInstance; other classes are not registered.
+HRESULT shim_dinput_create(REFCLSID clsid, REFIID iid, LPVOID* out)
 {
     if (!out)
         return E_INVALIDARG;
