@@ -28,6 +28,7 @@ bool g_closing = false;
 bool g_callbackSeen = false;
 uint64_t g_allowed = 0;
 uint64_t g_produced = 0;
+uint64_t g_deviceFrames = 0;  // frames the callback gave the current (or last) device
 
 // Capture, guarded by g_lock.
 bool g_capturing = false;
@@ -50,6 +51,10 @@ void mix_block(int16_t* out, int frames) {
 void SDLCALL audio_callback(void*, Uint8* stream, int len) {
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     const int frames = len / 4;
+    {
+        std::lock_guard<std::mutex> gate(g_gateMutex);
+        g_deviceFrames += static_cast<uint64_t>(frames);
+    }
     int done = 0;
     while (done < frames) {
         int n = frames - done;
@@ -166,6 +171,7 @@ bool open_device() {
         std::lock_guard<std::mutex> gate(g_gateMutex);
         g_closing = false;
         g_callbackSeen = false;
+        g_deviceFrames = 0;
     }
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (g_device == 0) {
@@ -268,5 +274,10 @@ uint64_t frames_mixed() {
 }
 
 bool device_open() { return g_device != 0; }
+
+uint64_t device_frames() {
+    std::lock_guard<std::mutex> gate(g_gateMutex);
+    return g_deviceFrames;
+}
 
 }  // namespace shim_dsound
