@@ -5,11 +5,16 @@
 // application globals the platform reads.
 #include "app/game_main.h"
 
+#include "app/bgm.h"
 #include "app/boot_services.h"
 #include "app/rand.h"
+#include "app/se.h"
 #include "app/sys_file.h"
+#include "app/voice.h"
 #include "platform/game3d_entry.h"
+#include "platform/game_media.h"
 #include "platform/game_input.h"
+#include "platform/game_sound.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/micro_thread.h"
@@ -42,6 +47,12 @@ bool start_engine()
         ErrorBox(MB_ICONERROR, "ERROR", "ＤＩＲＥＣＴ３Ｄの起動に失敗しました");
         return false;
     }
+    if ((g_SubsystemFlags & SUBSYS_MEDIA) && !GameMedia::Init())
+        return false;
+    if (g_SubsystemFlags & SUBSYS_SOUND)
+        GameSound::Init();  // without sound the game goes on silent
+    if ((g_SubsystemFlags & SUBSYS_MUSIC) && !GameMusic::Init())
+        return false;
     LogTxtPrintf("START 21\n");
     if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init())
         return false;
@@ -93,11 +104,18 @@ int main_menu_proc(HWND, UINT msg, WPARAM)
 
 void game_main()
 {
+    bgm_init();
+    se_init();
+    voice_init();
+    bgm_dir_set("bgm");
+    se_dir_set("se");
     LogTxtPrintf("GAME START\n");
     ImmAssociateContext(g_hWnd, nullptr);
     if (start_engine()) {
         LogTxtPrintf("MSTART 2\n");
         InitInputMapping();
+        LogTxtPrintf("MSTART 3\n");
+        se_sys_preload();
         LogTxtPrintf("MSTART OK!\n");
         int previous_active = -1;
         int pump_state = 0;
@@ -133,8 +151,17 @@ void game_main()
             LogTxtPrintf("#loop key\n");
             if (g_AppActive)
                 UpdateInputWords();
+            LogTxtPrintf("#loop se\n");
+            se_ctrl();
+            LogTxtPrintf("#loop bgm\n");
+            bgm_ctrl();
+            LogTxtPrintf("#loop voice\n");
+            voice_ctrl();
             LogTxtPrintf("#loop end\n");
         }
     }
     LogTxtPrintf("GAME END\n");
+    se_free_all();
+    bgm_free_all();
+    voice_free_all();
 }

@@ -1,18 +1,21 @@
-// The frame's logic time for the sound services, and the label loads they
-// share.
+// The last frame's logic time for the sound services, and the label loads
+// they share.
 #include "app/sound_link.h"
 
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
+#include "platform/window_proc.h"
 
 #include <cstring>
 
-namespace {
-int g_tick = 16;
+int snd_logic_tick() {
+    int fps = static_cast<int>(g_MeasuredFps);
+    if (fps <= 0 || fps >= 55)
+        fps = 60;
+    else if (fps < 15)
+        fps = 12;
+    return 960 / fps;
 }
-
-int snd_logic_tick() { return g_tick; }
-void snd_logic_tick_set(int tick) { g_tick = tick; }
 
 void* snd_label_load(const char* label, uint32_t extra, uint32_t* size) {
     cls_filectrl_fileid id;

@@ -1,13 +1,12 @@
-// What the sound services read that the main loop will provide: the logic
-// time of the current frame. Until the main loop sets it, it stays at one
-// frame of a 60-frames-a-second loop.
+// Shared by the sound services: the logic time of the last frame, and label
+// loads into tracked blocks.
 #pragma once
 
 #include <cstdint>
 
-// Logic time of the current frame in units of 1/960 s.
+// Screen-timer units (1/960 s) of the last frame, from the measured frame
+// rate: a rate of 0 or of 55 and more counts as 60, one below 15 as 12.
 int snd_logic_tick();
-void snd_logic_tick_set(int tick);
 
 // A label's data in a new tracked block of its size plus `extra` zeroed
 // bytes, tagged with the label; null when the label is missing or cannot be

@@ -7,6 +7,7 @@
 #include "platform/fep.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_input.h"
+#include "platform/game_media.h"
 #include "platform/log.h"
 #include "platform/startup.h"
 #include "platform/test_options.h"
@@ -120,13 +121,17 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         g_WheelTotal += static_cast<int16_t>(HIWORD(wparam));
         break;
     case MM_MCINOTIFY:
-        LogTxtPrintf("wm_mci\n");  // the MCI player is never started here
+        LogTxtPrintf("wm_mci\n");
+        if (g_SubsystemFlags & SUBSYS_MCI)
+            MciOnNotify(wparam, lparam);
         break;
     case WM_USER + 1:
         LogTxtPrintf("wm_socket\n");
         break;
     case WM_USER + 2:
-        LogTxtPrintf("wm_grp\n");  // the media player is never started here
+        LogTxtPrintf("wm_grp\n");
+        if (g_SubsystemFlags & SUBSYS_MEDIA)
+            GameMedia::OnGraphEvent();
         break;
     default: break;
     }

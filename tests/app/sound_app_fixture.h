@@ -40,7 +40,7 @@ struct SoundAppFixture : ::testing::Test {
         sys_file.bgm_volume = 10;
         sys_file.voice_volume = 10;
         g_AppActive = true;
-        snd_logic_tick_set(16);
+        g_MeasuredFps = 60;  // 16 units a frame
         tags_ = mem_tag_count();
     }
     void Start(bool withDecoder = true) {
