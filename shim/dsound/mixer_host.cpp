@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <string>
 #include <vector>
 
 namespace shim_mixer {
@@ -19,6 +20,9 @@ std::recursive_mutex g_lock;
 std::vector<Voice*> g_voices;
 
 SDL_AudioDeviceID g_device = 0;
+// The dummy driver discards its output at the pace of real time: in lock
+// step the mixing is then done at once on the caller's thread instead.
+bool g_discarding = false;
 
 // Lock-step gate, guarded by g_gateMutex.
 std::mutex g_gateMutex;
@@ -62,7 +66,9 @@ void SDLCALL audio_callback(void*, Uint8* stream, int len) {
         {
             std::unique_lock<std::mutex> gate(g_gateMutex);
             g_callbackSeen = true;
-            if (g_lockStep) {
+            if (g_lockStep && g_discarding) {
+                silent = true;
+            } else if (g_lockStep) {
                 g_gateCv.wait(gate, [] { return g_closing || !g_lockStep || g_allowed > g_produced; });
                 if (g_closing) {
                     silent = true;
@@ -178,6 +184,8 @@ bool open_device() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    g_discarding = driver != nullptr && std::string(driver) == "dummy";
     SDL_PauseAudioDevice(g_device, 0);
     return true;
 }
@@ -222,7 +230,7 @@ void advance(uint32_t frames) {
     bool viaDevice = false;
     {
         std::unique_lock<std::mutex> gate(g_gateMutex);
-        if (g_device != 0 && g_lockStep) {
+        if (g_device != 0 && g_lockStep && !g_discarding) {
             g_allowed += frames;
             viaDevice = true;
             g_gateCv.notify_all();
