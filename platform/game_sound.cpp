@@ -216,8 +216,7 @@ bool GameSound::Init() {
     g_pPrimaryBuffer->SetFormat(&format);
 
     LogCaps();
-    // The decoder is built into the program, so the folder it would be
-    // loaded from does not matter and the current folder is left alone.
+    if (g_ModuleFolder[0] != '\0') SetCurrentDirectoryA(g_ModuleFolder);
     LoadDecoder();
     snd_log_txt("sound init end\n");
     g_soundStarted = true;
