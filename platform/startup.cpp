@@ -15,6 +15,7 @@
 #include "platform/game_sound.h"
 #include "platform/log.h"
 #include "platform/micro_thread.h"
+#include "platform/socket.h"
 #include "platform/window_proc.h"
 
 #include <cstdarg>
@@ -328,6 +329,10 @@ bool InitPlatformServices()
         ErrorBox(MB_ICONERROR, "ERROR", "ＦＥＰクラス初期化の初期化に失敗\nメモリの割り当て量が少ないかもしれません");
         return false;
     }
+    if (!SocketInit()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "ネットワーククラスの初期化に失敗");
+        return false;
+    }
     if (!MicroThread::Init()) {
         ErrorBox(MB_ICONERROR, "ERROR", "マイクロスレッドの初期化に失敗");
         return false;
@@ -415,6 +420,9 @@ void Shutdown()
     if (g_SubsystemFlags & SUBSYS_MEDIA)
         GameMedia::Release();
     MeshPool::Free();
+    CloseAllSockets();
+    CloseClientSocket();
+    WSACleanup();
     FepRelease();
     timeEndPeriod(1);
 }

@@ -9,6 +9,7 @@
 #include "platform/game_input.h"
 #include "platform/game_media.h"
 #include "platform/log.h"
+#include "platform/socket.h"
 #include "platform/startup.h"
 #include "platform/test_options.h"
 
@@ -127,6 +128,7 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         break;
     case WM_USER + 1:
         LogTxtPrintf("wm_socket\n");
+        SocketEvent(hwnd, static_cast<SOCKET>(wparam), lparam);
         break;
     case WM_USER + 2:
         LogTxtPrintf("wm_grp\n");

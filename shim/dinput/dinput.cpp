@@ -359,17 +359,14 @@ private:
 
 }  // namespace
 
-// DirectInput 8 for CoCreateInstance; other classes are not registered.
-HRESULT shim_dinput_create(REFCLSID clsid, REFIID iid, LPVOID* out)
+// Called by CoCreateInstance for CLSID_DirectInput8.
+HRESULT shim_dinput_create(REFIID iid, void** out)
 {
-    if (!out)
-        return E_INVALIDARG;
-    *out = nullptr;
-    if (clsid == CLSID_DirectInput8 && iid == IID_IDirectInput8A) {
+    if (iid == IID_IDirectInput8A) {
         *out = static_cast<IDirectInput8A*>(new DirectInput);
         return S_OK;
     }
-    return REGDB_E_CLASSNOTREG;
+    return E_NOINTERFACE;
 }
 
 UINT joyGetNumDevs() { return 16; }

@@ -235,7 +235,7 @@ void advance(uint32_t frames) {
             viaDevice = true;
             g_gateCv.notify_all();
             // The callback may not have started yet; give it time, but never hang.
-            bool ok = g_gateCv.wait_for(gate, std::chrono::seconds(10),
+            bool ok = g_gateCv.wait_for(gate, std::chrono::seconds(60),
                                         [] { return g_produced >= g_allowed; });
             if (ok) return;
             // The device never asked for data: mix the rest here.

@@ -18,3 +18,10 @@ void shim_pump_events();
 bool shim_video_ready();
 // Starts SDL video when it is not running yet; false when it cannot start.
 bool shim_video_start();
+
+// Posts a message to the queue; true when one with this window, message and
+// wParam is already waiting.
+void shim_post_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+bool shim_message_waiting(HWND hwnd, UINT msg, WPARAM wparam);
+// Posts the socket notifications that are due (the pump calls it).
+void shim_socket_poll();

@@ -1,11 +1,11 @@
-// CoCreateInstance over the classes the shim provides (DirectInput 8,
-// DirectSound 8) and those a test registered.
+// CoCreateInstance over the classes the shim provides.
+#include <dinput.h>
 #include <dsound.h>
 
 #include <vector>
 
 HRESULT shim_dsound_create(REFIID riid, void** object);
-HRESULT shim_dinput_create(REFCLSID clsid, REFIID iid, LPVOID* out);
+HRESULT shim_dinput_create(REFIID riid, void** object);
 
 namespace {
 struct Registered {
@@ -25,12 +25,16 @@ void ShimRegisterClass(REFCLSID clsid, ShimClassFactory factory) {
     if (factory) g_registered.push_back({clsid, factory});
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID riid, LPVOID* object) {
-    if (object == nullptr) return E_INVALIDARG;
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid, void** object) {
+    if (object == nullptr) return E_POINTER;
     *object = nullptr;
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
     for (const Registered& r : g_registered)
         if (r.clsid == clsid) return r.factory(riid, object);
     if (clsid == CLSID_DirectSound8) return shim_dsound_create(riid, object);
-    return shim_dinput_create(clsid, riid, object);
+    if (clsid == CLSID_DirectInput8) return shim_dinput_create(riid, object);
+    return REGDB_E_CLASSNOTREG;
 }
+
+HRESULT CoInitialize(LPVOID) { return S_OK; }
+void CoUninitialize() {}

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -128,31 +129,81 @@ static bool host_exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The names of a folder, read again only when the folder has changed since
+// (its change time moves with every entry made, removed or renamed), so
+// repeated lookups of missing or differently cased names stay cheap.
+struct folder_listing {
+    timespec mtime{};
+    timespec ctime{};
+    bool trusted = false;  // read well after the folder last changed
+    std::vector<std::string> names;
+};
+static std::mutex g_listing_lock;
+static std::unordered_map<std::string, folder_listing>& listings()
+{
+    static std::unordered_map<std::string, folder_listing> map;
+    return map;
+}
+
+static bool same_time(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // The entry of folder dir whose name equals name regardless of letter case
 // (the exact spelling first, else the first in sorted order); "" when none.
 static std::string find_folded(const std::string& dir, const std::string& name)
 {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d)
+    std::string key = dir.empty() ? "." : dir;
+    struct stat st;
+    if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    std::string best;
-    while (dirent* e = ::readdir(d)) {
-        if (ascii_iequal(name, e->d_name)) {
-            if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0)
-                best = e->d_name;
+    std::lock_guard lock(g_listing_lock);
+    if (listings().size() > 256)
+        listings().clear();
+    folder_listing& cached = listings()[key];
+    if (!cached.trusted || !same_time(cached.mtime, st.st_mtim) || !same_time(cached.ctime, st.st_ctim)) {
+        cached.names.clear();
+        DIR* d = ::opendir(key.c_str());
+        if (!d) {
+            listings().erase(key);
+            return {};
         }
+        while (dirent* e = ::readdir(d))
+            cached.names.emplace_back(e->d_name);
+        ::closedir(d);
+        std::sort(cached.names.begin(), cached.names.end());
+        cached.mtime = st.st_mtim;
+        cached.ctime = st.st_ctim;
+        // File times move in coarse ticks: a change in the same tick as the
+        // last one would not show, so a listing read that soon is used once.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        int64_t age_ns = (static_cast<int64_t>(now.tv_sec) - st.st_ctim.tv_sec) * 1000000000LL +
+                         (now.tv_nsec - st.st_ctim.tv_nsec);
+        cached.trusted = age_ns > 100000000LL;
     }
-    ::closedir(d);
-    return best;
+    for (const std::string& n : cached.names)
+        if (ascii_iequal(name, n.c_str()))
+            return n;
+    return {};
 }
 
 // The host (UTF-8) form of a game name: Shift-JIS converted, separators
 // turned to slashes. A name that is not valid Shift-JIS is taken as it is
 // (the host's own paths, handed back by GetCurrentDirectoryA, may be such).
+static bool is_ascii(const char* s)
+{
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) >= 0x80)
+            return false;
+    return true;
+}
+
 static std::string host_spelling(const char* name)
 {
     std::string text;
-    if (!cp932_to_utf8(name, text))
+    if (is_ascii(name) || !cp932_to_utf8(name, text))
         text = name;
     for (char& c : text)
         if (c == '\\')
@@ -672,7 +723,7 @@ BOOL RemoveDirectoryA(LPCSTR name)
 static std::string game_spelling(const std::string& host)
 {
     std::string text;
-    if (!utf8_to_cp932(host, text))
+    if (is_ascii(host.c_str()) || !utf8_to_cp932(host, text))
         text = host;
     return text;
 }

@@ -320,8 +320,19 @@ bool shim_app_active() { return st().active; }
 
 POINT shim_mouse_position() { return st().mouse; }
 
+void shim_post_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) { post(hwnd, msg, wparam, lparam); }
+
+bool shim_message_waiting(HWND hwnd, UINT msg, WPARAM wparam)
+{
+    for (const MSG& m : st().queue)
+        if (m.hwnd == hwnd && m.message == msg && m.wParam == wparam)
+            return true;
+    return false;
+}
+
 void shim_pump_events()
 {
+    shim_socket_poll();
     if (!st().video)
         return;
     SDL_Event e;
@@ -810,7 +821,6 @@ DWORD SetThreadIdealProcessor(HANDLE, DWORD) { return 0; }
 HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
 
 HRESULT CoInitializeEx(LPVOID, DWORD) { return S_OK; }
-void CoUninitialize() {}
 
 #include <unistd.h>
 

@@ -284,7 +284,6 @@ DWORD GetCurrentThreadId();
 // COM start and end for the main thread.
 #define COINIT_APARTMENTTHREADED 0x2
 HRESULT CoInitializeEx(LPVOID reserved, DWORD flags);
-void CoUninitialize();
 
 // The program's own file, in the game's spelling: a Windows-style path with
 // backslashes ("\home\user\game\tav"), CP932.

@@ -1,0 +1,366 @@
+// Dora, fu, han and points. The valuation follows the game's own rules with
+// the mended and kept choices of rule_choices.h.
+#include "mahjong/ten.h"
+
+#include "mahjong/agari.h"
+#include "mahjong/rule_choices.h"
+
+#include <cstring>
+
+// The line log, when the program links one (the platform layer's LogTxtPrintf).
+void LogTxtPrintf(const char* format, ...) __attribute__((weak, format(printf, 1, 2)));
+
+const int32_t limit_tbl[14] = {
+    0, 12000, 18000, 24000, 36000, 48000, 60000, 72000, 84000, 96000, 108000, 120000, 132000, 48000,
+};
+
+int dora_seat_count(const seat_rec* s, int which)
+{
+    const ru3_sys* t = ru3_sys_cur;
+    if (which == 1 && !s->riti)
+        return 0;
+    int cnt[64] = {};
+    for (int i = 0; i < 16; ++i)
+        if (s->hai[i])
+            ++cnt[s->hai[i] & 63];
+    int melds = s->naki_cnt < 0 ? 0 : s->naki_cnt > 4 ? 4 : s->naki_cnt;
+    for (int m = 0; m < melds; ++m)
+        for (int j = 0; j < 4; ++j)
+            if (s->naki[m].tiles[j])
+                ++cnt[s->naki[m].tiles[j] & 63];
+    int shown = t->dora_cnt < 0 ? 0 : t->dora_cnt > 5 ? 5 : t->dora_cnt;
+    int n = 0;
+    for (int i = 0; i < shown; ++i) {
+        int p = ((t->dead_pos + 2 * i + which) % 136 + 136) % 136;
+        int k = t->yama[p].hai & 63;
+        if (k >= 1 && k <= HAI_KIND_MAX)
+            n += cnt[dora_next[k]];
+    }
+    return n;
+}
+
+static int round_up(int v, int step) { return (v + step - 1) / step * step; }
+
+static int level_of_x(int x)
+{
+    static const int from[] = {128, 112, 96, 80, 64, 48, 32, 16, 13, 10, 8};
+    static const int level[] = {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+    for (int i = 0; i < 11; ++i)
+        if (x >= from[i])
+            return level[i];
+    return 1;
+}
+
+static int limit_points(int level, bool dealer)
+{
+    int v = limit_tbl[level < 0 ? 0 : level > 13 ? 13 : level];
+    return dealer ? v : v / 3 * 2;
+}
+
+// Fu of a standard or seven-pairs arrangement below 5 han.
+static int agari_fu(const seat_rec* s, const agari_rec& r, const ten_work& w)
+{
+    const int round = HAI_TON + ru3_sys_cur->bakaze, own = HAI_TON + s->ba;
+    const int win = agari_hai_kind(s);
+    const bool open = agari_is_open(r);
+    int fu = 20;
+    if ((!s->tumo && !open) || r.block_cnt == 0)
+        fu = 30;
+    // A triplet only the ron tile could have completed is an open one.
+    int ron_triplet = -1;
+    if (RULE_RON_TRIPLET_IS_OPEN && !s->tumo) {
+        bool other = false;
+        for (int i = 0; i < r.block_cnt; ++i) {
+            uint8_t t = r.block_type[i];
+            if (t == BLOCK_PAIR && (r.block_hai[i][0] & 63) == win)
+                other = true;
+            if (t == BLOCK_SHUNTSU)
+                for (int j = 0; j < 3; ++j)
+                    if ((r.block_hai[i][j] & 63) == win)
+                        other = true;
+        }
+        for (int i = 0; i < r.block_cnt && !other; ++i)
+            if (r.block_type[i] == BLOCK_ANKOU && (r.block_hai[i][0] & 63) == win) {
+                ron_triplet = i;
+                break;
+            }
+    }
+    for (int i = 0; i < r.block_cnt; ++i) {
+        int k = r.block_hai[i][0] & 63;
+        bool yaochu = k <= HAI_KIND_MAX && hai_class[k] != 0;
+        switch (r.block_type[i]) {
+        case NAKI_ANKAN:
+            fu += yaochu ? 32 : 16;
+            break;
+        case NAKI_MINKAN:
+        case NAKI_KAKAN:
+            fu += yaochu ? 16 : 8;
+            break;
+        case BLOCK_ANKOU:
+            fu += i == ron_triplet ? (yaochu ? 4 : 2) : (yaochu ? 8 : 4);
+            break;
+        case NAKI_PON:
+            fu += yaochu ? 4 : 2;
+            break;
+        case BLOCK_PAIR:
+            if (k >= HAI_HAKU)
+                fu += 2;
+            if (k == round)
+                fu += 2;
+            if (k == own && own != round)
+                fu += 2;
+            break;
+        default:
+            break;
+        }
+    }
+    if (s->tumo)
+        fu += 2;
+    bool wait_fu = !(r.shanpon || r.ryanmen);
+    if (RULE_WAIT_FU_BEST_READING && (r.kanchan || r.penchan || r.tanki))
+        wait_fu = true;
+    if (wait_fu)
+        fu += 2;
+    if (w.han[YAKU_PINFU]) {
+        if (s->tumo && w.han[YAKU_TUMO])
+            fu = 20;
+        else if (!s->tumo)
+            fu = 30;
+    }
+    fu = round_up(fu, 10);
+    if (open && fu < RULE_OPEN_HAND_MIN_FU)
+        fu = RULE_OPEN_HAND_MIN_FU;
+    return fu;
+}
+
+int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
+{
+    std::memset(&w, 0, sizeof w);
+    if (r.yaku_cnt == 0)
+        return 0;
+    int32_t* han = w.han;
+    for (int i = 0; i < r.yaku_cnt && i < 32; ++i) {
+        int id = r.yaku[i].id;
+        if (id >= 0 && id < YAKU_COUNT)
+            han[id] = r.yaku[i].fan;
+    }
+    if (han[YAKU_HONROUTOU])
+        han[YAKU_CHANTA] = 0;
+    if (s->nagashi)
+        han[YAKU_NAGASHI] = YAKU_FAN_MANGAN;
+    const bool seal_yakuman = s->fuin[FUIN_YAKUMAN] != 0;
+    auto clear_class = [&](bool yakuman_class) {
+        for (int id = 0; id < YAKU_COUNT; ++id)
+            if ((yakuman_tbl[id] != 0) == yakuman_class)
+                han[id] = 0;
+    };
+    if (!seal_yakuman) {
+        if (han[YAKU_TENHOU] == YAKU_FAN_YAKUMAN || han[YAKU_CHIIHOU] == YAKU_FAN_YAKUMAN)
+            clear_class(false);
+    } else {
+        clear_class(true);
+    }
+    bool any_yakuman = false;
+    for (int id = 0; id < YAKU_COUNT; ++id)
+        if (yakuman_tbl[id] && han[id])
+            any_yakuman = true;
+    if (any_yakuman)
+        clear_class(false);
+    if (RULE_NO_YAKU_IS_NO_WIN) {
+        bool any = false;
+        for (int id = 1; id < YAKU_COUNT; ++id)
+            if (id != YAKU_DORA && han[id])
+                any = true;
+        if (!any)
+            return 0;
+    }
+    int d = r.dora + r.ura;
+    if (ru3_sys_cur->dora_hide)
+        d = 0;
+    han[YAKU_DORA] = d;
+    if (s->fuin[FUIN_DORA]) {
+        if (d)
+            r.dora_cancel = 1;
+        han[YAKU_DORA] = 0;
+    }
+    if (han[YAKU_NAGASHI] == YAKU_FAN_MANGAN)
+        for (int id = 0; id < YAKU_COUNT; ++id)
+            if (id != YAKU_NAGASHI)
+                han[id] = 0;
+    int total = 0, yakuman = 0;
+    bool renhou = false, mangan_yaku = false;
+    for (int id = 1; id < YAKU_COUNT; ++id) {
+        int v = han[id];
+        if (v < YAKU_FAN_MANGAN) {
+            total += v;
+        } else if (v == YAKU_FAN_MANGAN) {
+            if (id == YAKU_RENHOU) {
+                renhou = true;
+            } else {
+                mangan_yaku = true;
+                total = 5;
+            }
+        } else if (id != YAKU_DORA) {
+            yakuman += v == YAKU_FAN_DOUBLE ? 2 : 1;
+        }
+    }
+    int level = 0, points = 0, fu = 0, han_total = 0, han_code = 0;
+    const bool dealer = s->oya == 0;
+    if (yakuman > 0) {
+        for (int id = 0; id < YAKU_COUNT; ++id)
+            if (han[id] < YAKU_FAN_YAKUMAN)
+                han[id] = 0;
+        han_total = 16 * yakuman;
+        han_code = 1000 + 16 * yakuman;
+    } else {
+        if (renhou && total < 5) {
+            for (int id = 0; id < YAKU_COUNT; ++id)
+                if (id != YAKU_RENHOU)
+                    han[id] = 0;
+            han_total = 5;
+        } else if (renhou) {
+            han[YAKU_RENHOU] = 0;
+            han_total = total;
+        } else if (mangan_yaku) {
+            for (int id = 0; id < YAKU_COUNT; ++id)
+                if (han[id] != YAKU_FAN_MANGAN)
+                    han[id] = 0;
+            han_total = 5;
+        } else {
+            han_total = total;
+        }
+        han_code = han_total;
+        if (han_total >= 13)
+            han_total = 15;
+    }
+    if (han_total <= 4) {
+        fu = agari_fu(s, r, w);
+        int base = fu << (han_total + 2);
+        points = round_up(base * (dealer ? 6 : 4), 100);
+        if ((han_total == 4 && fu >= 40) || (han_total == 3 && fu >= 70)) {
+            level = LIMIT_MANGAN;
+            points = limit_points(level, dealer);
+        }
+    } else {
+        if (yakuman > 0)
+            level = level_of_x(16 * yakuman + 2);
+        else if (han_code >= 13)
+            level = seal_yakuman ? LIMIT_SANBAIMAN : LIMIT_KAZOE;
+        else if (mangan_yaku)
+            level = LIMIT_MANGAN;
+        else
+            level = level_of_x(han_total + 2);
+        points = limit_points(level, dealer);
+    }
+    if (yakuman == 0 && han[YAKU_7TOITU]) {
+        if (han_total <= 4) {
+            static const int pts[5] = {0, 0, 2400, 4800, 9600};
+            int p = pts[han_total < 0 ? 0 : han_total];
+            points = dealer ? p : p / 3 * 2;
+            level = 0;
+            fu = RULE_CHIITOI_FU_SHOWN;
+        } else {
+            int x = han_code + 2;
+            level = x >= 15 ? LIMIT_KAZOE : x >= 13 ? 4 : x >= 10 ? 3 : x >= 8 ? 2 : 1;
+            points = limit_points(level, dealer);
+            fu = 0;
+        }
+    }
+    if (s->ten_bai)
+        points *= 2;
+    r.fu = fu;
+    r.limit_level = level;
+    r.han = han_total;
+    r.han_code = han_code;
+    r.points = points;
+    r.yakuman = yakuman;
+    w.fu = fu;
+    w.limit_level = level;
+    w.han_total = han_total;
+    w.points = points;
+    w.han_code = han_code;
+    return han_code;
+}
+
+static agari_rec agari_work[AGARI_LIST_MAX];
+
+static void ten_log_yaku(const agari_rec& r, const ten_work& w)
+{
+    for (int id = 0; id < YAKU_COUNT; ++id) {
+        if (!w.han[id])
+            continue;
+        if (id == YAKU_DORA) {
+            LogTxtPrintf("     #c_yaku %-16s %d\n", yaku_name_tbl[id], w.han[id]);
+            continue;
+        }
+        for (int i = 0; i < r.yaku_cnt; ++i)
+            if (r.yaku[i].id == id)
+                LogTxtPrintf("     #c_yaku %-16s %d\n", yaku_name_tbl[id], r.yaku[i].fan);
+    }
+}
+
+bool agari_best(seat_rec* s)
+{
+    std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+    agari_list_cnt = 0;
+    if (!hand_valid(s))
+        return false;
+    agari_decompose(s);
+    int n = agari_list_cnt;
+    std::memcpy(agari_work, agari_list_rec, sizeof(agari_rec) * n);
+    const bool log = LogTxtPrintf != nullptr;
+    ten_work w;
+    int best = -1;
+    for (int i = 0; i < n; ++i) {
+        agari_rec& r = agari_work[i];
+        if (!ten_calc(s, w, r))
+            continue;
+        int mode = ru3_sys_cur->rule_mode;
+        if ((mode == RULE_NO_YAKUMAN && r.limit_level >= LIMIT_YAKUMAN) ||
+            (mode == RULE_YAKUMAN_ONLY && r.limit_level < LIMIT_YAKUMAN)) {
+            r.yaku_cnt = 0;
+            continue;
+        }
+        if (log) {
+            LogTxtPrintf("   #ten:%8d fan:%3d fu::%3d  :%x:%x\n", r.points, r.han_code, r.fu, i + 1,
+                         best < 0 ? 0 : best + 1);
+            ten_log_yaku(r, w);
+        }
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        const agari_rec& b = agari_work[best];
+        if (r.points > b.points || (r.points == b.points && (r.fu > b.fu || r.han_code > b.han_code)))
+            best = i;
+    }
+    if (best < 0)
+        return false;
+    agari_rec& b = agari_work[best];
+    ten_calc(s, w, b);
+    if (log) {
+        LogTxtPrintf("#set_ten:%8d fan:%3d fu::%3d  :%x\n", b.points, b.han_code, b.fu, best + 1);
+        ten_log_yaku(b, w);
+    }
+    agari_rec& sel = s->agari_sel;
+    sel = b;
+    sel.yaku_cnt = 0;
+    for (int id = 0; id < YAKU_COUNT; ++id) {
+        if (!w.han[id])
+            continue;
+        if (id == YAKU_DORA) {
+            yaku_add(sel, YAKU_DORA, w.han[id]);
+            continue;
+        }
+        for (int i = 0; i < b.yaku_cnt; ++i)
+            if (b.yaku[i].id == id) {
+                yaku_add(sel, id, b.yaku[i].fan);
+                break;
+            }
+    }
+    if (log)
+        for (int i = 0; i < sel.yaku_cnt; ++i)
+            LogTxtPrintf("#t_yaku %d %-16s %d ten:%d fu:%d fan:%d yt:%d\n", i, yaku_name_tbl[sel.yaku[i].id],
+                         sel.yaku[i].fan, sel.points, sel.fu, sel.han_code, sel.limit_level);
+    return true;
+}

@@ -1,0 +1,460 @@
+// The yaku table and the detectors of one arrangement.
+#include "mahjong/yaku.h"
+
+#include "mahjong/agari.h"
+#include "mahjong/rule_choices.h"
+
+#include <cstring>
+
+const char yaku_name_tbl[YAKU_COUNT][20] = {
+    "無し", "ノーテン", "テンパイ", "フリテン", "チョンボ", "リーチ", "Ｗリーチ", "一発", "ツモ",
+    "海底撈月", "河底撈魚", "嶺山開花", "役牌", "平和", "タンヤオ", "一盃口", "対々和", "三色同順",
+    "一気通貫", "七対子", "チャンタ", "混一色", "三暗刻", "三連刻", "小三元", "純チャンタ", "二盃口",
+    "混老頭", "三色同刻", "三槓子", "清一色", "槍槓", "流し満貫", "人和", "一色三順", "十三不塔", "ドラ",
+    "国士無双", "国士無双１３面待ち", "八連荘", "四暗刻", "四暗刻単騎", "四連刻", "大三元", "大車輪",
+    "小四喜", "大四喜", "四槓子", "字一色", "清老頭", "緑一色", "九蓮宝燈", "純正九蓮宝燈", "天和", "地和",
+};
+
+const uint8_t yakuman_tbl[YAKU_COUNT] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0..19
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 2, 1,  // 20..39
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1,                 // 40..54
+};
+
+void yaku_add(agari_rec& r, int id, int fan)
+{
+    if (r.yaku_cnt >= 32)
+        return;
+    r.yaku[r.yaku_cnt].id = id;
+    r.yaku[r.yaku_cnt].fan = fan;
+    ++r.yaku_cnt;
+}
+
+static int blocks_of(const agari_rec& r) { return r.block_cnt < 0 ? 0 : r.block_cnt > 14 ? 14 : r.block_cnt; }
+static int block_kind(const agari_rec& r, int i) { return r.block_hai[i][0] & 63; }
+
+bool agari_is_open(const agari_rec& r)
+{
+    for (int i = 0; i < blocks_of(r); ++i) {
+        uint8_t t = r.block_type[i];
+        if (t == NAKI_CHI || t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN)
+            return true;
+    }
+    return false;
+}
+
+// Per-kind counts of the first three tile bytes of every block.
+static void block_tile_counts(const agari_rec& r, int cnt[64])
+{
+    std::memset(cnt, 0, sizeof(int) * 64);
+    for (int i = 0; i < blocks_of(r); ++i)
+        for (int j = 0; j < 3; ++j)
+            if (r.block_hai[i][j])
+                ++cnt[r.block_hai[i][j] & 63];
+    cnt[0] = 0;
+}
+
+static bool is_dragon(int k) { return k >= HAI_HAKU && k <= HAI_TYUN; }
+
+static bool is_value_honour(int k, const seat_rec* s)
+{
+    return is_dragon(k) || k == HAI_TON + ru3_sys_cur->bakaze || k == HAI_TON + s->ba;
+}
+
+void yaku_chk_tenhou(agari_rec& r, const seat_rec* s)
+{
+    if (s->turn_cnt != 0 || ru3_sys_cur->rule_mode == RULE_NO_TENHOU || !s->first_turn || s->naki_cnt != 0)
+        return;
+    if (s->tumo)
+        yaku_add(r, s->oya == 0 ? YAKU_TENHOU : YAKU_CHIIHOU, YAKU_FAN_YAKUMAN);
+    else
+        yaku_add(r, YAKU_RENHOU, YAKU_FAN_MANGAN);
+}
+
+void yaku_chk_riti(agari_rec& r, const seat_rec* s)
+{
+    if (!agari_is_open(r)) {
+        if (s->riti || s->riti_req) {
+            if (s->w_riti_ok && s->riti_turn == 0 && !(s->riti_req && s->turn_cnt != 0))
+                yaku_add(r, YAKU_WRITI, 2);
+            else
+                yaku_add(r, YAKU_RITI, 1);
+            if (s->riti_turn + 1 == s->turn_cnt && s->ippatsu)
+                yaku_add(r, YAKU_IPPATSU, 1);
+        }
+        if (s->tumo && !s->tyankan)
+            yaku_add(r, YAKU_TUMO, 1);
+    }
+    if (yama_left() <= 0) {
+        if (s->tumo)
+            yaku_add(r, YAKU_HAITEI, 1);
+        else if (!s->rinshan)
+            yaku_add(r, YAKU_HOUTEI, 1);
+    }
+    if (s->rinshan)
+        yaku_add(r, YAKU_RINSHAN, 1);
+    if (s->tyankan)
+        yaku_add(r, YAKU_CHANKAN, 1);
+}
+
+void yaku_chk_tanyao(agari_rec& r)
+{
+    int n = 0;
+    for (int i = 0; i < blocks_of(r); ++i)
+        for (int j = 0; j < 3; ++j) {
+            int k = r.block_hai[i][j] & 63;
+            if (r.block_hai[i][j] && k <= HAI_KIND_MAX && hai_simple[k])
+                ++n;
+        }
+    if (n >= 14)
+        yaku_add(r, YAKU_TANYAO, 1);
+}
+
+void yaku_chk_iro(agari_rec& r)
+{
+    int cnt[64];
+    block_tile_counts(r, cnt);
+    int suit[4] = {};
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        suit[hai_suit[k]] += cnt[k];
+    bool open = agari_is_open(r);
+    int honours = suit[SUIT_JI];
+    if (honours >= 2 && (suit[0] + honours >= 14 || suit[1] + honours >= 14 || suit[2] + honours >= 14))
+        yaku_add(r, YAKU_HONITSU, open ? 2 : 3);
+    int yaochu = 0;
+    for (int k : yaochu_list)
+        if (cnt[k] >= 2)
+            yaochu += cnt[k];
+    if (yaochu == 14)
+        yaku_add(r, YAKU_HONROUTOU, 2);
+    if (suit[0] >= 14 || suit[1] >= 14 || suit[2] >= 14)
+        yaku_add(r, YAKU_CHINITSU, open ? 5 : 6);
+    if (honours >= 14)
+        yaku_add(r, YAKU_TSUUIISOU, YAKU_FAN_YAKUMAN);
+}
+
+void yaku_chk_daisharin(agari_rec& r)
+{
+    int simple = 0, pin = 0;
+    for (int i = 0; i < blocks_of(r); ++i) {
+        if (r.block_type[i] != BLOCK_PAIR)
+            continue;
+        for (int j = 0; j < 3; ++j) {
+            int k = r.block_hai[i][j] & 63;
+            if (!r.block_hai[i][j] || k > HAI_KIND_MAX)
+                continue;
+            if (hai_simple[k])
+                ++simple;
+            if (hai_suit[k] == SUIT_PIN)
+                ++pin;
+        }
+    }
+    if (simple >= 14 && pin == 14)
+        yaku_add(r, YAKU_DAISHARIN, YAKU_FAN_YAKUMAN);
+}
+
+void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
+{
+    int w = agari_hai_kind(s);
+    int ankan = 0, pon = 0, kan = 0, ankou = 0;
+    int m_trip = 0, m_run = 0, m_pair = 0;
+    int H[64] = {}, Hp[64] = {};
+    for (int i = 0; i < blocks_of(r); ++i) {
+        int k = block_kind(r, i);
+        uint8_t t = r.block_type[i];
+        if (t == NAKI_ANKAN)
+            ++ankan;
+        if (t == NAKI_PON)
+            ++pon;
+        if (t == NAKI_ANKAN || t == NAKI_MINKAN || t == NAKI_KAKAN)
+            ++kan;
+        if (t == BLOCK_ANKOU)
+            ++ankou;
+        for (int j = 0; j < 3; ++j) {
+            int tk = r.block_hai[i][j] & 63;
+            if (!r.block_hai[i][j] || tk != w)
+                continue;
+            if (t == BLOCK_ANKOU)
+                ++m_trip;
+            else if (t == BLOCK_SHUNTSU)
+                ++m_run;
+            else if (t == BLOCK_PAIR)
+                ++m_pair;
+        }
+        if (t == NAKI_ANKAN || t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN || t == BLOCK_ANKOU) {
+            H[k] += 3;
+            Hp[k] += 3;
+        } else if (t == BLOCK_PAIR) {
+            H[k] += 2;
+        }
+    }
+    const int round = HAI_TON + ru3_sys_cur->bakaze, own = HAI_TON + s->ba;
+    int n = 0;
+    for (int k = HAI_HAKU; k <= HAI_TYUN; ++k)
+        if (H[k] == 3)
+            ++n;
+    if (round <= HAI_PEI && H[round] == 3)
+        ++n;
+    if (own <= HAI_PEI && H[own] == 3)
+        ++n;
+    if (n > 0)
+        yaku_add(r, YAKU_YAKUHAI, n);
+    if (kan == 3)
+        yaku_add(r, YAKU_SANKANTSU, 2);
+    else if (kan == 4)
+        yaku_add(r, YAKU_SUUKANTSU, YAKU_FAN_YAKUMAN);
+    int T = ankan + ankou;
+    if (T == 3) {
+        if (!(s->ron && m_trip > 0 && m_run == 0 && m_pair == 0))
+            yaku_add(r, YAKU_SANANKOU, 2);
+    } else if (T == 4 && s->ron) {
+        if (H[w] == 2)
+            yaku_add(r, YAKU_SUUANKOU_TANKI, YAKU_FAN_DOUBLE);
+        else
+            yaku_add(r, YAKU_SANANKOU, 2);
+    } else if (T == 4) {
+        if (kan == 4 || (!s->yaku_flag && H[w] == 2))
+            yaku_add(r, YAKU_SUUANKOU_TANKI, YAKU_FAN_DOUBLE);
+        else
+            yaku_add(r, YAKU_SUUANKOU, YAKU_FAN_YAKUMAN);
+    }
+    if (pon + ankou + kan == 4) {
+        yaku_add(r, YAKU_TOITOI, 2);
+        if (H[1] + H[9] + H[10] + H[18] + H[19] + H[27] == 14)
+            yaku_add(r, YAKU_CHINROUTOU, YAKU_FAN_YAKUMAN);
+    }
+    int drag3 = 0, drag2 = 0;
+    for (int k = HAI_HAKU; k <= HAI_TYUN; ++k) {
+        if (H[k] >= 3)
+            ++drag3;
+        else if (H[k] == 2)
+            ++drag2;
+    }
+    if (drag3 == 2 && drag2 == 1)
+        yaku_add(r, YAKU_SHOUSANGEN, 2);
+    else if (drag3 == 3)
+        yaku_add(r, YAKU_DAISANGEN, YAKU_FAN_YAKUMAN);
+    int wind3 = 0, wind2 = 0;
+    for (int k = HAI_TON; k <= HAI_PEI; ++k) {
+        if (H[k] == 3)
+            ++wind3;
+        else if (H[k] == 2)
+            ++wind2;
+    }
+    if (wind3 == 3 && wind2 == 1)
+        yaku_add(r, YAKU_SHOUSUUSHI, YAKU_FAN_YAKUMAN);
+    else if (wind3 == 4)
+        yaku_add(r, YAKU_DAISUUSHI, YAKU_FAN_DOUBLE);
+    bool three = false, four = false;
+    for (int base : {HAI_MAN1, HAI_SOU1, HAI_PIN1}) {
+        for (int n0 = 0; n0 < 7; ++n0)
+            if (Hp[base + n0] >= 3 && Hp[base + n0 + 1] >= 3 && Hp[base + n0 + 2] >= 3)
+                three = true;
+        for (int n0 = 0; n0 < 6; ++n0)
+            if (Hp[base + n0] >= 3 && Hp[base + n0 + 1] >= 3 && Hp[base + n0 + 2] >= 3 && Hp[base + n0 + 3] >= 3)
+                four = true;
+    }
+    if (three)
+        yaku_add(r, YAKU_SANRENKOU, 2);
+    if (four)
+        yaku_add(r, YAKU_SUURENKOU, YAKU_FAN_YAKUMAN);
+    for (int num = 0; num < 9; ++num)
+        if (Hp[HAI_MAN1 + num] >= 3 && Hp[HAI_SOU1 + num] >= 3 && Hp[HAI_PIN1 + num] >= 3) {
+            yaku_add(r, YAKU_SANSHOKU_DOUKOU, 2);
+            break;
+        }
+}
+
+// The lowest kind of a run block.
+static int run_low(const agari_rec& r, int i)
+{
+    int lo = 63;
+    for (int j = 0; j < 3; ++j) {
+        int k = r.block_hai[i][j] & 63;
+        if (r.block_hai[i][j] && k < lo)
+            lo = k;
+    }
+    return lo;
+}
+
+void yaku_chk_jyuntu(agari_rec& r)
+{
+    int CR[64] = {}, OR[64] = {}, CT[64] = {}, OT[64] = {};
+    for (int i = 0; i < blocks_of(r); ++i) {
+        uint8_t t = r.block_type[i];
+        int k = block_kind(r, i);
+        if (t == BLOCK_SHUNTSU)
+            ++CR[run_low(r, i)];
+        else if (t == NAKI_CHI)
+            ++OR[run_low(r, i)];
+        else if (t == NAKI_ANKAN || t == BLOCK_ANKOU || t == BLOCK_PAIR)
+            ++CT[k];
+        else if (t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN)
+            ++OT[k];
+    }
+    bool open = agari_is_open(r);
+    if (!open) {
+        int doubles = 0;
+        for (int k = 1; k <= HAI_KIND_MAX; ++k)
+            if (CR[k] >= 2)
+                ++doubles;
+        if (doubles == 1)
+            yaku_add(r, YAKU_IIPEIKOU, 1);
+        else if (doubles == 2)
+            yaku_add(r, YAKU_RYANPEIKOU, 3);
+    }
+    // A run at kind k: 2 when closed somewhere... 0 when absent; 1 when only open.
+    auto run_value = [&](int k) { return CR[k] ? 2 : OR[k] ? 1 : 0; };
+    int best = 0;
+    for (int num = 0; num < 7; ++num) {
+        int a = run_value(HAI_MAN1 + num), b = run_value(HAI_SOU1 + num), c = run_value(HAI_PIN1 + num);
+        if (a && b && c) {
+            int v = (a == 1 || b == 1 || c == 1) ? 1 : 2;
+            if (v > best)
+                best = v;
+        }
+    }
+    if (best)
+        yaku_add(r, YAKU_SANSHOKU, open ? 1 : best);
+    best = 0;
+    for (int base : {HAI_MAN1, HAI_SOU1, HAI_PIN1}) {
+        int a = run_value(base), b = run_value(base + 3), c = run_value(base + 6);
+        if (a && b && c) {
+            int v = (a == 1 || b == 1 || c == 1) ? 1 : 2;
+            if (v > best)
+                best = v;
+        }
+    }
+    if (best)
+        yaku_add(r, YAKU_ITTSU, open ? 1 : best);
+    int X = 0, Y = 0;
+    for (int k : {1, 9, 10, 18, 19, 27}) {
+        X += CT[k];
+        Y += OT[k];
+    }
+    for (int base : {HAI_MAN1, HAI_SOU1, HAI_PIN1}) {
+        X += CR[base] + CR[base + 6];
+        Y += OR[base] + OR[base + 6];
+    }
+    if (X + Y == 5) {
+        yaku_add(r, YAKU_JUNCHAN, (Y != 0 || open) ? 2 : 3);
+    } else if (X + Y != 0) {
+        int Xh = X, Yh = Y;
+        for (int k = HAI_TON; k <= HAI_TYUN; ++k) {
+            Xh += CT[k];
+            Yh += OT[k];
+        }
+        if (Xh + Yh == 5)
+            yaku_add(r, YAKU_CHANTA, (Yh != 0 || open) ? 1 : 2);
+    }
+}
+
+static bool agari_has_meld(const agari_rec& r)
+{
+    for (int i = 0; i < blocks_of(r); ++i)
+        if (r.block_type[i] >= NAKI_ANKAN && r.block_type[i] <= NAKI_KAKAN)
+            return true;
+    return false;
+}
+
+void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
+{
+    int cnt[64];
+    block_tile_counts(r, cnt);
+    int green = 0;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        if (hai_green[k])
+            green += cnt[k];
+    if (green >= 14)
+        yaku_add(r, YAKU_RYUUIISOU, YAKU_FAN_YAKUMAN);
+    if (RULE_NINE_GATES_CLOSED_ONLY && agari_has_meld(r))
+        return;
+    int w = agari_hai_kind(s);
+    for (int base : {HAI_MAN1, HAI_PIN1, HAI_SOU1}) {
+        bool all = true;
+        for (int n = 0; n < 9; ++n)
+            if (!cnt[base + n])
+                all = false;
+        if (!all)
+            continue;
+        int e = 0;
+        if (cnt[base] == 4)
+            e = base;
+        for (int n = 1; n <= 7; ++n)
+            if (cnt[base + n] == 2)
+                e = base + n;
+        if (cnt[base + 8] == 4)
+            e = base + 8;
+        int sum = 0;
+        for (int n = 0; n < 9; ++n) {
+            int lim = (n == 0 || n == 8) ? 3 : 1;
+            sum += cnt[base + n] < lim ? cnt[base + n] : lim;
+        }
+        if (sum == 13 && e) {
+            if (!s->yaku_flag && w == e)
+                yaku_add(r, YAKU_JUNSEI_CHUUREN, YAKU_FAN_DOUBLE);
+            else
+                yaku_add(r, YAKU_CHUUREN, YAKU_FAN_YAKUMAN);
+        }
+    }
+}
+
+// Cuts runs greedily from the counts (characters, circles, bamboos); true
+// when no tile is left.
+static bool runs_only(int cnt[64])
+{
+    for (int base : {HAI_MAN1, HAI_PIN1, HAI_SOU1}) {
+        for (int k = base; k <= base + 6; ++k)
+            for (int n = 0; n < 4 && cnt[k] > 0 && cnt[k + 1] > 0 && cnt[k + 2] > 0; ++n) {
+                --cnt[k];
+                --cnt[k + 1];
+                --cnt[k + 2];
+            }
+    }
+    for (int k = 1; k < 64; ++k)
+        if (cnt[k])
+            return false;
+    return true;
+}
+
+void yaku_chk_pinfu(agari_rec& r, const seat_rec* s)
+{
+    int w = agari_hai_kind(s);
+    if (s->naki_cnt != 0 || s->yaku_flag || w < 1 || w > HAI_KIND_MAX || is_value_honour(w, s))
+        return;
+    if (hai_suit[w] > SUIT_PIN)
+        return;
+    int runs = 0, pairs = 0, plain_pairs = 0;
+    bool w_in_run = false;
+    int cnt[64] = {};
+    for (int i = 0; i < blocks_of(r); ++i) {
+        if (r.block_type[i] == BLOCK_SHUNTSU) {
+            ++runs;
+            for (int j = 0; j < 3; ++j) {
+                int k = r.block_hai[i][j] & 63;
+                ++cnt[k];
+                if (k == w)
+                    w_in_run = true;
+            }
+        } else if (r.block_type[i] == BLOCK_PAIR) {
+            ++pairs;
+            if (!is_value_honour(block_kind(r, i), s))
+                ++plain_pairs;
+        }
+    }
+    if (runs < 4 || pairs != 1 || plain_pairs != 1 || !w_in_run)
+        return;
+    bool two_sided = false;
+    int num = hai_num[w];
+    for (int other : {num > 3 ? w - 3 : 0, num < 7 ? w + 3 : 0}) {
+        if (!other || two_sided)
+            continue;
+        int c[64];
+        std::memcpy(c, cnt, sizeof c);
+        --c[w];
+        ++c[other];
+        two_sided = runs_only(c);
+    }
+    if (two_sided)
+        yaku_add(r, YAKU_PINFU, 1);
+}

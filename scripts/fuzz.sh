@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the readers' fuzz programs with clang and libFuzzer (AddressSanitizer
+# and UndefinedBehaviorSanitizer) in build/fuzz, writes the seed corpora with
+# the format writers, and runs every target for SECONDS seconds (default 60).
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+SECS=${1:-60}
+shift || true
+TARGETS=("$@")
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzss pack filectrl token texfile lag)
+
+BUILD=build/fuzz
+if [ ! -f "$BUILD/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAV_FUZZ=ON -DTAV_TESTS=OFF -DTAV_BENCH=OFF
+fi
+cmake --build "$BUILD" --target fuzz_seeds $(printf 'fuzz_%s ' "${TARGETS[@]}")
+
+"$BUILD/fuzz_seeds" "$BUILD/seeds"
+status=0
+for t in "${TARGETS[@]}"; do
+  mkdir -p "$BUILD/corpus/$t" "$BUILD/findings/$t"
+  echo "== fuzz_$t for ${SECS}s"
+  if ! "$BUILD/fuzz_$t" -max_total_time="$SECS" -close_fd_mask=1 -print_final_stats=1 \
+      -artifact_prefix="$BUILD/findings/$t/" "$BUILD/corpus/$t" "$BUILD/seeds/$t"; then
+    echo "fuzz_$t: finding in $BUILD/findings/$t/"
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,129 @@
+// The wall: shuffle, deal, stacking, and the queries on where tiles are.
+#include "app/rand.h"
+#include "mahjong/tumo.h"
+#include "mahjong/yama.h"
+#include "mj_fixture.h"
+#include "table_check.h"
+
+#include <gtest/gtest.h>
+
+TEST_F(TableTest, ShuffleHoldsEveryCodeOnceAndDealsFourSeats)
+{
+    yama_reset();
+    ru3_sys* t = ru3_sys_cur;
+    EXPECT_EQ(tile_places_fault(t), "");
+    for (const yama_ent& e : t->yama) {
+        EXPECT_EQ(e.state, YAMA_HIDDEN);
+        EXPECT_EQ(e.owner, YAMA_OWNER_WALL);
+    }
+    yama_ent wall[136];
+    std::memcpy(wall, t->yama, sizeof wall);
+    haipai_kubari();
+    EXPECT_EQ(t->tumo_pos, 52);
+    EXPECT_EQ(yama_left(), 70);
+    const int dealer_places[13] = {0, 1, 2, 3, 16, 17, 18, 19, 32, 33, 34, 35, 48};
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(t->seat[0].hai[i], wall[dealer_places[i]].hai) << i;
+    EXPECT_EQ(t->seat[1].hai[0], wall[4].hai);
+    EXPECT_EQ(t->seat[3].hai[12], wall[51].hai);
+    EXPECT_EQ(t->yama[51].owner, 3);
+    EXPECT_EQ(tile_places_fault(t), "");
+}
+
+TEST_F(TableTest, TwoSeatDealLeavesOtherRecordsAlone)
+{
+    make_table(MJ_LAYOUT_VS);
+    ru3_sys* t = ru3_sys_cur;
+    t->seat[2].hai[0] = 0x11;
+    yama_reset();
+    haipai_kubari();
+    EXPECT_EQ(yama_left(), 36);
+    EXPECT_EQ(t->tumo_pos, 26);
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(t->seat[r].hai[i] != 0, i < 13);
+    EXPECT_EQ(t->seat[2].hai[0], 0x11);
+    EXPECT_EQ(t->seat[3].hai[0], 0);
+}
+
+TEST_F(TableTest, StackedHandIsDealtExactly)
+{
+    rand_reset();
+    yama_reset();
+    std::vector<hai_code> want = pool.codes("1111m234p567s115z");
+    ASSERT_EQ(want.size(), 13u);
+    EXPECT_EQ(yama_stack_hand(&ru3_sys_cur->seat[2], want.data()), 13);
+    EXPECT_EQ(tile_places_fault(ru3_sys_cur), "");
+    haipai_kubari();
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(ru3_sys_cur->seat[2].hai[i], want[i]);
+}
+
+TEST_F(TableTest, WallQueries)
+{
+    yama_reset();
+    ru3_sys* t = ru3_sys_cur;
+    // A code that is not in the wall cannot be swapped.
+    hai_code a = t->yama[10].hai, b = t->yama[20].hai;
+    t->jogai[t->jogai_cnt++] = a;
+    EXPECT_EQ(yama_swap(a, b), 0);
+    EXPECT_EQ(yama_swap(0, b), 0);
+    t->jogai_cnt = 0;
+    EXPECT_EQ(yama_swap(a, b), 1);
+    EXPECT_EQ(t->yama[10].hai, b);
+
+    // Indicators: shown ones are out of the wall unless the dora are hidden.
+    dora_open();
+    hai_code ind = t->yama[126].hai;
+    int kind = hai_kind_of(ind);
+    EXPECT_TRUE(dora_indicator_chk(ind));
+    EXPECT_EQ(dora_count(dora_next[kind]), 1);
+    int in_wall = yama_kind_count(kind);
+    EXPECT_EQ(yama_hai_find(ind), 0);
+    t->dora_hide = 1;
+    EXPECT_FALSE(dora_indicator_chk(ind));
+    EXPECT_EQ(yama_kind_count(kind), in_wall + 1);
+    EXPECT_EQ(yama_hai_find(ind), ind);
+    EXPECT_EQ(dora_count(dora_next[kind]), 1);  // counted while hidden too
+    t->dora_hide = 0;
+
+    // A removed tile counts once whether or not it was drawn before.
+    haipai_kubari();
+    seat_rec* s = &t->seat[0];
+    hai_code h = s->hai[0];
+    int used = hai_used_count(hai_kind_of(h));
+    ASSERT_TRUE(hai_chg_tumo(s, h));
+    EXPECT_EQ(hai_used_count(hai_kind_of(h)), used);
+    EXPECT_TRUE(jogai_chk(h));
+    EXPECT_EQ(tile_places_fault(t), "");
+}
+
+TEST_F(TableTest, UnseenCountsAndDuplicateRepair)
+{
+    yama_reset();
+    ru3_sys* t = ru3_sys_cur;
+    seat_rec* s = &t->seat[0];
+    // Seat 0 holds two 5p and sees one in a river; the fourth is hidden.
+    std::vector<hai_code> p5 = {hai_make(23, 0), hai_make(23, 1), hai_make(23, 2)};
+    s->hai[0] = p5[0];
+    s->hai[1] = p5[1];
+    t->sute_log[0] = {p5[2], SUTE_NORMAL, 1, 0};
+    t->sute_cnt = 1;
+    uint8_t unseen[35];
+    hai_unseen_count(unseen, s, 0);
+    EXPECT_EQ(unseen[23], 1);
+
+    // A skill turned a hand tile into a copy of a hidden wall tile: the
+    // re-deal gives the hidden wall exactly the codes that are not in play,
+    // and a tile removed from play stays removed.
+    make_table(MJ_LAYOUT_P4);
+    t = ru3_sys_cur;
+    yama_reset();
+    haipai_kubari();
+    ASSERT_TRUE(hai_chg_tumo(&t->seat[1], t->seat[1].hai[0]));
+    hai_code hidden = t->yama[122].hai;
+    t->seat[0].hai[0] = hidden;
+    EXPECT_NE(tile_places_fault(t), "");
+    hai_copy_fix();
+    EXPECT_EQ(tile_places_fault(t), "");
+}
