@@ -460,6 +460,27 @@ TEST_F(MatiTest, WinningDraw)
     }
     EXPECT_EQ(tumo_agari_find(s, 0), 0);
     EXPECT_EQ(tumo_agari_find(s, 1), 0);
+    // Two winning kinds: the pick mode offers both over a few draws, the
+    // query mode always the lower one.
+    s = seat(line("m23p123s123789p99", 1));  // 1m / 4m
+    p = 0;
+    std::memset(held, 0, sizeof held);
+    for (int i = 0; i < 14; ++i)
+        held[s->hai[i]] = true;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        for (int c = 0; c < 4; ++c) {
+            const hai_code code = hai_make(k, c);
+            table_.yama[p++] = held[code] ? yama_ent{code, YAMA_TAKEN, 1, 0}
+                                          : yama_ent{code, YAMA_HIDDEN, YAMA_OWNER_WALL, 0};
+        }
+    bool seen[HAI_TABLE] = {};
+    for (int q = 0; q < 40; ++q) {
+        const hai_code c = tumo_agari_find(s, 0);
+        ASSERT_TRUE(hai_kind_of(c) == 1 || hai_kind_of(c) == 4) << q;
+        seen[hai_kind_of(c)] = true;
+    }
+    EXPECT_TRUE(seen[1] && seen[4]);
+    EXPECT_EQ(tumo_agari_find(s, 1), hai_make(1, 0));
     // Not tenpai: 0 at once.
     s = seat(line("m19p456s789p111z34", 1));
     EXPECT_EQ(tumo_agari_find(s, 0), 0);
