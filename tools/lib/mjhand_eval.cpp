@@ -179,12 +179,16 @@ bool mjhand_setup(const json_value& in, ru3_sys& t, int& winner, std::string& er
         n.hai = n.tiles[mark_at < 0 ? 3 : mark_at];
         tiles += 3;
     }
-    if (tiles != 14)
+    // 13 tiles without a ron tile: a hand waiting to draw, its drawn-tile
+    // slot left empty.
+    const bool waiting = tiles == 13 && ron.empty();
+    if (tiles != 14 && !waiting)
         return error = "not a hand of 14 tiles (" + std::to_string(tiles) + ")", false;
     // Concealed tiles in order, the winning tile last.
-    std::vector<Tile> rest(concealed.begin(), concealed.end() - 1);
+    std::vector<Tile> rest(concealed.begin(), concealed.end() - (waiting ? 0 : 1));
     std::sort(rest.begin(), rest.end(), [](const Tile& a, const Tile& b) { return a.kind < b.kind; });
-    rest.push_back(concealed.back());
+    if (!waiting)
+        rest.push_back(concealed.back());
     for (size_t i = 0; i < rest.size(); ++i)
         if (!code_of(rest[i].kind, w.hai[i]))
             return false;

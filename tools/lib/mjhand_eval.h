@@ -23,7 +23,8 @@ struct mjhand_result {
 };
 
 // Builds the table state for the hand; false with a plain reason when the
-// hand cannot be taken. The winner is the record at `winner`.
+// hand cannot be taken. The winner is the record at `winner`. A hand of 13
+// tiles without a ron tile is seated with its drawn-tile slot empty.
 bool mjhand_setup(const json_value& in, ru3_sys& table, int& winner, std::string& error);
 // Values and pays the hand on the current table state (no heap use).
 bool mjhand_score(int winner, mjhand_result& out);
