@@ -1,6 +1,8 @@
 // The window procedure, the message pump, frame pacing and screen modes.
 #include "platform/window_proc.h"
 
+#include <mmsystem.h>
+
 #include "app/game_main.h"
 #include "app/mem_tag.h"
 #include "app/sys_file.h"
