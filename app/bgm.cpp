@@ -3,6 +3,9 @@
 #include "app/bgm.h"
 
 #include "app/sound_link.h"
+#include "app/sys_file.h"
+#include "platform/log.h"
+#include "platform/window_proc.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,7 +34,7 @@ bool bgm_active_last = true;
 
 void copy_name(char* to, const char* from) { std::snprintf(to, BGM_NAME_MAX, "%s", from ? from : ""); }
 
-float bgm_volume() { return static_cast<float>(snd_sys_u32(SYS_BGM_VOLUME)); }
+float bgm_volume() { return static_cast<float>(sys_file.bgm_volume); }
 
 void bgm_fade_start(int len, int mode) {
     if (bgm_name[0] == '\0' || bgm_last == nullptr) return;
@@ -76,14 +79,14 @@ void bgmset(const char* name, int once) {
     copy_name(bgm_last_name, name);
     copy_name(c.name, name);
     // 3.
-    if (snd_sys_u8(SYS_BGM_ON) == 0) return;
+    if (sys_file.bgm_on == 0) return;
     char path[BGM_NAME_MAX * 2];
     if (bgm_dir[0] != '\0')
         std::snprintf(path, sizeof path, "%s\\%s", bgm_dir, c.name);
     else
         std::snprintf(path, sizeof path, "%s", c.name);
     const SoundSlotNo sound = CoreSound::CreateFromFile(path);
-    snd_debug_print("###bgmset %d %s", static_cast<int>(sound), path);
+    DebugPrintf("###bgmset %d %s", static_cast<int>(sound), path);
     if (sound == SOUND_SLOT_NONE) return;
     c.sound = sound;
     c.vol = 100.0f;
@@ -94,7 +97,7 @@ void bgmset(const char* name, int once) {
     c.fade_time = 0;
     c.fade_len = 0;
     c.fade_mode = BGM_FADE_NONE;
-    CoreSound::SetVolume(sound, static_cast<float>(snd_sys_u32(SYS_BGM_VOLUME) * 100 / 10));
+    CoreSound::SetVolume(sound, static_cast<float>(sys_file.bgm_volume * 100 / 10));
     if (once)
         CoreSound::Play(sound);
     else
@@ -151,8 +154,8 @@ void bgm_free_all() {
 
 void bgm_ctrl() {
     // 1. A change of the activation flag pauses or resumes every piece once.
-    const bool active = snd_app_active();
-    const bool changed = snd_sys_u32(SYS_RUN_INACTIVE) == 0 && bgm_active_seen && active != bgm_active_last;
+    const bool active = g_AppActive;
+    const bool changed = sys_file.run_inactive == 0 && bgm_active_seen && active != bgm_active_last;
     bgm_active_seen = true;
     bgm_active_last = active;
     if (changed) {

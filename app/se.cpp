@@ -5,6 +5,9 @@
 
 #include "app/mem_tag.h"
 #include "app/sound_link.h"
+#include "app/sys_file.h"
+#include "platform/log.h"
+#include "platform/window_proc.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,7 +42,7 @@ se_slot_t* se_slot_unused() {
 }
 
 float se_volume_of(int kind) {
-    const uint32_t v = snd_sys_u32(kind == SE_KIND_BGM ? SYS_BGM_VOLUME : SYS_SE_VOLUME);
+    const uint32_t v = (kind == SE_KIND_BGM ? sys_file.bgm_volume : sys_file.se_volume);
     return static_cast<float>(v * 100 / 10);
 }
 
@@ -84,18 +87,8 @@ void se_preload(int no, const char* label) {
             break;
         }
     if (entry == nullptr) return;
-    void* mem = nullptr;
     uint32_t size = 0;
-    if (snd_label_find(label, &size)) {
-        mem = mem_tag_alloc(size + 1024, label);
-        if (mem != nullptr) {
-            std::memset(mem, 0, size + 1024);
-            if (!snd_label_load(label, mem)) {
-                mem_tag_free(mem);
-                mem = nullptr;
-            }
-        }
-    }
+    void* mem = snd_label_load(label, 1024, &size);
     if (mem == nullptr) size = 0;
     *entry = se_pre_t{no, mem, size, 1};
 }
@@ -104,7 +97,7 @@ void se_sys_play(int no) {
     // The hover sound of a hotspot may be -1 ("none"): numbers outside the
     // table play nothing.
     if (no < 0 || no >= SE_SYS_MAX) return;
-    if (snd_sys_u8(SYS_SE_ON) == 0) return;
+    if (sys_file.se_on == 0) return;
     for (const se_pre_t& p : se_pre) {
         if (p.used && p.no == no) {
             se_play_mem(p.mem, p.size);
@@ -125,21 +118,13 @@ void se_play_mem(const void* image, uint32_t size) {
 }
 
 se_slot_t* se_play(const char* label, int loop, int kind) {
-    const uint32_t on = snd_sys_u8(kind == SE_KIND_BGM ? SYS_BGM_ON : SYS_SE_ON);
+    const uint32_t on = (kind == SE_KIND_BGM ? sys_file.bgm_on : sys_file.se_on);
     if (on == 0) return nullptr;
     se_slot_t* s = se_slot_unused();
     if (s == nullptr) return nullptr;
     uint32_t size = 0;
-    if (!snd_label_find(label, &size)) {
-        snd_debug_print("ファイル_DATA:%s のラベルが見つかりません。", label);
-        return nullptr;
-    }
-    void* mem = mem_tag_alloc(size ? size : 1, label);
+    void* mem = snd_label_load(label, 0, &size);
     if (mem == nullptr) return nullptr;
-    if (!snd_label_load(label, mem)) {
-        mem_tag_free(mem);
-        return nullptr;
-    }
     const SoundSlotNo sound = CoreSound::CreateFromMemory(mem, size);
     if (sound == SOUND_SLOT_NONE) {
         mem_tag_free(mem);
@@ -192,9 +177,9 @@ void se_free_all() {
 
 void se_ctrl() {
     // 1. A change of the activation flag pauses or resumes every sound once.
-    const bool active = snd_app_active();
+    const bool active = g_AppActive;
     bool changed = false;
-    if (snd_sys_u32(SYS_RUN_INACTIVE) == 0 && se_active_seen && active != se_active_last) {
+    if (sys_file.run_inactive == 0 && se_active_seen && active != se_active_last) {
         changed = true;
         se_paused = !active;
     }
@@ -209,7 +194,7 @@ void se_ctrl() {
             continue;
         }
         if (se_paused) continue;
-        if (se_vol_changed) CoreSound::SetVolume(s.sound, static_cast<float>(snd_sys_u32(SYS_SE_VOLUME)) * s.vol / 10.0f);
+        if (se_vol_changed) CoreSound::SetVolume(s.sound, static_cast<float>(sys_file.se_volume) * s.vol / 10.0f);
         if (!CoreSound::IsPlay(s.sound) && s.playing) se_slot_free(&s);
     }
     // 3.

@@ -2,9 +2,14 @@
 // per-frame step.
 #include "app/voice.h"
 
+#include "app/filectrl.h"
 #include "app/mem_tag.h"
 #include "app/sound_link.h"
+#include "app/sys_file.h"
+#include "platform/log.h"
+#include "platform/window_proc.h"
 
+#include <cstddef>
 #include <cstring>
 
 voice_ch_t voice_ch[VOICE_CH_MAX];
@@ -18,6 +23,11 @@ constexpr int SPEAKER_SPECIAL = 9;         // plays at its own speaker volume
 constexpr int SPEAKER_KIND_SCALED = 180;   // from here the kind factors apply
 
 bool voice_paused = false;
+
+// A speaker's volume byte (+0x1c0 + index) as the system file lays it out.
+int speaker_volume_of(int speaker) {
+    return reinterpret_cast<const uint8_t*>(&sys_file)[offsetof(sys_file_t, speaker_volume) + speaker];
+}
 bool voice_active_seen = false;
 bool voice_active_last = true;
 
@@ -87,26 +97,22 @@ int voice_play(const char* label) {
     // 1.
     voice_ch_free(c);
     // 2.
-    uint32_t size = 0;
-    if (label == nullptr || !snd_label_find(label, &size)) {
-        snd_debug_print("voice no id err %s", label ? label : "");
+    cls_filectrl_fileid id;
+    if (label == nullptr || !cls_filectrl_label_get(label, &id)) {
+        DebugPrintf("voice no id err %s", label ? label : "");
         return 0;
     }
     // 3.
-    if (snd_sys_u8(SYS_VOICE_ON) == 0) return 0;
+    if (sys_file.voice_on == 0) return 0;
     // 4.
     char code[CHR_CODE_TEXT];
     const int kind = voice_label_kind(label, code);
     const int speaker = chr_code_index(code);
-    if (speaker > 0 && snd_sys_u8(SYS_CHR_VOICE_OFF + speaker) != 0) return 0;
+    if (speaker > 0 && sys_file.chr_voice_off[speaker] != 0) return 0;
     // 5.
-    void* mem = mem_tag_alloc(size + 1024, label);
+    uint32_t size = 0;
+    void* mem = snd_label_load(label, 1024, &size);
     if (mem == nullptr) return 0;
-    std::memset(mem, 0, size + 1024);
-    if (!snd_label_load(label, mem)) {
-        mem_tag_free(mem);
-        return 0;
-    }
     c.mem = mem;
     c.size = size;
     voice_last = &c;
@@ -122,24 +128,24 @@ int voice_play(const char* label) {
     c.end = 0;
     // 8.
     if (speaker > 0) {
-        const int own = snd_sys_u8(SYS_SPEAKER_VOLUME + speaker);
+        const int own = speaker_volume_of(speaker);
         if (speaker == SPEAKER_SPECIAL && (kind == VOICE_KIND_MJ || kind == VOICE_KIND_VLS || kind == VOICE_KIND_VLH)) {
             v = static_cast<float>(own);
         } else if (speaker >= SPEAKER_KIND_SCALED) {
-            const int master = snd_sys_u8(SYS_VOICE_KIND_VOLUME);
+            const int master = sys_file.voice_kind_volume[0];
             int f = 100;
             if (kind == VOICE_KIND_MJ || kind == 10)
-                f = master * snd_sys_u8(SYS_VOICE_KIND_VOLUME + 2) / 100;
+                f = master * sys_file.voice_kind_volume[2] / 100;
             else if (kind == VOICE_KIND_VLS || kind == VOICE_KIND_VLR)
-                f = master * snd_sys_u8(SYS_VOICE_KIND_VOLUME + 1) / 100;
+                f = master * sys_file.voice_kind_volume[1] / 100;
             else if (kind == VOICE_KIND_VLH || kind == VOICE_KIND_VLW)
-                f = master * snd_sys_u8(SYS_VOICE_KIND_VOLUME + 3) / 100;
+                f = master * sys_file.voice_kind_volume[3] / 100;
             v = static_cast<float>(own * f / 100) * v / 100.0f;
         }
     }
     // 9.
-    const float volume = static_cast<float>(snd_sys_u32(SYS_VOICE_VOLUME)) * v / 10.0f;
-    snd_debug_print("voice play vol %f %d %s", static_cast<double>(volume), static_cast<int>(sound), label);
+    const float volume = static_cast<float>(sys_file.voice_volume) * v / 10.0f;
+    DebugPrintf("voice play vol %f %d %s", static_cast<double>(volume), static_cast<int>(sound), label);
     CoreSound::SetVolume(sound, volume);
     CoreSound::Play(sound);
     return 1;
@@ -163,8 +169,8 @@ int voice_is_end() {
 
 void voice_ctrl() {
     // 1. A change of the activation flag pauses or resumes every line once.
-    const bool active = snd_app_active();
-    const bool changed = snd_sys_u32(SYS_RUN_INACTIVE) == 0 && voice_active_seen && active != voice_active_last;
+    const bool active = g_AppActive;
+    const bool changed = sys_file.run_inactive == 0 && voice_active_seen && active != voice_active_last;
     voice_active_seen = true;
     voice_active_last = active;
     if (changed) {

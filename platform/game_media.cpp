@@ -5,6 +5,7 @@
 #include "platform/engine_lock.h"
 #include "platform/game_sound.h"
 #include "platform/sound_link.h"
+#include "platform/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -203,7 +204,7 @@ bool MciPlay() {
     g_Mci.from = g_Mci.tracks[g_Mci.startTrack * 2];
     g_Mci.to = g_Mci.tracks[(g_Mci.endTrack + 1) * 2];
     MCI_PLAY_PARMS play;
-    play.dwCallback = reinterpret_cast<DWORD_PTR>(snd_main_window());
+    play.dwCallback = reinterpret_cast<DWORD_PTR>(g_hWnd);
     play.dwFrom = g_Mci.from;
     play.dwTo = g_Mci.to;
     if (mciSendCommandA(g_Mci.device, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, reinterpret_cast<DWORD_PTR>(&play)) == 0) {

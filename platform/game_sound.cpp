@@ -5,6 +5,7 @@
 #include "platform/game_sound.h"
 
 #include "platform/engine_lock.h"
+#include "platform/startup.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -171,7 +172,7 @@ bool GameSound::Init() {
     snd_html_print("　■ DirectSoundオブジェクトを初期化");
     snd_html_break();
 
-    if (SUCCEEDED(g_pDirectSound8->SetCooperativeLevel(snd_main_window(), DSSCL_PRIORITY))) {
+    if (SUCCEEDED(g_pDirectSound8->SetCooperativeLevel(g_hWnd, DSSCL_PRIORITY))) {
         snd_html_print("　■ 協調レベルを 優先レベル に設定");
         snd_html_break();
         if (FAILED(g_pDirectSound8->Compact())) {
@@ -182,7 +183,7 @@ bool GameSound::Init() {
             snd_html_print("　■ メモリのコンパクションを実行");
             snd_html_break();
         }
-    } else if (SUCCEEDED(g_pDirectSound8->SetCooperativeLevel(snd_main_window(), DSSCL_NORMAL))) {
+    } else if (SUCCEEDED(g_pDirectSound8->SetCooperativeLevel(g_hWnd, DSSCL_NORMAL))) {
         snd_html_print("　■ 協調レベルを 通常レベル に設定");
         snd_html_break();
     } else {
@@ -215,8 +216,7 @@ bool GameSound::Init() {
     g_pPrimaryBuffer->SetFormat(&format);
 
     LogCaps();
-    // The decoder is built into the program, so the folder it would be
-    // loaded from does not matter and the current folder is left alone.
+    if (g_ModuleFolder[0] != '\0') SetCurrentDirectoryA(g_ModuleFolder);
     LoadDecoder();
     snd_log_txt("sound init end\n");
     g_soundStarted = true;
@@ -342,7 +342,7 @@ SoundSlotNo CoreSound::CreateFromFile(const char* path) {
         snd_html_print("[ No.%u ] : ", slot);
         CoreSound* s = &g_SoundSlots[slot];
         s->bufferCount = 1;
-        s->sourceFile = snd_open_file_object(path);
+        s->sourceFile = OpenFileObject(path);
         bool ok = false;
         if (s->sourceFile == nullptr) {
             snd_log_txt("ファイル読み込みに失敗しました\n");
@@ -363,7 +363,7 @@ SoundSlotNo CoreSound::CreateFromFile(const char* path) {
                 snd_html_red("メモリ確保に失敗しました [%dKB]", static_cast<int>(size >> 10));
             } else {
                 snd_log_txt("snd file read\n");
-                const uint32_t got = snd_read_file_object(s->sourceFile, size, block);
+                const uint32_t got = ReadFileObject(s->sourceFile, size, block);
                 snd_log_txt("snd file read end\n");
                 // A short read leaves the image cut: refuse it rather than play zeros.
                 const bool created = got == size && CreateWaveBuffer(s->buffers, block, size);
@@ -378,7 +378,7 @@ SoundSlotNo CoreSound::CreateFromFile(const char* path) {
         if (ok) {
             snd_log_txt("snd file ok\n");
             snd_html_green("Success!");
-            snd_close_file_object(s->sourceFile);
+            CloseFileObject(s->sourceFile);
             s->sourceFile = nullptr;
             copy_name(s, path);
             result = slot;
@@ -511,7 +511,7 @@ bool CoreSound::Destroy(SoundSlotNo slot) {
         if (b) b->Release();
         b = nullptr;
     }
-    if (s->sourceFile) snd_close_file_object(s->sourceFile);
+    if (s->sourceFile) CloseFileObject(s->sourceFile);
     std::memset(s, 0, sizeof *s);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <adec.h>
 #include <dsound.h>
 
+#include "platform/file_layer.h"
 #include "platform/sound_link.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ struct CoreSound {
     uint32_t pausePosition;
     uint8_t isLoop;
     uint8_t isPaused;
-    SoundFileObject* sourceFile;
+    FileObject* sourceFile;
     DecoderInstance* decoder;
 
     static SoundSlotNo CreateFromFile(const char* path);

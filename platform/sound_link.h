@@ -1,13 +1,8 @@
-// What the sound slots need from the rest of the platform layer: the line log
-// (LOG.TXT) and the HTML engine log, the engine file layer's file objects and
-// the main window. Kept narrow in one place so the sound code reads as its
-// own; the definitions forward to the logs and the file layer of the
-// platform.
+// The sound services' log lines: each goes to the line log (LOG.TXT) or the
+// HTML engine log as the platform's logs decide, and, while a test asks for
+// it, into a capture that the test reads back.
 #pragma once
 
-#include <windows.h>
-
-#include <cstdint>
 #include <string>
 
 // LOG.TXT, and the parts of one HTML log line.
@@ -20,23 +15,8 @@ void snd_html_bold(const char* format, ...) __attribute__((format(printf, 1, 2))
 void snd_html_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void snd_html_break();
 
-// One open file, or one entry of a PACK archive: the path the data lives in,
-// where in that file it starts and how long it is.
-struct SoundFileObject {
-    char path[MAX_PATH];
-    uint32_t base;
-    uint32_t size;
-    uint32_t read;  // bytes read so far
-    void* host;     // the open host file
-};
-// Finds a file by the engine's search order; null when it is nowhere.
-SoundFileObject* snd_open_file_object(const char* name);
-uint32_t snd_read_file_object(SoundFileObject* file, uint32_t count, void* buffer);
-void snd_close_file_object(SoundFileObject* file);
-
-// The main window the sound device cooperates with.
-HWND snd_main_window();
-
-// Tests: everything written to either log since the last call, one line per
-// log line; HTML parts are written as "[blue]...", "[red]..." and so on.
+// Tests: keep a copy of every line from now on ("[txt]" for LOG.TXT lines,
+// "[blue]", "[red]", "[green]", "[bold]", "[heading]" before coloured HTML
+// parts, a line break for each HTML line end); take() hands it over.
+void snd_log_capture(bool on);
 std::string snd_log_take();

@@ -125,7 +125,8 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         break;
     case MM_MCINOTIFY:
         LogTxtPrintf("wm_mci\n");
-        MciOnNotify(wparam, lparam);
+        if (g_SubsystemFlags & SUBSYS_MCI)
+            MciOnNotify(wparam, lparam);
         break;
     case WM_USER + 1:
         LogTxtPrintf("wm_socket\n");
@@ -133,7 +134,8 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         break;
     case WM_USER + 2:
         LogTxtPrintf("wm_grp\n");
-        GameMedia::OnGraphEvent();
+        if (g_SubsystemFlags & SUBSYS_MEDIA)
+            GameMedia::OnGraphEvent();
         break;
     default: break;
     }
@@ -174,17 +176,6 @@ bool ProcessMessages(bool run_when_inactive)
             return true;
         }
         g_PacingClock.sleep(50);
-        // An automated run never waits for a focus that only its script can
-        // give back: each wait counts as a frame, plays that frame's input
-        // and counts toward TAV_FRAMES.
-        if (g_TestOptions.frames || !g_TestOptions.input_path.empty()) {
-            ++g_FramesRun;
-            if (g_TestOptions.frames && g_FramesRun >= g_TestOptions.frames) {
-                LogTxtPrintf("TAV_FRAMES %u\n", g_TestOptions.frames);
-                return false;
-            }
-            test_options_frame(g_FramesRun + 1);
-        }
     }
 }
 

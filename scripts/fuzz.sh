@@ -17,9 +17,9 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAV_FUZZ=ON -DTAV_TESTS=OFF -DTAV_BENCH=OFF
 fi
-cmake --build "$BUILD" --target fuzz_seeds $(printf 'fuzz_%s ' "${TARGETS[@]}")
+cmake --build "$BUILD" --target fuzz_corpus $(printf 'fuzz_%s ' "${TARGETS[@]}")
 
-"$BUILD/fuzz_seeds" "$BUILD/seeds"
+"$BUILD/fuzz_corpus" "$BUILD/seeds"
 status=0
 for t in "${TARGETS[@]}"; do
   mkdir -p "$BUILD/corpus/$t" "$BUILD/findings/$t"

@@ -2,6 +2,8 @@
 // mixed to a file, read back as 16-bit stereo frames, and measures of levels.
 #pragma once
 
+#include "dsound_test.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -36,8 +38,16 @@ public:
         unsetenv("SDL_DISKAUDIODELAY");
         std::remove(path_.c_str());
     }
-    // Everything written so far (read after the device is closed).
+    // What the mixer gave the last device, without the silence the driver
+    // wrote before the device was started (read after the device is closed).
     std::vector<int16_t> Read() const {
+        std::vector<int16_t> all = ReadAll();
+        const size_t mixed = static_cast<size_t>(shim_dsound::device_frames()) * 2;
+        if (all.size() > mixed) all.erase(all.begin(), all.end() - mixed);
+        return all;
+    }
+    // Everything the driver wrote.
+    std::vector<int16_t> ReadAll() const {
         std::vector<int16_t> out;
         if (FILE* f = std::fopen(path_.c_str(), "rb")) {
             int16_t buf[4096];

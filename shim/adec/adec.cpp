@@ -8,9 +8,6 @@
 
 #include <vorbis/vorbisfile.h>
 
-#include <dirent.h>
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,43 +41,6 @@ long volume_to_db100(float v) {
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-// Finds a host file for a Windows-style path: separators become "/" and each
-// part of the path is matched regardless of letter case.
-std::string host_path(const char* path) {
-    std::string p(path);
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    if (FILE* f = std::fopen(p.c_str(), "rb")) {
-        std::fclose(f);
-        return p;
-    }
-    std::string built = p.size() && p[0] == '/' ? "/" : "";
-    size_t start = built.size();
-    while (start <= p.size()) {
-        size_t slash = p.find('/', start);
-        std::string part = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!part.empty() && part != ".") {
-            std::string dir = built.empty() ? "." : built;
-            std::string found;
-            if (DIR* d = opendir(dir.c_str())) {
-                while (dirent* e = readdir(d)) {
-                    if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                        found = e->d_name;
-                        break;
-                    }
-                }
-                closedir(d);
-            }
-            if (found.empty()) return p;
-            if (!built.empty() && built.back() != '/') built += '/';
-            built += found;
-        }
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return built;
-}
 
 // A window of bytes the vorbisfile callbacks read from.
 struct ByteWindow {
@@ -377,8 +337,8 @@ DecoderInstance* Adec_CreateInstanceFromFileEx(const char* path, DWORD offset, D
         set_error("no file or an empty window");
         return nullptr;
     }
-    const std::string host = host_path(path);
-    FILE* f = std::fopen(host.c_str(), "rb");
+    char host[4096];
+    FILE* f = win_path_to_host(path, host, sizeof host) ? std::fopen(host, "rb") : nullptr;
     if (f == nullptr) {
         set_error(std::string("cannot open ") + path);
         return nullptr;

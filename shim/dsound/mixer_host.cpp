@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <string>
 #include <vector>
 
 namespace shim_mixer {
@@ -19,6 +20,9 @@ std::recursive_mutex g_lock;
 std::vector<Voice*> g_voices;
 
 SDL_AudioDeviceID g_device = 0;
+// The dummy driver discards its output at the pace of real time: in lock
+// step the mixing is then done at once on the caller's thread instead.
+bool g_discarding = false;
 
 // Lock-step gate, guarded by g_gateMutex.
 std::mutex g_gateMutex;
@@ -28,6 +32,7 @@ bool g_closing = false;
 bool g_callbackSeen = false;
 uint64_t g_allowed = 0;
 uint64_t g_produced = 0;
+uint64_t g_deviceFrames = 0;  // frames the callback gave the current (or last) device
 
 // Capture, guarded by g_lock.
 bool g_capturing = false;
@@ -50,6 +55,10 @@ void mix_block(int16_t* out, int frames) {
 void SDLCALL audio_callback(void*, Uint8* stream, int len) {
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     const int frames = len / 4;
+    {
+        std::lock_guard<std::mutex> gate(g_gateMutex);
+        g_deviceFrames += static_cast<uint64_t>(frames);
+    }
     int done = 0;
     while (done < frames) {
         int n = frames - done;
@@ -57,7 +66,9 @@ void SDLCALL audio_callback(void*, Uint8* stream, int len) {
         {
             std::unique_lock<std::mutex> gate(g_gateMutex);
             g_callbackSeen = true;
-            if (g_lockStep) {
+            if (g_lockStep && g_discarding) {
+                silent = true;
+            } else if (g_lockStep) {
                 g_gateCv.wait(gate, [] { return g_closing || !g_lockStep || g_allowed > g_produced; });
                 if (g_closing) {
                     silent = true;
@@ -166,12 +177,15 @@ bool open_device() {
         std::lock_guard<std::mutex> gate(g_gateMutex);
         g_closing = false;
         g_callbackSeen = false;
+        g_deviceFrames = 0;
     }
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (g_device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    g_discarding = driver != nullptr && std::string(driver) == "dummy";
     SDL_PauseAudioDevice(g_device, 0);
     return true;
 }
@@ -216,12 +230,12 @@ void advance(uint32_t frames) {
     bool viaDevice = false;
     {
         std::unique_lock<std::mutex> gate(g_gateMutex);
-        if (g_device != 0 && g_lockStep) {
+        if (g_device != 0 && g_lockStep && !g_discarding) {
             g_allowed += frames;
             viaDevice = true;
             g_gateCv.notify_all();
             // The callback may not have started yet; give it time, but never hang.
-            bool ok = g_gateCv.wait_for(gate, std::chrono::seconds(10),
+            bool ok = g_gateCv.wait_for(gate, std::chrono::seconds(60),
                                         [] { return g_produced >= g_allowed; });
             if (ok) return;
             // The device never asked for data: mix the rest here.
@@ -268,5 +282,10 @@ uint64_t frames_mixed() {
 }
 
 bool device_open() { return g_device != 0; }
+
+uint64_t device_frames() {
+    std::lock_guard<std::mutex> gate(g_gateMutex);
+    return g_deviceFrames;
+}
 
 }  // namespace shim_dsound

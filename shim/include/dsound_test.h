@@ -32,6 +32,9 @@ int live_voices();
 uint64_t frames_mixed();
 // True while an SDL audio device is open.
 bool device_open();
+// Frames the mixer handed to the current or last device. A device may also
+// have played silence of its own before it was started, ahead of these.
+uint64_t device_frames();
 // Clears every switch (tests call it between cases).
 void reset_switches();
 

@@ -12,30 +12,17 @@ namespace {
 constexpr uint32_t FRAME = 735;  // output frames per game frame at 60 frames a second
 
 struct BgmTest : SoundAppFixture {
-    std::string dir_;
-    char old_[4096] = {};
-
     void SetUp() override {
         SoundAppFixture::SetUp();
-        char dir[] = "/tmp/tav_bgm_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir), 0);
-        ASSERT_EQ(mkdir("bgm", 0755), 0);
         // A constant-level piece: a 441 Hz tone, two seconds.
         const bytes_t ogg = ogg_vorbis_write(pcm_tone(44100, 2, 441.0, 88200, 16000));
-        for (const char* name : {"tav_title.ogg", "tav_menu1.ogg"}) ASSERT_TRUE(tool_write_file(std::string("bgm/") + name, ogg));
+        for (const char* name : {"tav_title.ogg", "tav_menu1.ogg"}) dir->write(std::string("bgm/") + name, ogg);
         bgm_init();
         bgm_dir_set("bgm");
     }
     void TearDown() override {
         bgm_free_all();
         SoundAppFixture::TearDown();
-        for (const char* name : {"tav_title.ogg", "tav_menu1.ogg"}) std::remove(("bgm/" + std::string(name)).c_str());
-        rmdir("bgm");
-        EXPECT_EQ(chdir(old_), 0);
-        rmdir(dir_.c_str());
     }
 };
 
@@ -99,10 +86,10 @@ TEST_F(BgmTest, StartingByNumberAndByNameAndTheSwitch) {
 
     // With BGM off nothing plays but the name is kept; replay after switching on plays it.
     bgm_stop();
-    snd_sys_set_u8(SYS_BGM_ON, 0);
+    sys_file.bgm_on = 0;
     bgmset("tav_menu1.ogg", 0);
     EXPECT_EQ(SlotsInUse(), 0);
-    snd_sys_set_u8(SYS_BGM_ON, 1);
+    sys_file.bgm_on = 1;
     bgm_replay();
     EXPECT_EQ(SlotsInUse(), 1);
     EXPECT_TRUE(CoreSound::IsPlay(bgm_sound));
@@ -132,11 +119,11 @@ TEST_F(BgmTest, DeactivationPausesTheMusic) {
     Start();
     bgmset("tav_title.ogg", 0);
     bgm_ctrl();
-    snd_app_active_set(false);
+    g_AppActive = false;
     bgm_ctrl();
     EXPECT_FALSE(CoreSound::IsPlay(bgm_sound));
     shim_dsound::advance(500);
-    snd_app_active_set(true);
+    g_AppActive = true;
     bgm_ctrl();
     EXPECT_TRUE(CoreSound::IsPlay(bgm_sound));
     EXPECT_EQ(g_SoundSlots[bgm_sound].decoder->GetPosition(), 0u);

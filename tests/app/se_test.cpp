@@ -25,8 +25,8 @@ struct SeTest : SoundAppFixture {
 
 TEST_F(SeTest, ThirtyThirdSoundIsRefusedAndEndedSoundsAreReleased) {
     Start();
-    snd_label_define("SEID_LONG", Tone(44100));
-    snd_label_define("SEID_SHORT", Tone(441));
+    Define({{"SEID_LONG", Tone(44100)}, {"SEID_SHORT", Tone(441)}});
+    MarkTags();
     for (int i = 0; i < 31; ++i) ASSERT_NE(se_play("SEID_LONG", 0, SE_KIND_SE), nullptr) << i;
     se_slot_t* shortOne = se_play("SEID_SHORT", 0, SE_KIND_SE);
     ASSERT_NE(shortOne, nullptr);
@@ -49,18 +49,18 @@ TEST_F(SeTest, ThirtyThirdSoundIsRefusedAndEndedSoundsAreReleased) {
 
 TEST_F(SeTest, SwitchesRefuseNewSoundsButStopNone) {
     Start();
-    snd_label_define("SEID_A", Tone(44100));
+    Define("SEID_A", Tone(44100));
     se_slot_t* playing = se_play("SEID_A", 0, SE_KIND_SE);
     ASSERT_NE(playing, nullptr);
-    snd_sys_set_u8(SYS_SE_ON, 0);
+    sys_file.se_on = 0;
     EXPECT_EQ(se_play("SEID_A", 0, SE_KIND_SE), nullptr);
     EXPECT_TRUE(CoreSound::IsPlay(playing->sound));
     // Kind 2 follows the BGM switch instead.
     se_slot_t* event = se_play("SEID_A", 1, SE_KIND_BGM);
     ASSERT_NE(event, nullptr);
-    snd_sys_set_u8(SYS_BGM_ON, 0);
+    sys_file.bgm_on = 0;
     EXPECT_EQ(se_play("SEID_A", 1, SE_KIND_BGM), nullptr);
-    snd_sys_set_u8(SYS_SE_ON, 1);
+    sys_file.se_on = 1;
     EXPECT_NE(se_play("SEID_A", 0, SE_KIND_SE), nullptr);
     // A missing label plays nothing and keeps nothing.
     const int before = TagsLive();
@@ -70,40 +70,41 @@ TEST_F(SeTest, SwitchesRefuseNewSoundsButStopNone) {
 
 TEST_F(SeTest, DeactivationPausesEverySoundOnceAndReactivationResumes) {
     Start();
-    snd_label_define("SEID_A", Tone(44100));
+    Define("SEID_A", Tone(44100));
     se_slot_t* a = se_play("SEID_A", 0, SE_KIND_SE);
     se_slot_t* b = se_play("SEID_A", 1, SE_KIND_SE);
     ASSERT_TRUE(a && b);
     se_ctrl();  // the first step only notes the flag
-    snd_app_active_set(false);
+    g_AppActive = false;
     se_ctrl();
     EXPECT_FALSE(CoreSound::IsPlay(a->sound));
     EXPECT_FALSE(CoreSound::IsPlay(b->sound));
     se_ctrl();  // still inactive: no second toggle, and paused sounds are not released
     EXPECT_EQ(Used(), 2);
     EXPECT_FALSE(CoreSound::IsPlay(a->sound));
-    snd_app_active_set(true);
+    g_AppActive = true;
     se_ctrl();
     EXPECT_TRUE(CoreSound::IsPlay(a->sound));
     EXPECT_TRUE(CoreSound::IsPlay(b->sound));
 
     // With the keep-running switch nothing pauses.
-    snd_sys_set_u32(SYS_RUN_INACTIVE, 1);
-    snd_app_active_set(false);
+    sys_file.run_inactive = 1;
+    g_AppActive = false;
     se_ctrl();
     EXPECT_TRUE(CoreSound::IsPlay(a->sound));
 }
 
 TEST_F(SeTest, SystemSoundsPreloadedOrByLabel) {
     Start(false);  // buffer way, so the volume can be read back
-    snd_label_define("SEID_SYS_SEL", Tone(4410));  // number 1, preloaded
-    snd_label_define("SEID_SYS_OK", Tone(4410));   // number 0, loaded when played
+    // Number 1 is preloaded; number 0 is loaded when played.
+    Define({{"SEID_SYS_SEL", Tone(4410)}, {"SEID_SYS_OK", Tone(4410)}});
+    MarkTags();
     se_sys_preload();
     int preloaded = 0;
     for (const se_pre_t& p : se_pre) preloaded += p.used;
     EXPECT_EQ(preloaded, 21);
     EXPECT_EQ(TagsLive(), 1);  // only the label that exists holds a block
-    snd_sys_set_u32(SYS_SE_VOLUME, 5);
+    sys_file.se_volume = 5;
     se_sys_play(1);
     ASSERT_EQ(Used(), 1);
     EXPECT_EQ(se_slot[0].mem, nullptr);  // plays from the preloaded image
@@ -117,7 +118,7 @@ TEST_F(SeTest, SystemSoundsPreloadedOrByLabel) {
     se_sys_play(3);
     EXPECT_EQ(Used(), 2);
     // A volume change reaches playing sounds on the next step.
-    snd_sys_set_u32(SYS_SE_VOLUME, 9);
+    sys_file.se_volume = 9;
     se_vol_changed = 1;
     se_ctrl();
     EXPECT_EQ(VolumeOf(se_slot[0].sound), CoreSound::VolumeToAttenuation(90.0f));
@@ -126,7 +127,7 @@ TEST_F(SeTest, SystemSoundsPreloadedOrByLabel) {
 
 TEST_F(SeTest, RememberedOneShotAndLoopingSounds) {
     Start();
-    snd_label_define("SEID_A", Tone(44100));
+    Define("SEID_A", Tone(44100));
     se_play_one("SEID_A");
     se_slot_t* first = se_one;
     ASSERT_NE(first, nullptr);

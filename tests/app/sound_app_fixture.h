@@ -1,31 +1,46 @@
-// A started sound service on SDL's dummy driver with lock-step mixing, for
-// the tests of sound effects, music and voices.
+// A started sound service on SDL's dummy driver with lock-step mixing, in a
+// game folder of its own whose labels come from data archives written by the
+// archive writers, for the tests of sound effects, music and voices.
 #pragma once
 
+#include "app/file_io.h"
+#include "app/filectrl.h"
 #include "app/mem_tag.h"
 #include "app/sound_link.h"
+#include "app/sys_file.h"
 #include "dsound_test.h"
+#include "platform/file_layer.h"
 #include "platform/game_sound.h"
+#include "platform/window_proc.h"
 #include "sound_test_util.h"
+#include "temp_dir.h"
+#include "tools/lib/filectrl_writer.h"
 #include "tools/lib/sound_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 struct SoundAppFixture : ::testing::Test {
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<ChangeDir> cd;
+    int lists = 0;
+
     void SetUp() override {
         use_dummy_audio();
         shim_dsound::reset_switches();
         ShimResetModules();
-        snd_label_clear();
-        snd_app_active_set(true);
-        snd_logic_tick_set(16);
-        snd_sys_set_u8(SYS_SE_ON, 1);
-        snd_sys_set_u8(SYS_BGM_ON, 1);
-        snd_sys_set_u8(SYS_VOICE_ON, 1);
-        snd_sys_set_u32(SYS_RUN_INACTIVE, 0);
-        snd_sys_set_u32(SYS_SE_VOLUME, 10);
-        snd_sys_set_u32(SYS_BGM_VOLUME, 10);
-        snd_sys_set_u32(SYS_VOICE_VOLUME, 10);
+        dir = std::make_unique<TempDir>();
+        cd = std::make_unique<ChangeDir>(dir->path());
+        game_folder_set(dir->path().c_str());
+        InitSearchSlots();
+        cls_filectrl_init();
+        sys_file_defaults_fill(sys_file);
+        sys_file.se_volume = 10;
+        sys_file.bgm_volume = 10;
+        sys_file.voice_volume = 10;
+        g_AppActive = true;
+        g_MeasuredFps = 60;  // 16 units a frame
         tags_ = mem_tag_count();
     }
     void Start(bool withDecoder = true) {
@@ -38,11 +53,37 @@ struct SoundAppFixture : ::testing::Test {
         GameSound::Release();
         ShimResetModules();
         shim_dsound::reset_switches();
-        snd_label_clear();
+        cd.reset();
+        dir.reset();
         EXPECT_EQ(shim_dsound::live_voices(), 0);
     }
-    // Tracked blocks made since SetUp.
+    // Defines labels in a new archive of the game folder, named by a new
+    // list file (later definitions win).
+    void Define(const std::vector<std::pair<std::string, bytes_t>>& labels) {
+        std::vector<arc_item> items;
+        for (const auto& [label, data] : labels) {
+            arc_item it;
+            it.label = label;
+            it.data = data;
+            items.push_back(it);
+        }
+        bytes_t arc;
+        std::string list;
+        std::string error;
+        const std::string arcName = "TAV_SND" + std::to_string(lists) + ".DAT";
+        const std::string listName = "TAV_LIST" + std::to_string(lists) + ".DAT";
+        ++lists;
+        ASSERT_TRUE(arc_write(items, arc, error)) << error;
+        ASSERT_TRUE(list_write({arcName}, list, error)) << error;
+        dir->write(arcName, arc);
+        dir->write(listName, bytes_t(list.begin(), list.end()));
+        ASSERT_GE(cls_filectrl_list_open(listName.c_str()), 0);
+    }
+    void Define(const std::string& label, const bytes_t& data) { Define({{label, data}}); }
+
+    // Tracked blocks made since SetUp (the archive tables included).
     int TagsLive() const { return static_cast<int>(mem_tag_count()) - static_cast<int>(tags_); }
+    void MarkTags() { tags_ = mem_tag_count(); }
     // Slots of the sound service in use.
     static int SlotsInUse() {
         int n = 0;

@@ -4,9 +4,15 @@
 
 #include "sound_app_fixture.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
+
+// Speaker volumes as the system file lays them out: +0x1c0 + speaker index.
+void set_speaker_volume(int speaker, uint8_t v) {
+    reinterpret_cast<uint8_t*>(&sys_file)[offsetof(sys_file_t, speaker_volume) + speaker] = v;
+}
 
 struct VoiceTest : SoundAppFixture {
     void SetUp() override {
@@ -18,11 +24,11 @@ struct VoiceTest : SoundAppFixture {
         std::strcpy(chr_code_tbl[200], "KAZU");
         std::strcpy(chr_code_tbl[201], "KAZU");  // the higher index wins
         for (int i = 1; i <= CHR_CODE_MAX; ++i) {
-            snd_sys_set_u8(SYS_SPEAKER_VOLUME + i, 100);
-            snd_sys_set_u8(SYS_CHR_VOICE_OFF + i, 0);
+            set_speaker_volume(i, 100);
+            sys_file.chr_voice_off[i] = 0;
         }
         const uint8_t kinds[4] = {100, 91, 90, 92};
-        for (int i = 0; i < 4; ++i) snd_sys_set_u8(SYS_VOICE_KIND_VOLUME + i, kinds[i]);
+        for (int i = 0; i < 4; ++i) sys_file.voice_kind_volume[i] = kinds[i];
     }
     void TearDown() override {
         voice_free_all();
@@ -59,9 +65,9 @@ TEST_F(VoiceTest, LabelsGiveKindAndCodeName) {
 
 TEST_F(VoiceTest, VolumesBySpeakerAndKind) {
     Start(false);  // buffer way: the volume reads back from the buffer
-    snd_sys_set_u32(SYS_VOICE_VOLUME, 8);
-    snd_sys_set_u8(SYS_SPEAKER_VOLUME + 9, 103);  // what start-up writes for speaker 9
-    snd_sys_set_u8(SYS_SPEAKER_VOLUME + 201, 50);
+    sys_file.voice_volume = 8;
+    set_speaker_volume(9, 103);  // what start-up writes for speaker 9
+    set_speaker_volume(201, 50);
     struct Case {
         const char* label;
         float volume;  // 0..100
@@ -76,7 +82,7 @@ TEST_F(VoiceTest, VolumesBySpeakerAndKind) {
         {"VID_XXKAZU_001", 8 * 50 / 10.0f},      // no kind: factor 100
     };
     for (const Case& c : cases) {
-        snd_label_define(c.label, Tone(4410));
+        Define(c.label, Tone(4410));
         ASSERT_EQ(voice_play(c.label), 1) << c.label;
         EXPECT_EQ(VolumeOf(voice_last->sound), CoreSound::VolumeToAttenuation(c.volume)) << c.label;
     }
@@ -84,13 +90,13 @@ TEST_F(VoiceTest, VolumesBySpeakerAndKind) {
 
 TEST_F(VoiceTest, MutedSpeakerAndSwitchLeaveTheLineFinished) {
     Start();
-    snd_label_define("VID_MJ_AKI_001", Tone(4410));
+    Define("VID_MJ_AKI_001", Tone(4410));
     EXPECT_EQ(voice_is_end(), 1);
-    snd_sys_set_u8(SYS_CHR_VOICE_OFF + 3, 1);
+    sys_file.chr_voice_off[3] = 1;
     EXPECT_EQ(voice_play("VID_MJ_AKI_001"), 0);
     EXPECT_EQ(voice_is_end(), 1);
-    snd_sys_set_u8(SYS_CHR_VOICE_OFF + 3, 0);
-    snd_sys_set_u8(SYS_VOICE_ON, 0);
+    sys_file.chr_voice_off[3] = 0;
+    sys_file.voice_on = 0;
     EXPECT_EQ(voice_play("VID_MJ_AKI_001"), 0);
     EXPECT_EQ(voice_is_end(), 1);
     EXPECT_EQ(SlotsInUse(), 0);
@@ -98,7 +104,7 @@ TEST_F(VoiceTest, MutedSpeakerAndSwitchLeaveTheLineFinished) {
 
 TEST_F(VoiceTest, AnInterruptedLineThatIsNotReplacedCountsAsFinished) {
     Start();
-    snd_label_define("VID_MJ_AKI_001", Tone(44100));
+    Define("VID_MJ_AKI_001", Tone(44100));
     ASSERT_EQ(voice_play("VID_MJ_AKI_001"), 1);
     EXPECT_EQ(voice_is_end(), 0);
     // The next line does not exist: the cut line must not be waited on forever.
@@ -108,12 +114,12 @@ TEST_F(VoiceTest, AnInterruptedLineThatIsNotReplacedCountsAsFinished) {
         const char* label;
     } cases[] = {
         {"missing label", [] {}, "VID_MJ_AKI_999"},
-        {"voices off", [] { snd_sys_set_u8(SYS_VOICE_ON, 0); }, "VID_MJ_AKI_001"},
-        {"speaker muted", [] { snd_sys_set_u8(SYS_CHR_VOICE_OFF + 3, 1); }, "VID_MJ_AKI_001"},
+        {"voices off", [] { sys_file.voice_on = 0; }, "VID_MJ_AKI_001"},
+        {"speaker muted", [] { sys_file.chr_voice_off[3] = 1; }, "VID_MJ_AKI_001"},
     };
     for (const Case& c : cases) {
-        snd_sys_set_u8(SYS_VOICE_ON, 1);
-        snd_sys_set_u8(SYS_CHR_VOICE_OFF + 3, 0);
+        sys_file.voice_on = 1;
+        sys_file.chr_voice_off[3] = 0;
         ASSERT_EQ(voice_play("VID_MJ_AKI_001"), 1) << c.what;
         c.arrange();
         EXPECT_EQ(voice_play(c.label), 0) << c.what;
@@ -122,17 +128,18 @@ TEST_F(VoiceTest, AnInterruptedLineThatIsNotReplacedCountsAsFinished) {
         EXPECT_EQ(SlotsInUse(), 0) << c.what;
     }
     // An image the sound slots refuse leaves the line finished as well.
-    snd_sys_set_u8(SYS_VOICE_ON, 1);
-    snd_sys_set_u8(SYS_CHR_VOICE_OFF + 3, 0);
+    sys_file.voice_on = 1;
+    sys_file.chr_voice_off[3] = 0;
     ASSERT_EQ(voice_play("VID_MJ_AKI_001"), 1);
-    snd_label_define("VID_MJ_AKI_002", {'j', 'u', 'n', 'k'});
+    Define("VID_MJ_AKI_002", {'j', 'u', 'n', 'k'});
     EXPECT_EQ(voice_play("VID_MJ_AKI_002"), 0);
     EXPECT_EQ(voice_is_end(), 1);
 }
 
 TEST_F(VoiceTest, RingCutAndEndOfALine) {
     Start();
-    snd_label_define("VID_MJ_AKI_001", Tone(4410));
+    Define("VID_MJ_AKI_001", Tone(4410));
+    MarkTags();
     ASSERT_EQ(voice_play("VID_MJ_AKI_001"), 1);
     EXPECT_EQ(voice_last, &voice_ch[0]);
     // A new line cuts the previous one on the same channel.
@@ -162,15 +169,15 @@ TEST_F(VoiceTest, RingCutAndEndOfALine) {
 
 TEST_F(VoiceTest, DeactivationPausesTheLine) {
     Start();
-    snd_label_define("VID_MJ_AKI_001", Tone(4410));
+    Define("VID_MJ_AKI_001", Tone(4410));
     ASSERT_EQ(voice_play("VID_MJ_AKI_001"), 1);
     voice_ctrl();
-    snd_app_active_set(false);
+    g_AppActive = false;
     voice_ctrl();
     shim_dsound::advance(5000);
     voice_ctrl();
     EXPECT_EQ(voice_is_end(), 0);  // paused, not ended
-    snd_app_active_set(true);
+    g_AppActive = true;
     voice_ctrl();
     shim_dsound::advance(5000);
     voice_ctrl();

@@ -68,7 +68,7 @@ struct MediaTest : ::testing::Test {
     void SetUp() override {
         use_dummy_audio();
         g_calls.clear();
-        snd_log_take();
+        snd_log_capture(true);
     }
     void TearDown() override {
         GameMedia::Release();

@@ -5,7 +5,9 @@
 
 #include "dsound_test.h"
 #include "sound_test_util.h"
+#include "tools/lib/pack_writer.h"
 #include "tools/lib/sound_writer.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,8 @@ struct GameSoundFixture : ::testing::Test {
         use_dummy_audio();
         shim_dsound::reset_switches();
         ShimResetModules();
-        snd_log_take();
+        InitSearchSlots();
+        snd_log_capture(true);
     }
     void TearDown() override {
         GameSound::Release();
@@ -318,6 +321,29 @@ TEST_F(GameSoundFixture, CreatesFromFilesBothWays) {
     for (const char* f : {"tav_title.ogg", "cut.wav", "tone.wav"}) std::remove((std::string(dir) + "/bgm/" + f).c_str());
     rmdir((std::string(dir) + "/bgm").c_str());
     rmdir(dir);
+}
+
+TEST_F(GameSoundFixture, MusicFromAPackArchiveEntry) {
+    TempDir dir;
+    ChangeDir cd(dir.path());
+    pcm_t tone = pcm_tone(44100, 2, 441.0, 4410, 8000);
+    const bytes_t ogg = ogg_vorbis_write(tone);
+    bytes_t pack;
+    std::string error;
+    ASSERT_TRUE(pack_write({{"readme.txt", bytes_t(777, 'x')}, {"bgm/tav_title.ogg", ogg}}, pack, error)) << error;
+    dir.write("DATA.PAK", pack);
+    ASSERT_TRUE(OpenPackFile("DATA.PAK"));
+    Start();
+    // The decoder reads the entry's window of the archive by itself.
+    const SoundSlotNo slot = CoreSound::CreateFromFile("BGM\\TAV_TITLE.OGG");
+    ASSERT_NE(slot, SOUND_SLOT_NONE) << snd_log_take();
+    CoreSound::Play(slot);
+    std::vector<int16_t> out = mix(4500);
+    EXPECT_NEAR(rms_left(out, 100, 4300), 8000 / std::sqrt(2.0), 150);
+    EXPECT_EQ(peak(out, 4410, 4500), 0);
+    EXPECT_FALSE(CoreSound::IsPlay(slot));
+    GameSound::Release();
+    CloseSearchSlots();
 }
 
 TEST_F(GameSoundFixture, CapabilityReport) {

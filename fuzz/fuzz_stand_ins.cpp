@@ -1,0 +1,10 @@
+// What the readers use of the start-up code, for the fuzz programs only: the
+// executable's folder (empty: files are opened where they are named) and the
+// HTML log, which this program never opens.
+#include <windows.h>
+
+char g_ModuleFolder[260];
+
+void HtmlLogPrint(const char*, ...) {}
+void HtmlLogRed(const char*, ...) {}
+void HtmlLogBreak() {}
