@@ -1,6 +1,8 @@
 // The window procedure, the message pump, frame pacing and screen modes.
 #include "platform/window_proc.h"
 
+#include <mmsystem.h>
+
 #include "app/game_main.h"
 #include "app/mem_tag.h"
 #include "app/sys_file.h"
@@ -174,6 +176,17 @@ bool ProcessMessages(bool run_when_inactive)
             return true;
         }
         g_PacingClock.sleep(50);
+        // An automated run never waits for a focus that only its script can
+        // give back: each wait counts as a frame, plays that frame's input
+        // and counts toward TAV_FRAMES.
+        if (g_TestOptions.frames || !g_TestOptions.input_path.empty()) {
+            ++g_FramesRun;
+            if (g_TestOptions.frames && g_FramesRun >= g_TestOptions.frames) {
+                LogTxtPrintf("TAV_FRAMES %u\n", g_TestOptions.frames);
+                return false;
+            }
+            test_options_frame(g_FramesRun + 1);
+        }
     }
 }
 

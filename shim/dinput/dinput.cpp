@@ -7,6 +7,7 @@
 #include <dinput.h>
 
 #include "dinput/key_codes.h"
+#include "shim_hooks.h"
 #include "win32/input_state.h"
 
 #include <SDL.h>
@@ -370,3 +371,53 @@ HRESULT shim_dinput_create(REFIID iid, void** out)
 }
 
 UINT joyGetNumDevs() { return 16; }
+
+// --- virtual joysticks for tests ------------------------------------------------
+
+namespace {
+SDL_Joystick* g_virtual = nullptr;
+int g_virtual_index = -1;
+}  // namespace
+
+bool shim_joystick_attach(int axes, int buttons, int hats)
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        return false;
+    g_virtual_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
+    if (g_virtual_index < 0)
+        return false;
+    g_virtual = SDL_JoystickOpen(g_virtual_index);
+    return g_virtual != nullptr;
+}
+
+void shim_joystick_axis(int axis, int value)
+{
+    if (g_virtual)
+        SDL_JoystickSetVirtualAxis(g_virtual, axis, static_cast<Sint16>(value));
+}
+
+void shim_joystick_button(int button, bool down)
+{
+    if (g_virtual)
+        SDL_JoystickSetVirtualButton(g_virtual, button, down ? SDL_PRESSED : SDL_RELEASED);
+}
+
+void shim_joystick_hat(int hat, int degrees)
+{
+    static const Uint8 hats[8] = {SDL_HAT_UP,   SDL_HAT_RIGHTUP,  SDL_HAT_RIGHT, SDL_HAT_RIGHTDOWN,
+                                  SDL_HAT_DOWN, SDL_HAT_LEFTDOWN, SDL_HAT_LEFT,  SDL_HAT_LEFTUP};
+    if (g_virtual)
+        SDL_JoystickSetVirtualHat(g_virtual, hat,
+                                  degrees < 0 || degrees % 45 ? SDL_HAT_CENTERED : hats[(degrees / 45) % 8]);
+}
+
+void shim_joystick_detach()
+{
+    if (g_virtual)
+        SDL_JoystickClose(g_virtual);
+    g_virtual = nullptr;
+    if (g_virtual_index >= 0)
+        SDL_JoystickDetachVirtual(g_virtual_index);
+    g_virtual_index = -1;
+}

@@ -58,3 +58,13 @@ std::string shim_registry_path();
 // Clears the window's client area to black and shows it: the frame loop's
 // picture while no Direct3D device is linked in.
 void shim_window_clear(HWND hwnd);
+
+// --- Joysticks (tests) ------------------------------------------------------
+// Attaches a virtual joystick that DirectInput then enumerates; false when
+// SDL cannot make one. The setters move its controls (axis values as SDL's,
+// -32768..32767; a hat in degrees 0, 45, ... 315, or -1 centred).
+bool shim_joystick_attach(int axes, int buttons, int hats);
+void shim_joystick_axis(int axis, int value);
+void shim_joystick_button(int button, bool down);
+void shim_joystick_hat(int hat, int degrees);
+void shim_joystick_detach();

@@ -67,7 +67,6 @@ struct MSG {
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
-#define MM_MCINOTIFY 0x03B9
 #define WM_USER 0x0400
 
 #define SC_CLOSE 0xF060

@@ -1,0 +1,74 @@
+// GameInput over the DirectInput stand-in: a (virtual) joystick is found,
+// its axes are calibrated, and its state reaches the pad words only while pad
+// input is on; the keyboard always does.
+#include "platform/game_input.h"
+#include "platform/input_words.h"
+#include "platform/startup.h"
+
+#include "app/sys_file.h"
+#include "shim_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(GameInputDevices, AJoystickIsOpenedCalibratedAndReadIntoThePadWords)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "game input test";
+    RegisterClassExA(&wc);
+    g_hWnd = CreateWindowExA(0, "game input test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(g_hWnd, nullptr);
+    ShowWindow(g_hWnd, SW_SHOW);
+    shim_focus_event(true);
+    if (!shim_joystick_attach(6, 16, 1))
+        GTEST_SKIP() << "SDL cannot make a virtual joystick here";
+    std::memset(&sys_file, 0, sizeof sys_file);
+
+    ASSERT_TRUE(GameInput::Init());
+    EXPECT_EQ(g_PadMax, 16u);
+    ASSERT_EQ(g_PadCount, 1u);
+    PadRecord& pad = g_PadRecords[0];
+    for (int a = 0; a < 6; ++a) {
+        EXPECT_EQ(pad.hasAxis[a], 1) << a;
+        EXPECT_EQ(pad.centre[a], 32767) << a;
+        EXPECT_EQ(pad.halfRange[a], 32768) << a;
+    }
+    InitInputMapping();
+
+    for (int a = 0; a < 6; ++a)
+        shim_joystick_axis(a, 0);   // a pad at rest (SDL starts triggers at one end)
+    shim_joystick_axis(1, -30000);  // left stick up
+    shim_joystick_hat(0, 45);       // up and right
+    shim_joystick_button(0, true);
+    shim_key_event("C", true);      // game button 3: pad bit 6
+    sys_file.pad_input_off = 0;
+    GameInput::Update();
+    GameInput::UpdatePads();
+    EXPECT_EQ(pad.raw.pov[0], 45u);
+    EXPECT_EQ(pad.raw.axes[0], 0) << "a centred axis reads 0";
+    EXPECT_LT(pad.raw.axes[1], -32768);
+    const uint64_t bit = 1;
+    EXPECT_EQ(pad.current, (bit << 0) | (bit << 3) | (bit << 44) | (bit << 4) | (bit << 6));
+
+    sys_file.pad_input_off = 1;  // as every start sets it
+    GameInput::Update();
+    GameInput::UpdatePads();
+    EXPECT_EQ(pad.current, bit << 6) << "only the keyboard reaches the words";
+
+    shim_key_event("C", false);
+    GameInput::Release();
+    EXPECT_EQ(g_PadRecords, nullptr);
+    shim_joystick_detach();
+    DestroyWindow(g_hWnd);
+    g_hWnd = nullptr;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+}  // namespace
