@@ -1,15 +1,28 @@
-// The application's start-up callback and game main as far as the game
-// exists: the platform frame (messages, pacing, presentation, input words)
-// runs each pass. The services, the scene machine and the drawing passes of
-// the main loop join this loop where the tags of its steps stand. Owns the
-// application globals the platform reads.
+// The application's start-up callback and the game main: the start steps,
+// one pass of the frame loop (pump, present, random stir, input, scene step,
+// fade, then the text, sprite and fade passes between the scene's begin and
+// end) and the shutdown. Owns the application globals the platform reads.
 #include "app/game_main.h"
 
+#include "app/bgm.h"
 #include "app/boot_services.h"
+#include "app/draw_link.h"
+#include "app/fade.h"
+#include "app/file_io.h"
+#include "app/filectrl.h"
 #include "app/rand.h"
+#include "app/screen_shot.h"
+#include "app/se.h"
+#include "app/spr.h"
 #include "app/sys_file.h"
+#include "app/tex.h"
+#include "app/voice.h"
+#include "flow/scene.h"
+#include "platform/file_layer.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_input.h"
+#include "platform/game_media.h"
+#include "platform/game_sound.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/micro_thread.h"
@@ -19,6 +32,7 @@
 #include "shim_hooks.h"
 
 #include <cstdio>
+#include <string>
 
 int32_t g_WindowWidth = 1280, g_WindowHeight = 720;
 int32_t g_VirtualWidth = 1280, g_VirtualHeight = 720;
@@ -29,7 +43,17 @@ uint32_t g_AppFullScreen = 0;
 int32_t g_TexSlotsUsed = 0, g_SpritesUsed = 0, g_FreeTextBoxes = 0, g_FadeTimer = 0;
 
 namespace {
+constexpr uint32_t HOTKEY_F2 = 0x200000;
+constexpr UINT MENU_DISPLAY_SWITCH = 0x800b;
+
 int g_FullScreenCountdown = 0;
+
+// The message pump's run-when-inactive choice.
+struct pump_state_t {
+    int previous_active = -1;
+    int state = 0;  // 1: deactivated this frame, 2: sleep while inactive
+};
+pump_state_t pump;
 
 // The engine start as far as it exists: the device, input and the main
 // micro-thread, each step tagged in the line log.
@@ -42,6 +66,17 @@ bool start_engine()
         ErrorBox(MB_ICONERROR, "ERROR", "ＤＩＲＥＣＴ３Ｄの起動に失敗しました");
         return false;
     }
+    // The optional services; a sound device that cannot start leaves the
+    // game silent, it does not stop it.
+    LogTxtPrintf("START 18\n");
+    if (g_SubsystemFlags & SUBSYS_SOUND)
+        GameSound::Init();
+    LogTxtPrintf("START 19\n");
+    if (g_SubsystemFlags & SUBSYS_MUSIC)
+        GameMusic::Init();
+    LogTxtPrintf("START 20\n");
+    if (g_SubsystemFlags & SUBSYS_MEDIA)
+        GameMedia::Init();
     LogTxtPrintf("START 21\n");
     if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init())
         return false;
@@ -50,6 +85,32 @@ bool start_engine()
     LogTxtPrintf("START 26\n");
     g_LastFrameStamp = QueryCounter();
     return true;
+}
+
+// Voice volumes: the first start's defaults, then the kind volumes that
+// every start forces.
+void voice_defaults()
+{
+    if (!sys_file.voice_first_done) {
+        sys_file.voice_first_done = 1;
+        sys_file.voice_first_done2 = 1;
+        sys_file.voice_test_no = 1;
+        sys_file.voice_test_random = 0;
+        for (uint8_t& v : sys_file.speaker_volume)
+            v = 100;
+    }
+    sys_file.voice_kind_volume[0] = 100;
+    sys_file.voice_kind_volume[1] = 91;
+    sys_file.voice_kind_volume[2] = 90;
+    sys_file.voice_kind_volume[3] = 92;
+    sys_file.speaker_volume[9] = 103;
+}
+
+void counters_publish()
+{
+    g_TexSlotsUsed = tex_use_count;
+    g_SpritesUsed = spr_use_count;
+    g_FadeTimer = fade_state.elapsed;
 }
 }  // namespace
 
@@ -79,6 +140,8 @@ bool user_init()
     g_ShowFrameStats = false;
     g_KeepSystemCursor = true;
     g_SubsystemFlags = SUBSYS_INPUT | SUBSYS_SOUND;
+    OpenPackFile("");
+    SetFileBasePath("");
     return true;
 }
 
@@ -91,50 +154,130 @@ int main_menu_proc(HWND, UINT msg, WPARAM)
     return 1;
 }
 
+void game_start_services()
+{
+    spr_clear_all();
+    tex_clear_all();
+    bgm_init();
+    se_init();
+    voice_init();
+    bgm_dir_set("bgm");
+    se_dir_set("se");
+    char folder[1024] = {};
+    GetCurrentDirectoryA(sizeof folder, folder);
+    game_folder_set(folder);
+    cls_filectrl_init();
+    if (file_exist("TAV_BOOT_DL.DAT"))
+        cls_filectrl_list_open("TAV_BOOT_DL.DAT");
+    else
+        cls_filectrl_list_open("TAV_BOOT.DAT");
+    cls_filectrl_list_open("TAV_BOOTB.DAT");
+    voice_defaults();
+}
+
+void game_start_screen()
+{
+    LogTxtPrintf("MSTART 1\n");
+    fade_init();
+    LogTxtPrintf("MSTART 3\n");
+    se_sys_preload();
+    LogTxtPrintf("MSTART 5\n");
+    scene_no = SCENE_BOOT;
+    LogTxtPrintf("MSTART 7\n");
+    dbg_init();
+    LogTxtPrintf("MSTART OK!\n");
+}
+
+bool game_frame()
+{
+    const int active = g_AppActive ? 1 : 0;
+    bool run_when_inactive;
+    if (sys_file.run_inactive == 0 && pump.previous_active >= 0 && active != pump.previous_active) {
+        pump.state = active ? 0 : 1;
+        run_when_inactive = true;
+    } else {
+        run_when_inactive = pump.state != 2;
+    }
+    LogTxtPrintf("main 1\n");
+    const bool running = ProcessMessages(run_when_inactive);
+    if (pump.state == 1)
+        pump.state = 2;
+    pump.previous_active = active;
+    if (!running) {
+        LogTxtPrintf("main 3 %d\n", 0);
+        return false;
+    }
+    if (g_HotkeyTrigger & HOTKEY_F1) {
+        LogTxtPrintf("F1 ATK\n");
+        return false;
+    }
+    game_frame_fps = g_MeasuredFps;
+    game_frame_sec = g_FrameSeconds;
+
+    LogTxtPrintf("#loop refresh\n");
+    if (Game3D::Linked())
+        Game3D::Present();
+    else
+        shim_window_clear(g_hWnd);
+    LogTxtPrintf("#loop rand\n");
+    rand_stir(g_MeasuredFps);
+    LogTxtPrintf("#loop key\n");
+    if (g_AppActive)
+        UpdateInputWords();
+    LogTxtPrintf("#loop se\n");
+    se_ctrl();
+    LogTxtPrintf("#loop bgm\n");
+    bgm_ctrl();
+    LogTxtPrintf("#loop voice\n");
+    voice_ctrl();
+    LogTxtPrintf("#loop main\n");
+    scene_main();
+    LogTxtPrintf("#loop fade\n");
+    fade_ctrl();
+    LogTxtPrintf("#loop clear\n");
+    if (draw_link.begin_frame()) {
+        LogTxtPrintf("#loop draw\n");
+        spr_draw_all();
+        fade_draw();
+        draw_link.end_frame();
+    }
+    shot_frame(g_FramesRun);
+    counters_publish();
+    if (g_FullScreenCountdown && ++g_FullScreenCountdown >= 4) {
+        g_FullScreenCountdown = 0;
+        SendMessageA(g_hWnd, WM_COMMAND, MENU_DISPLAY_SWITCH, 0);
+    }
+    if (g_HotkeyTrigger & HOTKEY_F2)
+        LogTxtPrintf("F2 ATK\n");
+    LogTxtPrintf("#loop end\n");
+    return true;
+}
+
+void game_end_steps()
+{
+    LogTxtPrintf("GAME END\n");
+    se_free_all();
+    bgm_free_all();
+    voice_free_all();
+    spr_free_all();
+    fade_free();
+    tex_free_all();
+}
+
 void game_main()
 {
+    std::string error;
+    if (!shot_list_from_env(error))
+        std::fprintf(stderr, "tav: %s\n", error.c_str());
+    game_start_services();
     LogTxtPrintf("GAME START\n");
     ImmAssociateContext(g_hWnd, nullptr);
     if (start_engine()) {
         LogTxtPrintf("MSTART 2\n");
         InitInputMapping();
-        LogTxtPrintf("MSTART OK!\n");
-        int previous_active = -1;
-        int pump_state = 0;
-        for (;;) {
-            const int active = g_AppActive ? 1 : 0;
-            bool run_when_inactive;
-            if (sys_file.run_inactive == 0 && previous_active >= 0 && active != previous_active) {
-                pump_state = active ? 0 : 1;
-                run_when_inactive = true;
-            } else {
-                run_when_inactive = pump_state != 2;
-            }
-            LogTxtPrintf("main 1\n");
-            const bool running = ProcessMessages(run_when_inactive || sys_file.run_inactive != 0);
-            if (pump_state == 1)
-                pump_state = 2;
-            previous_active = active;
-            if (!running) {
-                LogTxtPrintf("main 3 %d\n", 0);
-                break;
-            }
-            if (g_HotkeyTrigger & HOTKEY_F1) {
-                LogTxtPrintf("F1 ATK\n");
-                break;
-            }
-            LogTxtPrintf("#loop refresh\n");
-            if (Game3D::Linked())
-                Game3D::Present();
-            else
-                shim_window_clear(g_hWnd);
-            LogTxtPrintf("#loop rand\n");
-            rand_stir(g_MeasuredFps);
-            LogTxtPrintf("#loop key\n");
-            if (g_AppActive)
-                UpdateInputWords();
-            LogTxtPrintf("#loop end\n");
+        game_start_screen();
+        while (game_frame()) {
         }
     }
-    LogTxtPrintf("GAME END\n");
+    game_end_steps();
 }

@@ -1,4 +1,796 @@
-#include "d3d9/d3d9_internal.h"
+// The OpenGL 3.3 core back end of the Direct3D 9 stand-in, through SDL2.
+//
+// Conventions that make OpenGL draw what Direct3D 9 draws:
+// - Every GL texture holds its rows top first, like Direct3D memory; targets
+//   are framebuffer objects drawn without a flip, so GL's y equals Direct3D's
+//   row. The back buffer is such a target, blitted flipped to the window at
+//   Present.
+// - Direct3D 9 puts pixel centres on integer coordinates, GL at +0.5: a
+//   pre-transformed vertex (x, y) lands at GL window (x + 0.5, y + 0.5).
+// - Pre-transformed draws use the whole target as GL viewport and clip to the
+//   Direct3D viewport with the scissor; Clear fills the viewport rectangle.
+// - The fixed-function texture stages, alpha test, fog and specular sum are
+//   GLSL generated per pipeline key (the states that change the program) and
+//   cached; blending, colour mask and culling are GL state.
+// - A stage argument D3DTA_TEXTURE on a stage without a texture reads as
+//   opaque white, so an untextured MODULATE quad shows its vertex colour.
+#include <SDL2/SDL.h>
+#include <GL/glcorearb.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "d3d9/d3d9_device.h"
+#include "win32/sdl_window_link.h"
+
 namespace shim::d3d9 {
-std::unique_ptr<BackendImpl> MakeGLBackend() { return MakeNullBackend(); }
+
+namespace {
+
+#define TAV_GL_FUNCTIONS(X)                                                                 \
+    X(PFNGLGENTEXTURESPROC, glGenTextures)                                                  \
+    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                                            \
+    X(PFNGLBINDTEXTUREPROC, glBindTexture)                                                  \
+    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                    \
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                              \
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                              \
+    X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv)                                            \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                              \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                          \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                    \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                          \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                            \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                          \
+    X(PFNGLREADPIXELSPROC, glReadPixels)                                                    \
+    X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                                  \
+    X(PFNGLVIEWPORTPROC, glViewport)                                                        \
+    X(PFNGLSCISSORPROC, glScissor)                                                          \
+    X(PFNGLENABLEPROC, glEnable)                                                            \
+    X(PFNGLDISABLEPROC, glDisable)                                                          \
+    X(PFNGLCLEARCOLORPROC, glClearColor)                                                    \
+    X(PFNGLCLEARPROC, glClear)                                                              \
+    X(PFNGLCOLORMASKPROC, glColorMask)                                                      \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate)                              \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                                      \
+    X(PFNGLBLENDCOLORPROC, glBlendColor)                                                    \
+    X(PFNGLCULLFACEPROC, glCullFace)                                                        \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                                                      \
+    X(PFNGLCREATESHADERPROC, glCreateShader)                                                \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                              \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                                  \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                                        \
+    X(PFNGLDELETESHADERPROC, glDeleteShader)                                                \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                              \
+    X(PFNGLATTACHSHADERPROC, glAttachShader)                                                \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                  \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                                \
+    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                                      \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                              \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                    \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                    \
+    X(PFNGLUNIFORM1IPROC, glUniform1i)                                                      \
+    X(PFNGLUNIFORM1FPROC, glUniform1f)                                                      \
+    X(PFNGLUNIFORM2FPROC, glUniform2f)                                                      \
+    X(PFNGLUNIFORM3FPROC, glUniform3f)                                                      \
+    X(PFNGLUNIFORM4FPROC, glUniform4f)                                                      \
+    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                                    \
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                        \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                          \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                    \
+    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                          \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                    \
+    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                              \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                    \
+    X(PFNGLBUFFERDATAPROC, glBufferData)                                                    \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                  \
+    X(PFNGLVERTEXATTRIBIPOINTERPROC, glVertexAttribIPointer)                                \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                          \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                        \
+    X(PFNGLVERTEXATTRIB4FPROC, glVertexAttrib4f)                                            \
+    X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                    \
+    X(PFNGLGETSTRINGPROC, glGetString)                                                      \
+    X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                                  \
+    X(PFNGLGETERRORPROC, glGetError)                                                        \
+    X(PFNGLDEPTHMASKPROC, glDepthMask)
+
+struct GL {
+#define TAV_GL_MEMBER(type, name) type name = nullptr;
+    TAV_GL_FUNCTIONS(TAV_GL_MEMBER)
+#undef TAV_GL_MEMBER
+    bool Load()
+    {
+#define TAV_GL_LOAD(type, name)                                                 \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                \
+    if (!name) {                                                                \
+        std::fprintf(stderr, "d3d9 (OpenGL): no entry point %s\n", #name);      \
+        return false;                                                           \
+    }
+        TAV_GL_FUNCTIONS(TAV_GL_LOAD)
+#undef TAV_GL_LOAD
+        return true;
+    }
+};
+
+// Vertex attribute locations shared by every generated program.
+enum { kPos = 0, kNormal = 1, kDiffuse = 2, kSpecular = 3, kTex0 = 4 };
+
+struct Attrib {
+    int location;
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    UINT offset;
+};
+
+struct Layout {
+    bool valid = false;
+    bool rhw = false;
+    bool diffuse = false;
+    bool specular = false;
+    int texCount = 0;
+    std::vector<Attrib> attribs;
+};
+
+Layout layout_of(const DrawCall& call)
+{
+    Layout l;
+    if (call.decl) {
+        for (const D3DVERTEXELEMENT9& e : call.decl->elements) {
+            if (e.Stream == 0xFF) break;
+            if (e.Stream != 0) continue;
+            int loc = -1;
+            switch (e.Usage) {
+            case D3DDECLUSAGE_POSITION: if (e.UsageIndex == 0) loc = kPos; break;
+            case D3DDECLUSAGE_POSITIONT: loc = kPos; l.rhw = true; break;
+            case D3DDECLUSAGE_NORMAL: if (e.UsageIndex == 0) loc = kNormal; break;
+            case D3DDECLUSAGE_COLOR:
+                if (e.UsageIndex == 0) { loc = kDiffuse; l.diffuse = true; }
+                if (e.UsageIndex == 1) { loc = kSpecular; l.specular = true; }
+                break;
+            case D3DDECLUSAGE_TEXCOORD:
+                if (e.UsageIndex < 8) {
+                    loc = kTex0 + e.UsageIndex;
+                    l.texCount = std::max(l.texCount, e.UsageIndex + 1);
+                }
+                break;
+            default: break;
+            }
+            if (loc < 0) continue;
+            Attrib a{loc, 4, GL_FLOAT, GL_FALSE, e.Offset};
+            switch (e.Type) {
+            case D3DDECLTYPE_FLOAT1: a.size = 1; break;
+            case D3DDECLTYPE_FLOAT2: a.size = 2; break;
+            case D3DDECLTYPE_FLOAT3: a.size = 3; break;
+            case D3DDECLTYPE_FLOAT4: a.size = 4; break;
+            case D3DDECLTYPE_D3DCOLOR: a.size = GL_BGRA; a.type = GL_UNSIGNED_BYTE; a.normalized = GL_TRUE; break;
+            case D3DDECLTYPE_UBYTE4: a.type = GL_UNSIGNED_BYTE; break;
+            case D3DDECLTYPE_UBYTE4N: a.type = GL_UNSIGNED_BYTE; a.normalized = GL_TRUE; break;
+            case D3DDECLTYPE_SHORT2: a.size = 2; a.type = GL_SHORT; break;
+            case D3DDECLTYPE_SHORT4: a.type = GL_SHORT; break;
+            default: continue;
+            }
+            l.attribs.push_back(a);
+        }
+        l.valid = true;
+        return l;
+    }
+    const FvfLayout f = DecodeFvf(call.fvf);
+    if (f.position < 0) return l;
+    l.valid = true;
+    l.rhw = f.rhw;
+    l.attribs.push_back({kPos, f.rhw ? 4 : 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.position)});
+    if (f.normal >= 0) l.attribs.push_back({kNormal, 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.normal)});
+    if (f.diffuse >= 0) {
+        l.diffuse = true;
+        l.attribs.push_back({kDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.diffuse)});
+    }
+    if (f.specular >= 0) {
+        l.specular = true;
+        l.attribs.push_back({kSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.specular)});
+    }
+    l.texCount = f.texCount;
+    for (int i = 0; i < f.texCount; ++i)
+        l.attribs.push_back({kTex0 + i, f.texSize[i], GL_FLOAT, GL_FALSE, static_cast<UINT>(f.tex[i])});
+    return l;
 }
+
+std::string arg_expr(DWORD arg, const char* tex)
+{
+    std::string base;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: base = "diffuse"; break;
+    case D3DTA_CURRENT: base = "current"; break;
+    case D3DTA_TEXTURE: base = tex; break;
+    case D3DTA_TFACTOR: base = "u_tfactor"; break;
+    case D3DTA_SPECULAR: base = "specular"; break;
+    case D3DTA_TEMP: base = "temp"; break;
+    default: base = "vec4(0.0)"; break;
+    }
+    if (arg & D3DTA_ALPHAREPLICATE) base = "vec4((" + base + ").a)";
+    if (arg & D3DTA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
+    return base;
+}
+
+// The expression of a texture operation; comp is ".rgb" or ".a".
+std::string op_expr(DWORD op, const std::string& a1, const std::string& a2, const std::string& a0, const char* comp)
+{
+    const std::string c = comp;
+    const std::string x1 = "(" + a1 + ")" + c, x2 = "(" + a2 + ")" + c, x0 = "(" + a0 + ")" + c;
+    const std::string one = c == ".a" ? "1.0" : "vec3(1.0)";
+    switch (op) {
+    case D3DTOP_SELECTARG2: return x2;
+    case D3DTOP_MODULATE: return x1 + " * " + x2;
+    case D3DTOP_MODULATE2X: return x1 + " * " + x2 + " * 2.0";
+    case D3DTOP_MODULATE4X: return x1 + " * " + x2 + " * 4.0";
+    case D3DTOP_ADD: return x1 + " + " + x2;
+    case D3DTOP_ADDSIGNED: return x1 + " + " + x2 + " - 0.5";
+    case D3DTOP_ADDSIGNED2X: return "(" + x1 + " + " + x2 + " - 0.5) * 2.0";
+    case D3DTOP_SUBTRACT: return x1 + " - " + x2;
+    case D3DTOP_ADDSMOOTH: return x1 + " + " + x2 + " - " + x1 + " * " + x2;
+    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + x2 + ", " + x1 + ", diffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + x2 + ", " + x1 + ", tex.a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(" + x2 + ", " + x1 + ", u_tfactor.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return x1 + " + " + x2 + " * (1.0 - tex.a)";
+    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + x2 + ", " + x1 + ", current.a)";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return x1 + " + (" + a1 + ").a * " + x2;
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return x1 + " * " + x2 + " + (" + a1 + ").a";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - (" + a1 + ").a) * " + x2 + " + " + x1;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(" + one + " - " + x1 + ") * " + x2 + " + (" + a1 + ").a";
+    case D3DTOP_DOTPRODUCT3:
+        return (c == ".a" ? std::string("") : std::string("vec3")) + "(4.0 * dot((" + a1 + ").rgb - 0.5, (" + a2 +
+               ").rgb - 0.5))";
+    case D3DTOP_MULTIPLYADD: return x0 + " + " + x1 + " * " + x2;
+    case D3DTOP_LERP: return "mix(" + x2 + ", " + x1 + ", " + x0 + ")";
+    default: return x1;  // SELECTARG1, PREMODULATE, bump mapping
+    }
+}
+
+const char* cmp_expr(DWORD func)
+{
+    switch (func) {
+    case D3DCMP_NEVER: return "false";
+    case D3DCMP_LESS: return "a < ref";
+    case D3DCMP_EQUAL: return "a == ref";
+    case D3DCMP_LESSEQUAL: return "a <= ref";
+    case D3DCMP_GREATER: return "a > ref";
+    case D3DCMP_NOTEQUAL: return "a != ref";
+    case D3DCMP_GREATEREQUAL: return "a >= ref";
+    default: return "true";
+    }
+}
+
+GLenum blend_factor(DWORD b)
+{
+    switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLenum blend_op(DWORD op)
+{
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLint wrap_mode(DWORD a)
+{
+    switch (a) {
+    case D3DTADDRESS_MIRROR:
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+struct Program {
+    GLuint id = 0;
+    GLint rt = -1, vp = -1, depth = -1, world = -1, view = -1, proj = -1, fog = -1, fogColor = -1, alphaRef = -1,
+          tfactor = -1, constant = -1;
+};
+
+class GLBackend final : public BackendImpl {
+public:
+    ~GLBackend() override;
+    bool Open(HWND window, const D3DPRESENT_PARAMETERS& params) override;
+    bool UsesGpu() const override { return true; }
+    void Upload(Surface& s) override;
+    void Download(Surface& s) override;
+    void Forget(Surface& s) override;
+    bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) override;
+    void Draw(const DrawCall& call) override;
+    void Present(Surface& backBuffer, const RECT& src, const RECT& dst) override;
+    std::string Renderer() const override { return renderer_; }
+
+private:
+    void MakeCurrent();
+    void EnsureTexture(Surface& s);
+    void EnsureFramebuffer(Surface& s);
+    const Program* ProgramFor(const DrawCall& call, const Layout& layout);
+    GLuint Compile(GLenum type, const std::string& text);
+
+    GL gl_;
+    SDL_Window* window_ = nullptr;
+    bool ownWindow_ = false;
+    bool initedVideo_ = false;
+    SDL_GLContext context_ = nullptr;
+    GLuint vao_ = 0, vbo_ = 0;
+    std::unordered_map<std::string, Program> programs_;
+    std::string renderer_;
+    std::vector<uint32_t> scratch_;
+};
+
+SDL_GLContext g_current = nullptr;
+
+GLBackend::~GLBackend()
+{
+    if (context_) {
+        MakeCurrent();
+        for (auto& p : programs_) gl_.glDeleteProgram(p.second.id);
+        if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
+        if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
+        SDL_GL_MakeCurrent(window_, nullptr);
+        g_current = nullptr;
+        SDL_GL_DeleteContext(context_);
+    }
+    if (ownWindow_ && window_) SDL_DestroyWindow(window_);
+    if (initedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
+{
+    window_ = shim_sdl_window_of(window);
+    if (!window_) {
+        // No window behind the handle: draw into a hidden window of our own.
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+                if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                    std::fprintf(stderr, "d3d9 (OpenGL): no video: %s\n", SDL_GetError());
+                    return false;
+                }
+            }
+            initedVideo_ = true;
+        }
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (!window_) {
+        window_ = SDL_CreateWindow("d3d9", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight),
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) {
+            std::fprintf(stderr, "d3d9 (OpenGL): no window: %s\n", SDL_GetError());
+            return false;
+        }
+        ownWindow_ = true;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::fprintf(stderr, "d3d9 (OpenGL): no 3.3 core context: %s\n", SDL_GetError());
+        return false;
+    }
+    g_current = context_;
+    if (!gl_.Load()) return false;
+    SDL_GL_SetSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    const GLubyte* r = gl_.glGetString(GL_RENDERER);
+    renderer_ = r ? reinterpret_cast<const char*>(r) : "";
+    gl_.glGenVertexArrays(1, &vao_);
+    gl_.glGenBuffers(1, &vbo_);
+    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return true;
+}
+
+void GLBackend::MakeCurrent()
+{
+    if (g_current != context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        g_current = context_;
+    }
+}
+
+void GLBackend::EnsureTexture(Surface& s)
+{
+    if (s.glTexture) return;
+    gl_.glGenTextures(1, &s.glTexture);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), 0,
+                     GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void GLBackend::EnsureFramebuffer(Surface& s)
+{
+    EnsureTexture(s);
+    if (s.glFramebuffer) return;
+    gl_.glGenFramebuffers(1, &s.glFramebuffer);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.glTexture, 0);
+    if (gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::fprintf(stderr, "d3d9 (OpenGL): incomplete framebuffer %ux%u\n", s.width, s.height);
+}
+
+void GLBackend::Upload(Surface& s)
+{
+    if (IsDepthFormat(s.format)) return;
+    MakeCurrent();
+    EnsureTexture(s);
+    scratch_.resize(static_cast<size_t>(s.width) * s.height);
+    ToArgb(s.format, s.bytes.data(), scratch_.data(), s.width * s.height);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA,
+                        GL_UNSIGNED_BYTE, scratch_.data());
+}
+
+void GLBackend::Download(Surface& s)
+{
+    if (!s.glTexture || IsDepthFormat(s.format)) return;
+    MakeCurrent();
+    EnsureFramebuffer(s);
+    scratch_.resize(static_cast<size_t>(s.width) * s.height);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, s.glFramebuffer);
+    gl_.glReadPixels(0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                     scratch_.data());
+    FromArgb(s.format, scratch_.data(), s.bytes.data(), s.width * s.height);
+}
+
+void GLBackend::Forget(Surface& s)
+{
+    if (!s.glTexture && !s.glFramebuffer) return;
+    MakeCurrent();
+    if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
+    if (s.glTexture) gl_.glDeleteTextures(1, &s.glTexture);
+    s.glFramebuffer = s.glTexture = 0;
+}
+
+bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
+{
+    MakeCurrent();
+    EnsureFramebuffer(target);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+    gl_.glEnable(GL_SCISSOR_TEST);
+    gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                     (color >> 24) / 255.0f);
+    gl_.glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+GLuint GLBackend::Compile(GLenum type, const std::string& text)
+{
+    GLuint sh = gl_.glCreateShader(type);
+    const char* src = text.c_str();
+    gl_.glShaderSource(sh, 1, &src, nullptr);
+    gl_.glCompileShader(sh);
+    GLint ok = 0;
+    gl_.glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        gl_.glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+        std::fprintf(stderr, "d3d9 (OpenGL): shader error: %s\n%s\n", log, src);
+    }
+    return sh;
+}
+
+const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
+{
+    const StateSet& st = *call.states;
+    // The pipeline key: everything that changes the generated text.
+    std::string key = layout.rhw ? "T" : "X";
+    key += std::to_string(layout.texCount);
+    int stages = 0;
+    for (; stages < 8; ++stages) {
+        const DWORD* s = st.stage[stages];
+        if (s[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "|%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%d", s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1],
+                      s[D3DTSS_COLORARG2], s[D3DTSS_COLORARG0], s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1],
+                      s[D3DTSS_ALPHAARG2], s[D3DTSS_ALPHAARG0], s[D3DTSS_RESULTARG], s[D3DTSS_TEXCOORDINDEX] & 0xFFFF,
+                      call.textures[stages] != nullptr);
+        key += buf;
+    }
+    const bool alphaTest = st.render[D3DRS_ALPHATESTENABLE] != 0;
+    const bool fog = st.render[D3DRS_FOGENABLE] != 0;
+    const bool spec = st.render[D3DRS_SPECULARENABLE] != 0;
+    key += alphaTest ? "|A" + std::to_string(st.render[D3DRS_ALPHAFUNC]) : "|a";
+    key += fog ? "|F" + std::to_string(st.render[D3DRS_FOGTABLEMODE]) + "," + std::to_string(st.render[D3DRS_FOGVERTEXMODE])
+               : "|f";
+    key += spec ? "|S" : "|s";
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return &found->second;
+
+    std::string vs = "#version 330 core\n"
+                     "layout(location=0) in vec4 a_pos;\n"
+                     "layout(location=1) in vec3 a_normal;\n"
+                     "layout(location=2) in vec4 a_diffuse;\n"
+                     "layout(location=3) in vec4 a_specular;\n";
+    std::string io;
+    for (int i = 0; i < 8; ++i) vs += "layout(location=" + std::to_string(kTex0 + i) + ") in vec4 a_tex" + std::to_string(i) + ";\n";
+    io += "vec4 v_diffuse;\nvec4 v_specular;\nfloat v_fog;\n";
+    for (int i = 0; i < layout.texCount; ++i) io += "vec4 v_tex" + std::to_string(i) + ";\n";
+    auto with_prefix = [&](const char* prefix) {
+        std::string out;
+        size_t start = 0;
+        while (start < io.size()) {
+            size_t end = io.find('\n', start);
+            out += std::string(prefix) + io.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        return out;
+    };
+    vs += with_prefix("out ");
+    vs += "uniform vec2 u_rt;\nuniform vec4 u_vp;\nuniform vec2 u_depth;\nuniform mat4 u_world;\nuniform mat4 u_view;\n"
+          "uniform mat4 u_proj;\nuniform vec3 u_fog;\n"
+          "void main() {\n";
+    if (layout.rhw) {
+        vs += "  float w = a_pos.w == 0.0 ? 1.0 : 1.0 / a_pos.w;\n"
+              "  vec2 ndc = 2.0 * (a_pos.xy + 0.5) / u_rt - 1.0;\n"
+              "  gl_Position = vec4(ndc * w, (2.0 * a_pos.z - 1.0) * w, w);\n"
+              "  v_fog = a_specular.a;\n";
+    } else {
+        vs += "  vec4 viewPos = u_view * (u_world * vec4(a_pos.xyz, 1.0));\n"
+              "  vec4 c = u_proj * viewPos;\n"
+              "  float x = (u_vp.x + 0.5) * c.w + (c.x + c.w) * 0.5 * u_vp.z;\n"
+              "  float y = (u_vp.y + 0.5) * c.w + (c.w - c.y) * 0.5 * u_vp.w;\n"
+              "  float z = u_depth.x * c.w + c.z * (u_depth.y - u_depth.x);\n"
+              "  gl_Position = vec4(2.0 * x / u_rt.x - c.w, 2.0 * y / u_rt.y - c.w, 2.0 * z - c.w, c.w);\n"
+              "  float d = abs(viewPos.z);\n"
+              "  v_fog = u_fog.y == u_fog.x ? 1.0 : clamp((u_fog.y - d) / (u_fog.y - u_fog.x), 0.0, 1.0);\n";
+    }
+    vs += "  v_diffuse = a_diffuse;\n  v_specular = a_specular;\n";
+    for (int i = 0; i < layout.texCount; ++i) vs += "  v_tex" + std::to_string(i) + " = a_tex" + std::to_string(i) + ";\n";
+    vs += "}\n";
+
+    std::string fs = "#version 330 core\n" + with_prefix("in ");
+    fs += "uniform vec4 u_tfactor;\nuniform vec4 u_fogColor;\nuniform float u_alphaRef;\nuniform vec3 u_fog;\n"
+          "uniform vec4 u_const[8];\n";
+    for (int i = 0; i < stages; ++i) fs += "uniform sampler2D u_tex" + std::to_string(i) + ";\n";
+    fs += "out vec4 o_color;\n"
+          "void main() {\n"
+          "  vec4 diffuse = v_diffuse;\n  vec4 specular = v_specular;\n"
+          "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n  vec4 tex;\n";
+    for (int i = 0; i < stages; ++i) {
+        const DWORD* s = st.stage[i];
+        const std::string n = std::to_string(i);
+        const int coord = static_cast<int>(s[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        fs += "  {\n";
+        if (call.textures[i])
+            fs += "    tex = texture(u_tex" + n + ", " +
+                  (coord < layout.texCount ? "v_tex" + std::to_string(coord) + ".xy" : std::string("vec2(0.0)")) + ");\n";
+        else
+            fs += "    tex = vec4(1.0);\n";
+        auto arg = [&](DWORD a) {
+            std::string e = arg_expr(a, "tex");
+            if ((a & D3DTA_SELECTMASK) == D3DTA_CONSTANT) e = "u_const[" + n + "]";
+            return e;
+        };
+        const std::string c1 = arg(s[D3DTSS_COLORARG1]), c2 = arg(s[D3DTSS_COLORARG2]), c0 = arg(s[D3DTSS_COLORARG0]);
+        const std::string a1 = arg(s[D3DTSS_ALPHAARG1]), a2 = arg(s[D3DTSS_ALPHAARG2]), a0 = arg(s[D3DTSS_ALPHAARG0]);
+        fs += "    vec3 rgb = clamp(" + op_expr(s[D3DTSS_COLOROP], c1, c2, c0, ".rgb") + ", 0.0, 1.0);\n";
+        if (s[D3DTSS_ALPHAOP] == D3DTOP_DISABLE)
+            fs += "    float alpha = current.a;\n";
+        else
+            fs += "    float alpha = clamp(" + op_expr(s[D3DTSS_ALPHAOP], a1, a2, a0, ".a") + ", 0.0, 1.0);\n";
+        fs += (s[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP ? "    temp = vec4(rgb, alpha);\n"
+                                                                     : "    current = vec4(rgb, alpha);\n";
+        fs += "  }\n";
+    }
+    if (spec) fs += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+    if (fog) {
+        if (st.render[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR)
+            fs += "  float f = u_fog.y == u_fog.x ? 1.0 : clamp((u_fog.y - gl_FragCoord.z) / (u_fog.y - u_fog.x), 0.0, 1.0);\n";
+        else
+            fs += "  float f = clamp(v_fog, 0.0, 1.0);\n";
+        fs += "  current.rgb = mix(u_fogColor.rgb, current.rgb, f);\n";
+    }
+    if (alphaTest)
+        fs += std::string("  { float a = floor(current.a * 255.0 + 0.5); float ref = u_alphaRef;\n    if (!(") +
+              cmp_expr(st.render[D3DRS_ALPHAFUNC]) + ")) discard; }\n";
+    fs += "  o_color = current;\n}\n";
+
+    Program p;
+    p.id = gl_.glCreateProgram();
+    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    gl_.glAttachShader(p.id, v);
+    gl_.glAttachShader(p.id, f);
+    gl_.glLinkProgram(p.id);
+    gl_.glDeleteShader(v);
+    gl_.glDeleteShader(f);
+    GLint ok = 0;
+    gl_.glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        gl_.glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        std::fprintf(stderr, "d3d9 (OpenGL): link error: %s\n", log);
+    }
+    gl_.glUseProgram(p.id);
+    for (int i = 0; i < stages; ++i) gl_.glUniform1i(gl_.glGetUniformLocation(p.id, ("u_tex" + std::to_string(i)).c_str()), i);
+    p.rt = gl_.glGetUniformLocation(p.id, "u_rt");
+    p.vp = gl_.glGetUniformLocation(p.id, "u_vp");
+    p.depth = gl_.glGetUniformLocation(p.id, "u_depth");
+    p.world = gl_.glGetUniformLocation(p.id, "u_world");
+    p.view = gl_.glGetUniformLocation(p.id, "u_view");
+    p.proj = gl_.glGetUniformLocation(p.id, "u_proj");
+    p.fog = gl_.glGetUniformLocation(p.id, "u_fog");
+    p.fogColor = gl_.glGetUniformLocation(p.id, "u_fogColor");
+    p.alphaRef = gl_.glGetUniformLocation(p.id, "u_alphaRef");
+    p.tfactor = gl_.glGetUniformLocation(p.id, "u_tfactor");
+    p.constant = gl_.glGetUniformLocation(p.id, "u_const");
+    return &programs_.emplace(key, p).first->second;
+}
+
+void unpack_colour(D3DCOLOR c, float out[4])
+{
+    out[0] = ((c >> 16) & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = (c & 0xFF) / 255.0f;
+    out[3] = (c >> 24) / 255.0f;
+}
+
+void GLBackend::Draw(const DrawCall& call)
+{
+    const Layout layout = layout_of(call);
+    if (!layout.valid) return;
+    MakeCurrent();
+    Surface& target = *call.target;
+    EnsureFramebuffer(target);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+    gl_.glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+    RECT vp{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
+            static_cast<LONG>(call.viewport.X + call.viewport.Width), static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
+    vp.right = std::min<LONG>(vp.right, static_cast<LONG>(target.width));
+    vp.bottom = std::min<LONG>(vp.bottom, static_cast<LONG>(target.height));
+    if (vp.left >= vp.right || vp.top >= vp.bottom) return;
+    gl_.glEnable(GL_SCISSOR_TEST);
+    gl_.glScissor(vp.left, vp.top, vp.right - vp.left, vp.bottom - vp.top);
+
+    const StateSet& st = *call.states;
+    const Program* p = ProgramFor(call, layout);
+    gl_.glUseProgram(p->id);
+    gl_.glUniform2f(p->rt, static_cast<float>(target.width), static_cast<float>(target.height));
+    gl_.glUniform4f(p->vp, static_cast<float>(call.viewport.X), static_cast<float>(call.viewport.Y),
+                    static_cast<float>(call.viewport.Width), static_cast<float>(call.viewport.Height));
+    gl_.glUniform2f(p->depth, call.viewport.MinZ, call.viewport.MaxZ);
+    gl_.glUniformMatrix4fv(p->world, 1, GL_FALSE, &call.transforms[0].m[0][0]);
+    gl_.glUniformMatrix4fv(p->view, 1, GL_FALSE, &call.transforms[1].m[0][0]);
+    gl_.glUniformMatrix4fv(p->proj, 1, GL_FALSE, &call.transforms[2].m[0][0]);
+    gl_.glUniform3f(p->fog, StateFloat(st.render[D3DRS_FOGSTART]), StateFloat(st.render[D3DRS_FOGEND]),
+                    StateFloat(st.render[D3DRS_FOGDENSITY]));
+    float c[4];
+    unpack_colour(st.render[D3DRS_FOGCOLOR], c);
+    gl_.glUniform4f(p->fogColor, c[0], c[1], c[2], 1.0f);
+    gl_.glUniform1f(p->alphaRef, static_cast<float>(st.render[D3DRS_ALPHAREF] & 0xFF));
+    unpack_colour(st.render[D3DRS_TEXTUREFACTOR], c);
+    gl_.glUniform4f(p->tfactor, c[0], c[1], c[2], c[3]);
+    float consts[32];
+    for (int i = 0; i < 8; ++i) unpack_colour(st.stage[i][D3DTSS_CONSTANT], consts + 4 * i);
+    gl_.glUniform4fv(p->constant, 8, consts);
+
+    for (int i = 0; i < 8; ++i) {
+        Surface* t = call.textures[i];
+        if (!t || st.stage[i][D3DTSS_COLOROP] == D3DTOP_DISABLE) continue;
+        EnsureTexture(*t);
+        gl_.glActiveTexture(GL_TEXTURE0 + i);
+        gl_.glBindTexture(GL_TEXTURE_2D, t->glTexture);
+        const DWORD* sp = st.sampler[i];
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_mode(sp[D3DSAMP_ADDRESSU]));
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_mode(sp[D3DSAMP_ADDRESSV]));
+        float border[4];
+        unpack_colour(sp[D3DSAMP_BORDERCOLOR], border);
+        gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    }
+    gl_.glActiveTexture(GL_TEXTURE0);
+
+    if (st.render[D3DRS_ALPHABLENDENABLE]) {
+        gl_.glEnable(GL_BLEND);
+        DWORD src = st.render[D3DRS_SRCBLEND], dst = st.render[D3DRS_DESTBLEND];
+        if (src == D3DBLEND_BOTHSRCALPHA) { src = D3DBLEND_SRCALPHA; dst = D3DBLEND_INVSRCALPHA; }
+        if (src == D3DBLEND_BOTHINVSRCALPHA) { src = D3DBLEND_INVSRCALPHA; dst = D3DBLEND_SRCALPHA; }
+        DWORD srcA = src, dstA = dst, opA = st.render[D3DRS_BLENDOP];
+        if (st.render[D3DRS_SEPARATEALPHABLENDENABLE]) {
+            srcA = st.render[D3DRS_SRCBLENDALPHA];
+            dstA = st.render[D3DRS_DESTBLENDALPHA];
+            opA = st.render[D3DRS_BLENDOPALPHA];
+        }
+        gl_.glBlendEquationSeparate(blend_op(st.render[D3DRS_BLENDOP]), blend_op(opA));
+        gl_.glBlendFuncSeparate(blend_factor(src), blend_factor(dst), blend_factor(srcA), blend_factor(dstA));
+        unpack_colour(st.render[D3DRS_BLENDFACTOR], c);
+        gl_.glBlendColor(c[0], c[1], c[2], c[3]);
+    } else {
+        gl_.glDisable(GL_BLEND);
+    }
+    const DWORD mask = st.render[D3DRS_COLORWRITEENABLE];
+    gl_.glColorMask(mask & 4 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 1 ? GL_TRUE : GL_FALSE,
+                    mask & 8 ? GL_TRUE : GL_FALSE);
+    // Rows are stored top first, so Direct3D's screen winding equals GL's
+    // counter-clockwise on the same numbers.
+    const DWORD cull = st.render[D3DRS_CULLMODE];
+    if (cull == D3DCULL_NONE || call.type < D3DPT_TRIANGLELIST) {
+        gl_.glDisable(GL_CULL_FACE);
+    } else {
+        gl_.glEnable(GL_CULL_FACE);
+        gl_.glFrontFace(GL_CCW);
+        gl_.glCullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+    }
+
+    gl_.glBindVertexArray(vao_);
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount) * call.stride, call.vertices, GL_STREAM_DRAW);
+    for (int loc = 0; loc < kTex0 + 8; ++loc) gl_.glDisableVertexAttribArray(static_cast<GLuint>(loc));
+    gl_.glVertexAttrib4f(kDiffuse, 1, 1, 1, 1);
+    gl_.glVertexAttrib4f(kSpecular, 0, 0, 0, 0);
+    gl_.glVertexAttrib4f(kNormal, 0, 0, 0, 0);
+    for (int i = 0; i < 8; ++i) gl_.glVertexAttrib4f(kTex0 + i, 0, 0, 0, 1);
+    for (const Attrib& a : layout.attribs) {
+        gl_.glEnableVertexAttribArray(static_cast<GLuint>(a.location));
+        gl_.glVertexAttribPointer(static_cast<GLuint>(a.location), a.size, a.type, a.normalized,
+                                  static_cast<GLsizei>(call.stride), reinterpret_cast<const void*>(static_cast<uintptr_t>(a.offset)));
+    }
+    GLenum mode = GL_TRIANGLES;
+    switch (call.type) {
+    case D3DPT_POINTLIST: mode = GL_POINTS; break;
+    case D3DPT_LINELIST: mode = GL_LINES; break;
+    case D3DPT_LINESTRIP: mode = GL_LINE_STRIP; break;
+    case D3DPT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; break;
+    case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
+    default: break;
+    }
+    gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+}
+
+void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
+{
+    MakeCurrent();
+    bb.SyncToGpu();
+    EnsureFramebuffer(bb);
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    RECT d = dst;
+    if (d.right < 0) d = RECT{0, 0, ww, wh};
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.glClearColor(0, 0, 0, 1);
+    gl_.glClear(GL_COLOR_BUFFER_BIT);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, bb.glFramebuffer);
+    const bool same = (src.right - src.left) == (d.right - d.left) && (src.bottom - src.top) == (d.bottom - d.top);
+    gl_.glBlitFramebuffer(src.left, src.top, src.right, src.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
+                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace
+
+std::unique_ptr<BackendImpl> MakeGLBackend() { return std::make_unique<GLBackend>(); }
+
+}  // namespace shim::d3d9

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <adec.h>
+#include <d3d9.h>
 
 #include <cctype>
 #include <cstring>
@@ -30,8 +31,13 @@ const Export kAdecExports[] = {
     {"Adec_GetLastError", reinterpret_cast<FARPROC>(&Adec_GetLastError)},
 };
 
+const Export kD3D9Exports[] = {
+    {"Direct3DCreate9", reinterpret_cast<FARPROC>(&Direct3DCreate9)},
+};
+
 const Module kModules[] = {
     {"ADEC.DLL", kAdecExports, static_cast<int>(sizeof kAdecExports / sizeof kAdecExports[0])},
+    {"D3D9.DLL", kD3D9Exports, static_cast<int>(sizeof kD3D9Exports / sizeof kD3D9Exports[0])},
 };
 
 std::set<std::string> g_hiddenModules;

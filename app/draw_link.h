@@ -1,0 +1,95 @@
+// The screen services' link to the engine: the few engine and device calls
+// that texture slots, the sprite pass and the fade make (texture creation
+// and release, the sprite quads of the Game class, blend, filter, fog and
+// render-target state, the fade's 2D primitive). The start-up code points
+// the table at the engine; tests point it at a recorder, so that the draw
+// passes' order and geometry can be checked without a device. Until then
+// every call is a harmless no-op and every creation answers null.
+#pragma once
+
+#include <cstdint>
+
+class CTexture;
+
+// Which quad call of the Game class a sprite draw stands for.
+enum sprite_draw_kind : int {
+    SPRITE_DRAW_PLAIN = 0,    // Game::DrawSprite
+    SPRITE_DRAW_QUAD = 1,     // Game::DrawSpriteQuad
+    SPRITE_DRAW_EFFECT = 4,   // Game::DrawSpriteEffect
+    SPRITE_DRAW_ROTATED = 5,  // Game::DrawSpriteRotated
+};
+
+// One sprite quad as the sprite pass hands it to the engine.
+struct sprite_draw {
+    sprite_draw_kind kind;
+    float x, y, w, h;            // destination on the virtual screen
+    float u, v, uw, vh;          // source rectangle in texture pixels
+    int angle;                   // turn in the screen plane
+    int rot_x, rot_y;            // 16384 per turn
+    uint32_t colour[4];          // ARGB: top-left, top-right, bottom-right, bottom-left
+    CTexture* texture;           // null: no texture of the sprite's own
+    int flip;                    // bit 0 left-right, bit 1 top-bottom
+    bool scaled;                 // corner scaling of the scaled window modes
+    int corner[4][2];            // SPRITE_DRAW_QUAD: the four corner points
+    int scale_x, scale_y;        // SPRITE_DRAW_ROTATED: percent
+    int xf_param[4];             // SPRITE_DRAW_ROTATED: the group transform's pass-through values
+    int xf_scale;                // SPRITE_DRAW_ROTATED: the group transform's scale percent
+};
+
+// A pre-transformed vertex of the fade's primitive.
+struct prim_vertex {
+    float x, y, z, rhw;
+    uint32_t colour;  // ARGB
+    float tu, tv;
+};
+
+struct draw_link_services {
+    // Textures (CTextureMgr slots 14, 10 and 8; CTexture slots 11 and 12).
+    CTexture* (*texture_from_memory)(const void* data, uint32_t size, int format_kind);
+    CTexture* (*texture_render_target)(int width, int height, int format_kind);
+    CTexture* (*texture_offscreen)(int width, int height, int format_kind);
+    void (*texture_release)(CTexture* texture);
+    int (*texture_width)(CTexture* texture);
+    int (*texture_height)(CTexture* texture);
+    // Game3D::CaptureBackBuffer: a new texture holding the back buffer.
+    CTexture* (*capture_back_buffer)();
+    // The device takes only square textures.
+    bool (*square_textures_only)();
+
+    // 2D drawing state and quads.
+    void (*draw_sprite)(const sprite_draw& quad);
+    void (*set_blend_mode)(int mode);
+    void (*set_texture_filter)(bool linear);
+    void (*set_fog)(uint32_t colour, float start, float end);
+    void (*fog_enable)(bool on);
+    // Stage 0 colour operation modulate, stage 1 disabled.
+    void (*sprite_stages)();
+    // Textures of stages 0 to 3 unset; blend add with source alpha and its
+    // inverse.
+    void (*fade_stages)();
+    // The virtual screen that 2D drawing maps onto the back buffer.
+    void (*set_virtual_screen)(int width, int height);
+    void (*set_render_target_back_buffer)();
+    void (*back_buffer_size)(int* width, int* height);
+
+    // The fade's 2D primitive (CPrimitive2D): create with room for a number
+    // of vertices, empty, append triangles, close, draw.
+    void* (*prim_create)(int vertices);
+    void (*prim_begin)(void* prim);
+    void (*prim_push)(void* prim, const prim_vertex* vertices, int triangles);
+    void (*prim_end)(void* prim);
+    void (*prim_render)(void* prim);
+    void (*prim_release)(void* prim);
+
+    // The frame: clear the back buffer to opaque black and begin the scene
+    // (false: the frame draws nothing); end the scene; save the back buffer
+    // as a PNG file (false when it cannot be saved).
+    bool (*begin_frame)();
+    void (*end_frame)();
+    bool (*save_back_buffer)(const char* path);
+};
+
+extern draw_link_services draw_link;
+
+// Back to the no-op table (tests).
+void draw_link_reset();

@@ -1,0 +1,71 @@
+// Screenshots by frame number (TAV_SHOT).
+#include "app/screen_shot.h"
+
+#include "app/draw_link.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+std::vector<shot_request> requests;
+}
+
+bool shot_list_parse(const char* text, std::vector<shot_request>& out, std::string& error)
+{
+    out.clear();
+    if (!text)
+        return true;
+    const std::string all(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(',', start);
+        if (end == std::string::npos)
+            end = all.size();
+        const std::string item = all.substr(start, end - start);
+        start = end + 1;
+        if (item.empty()) {
+            if (end == all.size())
+                break;
+            continue;
+        }
+        const size_t colon = item.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == item.size()) {
+            error = "TAV_SHOT: \"" + item + "\" is not frame:file.png";
+            return false;
+        }
+        const std::string number = item.substr(0, colon);
+        char* stop = nullptr;
+        errno = 0;
+        const unsigned long long frame = std::strtoull(number.c_str(), &stop, 10);
+        if (*stop || errno || frame == 0 || frame > 0xffffffffull || number[0] == '-' || number[0] == '+') {
+            error = "TAV_SHOT: \"" + number + "\" is not a frame number (1 and up)";
+            return false;
+        }
+        out.push_back({uint32_t(frame), item.substr(colon + 1)});
+        if (end == all.size())
+            break;
+    }
+    return true;
+}
+
+bool shot_list_from_env(std::string& error)
+{
+    return shot_list_parse(std::getenv("TAV_SHOT"), requests, error);
+}
+
+const std::vector<shot_request>& shot_list() { return requests; }
+
+int shot_frame(uint32_t frame)
+{
+    int saved = 0;
+    for (const shot_request& r : requests) {
+        if (r.frame != frame)
+            continue;
+        if (draw_link.save_back_buffer(r.path.c_str()))
+            ++saved;
+        else
+            std::fprintf(stderr, "TAV_SHOT: frame %u: cannot save %s\n", frame, r.path.c_str());
+    }
+    return saved;
+}

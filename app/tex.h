@@ -1,0 +1,79 @@
+// Texture slots: every picture the game shows lives in one of 2048 slots of
+// one static table, in two pools (images 1-1855, render targets 1857-2047;
+// slots 0 and 1856 are never given out). A slot holds one counted reference
+// of an engine texture, the picture's size and origin, its name and, for
+// pictures that screens paint into, a 32-bit CPU copy as an in-memory TGA.
+// Owns the table, its in-use count and the two pools' cursors.
+#pragma once
+
+#include <cstdint>
+
+class CTexture;
+
+constexpr int TEX_SLOT_MAX = 2048;
+constexpr int TEX_IMAGE_POOL = 1856;  // slots 0..1855, 0 never used
+constexpr int TEX_RTEX_POOL = 192;    // slots 1856..2047, 1856 never used
+
+enum tex_kind : int {
+    TEX_KIND_IMAGE = 0,
+    TEX_KIND_RTEX = 1,
+};
+
+// Texture format kinds of the engine's texture manager.
+constexpr int TEX_FORMAT_A8R8G8B8 = 12;
+constexpr int TEX_FORMAT_A4R4G4B4 = 13;  // 16-bit with alpha
+
+struct tex_slot {
+    uint8_t in_use;
+    uint8_t rtex;          // made by rtex_make
+    uint8_t cpu_image;     // made by tga_load or tga_create
+    uint32_t index;        // the slot's own number 1..2047
+    uint32_t width;        // size of the texture as the engine reports it
+    uint32_t height;
+    int32_t ox, oy;        // placement of the picture inside its texture
+    int32_t ox2, oy2;      // the same, as the decoder keeps them
+    int32_t pic_w, pic_h;  // the picture's size as its container records it
+    CTexture* texture;     // one counted reference owned by the slot
+    char name[256];
+    uint8_t* tga;          // in-memory TGA owned by the slot, or null
+    uint32_t tga_bytes;
+};
+
+// The whole table, for the debug overlay and tests.
+extern tex_slot tex_slots[TEX_SLOT_MAX];
+// Number of slots given out.
+extern int tex_use_count;
+
+// Zeroes the table, its count and the cursors (start-up).
+void tex_clear_all();
+
+tex_slot* tex_new(int kind);
+void tex_free(tex_slot* slot);
+void tex_free_all();
+
+// Pictures by resource label.
+tex_slot* tex_load(const char* label);
+tex_slot* tex_load_dl(const char* label);
+
+tex_slot* rtex_make(int width, int height, const char* name);
+void tex_make_size(tex_slot* slot, int width, int height);
+tex_slot* tex_screen_get();
+
+// CPU images.
+tex_slot* tga_create(int width, int height);
+tex_slot* tga_load(const char* label);
+void tga_upload(tex_slot* slot);
+void tga_copy_rect(const tex_slot* src, tex_slot* dst, int dx, int dy, int sx, int sy, int w, int h);
+void tga_alpha_clr(tex_slot* slot);
+
+// In-memory TGA images: 18-byte header, 32-bit B, G, R, A pixels with the
+// top row first, the "TRUEVISION-TARGA" trailer.
+constexpr uint32_t TGA_HEADER_BYTES = 18;
+constexpr uint32_t TGA_EXTRA_BYTES = 46;
+uint8_t* tga_alloc(int width, int height);
+uint32_t tga_size(const uint8_t* image);
+// The header's width and height, and the first pixel.
+int tga_width(const uint8_t* image);
+int tga_height(const uint8_t* image);
+inline uint8_t* tga_pixels(uint8_t* image) { return image + TGA_HEADER_BYTES; }
+inline const uint8_t* tga_pixels(const uint8_t* image) { return image + TGA_HEADER_BYTES; }

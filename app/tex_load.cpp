@@ -1,0 +1,183 @@
+// Pictures by resource label into texture slots: the container is decoded
+// to an in-memory TGA, anything else goes to the engine as it is; the
+// "_DL" variant replaces a picture and the "_M" variant is laid over it.
+#include "app/tex.h"
+
+#include "app/draw_link.h"
+#include "app/file_io.h"
+#include "app/filectrl.h"
+#include "app/gameflag.h"
+#include "app/mem_tag.h"
+#include "app/sys_file.h"
+#include "app/texfile.h"
+#include "flow/scene.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// Label data read for a slot.
+struct label_data {
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+};
+
+void name_set(tex_slot* slot, const char* name)
+{
+    std::snprintf(slot->name, sizeof slot->name, "%s", name);
+}
+
+void place_take(tex_slot* slot, const texfile_place& place)
+{
+    slot->ox = place.x;
+    slot->oy = place.y;
+    slot->ox2 = place.x2;
+    slot->oy2 = place.y2;
+    slot->pic_w = place.w;
+    slot->pic_h = place.h;
+}
+
+void size_take(tex_slot* slot)
+{
+    if (slot->texture) {
+        slot->width = uint32_t(draw_link.texture_width(slot->texture));
+        slot->height = uint32_t(draw_link.texture_height(slot->texture));
+    }
+}
+
+// Steps common to every load by label: the pacing restart, the lookup, the
+// data and a new image slot named by the label. False (nothing kept) when
+// any of them fails.
+bool label_open(const char* label, tex_slot*& slot, label_data& data)
+{
+    file_io.timing_reset();
+    cls_filectrl_fileid id{};
+    if (!cls_filectrl_label_get(label, &id))
+        return false;
+    data.size = cls_filectrl_file_size(&id);
+    data.bytes = static_cast<uint8_t*>(cls_filectrl_fileload_fileid(&id, nullptr));
+    if (!data.bytes)
+        return false;
+    slot = tex_new(TEX_KIND_IMAGE);
+    if (!slot) {
+        mem_tag_free(data.bytes);
+        data.bytes = nullptr;
+        return false;
+    }
+    name_set(slot, label);
+    return true;
+}
+
+// The pixels of b whose alpha is 255 give their blue, green and red to the
+// pixel of a at the same place.
+void overlay_opaque(uint8_t* a, const uint8_t* b)
+{
+    const int aw = tga_width(a), ah = tga_height(a);
+    const int bw = tga_width(b), bh = tga_height(b);
+    for (int y = 0; y < bh && y < ah; ++y)
+        for (int x = 0; x < bw && x < aw; ++x) {
+            const uint8_t* from = tga_pixels(b) + (size_t(y) * bw + x) * 4;
+            if (from[3] == 255)
+                std::memcpy(tga_pixels(a) + (size_t(y) * aw + x) * 4, from, 3);
+        }
+}
+}  // namespace
+
+tex_slot* tex_load(const char* label)
+{
+    const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
+    tex_slot* slot = nullptr;
+    label_data data;
+    if (!label_open(label, slot, data))
+        return nullptr;
+    if (texfile_check(data.bytes, data.size)) {
+        texfile_place place{};
+        uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place);
+        mem_tag_free(data.bytes);
+        if (!tga) {
+            tex_free(slot);
+            return nullptr;
+        }
+        place_take(slot, place);
+        slot->texture = draw_link.texture_from_memory(tga, tga_size(tga), kind);
+        mem_tag_free(tga);
+    } else {
+        slot->texture = draw_link.texture_from_memory(data.bytes, data.size, kind);
+        mem_tag_free(data.bytes);
+    }
+    size_take(slot);
+    fileok_add(label);
+    return slot;
+}
+
+tex_slot* tex_load_dl(const char* label)
+{
+    char dl[256], overlay[256];
+    std::snprintf(dl, sizeof dl, "%s_DL", label);
+    std::snprintf(overlay, sizeof overlay, "%s_M", label);
+    tex_slot* slot = nullptr;
+    label_data data;
+    if (!label_open(cls_filectrl_label_exist(dl) ? dl : label, slot, data))
+        return nullptr;
+    const bool overlay_on = !dl_chk() && cls_filectrl_label_exist(overlay);
+    if (texfile_check(data.bytes, data.size)) {
+        texfile_place place{};
+        uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place);
+        mem_tag_free(data.bytes);
+        if (!tga) {
+            tex_free(slot);
+            return nullptr;
+        }
+        place_take(slot, place);
+        if (overlay_on) {
+            auto* extra = static_cast<uint8_t*>(cls_filectrl_load_pause(overlay));
+            const uint32_t extra_size = cls_filectrl_load_size;
+            tex_slot* temp = tex_new(TEX_KIND_IMAGE);
+            if (extra && temp) {
+                name_set(temp, overlay);
+                if (texfile_check(extra, extra_size)) {
+                    texfile_place extra_place{};
+                    if (uint8_t* top = texfile_to_tga(extra, extra_size, &extra_place)) {
+                        overlay_opaque(tga, top);
+                        mem_tag_free(top);
+                    }
+                }
+            }
+            mem_tag_free(extra);
+            tex_free(temp);
+        }
+        slot->texture = draw_link.texture_from_memory(tga, tga_size(tga), TEX_FORMAT_A8R8G8B8);
+        mem_tag_free(tga);
+    } else {
+        slot->texture = draw_link.texture_from_memory(data.bytes, data.size, TEX_FORMAT_A8R8G8B8);
+        mem_tag_free(data.bytes);
+    }
+    size_take(slot);
+    fileok_add(label);
+    return slot;
+}
+
+tex_slot* tga_load(const char* label)
+{
+    tex_slot* slot = nullptr;
+    label_data data;
+    if (!label_open(label, slot, data))
+        return nullptr;
+    slot->cpu_image = 1;
+    if (texfile_check(data.bytes, data.size)) {
+        texfile_place place{};
+        uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place);
+        mem_tag_free(data.bytes);
+        if (!tga) {
+            tex_free(slot);
+            return nullptr;
+        }
+        place_take(slot, place);
+        slot->tga = tga;
+        slot->tga_bytes = tga_size(tga);
+    } else {
+        mem_tag_free(data.bytes);
+    }
+    fileok_add(label);
+    return slot;
+}

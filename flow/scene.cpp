@@ -1,0 +1,274 @@
+// The scene machine: one step of the current scene per frame, then the
+// per-frame tail; the logo screen; the plain screens of the scenes whose
+// screens are not in the game yet; the downloadable-content test.
+#include "flow/scene.h"
+
+#include "app/bgm.h"
+#include "app/fade.h"
+#include "app/filectrl.h"
+#include "app/gameflag.h"
+#include "app/game_main.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "app/tga_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+int scene_no;
+int scene_next;
+uint32_t play_time_cnt;
+uint32_t* play_time_record;
+float game_frame_sec;
+int menu_mode;
+int menu_mode_sub;
+logo_state_t logo_state;
+// The slot the save record came from; -1 none.
+int save_slot_no = -1;
+
+namespace {
+constexpr int LOGO_COUNT = 30;
+constexpr int MENU_MODE_ROOT = 10;
+
+struct plain_screen {
+    spr_entry* back;
+    spr_entry* text;
+    tex_slot* tex;
+    char caption[64];
+};
+plain_screen plain;
+
+void fade_wait_start(int next, bool in)
+{
+    scene_next = next;
+    if (in)
+        fade_in();
+    else
+        fade_out();
+    scene_no = SCENE_FADE_WAIT;
+}
+
+void boot_step()
+{
+    scene_no = SCENE_BOOT_DONE;
+    gameflag_clear();
+    gameflag_init();
+    fileok_init();
+    entryfree_init();
+    play_time_record = nullptr;
+    save_slot_no = -1;
+}
+
+// The per-frame tail: play time, then its folding into the save record.
+void scene_tail()
+{
+    uint32_t units = uint32_t(game_frame_sec * 960.0f);
+    if (units == 0)
+        units = uint32_t(logic_tick());
+    play_time_add(units);
+    play_time_fold();
+}
+}  // namespace
+
+void play_time_add(uint32_t units)
+{
+    const uint64_t sum = uint64_t(play_time_cnt) + units;
+    play_time_cnt = sum >= PLAY_TIME_CAP ? PLAY_TIME_CAP : uint32_t(sum);
+}
+
+void play_time_fold()
+{
+    if (!play_time_record)
+        return;
+    uint32_t& hours = play_time_record[0];
+    uint32_t& minutes = play_time_record[1];
+    uint32_t& seconds = play_time_record[2];
+    const uint32_t s = seconds + play_time_cnt / 960;
+    const uint32_t m = minutes + s / 60;
+    hours += m / 60;
+    minutes = m % 60;
+    seconds = s % 60;
+    play_time_cnt %= 960;
+}
+
+void menu_scene_start()
+{
+    menu_mode = MENU_MODE_ROOT;
+    menu_mode_sub = 0;
+    scene_no = SCENE_MENU;
+}
+
+void logo_init()
+{
+    logo_state.tex = tex_load("CID_LOGO");
+    logo_state.sprite = spr_new();
+    if (spr_entry* s = logo_state.sprite) {
+        spr_set(s, logo_state.tex, 0, 0, 0, 0, 0, 0, 0);
+        spr_tex_fit(s);
+        s->visible = 1;
+    }
+    logo_state.count = LOGO_COUNT;
+    entryfree_add(logo_free);
+}
+
+void logo_main()
+{
+    logo_state.count -= logic_tick() / 16;
+    if (logo_state.count < 1)
+        fade_wait_start(SCENE_LOGO_END, false);
+}
+
+void logo_free()
+{
+    tex_free(logo_state.tex);
+    logo_state.tex = nullptr;
+    spr_clear(logo_state.sprite);
+    logo_state.sprite = nullptr;
+}
+
+int dl_chk()
+{
+    static const char* const found_labels[] = {"FID_DL", "FID_DL_DAT", "DID_DL"};
+    for (const char* label : found_labels) {
+        for (int& selector : cls_filectrl_selector)
+            selector = -1;
+        if (cls_filectrl_label_exist(label))
+            return 1;
+    }
+    for (int& selector : cls_filectrl_selector)
+        selector = -1;
+    return cls_filectrl_label_exist("DID_DL_DAT") ? 1 : 0;
+}
+
+void scene_plain_show(const char* text)
+{
+    scene_plain_free();
+    std::snprintf(plain.caption, sizeof plain.caption, "%s", text);
+    plain.back = spr_new();
+    if (plain.back) {
+        plain.back->w = 1280;
+        plain.back->h = 720;
+        plain.back->colour = {24, 32, 48, 255};
+        plain.back->visible = 1;
+    }
+    constexpr int TEXT_H = 40;
+    const int w = (tga_text_width(text, TEXT_H) + 3) & ~3;
+    plain.tex = tga_create(w > 0 ? w : 4, TEXT_H + 8);
+    if (plain.tex && plain.tex->tga) {
+        tga_text_draw(plain.tex->tga, 0, 4, text, TEXT_H, 0xffffffff);
+        tga_upload(plain.tex);
+    }
+    plain.text = spr_new();
+    if (plain.text && plain.tex) {
+        const int tw = tga_width(plain.tex->tga), th = tga_height(plain.tex->tga);
+        spr_set(plain.text, plain.tex, (1280 - tw) / 2, (720 - th) / 2, 0, 0, tw, th, 1);
+        plain.text->visible = 1;
+    }
+}
+
+void scene_plain_free()
+{
+    spr_clear(plain.back);
+    spr_clear(plain.text);
+    tex_free(plain.tex);
+    plain = {};
+}
+
+const char* scene_plain_text() { return plain.caption; }
+
+void scene_main()
+{
+    switch (scene_no) {
+    case SCENE_BOOT:
+        boot_step();
+        break;
+    case SCENE_BOOT_DONE:
+        scene_no = SCENE_LOGO_START;
+        break;
+    case SCENE_FADE_WAIT:
+    case SCENE_FADE_WAIT_B:
+        if (fade_state.done)
+            scene_no = scene_next;
+        break;
+    case SCENE_LOGO_START_A:
+    case SCENE_LOGO_START:
+        logo_init();
+        fade_wait_start(SCENE_LOGO, true);
+        break;
+    case SCENE_LOGO:
+        logo_main();
+        break;
+    case SCENE_LOGO_END:
+        logo_free();
+        entryfree_run();
+        scene_no = SCENE_TITLE_PREP;
+        break;
+    case SCENE_TITLE_BACK:
+        fade_wait_start(SCENE_TITLE_BACK_DONE, false);
+        break;
+    case SCENE_TITLE_BACK_DONE:
+        bgm_stop();
+        entryfree_run();
+        scene_plain_free();
+        scene_no = SCENE_TITLE_PREP;
+        break;
+    case SCENE_TITLE_PREP:
+        scene_no = SCENE_SLOT_SCAN;
+        break;
+    case SCENE_SLOT_SCAN:
+        sys_file_save();
+        scene_no = SCENE_TITLE_START;
+        break;
+    case SCENE_TITLE_START:
+        scene_plain_show("scene 17: title");
+        fade_wait_start(SCENE_TITLE, true);
+        break;
+    case SCENE_TITLE:
+        break;
+    case SCENE_MENU_ENTER:
+        scene_no = SCENE_MENU_FREE;
+        break;
+    case SCENE_MENU_FREE:
+        entryfree_run();
+        scene_plain_free();
+        scene_no = SCENE_MENU_WAIT;
+        break;
+    case SCENE_MENU_WAIT:
+        scene_no = SCENE_MENU_START;
+        break;
+    case SCENE_MENU_START:
+        menu_scene_start();
+        scene_plain_show("scene 29: menus");
+        break;
+    case SCENE_MENU:
+        break;
+    case SCENE_MATCH_ENTER:
+        entryfree_run();
+        scene_plain_free();
+        scene_no = SCENE_MATCH_START;
+        break;
+    case SCENE_MATCH_START:
+        entryfree_run();
+        scene_no = SCENE_MATCH;
+        scene_plain_show("scene 36: match");
+        break;
+    case SCENE_MATCH:
+        break;
+    case SCENE_CG_START:
+        entryfree_run();
+        scene_plain_free();
+        scene_plain_show("scene 56: gallery");
+        fade_wait_start(SCENE_CG, true);
+        break;
+    case SCENE_CG:
+        break;
+    case SCENE_CG_END:
+        scene_plain_free();
+        scene_no = SCENE_TITLE_PREP;
+        break;
+    default:
+        break;
+    }
+    scene_tail();
+}

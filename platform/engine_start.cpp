@@ -1,0 +1,143 @@
+// The engine start sequence: the device, the engine managers, the optional
+// services, the main micro-thread, the start-up random generator and the
+// frame stamp; the static locks; the texture wrappers of the application.
+#include "platform/engine_start.h"
+
+#include <ctime>
+
+#include "engine/csurfacemgr.h"
+#include "engine/ctexturemgr.h"
+#include "platform/engine_lock.h"
+#include "platform/game3d.h"
+#include "platform/game3d_links.h"
+#include "platform/game_input.h"
+#include "platform/game_sound.h"
+#include "platform/log.h"
+#include "platform/micro_thread.h"
+#include "platform/startup.h"
+#include "platform/window_proc.h"
+
+CSurfaceMgr* g_pSurfaceMgr = nullptr;
+CTextureMgr* g_pTextureMgr = nullptr;
+
+__attribute__((init_priority(102))) CCriticalSection g_TextureMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_SurfaceMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_Sprite2DMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_Sprite3DMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_Primitive2DMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_Primitive3DMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_Line2DMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_Line3DMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_Point2DMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_Point3DMgrLock;
+__attribute__((init_priority(102))) CCriticalSection g_GdiFontLock;
+__attribute__((init_priority(102))) CCriticalSection g_ShaderListLock;
+__attribute__((init_priority(102))) CCriticalSection g_SeedLock;
+__attribute__((init_priority(102))) CCriticalSection g_GridMeshLock;
+
+StartupRandom g_StartupRandom = {};
+
+namespace {
+
+template <typename Mgr>
+bool create_manager(Mgr*& global)
+{
+    global = g_pDevice ? new Mgr(g_pDevice) : nullptr;
+    return global != nullptr;
+}
+
+template <typename Mgr>
+void destroy_manager(Mgr*& global)
+{
+    delete global;
+    global = nullptr;
+}
+
+}  // namespace
+
+bool CreateSurfaceMgr() { return create_manager(g_pSurfaceMgr); }
+
+bool CreateTextureMgr()
+{
+    if (!create_manager(g_pTextureMgr)) return false;
+    g_pTextureMgr->texelOffset = 0.0f;
+    return true;
+}
+
+void ReleaseEngineManagers()
+{
+    destroy_manager(g_pTextureMgr);
+    destroy_manager(g_pSurfaceMgr);
+}
+
+void SeedStartupRandom(uint32_t seed)
+{
+    CriticalSectionGuard guard(g_SeedLock);
+    g_StartupRandom.state[0] = seed;
+    for (uint32_t i = 1; i < 624; ++i) {
+        const uint32_t prev = g_StartupRandom.state[i - 1];
+        g_StartupRandom.state[i] = 1812433253u * (prev ^ (prev >> 30)) + i;
+    }
+    g_StartupRandom.index = 624;
+}
+
+bool StartEngine()
+{
+    LogTxtPrintf("START 1\n");
+    g_EngineStarted = true;
+    g_ElapsedSeconds = 0;
+    if (!Game3D::Start()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "ＤＩＲＥＣＴ３Ｄの起動に失敗しました");
+        return false;
+    }
+    LogTxtPrintf("START 2\n");
+    if (!CreateSurfaceMgr()) return false;
+    LogTxtPrintf("START 3\n");
+    if (!CreateTextureMgr()) return false;
+    // Step 4, the sheet manager, joins with its module.
+    LogTxtPrintf("START 4\n");
+    LogTxtPrintf("START 5\n");
+    if (!Game::Init()) return false;
+    // Steps 6 to 17 create the font, point, line, primitive, sprite,
+    // font-sprite and model managers, in that order, as their modules join.
+    for (int step = 6; step <= 17; ++step) LogTxtPrintf("START %d\n", step);
+    // Step 18: the media service has no module in this program.
+    LogTxtPrintf("START 18\n");
+    LogTxtPrintf("START 19\n");
+    if (g_SubsystemFlags & SUBSYS_SOUND) GameSound::Init();
+    // Step 20: the music service has no module in this program.
+    LogTxtPrintf("START 20\n");
+    LogTxtPrintf("START 21\n");
+    if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init()) return false;
+    // Step 22 sets the scaling and perspective of the 2D managers.
+    LogTxtPrintf("START 22\n");
+    LogTxtPrintf("START 23\n");
+    HtmlLogHeading("アプリケーション開始");
+    HtmlLogBreak();
+    LogTxtPrintf("START 24\n");
+    MicroThread::StartMain();
+    LogTxtPrintf("START 25\n");
+    SeedStartupRandom(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) * timeGetTime()));
+    LogTxtPrintf("START 26\n");
+    g_LastFrameStamp = g_SecondStart = QueryCounter();
+    LogTxtPrintf("START 27\n");
+    return true;
+}
+
+void ReleaseTexture(CTexture* texture)
+{
+    CriticalSectionGuard guard(g_TextureMgrLock);
+    if (texture) texture->Release();
+}
+
+CTexture* CreateTextureFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey)
+{
+    CriticalSectionGuard guard(g_TextureMgrLock);
+    return g_pTextureMgr ? g_pTextureMgr->CreateFromFile(file, formatKind, colorKey) : nullptr;
+}
+
+CTexture* CreateTextureFromMemory(const void* data, uint32_t size, uint32_t formatKind, uint32_t, bool defaultPool)
+{
+    CriticalSectionGuard guard(g_TextureMgrLock);
+    return g_pTextureMgr ? g_pTextureMgr->CreateFromMemory(data, size, formatKind, 0, defaultPool) : nullptr;
+}

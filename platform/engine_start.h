@@ -1,0 +1,52 @@
+// The engine start sequence, the engine's manager globals and static locks,
+// and the small texture wrappers that take the texture manager's lock.
+#pragma once
+
+#include <d3d9.h>
+
+#include <cstdint>
+
+#include "engine/ccriticalsection.h"
+
+class CTexture;
+class CTextureMgr;
+class CSurfaceMgr;
+
+extern CSurfaceMgr* g_pSurfaceMgr;
+extern CTextureMgr* g_pTextureMgr;
+
+// The locks of the program (g_EngineLock lives in platform/engine_lock.h).
+extern CCriticalSection g_TextureMgrLock;
+extern CCriticalSection g_SurfaceMgrLock;
+extern CCriticalSection g_Sprite2DMgrLock;
+extern CCriticalSection g_Sprite3DMgrLock;
+extern CCriticalSection g_Primitive2DMgrLock;
+extern CCriticalSection g_Primitive3DMgrLock;
+extern CCriticalSection g_Line2DMgrLock;
+extern CCriticalSection g_Line3DMgrLock;
+extern CCriticalSection g_Point2DMgrLock;
+extern CCriticalSection g_Point3DMgrLock;
+extern CCriticalSection g_GdiFontLock;
+extern CCriticalSection g_ShaderListLock;
+extern CCriticalSection g_SeedLock;
+extern CCriticalSection g_GridMeshLock;
+
+// The start-up random generator (MT19937 state), seeded at step 25.
+struct StartupRandom {
+    uint32_t state[624];
+    uint32_t index;
+};
+extern StartupRandom g_StartupRandom;
+
+// True when every step ran; a failing step ends the sequence with false.
+bool StartEngine();
+bool CreateSurfaceMgr();
+bool CreateTextureMgr();
+void SeedStartupRandom(uint32_t seed);
+// Destroys the managers this sequence created, newest first.
+void ReleaseEngineManagers();
+
+void ReleaseTexture(CTexture* texture);
+CTexture* CreateTextureFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey);
+CTexture* CreateTextureFromMemory(const void* data, uint32_t size, uint32_t formatKind, uint32_t ignored,
+                                  bool defaultPool);

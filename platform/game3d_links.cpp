@@ -1,0 +1,23 @@
+// Weak stand-ins for the modules the device code calls that live elsewhere
+// (see platform/game3d_links.h).
+#include "platform/game3d_links.h"
+
+__attribute__((weak)) void ClearActiveCamera() {}
+__attribute__((weak)) void ApplyActiveCamera() {}
+
+namespace GridMesh {
+__attribute__((weak)) void OnLostDeviceAll() {}
+__attribute__((weak)) void OnResetDeviceAll() {}
+}  // namespace GridMesh
+
+namespace CoreShaderFx {
+__attribute__((weak)) void OnLostDeviceAll() {}
+__attribute__((weak)) void OnResetDeviceAll() {}
+}  // namespace CoreShaderFx
+
+namespace Game {
+__attribute__((weak)) bool Init() { return true; }
+__attribute__((weak)) void Reset() {}
+__attribute__((weak)) void OnLostDevice() {}
+__attribute__((weak)) void OnResetDevice() {}
+}  // namespace Game

@@ -1,0 +1,99 @@
+// Game3D presentation and recovery from a lost device: every device-bound
+// manager gives up its resources in a fixed order, each under its own lock,
+// the device is reset, and the same order re-creates them.
+#include "app/game_main.h"
+#include "app/sys_file.h"
+#include "engine/ccriticalsection.h"
+#include "engine/csurfacemgr.h"
+#include "engine/ctexturemgr.h"
+#include "platform/engine_start.h"
+#include "platform/game3d.h"
+#include "platform/game3d_links.h"
+#include "platform/log.h"
+#include "platform/startup.h"
+
+uint8_t g_ForcedExit = 0;
+
+namespace {
+
+// The device-bound managers, in the order of both halves of a reset, each
+// called under its own lock only. (The sprite, primitive, line, point and
+// model managers follow the surface manager, in that order, as their modules
+// join the engine.)
+void for_each_manager(bool lost)
+{
+    struct Step {
+        CBaseMgr* manager;
+        CCriticalSection* lock;
+    };
+    const Step steps[] = {
+        {g_pTextureMgr, &g_TextureMgrLock},
+        {g_pSurfaceMgr, &g_SurfaceMgrLock},
+    };
+    for (const Step& s : steps) {
+        if (!s.manager) continue;
+        CriticalSectionGuard guard(*s.lock);
+        if (lost) s.manager->OnLostDevice();
+        else s.manager->OnResetDevice();
+    }
+}
+
+}  // namespace
+
+namespace Game3D {
+
+void Present()
+{
+    if (!g_pDevice) return;
+    const RECT full{0, 0, g_WindowWidth, g_WindowHeight};
+    const RECT shortened{0, 0, g_WindowWidth, g_WindowHeight - 20};
+    const RECT* src = nullptr;
+    const RECT* dst = nullptr;
+    if (sys_file.preset == 3) {
+        src = &full;
+        dst = &full;
+    } else if (!g_Windowed && g_MenuBarShown) {
+        src = &full;
+        dst = &shortened;
+    }
+    const HRESULT hr = g_pDevice->Present(src, dst, nullptr, nullptr);
+    if (hr == D3DERR_DRIVERINTERNALERROR) {
+        g_ForcedExit = 1;
+        PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+        HtmlLogBreak();
+        HtmlLogHeading("アプリケーション終了");
+        HtmlLogBreak();
+    } else if (hr == D3DERR_DEVICELOST) {
+        const HRESULT state = g_pDevice->TestCooperativeLevel();
+        if (state == D3DERR_DEVICELOST) SleepEx(10, TRUE);
+        else if (state == D3DERR_DEVICENOTRESET) Reset(false);
+    }
+}
+
+void Reset(bool force)
+{
+    if (!g_pDevice) return;
+    if (!force && g_pDevice->TestCooperativeLevel() == D3D_OK) return;
+    g_PresentParamsWindowed.BackBufferWidth = g_PresentParamsFullScreen.BackBufferWidth = static_cast<UINT>(g_ScreenWidth);
+    g_PresentParamsWindowed.BackBufferHeight = g_PresentParamsFullScreen.BackBufferHeight = static_cast<UINT>(g_ScreenHeight);
+    D3DPRESENT_PARAMETERS params = g_Windowed ? g_PresentParamsWindowed : g_PresentParamsFullScreen;
+
+    for_each_manager(true);
+    GridMesh::OnLostDeviceAll();
+    Game::OnLostDevice();
+    CoreShaderFx::OnLostDeviceAll();
+    if (g_pBackBuffer) {
+        g_pBackBuffer->Release();
+        g_pBackBuffer = nullptr;
+    }
+    if (FAILED(g_pDevice->Reset(&params))) ErrorBox(MB_ICONERROR, "ERROR", "デバイスの復帰に失敗");
+    g_pDevice->GetRenderTarget(0, &g_pBackBuffer);
+    for_each_manager(false);
+    GridMesh::OnResetDeviceAll();
+    Game::Reset();
+    CoreShaderFx::OnResetDeviceAll();
+    Game::OnResetDevice();
+    RestoreDeviceState();
+}
+
+}  // namespace Game3D

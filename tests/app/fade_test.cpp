@@ -1,0 +1,166 @@
+// Fades: the timing of fade out and fade in at several frame rates, the
+// rectangle's alpha, and the capture modes.
+#include "app/fade.h"
+
+#include "app/game_main.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "draw_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+class FadeTest : public ::testing::Test {
+protected:
+    draw_record* rec = nullptr;
+    void SetUp() override
+    {
+        rec = &draw_recorder_install();
+        spr_clear_all();
+        tex_clear_all();
+        sys_file_defaults_fill(sys_file);
+        sys_file.visible_width = 1280;
+        sys_file.visible_height = 720;
+        game_frame_fps = 60;
+        fade_init();
+    }
+    void TearDown() override
+    {
+        fade_free();
+        tex_free_all();
+        draw_recorder_uninstall();
+        game_frame_fps = 0;
+    }
+    // Runs one frame's update and draw; the alpha drawn, or -1 for none.
+    int frame()
+    {
+        const size_t pushes = rec->prim_pushes.size();
+        const int renders = rec->prim_renders;
+        fade_ctrl();
+        fade_draw();
+        if (rec->prim_renders == renders || rec->prim_pushes.size() == pushes)
+            return -1;
+        return int(rec->prim_pushes.back()[0].colour >> 24);
+    }
+};
+}  // namespace
+
+TEST_F(FadeTest, FadeOutReachesBlackOnThe15thUpdateAndIsDoneOnThe16th)
+{
+    EXPECT_EQ(fade_out(), 16);
+    for (int n = 1; n <= 16; ++n) {
+        const int alpha = frame();
+        EXPECT_EQ(alpha, n >= 15 ? 255 : n * 16 * 255 / 240) << n;
+        EXPECT_EQ(fade_state.done, n >= 16 ? 1 : 0) << n;
+    }
+    // The screen stays black after the fade out.
+    EXPECT_EQ(frame(), 255);
+    ASSERT_FALSE(rec->prim_pushes.empty());
+    const auto& v = rec->prim_pushes.back();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[4].x, 1280);
+    EXPECT_FLOAT_EQ(v[4].y, 720);
+    EXPECT_EQ(v[0].colour & 0xffffff, 0u);
+}
+
+TEST_F(FadeTest, FadeInDrawsFor14UpdatesThenNothingAndIsDoneOnThe16th)
+{
+    fade_in();
+    for (int n = 1; n <= 17; ++n) {
+        const int alpha = frame();
+        EXPECT_EQ(alpha, n <= 14 ? 255 - n * 17 : -1) << n;
+        EXPECT_EQ(fade_state.done, n >= 16 ? 1 : 0) << n;
+    }
+    EXPECT_EQ(fade_state.mode, FADE_IN);
+}
+
+TEST_F(FadeTest, StepFollowsTheMeasuredRate)
+{
+    const struct {
+        int fps, step, done_frame;
+    } cases[] = {{60, 16, 16}, {0, 16, 16}, {57, 16, 16}, {30, 32, 8}, {10, 80, 4}, {14, 80, 4}, {20, 48, 6}};
+    for (const auto& c : cases) {
+        game_frame_fps = c.fps;
+        EXPECT_EQ(fade_out(), c.step) << c.fps;
+        int frames = 0;
+        while (!fade_state.done && frames < 100) {
+            fade_ctrl();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.done_frame) << c.fps;
+    }
+}
+
+TEST_F(FadeTest, HoldBlackAndClearedFade)
+{
+    fade_state.mode = FADE_HOLD_BLACK;
+    fade_state.duration = FADE_CAPTURE_DURATION;
+    fade_state.elapsed = 0;
+    EXPECT_EQ(frame(), 255);
+    fade_clr();
+    EXPECT_EQ(frame(), -1);
+    EXPECT_EQ(fade_state.drawing, 0);
+}
+
+TEST_F(FadeTest, CaptureSetKeepsTheFirstCaptureAndCaptureOutTakesANewOne)
+{
+    fade_cap_set();
+    frame();
+    ASSERT_NE(fade_state.capture, nullptr);
+    EXPECT_EQ(fade_state.done, 1);
+    const tex_slot* first = fade_state.capture;
+    const int captures = int(std::count(rec->calls.begin(), rec->calls.end(), "capture"));
+    EXPECT_EQ(captures, 1);
+    // The captured frame is drawn over everything at the capture alpha.
+    ASSERT_FALSE(rec->quads.empty());
+    EXPECT_EQ(rec->quads.back().colour[0] >> 24, 255u);
+    EXPECT_FLOAT_EQ(rec->quads.back().w, 2048);
+    EXPECT_FLOAT_EQ(rec->quads.back().h, 1024);
+
+    fade_cap_set();
+    frame();
+    EXPECT_EQ(fade_state.capture, first);
+    EXPECT_EQ(fade_state.done, 0);
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture"), 1);
+
+    fade_cap_out();
+    fade_state.capture_alpha = 100;
+    frame();
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture"), 2);
+    EXPECT_EQ(rec->quads.back().colour[0] >> 24, 100u);
+
+    const int live = tex_use_count;
+    fade_cap_end();
+    EXPECT_EQ(tex_use_count, live - 1);
+    EXPECT_EQ(fade_state.mode, FADE_OFF);
+    EXPECT_EQ(fade_state.done, 1);
+}
+
+TEST_F(FadeTest, CaptureWithoutShowingDrawsNothing)
+{
+    fade_cap_get();
+    const size_t quads = rec->quads.size();
+    frame();
+    EXPECT_NE(fade_state.capture, nullptr);
+    EXPECT_EQ(rec->quads.size(), quads);
+}
+
+TEST_F(FadeTest, FadeEndsEvenWithoutAPrimitive)
+{
+    fade_free();
+    draw_link.prim_create = [](int) -> void* { return nullptr; };
+    fade_init();
+    ASSERT_EQ(fade_state.prim, nullptr);
+    fade_out();
+    int frames = 0;
+    while (!fade_state.done && frames < 100) {
+        fade_ctrl();
+        fade_draw();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 16);
+    EXPECT_EQ(rec->prim_renders, 0);
+}

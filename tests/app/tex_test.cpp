@@ -1,0 +1,148 @@
+// Texture slots: the two pools handed out round robin, releases, render
+// target sizes and the CPU images.
+#include "app/tex.h"
+
+#include "app/mem_tag.h"
+#include "draw_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+class TexTest : public ::testing::Test {
+protected:
+    draw_record* rec = nullptr;
+    void SetUp() override
+    {
+        rec = &draw_recorder_install();
+        tex_clear_all();
+    }
+    void TearDown() override
+    {
+        tex_free_all();
+        draw_recorder_uninstall();
+    }
+    static uint8_t* px(tex_slot* s, int x, int y) { return tga_pixels(s->tga) + (y * tga_width(s->tga) + x) * 4; }
+};
+}  // namespace
+
+TEST_F(TexTest, ImagePoolIsHandedOutRoundRobinWithoutSlotZero)
+{
+    std::vector<tex_slot*> taken;
+    for (int i = 0; i < 1855; ++i) {
+        tex_slot* s = tex_new(TEX_KIND_IMAGE);
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->index, uint32_t(i + 1));
+        EXPECT_STREQ(s->name, "create");
+        taken.push_back(s);
+    }
+    EXPECT_EQ(tex_new(TEX_KIND_IMAGE), nullptr);
+    EXPECT_EQ(tex_use_count, 1855);
+    tex_free(taken[99]);
+    tex_free(taken[9]);
+    // The search continues from the last slot handed out and wraps to 1.
+    EXPECT_EQ(tex_new(TEX_KIND_IMAGE)->index, 10u);
+    EXPECT_EQ(tex_new(TEX_KIND_IMAGE)->index, 100u);
+    EXPECT_EQ(tex_new(TEX_KIND_IMAGE), nullptr);
+}
+
+TEST_F(TexTest, RenderTargetPoolLiesAboveTheImages)
+{
+    for (int i = 0; i < 191; ++i) {
+        tex_slot* s = rtex_make(8, 8, "text");
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->index, uint32_t(1857 + i));
+        EXPECT_EQ(s->rtex, 1);
+    }
+    EXPECT_EQ(rtex_make(8, 8, "text"), nullptr);
+    EXPECT_NE(tex_new(TEX_KIND_IMAGE), nullptr);
+}
+
+TEST_F(TexTest, FreeIgnoresNullAndFreeSlotsAndReleasesTheTexture)
+{
+    tex_slot* s = rtex_make(100, 300, "rt");
+    EXPECT_EQ(s->width, 512u);  // both sides the larger power of two
+    EXPECT_EQ(s->height, 512u);
+    EXPECT_EQ(rec->live_textures, 1);
+    const int used = tex_use_count;
+    tex_free(nullptr);
+    tex_free(s);
+    EXPECT_EQ(tex_use_count, used - 1);
+    EXPECT_EQ(rec->live_textures, 0);
+    tex_free(s);
+    EXPECT_EQ(tex_use_count, used - 1);
+}
+
+TEST_F(TexTest, MakeSizeReplacesTheTexture)
+{
+    tex_slot* s = rtex_make(16, 16, "rt");
+    tex_make_size(s, 300, 40);
+    EXPECT_STREQ(s->name, "make_size");
+    EXPECT_EQ(s->width, 512u);
+    EXPECT_EQ(s->height, 512u);
+    EXPECT_EQ(rec->live_textures, 1);
+}
+
+TEST_F(TexTest, CpuImageCreateUploadAndSize)
+{
+    tex_slot* s = tga_create(20, 10);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->name, "tga32");
+    EXPECT_EQ(s->texture, nullptr);
+    EXPECT_EQ(tga_size(s->tga), 46u + 20 * 10 * 4);
+    EXPECT_EQ(std::memcmp(s->tga + 18 + 800 + 8, "TRUEVISION-TARGA", 16), 0);
+    bool tagged = false;
+    for (int i = 0; i < MEM_TAG_MAX; ++i)
+        if (mem_tag_at(i)->used && mem_tag_at(i)->block == s->tga)
+            tagged = std::strcmp(mem_tag_at(i)->tag, "tga_create") == 0;
+    EXPECT_TRUE(tagged);
+    tga_upload(s);
+    EXPECT_NE(s->texture, nullptr);
+    EXPECT_EQ(s->width, 20u);
+    tga_upload(s);  // a second upload replaces the texture
+    EXPECT_EQ(rec->live_textures, 1);
+
+    uint8_t hdr[18] = {};
+    const struct {
+        uint8_t bpp;
+        uint32_t size;
+    } depths[] = {{8, 46 + 6}, {24, 46 + 18}, {32, 46 + 24}, {16, 46}};
+    hdr[12] = 3;
+    hdr[14] = 2;
+    for (const auto& d : depths) {
+        hdr[16] = d.bpp;
+        EXPECT_EQ(tga_size(hdr), d.size) << int(d.bpp);
+    }
+}
+
+TEST_F(TexTest, CopyRectClipsToBothImages)
+{
+    tex_slot* src = tga_create(8, 8);
+    tex_slot* dst = tga_create(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            std::memset(px(src, x, y), y * 8 + x + 1, 4);
+    // Destination partly outside on the right and the top.
+    tga_copy_rect(src, dst, 5, -2, 0, 0, 6, 6);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 5 && y < 4;
+            const int expect = inside ? (y + 2) * 8 + (x - 5) + 1 : 0;
+            EXPECT_EQ(px(dst, x, y)[0], expect) << x << "," << y;
+        }
+    tga_copy_rect(src, nullptr, 0, 0, 0, 0, 8, 8);
+    tex_slot* plain = rtex_make(8, 8, "no cpu image");
+    tga_copy_rect(src, plain, 0, 0, 0, 0, 8, 8);
+}
+
+TEST_F(TexTest, AlphaClearZeroesTransparentPixelsOnly)
+{
+    tex_slot* s = tga_create(2, 1);
+    const uint8_t a[4] = {9, 9, 9, 0}, b[4] = {9, 9, 9, 1};
+    std::memcpy(px(s, 0, 0), a, 4);
+    std::memcpy(px(s, 1, 0), b, 4);
+    tga_alpha_clr(s);
+    EXPECT_EQ(px(s, 0, 0)[0], 0);
+    EXPECT_EQ(px(s, 1, 0)[0], 9);
+}

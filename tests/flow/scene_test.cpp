@@ -1,0 +1,213 @@
+// The scene machine: the road from start-up through the logo to the title,
+// the logo's timing at two frame rates, the way back to the title, play
+// time and the downloadable-content test.
+#include "flow/scene.h"
+
+#include "app/fade.h"
+#include "app/file_io.h"
+#include "app/filectrl.h"
+#include "app/game_main.h"
+#include "app/gameflag.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "temp_dir.h"
+#include "tools/lib/filectrl_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+class SceneTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    char cwd[4096] = {};
+    void SetUp() override
+    {
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        game_folder_set(dir.path().c_str());
+        sys_file_defaults_fill(sys_file);
+        spr_clear_all();
+        tex_clear_all();
+        cls_filectrl_init();
+        fade_init();
+        scene_no = SCENE_BOOT;
+        game_frame_fps = 60;
+        game_frame_sec = 0;
+        play_time_cnt = 0;
+    }
+    void TearDown() override
+    {
+        scene_plain_free();
+        logo_free();
+        fade_free();
+        spr_free_all();
+        tex_free_all();
+        play_time_record = nullptr;
+        game_frame_fps = 0;
+        ASSERT_EQ(chdir(cwd), 0);
+    }
+    // One frame as the main loop runs it: the scene step, then the fade.
+    void frame()
+    {
+        scene_main();
+        fade_ctrl();
+    }
+    // Runs frames until the scene is reached; the frames it took.
+    int until(int scene, int limit = 400)
+    {
+        int n = 0;
+        while (scene_no != scene && n < limit) {
+            frame();
+            ++n;
+        }
+        return n;
+    }
+    // The scenes seen over a number of frames, each once in order.
+    std::vector<int> road(int frames)
+    {
+        std::vector<int> seen{scene_no};
+        for (int i = 0; i < frames; ++i) {
+            frame();
+            if (seen.back() != scene_no)
+                seen.push_back(scene_no);
+        }
+        return seen;
+    }
+    void archive(const std::vector<std::string>& labels)
+    {
+        std::vector<arc_item> items;
+        for (const std::string& l : labels) {
+            arc_item it;
+            it.label = l;
+            it.data = {1, 2, 3};
+            items.push_back(it);
+        }
+        bytes_t data;
+        std::string list, error;
+        ASSERT_TRUE(arc_write(items, data, error)) << error;
+        ASSERT_TRUE(tool_write_file(dir / "A.DAT", data));
+        ASSERT_TRUE(list_write({"A.DAT"}, list, error));
+        ASSERT_TRUE(tool_write_file(dir / "L.DAT", bytes_t(list.begin(), list.end())));
+        cls_filectrl_init();
+        ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, StartUpRunsThroughTheLogoToTheTitle)
+{
+    const std::vector<int> seen = road(120);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 7, 2, 8, 2, 9, 14, 15, 16, 2, 17}));
+    EXPECT_EQ(save_slot_no, -1);
+    EXPECT_STREQ(scene_plain_text(), "scene 17: title");
+    EXPECT_TRUE(file_exist(SYS_FILE_NAME));  // the slot scan writes the system file
+    // The logo's sprite and texture slot went back when the logo ended.
+    EXPECT_EQ(logo_state.sprite, nullptr);
+}
+
+TEST_F(SceneTest, LogoStandsHalfASecondBetweenItsFades)
+{
+    const struct {
+        int fps, stand_frames;
+    } cases[] = {{60, 30}, {30, 15}, {12, 6}};
+    for (const auto& c : cases) {
+        scene_no = SCENE_LOGO_START;
+        game_frame_fps = c.fps;
+        until(SCENE_LOGO);
+        ASSERT_EQ(scene_no, SCENE_LOGO);
+        // A missing picture gives a sprite without texture; timing stays.
+        ASSERT_NE(logo_state.sprite, nullptr);
+        EXPECT_EQ(logo_state.tex, nullptr);
+        EXPECT_EQ(logo_state.sprite->visible, 1);
+        int n = 0;
+        while (scene_no == SCENE_LOGO && n < 100) {
+            frame();
+            ++n;
+        }
+        EXPECT_EQ(n, c.stand_frames) << c.fps;
+        EXPECT_EQ(scene_next, SCENE_LOGO_END);
+        EXPECT_EQ(fade_state.mode, FADE_OUT);
+        until(SCENE_TITLE_PREP);
+        logo_free();  // a second release does nothing
+        entryfree_run();
+    }
+}
+
+TEST_F(SceneTest, TitleGoFadesOutAndStartsTheTitleAgain)
+{
+    until(SCENE_TITLE);
+    const int sprites = spr_use_count;
+    title_go();
+    const std::vector<int> seen = road(40);
+    EXPECT_EQ(seen, (std::vector<int>{10, 2, 11, 14, 15, 16, 2, 17}));
+    EXPECT_EQ(spr_use_count, sprites);  // the plain screen was given back and made again
+}
+
+TEST_F(SceneTest, MenusMatchAndGalleryShowPlainScreens)
+{
+    const struct {
+        int entry;
+        int settles;
+        const char* text;
+    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "scene 29: menus"},
+                 {SCENE_MATCH_ENTER, SCENE_MATCH, "scene 36: match"},
+                 {SCENE_CG_START, SCENE_CG, "scene 56: gallery"}};
+    until(SCENE_TITLE);
+    for (const auto& c : cases) {
+        scene_no = c.entry;
+        until(c.settles, 40);
+        EXPECT_EQ(scene_no, c.settles);
+        EXPECT_STREQ(scene_plain_text(), c.text);
+    }
+    EXPECT_EQ(menu_mode, 10);
+    scene_no = SCENE_CG_END;
+    frame();
+    EXPECT_EQ(scene_no, SCENE_TITLE_PREP);
+}
+
+TEST_F(SceneTest, PlayTimeCountsFoldsAndSaturates)
+{
+    uint32_t record[3] = {0, 59, 59};
+    play_time_cnt = 0;
+    game_frame_sec = 1.0f / 60.0f;  // 16 units a frame
+    for (int i = 0; i < 60; ++i)
+        play_time_add(16);
+    play_time_record = record;
+    play_time_fold();
+    EXPECT_EQ(record[0], 1u);
+    EXPECT_EQ(record[1], 0u);
+    EXPECT_EQ(record[2], 0u);
+    EXPECT_EQ(play_time_cnt, 0u);
+
+    play_time_record = nullptr;
+    play_time_cnt = PLAY_TIME_CAP - 5;
+    play_time_add(100);
+    EXPECT_EQ(play_time_cnt, PLAY_TIME_CAP);
+    play_time_add(0xffffffffu);
+    EXPECT_EQ(play_time_cnt, PLAY_TIME_CAP);
+    play_time_fold();  // no save record: nothing folds
+    EXPECT_EQ(play_time_cnt, PLAY_TIME_CAP);
+
+    // A frame time that truncates to 0 units counts 960 / fps instead.
+    play_time_cnt = 0;
+    scene_no = SCENE_TITLE;
+    game_frame_sec = 0.0001f;
+    game_frame_fps = 30;
+    scene_main();
+    EXPECT_EQ(play_time_cnt, 32u);
+}
+
+TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)
+{
+    const struct {
+        const char* label;
+        int found;
+    } cases[] = {{"FID_DL", 1}, {"FID_DL_DAT", 1}, {"DID_DL", 1}, {"DID_DL_DAT", 1}, {"CID_DL", 0}};
+    for (const auto& c : cases) {
+        archive({"CID_LOGO", c.label});
+        EXPECT_EQ(dl_chk(), c.found) << c.label;
+    }
+}

@@ -1,0 +1,198 @@
+// The Direct3D 9 stand-in on OpenGL (SDL's offscreen driver, no window):
+// pixel-centre rule, top-row-first storage, fixed-function stages, blending,
+// alpha test, fog, clears limited to the viewport, and read-back through
+// locks in 32- and 16-bit back buffers. Expected pixels are computed here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "d3d9.h"
+#include "d3d9_shim.h"
+
+namespace sd = shim::d3d9;
+
+namespace {
+
+struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+class GLDevice : public ::testing::Test {
+protected:
+    void Open(UINT w, UINT h, D3DFORMAT f)
+    {
+        sd::SetBackend(sd::Backend::GL);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        pp = {};
+        pp.BackBufferWidth = w;
+        pp.BackBufferHeight = h;
+        pp.BackBufferFormat = f;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        HRESULT hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev);
+        if (FAILED(hr)) GTEST_SKIP() << "no OpenGL 3.3 context here";
+        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        dev->SetFVF(kFvf);
+    }
+    void TearDown() override
+    {
+        if (dev) {
+            EXPECT_EQ(dev->Release(), 0u);
+        }
+        if (d3d) d3d->Release();
+        sd::ClearBackendChoice();
+    }
+    // Reads the back buffer through a lock (a GPU read-back).
+    uint32_t Pixel(int x, int y)
+    {
+        IDirect3DSurface9* bb = nullptr;
+        dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+        bb->UnlockRect();
+        bb->Release();
+        return v | 0xFF000000u;
+    }
+    void Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float u1 = 1, float v1 = 1)
+    {
+        const Vertex v[4] = {{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, u1, 0}, {x1, y1, 0, 1, c, u1, v1}, {x0, y1, 0, 1, c, 0, v1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+    }
+    IDirect3DTexture9* Texture(int w, int h, const uint32_t* argb)
+    {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(dev->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        D3DLOCKED_RECT lr;
+        t->LockRect(0, &lr, nullptr, 0);
+        for (int y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, argb + y * w, w * 4);
+        t->UnlockRect(0);
+        return t;
+    }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* dev = nullptr;
+    D3DPRESENT_PARAMETERS pp{};
+};
+
+}  // namespace
+
+TEST_F(GLDevice, PixelCentresRowsAndStagesMatchDirect3D)
+{
+    Open(16, 16, D3DFMT_X8R8G8B8);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    // Untextured MODULATE: the vertex colour. Edges at -0.5 cover exactly pixels 0..3.
+    Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFF10E020);
+    // A 2x2 checker point-sampled onto the 8x8 block at (8, 0), top row first.
+    const uint32_t checker[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    IDirect3DTexture9* tex = Texture(2, 2, checker);
+    dev->SetTexture(0, tex);
+    Quad(7.5f, -0.5f, 15.5f, 7.5f, 0xFFFFFFFF);
+    // Alpha test drops texels of alpha 0; the rest modulates with the vertex colour.
+    const uint32_t holes[4] = {0x00FFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x00FFFFFF};
+    IDirect3DTexture9* holed = Texture(2, 2, holes);
+    dev->SetTexture(0, holed);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    dev->SetRenderState(D3DRS_ALPHAREF, 0);
+    Quad(-0.5f, 7.5f, 7.5f, 15.5f, 0xFF8080FF);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->SetTexture(0, nullptr);
+    // Alpha blending at 50 %: 0x80 of white over black.
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    Quad(7.5f, 7.5f, 11.5f, 11.5f, 0x80FFFFFF);
+    // Fog with no specular colour: the pixel becomes the fog colour.
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    dev->SetRenderState(D3DRS_FOGCOLOR, 0x00336699);
+    Quad(11.5f, 11.5f, 15.5f, 15.5f, 0xFFFFFFFF);
+    dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(Pixel(x, y), x < 4 ? 0xFF10E020u : 0xFF000000u) << x << "," << y;
+    EXPECT_EQ(Pixel(0, 4), 0xFF000000u);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 16; ++x)
+            EXPECT_EQ(Pixel(x, y), checker[(y / 4) * 2 + (x - 8) / 4]) << x << "," << y;
+    EXPECT_EQ(Pixel(1, 9), 0xFF000000u);   // dropped
+    EXPECT_EQ(Pixel(5, 9), 0xFF8080FFu);   // kept, modulated
+    EXPECT_EQ(Pixel(5, 13), 0xFF000000u);  // dropped
+    const uint32_t half = Pixel(9, 9) & 0xFF;
+    EXPECT_GE(half, 0x7Fu);
+    EXPECT_LE(half, 0x80u);
+    EXPECT_EQ(Pixel(13, 13), 0xFF336699u);
+    tex->Release();
+    holed->Release();
+}
+
+TEST_F(GLDevice, RenderTargetsClearsAndSixteenBitBackBuffer)
+{
+    Open(8, 8, D3DFMT_R5G6B5);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    D3DVIEWPORT9 vp{2, 2, 4, 4, 0.0f, 1.0f};
+    dev->SetViewport(&vp);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    // A draw outside the viewport is clipped to it.
+    Quad(-0.5f, -0.5f, 7.5f, 2.5f, 0xFF00FF00);
+    IDirect3DSurface9* bb = nullptr;
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto at = [&](int x, int y) {
+        uint16_t v;
+        std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 2, 2);
+        return v;
+    };
+    EXPECT_EQ(at(0, 0), 0x001F);  // blue
+    EXPECT_EQ(at(2, 2), 0x07E0);  // green quad, inside the viewport
+    EXPECT_EQ(at(1, 2), 0x001F);  // left of the viewport
+    EXPECT_EQ(at(3, 3), 0xF800);  // red clear
+    EXPECT_EQ(at(6, 6), 0x001F);
+    bb->UnlockRect();
+    // A CPU write through the lock reaches the presented frame.
+    ASSERT_EQ(bb->LockRect(&lr, nullptr, 0), D3D_OK);
+    const uint16_t white = 0xFFFF;
+    std::memcpy(static_cast<uint8_t*>(lr.pBits) + 7 * lr.Pitch + 7 * 2, &white, 2);
+    bb->UnlockRect();
+    bb->Release();
+    sd::KeepFrontImage(dev, true);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    std::vector<uint32_t> front;
+    UINT w, h;
+    ASSERT_TRUE(sd::ReadFrontImage(dev, front, w, h));
+    EXPECT_EQ(front[7 * 8 + 7], 0xFFFFFFFFu);
+    EXPECT_EQ(front[3 * 8 + 3], 0xFFFF0000u);
+
+    // Drawing into a render-target texture, then sampling it on the back buffer.
+    IDirect3DTexture9* rt = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr), D3D_OK);
+    IDirect3DSurface9* rts = nullptr;
+    rt->GetSurfaceLevel(0, &rts);
+    dev->SetRenderTarget(0, rts);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    Quad(-0.5f, -0.5f, 3.5f, 1.5f, 0xFFFF0000);  // top half red
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    dev->SetRenderTarget(0, bb);
+    bb->Release();
+    dev->SetTexture(0, rt);
+    Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+    dev->SetTexture(0, nullptr);
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(at(1, 1), 0xF800);
+    EXPECT_EQ(at(6, 6), 0x07E0);
+    bb->UnlockRect();
+    bb->Release();
+    rts->Release();
+    rt->Release();
+}

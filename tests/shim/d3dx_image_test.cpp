@@ -1,0 +1,225 @@
+// D3DX image functions: PNG and BMP written and read back, hand-made TGA and
+// DDS files, colour key, resampling, and refusal of cut or foreign data.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "d3d9_shim.h"
+#include "d3dx9.h"
+
+namespace sd = shim::d3d9;
+
+namespace {
+
+class D3DXImage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sd::SetBackend(sd::Backend::Null);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = 8;
+        pp.BackBufferHeight = 8;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+    }
+    void TearDown() override
+    {
+        if (dev) dev->Release();
+        d3d->Release();
+        sd::ClearBackendChoice();
+    }
+    IDirect3DSurface9* Surface(UINT w, UINT h, D3DFORMAT f = D3DFMT_A8R8G8B8)
+    {
+        IDirect3DSurface9* s = nullptr;
+        EXPECT_EQ(dev->CreateOffscreenPlainSurface(w, h, f, D3DPOOL_SYSTEMMEM, &s, nullptr), D3D_OK);
+        return s;
+    }
+    static void Put(IDirect3DSurface9* s, const std::vector<uint32_t>& argb, UINT w, UINT h)
+    {
+        D3DLOCKED_RECT lr;
+        s->LockRect(&lr, nullptr, 0);
+        for (UINT y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &argb[y * w], w * 4);
+        s->UnlockRect();
+    }
+    static std::vector<uint32_t> Get(IDirect3DSurface9* s, UINT w, UINT h)
+    {
+        std::vector<uint32_t> out(w * h);
+        D3DLOCKED_RECT lr;
+        s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+        for (UINT y = 0; y < h; ++y) std::memcpy(&out[y * w], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, w * 4);
+        s->UnlockRect();
+        return out;
+    }
+    static std::vector<uint8_t> ReadAll(const std::string& path)
+    {
+        std::vector<uint8_t> out;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return out;
+        int c;
+        while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+        return out;
+    }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* dev = nullptr;
+};
+
+// 4x3 picture: distinct colours, one half-transparent pixel.
+const std::vector<uint32_t> kPicture = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF102030, 0x80405060,
+                                        0xFF708090, 0xFF000000, 0xFFFF00FF, 0xFF123456, 0xFFABCDEF, 0xFF777777};
+
+std::vector<uint8_t> MakeTga(bool rle, bool topFirst)
+{
+    std::vector<uint8_t> t(18, 0);
+    t[2] = rle ? 10 : 2;
+    t[12] = 4;
+    t[14] = 3;
+    t[16] = 32;
+    t[17] = topFirst ? 0x28 : 0x08;
+    for (int row = 0; row < 3; ++row) {
+        const int y = topFirst ? row : 2 - row;
+        if (rle) t.push_back(0x03);  // a raw packet of four pixels
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t v = kPicture[y * 4 + x];
+            for (int b = 0; b < 4; ++b) t.push_back(static_cast<uint8_t>(v >> (8 * b)));
+        }
+    }
+    return t;
+}
+
+std::vector<uint8_t> MakeDds()
+{
+    std::vector<uint8_t> d(128, 0);
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(&d[at], &v, 4); };
+    std::memcpy(d.data(), "DDS ", 4);
+    put(4, 124);
+    put(8, 0x1007);
+    put(12, 3);
+    put(16, 4);
+    put(76, 32);
+    put(80, 0x41);
+    put(88, 32);
+    put(92, 0xFF0000);
+    put(96, 0xFF00);
+    put(100, 0xFF);
+    put(104, 0xFF000000);
+    for (uint32_t v : kPicture)
+        for (int b = 0; b < 4; ++b) d.push_back(static_cast<uint8_t>(v >> (8 * b)));
+    return d;
+}
+
+}  // namespace
+
+TEST_F(D3DXImage, EveryFormatReadsBackTheSamePicture)
+{
+    IDirect3DSurface9* src = Surface(4, 3);
+    Put(src, kPicture, 4, 3);
+    const std::string dir = TAV_BINARY_DIR;
+    ASSERT_EQ(D3DXSaveSurfaceToFileA((dir + "/d3dx_pic.png").c_str(), D3DXIFF_PNG, src, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(D3DXSaveSurfaceToFileA((dir + "/d3dx_pic.bmp").c_str(), D3DXIFF_BMP, src, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(D3DXSaveSurfaceToFileA((dir + "/d3dx_pic.dds").c_str(), D3DXIFF_DDS, src, nullptr, nullptr),
+              D3DERR_INVALIDCALL);
+    src->Release();
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        D3DXIMAGE_FILEFORMAT fileFormat;
+        D3DFORMAT format;
+        bool keepsAlpha;
+    };
+    const Case cases[] = {
+        {"png", ReadAll(dir + "/d3dx_pic.png"), D3DXIFF_PNG, D3DFMT_A8R8G8B8, true},
+        {"bmp", ReadAll(dir + "/d3dx_pic.bmp"), D3DXIFF_BMP, D3DFMT_R8G8B8, false},
+        {"tga", MakeTga(false, false), D3DXIFF_TGA, D3DFMT_A8R8G8B8, true},
+        {"tga rle", MakeTga(true, true), D3DXIFF_TGA, D3DFMT_A8R8G8B8, true},
+        {"dds", MakeDds(), D3DXIFF_DDS, D3DFMT_A8R8G8B8, true},
+    };
+    for (const Case& c : cases) {
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(c.bytes.data(), static_cast<UINT>(c.bytes.size()), &info), D3D_OK)
+            << c.name;
+        EXPECT_EQ(info.Width, 4u);
+        EXPECT_EQ(info.Height, 3u);
+        EXPECT_EQ(info.ImageFileFormat, c.fileFormat) << c.name;
+        EXPECT_EQ(info.Format, c.format) << c.name;
+        IDirect3DSurface9* dst = Surface(4, 3);
+        ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(dst, nullptr, nullptr, c.bytes.data(), static_cast<UINT>(c.bytes.size()),
+                                                  nullptr, D3DX_FILTER_TRIANGLE, 0, nullptr),
+                  D3D_OK)
+            << c.name;
+        const auto got = Get(dst, 4, 3);
+        for (size_t i = 0; i < kPicture.size(); ++i)
+            EXPECT_EQ(got[i], c.keepsAlpha ? kPicture[i] : kPicture[i] | 0xFF000000u) << c.name << " pixel " << i;
+        dst->Release();
+        // Every cut-short copy is refused, never read past its end.
+        for (size_t n = 1; n < c.bytes.size(); ++n) {
+            std::vector<uint8_t> cut(c.bytes.begin(), c.bytes.begin() + n);
+            IDirect3DSurface9* s = Surface(4, 3);
+            const HRESULT hr = D3DXLoadSurfaceFromFileInMemory(s, nullptr, nullptr, cut.data(), static_cast<UINT>(n),
+                                                               nullptr, D3DX_FILTER_NONE, 0, nullptr);
+            s->Release();
+            if (c.fileFormat == D3DXIFF_PNG && n + 12 >= c.bytes.size()) continue;  // only the end chunk is missing
+            EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << c.name << " cut to " << n;
+        }
+    }
+    const char junk[] = "certainly not a picture";
+    D3DXIMAGE_INFO info;
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(junk, sizeof junk, &info), D3DXERR_INVALIDDATA);
+}
+
+TEST_F(D3DXImage, ColourKeySubRectangleAndResampling)
+{
+    const auto tga = MakeTga(false, true);
+    // Colour key: the magenta pixel becomes transparent black.
+    IDirect3DSurface9* s = Surface(4, 3);
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(s, nullptr, nullptr, tga.data(), static_cast<UINT>(tga.size()), nullptr,
+                                              D3DX_FILTER_NONE, 0xFFFF00FF, nullptr),
+              D3D_OK);
+    EXPECT_EQ(Get(s, 4, 3)[8], 0u);
+    s->Release();
+    // A sub-rectangle placed into a rectangle of the destination, into a 16-bit surface.
+    IDirect3DSurface9* t = Surface(4, 4, D3DFMT_R5G6B5);
+    const RECT src{1, 0, 3, 2}, dst{2, 2, 4, 4};
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(t, nullptr, &dst, tga.data(), static_cast<UINT>(tga.size()), &src,
+                                              D3DX_FILTER_NONE, 0, nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT lr;
+    t->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+    uint16_t px;
+    std::memcpy(&px, static_cast<uint8_t*>(lr.pBits) + 2 * lr.Pitch + 2 * 2, 2);
+    EXPECT_EQ(px, 0x07E0);  // green, from (1, 0)
+    std::memcpy(&px, static_cast<uint8_t*>(lr.pBits) + 0 * lr.Pitch + 0 * 2, 2);
+    EXPECT_EQ(px, 0);
+    t->UnlockRect();
+    t->Release();
+    // A uniform 300x200 picture stretched to 512x256 stays uniform; a 2x1 one
+    // stretched to 4x1 keeps its end colours and blends between them.
+    std::vector<uint32_t> flat(300 * 200, 0xFF336699);
+    IDirect3DSurface9* big = Surface(512, 256);
+    const RECT whole{0, 0, 300, 200};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(big, nullptr, nullptr, flat.data(), D3DFMT_A8R8G8B8, 300 * 4, nullptr, &whole,
+                                        D3DX_FILTER_TRIANGLE, 0),
+              D3D_OK);
+    for (uint32_t v : Get(big, 512, 256)) ASSERT_EQ(v, 0xFF336699u);
+    big->Release();
+    const uint32_t two[2] = {0xFF000000, 0xFFFFFFFF};
+    IDirect3DSurface9* wide = Surface(4, 1);
+    const RECT pair{0, 0, 2, 1};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(wide, nullptr, nullptr, two, D3DFMT_A8R8G8B8, 8, nullptr, &pair,
+                                        D3DX_FILTER_TRIANGLE, 0),
+              D3D_OK);
+    const auto w = Get(wide, 4, 1);
+    EXPECT_EQ(w[0], 0xFF000000u);
+    EXPECT_EQ(w[3], 0xFFFFFFFFu);
+    EXPECT_GT(w[1] & 0xFF, 0u);
+    EXPECT_LT(w[1] & 0xFF, w[2] & 0xFF);
+    wide->Release();
+}

@@ -1,0 +1,289 @@
+// The demo data set builder: generated pictures, sounds and music packed
+// with the project's writers into the archives of content set A.
+#include "tools/lib/demodata.h"
+
+#include "app/mem_tag.h"
+#include "app/tex.h"
+#include "app/tga_text.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/sound_writer.h"
+#include "tools/lib/sys_file_writer.h"
+#include "tools/lib/texfile_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace {
+// Pictures the start-up, the logo and the title road ask for.
+const std::vector<demo_picture> pictures = {
+    {"CID_LOGO", 1280, 720},
+    {"CID_TITLE", 1280, 720},
+    {"CID_TITLE_W", 1280, 720},
+    {"CID_TITLE_SEL", 384, 384},
+    {"CID_MES_WIN", 1024, 256},
+    {"CID_MES_ICON", 512, 160},
+    {"CID_TEX_MES_BAR", 64, 720},
+    {"CID_TATE_BAR", 64, 512},
+};
+
+// The 32 system sounds, by number.
+const char* const system_sounds[32] = {
+    "SEID_SYS_OK",       "SEID_SYS_SEL",   "SEID_SYS_ERR",   "SEID_SYS_CANCEL", "SEID_SYS_YAZI",  "SEID_SYS_PT_OK",
+    "SEID_MA_OK",        "SEID_MA_SEL",    "SEID_MA_ERR",    "SEID_MA_CANCEL",  "SEID_MA_DON",    "SEID_MA_DONX",
+    "SEID_MA_DORA",      "SEID_MA_ORAS",   "SEID_MA_RITI",   "SEID_MA_RYU",     "SEID_MA_MENUSEL", "SEID_MA_TEN",
+    "SEID_MA_TUMO",      "SEID_MA_TUMO2",  "SEID_MA_YAKU",   "SEID_MA_YAKUX",   "SEID_MA_SUTETA", "SEID_MA_TAOSU",
+    "SEID_MA_TUMORU",    "SEID_MA_MENUOPEN", "SEID_MA_NAKI", "SEID_MA_KUBARI",  "SEID_GET_A",     "SEID_GET_B",
+    "SEID_GET_C",        "SEID_GET_D",
+};
+
+// Music played by name from the folder "bgm".
+const char* const music_files[19] = {
+    "tav_title.ogg",  "tav_chrsel.ogg", "tav_btl_1.ogg",   "tav_btl_2.ogg",  "tav_btl_3.ogg",
+    "tav_btl_4.ogg",  "tav_btl_5.ogg",  "tav_btl_6.ogg",   "tav_btl_p4.ogg", "tav_cgview.ogg",
+    "tav_ending.ogg", "tav_menu1.ogg",  "tav_menu2.ogg",   "tav_title2.ogg", "tav_cgview2.ogg",
+    "tav_ending2.ogg", "tav_btl_21.ogg", "tav_btl_22.ogg", "tav_btl_23.ogg",
+};
+
+uint32_t label_hash(const char* text)
+{
+    uint32_t h = 2166136261u;
+    for (; *text; ++text)
+        h = (h ^ uint8_t(*text)) * 16777619u;
+    return h;
+}
+
+// A TGA canvas (tracked block) for the text drawing, and its conversion.
+struct canvas {
+    uint8_t* tga;
+    int w, h;
+    canvas(int width, int height) : tga(tga_alloc(width, height)), w(width), h(height) {}
+    ~canvas() { mem_tag_free(tga); }
+    canvas(const canvas&) = delete;
+    canvas& operator=(const canvas&) = delete;
+    uint8_t* px(int x, int y) { return tga_pixels(tga) + (size_t(y) * w + x) * 4; }
+    void fill(int x0, int y0, int x1, int y1, uint32_t argb)
+    {
+        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+                uint8_t* p = px(x, y);
+                p[0] = uint8_t(argb);
+                p[1] = uint8_t(argb >> 8);
+                p[2] = uint8_t(argb >> 16);
+                p[3] = uint8_t(argb >> 24);
+            }
+    }
+    // Text centred on x, its top at y, shrunk until it fits the width.
+    void text_centred(const char* text, int y, int height, uint32_t argb)
+    {
+        while (height > 6 && tga_text_width(text, height) > w - 8)
+            --height;
+        const int tw = tga_text_width(text, height);
+        tga_text_draw(tga, (w - tw) / 2, y, text, height, argb);
+    }
+    image_rgba rgba() const
+    {
+        image_rgba out;
+        out.w = uint32_t(w);
+        out.h = uint32_t(h);
+        out.rgba.resize(size_t(w) * h * 4);
+        const uint8_t* p = tga_pixels(tga);
+        for (size_t i = 0; i < size_t(w) * h; ++i) {
+            out.rgba[i * 4 + 0] = p[i * 4 + 2];
+            out.rgba[i * 4 + 1] = p[i * 4 + 1];
+            out.rgba[i * 4 + 2] = p[i * 4 + 0];
+            out.rgba[i * 4 + 3] = p[i * 4 + 3];
+        }
+        return out;
+    }
+};
+
+bool dir_make(const std::string& path, std::string& error)
+{
+    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
+        return true;
+    error = path + ": cannot make the folder: " + std::strerror(errno);
+    return false;
+}
+
+// Writes the file unless it already holds exactly these bytes.
+bool file_refresh(const std::string& path, const bytes_t& data, demo_report& report, std::string& error)
+{
+    bytes_t old;
+    if (tool_read_file(path, old) && old == data) {
+        ++report.kept;
+        return true;
+    }
+    if (!tool_write_file(path, data)) {
+        error = path + ": cannot write: " + std::strerror(errno);
+        return false;
+    }
+    ++report.written;
+    return true;
+}
+
+bool file_present(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool picture_item(const char* label, const image_rgba& image, std::vector<arc_item>& items, std::string& error)
+{
+    arc_item item;
+    item.label = label;
+    if (!texfile_write(image, 0, 0, true, item.data, error)) {
+        error = std::string(label) + ": " + error;
+        return false;
+    }
+    items.push_back(std::move(item));
+    return true;
+}
+
+// A short sound effect: a tone that falls away, its pitch by number.
+bytes_t system_sound(int n)
+{
+    const uint32_t rate = 22050;
+    const double freq = 440.0 * std::pow(2.0, (n % 24) / 12.0);
+    pcm_t pcm = pcm_tone(rate, 1, freq, rate / 8, 9000);
+    const uint32_t frames = pcm.frames();
+    for (uint32_t i = 0; i < frames; ++i)
+        pcm.samples[i] = int16_t(pcm.samples[i] * double(frames - i) / frames);
+    return wave_write(pcm);
+}
+
+// A music loop: four notes of a chord that differs by number.
+bytes_t music_loop(int n)
+{
+    const uint32_t rate = 22050;
+    static const double steps[4] = {0, 4, 7, 12};
+    const double root = 196.0 * std::pow(2.0, (n % 12) / 12.0);
+    pcm_t pcm = pcm_silence(rate, 1, 0);
+    for (double step : steps)
+        pcm_append(pcm, pcm_tone(rate, 1, root * std::pow(2.0, step / 12.0), rate / 2, 6000));
+    return ogg_vorbis_write(pcm, 0.1f);
+}
+
+bool archive_refresh(const std::string& path, const std::vector<arc_item>& items, demo_report& report,
+                     std::string& error)
+{
+    bytes_t data;
+    if (!arc_write(items, data, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return file_refresh(path, data, report, error);
+}
+}  // namespace
+
+const std::vector<demo_picture>& demo_pictures() { return pictures; }
+
+image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h)
+{
+    canvas c{int(w), int(h)};
+    const uint32_t hash = label_hash(label);
+    const uint32_t panel = 0xff000000u | (0x30 + (hash & 0x3f)) << 16 | (0x30 + (hash >> 8 & 0x3f)) << 8 |
+                           (0x40 + (hash >> 16 & 0x3f));
+    c.fill(0, 0, c.w, c.h, 0xffe0e0e0);
+    c.fill(2, 2, c.w - 2, c.h - 2, panel);
+    char size[32];
+    std::snprintf(size, sizeof size, "%ux%u", w, h);
+    const int text_h = std::max(8, std::min(48, c.h / 4));
+    c.text_centred(label, c.h / 2 - text_h, text_h, 0xffffffff);
+    c.text_centred(size, c.h / 2 + 2, std::max(7, text_h * 2 / 3), 0xffc0c0c0);
+    return c.rgba();
+}
+
+image_rgba demo_logo()
+{
+    canvas c(1280, 720);
+    for (int y = 0; y < c.h; ++y) {
+        const uint32_t shade = uint32_t(16 + y * 40 / c.h);
+        c.fill(0, y, c.w, y + 1, 0xff000000u | shade << 16 | shade << 8 | (shade * 2 + 24));
+    }
+    c.fill(340, 250, 940, 254, 0xffd8b040);
+    c.fill(340, 446, 940, 450, 0xffd8b040);
+    c.text_centred("TAV", 270, 160, 0xfff4f0e0);
+    c.text_centred("CID_LOGO", 470, 28, 0xff9090b0);
+    return c.rgba();
+}
+
+bool demodata_build(const std::string& game_dir, const std::string& source_dir, demo_report& report,
+                    std::string& error)
+{
+    if (!dir_make(game_dir, error) || !dir_make(game_dir + "/bgm", error))
+        return false;
+
+    arc_item fx;
+    fx.label = "DID_BIC_FX";
+    const std::string fx_path = source_dir + "/resources/DID_BIC_FX.fx";
+    if (!tool_read_file(fx_path, fx.data)) {
+        error = fx_path + ": cannot read the effect file";
+        return false;
+    }
+
+    // TAV_BASE.DAT: pictures and the effect file.
+    std::vector<arc_item> base;
+    for (const demo_picture& p : pictures) {
+        const image_rgba image =
+            std::strcmp(p.label, "CID_LOGO") == 0 ? demo_logo() : demo_placeholder(p.label, p.w, p.h);
+        if (!picture_item(p.label, image, base, error))
+            return false;
+    }
+    base.push_back(std::move(fx));
+    if (!archive_refresh(game_dir + "/TAV_BASE.DAT", base, report, error))
+        return false;
+
+    // TAV_SE.DAT: the system sounds.
+    std::vector<arc_item> se;
+    for (int n = 0; n < 32; ++n) {
+        arc_item item;
+        item.label = system_sounds[n];
+        item.data = system_sound(n);
+        se.push_back(std::move(item));
+    }
+    if (!archive_refresh(game_dir + "/TAV_SE.DAT", se, report, error))
+        return false;
+
+    // The other archives of set A hold nothing yet; their presence marks the
+    // set as installed.
+    for (const char* name : {"TAV_VOI.DAT", "TAV_CG.DAT", "TAV_ADD.DAT"})
+        if (!archive_refresh(game_dir + "/" + name, {}, report, error))
+            return false;
+
+    std::string list;
+    if (!list_write({"TAV_BASE.DAT", "TAV_SE.DAT", "TAV_VOI.DAT", "TAV_CG.DAT", "TAV_ADD.DAT"}, list, error))
+        return false;
+    if (!file_refresh(game_dir + "/TAV_BOOT.DAT", bytes_t(list.begin(), list.end()), report, error))
+        return false;
+
+    // Music: encoding is the slow part, so a file that exists is kept.
+    for (int n = 0; n < 19; ++n) {
+        const std::string path = game_dir + "/bgm/" + music_files[n];
+        if (file_present(path)) {
+            ++report.kept;
+            continue;
+        }
+        const bytes_t ogg = music_loop(n);
+        if (ogg.empty()) {
+            error = path + ": the encoder refused the music";
+            return false;
+        }
+        if (!file_refresh(path, ogg, report, error))
+            return false;
+    }
+
+    // The system file with a display preset, only when the player has none.
+    const std::string sys_path = game_dir + "/TAV_SYS.SAV";
+    if (file_present(sys_path)) {
+        ++report.kept;
+    } else if (!file_refresh(sys_path, sys_file_write_preset(), report, error)) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+// The demo data set: a game folder built from generated content only (no
+// file from any other game) with the project's own writers: the list file
+// and the archives of content set A, the effect file, placeholder pictures
+// of the right sizes that show their own label, short sounds, music loops
+// and a system file with a display preset. Incremental: a file whose
+// content would not change is not written again, and music files that
+// exist are kept.
+#pragma once
+
+#include "tools/lib/image_io.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One picture of the set: its label and size.
+struct demo_picture {
+    const char* label;
+    uint32_t w, h;
+};
+// Every picture the set holds ("CID_LOGO" first).
+const std::vector<demo_picture>& demo_pictures();
+
+// A placeholder picture: a framed panel in a colour of its own with the
+// label (and its size) written across it.
+image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h);
+// The logo: the game's name on a dark field, with its label below.
+image_rgba demo_logo();
+
+// Builds or refreshes the set in a folder (made when missing). The folder of
+// the project's sources gives resources/. False with a message on failure.
+struct demo_report {
+    int written = 0;  // files written
+    int kept = 0;     // files already up to date
+};
+bool demodata_build(const std::string& game_dir, const std::string& source_dir, demo_report& report,
+                    std::string& error);
