@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <sys/utsname.h>
 
@@ -46,19 +47,25 @@ LONG reg_gamepath_get(const char* key, char* out, size_t out_size)
     if (opened != ERROR_SUCCESS)
         return opened;
     char name[64];
-    BYTE data[257];
     for (DWORD i = 0;; ++i) {
         DWORD name_size = sizeof name;
-        DWORD data_size = 256;  // the value is read up to 256 bytes
+        DWORD data_size = 0;
         DWORD type = 0;
-        const LONG r = RegEnumValueA(hkey, i, name, &name_size, nullptr, &type, data, &data_size);
+        LONG r = RegEnumValueA(hkey, i, name, &name_size, nullptr, &type, nullptr, &data_size);
         if (r == ERROR_NO_MORE_ITEMS)
             break;
         if (r != ERROR_SUCCESS || std::strcmp(name, "GAMEPATH") != 0)
             continue;
-        data[std::min<DWORD>(data_size, 256)] = '\0';
+        std::vector<BYTE> data(data_size + 1, 0);
+        name_size = sizeof name;
+        r = RegEnumValueA(hkey, i, name, &name_size, nullptr, &type, data.data(), &data_size);
+        if (r != ERROR_SUCCESS)
+            break;
+        // The value is taken up to 256 bytes, and never past the caller's buffer.
+        if (data.size() > 257)
+            data[256] = 0;
         if (out && out_size)
-            std::snprintf(out, out_size, "%s", reinterpret_cast<const char*>(data));
+            std::snprintf(out, out_size, "%s", reinterpret_cast<const char*>(data.data()));
         break;
     }
     RegCloseKey(hkey);

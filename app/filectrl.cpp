@@ -218,7 +218,12 @@ int cls_filectrl_arc_open(cls_filectrl_file* file, const char* path)
         std::fprintf(stderr, "%s: shorter than its 64-byte header\n", path);
         return 0;
     }
-    // The directory must lie inside the file.
+    // The directory must lie inside the file, and a label holds an entry's
+    // index in 16 bits.
+    if (head.count > 0xFFFF) {
+        std::fprintf(stderr, "%s: directory of %u entries has more than 65535\n", path, head.count);
+        return 0;
+    }
     if (head.dir_offset > size || head.count > (size - head.dir_offset) / sizeof(cls_filectrl_dir)) {
         std::fprintf(stderr, "%s: directory of %u entries at offset %u does not fit in %u bytes\n", path,
                      head.count, head.dir_offset, size);
@@ -253,8 +258,10 @@ void cls_filectrl_label_erase(const char* name)
 void cls_filectrl_label_add(int list, const cls_filectrl_file* file, const cls_filectrl_dir* dir,
                             int entry)
 {
+    if (!cls_filectrl || list < 0 || list >= CLS_FILECTRL_LIST_MAX || !file || !dir)
+        return;
     cls_filectrl_list& l = cls_filectrl[list];
-    if (l.label_count >= l.entry_total)
+    if (!l.labels || l.label_count >= l.entry_total)
         return;
     // A name without its terminator inside the field is longer than any
     // label can be: the entry stays, but no lookup can reach it.
@@ -323,6 +330,10 @@ int cls_filectrl_list_open(const char* path)
         if (!cls_filectrl_token(line.c_str(), token, sizeof token))
             continue;
         std::printf("<<%s>>\n", token);
+        if (paths.size() >= 0xFFFF) {
+            std::fprintf(stderr, "%s: more than 65535 archives; the rest are skipped\n", path);
+            break;
+        }
         if (file_opens(token)) {
             std::printf("ok :%s\n", token);
             paths.push_back(token);

@@ -23,6 +23,8 @@
 #include "platform/file_layer.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_input.h"
+#include "platform/game_media.h"
+#include "platform/game_sound.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/micro_thread.h"
@@ -241,6 +243,11 @@ void game_main()
     LogTxtPrintf("GAME START\n");
     ImmAssociateContext(g_hWnd, nullptr);
     if (StartEngine()) {
+        // The optional services the engine start leaves to the game.
+        if (g_SubsystemFlags & SUBSYS_MUSIC)
+            GameMusic::Init();
+        if (g_SubsystemFlags & SUBSYS_MEDIA)
+            GameMedia::Init();
         draw_link_connect_engine();
         LogTxtPrintf("MSTART 2\n");
         InitInputMapping();

@@ -264,6 +264,10 @@ void CLagLoader::ConvertPixels(uint32_t w, uint32_t h, uint32_t srcFormat, const
     const auto* s = static_cast<const uint8_t*>(src);
     auto* d = static_cast<uint8_t*>(dst);
     const uint64_t count = static_cast<uint64_t>(w) * h;
+    if (from == to) {
+        std::memmove(d, s, count * kBytesPerPixel[from]);
+        return;
+    }
     for (uint64_t n = 0; n < count; ++n) {
         Channels c = read_pixel(from, s + n * kBytesPerPixel[from]);
         uint32_t oi[4];
@@ -306,16 +310,16 @@ uint32_t CLagLoader::ReadEntry(const char* path, const char* name, uint32_t* w, 
 const char* CLagLoader::Load(const char* path, const char* name)
 {
     FileSource src(path);
-    return LoadFrom(src, name);
+    return LoadFrom(src, name, 0);
 }
 
-const char* CLagLoader::LoadFromMemory(const void* data, size_t size, const char* name)
+const char* CLagLoader::LoadFromMemory(const void* data, size_t size, const char* name, uint32_t maxDecoded)
 {
     MemorySource src(data, size);
-    return LoadFrom(src, name);
+    return LoadFrom(src, name, maxDecoded);
 }
 
-const char* CLagLoader::LoadFrom(LagSource& src, const char* name)
+const char* CLagLoader::LoadFrom(LagSource& src, const char* name, uint32_t maxDecoded)
 {
     static char error[256];
     auto fail = [&](const char* text) {
@@ -329,7 +333,7 @@ const char* CLagLoader::LoadFrom(LagSource& src, const char* name)
         lower_name[i] = static_cast<char>(lower(static_cast<uint8_t>(name[i])));
     uint32_t w = 0, h = 0, format = 0;
     uint32_t decoded = read_entry(*this, src, lower_name, &w, &h, nullptr, &format);
-    if (decoded == 0)
+    if (decoded == 0 || (maxDecoded && decoded > maxDecoded))
         return fail(kCantLoad);
     auto* pixels = static_cast<uint8_t*>(heap_alloc(decoded));
     if (!pixels)
@@ -437,10 +441,10 @@ bool CLagLoader::CopyToSurface(void* bits, uint32_t dstPitch, uint32_t format)
 }
 
 bool lag_decode(const void* data, size_t size, const char* name, std::vector<uint8_t>& bgra, uint32_t& w,
-                uint32_t& h, std::string* error)
+                uint32_t& h, std::string* error, uint32_t maxDecoded)
 {
     CLagLoader loader;
-    const char* err = loader.LoadFromMemory(data, size, name);
+    const char* err = loader.LoadFromMemory(data, size, name, maxDecoded);
     if (err) {
         if (error)
             *error = err;

@@ -70,8 +70,9 @@ public:
                                    uint32_t height, void* bits, uint32_t pitch, uint32_t format);
     virtual bool CopyToSurface(void* bits, uint32_t pitch, uint32_t format);
 
-    // The same as Load for an archive already in memory.
-    const char* LoadFromMemory(const void* data, size_t size, const char* name);
+    // The same as Load for an archive already in memory; a picture whose
+    // decoded size passes maxDecoded (when not 0) is refused too.
+    const char* LoadFromMemory(const void* data, size_t size, const char* name, uint32_t maxDecoded = 0);
 
     uint8_t* buffer = nullptr;  // DDS header and 32-bit pixels, or null
     uint32_t width = 0;
@@ -79,11 +80,12 @@ public:
     uint32_t pitch = 0;
 
 private:
-    const char* LoadFrom(struct LagSource& source, const char* name);
+    const char* LoadFrom(struct LagSource& source, const char* name, uint32_t maxDecoded);
 };
 
 // Decodes a picture of a LAG archive held in memory into width x height
 // pixels of B, G, R, A bytes, rows top first. False (with the reason in
-// error when given) when the archive or the entry cannot be read.
+// error when given) when the archive or the entry cannot be read, or the
+// picture's decoded size passes maxDecoded (when not 0).
 bool lag_decode(const void* data, size_t size, const char* name, std::vector<uint8_t>& bgra, uint32_t& width,
-                uint32_t& height, std::string* error = nullptr);
+                uint32_t& height, std::string* error = nullptr, uint32_t maxDecoded = 0);

@@ -1,10 +1,10 @@
 // The generated mesh effect: HLSL text from fixed fragments chosen by the
 // shader flags, and the same shader in GLSL for the effect loader. The GLSL
-// twin reads the vertex as a_Position, a_Normal, a_Color, a_TexCoord0,
-// a_Position1, a_Normal1, a_BlendWeight and a_BlendIndices, and writes the
-// Direct3D clip position d3d_Position and the outputs fx_Diffuse,
-// fx_TexCoord[0..1] and fx_Fog. mul(v, M) of HLSL is M * v there, since
-// matrices are uploaded row by row as GL reads columns.
+// twin reads the vertex as a_pos, a_normal, a_tex0, a_pos1, a_normal1,
+// a_blendweight and a_blendindices, and writes the Direct3D clip position
+// d3d_Position and the outputs v_diffuse, v_tex0, v_tex1 and v_fog. mul(v, M)
+// of HLSL is M * v there, since matrices are uploaded row by row as GL reads
+// columns.
 #include "engine/shader_source.h"
 
 #include <cstdio>
@@ -221,19 +221,19 @@ void write_glsl(Text& t, uint32_t flags, uint32_t influences)
     if (skinned) {
         t << "    float LastWeight = 1.0;";
         t << "    vPosLocal = vec4(0.0);" << "    vNormWorld = vec3(0.0);";
-        t << "    ivec4 IndexVector = ivec4(a_BlendIndices.zyxw * 255.001953);";
+        t << "    ivec4 IndexVector = ivec4(a_blendindices.zyxw * 255.001953);";
         const char* index[4] = {"x", "y", "z", "w"};
         const unsigned n = influences > 4 ? 4 : influences;
         for (unsigned i = 0; i < n; ++i) {
             std::string bone = std::string("mBoneMatrixArray[IndexVector.") + index[i] + "]";
-            std::string weight = i + 1 < n ? std::string("a_BlendWeight.") + index[i] : "LastWeight";
+            std::string weight = i + 1 < n ? std::string("a_blendweight.") + index[i] : "LastWeight";
             if (n == 1) {
-                t << "    vPosLocal = " + bone + " * a_Position;";
-                t << "    vNormWorld = mat3(" + bone + ") * a_Normal;";
+                t << "    vPosLocal = " + bone + " * a_pos;";
+                t << "    vNormWorld = mat3(" + bone + ") * a_normal;";
                 break;
             }
-            t << "    vPosLocal += (" + bone + " * a_Position) * " + weight + ";";
-            t << "    vNormWorld += (mat3(" + bone + ") * a_Normal) * " + weight + ";";
+            t << "    vPosLocal += (" + bone + " * a_pos) * " + weight + ";";
+            t << "    vNormWorld += (mat3(" + bone + ") * a_normal) * " + weight + ";";
             if (i + 1 < n)
                 t << "    LastWeight -= " + weight + ";";
         }
@@ -241,18 +241,18 @@ void write_glsl(Text& t, uint32_t flags, uint32_t influences)
         t << "    vPosProj = mTransform * vec4(vPosLocal.xyz, 1.0);";
     } else {
         if (morph) {
-            t << "    vec4 vPosMorph = a_Position - (a_Position - a_Position1) * MorphWeight;";
-            t << "    vNormWorld = a_Normal - (a_Normal - a_Normal1) * MorphWeight;";
+            t << "    vec4 vPosMorph = a_pos - (a_pos - a_pos1) * MorphWeight;";
+            t << "    vNormWorld = a_normal - (a_normal - a_normal1) * MorphWeight;";
             t << "    vPosLocal = vPosMorph + vec4(vNormWorld, 0.0) * VertexExtrusion;";
         } else {
-            t << "    vNormWorld = a_Normal;";
-            t << "    vPosLocal = a_Position + vec4(vNormWorld, 0.0) * VertexExtrusion;";
+            t << "    vNormWorld = a_normal;";
+            t << "    vPosLocal = a_pos + vec4(vNormWorld, 0.0) * VertexExtrusion;";
         }
         t << "    vPosProj = mTransform * vPosLocal;";
     }
     t << "    d3d_Position = vPosProj;";
     t << "    float FogZ = dot(vPosLocal, FogTransform);";
-    t << "    fx_Fog = clamp(FogZ * FogParameter[0] + FogParameter[1], 0.0, 1.0);";
+    t << "    v_fog = clamp(FogZ * FogParameter[0] + FogParameter[1], 0.0, 1.0);";
     if (lights == 0) {
         t << "    vLightColor = MaterialDiffuse;";
     } else {
@@ -261,14 +261,14 @@ void write_glsl(Text& t, uint32_t flags, uint32_t influences)
         t << "    vLightColor = max(vLightColor, LightAmbient);";
         t << "    vLightColor = min(vLightColor * MaterialDiffuse, vec4(1.0));";
     }
-    t << "    fx_Diffuse = vec4(vLightColor.rgb, MaterialDiffuse.a);";
+    t << "    v_diffuse = vec4(vLightColor.rgb, MaterialDiffuse.a);";
     if (screen) {
-        t << "    vec3 vNormView = mat3(mWorldView) * a_Normal;";
+        t << "    vec3 vNormView = mat3(mWorldView) * a_normal;";
         t << "    float w = 1.0 / vPosProj.w;";
         t << "    float u = vPosProj.x * w * 0.5 + 0.5;" << "    float v = vPosProj.y * w * -0.5 + 0.5;";
         t << "    TexUV0 = vec2(u + vNormView.x * SlideTextureU, v + vNormView.y * SlideTextureV);";
     } else {
-        t << "    TexUV0 = a_TexCoord0 + vec2(SlideTextureU, SlideTextureV);";
+        t << "    TexUV0 = a_tex0.xy + vec2(SlideTextureU, SlideTextureV);";
         if (toon) {
             t << "    TexUV1 = vec3(dot(LightParameter[0].xyz, vNormWorld) * 0.5 + 0.5);";
         } else if (reflect) {
@@ -279,7 +279,7 @@ void write_glsl(Text& t, uint32_t flags, uint32_t influences)
             t << "    TexUV1.xy = TexUV0;";
         }
     }
-    t << "    fx_TexCoord[0] = vec4(TexUV0, 0.0, 1.0);" << "    fx_TexCoord[1] = vec4(TexUV1, 1.0);";
+    t << "    v_tex0 = vec4(TexUV0, 0.0, 1.0);" << "    v_tex1 = vec4(TexUV1, 1.0);";
     t << "}" << "@*/";
 }
 

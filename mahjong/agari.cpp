@@ -538,6 +538,10 @@ bool agarichk(seat_rec* s)
 // ---------------------------------------------------------------------------
 // Decomposition.
 
+// The seat's dora and ura-dora counts, the same for every arrangement of one
+// decomposition: counted once when it starts.
+static int dora_now, ura_now;
+
 static agari_rec* agari_next()
 {
     if (agari_list_cnt >= AGARI_LIST_MAX)
@@ -584,8 +588,8 @@ bool agari_7toitu(seat_rec* s)
     agari_rec* r = agari_next();
     if (!r)
         return false;
-    r->dora = dora_seat_count(s, 0);
-    r->ura = dora_seat_count(s, 1);
+    r->dora = dora_now;
+    r->ura = ura_now;
     count_t cnt = {};
     count_bytes(s->hai, 16, cnt);
     int pairs = 0;
@@ -623,8 +627,8 @@ static void agari_normal_keep(seat_rec* s, const mentu_rec* cut, int pair)
             block_push(*r, cut->type[i] == MENTU_RUN ? BLOCK_SHUNTSU : BLOCK_ANKOU, cut->tiles[i][0],
                        cut->tiles[i][1], cut->tiles[i][2], 0);
     block_push(*r, BLOCK_PAIR, pair, pair, 0, 0);
-    r->dora = dora_seat_count(s, 0);
-    r->ura = dora_seat_count(s, 1);
+    r->dora = dora_now;
+    r->ura = ura_now;
     mati_chk(*r, s);
     yaku_chk_tenhou(*r, s);
     yaku_chk_riti(*r, s);
@@ -717,6 +721,8 @@ void agari_decompose(seat_rec* s)
     // enough to clear it.
     std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
     agari_list_cnt = 0;
+    dora_now = dora_seat_count(s, 0);
+    ura_now = dora_seat_count(s, 1);
     agari_kokusi(s);
     agari_7toitu(s);
     agari_normal(s);

@@ -33,10 +33,11 @@ constexpr int RULE_DOUBLE_WIND_PAIR_FU = 2;
 // Several yakuman add 12000 (dealer) per further yakuman on top of one
 // yakuman (48000): a double yakuman is 60000 / 40000.
 constexpr int RULE_EXTRA_YAKUMAN_STEP = 12000;
-// Renhou is a mangan that strikes every other yaku below 5 han.
+// Renhou (a win on a discard before the seat's first discard) is counted, as
+// a mangan that strikes every other yaku below 5 han.
 constexpr bool RULE_RENHOU_MANGAN = true;
 // Local yaku counted: three and four consecutive triplets, the seven pairs
-// of circles 2-8.
+// of circles 2-8. (Four identical closed runs count as one pure double run.)
 constexpr bool RULE_LOCAL_YAKU = true;
 // Two seats: the loser pays the whole value whether the win was by ron or
 // by tsumo.

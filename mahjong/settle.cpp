@@ -202,7 +202,7 @@ void agari_ten_pay()
         }
     }
     const int P = w->agari_sel.points, H = t->honba, S = t->riti_bou;
-    if (seats == 2) {
+    if (seats == 2 && RULE_VS_LOSER_PAYS_ALL) {
         seat_rec* o = &t->seat[seat_index(w) ^ 1];
         o->ten_old = o->ten;
         o->ten_agari = -P;

@@ -10,8 +10,13 @@
 // The line log, when the program links one (the platform layer's LogTxtPrintf).
 void LogTxtPrintf(const char* format, ...) __attribute__((weak, format(printf, 1, 2)));
 
+// Dealer values by level; from one yakuman on, each further yakuman adds the
+// same step.
+constexpr int32_t YAKUMAN_VALUE = 48000, YAKUMAN_STEP = RULE_EXTRA_YAKUMAN_STEP;
 const int32_t limit_tbl[14] = {
-    0, 12000, 18000, 24000, 36000, 48000, 60000, 72000, 84000, 96000, 108000, 120000, 132000, 48000,
+    0, 12000, 18000, 24000, 36000, YAKUMAN_VALUE, YAKUMAN_VALUE + YAKUMAN_STEP, YAKUMAN_VALUE + 2 * YAKUMAN_STEP,
+    YAKUMAN_VALUE + 3 * YAKUMAN_STEP, YAKUMAN_VALUE + 4 * YAKUMAN_STEP, YAKUMAN_VALUE + 5 * YAKUMAN_STEP,
+    YAKUMAN_VALUE + 6 * YAKUMAN_STEP, YAKUMAN_VALUE + 7 * YAKUMAN_STEP, YAKUMAN_VALUE,
 };
 
 int dora_seat_count(const seat_rec* s, int which)
@@ -105,9 +110,9 @@ static int agari_fu(const seat_rec* s, const agari_rec& r, const ten_work& w)
         case BLOCK_PAIR:
             if (k >= HAI_HAKU)
                 fu += 2;
-            if (k == round)
-                fu += 2;
-            if (k == own && own != round)
+            if (k == round && k == own)
+                fu += RULE_DOUBLE_WIND_PAIR_FU;
+            else if (k == round || k == own)
                 fu += 2;
             break;
         default:
@@ -237,7 +242,8 @@ int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
         fu = agari_fu(s, r, w);
         int base = fu << (han_total + 2);
         points = round_up(base * (dealer ? 6 : 4), 100);
-        if ((han_total == 4 && fu >= 40) || (han_total == 3 && fu >= 70)) {
+        const int mangan_fu_4 = RULE_KIRIAGE ? 30 : 40, mangan_fu_3 = RULE_KIRIAGE ? 60 : 70;
+        if ((han_total == 4 && fu >= mangan_fu_4) || (han_total == 3 && fu >= mangan_fu_3)) {
             level = LIMIT_MANGAN;
             points = limit_points(level, dealer);
         }

@@ -44,9 +44,9 @@ bool agari_is_open(const agari_rec& r)
 }
 
 // Per-kind counts of the first three tile bytes of every block.
-static void block_tile_counts(const agari_rec& r, int cnt[64])
+static void block_tile_counts(const agari_rec& r, uint8_t cnt[64])
 {
-    std::memset(cnt, 0, sizeof(int) * 64);
+    std::memset(cnt, 0, 64);
     for (int i = 0; i < blocks_of(r); ++i)
         for (int j = 0; j < 3; ++j)
             if (r.block_hai[i][j])
@@ -67,7 +67,7 @@ void yaku_chk_tenhou(agari_rec& r, const seat_rec* s)
         return;
     if (s->tumo)
         yaku_add(r, s->oya == 0 ? YAKU_TENHOU : YAKU_CHIIHOU, YAKU_FAN_YAKUMAN);
-    else
+    else if (RULE_RENHOU_MANGAN)
         yaku_add(r, YAKU_RENHOU, YAKU_FAN_MANGAN);
 }
 
@@ -112,7 +112,7 @@ void yaku_chk_tanyao(agari_rec& r)
 
 void yaku_chk_iro(agari_rec& r)
 {
-    int cnt[64];
+    uint8_t cnt[64];
     block_tile_counts(r, cnt);
     int suit[4] = {};
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
@@ -149,7 +149,7 @@ void yaku_chk_daisharin(agari_rec& r)
                 ++pin;
         }
     }
-    if (simple >= 14 && pin == 14)
+    if (simple >= 14 && pin == 14 && RULE_LOCAL_YAKU)
         yaku_add(r, YAKU_DAISHARIN, YAKU_FAN_YAKUMAN);
 }
 
@@ -158,7 +158,7 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
     int w = agari_hai_kind(s);
     int ankan = 0, pon = 0, kan = 0, ankou = 0;
     int m_trip = 0, m_run = 0, m_pair = 0;
-    int H[64] = {}, Hp[64] = {};
+    uint8_t H[64] = {}, Hp[64] = {};
     for (int i = 0; i < blocks_of(r); ++i) {
         int k = block_kind(r, i);
         uint8_t t = r.block_type[i];
@@ -182,10 +182,10 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
                 ++m_pair;
         }
         if (t == NAKI_ANKAN || t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN || t == BLOCK_ANKOU) {
-            H[k] += 3;
-            Hp[k] += 3;
+            H[k] = static_cast<uint8_t>(H[k] + 3);
+            Hp[k] = static_cast<uint8_t>(Hp[k] + 3);
         } else if (t == BLOCK_PAIR) {
-            H[k] += 2;
+            H[k] = static_cast<uint8_t>(H[k] + 2);
         }
     }
     const int round = HAI_TON + ru3_sys_cur->bakaze, own = HAI_TON + s->ba;
@@ -254,9 +254,9 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
             if (Hp[base + n0] >= 3 && Hp[base + n0 + 1] >= 3 && Hp[base + n0 + 2] >= 3 && Hp[base + n0 + 3] >= 3)
                 four = true;
     }
-    if (three)
+    if (three && RULE_LOCAL_YAKU)
         yaku_add(r, YAKU_SANRENKOU, 2);
-    if (four)
+    if (four && RULE_LOCAL_YAKU)
         yaku_add(r, YAKU_SUURENKOU, YAKU_FAN_YAKUMAN);
     for (int num = 0; num < 9; ++num)
         if (Hp[HAI_MAN1 + num] >= 3 && Hp[HAI_SOU1 + num] >= 3 && Hp[HAI_PIN1 + num] >= 3) {
@@ -279,7 +279,7 @@ static int run_low(const agari_rec& r, int i)
 
 void yaku_chk_jyuntu(agari_rec& r)
 {
-    int CR[64] = {}, OR[64] = {}, CT[64] = {}, OT[64] = {};
+    uint8_t CR[64] = {}, OR[64] = {}, CT[64] = {}, OT[64] = {};
     for (int i = 0; i < blocks_of(r); ++i) {
         uint8_t t = r.block_type[i];
         int k = block_kind(r, i);
@@ -303,7 +303,8 @@ void yaku_chk_jyuntu(agari_rec& r)
         else if (doubles == 2)
             yaku_add(r, YAKU_RYANPEIKOU, 3);
     }
-    // A run at kind k: 2 when closed somewhere... 0 when absent; 1 when only open.
+    // A run starting at kind k: 2 when a closed one exists, 1 when only an
+    // open one, 0 when none.
     auto run_value = [&](int k) { return CR[k] ? 2 : OR[k] ? 1 : 0; };
     int best = 0;
     for (int num = 0; num < 7; ++num) {
@@ -359,7 +360,7 @@ static bool agari_has_meld(const agari_rec& r)
 
 void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
 {
-    int cnt[64];
+    uint8_t cnt[64];
     block_tile_counts(r, cnt);
     int green = 0;
     for (int k = 1; k <= HAI_KIND_MAX; ++k)

@@ -3,7 +3,9 @@
 #include "platform/file_layer.h"
 
 #include "platform/engine_lock.h"
+#include "platform/log.h"
 #include "platform/lzss.h"
+#include "platform/startup.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,16 +14,7 @@
 
 SearchSlot g_SearchSlots[SEARCH_SLOT_COUNT];
 char g_FileBasePath[MAX_PATH];
-// Defined here until the start-up code that owns them is linked in; its
-// definitions take their place.
-__attribute__((weak)) CRITICAL_SECTION g_FileLock;
-__attribute__((weak)) char g_ModuleFolder[MAX_PATH];
-
-// The HTML log is never opened in this program: its writers do nothing until
-// the logging code is linked in.
-__attribute__((weak)) void HtmlLogPrint(const char*, ...) {}
-__attribute__((weak)) void HtmlLogRed(const char*, ...) {}
-__attribute__((weak)) void HtmlLogBreak() {}
+CRITICAL_SECTION g_FileLock;
 
 namespace {
 struct FileLayerInit {
@@ -277,7 +270,7 @@ bool DecodeIfLzss(void** data, uint32_t* size)
     *data = nullptr;
     HtmlLogPrint(" {");
     HtmlLogBreak();
-    HtmlLogRed("　　ファイルのデコードに失敗");
+    HtmlLogRed("%s", "　　ファイルのデコードに失敗");
     HtmlLogBreak();
     HtmlLogPrint("} ");
     return false;

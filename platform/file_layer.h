@@ -46,10 +46,10 @@ struct FileObject {
 
 extern SearchSlot g_SearchSlots[SEARCH_SLOT_COUNT];
 extern char g_FileBasePath[MAX_PATH];
+// Guards the slots, the base path and every search. Plain files are opened
+// after making the executable's folder (g_ModuleFolder) the current
+// directory, when it is set.
 extern CRITICAL_SECTION g_FileLock;
-// The executable's folder; each plain-file open makes it the current
-// directory first (nothing is changed while it is empty).
-extern char g_ModuleFolder[MAX_PATH];
 
 // Marks every slot empty (start-up).
 void InitSearchSlots();

@@ -5,6 +5,8 @@
 // (backslashes, any letter case) relative to the current folder.
 #include "platform/sound_link.h"
 
+#include "platform/startup.h"
+
 #include <dirent.h>
 #include <strings.h>
 
@@ -143,4 +145,4 @@ void snd_close_file_object(SoundFileObject* file) {
     std::free(file);
 }
 
-HWND snd_main_window() { return nullptr; }
+HWND snd_main_window() { return g_hWnd; }

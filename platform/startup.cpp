@@ -11,6 +11,8 @@
 #include "platform/fep.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_input.h"
+#include "platform/game_media.h"
+#include "platform/game_sound.h"
 #include "platform/log.h"
 #include "platform/micro_thread.h"
 #include "platform/socket.h"
@@ -407,8 +409,16 @@ void Shutdown()
     MicroThread::Free();
     if (g_SubsystemFlags & SUBSYS_FIBER)
         GameFiber::Release();
+    if (g_SubsystemFlags & SUBSYS_MCI)
+        MciClose();
     if (g_SubsystemFlags & SUBSYS_INPUT)
         GameInput::Release();
+    if (g_SubsystemFlags & SUBSYS_MUSIC)
+        GameMusic::Release();
+    if (g_SubsystemFlags & SUBSYS_SOUND)
+        GameSound::Release();
+    if (g_SubsystemFlags & SUBSYS_MEDIA)
+        GameMedia::Release();
     MeshPool::Free();
     CloseAllSockets();
     CloseClientSocket();

@@ -7,6 +7,7 @@
 #include "platform/fep.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_input.h"
+#include "platform/game_media.h"
 #include "platform/log.h"
 #include "platform/socket.h"
 #include "platform/startup.h"
@@ -121,14 +122,16 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         g_WheelTotal += static_cast<int16_t>(HIWORD(wparam));
         break;
     case MM_MCINOTIFY:
-        LogTxtPrintf("wm_mci\n");  // the MCI player is never started here
+        LogTxtPrintf("wm_mci\n");
+        MciOnNotify(wparam, lparam);
         break;
     case WM_USER + 1:
         LogTxtPrintf("wm_socket\n");
         SocketEvent(hwnd, static_cast<SOCKET>(wparam), lparam);
         break;
     case WM_USER + 2:
-        LogTxtPrintf("wm_grp\n");  // the media player is never started here
+        LogTxtPrintf("wm_grp\n");
+        GameMedia::OnGraphEvent();
         break;
     default: break;
     }
@@ -169,6 +172,17 @@ bool ProcessMessages(bool run_when_inactive)
             return true;
         }
         g_PacingClock.sleep(50);
+        // An automated run never waits for a focus that only its script can
+        // give back: each wait counts as a frame, plays that frame's input
+        // and counts toward TAV_FRAMES.
+        if (g_TestOptions.frames || !g_TestOptions.input_path.empty()) {
+            ++g_FramesRun;
+            if (g_TestOptions.frames && g_FramesRun >= g_TestOptions.frames) {
+                LogTxtPrintf("TAV_FRAMES %u\n", g_TestOptions.frames);
+                return false;
+            }
+            test_options_frame(g_FramesRun + 1);
+        }
     }
 }
 

@@ -84,14 +84,14 @@ vec4 CubicRow(vec2 left, vec2 nearLeft, vec4 w)
 
 void main()
 {
-    vec2 at = fx_TexCoord[5].xy + 0.5 / vSize.xy;
+    vec2 at = v_tex5.xy + 0.5 / vSize.xy;
     vec2 f = fract(at * vSize.xy - 0.5);
     vec4 wx = CubicWeights(f.x);
     vec4 wy = CubicWeights(f.y);
-    vec4 c = wy.x * CubicRow(fx_TexCoord[0].xy, fx_TexCoord[4].xy, wx)
-           + wy.y * CubicRow(fx_TexCoord[1].xy, fx_TexCoord[5].xy, wx)
-           + wy.z * CubicRow(fx_TexCoord[2].xy, fx_TexCoord[6].xy, wx)
-           + wy.w * CubicRow(fx_TexCoord[3].xy, fx_TexCoord[7].xy, wx);
-    fx_Color = clamp(c, 0.0, 1.0);
+    vec4 c = wy.x * CubicRow(v_tex0.xy, v_tex4.xy, wx)
+           + wy.y * CubicRow(v_tex1.xy, v_tex5.xy, wx)
+           + wy.z * CubicRow(v_tex2.xy, v_tex6.xy, wx)
+           + wy.w * CubicRow(v_tex3.xy, v_tex7.xy, wx);
+    o_color = clamp(c, 0.0, 1.0);
 }
 @*/

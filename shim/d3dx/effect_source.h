@@ -4,8 +4,11 @@
 //
 //   /*@glsl
 //   @common                 helpers shared by every stage (optional)
-//   @vertex  FunctionName   a vertex stage: void main() writing the outputs
-//   @fragment FunctionName  a pixel stage: void main() writing ps_Color
+//   @vertex  FunctionName   a vertex stage: void main() writing d3d_Position
+//                           (Direct3D's clip position) and v_diffuse,
+//                           v_specular, v_fog, v_tex0..v_tex7
+//   @fragment FunctionName  a pixel stage: void main() reading v_diffuse,
+//                           v_specular, v_fog, v_tex0..v_tex7, writing o_color
 //   @*/
 //
 // A block belongs to the HLSL function of the same name, so a pass's

@@ -40,6 +40,10 @@ struct Action {
 };
 
 std::multimap<unsigned, Action> g_script;
+// Where the made-up mouse is: a button event made before the pump has seen
+// the moves made before it still happens at the last of them.
+POINT g_pushed_mouse{0, 0};
+bool g_pushed_mouse_known = false;
 
 bool push(SDL_Event& e)
 {
@@ -259,7 +263,9 @@ void shim_mouse_move_event(int x, int y)
 {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
-    const POINT old = shim_mouse_position();
+    const POINT old = g_pushed_mouse_known ? g_pushed_mouse : shim_mouse_position();
+    g_pushed_mouse = POINT{x, y};
+    g_pushed_mouse_known = true;
     e.motion.x = x;
     e.motion.y = y;
     e.motion.xrel = x - old.x;
@@ -274,7 +280,7 @@ void shim_mouse_button_event(int button, bool down, int clicks)
     e.button.button = static_cast<Uint8>(button);
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = static_cast<Uint8>(clicks);
-    const POINT at = shim_mouse_position();
+    const POINT at = g_pushed_mouse_known ? g_pushed_mouse : shim_mouse_position();
     e.button.x = at.x;
     e.button.y = at.y;
     push(e);

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -54,7 +55,6 @@ struct State {
     bool quit_posted = false;
     int quit_code = 0;
     bool active = false;
-    bool activation_synthesised = false;
     BYTE vk[256] = {};
     bool scancode[SDL_NUM_SCANCODES] = {};
     POINT mouse{0, 0};
@@ -298,6 +298,7 @@ bool shim_video_start()
         return false;
     }
     st().video = true;
+    std::atexit(SDL_Quit);  // the display and its libraries close with the process
     return true;
 }
 
@@ -445,10 +446,8 @@ BOOL ShowWindow(HWND hwnd, int show)
     SDL_ShowWindow(w->sdl);
     // SDL's offscreen and dummy drivers never report focus: a window shown
     // there is the active one, as a desktop would make it.
-    if (shim_headless() && !st().activation_synthesised) {
-        st().activation_synthesised = true;
+    if (shim_headless() && !st().active)
         set_active(hwnd, true);
-    }
     return was_visible;
 }
 

@@ -178,6 +178,24 @@ TEST(GameRun, ClosingTheWindowEndsTheGameCleanly)
     EXPECT_NE(log.find("game_exit_end\n"), std::string::npos);
 }
 
+TEST(GameRun, WithoutTheFocusTheLoopWaitsAndTheScriptGoesOn)
+{
+    GameFolder g;
+    g.system_file_with_log(false);
+    g.dir().write("input.txt", "10 focus off\n30 focus on\n");
+    ASSERT_EQ(g.run("TAV_FRAMES=60 TAV_INPUT=" + (g.dir() / "input.txt")), 0) << g.read_text("out.txt");
+    int passes = 0, activations = 0;
+    for (const std::string& line : g.log_lines()) {
+        passes += line == "main 1";
+        activations += line == "wm_active_app";
+    }
+    EXPECT_EQ(activations, 3) << "shown, focus lost, focus back";
+    // Frames 1 to 11 run (one more after the focus went), the pass of frame
+    // 12 waits through frames 12 to 29 and runs as frame 30, then 31 to 60
+    // run and one more pass ends the loop.
+    EXPECT_EQ(passes, 12 + 30 + 1);
+}
+
 TEST(GameRun, ACommandLineWithoutAStoredFolderUsesTheProgramsFolder)
 {
     GameFolder g;

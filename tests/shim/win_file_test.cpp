@@ -174,6 +174,30 @@ TEST(WinFile, MovesReplaceOnlyWhenAsked)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST(WinFile, CopyTruncateAndFullPaths)
+{
+    TempDir dir;
+    ChangeDir cd(dir.path());
+    dir.write("src.bin", "0123456789");
+    EXPECT_TRUE(CopyFileA("SRC.BIN", "dst.bin", TRUE));
+    EXPECT_FALSE(CopyFileA("src.bin", "DST.BIN", TRUE));
+    EXPECT_EQ(slurp("dst.bin"), "0123456789");
+    HANDLE f = CreateFileA("dst.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetFilePointer(f, 4, nullptr, FILE_BEGIN), 4u);
+    EXPECT_TRUE(SetEndOfFile(f));
+    EXPECT_TRUE(FlushFileBuffers(f));
+    EXPECT_TRUE(CloseHandle(f));
+    EXPECT_EQ(slurp("dst.bin"), "0123");
+
+    char full[1024];
+    LPSTR part = nullptr;
+    DWORD n = GetFullPathNameA("save\\TAV_001.SAV", sizeof full, full, &part);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(std::string(full), dir.path() + "\\save\\TAV_001.SAV");
+    EXPECT_STREQ(part, "TAV_001.SAV");
+}
+
 TEST(WinFile, CurrentDirectoryRoundTrips)
 {
     TempDir dir;

@@ -124,9 +124,14 @@ TEST(MjHand, AgreesWithTheIndependentScorer)
         const json_value& e = all.items[n];
         const json_value& in = *e.get("in");
         const json_value& want = *e.get("out");
-        std::string line;
-        json_write(line, in);
-        mjhand_result got = mjhand_value_text(line);
+        mjhand_result got;
+        static ru3_sys table;
+        int winner = 0;
+        if (mjhand_setup(in, table, winner, got.error)) {
+            ru3_sys_cur = &table;
+            mjhand_score(winner, got);
+            ru3_sys_cur = nullptr;
+        }
         std::string why = leave_out(in, want);
         if (why == "red five") {
             EXPECT_FALSE(got.ok);
@@ -137,6 +142,8 @@ TEST(MjHand, AgreesWithTheIndependentScorer)
             continue;
         }
         ++compared;
+        std::string line;
+        json_write(line, in);
         SCOPED_TRACE(line);
         ASSERT_TRUE(got.ok) << got.error;
         const json_value* k = want.get("damanguan");
@@ -190,6 +197,8 @@ TEST(MjHand, RefusesWhatTheGameCannotTake)
         {R"({"shoupai":"m123","param":{"zhuangfeng":9,"menfeng":1}})", "seat or round wind out of range"},
         {R"({"shoupai":"x123"})", "no param"},
         {R"({"shoupai":"m12345678p123s1z18","param":{"zhuangfeng":0,"menfeng":0}})", "honour digit above 7"},
+        {R"({"shoupai":"m123p456s78z11,m135-","rongpai":"s9-","param":{"zhuangfeng":0,"menfeng":0}})",
+         "a chi that is not a run"},
         {R"([1,2)", nullptr},
         {R"("text")", "not a JSON object"},
     };

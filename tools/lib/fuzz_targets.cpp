@@ -219,8 +219,10 @@ int run_lag(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bgra;
     uint32_t w = 0, h = 0;
+    // Pictures are kept small (the size checks run all the same) so that a
+    // run spends its time on parsing, not on converting zeros.
     for (const char* name : {"a", "B2", "lzss"})
-        lag_decode(data, size, name, bgra, w, h);
+        lag_decode(data, size, name, bgra, w, h, nullptr, 1u << 18);
     return 0;
 }
 

@@ -109,11 +109,11 @@ struct Parser {
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
-                unsigned cp;
+                unsigned cp = 0;
                 if (!hex4(cp))
                     return false;
                 if (cp >= 0xD800 && cp < 0xDC00) {
-                    unsigned lo;
+                    unsigned lo = 0;
                     if (i + 2 > s.size() || s[i] != '\\' || s[i + 1] != 'u')
                         return fail("lone surrogate");
                     i += 2;

@@ -160,6 +160,9 @@ bool mjhand_setup(const json_value& in, ru3_sys& t, int& winner, std::string& er
             } else {
                 n.type = NAKI_CHI;
                 std::sort(mt.begin(), mt.end(), [](const Tile& a, const Tile& b) { return a.kind < b.kind; });
+                int lo = mt[0].kind;
+                if (lo > 27 || (lo - 1) % 9 > 6 || mt[1].kind != lo + 1 || mt[2].kind != lo + 2)
+                    return error = "a chi that is not a run", false;
             }
         } else {
             if (!same)

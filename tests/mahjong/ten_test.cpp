@@ -1,0 +1,216 @@
+// Yaku and scoring through the game's own routines, hands written in the
+// majiang notation of the scored-hands files (see tools/lib/mjhand_eval.h):
+// the edge cases of the valuation, the hands where the game's rules and the
+// common rules differ (the game's values asserted), and the mended faults.
+#include "mahjong/agari.h"
+#include "mahjong/naki.h"
+#include "mahjong/ten.h"
+#include "mahjong/yaku.h"
+#include "tools/lib/mjhand_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Want {
+    int han, fu, yakuman, points;
+    std::map<int, int> yaku;  // yaku_id -> value; empty = not checked
+};
+
+std::string line(const char* hand, const char* ron, int seat, int round, const char* hupai,
+                 const char* dora = "", const char* extra = "")
+{
+    std::string s = std::string("{\"shoupai\":\"") + hand + "\"";
+    if (ron && *ron)
+        s += std::string(",\"rongpai\":\"") + ron + "\"";
+    s += ",\"param\":{\"zhuangfeng\":" + std::to_string(round) + ",\"menfeng\":" + std::to_string(seat) +
+         ",\"hupai\":{" + hupai + "},\"baopai\":[" + dora + "]" + extra + "}}";
+    return s;
+}
+
+// Values a hand, letting the test change the table first.
+mjhand_result value(const std::string& text, const std::function<void(ru3_sys&, seat_rec&)>& tweak = {})
+{
+    json_value v;
+    std::string error;
+    mjhand_result r;
+    if (!json_parse(text, v, error)) {
+        r.error = error;
+        return r;
+    }
+    static ru3_sys table;
+    int winner = 0;
+    if (!mjhand_setup(v, table, winner, r.error))
+        return r;
+    if (tweak)
+        tweak(table, table.seat[winner]);
+    ru3_sys* saved = ru3_sys_cur;
+    ru3_sys_cur = &table;
+    mjhand_score(winner, r);
+    ru3_sys_cur = saved;
+    return r;
+}
+
+void expect(const mjhand_result& r, const Want& w, const std::string& what)
+{
+    ASSERT_TRUE(r.ok) << what << ": " << r.error;
+    EXPECT_EQ(r.han, w.han) << what;
+    EXPECT_EQ(r.fu, w.fu) << what;
+    EXPECT_EQ(r.yakuman, w.yakuman) << what;
+    EXPECT_EQ(r.points, w.points) << what;
+    if (!w.yaku.empty()) {
+        std::map<int, int> got;
+        for (int i = 0; i < r.yaku_cnt; ++i)
+            got[r.yaku[i].id] = r.yaku[i].fan;
+        EXPECT_EQ(got, w.yaku) << what;
+    }
+}
+
+}  // namespace
+
+TEST(Valuation, EdgeCases)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        Want want;
+    } cases[] = {
+        // `points` is what the payers give for the hand (a tsumo's shares summed).
+        {"1 han 30 fu ron, non-dealer", line("m234p567s234s9,z555-", "s9-", 1, 0, ""), {1, 30, 0, 1000, {{12, 1}}}},
+        {"1 han 30 fu ron, dealer", line("m234p567s234s9,z555-", "s9-", 0, 0, ""), {1, 30, 0, 1500, {{12, 1}}}},
+        {"pinfu and tsumo: 20 fu", line("m12356p567s23488m7", "", 1, 0, ""), {2, 20, 0, 1500, {{8, 1}, {13, 1}}}},
+        {"riichi, ippatsu, tsumo", line("m12356p567s23488m7", "", 1, 0, "\"lizhi\":1,\"yifa\":true"),
+         {4, 20, 0, 5200, {{5, 1}, {7, 1}, {8, 1}, {13, 1}}}},
+        {"double riichi", line("m12356p567s23488", "m7-", 1, 0, "\"lizhi\":2"), {3, 30, 0, 3900, {{6, 2}, {13, 1}}}},
+        {"last tile from a replacement draw: both", line("m12p567s222z11m3,m6666", "", 1, 0,
+                                                        "\"haidi\":1,\"lingshang\":true"),
+         {3, 50, 0, 6400, {{8, 1}, {9, 1}, {11, 1}}}},
+        {"ron on the last discard", line("m12356p567s23488", "m7-", 1, 0, "\"haidi\":2"),
+         {2, 30, 0, 2000, {{10, 1}, {13, 1}}}},
+        {"open tanyao", line("m234p567s2348,s678-", "s8-", 1, 0, ""), {1, 30, 0, 1000, {{14, 1}}}},
+        {"double-wind triplet: 2 yakuhai", line("m234p567s2348z111", "s8-", 0, 0, ""), {2, 40, 0, 3900, {{12, 2}}}},
+        {"four concealed triplets by ron on a shanpon", line("m111p555s999m44z33", "m4-", 1, 0, ""),
+         {4, 60, 0, 8000, {{16, 2}, {22, 2}}}},
+        {"four concealed triplets by ron on the pair", line("m111p555s999z333m4", "m4-", 1, 0, ""),
+         {0, 0, 2, 40000, {{41, 1002}}}},
+        {"four concealed triplets by tsumo on a shanpon", line("m111p555s999m44z33m4", "", 1, 0, ""),
+         {0, 0, 1, 32000, {{40, 1001}}}},
+        {"three concealed triplets, ron completes one: none", line("m11p555s999s234p77", "m1-", 1, 0, "\"lizhi\":1"),
+         {1, 50, 0, 1600, {{5, 1}}}},
+        {"the same by tsumo", line("m11p555s999s234p77m1", "", 1, 0, "\"lizhi\":1"),
+         {4, 50, 0, 8000, {{5, 1}, {8, 1}, {22, 2}}}},
+        {"mixed triple run with an open chi", line("m123p123s5z555,s123-", "s5-", 1, 0, ""),
+         {2, 30, 0, 2000, {{12, 1}, {17, 1}}}},
+        {"mixed triple run closed", line("m234p234s234s88z66", "z6-", 1, 0, "\"lizhi\":1"),
+         {4, 40, 0, 8000, {{5, 1}, {12, 1}, {17, 2}}}},
+        {"all honours: only that yakuman", line("z1112223355566", "z3-", 1, 0, ""), {0, 0, 1, 32000, {{48, 1001}}}},
+        {"pure nine gates on the extra 5m", line("m1112345678999m5", "", 1, 0, ""), {0, 0, 2, 40000, {{52, 1002}}}},
+        {"nine gates won on the 1m", line("m1123455678999m1", "", 1, 0, ""), {0, 0, 1, 32000, {{51, 1001}}}},
+        {"no pinfu: only 1-2-3m holds the 3m", line("m12p234567s23455", "m3-", 1, 0, "\"lizhi\":1"),
+         {1, 40, 0, 1300, {{5, 1}}}},
+        {"pinfu: 3-4-5m holds the 3m", line("m45p234567s23455", "m3-", 1, 0, "\"lizhi\":1"),
+         {3, 30, 0, 3900, {{5, 1}, {13, 1}, {14, 1}}}},
+        {"4 han 30 fu, dealer", line("m12356p567s23488", "m7-", 0, 0, "\"lizhi\":1", "\"s7\""), {4, 30, 0, 11600, {}}},
+        {"4 han 40 fu: mangan", line("m23p567s222s789m88", "m4-", 1, 0, "\"lizhi\":1", "\"m7\",\"p4\""),
+         {4, 40, 0, 8000, {}}},
+        {"seven pairs with riichi and tsumo", line("m1133p5577s2299z4z4", "", 1, 0, "\"lizhi\":1"),
+         {4, 50, 0, 6400, {{5, 1}, {8, 1}, {19, 2}}}},
+        {"all terminals and honours: no outside hand", line("m111p111z555z2,m999-", "z2-", 1, 0, ""),
+         {7, 0, 0, 12000, {{12, 1}, {16, 2}, {22, 2}, {27, 2}}}},
+        {"closed kan of winds, pon of dragons, kanchan tsumo: 60 fu", line("m13p234s55m2,z4444,z555-", "", 1, 0, ""),
+         {1, 60, 0, 2000, {{12, 1}}}},
+        {"13 han without yakuman", line("m12356p567s23488", "m7-", 1, 0, "\"lizhi\":1",
+                                        "\"s7\",\"s7\",\"s7\",\"m6\",\"m5\"", ",\"fubaopai\":[\"s7\",\"m5\"]"),
+         {13, 0, 0, 32000, {}}},
+    };
+    for (const Case& c : cases)
+        expect(value(c.text), c.want, c.what);
+}
+
+// Where the game keeps its own choice and the common rules value the hand
+// otherwise; the game's values are asserted.
+TEST(Valuation, GameRulesThatDifferFromCommonRules)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        Want want;
+    } cases[] = {
+        // Common rules: 4 fu for the pair, 50 fu, 2400.
+        {"double-wind pair earns 2 fu", line("m111p234s567m45z11", "m6-", 0, 0, "\"lizhi\":1"),
+         {1, 40, 0, 2000, {{5, 1}}}},
+        // Common rules: 64000 for a non-dealer's double yakuman.
+        {"double yakuman: one yakuman and 12000 more", line("m1z444,z111+,z222=,z333-", "m1+", 1, 0, ""),
+         {0, 0, 2, 40000, {{46, 1002}}}},
+        // Common rules: riichi and three concealed triplets only, 3 han.
+        {"three consecutive triplets count", line("m111222333p456s7", "s7-", 1, 0, "\"lizhi\":1"),
+         {5, 0, 0, 8000, {{5, 1}, {22, 2}, {23, 2}}}},
+        // Common rules: 25 fu; the points agree.
+        {"seven pairs show 50 fu", line("m1122p3344s5566z7", "z7-", 1, 0, "\"lizhi\":1"),
+         {3, 50, 0, 3200, {{5, 1}, {19, 2}}}},
+        // Not a yakuman in the common rules: a full flush with ryanpeikou, 24000.
+        {"seven pairs of circles 2-8", line("p2233445566778", "p8-", 1, 0, ""), {0, 0, 1, 32000, {{44, 1001}}}},
+    };
+    for (const Case& c : cases)
+        expect(value(c.text), c.want, c.what);
+
+    // Renhou is a mangan that strikes the other yaku below 5 han, and is
+    // dropped for the han of the hand from 5 han on.
+    auto renhou = [](ru3_sys&, seat_rec& s) {
+        s.first_turn = 1;
+        s.turn_cnt = 0;
+    };
+    expect(value(line("m12356p567s23488", "m7-", 1, 0, "\"lizhi\":1", "\"s7\""), renhou),
+           {5, 0, 0, 8000, {{33, 1000}}}, "renhou with riichi and two dora");
+    expect(value(line("m12356p567s23488", "m7-", 1, 0, "", "\"s7\",\"s7\",\"s7\""), renhou),
+           {6, 0, 0, 12000, {{36, 6}}}, "renhou and six dora");
+}
+
+// Faults of the game's own rules that are mended: the common value is taken.
+TEST(Valuation, MendedRules)
+{
+    // Nine gates needs a closed hand: open, it is a full flush with a straight.
+    expect(value(line("m2345678999m1,m111-", "", 1, 0, "")), {6, 0, 0, 12000, {{18, 1}, {30, 5}}},
+           "open nine gates");
+    // A triplet only the ron tile completed is open for fu: 30 + 4 (1m) + 4 + 8 = 46 -> 50.
+    expect(value(line("m11p555s999s234p77", "m1-", 1, 0, "\"lizhi\":1")), {1, 50, 0, 1600, {{5, 1}}},
+           "ron triplet");
+    // The winning 3m reads as 1-2-3 (penchan) or 3-4-5: the penchan earns 2 fu (32 -> 40, not 30).
+    expect(value(line("m12345p555z77,z666-", "m3-", 1, 0, "")), {1, 40, 0, 1300, {{12, 1}}}, "best reading");
+    // An open hand without fu is valued at 30, not 20.
+    expect(value(line("m234p567s2388,s678-", "s4-", 1, 0, "")), {1, 30, 0, 1000, {{14, 1}}}, "open hand");
+    // A yakuman under the yakuman seal with nothing else is no win.
+    mjhand_result sealed = value(line("m19p19s19z1234567", "z1-", 1, 0, ""),
+                                 [](ru3_sys&, seat_rec& s) { s.fuin[FUIN_YAKUMAN] = 1; });
+    EXPECT_FALSE(sealed.ok);
+    EXPECT_EQ(sealed.error, "no yaku");
+}
+
+TEST(Valuation, SealsRulesAndTies)
+{
+    // 13 han under the yakuman seal: sanbaiman.
+    expect(value(line("m12356p567s23488", "m7-", 1, 0, "\"lizhi\":1", "\"s7\",\"s7\",\"s7\",\"m6\",\"m5\"",
+                      ",\"fubaopai\":[\"s7\",\"m5\"]"),
+                 [](ru3_sys&, seat_rec& s) { s.fuin[FUIN_YAKUMAN] = 1; }),
+           {13, 0, 0, 24000, {}}, "counted yakuman under the seal");
+    // The dora seal: the dora are cancelled.
+    expect(value(line("m12356p567s23488", "m7-", 1, 0, "\"lizhi\":1", "\"m1\""),
+                 [](ru3_sys&, seat_rec& s) { s.fuin[FUIN_DORA] = 1; }),
+           {2, 30, 0, 2000, {{5, 1}, {13, 1}}}, "dora seal");
+    // Special rules: no win below yakuman, no win at yakuman.
+    EXPECT_FALSE(value(line("m12356p567s23488", "m7-", 1, 0, "\"lizhi\":1"),
+                       [](ru3_sys& t, seat_rec&) { t.rule_mode = RULE_YAKUMAN_ONLY; }).ok);
+    EXPECT_FALSE(value(line("m19p19s19z1234567", "z1-", 1, 0, ""),
+                       [](ru3_sys& t, seat_rec&) { t.rule_mode = RULE_NO_YAKUMAN; }).ok);
+    EXPECT_TRUE(value(line("m19p19s19z1234567", "z1-", 1, 0, ""),
+                      [](ru3_sys& t, seat_rec&) { t.rule_mode = RULE_YAKUMAN_ONLY; }).ok);
+    // Tenhou strikes the ordinary yaku.
+    expect(value(line("m12356p567s23488m7", "", 0, 0, "\"tianhu\":1")), {0, 0, 1, 48000, {{53, 1001}}}, "tenhou");
+    // Two readings: seven pairs (4 han) and ryanpeikou (5 han): the higher value.
+    expect(value(line("m223344p556677s8", "s8-", 1, 0, "\"lizhi\":1")), {5, 0, 0, 8000, {{5, 1}, {14, 1}, {26, 3}}},
+           "two readings");
+}
