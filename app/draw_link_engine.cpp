@@ -6,6 +6,7 @@
 
 #include "app/draw_link.h"
 #include "app/game_main.h"
+#include "app/sys_file.h"
 #include "engine/ctexture.h"
 #include "engine/ctexturemgr.h"
 #include "platform/engine_start.h"
@@ -92,8 +93,14 @@ void sprite_quad(const sprite_draw& q)
             py[i] = cy + s * dx[i] + c * dy[i];
         }
     }
-    if (q.scaled && q.kind != SPRITE_DRAW_QUAD) {
-        // handled by the platform's scaled sprite size when the Game quads land
+    // The scaled window modes: corners scaled by the preset's third size pair.
+    g_SpriteScaledWindow = q.scaled ? 1 : 0;
+    if (q.scaled && q.kind != SPRITE_DRAW_QUAD && sys_file.sprite_scale_width > 0 &&
+        sys_file.sprite_scale_height > 0) {
+        for (int i = 0; i < 4; ++i) {
+            px[i] = px[i] * float(sys_file.sprite_scale_width) / 1280.0f;
+            py[i] = py[i] * float(sys_file.sprite_scale_height) / 720.0f;
+        }
     }
     float u0 = q.u, v0 = q.v, u1 = q.u + q.uw, v1 = q.v + q.vh;
     if (q.flip & 1)
