@@ -7,6 +7,7 @@
 #include "app/bgm.h"
 #include "app/boot_services.h"
 #include "app/draw_link.h"
+#include "app/draw_link_engine.h"
 #include "app/fade.h"
 #include "app/file_io.h"
 #include "app/filectrl.h"
@@ -18,6 +19,7 @@
 #include "app/tex.h"
 #include "app/voice.h"
 #include "flow/scene.h"
+#include "platform/engine_start.h"
 #include "platform/file_layer.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_input.h"
@@ -54,38 +56,6 @@ struct pump_state_t {
     int state = 0;  // 1: deactivated this frame, 2: sleep while inactive
 };
 pump_state_t pump;
-
-// The engine start as far as it exists: the device, input and the main
-// micro-thread, each step tagged in the line log.
-bool start_engine()
-{
-    LogTxtPrintf("START 1\n");
-    g_EngineStarted = true;
-    g_ElapsedSeconds = 0;
-    if (!Game3D::Start()) {
-        ErrorBox(MB_ICONERROR, "ERROR", "ＤＩＲＥＣＴ３Ｄの起動に失敗しました");
-        return false;
-    }
-    // The optional services; a sound device that cannot start leaves the
-    // game silent, it does not stop it.
-    LogTxtPrintf("START 18\n");
-    if (g_SubsystemFlags & SUBSYS_SOUND)
-        GameSound::Init();
-    LogTxtPrintf("START 19\n");
-    if (g_SubsystemFlags & SUBSYS_MUSIC)
-        GameMusic::Init();
-    LogTxtPrintf("START 20\n");
-    if (g_SubsystemFlags & SUBSYS_MEDIA)
-        GameMedia::Init();
-    LogTxtPrintf("START 21\n");
-    if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init())
-        return false;
-    LogTxtPrintf("START 24\n");
-    MicroThread::StartMain();
-    LogTxtPrintf("START 26\n");
-    g_LastFrameStamp = QueryCounter();
-    return true;
-}
 
 // Voice volumes: the first start's defaults, then the kind volumes that
 // every start forces.
@@ -272,7 +242,13 @@ void game_main()
     game_start_services();
     LogTxtPrintf("GAME START\n");
     ImmAssociateContext(g_hWnd, nullptr);
-    if (start_engine()) {
+    if (StartEngine()) {
+        // The optional services the engine start leaves to the game.
+        if (g_SubsystemFlags & SUBSYS_MUSIC)
+            GameMusic::Init();
+        if (g_SubsystemFlags & SUBSYS_MEDIA)
+            GameMedia::Init();
+        draw_link_connect_engine();
         LogTxtPrintf("MSTART 2\n");
         InitInputMapping();
         game_start_screen();

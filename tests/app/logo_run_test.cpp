@@ -1,0 +1,105 @@
+// The real program, headless, in the demo data set: the logo fades in,
+// stands at full brightness, fades out into the title's screen, the
+// screenshots asked for in TAV_SHOT are written, and the game exits 0.
+#include "temp_dir.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/image_io.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+// Mean brightness (0..255) of a rectangle.
+double mean_level(const image_rgba& image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1 && y < int(image.h); ++y)
+        for (int x = x0; x < x1 && x < int(image.w); ++x) {
+            const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+}  // namespace
+
+TEST(LogoRun, LogoFadesInStandsAndFadesOutIntoTheTitle)
+{
+    TempDir dir;
+    const std::string game = dir / "game";
+    demo_report report;
+    std::string error;
+    ASSERT_TRUE(demodata_build(game, TAV_SOURCE_DIR, report, error)) << error;
+    {
+        std::ifstream in(std::string(TAV_BINARY_DIR) + "/tav", std::ios::binary);
+        std::ofstream out(game + "/tav", std::ios::binary);
+        out << in.rdbuf();
+    }
+    ::chmod((game + "/tav").c_str(), 0755);
+    dir.mkdir("config");
+    dir.mkdir("runtime");
+
+    // A shot of every second frame through the logo (a loaded machine
+    // measures a low frame rate, and the logo then takes fewer frames), and
+    // the last frame.
+    std::string shots;
+    std::vector<int> frames;
+    for (int f = 2; f <= 60; f += 2)
+        frames.push_back(f);
+    frames.push_back(200);
+    for (int f : frames)
+        shots += (shots.empty() ? "" : ",") + std::to_string(f) + ":" + dir / ("shot" + std::to_string(f) + ".png");
+    const std::string command = "cd " + game +
+                                " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl "
+                                "ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" + (dir / "config") +
+                                " XDG_RUNTIME_DIR=" + (dir / "runtime") + " TAV_FRAMES=200 TAV_SHOT=" + shots +
+                                " ./tav > " + (dir / "out.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> out = dir.read("out.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << std::string(out.begin(), out.end());
+    ASSERT_EQ(WEXITSTATUS(status), 0) << std::string(out.begin(), out.end());
+
+    // The logo's "TAV" at full brightness, as the picture holds it.
+    const image_rgba logo = demo_logo();
+    const double full = mean_level(logo, 500, 270, 780, 430);
+    ASSERT_GT(full, 60);
+
+    int bright = 0, fading = 0, black = 0;
+    std::vector<double> levels;
+    for (int f : frames) {
+        image_rgba shot;
+        ASSERT_TRUE(png_read(dir / ("shot" + std::to_string(f) + ".png"), shot, error)) << f << ": " << error;
+        ASSERT_EQ(shot.w, 1280u);
+        ASSERT_EQ(shot.h, 720u);
+        const double level = mean_level(shot, 500, 270, 780, 430);
+        levels.push_back(level);
+        if (f == 200)
+            continue;
+        if (std::fabs(level - full) < full * 0.05)
+            ++bright;
+        else if (level > full * 0.1 && level < full * 0.9)
+            ++fading;
+        else if (level < 2)
+            ++black;
+    }
+    std::string trace;
+    for (size_t i = 0; i < frames.size(); ++i)
+        trace += std::to_string(frames[i]) + ":" + std::to_string(int(levels[i])) + " ";
+    EXPECT_GE(bright, 3) << trace;   // the logo stands for half a second
+    EXPECT_GE(fading, 2) << trace;   // fading in and fading out
+    EXPECT_GE(black, 1) << trace;    // black before the logo and between the scenes
+    // The last frame shows the title's screen, not the logo.
+    image_rgba last;
+    ASSERT_TRUE(png_read(dir / "shot200.png", last, error)) << error;
+    EXPECT_GT(mean_level(last, 0, 0, 1280, 720), 10) << trace;
+    EXPECT_GT(std::fabs(levels.back() - full), full * 0.2) << trace;
+}

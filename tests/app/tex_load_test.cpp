@@ -1,0 +1,154 @@
+// Pictures by label: containers decoded with their placement, plain image
+// data handed to the engine as it is, the "_DL" variant in place of the
+// picture, and the "_M" overlay only without a download set.
+#include "app/tex.h"
+
+#include "app/file_io.h"
+#include "app/filectrl.h"
+#include "app/gameflag.h"
+#include "draw_recorder.h"
+#include "temp_dir.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/texfile_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+image_rgba solid(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    image_rgba im;
+    im.w = w;
+    im.h = h;
+    for (uint32_t i = 0; i < w * h; ++i)
+        im.rgba.insert(im.rgba.end(), {r, g, b, a});
+    return im;
+}
+
+class TexLoadTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    draw_record* rec = nullptr;
+    std::vector<std::vector<uint8_t>> uploads;  // every TGA handed to the engine
+    static TexLoadTest* self;
+    char cwd[4096] = {};
+
+    void SetUp() override
+    {
+        self = this;
+        rec = &draw_recorder_install();
+        draw_link.texture_from_memory = [](const void* data, uint32_t size, int) -> CTexture* {
+            const auto* b = static_cast<const uint8_t*>(data);
+            self->uploads.emplace_back(b, b + size);
+            if (size < 18 || b[2] != 2)
+                return nullptr;  // not an image the fake engine knows
+            return fake_texture_make(b[12] | b[13] << 8, b[14] | b[15] << 8);
+        };
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        game_folder_set(dir.path().c_str());
+        tex_clear_all();
+        fileok_init();
+    }
+    void TearDown() override
+    {
+        tex_free_all();
+        draw_recorder_uninstall();
+        ASSERT_EQ(chdir(cwd), 0);
+    }
+    void item(std::vector<arc_item>& items, const char* label, const image_rgba& im, uint32_t ox = 0, uint32_t oy = 0)
+    {
+        arc_item it;
+        it.label = label;
+        std::string error;
+        ASSERT_TRUE(texfile_write(im, ox, oy, true, it.data, error)) << error;
+        items.push_back(it);
+    }
+    void open(const std::vector<arc_item>& items)
+    {
+        bytes_t data;
+        std::string list, error;
+        ASSERT_TRUE(arc_write(items, data, error)) << error;
+        ASSERT_TRUE(tool_write_file(dir / "P.DAT", data));
+        ASSERT_TRUE(list_write({"P.DAT"}, list, error));
+        ASSERT_TRUE(tool_write_file(dir / "L.DAT", bytes_t(list.begin(), list.end())));
+        cls_filectrl_init();
+        ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
+    }
+    // Blue, green, red, alpha of the last upload's pixel.
+    std::vector<int> last_pixel(int x, int y) const
+    {
+        const std::vector<uint8_t>& t = uploads.back();
+        const int w = t[12] | t[13] << 8;
+        const uint8_t* p = &t[18 + (size_t(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+TexLoadTest* TexLoadTest::self;
+}  // namespace
+
+TEST_F(TexLoadTest, ContainerGivesPlacementAndSizeAndIsRecorded)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_A", solid(100, 60, 10, 20, 30, 255), 10, 20);
+    arc_item plain;
+    plain.label = "CID_PLAIN";
+    plain.data = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    items.push_back(plain);
+    open(items);
+
+    tex_slot* a = tex_load("CID_A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->name, "CID_A");
+    EXPECT_EQ(a->width, 128u);  // the canvas holds the picture at its origin
+    EXPECT_EQ(a->height, 128u);
+    EXPECT_EQ(a->pic_w, 100);
+    EXPECT_EQ(a->pic_h, 60);
+    EXPECT_TRUE(fileok_find("CID_A"));
+
+    // Data the engine cannot decode still gives a named slot, without texture.
+    tex_slot* p = tex_load("CID_PLAIN");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->texture, nullptr);
+    EXPECT_EQ(p->width, 0u);
+
+    const int used = tex_use_count;
+    EXPECT_EQ(tex_load("CID_MISSING"), nullptr);
+    EXPECT_EQ(tex_use_count, used);
+
+    tex_slot* cpu = tga_load("CID_A");
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->cpu_image, 1);
+    ASSERT_NE(cpu->tga, nullptr);
+    EXPECT_EQ(cpu->texture, nullptr);
+}
+
+TEST_F(TexLoadTest, DownloadVariantReplacesThePictureAndOverlayPaintsOpaquePixels)
+{
+    image_rgba over = solid(8, 8, 0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i)  // the top-left 2 x 2 opaque white
+        over.rgba[size_t((i / 2) * 8 + i % 2) * 4 + 0] = over.rgba[size_t((i / 2) * 8 + i % 2) * 4 + 1] =
+            over.rgba[size_t((i / 2) * 8 + i % 2) * 4 + 2] = over.rgba[size_t((i / 2) * 8 + i % 2) * 4 + 3] = 255;
+    std::vector<arc_item> items;
+    item(items, "CID_B", solid(8, 8, 200, 0, 0, 255));
+    item(items, "CID_B_DL", solid(8, 8, 0, 200, 0, 128));
+    item(items, "CID_B_M", over);
+    open(items);
+
+    tex_slot* b = tex_load_dl("CID_B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_STREQ(b->name, "CID_B_DL");
+    EXPECT_TRUE(fileok_find("CID_B"));
+    EXPECT_FALSE(fileok_find("CID_B_DL"));
+    // The variant's green, with the overlay's white over its top-left corner
+    // (colour only: the alpha stays the picture's).
+    EXPECT_EQ(last_pixel(0, 0), (std::vector<int>{255, 255, 255, 128}));
+    EXPECT_EQ(last_pixel(3, 3), (std::vector<int>{0, 200, 0, 128}));
+
+    // With a download set present the overlay is not applied.
+    items.push_back({"DID_DL_DAT", {1}});
+    open(items);
+    tex_load_dl("CID_B");
+    EXPECT_EQ(last_pixel(0, 0), (std::vector<int>{0, 200, 0, 128}));
+}
