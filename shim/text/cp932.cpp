@@ -6,12 +6,26 @@
 
 #include <cerrno>
 
-static bool convert(const char* to, const char* from, std::string_view in, std::string& out)
+namespace {
+// One converter per direction and thread, opened on first use and reset
+// before each conversion (opening one costs far more than a short text).
+struct Converter {
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+    }
+};
+}  // namespace
+
+static bool convert(iconv_t cd, std::string_view in, std::string& out)
 {
     out.clear();
-    iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string result;
     result.resize(in.size() * 4 + 16);
     char* src = const_cast<char*>(in.data());
@@ -32,7 +46,6 @@ static bool convert(const char* to, const char* from, std::string_view in, std::
             break;
         }
     }
-    iconv_close(cd);
     if (!ok)
         return false;
     result.resize(result.size() - dst_left);
@@ -42,12 +55,14 @@ static bool convert(const char* to, const char* from, std::string_view in, std::
 
 bool cp932_to_utf8(std::string_view cp932, std::string& out)
 {
-    return convert("UTF-8", "CP932", cp932, out);
+    thread_local Converter to_utf8("UTF-8", "CP932");
+    return convert(to_utf8.cd, cp932, out);
 }
 
 bool utf8_to_cp932(std::string_view utf8, std::string& out)
 {
-    return convert("CP932", "UTF-8", utf8, out);
+    thread_local Converter to_cp932("CP932", "UTF-8");
+    return convert(to_cp932.cd, utf8, out);
 }
 
 std::string cp932_to_utf8(std::string_view cp932)

@@ -51,4 +51,7 @@ TEST(Cp932, RejectsInvalidInput)
     // U+1F600 has no CP932 code. (Spelled in escapes: a narrow literal, such
     // as the text gtest makes of an assertion, cannot hold it.)
     EXPECT_FALSE(utf8_to_cp932("\xF0\x9F\x98\x80", out));
+    // A failed conversion leaves nothing behind for the next one.
+    EXPECT_EQ(cp932_to_utf8(std::string("\x93\x8c")), utf8(u8"東"));
+    EXPECT_EQ(utf8_to_cp932(utf8(u8"東")), std::string("\x93\x8c"));
 }
