@@ -185,10 +185,7 @@ bool game_frame()
     game_frame_sec = g_FrameSeconds;
 
     LogTxtPrintf("#loop refresh\n");
-    if (Game3D::Linked())
-        Game3D::Present();
-    else
-        shim_window_clear(g_hWnd);
+    Game3D::Present();
     LogTxtPrintf("#loop rand\n");
     rand_stir(g_MeasuredFps);
     LogTxtPrintf("#loop key\n");

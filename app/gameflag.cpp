@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-// Defined here until the scene machine that owns it is linked in.
-__attribute__((weak)) int save_slot_no = -1;
-
 gameflag_file_t gameflag_file;
 uint8_t* gameflag;
 uint8_t* gameflag_w;

@@ -81,6 +81,21 @@ void overlay_opaque(uint8_t* a, const uint8_t* b)
                 std::memcpy(tga_pixels(a) + (size_t(y) * aw + x) * 4, from, 3);
         }
 }
+// Decodes the label's picture container into a TGA image and takes its
+// placement into the slot. The label data is freed either way; on failure the
+// slot is freed too and the answer is null.
+uint8_t* container_to_tga(tex_slot* slot, label_data& data)
+{
+    texfile_place place{};
+    uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place);
+    mem_tag_free(data.bytes);
+    if (!tga) {
+        tex_free(slot);
+        return nullptr;
+    }
+    place_take(slot, place);
+    return tga;
+}
 }  // namespace
 
 tex_slot* tex_load(const char* label)
@@ -91,14 +106,9 @@ tex_slot* tex_load(const char* label)
     if (!label_open(label, slot, data))
         return nullptr;
     if (texfile_check(data.bytes, data.size)) {
-        texfile_place place{};
-        uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place);
-        mem_tag_free(data.bytes);
-        if (!tga) {
-            tex_free(slot);
+        uint8_t* tga = container_to_tga(slot, data);
+        if (!tga)
             return nullptr;
-        }
-        place_take(slot, place);
         slot->texture = draw_link.texture_from_memory(tga, tga_size(tga), kind);
         mem_tag_free(tga);
     } else {
@@ -121,14 +131,9 @@ tex_slot* tex_load_dl(const char* label)
         return nullptr;
     const bool overlay_on = !dl_chk() && cls_filectrl_label_exist(overlay);
     if (texfile_check(data.bytes, data.size)) {
-        texfile_place place{};
-        uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place);
-        mem_tag_free(data.bytes);
-        if (!tga) {
-            tex_free(slot);
+        uint8_t* tga = container_to_tga(slot, data);
+        if (!tga)
             return nullptr;
-        }
-        place_take(slot, place);
         if (overlay_on) {
             auto* extra = static_cast<uint8_t*>(cls_filectrl_load_pause(overlay));
             const uint32_t extra_size = cls_filectrl_load_size;
@@ -165,14 +170,9 @@ tex_slot* tga_load(const char* label)
         return nullptr;
     slot->cpu_image = 1;
     if (texfile_check(data.bytes, data.size)) {
-        texfile_place place{};
-        uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place);
-        mem_tag_free(data.bytes);
-        if (!tga) {
-            tex_free(slot);
+        uint8_t* tga = container_to_tga(slot, data);
+        if (!tga)
             return nullptr;
-        }
-        place_take(slot, place);
         slot->tga = tga;
         slot->tga_bytes = tga_size(tga);
     } else {

@@ -92,7 +92,6 @@ void Game3DDeviceValueLines(const DeviceCapsDigest& c) { device_value_lines(c); 
 
 namespace Game3D {
 
-bool Linked() { return true; }
 
 bool Init()
 {

@@ -7,6 +7,41 @@
 
 namespace shim::d3d9 {
 
+// ---- reference counting shared by surfaces, textures and buffers ----
+
+// Drops a public reference. At zero the resource leaves the device's list and
+// is freed unless the device still binds it; a resource that is not freeable
+// (the back buffer) only counts.
+template <typename T>
+static ULONG release_public(T* self, ResourceCore& core, bool freeable = true)
+{
+    if (core.publicRefs == 0) return 0;
+    ULONG r = --core.publicRefs;
+    if (r == 0 && freeable) {
+        Device* d = core.device;
+        d->Unregister(self);
+        if (core.bindRefs == 0) delete self;
+        d->Release();
+    }
+    return r;
+}
+
+// Drops a device binding; frees the resource once nothing holds it.
+template <typename T>
+static void release_binding(T* self, ResourceCore& core, bool freeable = true)
+{
+    if (core.bindRefs == 0) return;
+    if (--core.bindRefs == 0 && core.publicRefs == 0 && freeable) delete self;
+}
+
+static HRESULT device_of(const ResourceCore& core, IDirect3DDevice9** out)
+{
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = core.device;
+    (*out)->AddRef();
+    return D3D_OK;
+}
+
 // ---- surfaces ----
 
 Surface::Surface(Device* device, Texture* container_, UINT w, UINT h, D3DFORMAT f, D3DPOOL p, DWORD u, bool lock)
@@ -36,15 +71,7 @@ ULONG Surface::AddRef()
 ULONG Surface::Release()
 {
     if (container) return container->Release();
-    if (core.publicRefs == 0) return 0;
-    ULONG r = --core.publicRefs;
-    if (r == 0 && !isBackBuffer) {
-        Device* d = core.device;
-        d->Unregister(this);
-        if (core.bindRefs == 0) delete this;
-        d->Release();
-    }
-    return r;
+    return release_public(this, core, !isBackBuffer);
 }
 
 void Surface::Bind()
@@ -59,17 +86,10 @@ void Surface::Unbind()
         container->Unbind();
         return;
     }
-    if (core.bindRefs == 0) return;
-    if (--core.bindRefs == 0 && core.publicRefs == 0 && !isBackBuffer) delete this;
+    release_binding(this, core, !isBackBuffer);
 }
 
-HRESULT Surface::GetDevice(IDirect3DDevice9** out)
-{
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = Core().device;
-    (*out)->AddRef();
-    return D3D_OK;
-}
+HRESULT Surface::GetDevice(IDirect3DDevice9** out) { return device_of(Core(), out); }
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
 {
@@ -169,34 +189,13 @@ Texture::~Texture() = default;
 
 ULONG Texture::AddRef() { return ++core.publicRefs; }
 
-ULONG Texture::Release()
-{
-    if (core.publicRefs == 0) return 0;
-    ULONG r = --core.publicRefs;
-    if (r == 0) {
-        Device* d = core.device;
-        d->Unregister(this);
-        if (core.bindRefs == 0) delete this;
-        d->Release();
-    }
-    return r;
-}
+ULONG Texture::Release() { return release_public(this, core); }
 
 void Texture::Bind() { ++core.bindRefs; }
 
-void Texture::Unbind()
-{
-    if (core.bindRefs == 0) return;
-    if (--core.bindRefs == 0 && core.publicRefs == 0) delete this;
-}
+void Texture::Unbind() { release_binding(this, core); }
 
-HRESULT Texture::GetDevice(IDirect3DDevice9** out)
-{
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = core.device;
-    (*out)->AddRef();
-    return D3D_OK;
-}
+HRESULT Texture::GetDevice(IDirect3DDevice9** out) { return device_of(core, out); }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
@@ -241,34 +240,13 @@ Buffer::~Buffer() = default;
 
 ULONG Buffer::AddRef() { return ++core.publicRefs; }
 
-ULONG Buffer::Release()
-{
-    if (core.publicRefs == 0) return 0;
-    ULONG r = --core.publicRefs;
-    if (r == 0) {
-        Device* d = core.device;
-        d->Unregister(this);
-        if (core.bindRefs == 0) delete this;
-        d->Release();
-    }
-    return r;
-}
+ULONG Buffer::Release() { return release_public(this, core); }
 
 void Buffer::Bind() { ++core.bindRefs; }
 
-void Buffer::Unbind()
-{
-    if (core.bindRefs == 0) return;
-    if (--core.bindRefs == 0 && core.publicRefs == 0) delete this;
-}
+void Buffer::Unbind() { release_binding(this, core); }
 
-HRESULT Buffer::GetDevice(IDirect3DDevice9** out)
-{
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = core.device;
-    (*out)->AddRef();
-    return D3D_OK;
-}
+HRESULT Buffer::GetDevice(IDirect3DDevice9** out) { return device_of(core, out); }
 
 HRESULT Buffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {

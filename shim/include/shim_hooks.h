@@ -54,11 +54,6 @@ void shim_display_change_force(bool on, LONG answer);
 // The file that stands in for the registry (created on the first write).
 std::string shim_registry_path();
 
-// --- Window without a device ------------------------------------------------
-// Clears the window's client area to black and shows it: the frame loop's
-// picture while no Direct3D device is linked in.
-void shim_window_clear(HWND hwnd);
-
 // --- Joysticks (tests) ------------------------------------------------------
 // Attaches a virtual joystick that DirectInput then enumerates; false when
 // SDL cannot make one. The setters move its controls (axis values as SDL's,

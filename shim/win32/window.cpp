@@ -824,14 +824,3 @@ HRESULT CoInitializeEx(LPVOID, DWORD) { return S_OK; }
 #include <unistd.h>
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
-
-void shim_window_clear(HWND hwnd)
-{
-    Window* w = find_window(hwnd);
-    if (!w)
-        return;
-    if (SDL_Surface* surface = SDL_GetWindowSurface(w->sdl)) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        SDL_UpdateWindowSurface(w->sdl);
-    }
-}
