@@ -1,5 +1,7 @@
-// Weak stand-ins for the modules the device code calls that live elsewhere
-// (see platform/game3d_links.h).
+// Weak stand-ins for modules the device code calls that are not built yet:
+// the active camera, the grid-mesh pool, the effect list and the Game class
+// quads. They do nothing (Game::Init answers true); each module's own
+// definitions replace them at link time when it lands.
 #include "platform/game3d_links.h"
 
 __attribute__((weak)) void ClearActiveCamera() {}
