@@ -12,6 +12,10 @@
 #include "d3d9.h"
 #include "d3d9_shim.h"
 
+namespace shim::fx {
+struct EffectPass;
+}
+
 namespace shim::d3d9 {
 
 // ---- pixel formats ----
@@ -179,6 +183,10 @@ struct DrawCall {
     const StateSet* states;
     D3DVIEWPORT9 viewport;
     const D3DMATRIX* transforms;  // world, view, projection
+    // The effect pass the draw runs (null: fixed function), and level 0 of
+    // the texture each of its sampler units reads (null: none, reads white).
+    const fx::EffectPass* pass;
+    Surface* samplers[16];
 };
 
 class BackendImpl {
