@@ -60,6 +60,7 @@ public:
     void Download(Surface&) override {}
     void Forget(Surface&) override {}
     bool Clear(Surface&, const RECT&, D3DCOLOR) override { return false; }
+    bool ClearDepth(Surface&, const RECT&, float) override { return false; }
     void Draw(const DrawCall&) override {}
     void Present(Surface&, const RECT&, const RECT&) override {}
     std::string Renderer() const override { return ""; }
@@ -715,7 +716,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             FillRect(*target_, r, color);
         RECT rd = r;
         if ((flags & D3DCLEAR_ZBUFFER) && depth_ &&
-            clip_rect(rd, static_cast<LONG>(depth_->width), static_cast<LONG>(depth_->height))) {
+            clip_rect(rd, static_cast<LONG>(depth_->width), static_cast<LONG>(depth_->height)) &&
+            !backend_->ClearDepth(*depth_, rd, z)) {
             const UINT bpp = BytesPerPixel(depth_->format);
             const uint32_t v = bpp == 2 ? static_cast<uint32_t>(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f))
                                         : static_cast<uint32_t>(std::clamp(z, 0.0f, 1.0f) * 16777215.0f) << 8;
@@ -892,6 +894,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
     call.fvf = fvf_;
     call.decl = decl_;
     call.target = target_;
+    call.depth = depth_;
     for (int i = 0; i < 8; ++i) call.textures[i] = stageTextures_[i] ? stageTextures_[i]->levels[0].get() : nullptr;
     call.states = &states_;
     call.viewport = viewport_;

@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -112,7 +113,11 @@ namespace {
     X(PFNGLGETSTRINGPROC, glGetString)                                                      \
     X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                                  \
     X(PFNGLGETERRORPROC, glGetError)                                                        \
-    X(PFNGLDEPTHMASKPROC, glDepthMask)
+    X(PFNGLDEPTHMASKPROC, glDepthMask)                                                      \
+    X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                                      \
+    X(PFNGLCLEARDEPTHPROC, glClearDepth)                                                    \
+    X(PFNGLDRAWBUFFERPROC, glDrawBuffer)                                                    \
+    X(PFNGLREADBUFFERPROC, glReadBuffer)
 
 struct GL {
 #define TAV_GL_MEMBER(type, name) type name = nullptr;
@@ -274,6 +279,20 @@ GLenum blend_op(DWORD op)
     }
 }
 
+GLenum depth_func(DWORD f)
+{
+    switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
 GLint wrap_mode(DWORD a)
 {
     switch (a) {
@@ -303,6 +322,7 @@ public:
     void Download(Surface& s) override;
     void Forget(Surface& s) override;
     bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) override;
+    bool ClearDepth(Surface& depth, const RECT& rect, float z) override;
     void Draw(const DrawCall& call) override;
     void Present(Surface& backBuffer, const RECT& src, const RECT& dst) override;
     std::string Renderer() const override { return renderer_; }
@@ -311,6 +331,8 @@ private:
     void MakeCurrent();
     void EnsureTexture(Surface& s);
     void EnsureFramebuffer(Surface& s);
+    void EnsureDepth(Surface& s);
+    void AttachDepth(Surface& target, Surface* depth);
     const Program* ProgramFor(const DrawCall& call, const Layout& layout);
     GLuint Compile(GLenum type, const std::string& text, bool report);
     Program Build(const std::string& vs, const std::string& fs, const fx::EffectPass* pass);
@@ -327,6 +349,8 @@ private:
     std::unordered_map<std::string, Program> programs_;
     std::unordered_set<uint64_t> reportedPasses_;  // effect passes whose error was printed
     GLuint white_ = 0;
+    GLuint depthFbo_ = 0;  // holds a depth texture alone, for its clears
+    uint64_t nextDepthSerial_ = 1;
     std::string renderer_;
     std::vector<uint32_t> scratch_;
 };
@@ -340,6 +364,7 @@ GLBackend::~GLBackend()
         for (auto& p : programs_)
             if (p.second.id) gl_.glDeleteProgram(p.second.id);
         if (white_) gl_.glDeleteTextures(1, &white_);
+        if (depthFbo_) gl_.glDeleteFramebuffers(1, &depthFbo_);
         if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
         if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
         SDL_GL_MakeCurrent(window_, nullptr);
@@ -417,10 +442,60 @@ void GLBackend::EnsureTexture(Surface& s)
                      GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
 }
 
+// Depth surfaces live on the GPU only, as depth textures.
+void GLBackend::EnsureDepth(Surface& s)
+{
+    if (s.glTexture) return;
+    gl_.glGenTextures(1, &s.glTexture);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(s.width),
+                     static_cast<GLsizei>(s.height), 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+    s.glDepthSerial = nextDepthSerial_++;
+    // A new depth buffer holds the far plane until it is cleared.
+    RECT all{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)};
+    ClearDepth(s, all, 1.0f);
+}
+
+// Puts the depth surface (or none) on the bound framebuffer of the target.
+// The serial tells a depth texture made anew under a reused name apart.
+void GLBackend::AttachDepth(Surface& target, Surface* depth)
+{
+    const uint64_t serial = depth ? depth->glDepthSerial : 0;
+    if (target.glAttachedDepth == serial) return;
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth ? depth->glTexture : 0, 0);
+    target.glAttachedDepth = serial;
+}
+
+bool GLBackend::ClearDepth(Surface& depth, const RECT& r, float z)
+{
+    MakeCurrent();
+    EnsureDepth(depth);
+    if (!depthFbo_) {
+        gl_.glGenFramebuffers(1, &depthFbo_);
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
+        gl_.glDrawBuffer(GL_NONE);
+        gl_.glReadBuffer(GL_NONE);
+    }
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth.glTexture, 0);
+    gl_.glEnable(GL_SCISSOR_TEST);
+    gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    gl_.glDepthMask(GL_TRUE);
+    gl_.glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    gl_.glClear(GL_DEPTH_BUFFER_BIT);
+    // Let go of it, so deleting the texture leaves nothing behind here.
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    return true;
+}
+
 void GLBackend::EnsureFramebuffer(Surface& s)
 {
     EnsureTexture(s);
     if (s.glFramebuffer) return;
+    s.glAttachedDepth = 0;
     gl_.glGenFramebuffers(1, &s.glFramebuffer);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.glTexture, 0);
@@ -459,6 +534,7 @@ void GLBackend::Forget(Surface& s)
     if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
     if (s.glTexture) gl_.glDeleteTextures(1, &s.glTexture);
     s.glFramebuffer = s.glTexture = 0;
+    s.glDepthSerial = s.glAttachedDepth = 0;
 }
 
 bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
@@ -674,7 +750,9 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
     bool bound[8];
     for (int i = 0; i < 8; ++i) bound[i] = call.textures[i] != nullptr;
     PixelPipelineKey pixel = MakePixelPipelineKey(st.render, st.stage, bound);
+    // A pass without shaders draws with the fixed-function programs.
     const fx::EffectPass* pass = call.pass;
+    if (pass && pass->vertexCode.empty() && pass->fragmentCode.empty()) pass = nullptr;
     const bool effectVertex = pass && !pass->vertexCode.empty();
     const bool effectPixels = pass && !pass->fragmentCode.empty();
     // The key: the effect pass (if any), the vertex layout, and of the
@@ -801,7 +879,19 @@ void GLBackend::Draw(const DrawCall& call)
     MakeCurrent();
     Surface& target = *call.target;
     EnsureFramebuffer(target);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+    // The depth test, when the draw has a depth surface and z is on.
+    if (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE) {
+        EnsureDepth(*call.depth);  // before binding the target: a new one is cleared on its own framebuffer
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+        AttachDepth(target, call.depth);
+        gl_.glEnable(GL_DEPTH_TEST);
+        gl_.glDepthFunc(depth_func(call.states->render[D3DRS_ZFUNC]));
+        gl_.glDepthMask(call.states->render[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+        AttachDepth(target, nullptr);
+        gl_.glDisable(GL_DEPTH_TEST);
+    }
     gl_.glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
     RECT vp{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
             static_cast<LONG>(call.viewport.X + call.viewport.Width), static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
@@ -815,7 +905,7 @@ void GLBackend::Draw(const DrawCall& call)
     const Program* p = ProgramFor(call, layout);
     if (!p->id) return;
     gl_.glUseProgram(p->id);
-    if (call.pass && call.pass->parameters) UploadParameters(*p, *call.pass);
+    if (call.pass && call.pass->parameters && !p->params.empty()) UploadParameters(*p, *call.pass);
     gl_.glUniform2f(p->rt, static_cast<float>(target.width), static_cast<float>(target.height));
     gl_.glUniform4f(p->vp, static_cast<float>(call.viewport.X), static_cast<float>(call.viewport.Y),
                     static_cast<float>(call.viewport.Width), static_cast<float>(call.viewport.Height));

@@ -120,3 +120,42 @@ TEST_F(GLDevice, RenderTargetsClearsAndSixteenBitBackBuffer)
     rts->Release();
     rt->Release();
 }
+
+TEST_F(GLDevice, DepthSurfaceTestsAndWritesAsTheStatesSay)
+{
+    Open(8, 8, D3DFMT_X8R8G8B8);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(dev->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr), D3D_OK);
+    ASSERT_EQ(dev->SetDepthStencilSurface(depth), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    // Columns x0..x1 of rows y0..y1 at depth z.
+    auto quad = [&](float x0, float x1, float y0, float y1, float z, D3DCOLOR c) {
+        const Vertex v[4] = {{x0, y0, z, 1, c, 0, 0}, {x1, y0, z, 1, c, 0, 0}, {x1, y1, z, 1, c, 0, 0}, {x0, y1, z, 1, c, 0, 0}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+    };
+    quad(-0.5f, 7.5f, -0.5f, 7.5f, 0.5f, 0xFFFF0000);  // red everywhere, at 0.5
+    quad(-0.5f, 3.5f, -0.5f, 7.5f, 0.7f, 0xFF00FF00);  // behind it: hidden
+    quad(3.5f, 7.5f, -0.5f, 7.5f, 0.3f, 0xFF0000FF);   // in front: blue at 0.3
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    quad(5.5f, 7.5f, -0.5f, 7.5f, 0.1f, 0xFFFFFFFF);   // drawn, depth kept at 0.3
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    quad(6.5f, 7.5f, -0.5f, 7.5f, 0.2f, 0xFFFFFF00);   // passes against 0.3
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    quad(-0.5f, 0.5f, -0.5f, 7.5f, 0.9f, 0xFF00FFFF);  // no test
+    // A clear to the near plane hides everything behind it.
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+    quad(-0.5f, 7.5f, -0.5f, 7.5f, 0.5f, 0xFFFF00FF);
+    // Without a depth surface z is not tested.
+    ASSERT_EQ(dev->SetDepthStencilSurface(nullptr), D3D_OK);
+    quad(-0.5f, 7.5f, 3.5f, 7.5f, 0.5f, 0xFF808080);
+
+    const uint32_t row[8] = {0xFF00FFFF, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000,
+                             0xFF0000FF, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFF00};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, y), y < 4 ? row[x] : 0xFF808080u) << x << "," << y;
+    depth->Release();
+}
