@@ -11,8 +11,12 @@
 //   Direct3D viewport with the scissor; Clear fills the viewport rectangle.
 // - The fixed-function texture stages, alpha test, fog and specular sum are
 //   GLSL generated per pipeline key (d3d9/ff_pixel.h) and cached with the
-//   vertex stage of the draw's layout; blending, colour mask and culling are
-//   GL state.
+//   vertex stage of the draw's layout; blending, colour mask, culling and
+//   the depth test are GL state. Depth surfaces are GL depth textures,
+//   attached to the target's framebuffer while z is on.
+// - An effect pass replaces the vertex stage, the pixel stage or both with
+//   its GLSL blocks (conventions in d3dx/effect_source.h), glued to the
+//   fixed-function names; its parameters are uniforms sent at every draw.
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
 

@@ -11,6 +11,20 @@
 //                           v_specular, v_fog, v_tex0..v_tex7, writing o_color
 //   @*/
 //
+// The vertex stage reads the vertex as
+//   vec4 a_pos, a_pos1 (POSITION0/1; w is 1 when the vertex has three),
+//   vec3 a_normal, a_normal1 (NORMAL0/1), vec4 a_diffuse, a_specular
+//   (COLOR0/1, 0..1), vec4 a_tex0..a_tex7 (TEXCOORD0..7), vec4 a_blendweight,
+//   vec4 a_blendindices (a D3DCOLOR's bytes as 0..1 in r, g, b, a order, as
+//   Direct3D hands a D3DCOLOR element to a shader; UBYTE4 as 0..255)
+// and its outputs are vec4 d3d_Position, v_diffuse, v_specular,
+// v_tex0..v_tex7 and float v_fog (Direct3D's fog factor: 1 keeps the colour).
+// What the stage leaves unwritten is white for v_diffuse, 1 for v_fog and
+// (0, 0, 0, 1) otherwise. The pixel stage's o_color is a vec4; fog and the
+// alpha test of the render states still apply after it. A pass without a
+// vertex stage gets the fixed-function one (pre-transformed vertices keep
+// their screen places), without a pixel stage the fixed-function stages.
+//
 // A block belongs to the HLSL function of the same name, so a pass's
 // "VertexShader = compile vs_2_0 Fn();" runs the GLSL vertex block "Fn".
 // The parameters are declared once, in HLSL; the loader declares their GLSL

@@ -303,3 +303,67 @@ void main() { o_color = no_such_thing; }
     EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu) << "the fixed function draws again";
     EXPECT_EQ(fx->Release(), 0u);
 }
+
+TEST_F(GLEffect, SkinnedMeshEffectBlendsBonesByIndexAndWeight)
+{
+    Open(16, 16, D3DFMT_X8R8G8B8);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    uint32_t mask = 0;
+    const uint32_t flags =
+        NormaliseShaderFlags(ShaderFlags::VertexSkinned | ShaderFlags::Unlit | ShaderFlags::UvPlain, 2, 4);
+    ASSERT_TRUE(flags & ShaderFlags::VertexSkinned);
+    ID3DXEffect* fx = Effect(WriteShaderSource(flags, 2, 4, mask));
+    ASSERT_NE(fx, nullptr);
+    auto translation = [](float x, float y) {
+        D3DXMATRIX m;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
+        m.m[3][0] = x;
+        m.m[3][1] = y;
+        return m;
+    };
+    // Bones 0 and 1 throw the vertex away; 0.25 of bone 2 and 0.75 of bone 3
+    // move it by (0.5, -0.25) of the clip square.
+    const D3DXMATRIX bones[4] = {translation(5, 5), translation(-5, 5), translation(-1.0f, -1.75f),
+                                 translation(1.0f, 0.25f)};
+    ASSERT_EQ(fx->SetMatrixArray("mBoneMatrixArray", bones, 4), D3D_OK);
+    const D3DXMATRIX identity = translation(0, 0);
+    ASSERT_EQ(fx->SetMatrix("mTransform", &identity), D3D_OK);
+    const D3DXVECTOR4 colour(1.0f, 0.5f, 0.0f, 1.0f);
+    ASSERT_EQ(fx->SetVector("MaterialDiffuse", &colour), D3D_OK);
+
+    struct SkinVertex {
+        float pos[3], normal[3], weights[4];
+        DWORD indices;  // a D3DCOLOR: bytes 0..3 in memory are the bone indices
+        float uv[2];
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+        {0, 24, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
+        {0, 40, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
+        {0, 44, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END(),
+    };
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    ASSERT_EQ(dev->CreateVertexDeclaration(elements, &decl), D3D_OK);
+    ASSERT_EQ(dev->SetVertexDeclaration(decl), D3D_OK);
+    const DWORD indices = 2u | 3u << 8 | 0u << 16 | 1u << 24;
+    // Moved: clip (0, 0.25), (1, 0.25), (0, -0.75), screen (8, 6), (16, 6), (8, 14).
+    const SkinVertex tri[3] = {{{-0.5f, 0.5f, 0.5f}, {0, 0, -1}, {0.25f, 0, 0, 0}, indices, {0, 0}},
+                               {{0.5f, 0.5f, 0.5f}, {0, 0, -1}, {0.25f, 0, 0, 0}, indices, {1, 0}},
+                               {{-0.5f, -0.5f, 0.5f}, {0, 0, -1}, {0.25f, 0, 0, 0}, indices, {0, 1}}};
+    UINT passes = 0;
+    ASSERT_EQ(fx->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(fx->BeginPass(0), D3D_OK);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(SkinVertex)), D3D_OK);
+    ASSERT_EQ(fx->End(), D3D_OK);
+
+    const int inside[][2] = {{8, 6}, {9, 7}, {14, 6}, {8, 12}, {10, 9}};
+    const int outside[][2] = {{7, 7}, {8, 5}, {13, 12}, {4, 4}, {12, 11}};
+    for (const auto& p : inside) EXPECT_EQ(Pixel(p[0], p[1]), 0xFFFF8000u) << p[0] << "," << p[1];
+    for (const auto& p : outside) EXPECT_EQ(Pixel(p[0], p[1]), 0xFF000000u) << p[0] << "," << p[1];
+    dev->SetVertexDeclaration(nullptr);
+    decl->Release();
+    EXPECT_EQ(fx->Release(), 0u);
+}
