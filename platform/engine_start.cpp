@@ -7,6 +7,7 @@
 
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
+#include "platform/core_shader_fx.h"
 #include "platform/engine_lock.h"
 #include "platform/game3d.h"
 #include "platform/game3d_links.h"
@@ -66,6 +67,7 @@ bool CreateTextureMgr()
 
 void ReleaseEngineManagers()
 {
+    CoreShaderFx::DeleteAll();
     destroy_manager(g_pTextureMgr);
     destroy_manager(g_pSurfaceMgr);
 }

@@ -1,7 +1,7 @@
 // Weak stand-ins for modules the device code calls that are not built yet:
-// the active camera, the grid-mesh pool, the effect list and the Game class
-// quads. They do nothing (Game::Init answers true); each module's own
-// definitions replace them at link time when it lands.
+// the active camera, the grid-mesh pool and the Game class quads. They do
+// nothing (Game::Init answers true); each module's own definitions replace
+// them at link time when it lands.
 #include "platform/game3d_links.h"
 
 __attribute__((weak)) void ClearActiveCamera() {}
@@ -11,11 +11,6 @@ namespace GridMesh {
 __attribute__((weak)) void OnLostDeviceAll() {}
 __attribute__((weak)) void OnResetDeviceAll() {}
 }  // namespace GridMesh
-
-namespace CoreShaderFx {
-__attribute__((weak)) void OnLostDeviceAll() {}
-__attribute__((weak)) void OnResetDeviceAll() {}
-}  // namespace CoreShaderFx
 
 namespace Game {
 __attribute__((weak)) bool Init() { return true; }

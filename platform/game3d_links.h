@@ -1,10 +1,13 @@
 // What the device code calls in modules built elsewhere: the active camera,
 // the grid-mesh pool, the effect list and the quad drawing of the Game
-// module. platform/game3d_links.cpp gives weak stand-ins (nothing to do while
-// those modules are not linked in); each module's own definitions replace them.
+// module. platform/game3d_links.cpp gives weak stand-ins for those not built
+// yet (nothing to do while they are not linked in); each module's own
+// definitions replace them.
 #pragma once
 
 #include <d3d9.h>
+
+#include "platform/core_shader_fx.h"  // the effect list's lost and reset walks
 
 // Clears the active camera (none is active); applies it again when one is.
 void ClearActiveCamera();
@@ -14,11 +17,6 @@ namespace GridMesh {
 void OnLostDeviceAll();
 void OnResetDeviceAll();
 }  // namespace GridMesh
-
-namespace CoreShaderFx {
-void OnLostDeviceAll();
-void OnResetDeviceAll();
-}  // namespace CoreShaderFx
 
 namespace Game {
 // The quad vertex buffer and the quad effect of the 2D drawing.
