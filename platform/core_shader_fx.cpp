@@ -46,7 +46,12 @@ CShader* Create(uint32_t flags, uint32_t influences, uint32_t bones, uint32_t* m
     HtmlLogPrint("[ 0x%08" PRIXPTR " ] : ", address_of(shader));
     HtmlLogGreen("Complete");
     HtmlLogBreak();
-    g_ShaderList.InsertTail(shader);
+    {
+        // Only the main thread creates shaders; the lock keeps the list
+        // whole should another thread ever walk it.
+        CriticalSectionGuard guard(g_ShaderListLock);
+        g_ShaderList.InsertTail(shader);
+    }
     return shader;
 }
 

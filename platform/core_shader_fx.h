@@ -20,7 +20,7 @@ namespace CoreShaderFx {
 
 // A new shader with one reference, its effect written for the ShaderFlags
 // and compiled; `mask` (may be null) receives its EffectParamMask. Null when
-// the effect cannot be made. Main thread only: takes no lock.
+// the effect cannot be made. Main thread only.
 CShader* Create(uint32_t flags, uint32_t influences, uint32_t bones, uint32_t* mask);
 // Gives one reference back; the last one unlists and deletes the shader.
 void Release(CShader* shader);
