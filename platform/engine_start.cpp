@@ -9,6 +9,7 @@
 #include "engine/cprimitive2d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
+#include "platform/core_shader_fx.h"
 #include "platform/engine_lock.h"
 #include "platform/game3d.h"
 #include "platform/game3d_links.h"
@@ -75,6 +76,7 @@ bool CreatePrimitive2DMgr() { return create_manager(g_pPrimitive2DMgr); }
 
 void ReleaseEngineManagers()
 {
+    CoreShaderFx::DeleteAll();
     destroy_manager(g_pFontMgr);
     destroy_manager(g_pPrimitive2DMgr);
     destroy_manager(g_pPoint2DMgr);

@@ -1,7 +1,6 @@
 // Weak stand-ins for modules the device code calls that are not built yet:
-// the active camera, the grid-mesh pool and the effect list. They do
-// nothing; each module's own definitions replace them at link time when it
-// lands.
+// the active camera and the grid-mesh pool. They do nothing; each module's
+// own definitions replace them at link time when it lands.
 #include "platform/game3d_links.h"
 
 __attribute__((weak)) void ClearActiveCamera() {}
@@ -11,8 +10,3 @@ namespace GridMesh {
 __attribute__((weak)) void OnLostDeviceAll() {}
 __attribute__((weak)) void OnResetDeviceAll() {}
 }  // namespace GridMesh
-
-namespace CoreShaderFx {
-__attribute__((weak)) void OnLostDeviceAll() {}
-__attribute__((weak)) void OnResetDeviceAll() {}
-}  // namespace CoreShaderFx
