@@ -3,6 +3,7 @@
 // (Present reports the loss, TestCooperativeLevel walks lost -> not reset,
 // Reset refuses while any default-pool object is alive).
 #include "d3d9/d3d9_device.h"
+#include "d3dx/effect_pass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,7 @@ public:
     void Download(Surface&) override {}
     void Forget(Surface&) override {}
     bool Clear(Surface&, const RECT&, D3DCOLOR) override { return false; }
+    bool ClearDepth(Surface&, const RECT&, float) override { return false; }
     void Draw(const DrawCall&) override {}
     void Present(Surface&, const RECT&, const RECT&) override {}
     std::string Renderer() const override { return ""; }
@@ -714,7 +716,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             FillRect(*target_, r, color);
         RECT rd = r;
         if ((flags & D3DCLEAR_ZBUFFER) && depth_ &&
-            clip_rect(rd, static_cast<LONG>(depth_->width), static_cast<LONG>(depth_->height))) {
+            clip_rect(rd, static_cast<LONG>(depth_->width), static_cast<LONG>(depth_->height)) &&
+            !backend_->ClearDepth(*depth_, rd, z)) {
             const UINT bpp = BytesPerPixel(depth_->format);
             const uint32_t v = bpp == 2 ? static_cast<uint32_t>(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f))
                                         : static_cast<uint32_t>(std::clamp(z, 0.0f, 1.0f) * 16777215.0f) << 8;
@@ -891,10 +894,13 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
     call.fvf = fvf_;
     call.decl = decl_;
     call.target = target_;
+    call.depth = depth_;
     for (int i = 0; i < 8; ++i) call.textures[i] = stageTextures_[i] ? stageTextures_[i]->levels[0].get() : nullptr;
     call.states = &states_;
     call.viewport = viewport_;
     call.transforms = transforms_;
+    call.pass = fx::DevicePass(this);
+    if (call.pass) BindEffectSamplers(call);
     if (recording) {
         DrawRecord rec{};
         rec.type = type;
@@ -911,16 +917,51 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
             std::memcpy(rec.stageStates[i], states_.stage[i], sizeof rec.stageStates[i]);
             std::memcpy(rec.samplerStates[i], states_.sampler[i], sizeof rec.samplerStates[i]);
         }
+        if (call.pass) {
+            rec.effectPass = call.pass->id;
+            rec.technique = call.pass->technique;
+            rec.pass = call.pass->pass;
+        }
         draws.push_back(std::move(rec));
     }
     if (backend_->UsesGpu()) {
         target_->SyncToGpu();
         for (Surface* s : call.textures)
             if (s) s->SyncToGpu();
+        for (Surface* s : call.samplers)
+            if (s) s->SyncToGpu();
         backend_->Draw(call);
         target_->MarkGpuWritten();
     }
     return D3D_OK;
+}
+
+// What each sampler of the pass reads: a texture set on the sampler itself,
+// else the texture parameter its sampler_state names, else the texture of
+// the device stage of its unit.
+void Device::BindEffectSamplers(DrawCall& call) const
+{
+    const std::vector<fx::Parameter>* params = call.pass->parameters;
+    if (!params) return;
+    auto level0 = [](void* texture) -> Surface* {
+        Texture* t = as_texture(static_cast<IDirect3DBaseTexture9*>(texture));
+        if (!t || t->levels.empty() || t->core.pool == D3DPOOL_SYSTEMMEM || t->core.pool == D3DPOOL_SCRATCH)
+            return nullptr;
+        return t->levels[0].get();
+    };
+    for (const fx::Parameter& p : *params) {
+        if (p.type != fx::ParamType::Sampler || p.samplerUnit < 0 || p.samplerUnit >= 16) continue;
+        Surface*& slot = call.samplers[p.samplerUnit];
+        if (p.texture) {
+            slot = level0(p.texture);
+        } else if (!p.samplerTexture.empty()) {
+            slot = nullptr;
+            for (const fx::Parameter& q : *params)
+                if (q.type == fx::ParamType::Texture && q.name == p.samplerTexture) slot = level0(q.texture);
+        } else if (p.samplerUnit < 8 && stageTextures_[p.samplerUnit]) {
+            slot = stageTextures_[p.samplerUnit]->levels[0].get();
+        }
+    }
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)

@@ -129,6 +129,7 @@ private:
     void UnbindAll();
     void Record(SetCall::Kind kind, DWORD unit, DWORD type, DWORD value);
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* vertices, UINT vertexCount, UINT stride);
+    void BindEffectSamplers(DrawCall& call) const;
     void FillRect(Surface& s, const RECT& r, D3DCOLOR color);
 
     ULONG refs_ = 1;

@@ -16,13 +16,16 @@
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "d3d9/d3d9_device.h"
 #include "d3d9/ff_pixel.h"
+#include "d3dx/effect_pass.h"
 #include "win32/sdl_window_link.h"
 
 namespace shim::d3d9 {
@@ -79,6 +82,21 @@ namespace {
     X(PFNGLUNIFORM4FPROC, glUniform4f)                                                      \
     X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                                    \
     X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                        \
+    X(PFNGLUNIFORM1FVPROC, glUniform1fv)                                                    \
+    X(PFNGLUNIFORM2FVPROC, glUniform2fv)                                                    \
+    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                                    \
+    X(PFNGLUNIFORM1IVPROC, glUniform1iv)                                                    \
+    X(PFNGLUNIFORM2IVPROC, glUniform2iv)                                                    \
+    X(PFNGLUNIFORM3IVPROC, glUniform3iv)                                                    \
+    X(PFNGLUNIFORM4IVPROC, glUniform4iv)                                                    \
+    X(PFNGLUNIFORMMATRIX2FVPROC, glUniformMatrix2fv)                                        \
+    X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)                                        \
+    X(PFNGLUNIFORMMATRIX2X3FVPROC, glUniformMatrix2x3fv)                                    \
+    X(PFNGLUNIFORMMATRIX3X2FVPROC, glUniformMatrix3x2fv)                                    \
+    X(PFNGLUNIFORMMATRIX2X4FVPROC, glUniformMatrix2x4fv)                                    \
+    X(PFNGLUNIFORMMATRIX4X2FVPROC, glUniformMatrix4x2fv)                                    \
+    X(PFNGLUNIFORMMATRIX3X4FVPROC, glUniformMatrix3x4fv)                                    \
+    X(PFNGLUNIFORMMATRIX4X3FVPROC, glUniformMatrix4x3fv)                                    \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                          \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                    \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                          \
@@ -95,7 +113,11 @@ namespace {
     X(PFNGLGETSTRINGPROC, glGetString)                                                      \
     X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                                  \
     X(PFNGLGETERRORPROC, glGetError)                                                        \
-    X(PFNGLDEPTHMASKPROC, glDepthMask)
+    X(PFNGLDEPTHMASKPROC, glDepthMask)                                                      \
+    X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                                      \
+    X(PFNGLCLEARDEPTHPROC, glClearDepth)                                                    \
+    X(PFNGLDRAWBUFFERPROC, glDrawBuffer)                                                    \
+    X(PFNGLREADBUFFERPROC, glReadBuffer)
 
 struct GL {
 #define TAV_GL_MEMBER(type, name) type name = nullptr;
@@ -116,7 +138,18 @@ struct GL {
 };
 
 // Vertex attribute locations shared by every generated program.
-enum { kPos = 0, kNormal = 1, kDiffuse = 2, kSpecular = 3, kTex0 = 4 };
+enum {
+    kPos = 0,
+    kNormal = 1,
+    kDiffuse = 2,
+    kSpecular = 3,
+    kTex0 = 4,  // to 11
+    kPos1 = 12,
+    kNormal1 = 13,
+    kBlendWeight = 14,
+    kBlendIndices = 15,
+    kAttribCount = 16
+};
 
 struct Attrib {
     int location;
@@ -144,9 +177,11 @@ Layout layout_of(const DrawCall& call)
             if (e.Stream != 0) continue;
             int loc = -1;
             switch (e.Usage) {
-            case D3DDECLUSAGE_POSITION: if (e.UsageIndex == 0) loc = kPos; break;
+            case D3DDECLUSAGE_POSITION: if (e.UsageIndex == 0) loc = kPos; if (e.UsageIndex == 1) loc = kPos1; break;
             case D3DDECLUSAGE_POSITIONT: loc = kPos; l.rhw = true; break;
-            case D3DDECLUSAGE_NORMAL: if (e.UsageIndex == 0) loc = kNormal; break;
+            case D3DDECLUSAGE_NORMAL: if (e.UsageIndex == 0) loc = kNormal; if (e.UsageIndex == 1) loc = kNormal1; break;
+            case D3DDECLUSAGE_BLENDWEIGHT: if (e.UsageIndex == 0) loc = kBlendWeight; break;
+            case D3DDECLUSAGE_BLENDINDICES: if (e.UsageIndex == 0) loc = kBlendIndices; break;
             case D3DDECLUSAGE_COLOR:
                 if (e.UsageIndex == 0) { loc = kDiffuse; l.diffuse = true; }
                 if (e.UsageIndex == 1) { loc = kSpecular; l.specular = true; }
@@ -183,6 +218,21 @@ Layout layout_of(const DrawCall& call)
     l.valid = true;
     l.rhw = f.rhw;
     l.attribs.push_back({kPos, f.rhw ? 4 : 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.position)});
+    if (f.blendWeights > 0) {
+        // XYZB1..5: the weights follow the position; with a LASTBETA flag the
+        // last of them holds the four bone indices.
+        int weights = f.blendWeights;
+        const UINT at = static_cast<UINT>(f.position) + 12;
+        if (call.fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) {
+            --weights;
+            const UINT indices = at + 4 * static_cast<UINT>(weights);
+            if (call.fvf & D3DFVF_LASTBETA_D3DCOLOR)
+                l.attribs.push_back({kBlendIndices, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, indices});
+            else
+                l.attribs.push_back({kBlendIndices, 4, GL_UNSIGNED_BYTE, GL_FALSE, indices});
+        }
+        if (weights > 0) l.attribs.push_back({kBlendWeight, std::min(weights, 4), GL_FLOAT, GL_FALSE, at});
+    }
     if (f.normal >= 0) l.attribs.push_back({kNormal, 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.normal)});
     if (f.diffuse >= 0) {
         l.diffuse = true;
@@ -229,6 +279,20 @@ GLenum blend_op(DWORD op)
     }
 }
 
+GLenum depth_func(DWORD f)
+{
+    switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
 GLint wrap_mode(DWORD a)
 {
     switch (a) {
@@ -240,10 +304,13 @@ GLint wrap_mode(DWORD a)
     }
 }
 
+// A built program; id 0 when it did not build (its draws are skipped).
 struct Program {
     GLuint id = 0;
     GLint rt = -1, vp = -1, depth = -1, world = -1, view = -1, proj = -1, fog = -1, fogColor = -1, alphaRef = -1,
           tfactor = -1, constant = -1;
+    bool effectPixels = false;   // the fragment stage is the effect's
+    std::vector<GLint> params;   // effect programs: the uniform of each parameter
 };
 
 class GLBackend final : public BackendImpl {
@@ -255,6 +322,7 @@ public:
     void Download(Surface& s) override;
     void Forget(Surface& s) override;
     bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) override;
+    bool ClearDepth(Surface& depth, const RECT& rect, float z) override;
     void Draw(const DrawCall& call) override;
     void Present(Surface& backBuffer, const RECT& src, const RECT& dst) override;
     std::string Renderer() const override { return renderer_; }
@@ -263,8 +331,14 @@ private:
     void MakeCurrent();
     void EnsureTexture(Surface& s);
     void EnsureFramebuffer(Surface& s);
+    void EnsureDepth(Surface& s);
+    void AttachDepth(Surface& target, Surface* depth);
     const Program* ProgramFor(const DrawCall& call, const Layout& layout);
-    GLuint Compile(GLenum type, const std::string& text);
+    GLuint Compile(GLenum type, const std::string& text, bool report);
+    Program Build(const std::string& vs, const std::string& fs, const fx::EffectPass* pass);
+    void UploadParameters(const Program& p, const fx::EffectPass& pass);
+    void BindSampler(int unit, Surface* texture, const DWORD* samplerStates);
+    GLuint WhiteTexture();
 
     GL gl_;
     SDL_Window* window_ = nullptr;
@@ -273,6 +347,10 @@ private:
     SDL_GLContext context_ = nullptr;
     GLuint vao_ = 0, vbo_ = 0;
     std::unordered_map<std::string, Program> programs_;
+    std::unordered_set<uint64_t> reportedPasses_;  // effect passes whose error was printed
+    GLuint white_ = 0;
+    GLuint depthFbo_ = 0;  // holds a depth texture alone, for its clears
+    uint64_t nextDepthSerial_ = 1;
     std::string renderer_;
     std::vector<uint32_t> scratch_;
 };
@@ -283,7 +361,10 @@ GLBackend::~GLBackend()
 {
     if (context_) {
         MakeCurrent();
-        for (auto& p : programs_) gl_.glDeleteProgram(p.second.id);
+        for (auto& p : programs_)
+            if (p.second.id) gl_.glDeleteProgram(p.second.id);
+        if (white_) gl_.glDeleteTextures(1, &white_);
+        if (depthFbo_) gl_.glDeleteFramebuffers(1, &depthFbo_);
         if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
         if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
         SDL_GL_MakeCurrent(window_, nullptr);
@@ -361,10 +442,60 @@ void GLBackend::EnsureTexture(Surface& s)
                      GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
 }
 
+// Depth surfaces live on the GPU only, as depth textures.
+void GLBackend::EnsureDepth(Surface& s)
+{
+    if (s.glTexture) return;
+    gl_.glGenTextures(1, &s.glTexture);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(s.width),
+                     static_cast<GLsizei>(s.height), 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+    s.glDepthSerial = nextDepthSerial_++;
+    // A new depth buffer holds the far plane until it is cleared.
+    RECT all{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)};
+    ClearDepth(s, all, 1.0f);
+}
+
+// Puts the depth surface (or none) on the bound framebuffer of the target.
+// The serial tells a depth texture made anew under a reused name apart.
+void GLBackend::AttachDepth(Surface& target, Surface* depth)
+{
+    const uint64_t serial = depth ? depth->glDepthSerial : 0;
+    if (target.glAttachedDepth == serial) return;
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth ? depth->glTexture : 0, 0);
+    target.glAttachedDepth = serial;
+}
+
+bool GLBackend::ClearDepth(Surface& depth, const RECT& r, float z)
+{
+    MakeCurrent();
+    EnsureDepth(depth);
+    if (!depthFbo_) {
+        gl_.glGenFramebuffers(1, &depthFbo_);
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
+        gl_.glDrawBuffer(GL_NONE);
+        gl_.glReadBuffer(GL_NONE);
+    }
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth.glTexture, 0);
+    gl_.glEnable(GL_SCISSOR_TEST);
+    gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    gl_.glDepthMask(GL_TRUE);
+    gl_.glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    gl_.glClear(GL_DEPTH_BUFFER_BIT);
+    // Let go of it, so deleting the texture leaves nothing behind here.
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    return true;
+}
+
 void GLBackend::EnsureFramebuffer(Surface& s)
 {
     EnsureTexture(s);
     if (s.glFramebuffer) return;
+    s.glAttachedDepth = 0;
     gl_.glGenFramebuffers(1, &s.glFramebuffer);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.glTexture, 0);
@@ -403,6 +534,7 @@ void GLBackend::Forget(Surface& s)
     if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
     if (s.glTexture) gl_.glDeleteTextures(1, &s.glTexture);
     s.glFramebuffer = s.glTexture = 0;
+    s.glDepthSerial = s.glAttachedDepth = 0;
 }
 
 bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
@@ -419,7 +551,15 @@ bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
     return true;
 }
 
-GLuint GLBackend::Compile(GLenum type, const std::string& text)
+void unpack_colour(D3DCOLOR c, float out[4])
+{
+    out[0] = ((c >> 16) & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = (c & 0xFF) / 255.0f;
+    out[3] = (c >> 24) / 255.0f;
+}
+
+GLuint GLBackend::Compile(GLenum type, const std::string& text, bool report)
 {
     GLuint sh = gl_.glCreateShader(type);
     const char* src = text.c_str();
@@ -427,60 +567,143 @@ GLuint GLBackend::Compile(GLenum type, const std::string& text)
     gl_.glCompileShader(sh);
     GLint ok = 0;
     gl_.glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
+    if (ok) return sh;
+    if (report) {
+        char log[4096];
         gl_.glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-        std::fprintf(stderr, "d3d9 (OpenGL): shader error: %s\n%s\n", log, src);
+        std::fprintf(stderr, "d3d9 (OpenGL): %s shader error: %s\n%s\n",
+                     type == GL_VERTEX_SHADER ? "vertex" : "fragment", log, src);
     }
-    return sh;
+    gl_.glDeleteShader(sh);
+    return 0;
 }
 
-const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
-{
-    const StateSet& st = *call.states;
-    bool bound[8];
-    for (int i = 0; i < 8; ++i) bound[i] = call.textures[i] != nullptr;
-    const PixelPipelineKey pixel = MakePixelPipelineKey(st.render, st.stage, bound);
-    // The pipeline key: the vertex layout and the pixel pipeline's key.
-    std::string key = layout.rhw ? "T" : "X";
-    key.append(reinterpret_cast<const char*>(&pixel), sizeof pixel);
-    auto found = programs_.find(key);
-    if (found != programs_.end()) return &found->second;
+// The inputs, outputs and uniforms of every generated vertex stage, and the
+// mapping of a Direct3D clip position to GL's (the viewport, the depth range
+// and the half-pixel offset of Direct3D 9's pixel centres).
+const char* const kVertexHeader =
+    "#version 330 core\n"
+    "layout(location=0) in vec4 a_pos;\n"
+    "layout(location=1) in vec3 a_normal;\n"
+    "layout(location=2) in vec4 a_diffuse;\n"
+    "layout(location=3) in vec4 a_specular;\n"
+    "layout(location=4) in vec4 a_tex0;\n"
+    "layout(location=5) in vec4 a_tex1;\n"
+    "layout(location=6) in vec4 a_tex2;\n"
+    "layout(location=7) in vec4 a_tex3;\n"
+    "layout(location=8) in vec4 a_tex4;\n"
+    "layout(location=9) in vec4 a_tex5;\n"
+    "layout(location=10) in vec4 a_tex6;\n"
+    "layout(location=11) in vec4 a_tex7;\n"
+    "layout(location=12) in vec4 a_pos1;\n"
+    "layout(location=13) in vec3 a_normal1;\n"
+    "layout(location=14) in vec4 a_blendweight;\n"
+    "layout(location=15) in vec4 a_blendindices;\n"
+    "out vec4 fx_Diffuse;\nout vec4 fx_Specular;\nout vec4 fx_TexCoord[8];\nout float fx_Fog;\n"
+    "uniform vec2 u_rt;\nuniform vec4 u_vp;\nuniform vec2 u_depth;\nuniform mat4 u_world;\nuniform mat4 u_view;\n"
+    "uniform mat4 u_proj;\nuniform vec3 u_fog;\n"
+    "vec4 fx_FromDirect3D(vec4 c)\n{\n"
+    "  float x = (u_vp.x + 0.5) * c.w + (c.x + c.w) * 0.5 * u_vp.z;\n"
+    "  float y = (u_vp.y + 0.5) * c.w + (c.w - c.y) * 0.5 * u_vp.w;\n"
+    "  float z = u_depth.x * c.w + c.z * (u_depth.y - u_depth.x);\n"
+    "  return vec4(2.0 * x / u_rt.x - c.w, 2.0 * y / u_rt.y - c.w, 2.0 * z - c.w, c.w);\n"
+    "}\n";
 
-    std::string vs = "#version 330 core\n"
-                     "layout(location=0) in vec4 a_pos;\n"
-                     "layout(location=1) in vec3 a_normal;\n"
-                     "layout(location=2) in vec4 a_diffuse;\n"
-                     "layout(location=3) in vec4 a_specular;\n";
-    for (int i = 0; i < 8; ++i)
-        vs += "layout(location=" + std::to_string(kTex0 + i) + ") in vec4 a_tex" + std::to_string(i) + ";\n";
-    vs += "out vec4 fx_Diffuse;\nout vec4 fx_Specular;\nout vec4 fx_TexCoord[8];\nout float fx_Fog;\n"
-          "uniform vec2 u_rt;\nuniform vec4 u_vp;\nuniform vec2 u_depth;\nuniform mat4 u_world;\nuniform mat4 u_view;\n"
-          "uniform mat4 u_proj;\nuniform vec3 u_fog;\n"
-          "void main() {\n";
-    if (layout.rhw) {
+const char* const kEffectVaryings =
+    "vec4 v_diffuse;\nvec4 v_specular;\nfloat v_fog;\nvec4 v_tex0;\nvec4 v_tex1;\nvec4 v_tex2;\nvec4 v_tex3;\n"
+    "vec4 v_tex4;\nvec4 v_tex5;\nvec4 v_tex6;\nvec4 v_tex7;\n";
+
+// The effect's own main() is renamed, so the glue's main can run it between
+// setting its inputs and reading its outputs.
+std::string effect_stage(const fx::EffectPass& pass, const std::string& code)
+{
+    return pass.declarations + "\n#define main fx_EffectMain\n" + code + "\n#undef main\n";
+}
+
+std::string fixed_vertex_shader(bool pretransformed)
+{
+    std::string vs = kVertexHeader;
+    vs += "void main()\n{\n";
+    if (pretransformed) {
         vs += "  float w = a_pos.w == 0.0 ? 1.0 : 1.0 / a_pos.w;\n"
               "  vec2 ndc = 2.0 * (a_pos.xy + 0.5) / u_rt - 1.0;\n"
               "  gl_Position = vec4(ndc * w, (2.0 * a_pos.z - 1.0) * w, w);\n"
               "  fx_Fog = a_specular.a;\n";
     } else {
         vs += "  vec4 viewPos = u_view * (u_world * vec4(a_pos.xyz, 1.0));\n"
-              "  vec4 c = u_proj * viewPos;\n"
-              "  float x = (u_vp.x + 0.5) * c.w + (c.x + c.w) * 0.5 * u_vp.z;\n"
-              "  float y = (u_vp.y + 0.5) * c.w + (c.w - c.y) * 0.5 * u_vp.w;\n"
-              "  float z = u_depth.x * c.w + c.z * (u_depth.y - u_depth.x);\n"
-              "  gl_Position = vec4(2.0 * x / u_rt.x - c.w, 2.0 * y / u_rt.y - c.w, 2.0 * z - c.w, c.w);\n"
+              "  gl_Position = fx_FromDirect3D(u_proj * viewPos);\n"
               "  float d = abs(viewPos.z);\n"
               "  fx_Fog = u_fog.y == u_fog.x ? 1.0 : clamp((u_fog.y - d) / (u_fog.y - u_fog.x), 0.0, 1.0);\n";
     }
     vs += "  fx_Diffuse = a_diffuse;\n  fx_Specular = a_specular;\n";
     for (int i = 0; i < 8; ++i) vs += "  fx_TexCoord[" + std::to_string(i) + "] = a_tex" + std::to_string(i) + ";\n";
     vs += "}\n";
-    const std::string fs = "#version 330 core\n" + FixedFunctionFragmentShader(pixel);
+    return vs;
+}
 
+std::string effect_vertex_shader(const fx::EffectPass& pass)
+{
+    std::string vs = kVertexHeader;
+    vs += "vec4 d3d_Position;\n";
+    vs += kEffectVaryings;
+    vs += effect_stage(pass, pass.vertexCode);
+    vs += "void main()\n{\n"
+          "  d3d_Position = vec4(0.0, 0.0, 0.0, 1.0);\n"
+          "  v_diffuse = vec4(1.0);\n  v_specular = vec4(0.0);\n  v_fog = 1.0;\n";
+    for (int i = 0; i < 8; ++i) vs += "  v_tex" + std::to_string(i) + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+    vs += "  fx_EffectMain();\n"
+          "  gl_Position = fx_FromDirect3D(d3d_Position);\n"
+          "  fx_Diffuse = v_diffuse;\n  fx_Specular = v_specular;\n  fx_Fog = v_fog;\n";
+    for (int i = 0; i < 8; ++i) vs += "  fx_TexCoord[" + std::to_string(i) + "] = v_tex" + std::to_string(i) + ";\n";
+    vs += "}\n";
+    return vs;
+}
+
+// The effect's pixel stage, then what Direct3D 9 still does after a pixel
+// shader: fog blending and the alpha test.
+std::string effect_fragment_shader(const fx::EffectPass& pass, const PixelPipelineKey& pixel)
+{
+    std::string fs = "#version 330 core\n"
+                     "in vec4 fx_Diffuse;\nin vec4 fx_Specular;\nin vec4 fx_TexCoord[8];\nin float fx_Fog;\n"
+                     "out vec4 fx_Color;\n"
+                     "uniform vec4 ff_FogColor;\nuniform float ff_AlphaRef;\n";
+    fs += kEffectVaryings;
+    fs += "vec4 o_color;\n";
+    fs += effect_stage(pass, pass.fragmentCode);
+    fs += "void main()\n{\n"
+          "  v_diffuse = fx_Diffuse;\n  v_specular = fx_Specular;\n  v_fog = fx_Fog;\n";
+    for (int i = 0; i < 8; ++i) fs += "  v_tex" + std::to_string(i) + " = fx_TexCoord[" + std::to_string(i) + "];\n";
+    fs += "  o_color = vec4(0.0, 0.0, 0.0, 1.0);\n"
+          "  fx_EffectMain();\n"
+          "  vec4 colour = o_color;\n";
+    if (pixel.fog) fs += "  colour.rgb = mix(ff_FogColor.rgb, colour.rgb, clamp(fx_Fog, 0.0, 1.0));\n";
+    static const char* const tests[] = {"true",       "false",       "a < ff_AlphaRef", "a == ff_AlphaRef",
+                                        "a <= ff_AlphaRef", "a > ff_AlphaRef", "a != ff_AlphaRef",
+                                        "a >= ff_AlphaRef", "true"};
+    if (pixel.alphaFunc >= 1 && pixel.alphaFunc < 8) {
+        fs += "  float a = floor(clamp(colour.a, 0.0, 1.0) * 255.0 + 0.5);\n";
+        fs += std::string("  if (!(") + tests[pixel.alphaFunc] + ")) discard;\n";
+    }
+    fs += "  fx_Color = colour;\n}\n";
+    return fs;
+}
+
+Program GLBackend::Build(const std::string& vs, const std::string& fs, const fx::EffectPass* pass)
+{
+    // An effect's error is printed once; a fixed-function one for each key.
+    const bool report = !pass || reportedPasses_.insert(pass->id).second;
     Program p;
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, report);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, report);
+    if (!v || !f) {
+        if (v) gl_.glDeleteShader(v);
+        if (f) gl_.glDeleteShader(f);
+        if (report && pass)
+            std::fprintf(stderr, "d3d9 (OpenGL): effect pass %s/%s does not build; its draws are skipped\n",
+                         pass->technique.c_str(), pass->pass.c_str());
+        return p;
+    }
     p.id = gl_.glCreateProgram();
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
     gl_.glAttachShader(p.id, v);
     gl_.glAttachShader(p.id, f);
     gl_.glLinkProgram(p.id);
@@ -489,9 +712,17 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
     GLint ok = 0;
     gl_.glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[2048];
-        gl_.glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        std::fprintf(stderr, "d3d9 (OpenGL): link error: %s\n", log);
+        if (report) {
+            char log[4096];
+            gl_.glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+            std::fprintf(stderr, "d3d9 (OpenGL): link error: %s\n", log);
+            if (pass)
+                std::fprintf(stderr, "d3d9 (OpenGL): effect pass %s/%s does not build; its draws are skipped\n",
+                             pass->technique.c_str(), pass->pass.c_str());
+        }
+        gl_.glDeleteProgram(p.id);
+        p.id = 0;
+        return p;
     }
     gl_.glUseProgram(p.id);
     for (int i = 0; i < 8; ++i)
@@ -507,15 +738,138 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
     p.alphaRef = gl_.glGetUniformLocation(p.id, "ff_AlphaRef");
     p.tfactor = gl_.glGetUniformLocation(p.id, "ff_TextureFactor");
     p.constant = gl_.glGetUniformLocation(p.id, "ff_StageConstant");
-    return &programs_.emplace(key, p).first->second;
+    if (pass && pass->parameters)
+        for (const fx::Parameter& param : *pass->parameters)
+            p.params.push_back(gl_.glGetUniformLocation(p.id, param.name.c_str()));
+    return p;
 }
 
-void unpack_colour(D3DCOLOR c, float out[4])
+const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
 {
-    out[0] = ((c >> 16) & 0xFF) / 255.0f;
-    out[1] = ((c >> 8) & 0xFF) / 255.0f;
-    out[2] = (c & 0xFF) / 255.0f;
-    out[3] = (c >> 24) / 255.0f;
+    const StateSet& st = *call.states;
+    bool bound[8];
+    for (int i = 0; i < 8; ++i) bound[i] = call.textures[i] != nullptr;
+    PixelPipelineKey pixel = MakePixelPipelineKey(st.render, st.stage, bound);
+    // A pass without shaders draws with the fixed-function programs.
+    const fx::EffectPass* pass = call.pass;
+    if (pass && pass->vertexCode.empty() && pass->fragmentCode.empty()) pass = nullptr;
+    const bool effectVertex = pass && !pass->vertexCode.empty();
+    const bool effectPixels = pass && !pass->fragmentCode.empty();
+    // The key: the effect pass (if any), the vertex layout, and of the
+    // fixed-function pixel key what the fragment stage uses (an effect's pixel
+    // stage keeps only the fog and the alpha test).
+    if (effectPixels) {
+        PixelPipelineKey kept;
+        std::memset(static_cast<void*>(&kept), 0, sizeof kept);
+        kept.alphaFunc = pixel.alphaFunc;
+        kept.fog = pixel.fog;
+        pixel = kept;
+    }
+    std::string key = layout.rhw ? "T" : "X";
+    if (pass) {
+        key += 'E';
+        key.append(reinterpret_cast<const char*>(&pass->id), sizeof pass->id);
+    }
+    key.append(reinterpret_cast<const char*>(&pixel), sizeof pixel);
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return &found->second;
+
+    const std::string vs = effectVertex ? effect_vertex_shader(*pass) : fixed_vertex_shader(layout.rhw);
+    const std::string fs = effectPixels ? effect_fragment_shader(*pass, pixel)
+                                        : "#version 330 core\n" + FixedFunctionFragmentShader(pixel);
+    Program p = Build(vs, fs, pass);
+    p.effectPixels = effectPixels;
+    return &programs_.emplace(key, std::move(p)).first->second;
+}
+
+// The effect's parameters as uniforms. Matrices go up row by row as GL reads
+// columns, so HLSL's mul(v, M) is M * v in the GLSL blocks.
+void GLBackend::UploadParameters(const Program& p, const fx::EffectPass& pass)
+{
+    const std::vector<fx::Parameter>& params = *pass.parameters;
+    for (size_t i = 0; i < params.size() && i < p.params.size(); ++i) {
+        const GLint loc = p.params[i];
+        if (loc < 0) continue;
+        const fx::Parameter& param = params[i];
+        const GLsizei count = param.Count();
+        const size_t need = static_cast<size_t>(param.Size());
+        switch (param.type) {
+        case fx::ParamType::Float: {
+            if (param.floats.size() < need) break;
+            const float* v = param.floats.data();
+            const int r = param.rows, c = param.columns;
+            if (r == 1 || c == 1) {
+                switch (r * c) {
+                case 1: gl_.glUniform1fv(loc, count, v); break;
+                case 2: gl_.glUniform2fv(loc, count, v); break;
+                case 3: gl_.glUniform3fv(loc, count, v); break;
+                case 4: gl_.glUniform4fv(loc, count, v); break;
+                default: break;
+                }
+                break;
+            }
+            // HLSL RxC is GLSL matRxC: R columns of C.
+            using Upload = PFNGLUNIFORMMATRIX4FVPROC;
+            const Upload uploads[3][3] = {
+                {gl_.glUniformMatrix2fv, gl_.glUniformMatrix2x3fv, gl_.glUniformMatrix2x4fv},
+                {gl_.glUniformMatrix3x2fv, gl_.glUniformMatrix3fv, gl_.glUniformMatrix3x4fv},
+                {gl_.glUniformMatrix4x2fv, gl_.glUniformMatrix4x3fv, gl_.glUniformMatrix4fv},
+            };
+            if (r >= 2 && r <= 4 && c >= 2 && c <= 4) uploads[r - 2][c - 2](loc, count, GL_FALSE, v);
+            break;
+        }
+        case fx::ParamType::Int:
+        case fx::ParamType::Bool: {
+            if (param.ints.size() < need) break;
+            const GLint* v = param.ints.data();
+            switch (param.rows * param.columns) {
+            case 1: gl_.glUniform1iv(loc, count, v); break;
+            case 2: gl_.glUniform2iv(loc, count, v); break;
+            case 3: gl_.glUniform3iv(loc, count, v); break;
+            case 4: gl_.glUniform4iv(loc, count, v); break;
+            default: break;
+            }
+            break;
+        }
+        case fx::ParamType::Sampler:
+            gl_.glUniform1i(loc, param.samplerUnit);
+            break;
+        case fx::ParamType::Texture:
+        case fx::ParamType::String:
+            break;
+        }
+    }
+}
+
+GLuint GLBackend::WhiteTexture()
+{
+    if (white_) return white_;
+    const uint32_t white = 0xFFFFFFFFu;
+    gl_.glGenTextures(1, &white_);
+    gl_.glBindTexture(GL_TEXTURE_2D, white_);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    return white_;
+}
+
+// Binds a texture (null: white) to a unit with the filters and addressing of
+// the device's sampler states of that unit.
+void GLBackend::BindSampler(int unit, Surface* t, const DWORD* sp)
+{
+    gl_.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    if (t) {
+        EnsureTexture(*t);
+        gl_.glBindTexture(GL_TEXTURE_2D, t->glTexture);
+    } else {
+        gl_.glBindTexture(GL_TEXTURE_2D, WhiteTexture());
+    }
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_mode(sp[D3DSAMP_ADDRESSU]));
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_mode(sp[D3DSAMP_ADDRESSV]));
+    float border[4];
+    unpack_colour(sp[D3DSAMP_BORDERCOLOR], border);
+    gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
 }
 
 void GLBackend::Draw(const DrawCall& call)
@@ -525,7 +879,19 @@ void GLBackend::Draw(const DrawCall& call)
     MakeCurrent();
     Surface& target = *call.target;
     EnsureFramebuffer(target);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+    // The depth test, when the draw has a depth surface and z is on.
+    if (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE) {
+        EnsureDepth(*call.depth);  // before binding the target: a new one is cleared on its own framebuffer
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+        AttachDepth(target, call.depth);
+        gl_.glEnable(GL_DEPTH_TEST);
+        gl_.glDepthFunc(depth_func(call.states->render[D3DRS_ZFUNC]));
+        gl_.glDepthMask(call.states->render[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+        AttachDepth(target, nullptr);
+        gl_.glDisable(GL_DEPTH_TEST);
+    }
     gl_.glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
     RECT vp{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
             static_cast<LONG>(call.viewport.X + call.viewport.Width), static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
@@ -537,7 +903,9 @@ void GLBackend::Draw(const DrawCall& call)
 
     const StateSet& st = *call.states;
     const Program* p = ProgramFor(call, layout);
+    if (!p->id) return;
     gl_.glUseProgram(p->id);
+    if (call.pass && call.pass->parameters && !p->params.empty()) UploadParameters(*p, *call.pass);
     gl_.glUniform2f(p->rt, static_cast<float>(target.width), static_cast<float>(target.height));
     gl_.glUniform4f(p->vp, static_cast<float>(call.viewport.X), static_cast<float>(call.viewport.Y),
                     static_cast<float>(call.viewport.Width), static_cast<float>(call.viewport.Height));
@@ -557,20 +925,17 @@ void GLBackend::Draw(const DrawCall& call)
     for (int i = 0; i < 8; ++i) unpack_colour(st.stage[i][D3DTSS_CONSTANT], consts + 4 * i);
     gl_.glUniform4fv(p->constant, 8, consts);
 
-    for (int i = 0; i < 8; ++i) {
-        Surface* t = call.textures[i];
-        if (!t || st.stage[i][D3DTSS_COLOROP] == D3DTOP_DISABLE) continue;
-        EnsureTexture(*t);
-        gl_.glActiveTexture(GL_TEXTURE0 + i);
-        gl_.glBindTexture(GL_TEXTURE_2D, t->glTexture);
-        const DWORD* sp = st.sampler[i];
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_mode(sp[D3DSAMP_ADDRESSU]));
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_mode(sp[D3DSAMP_ADDRESSV]));
-        float border[4];
-        unpack_colour(sp[D3DSAMP_BORDERCOLOR], border);
-        gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    if (p->effectPixels) {
+        if (call.pass->parameters)
+            for (const fx::Parameter& param : *call.pass->parameters)
+                if (param.type == fx::ParamType::Sampler && param.samplerUnit >= 0 && param.samplerUnit < 16)
+                    BindSampler(param.samplerUnit, call.samplers[param.samplerUnit], st.sampler[param.samplerUnit]);
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            Surface* t = call.textures[i];
+            if (!t || st.stage[i][D3DTSS_COLOROP] == D3DTOP_DISABLE) continue;
+            BindSampler(i, t, st.sampler[i]);
+        }
     }
     gl_.glActiveTexture(GL_TEXTURE0);
 
@@ -609,11 +974,15 @@ void GLBackend::Draw(const DrawCall& call)
     gl_.glBindVertexArray(vao_);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount) * call.stride, call.vertices, GL_STREAM_DRAW);
-    for (int loc = 0; loc < kTex0 + 8; ++loc) gl_.glDisableVertexAttribArray(static_cast<GLuint>(loc));
+    for (int loc = 0; loc < kAttribCount; ++loc) gl_.glDisableVertexAttribArray(static_cast<GLuint>(loc));
     gl_.glVertexAttrib4f(kDiffuse, 1, 1, 1, 1);
     gl_.glVertexAttrib4f(kSpecular, 0, 0, 0, 0);
     gl_.glVertexAttrib4f(kNormal, 0, 0, 0, 0);
     for (int i = 0; i < 8; ++i) gl_.glVertexAttrib4f(kTex0 + i, 0, 0, 0, 1);
+    gl_.glVertexAttrib4f(kPos1, 0, 0, 0, 1);
+    gl_.glVertexAttrib4f(kNormal1, 0, 0, 0, 0);
+    gl_.glVertexAttrib4f(kBlendWeight, 0, 0, 0, 0);
+    gl_.glVertexAttrib4f(kBlendIndices, 0, 0, 0, 0);
     for (const Attrib& a : layout.attribs) {
         gl_.glEnableVertexAttribArray(static_cast<GLuint>(a.location));
         gl_.glVertexAttribPointer(static_cast<GLuint>(a.location), a.size, a.type, a.normalized,

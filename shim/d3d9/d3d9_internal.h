@@ -12,6 +12,10 @@
 #include "d3d9.h"
 #include "d3d9_shim.h"
 
+namespace shim::fx {
+struct EffectPass;
+}
+
 namespace shim::d3d9 {
 
 // ---- pixel formats ----
@@ -101,6 +105,8 @@ public:
     // GPU mirror (OpenGL back end).
     unsigned glTexture = 0;
     unsigned glFramebuffer = 0;
+    uint64_t glDepthSerial = 0;    // a depth surface: its GL depth texture's serial
+    uint64_t glAttachedDepth = 0;  // a target: the serial of the depth texture on its framebuffer
     bool memoryNewer = true;
     bool gpuNewer = false;
 };
@@ -175,10 +181,15 @@ struct DrawCall {
     DWORD fvf;
     const VertexDeclaration* decl;
     Surface* target;
+    Surface* depth;  // the depth surface, or null
     Surface* textures[8];  // level 0 of each stage's texture, or null
     const StateSet* states;
     D3DVIEWPORT9 viewport;
     const D3DMATRIX* transforms;  // world, view, projection
+    // The effect pass the draw runs (null: fixed function), and level 0 of
+    // the texture each of its sampler units reads (null: none, reads white).
+    const fx::EffectPass* pass;
+    Surface* samplers[16];
 };
 
 class BackendImpl {
@@ -192,6 +203,8 @@ public:
     // Clears a rectangle of a render target on the GPU; false when the back
     // end has no GPU and the caller clears the memory.
     virtual bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) = 0;
+    // The same for a depth surface (z from 0 to 1).
+    virtual bool ClearDepth(Surface& depth, const RECT& rect, float z) = 0;
     virtual void Draw(const DrawCall& call) = 0;
     virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst) = 0;
     virtual std::string Renderer() const = 0;

@@ -20,6 +20,8 @@ namespace {
 std::mutex g_pass_lock;
 std::map<IDirect3DDevice9*, const EffectPass*> g_device_passes;
 std::atomic<uint64_t> g_next_pass_id{1};
+// Devices with a pass begun: every draw asks, and nearly always none has.
+std::atomic<size_t> g_devices_in_pass{0};
 
 }  // namespace
 
@@ -30,10 +32,13 @@ void SetDevicePass(IDirect3DDevice9* device, const EffectPass* pass)
         g_device_passes[device] = pass;
     else
         g_device_passes.erase(device);
+    g_devices_in_pass = g_device_passes.size();
 }
 
 const EffectPass* DevicePass(IDirect3DDevice9* device)
 {
+    if (g_devices_in_pass == 0)
+        return nullptr;
     std::lock_guard lock(g_pass_lock);
     auto it = g_device_passes.find(device);
     return it == g_device_passes.end() ? nullptr : it->second;
@@ -183,6 +188,11 @@ public:
         Parameter* p = Find(h);
         if (!p || (p->type != ParamType::Texture && p->type != ParamType::Sampler))
             return D3DERR_INVALIDCALL;
+        // The effect holds a reference to the texture, as a device stage does.
+        if (texture)
+            texture->AddRef();
+        if (p->texture)
+            static_cast<IDirect3DBaseTexture9*>(p->texture)->Release();
         p->texture = texture;
         return D3D_OK;
     }
@@ -265,6 +275,9 @@ private:
     {
         if (pass_ >= 0)
             SetDevicePass(device_, nullptr);
+        for (Parameter& p : source_.parameters)
+            if (p.texture)
+                static_cast<IDirect3DBaseTexture9*>(p.texture)->Release();
         device_->Release();
     }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <strings.h>
 
 namespace shim::fx {
 
@@ -502,6 +503,18 @@ private:
         while (ok_ && Peek().kind != Token::End) {
             if (depth == 0 && (Is(",") || Is(";")))
                 break;
+            if (p.type == ParamType::Sampler && Peek().kind == Token::Identifier && Is("=", 1) &&
+                strcasecmp(Peek().text.c_str(), "Texture") == 0) {
+                // sampler_state { Texture = <Name>; } or (Name)
+                Next();
+                Next();
+                const bool bracket = Accept("<") || Accept("(");
+                if (Peek().kind == Token::Identifier)
+                    p.samplerTexture = Next().text;
+                if (bracket && !Accept(">"))
+                    Accept(")");
+                continue;
+            }
             Token t = Next();
             if (t.kind == Token::Punct && (t.text == "{" || t.text == "("))
                 ++depth;
@@ -627,8 +640,8 @@ std::string GlslUniforms(const EffectSource& source)
         std::string type;
         switch (p.type) {
         case ParamType::Float:
-            if (p.rows == 1)
-                type = p.columns == 1 ? "float" : "vec" + std::to_string(p.columns);
+            if (p.rows == 1 || p.columns == 1)  // HLSL float4x1 is four numbers, a vec4
+                type = p.rows * p.columns == 1 ? "float" : "vec" + std::to_string(p.rows * p.columns);
             else if (p.rows == p.columns)
                 type = "mat" + std::to_string(p.rows);
             else  // HLSL RxC (R rows) is GLSL matCxR read by rows, uploaded as written

@@ -35,6 +35,9 @@ struct Parameter {
     int columns = 1;   // vector size, or matrix columns
     int elements = 0;  // array size; 0 for a single value
     int samplerUnit = -1;
+    // A sampler whose sampler_state says "Texture = <Name>": that texture
+    // parameter's name.
+    std::string samplerTexture;
     // Values, rows x columns per element, row by row: floats for Float,
     // integers for Int and Bool.
     std::vector<float> floats;

@@ -91,6 +91,10 @@ struct DrawRecord {
     DWORD renderStates[210];
     DWORD stageStates[4][33];
     DWORD samplerStates[4][14];
+    // The effect pass the draw ran through (id 0 and empty names: none).
+    uint64_t effectPass;
+    std::string technique;
+    std::string pass;
 };
 void SetRecording(IDirect3DDevice9* device, bool on);
 const std::vector<SetCall>& SetCalls(IDirect3DDevice9* device);

@@ -6,83 +6,7 @@
 
 #include <cstring>
 
-#include "d3d9.h"
-#include "d3d9_shim.h"
-
-namespace sd = shim::d3d9;
-
-namespace {
-
-struct Vertex {
-    float x, y, z, rhw;
-    D3DCOLOR diffuse;
-    float u, v;
-};
-constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-class GLDevice : public ::testing::Test {
-protected:
-    void Open(UINT w, UINT h, D3DFORMAT f)
-    {
-        sd::SetBackend(sd::Backend::GL);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        pp = {};
-        pp.BackBufferWidth = w;
-        pp.BackBufferHeight = h;
-        pp.BackBufferFormat = f;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        HRESULT hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev);
-        if (FAILED(hr)) GTEST_SKIP() << "no OpenGL 3.3 context here";
-        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        dev->SetFVF(kFvf);
-    }
-    void TearDown() override
-    {
-        if (dev) {
-            EXPECT_EQ(dev->Release(), 0u);
-        }
-        if (d3d) d3d->Release();
-        sd::ClearBackendChoice();
-    }
-    // Reads the back buffer through a lock (a GPU read-back).
-    uint32_t Pixel(int x, int y)
-    {
-        IDirect3DSurface9* bb = nullptr;
-        dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
-        D3DLOCKED_RECT lr;
-        EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        uint32_t v = 0;
-        std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
-        bb->UnlockRect();
-        bb->Release();
-        return v | 0xFF000000u;
-    }
-    void Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float u1 = 1, float v1 = 1)
-    {
-        const Vertex v[4] = {{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, u1, 0}, {x1, y1, 0, 1, c, u1, v1}, {x0, y1, 0, 1, c, 0, v1}};
-        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
-    }
-    IDirect3DTexture9* Texture(int w, int h, const uint32_t* argb)
-    {
-        IDirect3DTexture9* t = nullptr;
-        EXPECT_EQ(dev->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
-        D3DLOCKED_RECT lr;
-        t->LockRect(0, &lr, nullptr, 0);
-        for (int y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, argb + y * w, w * 4);
-        t->UnlockRect(0);
-        return t;
-    }
-
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
-    D3DPRESENT_PARAMETERS pp{};
-};
-
-}  // namespace
+#include "shim/gl_device.h"
 
 TEST_F(GLDevice, PixelCentresRowsAndStagesMatchDirect3D)
 {
@@ -195,4 +119,43 @@ TEST_F(GLDevice, RenderTargetsClearsAndSixteenBitBackBuffer)
     bb->Release();
     rts->Release();
     rt->Release();
+}
+
+TEST_F(GLDevice, DepthSurfaceTestsAndWritesAsTheStatesSay)
+{
+    Open(8, 8, D3DFMT_X8R8G8B8);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(dev->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr), D3D_OK);
+    ASSERT_EQ(dev->SetDepthStencilSurface(depth), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    // Columns x0..x1 of rows y0..y1 at depth z.
+    auto quad = [&](float x0, float x1, float y0, float y1, float z, D3DCOLOR c) {
+        const Vertex v[4] = {{x0, y0, z, 1, c, 0, 0}, {x1, y0, z, 1, c, 0, 0}, {x1, y1, z, 1, c, 0, 0}, {x0, y1, z, 1, c, 0, 0}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+    };
+    quad(-0.5f, 7.5f, -0.5f, 7.5f, 0.5f, 0xFFFF0000);  // red everywhere, at 0.5
+    quad(-0.5f, 3.5f, -0.5f, 7.5f, 0.7f, 0xFF00FF00);  // behind it: hidden
+    quad(3.5f, 7.5f, -0.5f, 7.5f, 0.3f, 0xFF0000FF);   // in front: blue at 0.3
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    quad(5.5f, 7.5f, -0.5f, 7.5f, 0.1f, 0xFFFFFFFF);   // drawn, depth kept at 0.3
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    quad(6.5f, 7.5f, -0.5f, 7.5f, 0.2f, 0xFFFFFF00);   // passes against 0.3
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    quad(-0.5f, 0.5f, -0.5f, 7.5f, 0.9f, 0xFF00FFFF);  // no test
+    // A clear to the near plane hides everything behind it.
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+    quad(-0.5f, 7.5f, -0.5f, 7.5f, 0.5f, 0xFFFF00FF);
+    // Without a depth surface z is not tested.
+    ASSERT_EQ(dev->SetDepthStencilSurface(nullptr), D3D_OK);
+    quad(-0.5f, 7.5f, 3.5f, 7.5f, 0.5f, 0xFF808080);
+
+    const uint32_t row[8] = {0xFF00FFFF, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000,
+                             0xFF0000FF, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFF00};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, y), y < 4 ? row[x] : 0xFF808080u) << x << "," << y;
+    depth->Release();
 }

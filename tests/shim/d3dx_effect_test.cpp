@@ -204,3 +204,39 @@ TEST(D3DXEffect, CreationFailuresComeWithTheCompilerText)
     EXPECT_NE(fx->GetTechniqueByName("TShader"), nullptr);
     fx->Release();
 }
+
+TEST(D3DXEffect, DrawsRecordTheirPassAndTheEffectHoldsItsTextures)
+{
+    Device d;
+    ID3DXEffect* fx = make(d.dev, kEffect);
+    ASSERT_NE(fx, nullptr);
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(d.dev->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+    ASSERT_EQ(fx->SetTexture("Source", tex), D3D_OK);
+    EXPECT_EQ(tex->Release(), 1u) << "the effect keeps the texture alive";
+
+    struct V {
+        float x, y, z, rhw;
+    } tri[3] = {{0, 0, 0, 1}, {4, 0, 0, 1}, {0, 4, 0, 1}};
+    d.dev->SetFVF(D3DFVF_XYZRHW);
+    UINT passes = 0;
+    ASSERT_EQ(fx->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(fx->BeginPass(0), D3D_OK);
+    ASSERT_EQ(d.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(V)), D3D_OK);
+    ASSERT_EQ(fx->EndPass(), D3D_OK);
+    ASSERT_EQ(fx->BeginPass(1), D3D_OK);
+    ASSERT_EQ(d.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(V)), D3D_OK);
+    ASSERT_EQ(fx->End(), D3D_OK);
+    ASSERT_EQ(d.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(V)), D3D_OK);
+
+    const auto& draws = sd::Draws(d.dev);
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].technique, "First");
+    EXPECT_EQ(draws[0].pass, "A");
+    EXPECT_NE(draws[0].effectPass, 0u);
+    EXPECT_EQ(draws[1].pass, "B");
+    EXPECT_NE(draws[1].effectPass, draws[0].effectPass);
+    EXPECT_EQ(draws[2].effectPass, 0u) << "after the pass: the fixed function";
+    EXPECT_EQ(draws[2].technique, "");
+    EXPECT_EQ(fx->Release(), 0u) << "and gives the texture back";
+}

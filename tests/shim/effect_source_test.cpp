@@ -110,6 +110,8 @@ void main() { d3d_Position = mTransform * a_Position; }
     EXPECT_EQ(find(fx, "Title")->text, "hello");
     EXPECT_EQ(find(fx, "S1")->samplerUnit, 2);
     EXPECT_EQ(find(fx, "S2")->samplerUnit, 0) << "the first free unit";
+    EXPECT_EQ(find(fx, "S2")->samplerTexture, "Tex");
+    EXPECT_EQ(find(fx, "S1")->samplerTexture, "");
     ASSERT_EQ(fx.techniques.size(), 1u);
     ASSERT_EQ(fx.techniques[0].passes.size(), 2u);
     EXPECT_EQ(fx.techniques[0].passes[0].vertexFunction, "VS");

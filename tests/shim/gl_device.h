@@ -1,0 +1,82 @@
+// The fixture of the tests that draw on the OpenGL back end (SDL's offscreen
+// driver, no window): a device with a lockable back buffer, read-back of one
+// pixel, quads of pre-transformed vertices and textures from 0xAARRGGBB words.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "d3d9.h"
+#include "d3d9_shim.h"
+
+namespace sd = shim::d3d9;
+
+struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+class GLDevice : public ::testing::Test {
+protected:
+    void Open(UINT w, UINT h, D3DFORMAT f)
+    {
+        sd::SetBackend(sd::Backend::GL);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        pp = {};
+        pp.BackBufferWidth = w;
+        pp.BackBufferHeight = h;
+        pp.BackBufferFormat = f;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        HRESULT hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev);
+        if (FAILED(hr)) GTEST_SKIP() << "no OpenGL 3.3 context here";
+        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        dev->SetFVF(kFvf);
+    }
+    void TearDown() override
+    {
+        if (dev) {
+            EXPECT_EQ(dev->Release(), 0u);
+        }
+        if (d3d) d3d->Release();
+        sd::ClearBackendChoice();
+    }
+    // Reads the back buffer through a lock (a GPU read-back).
+    uint32_t Pixel(int x, int y)
+    {
+        IDirect3DSurface9* bb = nullptr;
+        dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+        bb->UnlockRect();
+        bb->Release();
+        return v | 0xFF000000u;
+    }
+    void Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float u1 = 1, float v1 = 1)
+    {
+        const Vertex v[4] = {{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, u1, 0}, {x1, y1, 0, 1, c, u1, v1}, {x0, y1, 0, 1, c, 0, v1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+    }
+    IDirect3DTexture9* Texture(int w, int h, const uint32_t* argb)
+    {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(dev->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        D3DLOCKED_RECT lr;
+        t->LockRect(0, &lr, nullptr, 0);
+        for (int y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, argb + y * w, w * 4);
+        t->UnlockRect(0);
+        return t;
+    }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* dev = nullptr;
+    D3DPRESENT_PARAMETERS pp{};
+};
