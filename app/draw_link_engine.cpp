@@ -1,34 +1,22 @@
 // The screen services' link to the engine: textures through the texture
-// manager, states through Game3D's caches, and the sprite quads and the
-// fade's triangles drawn on the device as pre-transformed vertices mapped
-// from the virtual screen onto the back buffer.
+// manager, states through Game3D's caches, the sprite quads through the Game
+// module and the fade's triangles through a 2D primitive of the engine.
 #include "app/draw_link_engine.h"
 
 #include "app/draw_link.h"
 #include "app/game_main.h"
 #include "app/sys_file.h"
+#include "engine/cprimitive2d.h"
 #include "engine/ctexture.h"
 #include "engine/ctexturemgr.h"
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
+#include "platform/game_quad.h"
 #include "platform/window_proc.h"
 
-#include <cmath>
 #include <vector>
 
 namespace {
-struct quad_vertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-constexpr DWORD QUAD_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-// The fade's primitive: the triangles collected since its last begin.
-struct prim_list {
-    std::vector<quad_vertex> collected;
-    std::vector<quad_vertex> ready;
-};
 
 void back_size(int* w, int* h)
 {
@@ -43,87 +31,36 @@ void back_size(int* w, int* h)
     }
 }
 
-// Virtual-screen point to back-buffer pixels.
-void to_back(float& x, float& y)
-{
-    int bw, bh;
-    back_size(&bw, &bh);
-    const float vw = g_VirtualWidth > 0 ? float(g_VirtualWidth) : 1280.0f;
-    const float vh = g_VirtualHeight > 0 ? float(g_VirtualHeight) : 720.0f;
-    x = x * float(bw) / vw + float(g_LetterboxX);
-    y = y * float(bh) / vh + float(g_LetterboxY);
-}
-
-void draw_fan(const quad_vertex* v, CTexture* texture)
-{
-    if (!g_pDevice)
-        return;
-    Game3D::SetStageTexture(0, texture);
-    Game3D::SetRenderState(D3DRS_ZENABLE, FALSE);
-    Game3D::SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    g_pDevice->SetFVF(QUAD_FVF);
-    g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(quad_vertex));
-    ++g_DrawnPrimitives2D;
-}
-
+// One sprite quad through the Game module's variant for its kind.
 void sprite_quad(const sprite_draw& q)
 {
-    float px[4], py[4];
-    if (q.kind == SPRITE_DRAW_QUAD) {
-        for (int i = 0; i < 4; ++i) {
-            px[i] = float(q.corner[i][0]);
-            py[i] = float(q.corner[i][1]);
-        }
-    } else {
-        float x = q.x, y = q.y, w = q.w, h = q.h;
-        if (q.kind == SPRITE_DRAW_ROTATED) {
-            const int scale = q.xf_scale ? q.xf_scale : 100;
-            w = q.w * float(q.scale_x) * float(scale) / 10000.0f;
-            h = q.h * float(q.scale_y) * float(scale) / 10000.0f;
-            x = q.x + (q.w - w) * 0.5f;
-            y = q.y + (q.h - h) * 0.5f;
-        }
-        const float cx = x + w / 2, cy = y + h / 2;
-        const float dx[4] = {-w / 2, w / 2, w / 2, -w / 2};
-        const float dy[4] = {-h / 2, -h / 2, h / 2, h / 2};
-        const double turn = double(q.angle & 0xffff) * 2.0 * M_PI / 65536.0;
-        const float s = float(std::sin(turn)), c = float(std::cos(turn));
-        for (int i = 0; i < 4; ++i) {
-            px[i] = cx + c * dx[i] - s * dy[i];
-            py[i] = cy + s * dx[i] + c * dy[i];
-        }
-    }
-    // The scaled window modes: corners scaled by the preset's third size pair.
     g_SpriteScaledWindow = q.scaled ? 1 : 0;
-    if (q.scaled && q.kind != SPRITE_DRAW_QUAD && sys_file.sprite_scale_width > 0 &&
-        sys_file.sprite_scale_height > 0) {
-        for (int i = 0; i < 4; ++i) {
-            px[i] = px[i] * float(sys_file.sprite_scale_width) / 1280.0f;
-            py[i] = py[i] * float(sys_file.sprite_scale_height) / 720.0f;
-        }
+    CTexture* texture = q.texture;
+    CTexture** holder = texture ? &texture : nullptr;
+    const float dest[4] = {q.x, q.y, q.w, q.h};
+    const float source[4] = {q.u, q.v, q.uw, q.vh};
+    const uint8_t flip = uint8_t(q.flip);
+    switch (q.kind) {
+    case SPRITE_DRAW_QUAD:
+        Game::DrawSpriteQuad(source, q.colour[0], holder, flip, q.corner[0][0], q.corner[0][1], q.corner[1][0],
+                             q.corner[1][1], q.corner[2][0], q.corner[2][1], q.corner[3][0], q.corner[3][1]);
+        break;
+    case SPRITE_DRAW_EFFECT:
+        Game::DrawSpriteEffect(dest, q.angle, source, q.colour[0], holder, flip, int32_t(q.uw), int32_t(q.vh));
+        break;
+    case SPRITE_DRAW_ROTATED:
+        Game::DrawSpriteRotated(q.angle, source, q.colour[0], holder, flip, q.rot_x, q.rot_y, q.xf_param[0],
+                                q.xf_param[1], q.xf_param[2], q.xf_param[3], int32_t(q.x), int32_t(q.y), int32_t(q.w),
+                                int32_t(q.h), q.scale_x, q.scale_y, q.xf_scale);
+        break;
+    default:
+        Game::DrawSprite(dest, q.angle, source, q.colour, holder, flip, q.rot_x, q.rot_y);
+        break;
     }
-    float u0 = q.u, v0 = q.v, u1 = q.u + q.uw, v1 = q.v + q.vh;
-    if (q.flip & 1)
-        std::swap(u0, u1);
-    if (q.flip & 2)
-        std::swap(v0, v1);
-    const float us[4] = {u0, u1, u1, u0};
-    const float vs[4] = {v0, v0, v1, v1};
-    const float offset = g_pTextureMgr ? g_pTextureMgr->texelOffset : 0.0f;
-    quad_vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        float x = px[i], y = py[i];
-        to_back(x, y);
-        v[i].x = x - 0.5f;
-        v[i].y = y - 0.5f;
-        v[i].z = 0;
-        v[i].rhw = 1;
-        v[i].colour = q.colour[i];
-        v[i].u = q.texture ? q.texture->PixelToU(us[i] + offset) : 0;
-        v[i].v = q.texture ? q.texture->PixelToV(vs[i] + offset) : 0;
-    }
-    draw_fan(v, q.texture);
 }
+
+CPrimitive2D* prim_of(void* p) { return static_cast<CPrimitive2D*>(p); }
+
 }  // namespace
 
 void draw_link_connect_engine()
@@ -170,28 +107,41 @@ void draw_link_connect_engine()
     };
     draw_link.set_render_target_back_buffer = []() { Game3D::SetRenderTarget(nullptr); };
     draw_link.back_buffer_size = back_size;
-    draw_link.prim_create = [](int) -> void* { return new prim_list; };
-    draw_link.prim_begin = [](void* p) { static_cast<prim_list*>(p)->collected.clear(); };
+    draw_link.prim_create = [](int vertices) -> void* {
+        if (!g_pPrimitive2DMgr)
+            return nullptr;
+        CriticalSectionGuard lock(g_Primitive2DMgrLock);
+        return g_pPrimitive2DMgr->Create(uint32_t(vertices), 0, false);
+    };
+    draw_link.prim_begin = [](void* p) {
+        if (p)
+            prim_of(p)->Begin();
+    };
     draw_link.prim_push = [](void* p, const prim_vertex* v, int triangles) {
-        auto* list = static_cast<prim_list*>(p);
-        for (int i = 0; i < triangles * 3; ++i)
-            list->collected.push_back({v[i].x - 0.5f, v[i].y - 0.5f, v[i].z, v[i].rhw, v[i].colour, v[i].tu, v[i].tv});
+        if (!p || triangles <= 0)
+            return;
+        std::vector<Vertex2D> corners(size_t(triangles) * 3);
+        for (size_t i = 0; i < corners.size(); ++i)
+            corners[i] = Vertex2D{v[i].x, v[i].y, v[i].z, v[i].rhw, v[i].colour, v[i].tu, v[i].tv, 0, 0, 0, 0, 0, 0};
+        prim_of(p)->Push(corners.data(), uint32_t(triangles));
     };
     draw_link.prim_end = [](void* p) {
-        auto* list = static_cast<prim_list*>(p);
-        list->ready = list->collected;
+        if (p)
+            prim_of(p)->End();
     };
     draw_link.prim_render = [](void* p) {
-        auto* list = static_cast<prim_list*>(p);
-        if (!g_pDevice || list->ready.empty())
+        if (!p || !g_pDevice)
             return;
         Game3D::SetRenderState(D3DRS_ZENABLE, FALSE);
         Game3D::SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        g_pDevice->SetFVF(QUAD_FVF);
-        g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(list->ready.size() / 3), list->ready.data(),
-                                   sizeof(quad_vertex));
+        prim_of(p)->Render();
     };
-    draw_link.prim_release = [](void* p) { delete static_cast<prim_list*>(p); };
+    draw_link.prim_release = [](void* p) {
+        if (!p)
+            return;
+        CriticalSectionGuard lock(g_Primitive2DMgrLock);
+        prim_of(p)->Release();
+    };
     draw_link.begin_frame = []() {
         if (!g_pDevice)
             return false;

@@ -12,6 +12,7 @@
 #include "platform/engine_start.h"
 #include "platform/file_layer.h"
 #include "platform/game3d.h"
+#include "platform/game_quad.h"
 #include "platform/startup.h"
 #include "tools/lib/demodata.h"
 
@@ -103,6 +104,8 @@ void BM_SpriteFrame1000(benchmark::State& state)
     }
     CreateSurfaceMgr();
     CreateTextureMgr();
+    CreatePrimitive2DMgr();
+    Game::Reset();  // the quad buffer (the sprites need no effect)
     draw_link_connect_engine();
     spr_clear_all();
     tex_clear_all();
@@ -142,6 +145,7 @@ void BM_SpriteFrame1000(benchmark::State& state)
     fade_free();
     tex_free_all();
     draw_link_reset();
+    Game::Release();
     ReleaseEngineManagers();
     Game3D::Release();
     shim::d3d9::ClearBackendChoice();

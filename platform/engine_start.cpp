@@ -5,11 +5,15 @@
 
 #include <ctime>
 
+#include "engine/cfontmgr.h"
+#include "engine/cprimitive2d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
+#include "platform/core_shader_fx.h"
 #include "platform/engine_lock.h"
 #include "platform/game3d.h"
 #include "platform/game3d_links.h"
+#include "platform/game_quad.h"
 #include "platform/game_input.h"
 #include "platform/game_sound.h"
 #include "platform/log.h"
@@ -19,6 +23,8 @@
 
 CSurfaceMgr* g_pSurfaceMgr = nullptr;
 CTextureMgr* g_pTextureMgr = nullptr;
+CPoint2DMgr* g_pPoint2DMgr = nullptr;
+CPrimitive2DMgr* g_pPrimitive2DMgr = nullptr;
 
 __attribute__((init_priority(102))) CCriticalSection g_TextureMgrLock;
 __attribute__((init_priority(102))) CCriticalSection g_SurfaceMgrLock;
@@ -64,8 +70,16 @@ bool CreateTextureMgr()
     return true;
 }
 
+bool CreateFontMgr() { return create_manager(g_pFontMgr); }
+bool CreatePoint2DMgr() { return create_manager(g_pPoint2DMgr); }
+bool CreatePrimitive2DMgr() { return create_manager(g_pPrimitive2DMgr); }
+
 void ReleaseEngineManagers()
 {
+    CoreShaderFx::DeleteAll();
+    destroy_manager(g_pFontMgr);
+    destroy_manager(g_pPrimitive2DMgr);
+    destroy_manager(g_pPoint2DMgr);
     destroy_manager(g_pTextureMgr);
     destroy_manager(g_pSurfaceMgr);
 }
@@ -98,9 +112,17 @@ bool StartEngine()
     LogTxtPrintf("START 4\n");
     LogTxtPrintf("START 5\n");
     if (!Game::Init()) return false;
-    // Steps 6 to 17 create the font, point, line, primitive, sprite,
-    // font-sprite and model managers, in that order, as their modules join.
-    for (int step = 6; step <= 17; ++step) LogTxtPrintf("START %d\n", step);
+    LogTxtPrintf("START 6\n");
+    if (!CreateFontMgr()) return false;
+    LogTxtPrintf("START 7\n");
+    if (!CreatePoint2DMgr()) return false;
+    // Steps 8 to 10 (3D points, lines) join with their modules.
+    for (int step = 8; step <= 10; ++step) LogTxtPrintf("START %d\n", step);
+    LogTxtPrintf("START 11\n");
+    if (!CreatePrimitive2DMgr()) return false;
+    // Steps 12 to 17 (3D primitives, sprites, font sprites, models) join
+    // with their modules.
+    for (int step = 12; step <= 17; ++step) LogTxtPrintf("START %d\n", step);
     // Step 18: the media service has no module in this program.
     LogTxtPrintf("START 18\n");
     LogTxtPrintf("START 19\n");
@@ -109,8 +131,11 @@ bool StartEngine()
     LogTxtPrintf("START 20\n");
     LogTxtPrintf("START 21\n");
     if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init()) return false;
-    // Step 22 sets the scaling and perspective of the 2D managers.
     LogTxtPrintf("START 22\n");
+    CPrimitive2DBaseMgr* const flat[] = {g_pPrimitive2DMgr, g_pPoint2DMgr};
+    const float cx = static_cast<float>(g_ScreenWidth) * 0.5f, cy = static_cast<float>(g_ScreenHeight) * 0.5f;
+    for (CPrimitive2DBaseMgr* m : flat) m->SetScaling(false, cx, cy, 1.0f);
+    for (CPrimitive2DBaseMgr* m : flat) m->SetPerspective(false, cx, cy, 100.0f);
     LogTxtPrintf("START 23\n");
     HtmlLogHeading("アプリケーション開始");
     HtmlLogBreak();

@@ -11,9 +11,13 @@
 class CTexture;
 class CTextureMgr;
 class CSurfaceMgr;
+class CPoint2DMgr;
+class CPrimitive2DMgr;
 
 extern CSurfaceMgr* g_pSurfaceMgr;
 extern CTextureMgr* g_pTextureMgr;
+extern CPoint2DMgr* g_pPoint2DMgr;
+extern CPrimitive2DMgr* g_pPrimitive2DMgr;
 
 // The locks of the program (g_EngineLock lives in platform/engine_lock.h).
 extern CCriticalSection g_TextureMgrLock;
@@ -42,6 +46,9 @@ extern StartupRandom g_StartupRandom;
 bool StartEngine();
 bool CreateSurfaceMgr();
 bool CreateTextureMgr();
+bool CreateFontMgr();
+bool CreatePoint2DMgr();
+bool CreatePrimitive2DMgr();
 void SeedStartupRandom(uint32_t seed);
 // Destroys the managers this sequence created, newest first.
 void ReleaseEngineManagers();

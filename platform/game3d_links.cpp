@@ -1,7 +1,6 @@
 // Weak stand-ins for modules the device code calls that are not built yet:
-// the active camera, the grid-mesh pool, the effect list and the Game class
-// quads. They do nothing (Game::Init answers true); each module's own
-// definitions replace them at link time when it lands.
+// the active camera and the grid-mesh pool. They do nothing; each module's
+// own definitions replace them at link time when it lands.
 #include "platform/game3d_links.h"
 
 __attribute__((weak)) void ClearActiveCamera() {}
@@ -11,15 +10,3 @@ namespace GridMesh {
 __attribute__((weak)) void OnLostDeviceAll() {}
 __attribute__((weak)) void OnResetDeviceAll() {}
 }  // namespace GridMesh
-
-namespace CoreShaderFx {
-__attribute__((weak)) void OnLostDeviceAll() {}
-__attribute__((weak)) void OnResetDeviceAll() {}
-}  // namespace CoreShaderFx
-
-namespace Game {
-__attribute__((weak)) bool Init() { return true; }
-__attribute__((weak)) void Reset() {}
-__attribute__((weak)) void OnLostDevice() {}
-__attribute__((weak)) void OnResetDevice() {}
-}  // namespace Game

@@ -4,11 +4,13 @@
 #include "app/game_main.h"
 #include "app/sys_file.h"
 #include "engine/ccriticalsection.h"
+#include "engine/cprimitive2d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
 #include "platform/game3d_links.h"
+#include "platform/game_quad.h"
 #include "platform/log.h"
 #include "platform/startup.h"
 
@@ -17,9 +19,9 @@ uint8_t g_ForcedExit = 0;
 namespace {
 
 // The device-bound managers, in the order of both halves of a reset, each
-// called under its own lock only. (The sprite, primitive, line, point and
-// model managers follow the surface manager, in that order, as their modules
-// join the engine.)
+// called under its own lock only. (The sprite managers join before the 2D
+// primitives, the 3D primitives and the lines before the 2D points, the 3D
+// points and the models after them, as their modules join the engine.)
 void for_each_manager(bool lost)
 {
     struct Step {
@@ -29,6 +31,8 @@ void for_each_manager(bool lost)
     const Step steps[] = {
         {g_pTextureMgr, &g_TextureMgrLock},
         {g_pSurfaceMgr, &g_SurfaceMgrLock},
+        {g_pPrimitive2DMgr, &g_Primitive2DMgrLock},
+        {g_pPoint2DMgr, &g_Point2DMgrLock},
     };
     for (const Step& s : steps) {
         if (!s.manager) continue;
@@ -80,8 +84,9 @@ void Reset(bool force)
 
     for_each_manager(true);
     GridMesh::OnLostDeviceAll();
-    Game::OnLostDevice();
+    Game::ReleaseQuadBuffer();
     CoreShaderFx::OnLostDeviceAll();
+    if (g_pQuadEffect) g_pQuadEffect->OnLostDevice();
     if (g_pBackBuffer) {
         g_pBackBuffer->Release();
         g_pBackBuffer = nullptr;
@@ -92,7 +97,7 @@ void Reset(bool force)
     GridMesh::OnResetDeviceAll();
     Game::Reset();
     CoreShaderFx::OnResetDeviceAll();
-    Game::OnResetDevice();
+    if (g_pQuadEffect) g_pQuadEffect->OnResetDevice();
     RestoreDeviceState();
 }
 

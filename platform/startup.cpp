@@ -11,6 +11,7 @@
 #include "platform/fep.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_media.h"
+#include "platform/game_quad.h"
 #include "platform/game_input.h"
 #include "platform/game_sound.h"
 #include "platform/log.h"
@@ -419,6 +420,7 @@ void Shutdown()
         GameSound::Release();
     if (g_SubsystemFlags & SUBSYS_MEDIA)
         GameMedia::Release();
+    Game::Release();
     MeshPool::Free();
     CloseAllSockets();
     CloseClientSocket();

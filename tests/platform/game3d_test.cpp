@@ -19,6 +19,7 @@
 #include "platform/engine_start.h"
 #include "platform/file_layer.h"
 #include "platform/game3d.h"
+#include "platform/game_quad.h"
 #include "platform/startup.h"
 #include "shim_hooks.h"
 
@@ -98,6 +99,7 @@ protected:
     void TearDown() override
     {
         for (CTexture* t : {fileTex, memTex, target}) ReleaseTexture(t);
+        Game::Release();
         ReleaseEngineManagers();
         Game3D::Release();
         sd::ClearBackendChoice();
@@ -202,8 +204,10 @@ TEST_P(Game3DRun, FrameAfterRecoveryEqualsFrameBefore)
     EXPECT_EQ(g_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     Game3D::Present();
     EXPECT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
-    // Alive again: the render target, made anew, and the engine's back-buffer reference.
-    EXPECT_EQ(sd::LiveDefaultPoolObjects(g_pDevice).size(), 2u);
+    // Alive again: the render target, made anew, the engine's back-buffer
+    // reference and the quad vertex buffer that every reset makes.
+    EXPECT_EQ(sd::LiveDefaultPoolObjects(g_pDevice).size(), 3u);
+    EXPECT_NE(g_pQuadVB, nullptr);
     for (CTexture* t : g_StageTextures) EXPECT_EQ(t, nullptr);
     ASSERT_NE(target->texture, nullptr);
     EXPECT_EQ(target->Width(), 16u);

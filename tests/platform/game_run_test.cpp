@@ -1,6 +1,8 @@
 // The real program, run headless: frame count, the start-up trace, scripted
 // input in the button words, F1, the game folder rule and the second copy.
 #include "temp_dir.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/tool_io.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@ public:
         out << in.rdbuf();
         out.close();
         ::chmod(game("tav").c_str(), 0755);
+        write_effect_archive();
     }
     std::string game(const std::string& name = "") const { return dir_ / ("game/" + name); }
     const TempDir& dir() const { return dir_; }
@@ -78,6 +81,20 @@ public:
     }
 
 private:
+    // The one data file the engine cannot start without: the quad effect.
+    void write_effect_archive()
+    {
+        arc_item fx;
+        fx.label = "DID_BIC_FX";
+        ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", fx.data));
+        bytes_t archive;
+        std::string list, error;
+        ASSERT_TRUE(arc_write({fx}, archive, error)) << error;
+        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
+        dir_.write("game/TAV_BASE.DAT", archive);
+        dir_.write("game/TAV_BOOT.DAT", list);
+    }
+
     TempDir dir_;
 };
 

@@ -1,0 +1,402 @@
+// The Game module's quads: one dynamic vertex buffer of 256 pre-transformed
+// vertices, re-filled (discarding) for every quad, and the bicubic effect
+// that stretches a texture holding the virtual screen.
+#include "platform/game_quad.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "app/filectrl.h"
+#include "app/game_main.h"
+#include "app/mem_tag.h"
+#include "app/sys_file.h"
+#include "engine/ctexture.h"
+#include "engine/ctexturemgr.h"
+#include "engine/sin_table.h"
+#include "platform/engine_start.h"
+#include "platform/game3d.h"
+#include "platform/log.h"
+#include "platform/startup.h"
+#include "platform/window_proc.h"
+
+IDirect3DVertexBuffer9* g_pQuadVB = nullptr;
+ID3DXEffect* g_pQuadEffect = nullptr;
+D3DXHANDLE g_hQuadTechnique = nullptr;
+void* g_QuadEffectData = nullptr;
+uint32_t g_QuadEffectSize = 0;
+
+namespace {
+
+constexpr const char* kEffectLabel = "DID_BIC_FX";
+constexpr double kTiltUnit = 2.0 * M_PI / 16384.0;
+
+bool create_vertex_buffer()
+{
+    const HRESULT hr = g_pDevice->CreateVertexBuffer(QUAD_VB_BYTES, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, QUAD_FVF,
+                                                     D3DPOOL_DEFAULT, &g_pQuadVB, nullptr);
+    if (SUCCEEDED(hr))
+        return true;
+    g_pQuadVB = nullptr;
+    HtmlLogRed("頂点バッファの生成に失敗 [ %s ]", Game3D::GetErrorText(hr));
+    HtmlLogBreak();
+    return false;
+}
+
+// The four source corners (top-left, top-right, bottom-right, bottom-left)
+// of a source rectangle, inset by the texel offset, in the vertex order the
+// flip code gives.
+void source_corners(const float source[4], uint8_t flip, QuadVertex v[4])
+{
+    static const uint8_t kFlipOrder[4][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}, {3, 2, 1, 0}, {2, 3, 0, 1}};
+    const float t = g_pTextureMgr ? g_pTextureMgr->texelOffset : 0.0f;
+    const float u = source[0], vv = source[1], w = source[2], h = source[3];
+    const float cu[4] = {u + t, u + w - t, u + w - t, u + t};
+    const float cv[4] = {vv + t, vv + t, vv + h - t, vv + h - t};
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t from = kFlipOrder[flip & 3][i];
+        v[i].u = cu[from];
+        v[i].v = cv[from];
+    }
+}
+
+void init_vertices(QuadVertex v[4])
+{
+    std::memset(v, 0, 4 * sizeof(QuadVertex));
+    for (int i = 0; i < 4; ++i)
+        v[i].rhw = 1.0f;
+}
+
+// Turns a corner offset about a centre in the screen plane (65536 units).
+void turn_flat(int32_t angle, float cx, float cy, float dx, float dy, float& x, float& y)
+{
+    const float s = SinOfAngle(angle), c = CosOfAngle(angle);
+    x = cx + c * dx - s * dy;
+    y = cy + s * dx + c * dy;
+}
+
+// The three-angle turn with a viewer 3000 pixels away (16384 units).
+void turn_tilted(int32_t angle, int32_t tiltX, int32_t tiltY, float cx, float cy, float dx, float dy, float& x,
+                 float& y)
+{
+    const double a = -static_cast<double>(angle & 0x3FFF) * kTiltUnit;
+    const double ax = static_cast<double>(tiltX & 0x3FFF) * kTiltUnit;
+    const double ay = static_cast<double>(tiltY & 0x3FFF) * kTiltUnit;
+    const double x1 = dx * std::cos(a) - dy * std::sin(a);
+    const double y1 = dx * std::sin(a) + dy * std::cos(a);
+    double x2 = x1 * std::cos(ay);
+    double y2 = y1 * std::cos(ax) - x1 * std::sin(ay) * std::sin(ax);
+    const double z = y1 * std::sin(ax) + x1 * std::sin(ay) * std::cos(ax);
+    if (z != 0.0) {
+        const double depth = (3000.0 - z) / 3000.0;
+        x2 *= depth;
+        y2 *= depth;
+    }
+    x = static_cast<float>(cx + x2);
+    y = static_cast<float>(cy + y2);
+}
+
+void scale_for_window(QuadVertex v[4])
+{
+    if (!g_SpriteScaledWindow)
+        return;
+    const float sx = static_cast<float>(sys_file.sprite_scale_width) / 1280.0f;
+    const float sy = static_cast<float>(sys_file.sprite_scale_height) / 720.0f;
+    for (int i = 0; i < 4; ++i) {
+        v[i].x *= sx;
+        v[i].y *= sy;
+    }
+}
+
+void bind_stages(CTexture** holder)
+{
+    Game3D::SetStageTexture(0, holder ? *holder : nullptr);
+    for (uint32_t stage = 1; stage < 4; ++stage)
+        Game3D::SetStageTexture(stage, nullptr);
+}
+
+void set_vertex_processing()
+{
+    const DeviceCapsDigest& caps = g_AdapterInfo.caps;
+    const bool hardware = caps.hwTransformLight && caps.vertexShaderVersion >= 0xFFFE0000u;
+    g_pDevice->SetSoftwareVertexProcessing(hardware ? FALSE : TRUE);
+}
+
+// The size class of a texture side for the effect's sampling.
+uint32_t size_class(uint32_t side, bool withHalfClass)
+{
+    if (side > 2048)
+        return 4096;
+    if (side > 1024)
+        return 2048;
+    if (withHalfClass && side > 512)
+        return 1024;
+    return side;
+}
+
+void load_effect_image()
+{
+    cls_filectrl_fileid id{};
+    const int found = cls_filectrl_label_get(kEffectLabel, &id);
+    HtmlLogPrint("<%d %s > ", found, kEffectLabel);
+    if (found) {
+        g_QuadEffectData = cls_filectrl_fileload_fileid(&id, nullptr);
+        if (g_QuadEffectData)
+            mem_tag_rename(g_QuadEffectData, kEffectLabel);
+    }
+    g_QuadEffectSize = 0;
+    if (g_QuadEffectData && cls_filectrl_label_get(kEffectLabel, &id))
+        g_QuadEffectSize = cls_filectrl_file_size(&id);
+}
+
+}  // namespace
+
+namespace Game {
+
+bool Init()
+{
+    if (!g_pDevice)
+        return false;
+    if (!create_vertex_buffer()) {
+        HtmlLogHeading("Gameクラスの初期化");
+        return false;
+    }
+    if (!g_QuadEffectData)
+        load_effect_image();
+
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr = D3DXCreateEffect(g_pDevice, g_QuadEffectData, g_QuadEffectSize, nullptr, nullptr,
+                                        D3DXSHADER_DEBUG, nullptr, &g_pQuadEffect, &errors);
+    if (FAILED(hr) || !g_pQuadEffect) {
+        g_pQuadEffect = nullptr;
+        const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr;
+        MessageBoxA(nullptr, text ? text : "", "ERROR", MB_OK);
+        if (errors)
+            errors->Release();
+        return false;
+    }
+    if (errors)
+        errors->Release();
+    g_hQuadTechnique = g_pQuadEffect->GetTechniqueByName("TShader");
+    const D3DXVECTOR4 size(1280.0f, 720.0f, 0.0f, 0.0f);
+    const D3DXVECTOR4 step(1.0f / 640.0f, 0.0f, 0.0f, 0.0f);
+    g_pQuadEffect->SetVector("vSize", &size);
+    g_pQuadEffect->SetVector("d2u", &step);
+    return true;
+}
+
+void Reset()
+{
+    if (g_pDevice && !g_pQuadVB)
+        create_vertex_buffer();
+}
+
+void ReleaseQuadBuffer()
+{
+    if (g_pQuadVB) {
+        g_pQuadVB->Release();
+        g_pQuadVB = nullptr;
+    }
+}
+
+void Release()
+{
+    ReleaseQuadBuffer();
+    if (g_pQuadEffect) {
+        g_pQuadEffect->Release();
+        g_pQuadEffect = nullptr;
+    }
+    g_hQuadTechnique = nullptr;
+    if (g_QuadEffectData) {
+        mem_tag_free(g_QuadEffectData);
+        g_QuadEffectData = nullptr;
+    }
+    g_QuadEffectSize = 0;
+}
+
+void ConvertQuadUV(QuadVertex vertices[4], CTexture** holder)
+{
+    CTexture* texture = holder ? *holder : nullptr;
+    for (int i = 0; i < 4; ++i) {
+        vertices[i].u = texture ? texture->PixelToU(vertices[i].u) : 0.0f;
+        vertices[i].v = texture ? texture->PixelToV(vertices[i].v) : 0.0f;
+    }
+}
+
+void DrawQuadBuffer(CTexture** holder)
+{
+    bind_stages(holder);
+    Game3D::SetRenderState(D3DRS_ZENABLE, FALSE);
+    Game3D::SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    set_vertex_processing();
+    g_pDevice->SetStreamSource(0, g_pQuadVB, 0, sizeof(QuadVertex));
+    g_pDevice->SetFVF(QUAD_FVF);
+    g_pDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    g_DrawnPrimitives2D += 2;
+}
+
+void DrawQuad(QuadVertex vertices[4], CTexture** holder)
+{
+    if (!g_pQuadVB || !g_pDevice)
+        return;
+    void* bytes = nullptr;
+    if (FAILED(g_pQuadVB->Lock(0, QUAD_VB_BYTES, &bytes, D3DLOCK_DISCARD)) || !bytes)
+        return;
+    if (holder)
+        ConvertQuadUV(vertices, holder);
+    for (int i = 0; i < 4; ++i) {
+        vertices[i].x = vertices[i].x * g_ScreenScaleX + g_ScreenOffsetX - 0.5f;
+        vertices[i].y = vertices[i].y * g_ScreenScaleY + g_ScreenOffsetY - 0.5f;
+    }
+    std::memcpy(bytes, vertices, 4 * sizeof(QuadVertex));
+    g_pQuadVB->Unlock();
+    DrawQuadBuffer(holder);
+}
+
+void DrawSprite(const float dest[4], int32_t angle, const float source[4], const uint32_t colours[4],
+                CTexture** holder, uint8_t flip, int32_t tiltX, int32_t tiltY)
+{
+    const float hw = dest[2] / 2, hh = dest[3] / 2;
+    const float cx = dest[0] + hw, cy = dest[1] + hh;
+    const float dx[4] = {-hw, hw, hw, -hw};
+    const float dy[4] = {-hh, -hh, hh, hh};
+    QuadVertex v[4];
+    init_vertices(v);
+    if (tiltX == 0 && tiltY == 0) {
+        for (int i = 0; i < 4; ++i)
+            turn_flat(angle, cx, cy, dx[i], dy[i], v[i].x, v[i].y);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            turn_tilted(angle, tiltX, tiltY, cx, cy, dx[i], dy[i], v[i].x, v[i].y);
+        // Turned past a quarter in tilt, the quad shows its back: the corners
+        // go back into fan order and the picture is mirrored instead.
+        if ((tiltY & 0x3FFF) >= 0x2000) {
+            std::swap(v[0], v[1]);
+            std::swap(v[2], v[3]);
+            flip ^= 1;
+        }
+        if ((tiltX & 0x3FFF) >= 0x2000) {
+            std::swap(v[0], v[3]);
+            std::swap(v[1], v[2]);
+            flip ^= 2;
+        }
+    }
+    scale_for_window(v);
+    for (int i = 0; i < 4; ++i)
+        v[i].colour = colours[i];
+    source_corners(source, flip, v);
+    DrawQuad(v, holder);
+}
+
+void DrawSpriteQuad(const float source[4], uint32_t colour, CTexture** holder, uint8_t flip, int32_t x0, int32_t y0,
+                    int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3)
+{
+    QuadVertex v[4];
+    init_vertices(v);
+    const int32_t xs[4] = {x0, x1, x2, x3};
+    const int32_t ys[4] = {y0, y1, y2, y3};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = static_cast<float>(xs[i]);
+        v[i].y = static_cast<float>(ys[i]);
+        v[i].colour = colour;
+    }
+    source_corners(source, flip, v);
+    DrawQuad(v, holder);
+}
+
+void DrawSpriteRotated(int32_t angle, const float source[4], uint32_t colour, CTexture** holder, uint8_t flip,
+                       int32_t tiltX, int32_t tiltY, int32_t originX, int32_t originY, int32_t pivotX, int32_t pivotY,
+                       int32_t x, int32_t y, int32_t w, int32_t h, int32_t scaleX, int32_t scaleY, int32_t scale)
+{
+    // Products of three values: 64 bits, so large offsets and scales do not
+    // wrap; the division truncates as before.
+    const int64_t sx = int64_t(scaleX) * scale, sy = int64_t(scaleY) * scale;
+    const int64_t left = (int64_t(x) - pivotX) * sx / 10000;
+    const int64_t top = (int64_t(y) - pivotY) * sy / 10000;
+    const float l = static_cast<float>(left), t = static_cast<float>(top);
+    const float r = static_cast<float>(left + int64_t(w) * sx / 10000);
+    const float b = static_cast<float>(top + int64_t(h) * sy / 10000);
+    const float dx[4] = {l, r, r, l};
+    const float dy[4] = {t, t, b, b};
+    const float ox = static_cast<float>(originX), oy = static_cast<float>(originY);
+    QuadVertex v[4];
+    init_vertices(v);
+    for (int i = 0; i < 4; ++i) {
+        if (tiltX == 0 && tiltY == 0)
+            turn_flat(angle, ox, oy, dx[i], dy[i], v[i].x, v[i].y);
+        else
+            turn_tilted(angle, tiltX, tiltY, ox, oy, dx[i], dy[i], v[i].x, v[i].y);
+        v[i].colour = colour;
+    }
+    scale_for_window(v);
+    source_corners(source, flip, v);
+    DrawQuad(v, holder);
+}
+
+void DrawSpriteEffect(const float dest[4], int32_t angle, const float[4], uint32_t, CTexture** holder, uint8_t,
+                      int32_t width, int32_t height)
+{
+    if (!g_pDevice)
+        return;
+    const float hw = dest[2] / 2, hh = dest[3] / 2;
+    float x0, y0;
+    turn_flat(angle, dest[0] + hw, dest[1] + hh, -hw, -hh, x0, y0);
+
+    bind_stages(holder);
+    uint32_t W = 2048, H = 2048;
+    if (holder) {
+        CTexture* texture = *holder;
+        W = texture ? size_class(texture->Width(), false) : 0;
+        H = texture ? size_class(texture->Height(), true) : 0;
+    }
+
+    Game3D::SetRenderState(D3DRS_ZENABLE, FALSE);
+    Game3D::SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    set_vertex_processing();
+    Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Game3D::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    g_pDevice->SetPixelShader(nullptr);
+    Game3D::SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    Game3D::SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    g_pDevice->SetFVF(BIC_FVF);
+
+    // A holder without a texture has no size to sample by: nothing to draw.
+    if (g_pQuadEffect && W > 0 && H > 0) {
+        const float fw = static_cast<float>(W), fh = static_cast<float>(H);
+        const D3DXVECTOR4 size(fw, fh, 0.0f, 0.0f);
+        const D3DXVECTOR4 step(2.0f / fw, 0.0f, 0.0f, 0.0f);
+        g_pQuadEffect->SetVector("vSize", &size);
+        g_pQuadEffect->SetVector("d2u", &step);
+
+        const float right = x0 + fw * static_cast<float>(width) / 1280.0f;
+        const float bottom = y0 + (static_cast<float>(height) - 2.0f * y0) * fh / 720.0f;
+        const float px[4] = {x0, right, right, x0};
+        const float py[4] = {y0, y0, bottom, bottom};
+        const float bu[4] = {0, 1, 1, 0};
+        const float bv[4] = {0, 0, 1, 1};
+        const float dv[4] = {-1.5f / fh, -0.5f / fh, 0.5f / fh, 1.5f / fh};
+        BicVertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = px[i];
+            v[i].y = py[i];
+            v[i].z = 0.0f;
+            v[i].rhw = 1.0f;
+            for (int pair = 0; pair < 8; ++pair) {
+                v[i].uv[pair][0] = bu[i] + (pair < 4 ? -1.5f / fw : -0.5f / fw);
+                v[i].uv[pair][1] = bv[i] + dv[pair & 3];
+            }
+        }
+        g_pQuadEffect->SetTechnique(g_hQuadTechnique);
+        g_pQuadEffect->Begin(nullptr, 0);
+        g_pQuadEffect->BeginPass(0);
+        g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(BicVertex));
+        g_pQuadEffect->EndPass();
+        g_pQuadEffect->End();
+    }
+    g_DrawnPrimitives2D += 1;
+    Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+}
+
+}  // namespace Game
