@@ -192,9 +192,11 @@ TEST_F(ShaderTest, EffectFilesStringsIntsAndTextures)
     ASSERT_NE(pass_parameter("Source"), nullptr);
     EXPECT_EQ(pass_parameter("Source")->texture, static_cast<IDirect3DBaseTexture9*>(texture->texture));
     texture->texture->AddRef();
-    EXPECT_EQ(texture->texture->Release(), refs) << "the shader keeps no reference of its own";
+    EXPECT_EQ(texture->texture->Release(), refs + 1) << "the effect holds the texture while it is set";
     s->SetTexture("Source", nullptr);
     EXPECT_EQ(pass_parameter("Source")->texture, nullptr);
+    texture->texture->AddRef();
+    EXPECT_EQ(texture->texture->Release(), refs) << "and gives it back when it is cleared";
     s->EndPass();
     s->End();
     ReleaseTexture(texture);

@@ -292,6 +292,8 @@ TEST_P(GameFrame, MatchesTheReviewedFrame)
                 EXPECT_EQ(d.fvf, BIC_FVF);
                 EXPECT_EQ(d.stride, 80u);
                 EXPECT_NE(d.textures[0], nullptr);
+                EXPECT_EQ(d.technique, "TShader");
+                EXPECT_EQ(d.pass, "P0");
             } else if (i == draws.size() - 1) {
                 EXPECT_EQ(d.type, D3DPT_TRIANGLELIST);
                 EXPECT_EQ(d.primitiveCount, 2u);
@@ -300,6 +302,7 @@ TEST_P(GameFrame, MatchesTheReviewedFrame)
                 EXPECT_EQ(d.fvf, QUAD_FVF) << i;
                 EXPECT_EQ(d.type, D3DPT_TRIANGLEFAN) << i;
                 EXPECT_EQ(d.primitiveCount, 2u) << i;
+                EXPECT_EQ(d.effectPass, 0u) << i;
             }
         }
         const DWORD modes[9][3] = {
