@@ -17,6 +17,12 @@
 // - An effect pass replaces the vertex stage, the pixel stage or both with
 //   its GLSL blocks (conventions in d3dx/effect_source.h), glued to the
 //   fixed-function names; its parameters are uniforms sent at every draw.
+// - Consecutive triangle draws without an effect that read the same state
+//   (layout, target, viewport, transforms, textures, every render, stage and
+//   sampler state) are gathered into one GL draw of a triangle list. Every
+//   other entry point draws the gathered triangles first, so nothing can
+//   see them late. Vertices stream into one buffer, written unsynchronised
+//   and re-allocated when full, so a draw never waits for the ones before it.
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
 
@@ -108,6 +114,9 @@ namespace {
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                              \
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                    \
     X(PFNGLBUFFERDATAPROC, glBufferData)                                                    \
+    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                              \
+    X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                                            \
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                                  \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                  \
     X(PFNGLVERTEXATTRIBIPOINTERPROC, glVertexAttribIPointer)                                \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                          \
@@ -317,6 +326,12 @@ struct Program {
     std::vector<GLint> params;   // effect programs: the uniform of each parameter
 };
 
+// The sampling state last given to a GL texture.
+struct SamplerKey {
+    DWORD mag = ~0u, min = ~0u, u = ~0u, v = ~0u, border = 0;
+    bool operator==(const SamplerKey&) const = default;
+};
+
 class GLBackend final : public BackendImpl {
 public:
     ~GLBackend() override;
@@ -343,6 +358,14 @@ private:
     void UploadParameters(const Program& p, const fx::EffectPass& pass);
     void BindSampler(int unit, Surface* texture, const DWORD* samplerStates);
     GLuint WhiteTexture();
+    void Forgotten(GLuint texture) { samplerOf_.erase(texture); }
+    // Vertices into the stream buffer; the offset they start at.
+    GLintptr Stream(const uint8_t* bytes, GLsizeiptr size);
+    void BindVertices(const Layout& layout, UINT stride, GLintptr base);
+    // Batching: consecutive triangle draws with the same state become one.
+    void BatchKey(const DrawCall& call, std::vector<uint8_t>& key) const;
+    void AppendTriangles(const DrawCall& call);
+    void Flush();
 
     GL gl_;
     SDL_Window* window_ = nullptr;
@@ -350,7 +373,14 @@ private:
     bool initedVideo_ = false;
     SDL_GLContext context_ = nullptr;
     GLuint vao_ = 0, vbo_ = 0;
+    GLsizeiptr streamSize_ = 0, streamUsed_ = 0;
     std::unordered_map<std::string, Program> programs_;
+    std::unordered_map<GLuint, SamplerKey> samplerOf_;
+    // The batch being gathered: its state is the GL state set by its first
+    // draw; its vertices are triangles, waiting for Flush.
+    std::vector<uint8_t> pending_, pendingKey_, keyScratch_;
+    UINT pendingCount_ = 0, pendingStride_ = 0;
+    Layout pendingLayout_;
     std::unordered_set<uint64_t> reportedPasses_;  // effect passes whose error was printed
     GLuint white_ = 0;
     GLuint depthFbo_ = 0;  // holds a depth texture alone, for its clears
@@ -437,7 +467,9 @@ void GLBackend::MakeCurrent()
 void GLBackend::EnsureTexture(Surface& s)
 {
     if (s.glTexture) return;
+    Flush();
     gl_.glGenTextures(1, &s.glTexture);
+    Forgotten(s.glTexture);
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -450,7 +482,9 @@ void GLBackend::EnsureTexture(Surface& s)
 void GLBackend::EnsureDepth(Surface& s)
 {
     if (s.glTexture) return;
+    Flush();
     gl_.glGenTextures(1, &s.glTexture);
+    Forgotten(s.glTexture);
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -476,6 +510,7 @@ void GLBackend::AttachDepth(Surface& target, Surface* depth)
 bool GLBackend::ClearDepth(Surface& depth, const RECT& r, float z)
 {
     MakeCurrent();
+    Flush();
     EnsureDepth(depth);
     if (!depthFbo_) {
         gl_.glGenFramebuffers(1, &depthFbo_);
@@ -499,6 +534,7 @@ void GLBackend::EnsureFramebuffer(Surface& s)
 {
     EnsureTexture(s);
     if (s.glFramebuffer) return;
+    Flush();
     s.glAttachedDepth = 0;
     gl_.glGenFramebuffers(1, &s.glFramebuffer);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
@@ -511,6 +547,7 @@ void GLBackend::Upload(Surface& s)
 {
     if (IsDepthFormat(s.format)) return;
     MakeCurrent();
+    Flush();
     EnsureTexture(s);
     scratch_.resize(static_cast<size_t>(s.width) * s.height);
     ToArgb(s.format, s.bytes.data(), scratch_.data(), s.width * s.height);
@@ -523,6 +560,7 @@ void GLBackend::Download(Surface& s)
 {
     if (!s.glTexture || IsDepthFormat(s.format)) return;
     MakeCurrent();
+    Flush();
     EnsureFramebuffer(s);
     scratch_.resize(static_cast<size_t>(s.width) * s.height);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, s.glFramebuffer);
@@ -535,8 +573,12 @@ void GLBackend::Forget(Surface& s)
 {
     if (!s.glTexture && !s.glFramebuffer) return;
     MakeCurrent();
+    Flush();
     if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
-    if (s.glTexture) gl_.glDeleteTextures(1, &s.glTexture);
+    if (s.glTexture) {
+        Forgotten(s.glTexture);
+        gl_.glDeleteTextures(1, &s.glTexture);
+    }
     s.glFramebuffer = s.glTexture = 0;
     s.glDepthSerial = s.glAttachedDepth = 0;
 }
@@ -544,6 +586,7 @@ void GLBackend::Forget(Surface& s)
 bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
 {
     MakeCurrent();
+    Flush();
     EnsureFramebuffer(target);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
     gl_.glEnable(GL_SCISSOR_TEST);
@@ -778,6 +821,7 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
     auto found = programs_.find(key);
     if (found != programs_.end()) return &found->second;
 
+    Flush();
     const std::string vs = effectVertex ? effect_vertex_shader(*pass) : fixed_vertex_shader(layout.rhw);
     const std::string fs = effectPixels ? effect_fragment_shader(*pass, pixel)
                                         : "#version 330 core\n" + FixedFunctionFragmentShader(pixel);
@@ -848,8 +892,10 @@ void GLBackend::UploadParameters(const Program& p, const fx::EffectPass& pass)
 GLuint GLBackend::WhiteTexture()
 {
     if (white_) return white_;
+    Flush();
     const uint32_t white = 0xFFFFFFFFu;
     gl_.glGenTextures(1, &white_);
+    Forgotten(white_);
     gl_.glBindTexture(GL_TEXTURE_2D, white_);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
@@ -867,6 +913,13 @@ void GLBackend::BindSampler(int unit, Surface* t, const DWORD* sp)
     } else {
         gl_.glBindTexture(GL_TEXTURE_2D, WhiteTexture());
     }
+    // Sampling state lives in the GL texture: it is set only when it changes
+    // (a change makes the driver revalidate the texture).
+    const SamplerKey want{sp[D3DSAMP_MAGFILTER], sp[D3DSAMP_MINFILTER], sp[D3DSAMP_ADDRESSU], sp[D3DSAMP_ADDRESSV],
+                          sp[D3DSAMP_BORDERCOLOR]};
+    SamplerKey& have = samplerOf_[t ? t->glTexture : white_];
+    if (have == want) return;
+    have = want;
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_mode(sp[D3DSAMP_ADDRESSU]));
@@ -881,6 +934,17 @@ void GLBackend::Draw(const DrawCall& call)
     const Layout layout = layout_of(call);
     if (!layout.valid) return;
     MakeCurrent();
+    // Triangles drawn without an effect join the batch of the draws before
+    // them when everything they read is the same.
+    const bool batchable = !call.pass && call.type >= D3DPT_TRIANGLELIST && call.type <= D3DPT_TRIANGLEFAN;
+    if (batchable) {
+        BatchKey(call, keyScratch_);
+        if (pendingCount_ && keyScratch_ == pendingKey_) {
+            AppendTriangles(call);
+            return;
+        }
+    }
+    Flush();
     Surface& target = *call.target;
     EnsureFramebuffer(target);
     // The depth test, when the draw has a depth surface and z is on.
@@ -975,23 +1039,15 @@ void GLBackend::Draw(const DrawCall& call)
         gl_.glCullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
     }
 
-    gl_.glBindVertexArray(vao_);
-    gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount) * call.stride, call.vertices, GL_STREAM_DRAW);
-    for (int loc = 0; loc < kAttribCount; ++loc) gl_.glDisableVertexAttribArray(static_cast<GLuint>(loc));
-    gl_.glVertexAttrib4f(kDiffuse, 1, 1, 1, 1);
-    gl_.glVertexAttrib4f(kSpecular, 0, 0, 0, 0);
-    gl_.glVertexAttrib4f(kNormal, 0, 0, 0, 0);
-    for (int i = 0; i < 8; ++i) gl_.glVertexAttrib4f(kTex0 + i, 0, 0, 0, 1);
-    gl_.glVertexAttrib4f(kPos1, 0, 0, 0, 1);
-    gl_.glVertexAttrib4f(kNormal1, 0, 0, 0, 0);
-    gl_.glVertexAttrib4f(kBlendWeight, 0, 0, 0, 0);
-    gl_.glVertexAttrib4f(kBlendIndices, 0, 0, 0, 0);
-    for (const Attrib& a : layout.attribs) {
-        gl_.glEnableVertexAttribArray(static_cast<GLuint>(a.location));
-        gl_.glVertexAttribPointer(static_cast<GLuint>(a.location), a.size, a.type, a.normalized,
-                                  static_cast<GLsizei>(call.stride), reinterpret_cast<const void*>(static_cast<uintptr_t>(a.offset)));
+    if (batchable) {
+        pendingKey_.swap(keyScratch_);
+        pendingLayout_ = layout;
+        pendingStride_ = call.stride;
+        AppendTriangles(call);
+        return;
     }
+    const GLintptr base = Stream(call.vertices, static_cast<GLsizeiptr>(call.vertexCount) * call.stride);
+    BindVertices(layout, call.stride, base);
     GLenum mode = GL_TRIANGLES;
     switch (call.type) {
     case D3DPT_POINTLIST: mode = GL_POINTS; break;
@@ -1004,9 +1060,127 @@ void GLBackend::Draw(const DrawCall& call)
     gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
 }
 
+GLintptr GLBackend::Stream(const uint8_t* bytes, GLsizeiptr size)
+{
+    gl_.glBindVertexArray(vao_);
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (streamUsed_ + size > streamSize_) {
+        // A fresh store: the draws in flight keep the old one.
+        streamSize_ = std::max<GLsizeiptr>(streamSize_, std::max<GLsizeiptr>(size, GLsizeiptr(4) << 20));
+        gl_.glBufferData(GL_ARRAY_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW);
+        streamUsed_ = 0;
+    }
+    const GLintptr base = streamUsed_;
+    // Written unsynchronised: no draw in flight reads this part of the store,
+    // so the driver need not finish them first.
+    if (void* to = gl_.glMapBufferRange(GL_ARRAY_BUFFER, base, size,
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT)) {
+        std::memcpy(to, bytes, static_cast<size_t>(size));
+        gl_.glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        gl_.glBufferSubData(GL_ARRAY_BUFFER, base, size, bytes);
+    }
+    streamUsed_ += (size + 63) & ~GLsizeiptr(63);
+    return base;
+}
+
+void GLBackend::BindVertices(const Layout& layout, UINT stride, GLintptr base)
+{
+    for (int loc = 0; loc < kAttribCount; ++loc) gl_.glDisableVertexAttribArray(static_cast<GLuint>(loc));
+    gl_.glVertexAttrib4f(kDiffuse, 1, 1, 1, 1);
+    gl_.glVertexAttrib4f(kSpecular, 0, 0, 0, 0);
+    gl_.glVertexAttrib4f(kNormal, 0, 0, 0, 0);
+    for (int i = 0; i < 8; ++i) gl_.glVertexAttrib4f(kTex0 + i, 0, 0, 0, 1);
+    gl_.glVertexAttrib4f(kPos1, 0, 0, 0, 1);
+    gl_.glVertexAttrib4f(kNormal1, 0, 0, 0, 0);
+    gl_.glVertexAttrib4f(kBlendWeight, 0, 0, 0, 0);
+    gl_.glVertexAttrib4f(kBlendIndices, 0, 0, 0, 0);
+    for (const Attrib& a : layout.attribs) {
+        gl_.glEnableVertexAttribArray(static_cast<GLuint>(a.location));
+        gl_.glVertexAttribPointer(static_cast<GLuint>(a.location), a.size, a.type, a.normalized,
+                                  static_cast<GLsizei>(stride),
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(base + a.offset)));
+    }
+}
+
+// Everything a triangle draw without an effect reads, as bytes: the vertex
+// layout, the target and depth surfaces, the viewport, the transforms, the
+// textures of the stages and every render, stage and sampler state.
+void GLBackend::BatchKey(const DrawCall& call, std::vector<uint8_t>& key) const
+{
+    key.clear();
+    auto put = [&key](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        key.insert(key.end(), b, b + n);
+    };
+    put(&call.fvf, sizeof call.fvf);
+    put(&call.decl, sizeof call.decl);
+    put(&call.stride, sizeof call.stride);
+    put(&call.target, sizeof call.target);
+    put(&call.depth, sizeof call.depth);
+    put(&call.viewport, sizeof call.viewport);
+    put(call.transforms, 3 * sizeof(D3DMATRIX));
+    put(call.textures, sizeof call.textures);
+    const StateSet& st = *call.states;
+    put(st.render, sizeof st.render);
+    put(st.stage, sizeof st.stage);
+    put(st.sampler, 8 * sizeof st.sampler[0]);
+}
+
+// The draw's triangles, as a list, onto the batch.
+void GLBackend::AppendTriangles(const DrawCall& call)
+{
+    const UINT stride = call.stride;
+    auto vertex = [&](UINT i) {
+        const uint8_t* v = call.vertices + static_cast<size_t>(i) * stride;
+        pending_.insert(pending_.end(), v, v + stride);
+    };
+    const UINT n = call.vertexCount;
+    switch (call.type) {
+    case D3DPT_TRIANGLEFAN:
+        for (UINT i = 1; i + 1 < n; ++i) {
+            vertex(0);
+            vertex(i);
+            vertex(i + 1);
+        }
+        pendingCount_ += n >= 3 ? (n - 2) * 3 : 0;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        // Every other triangle is wound the other way round in a strip.
+        for (UINT i = 0; i + 2 < n; ++i) {
+            vertex(i & 1 ? i + 1 : i);
+            vertex(i & 1 ? i : i + 1);
+            vertex(i + 2);
+        }
+        pendingCount_ += n >= 3 ? (n - 2) * 3 : 0;
+        break;
+    default: {
+        const UINT whole = n - n % 3;
+        pending_.insert(pending_.end(), call.vertices, call.vertices + static_cast<size_t>(whole) * stride);
+        pendingCount_ += whole;
+        break;
+    }
+    }
+}
+
+// Draws the batch with the state its first draw set.
+void GLBackend::Flush()
+{
+    if (!pendingCount_) {
+        pending_.clear();
+        return;
+    }
+    const GLintptr base = Stream(pending_.data(), static_cast<GLsizeiptr>(pending_.size()));
+    BindVertices(pendingLayout_, pendingStride_, base);
+    gl_.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pendingCount_));
+    pending_.clear();
+    pendingCount_ = 0;
+}
+
 void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
 {
     MakeCurrent();
+    Flush();
     bb.SyncToGpu();
     EnsureFramebuffer(bb);
     int ww = 0, wh = 0;

@@ -159,3 +159,44 @@ TEST_F(GLDevice, DepthSurfaceTestsAndWritesAsTheStatesSay)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, y), y < 4 ? row[x] : 0xFF808080u) << x << "," << y;
     depth->Release();
 }
+
+// Draws with the same state are gathered into one; what lands on the target
+// must not change: strips keep their winding under culling, and a texture
+// written between two draws shows its old picture in the first, its new one
+// in the second.
+TEST_F(GLDevice, GatheredDrawsLandAsDrawnOneByOne)
+{
+    Open(32, 16, D3DFMT_X8R8G8B8);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    // A strip of two clockwise triangles (the second reversed by the strip
+    // rule), then a fan and a list of the same state.
+    const Vertex strip[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFF0000, 0, 0}, {7.5f, -0.5f, 0, 1, 0xFFFF0000, 0, 0},
+                             {-0.5f, 7.5f, 0, 1, 0xFFFF0000, 0, 0}, {7.5f, 7.5f, 0, 1, 0xFFFF0000, 0, 0}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(Vertex)), D3D_OK);
+    Quad(7.5f, -0.5f, 15.5f, 7.5f, 0xFF00FF00);
+    const Vertex list[6] = {{-0.5f, 7.5f, 0, 1, 0xFF0000FF, 0, 0}, {7.5f, 7.5f, 0, 1, 0xFF0000FF, 0, 0},
+                            {-0.5f, 15.5f, 0, 1, 0xFF0000FF, 0, 0}, {7.5f, 7.5f, 0, 1, 0xFF0000FF, 0, 0},
+                            {7.5f, 15.5f, 0, 1, 0xFF0000FF, 0, 0}, {-0.5f, 15.5f, 0, 1, 0xFF0000FF, 0, 0}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list, sizeof(Vertex)), D3D_OK);
+    // One texture, rewritten between two quads of the same state.
+    const uint32_t blue = 0xFF2040C0, yellow = 0xFFE0E020;
+    IDirect3DTexture9* tex = Texture(1, 1, &blue);
+    dev->SetTexture(0, tex);
+    Quad(15.5f, -0.5f, 23.5f, 7.5f, 0xFFFFFFFF);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    std::memcpy(lr.pBits, &yellow, 4);
+    tex->UnlockRect(0);
+    Quad(23.5f, -0.5f, 31.5f, 7.5f, 0xFFFFFFFF);
+    dev->SetTexture(0, nullptr);
+
+    const struct {
+        int x, y;
+        uint32_t want;
+    } probes[] = {{1, 1, 0xFFFF0000u},  {6, 6, 0xFFFF0000u},  {6, 1, 0xFFFF0000u}, {1, 6, 0xFFFF0000u},
+                  {12, 4, 0xFF00FF00u}, {2, 9, 0xFF0000FFu},  {6, 14, 0xFF0000FFu}, {19, 4, blue},
+                  {27, 4, yellow},      {20, 12, 0xFF000000u}};
+    for (const auto& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.want) << p.x << "," << p.y;
+    tex->Release();
+}
