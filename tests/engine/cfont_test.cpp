@@ -250,6 +250,27 @@ TEST(CFont, MeasureText)
     font->Release();
 }
 
+TEST(CFont, GlyphsLargerThanTheBufferAreSkipped)
+{
+    Engine e;
+    CFont* font = e.fonts->Create(kFace, 24, false, true);
+    ASSERT_NE(font, nullptr);
+    e.fonts->PushFont(font, true);
+    uint8_t bytes[8];
+    std::memset(bytes, 0xAB, sizeof bytes);
+    uint8_t* buffer = bytes;
+    GLYPHMETRICS gm{};
+    // A 24-pixel glyph needs far more than 8 bytes: nothing is fetched.
+    EXPECT_EQ(font->GetGlyph(font->dc, 0x82A0, &gm, &buffer, false, sizeof bytes), 0u);
+    EXPECT_EQ(font->GetGlyph(font->dc, 0x82A0, &gm, &buffer, true, sizeof bytes), 0u);
+    for (uint8_t b : bytes)
+        EXPECT_EQ(b, 0xAB) << "the buffer is left as it was";
+    uint8_t* none = nullptr;
+    EXPECT_EQ(font->GetGlyph(font->dc, 0x82A0, &gm, &none, false, 1 << 20), 0u) << "no buffer";
+    e.fonts->PopFont();
+    font->Release();
+}
+
 TEST(CFontMgr, TheStackHoldsSixteenFontsAndReferences)
 {
     Engine e;
