@@ -100,6 +100,21 @@ TEST_F(EngineTest, ListsManagersAndTheObjectTree)
     EXPECT_EQ(kids[2]->parent, nullptr);
     kids[2]->Release();
     tree->Release();
+
+    // Erasing an object that is not in the list changes nothing.
+    CBaseList list;
+    CBaseObject first, second, stray;
+    list.InsertTail(&first);
+    list.InsertTail(&second);
+    list.Erase(&stray);
+    EXPECT_EQ(list.count, 2u);
+    EXPECT_EQ(list.head, &first);
+    EXPECT_EQ(list.tail, &second);
+    list.Erase(&second);
+    list.Erase(&first);
+    EXPECT_EQ(list.count, 0u);
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_EQ(list.tail, nullptr);
 }
 
 TEST_F(EngineTest, TexturesSizeSharingLockingAndClearing)
