@@ -219,7 +219,7 @@ void spr_name_set(spr_entry* sprite, const char* tag)
         return;
     std::memset(sprite->tag, 0, sizeof sprite->tag);
     if (tag)
-        std::strncpy(sprite->tag, tag, 7);
+        std::memcpy(sprite->tag, tag, strnlen(tag, 7));
 }
 
 void spr_name_on(const char* tag)

@@ -38,8 +38,8 @@ const D3DFORMAT kDepthFormats[7] = {D3DFMT_D16,    D3DFMT_D32,    D3DFMT_D24S8, 
 
 void copy_text(char (&dst)[128], const char* src)
 {
-    std::strncpy(dst, src, sizeof dst - 1);
-    dst[sizeof dst - 1] = 0;
+    std::memset(dst, 0, sizeof dst);
+    std::memcpy(dst, src, strnlen(src, sizeof dst - 1));
 }
 
 void append(uint32_t& count, uint32_t (&list)[256], uint32_t value)

@@ -155,7 +155,7 @@ bool PixelPipelineKey::operator==(const PixelPipelineKey& other) const
 PixelPipelineKey MakePixelPipelineKey(const uint32_t* rs, const uint32_t (*ss)[33], const bool textureBound[8])
 {
     PixelPipelineKey key;
-    std::memset(&key, 0, sizeof key);  // padding too, so keys compare as bytes
+    std::memset(static_cast<void*>(&key), 0, sizeof key);  // padding too, so keys compare as bytes
     for (int s = 0; s < 8; ++s) {
         const uint32_t* st = ss[s];
         if (st[kTssColorOp] == kOpDisable || st[kTssColorOp] == 0)

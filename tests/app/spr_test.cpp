@@ -276,8 +276,9 @@ TEST_F(SprTest, DrawModesColoursAndFog)
         s->draw_mode = m.mode;
         spr_draw(s);
         ASSERT_EQ(int(rec->quads.size()), m.draws) << int(m.mode);
-        if (m.draws)
+        if (m.draws) {
             EXPECT_EQ(rec->quads[0].kind, m.kind) << int(m.mode);
+        }
         EXPECT_EQ(rec->calls.back(), "fog 0");  // fog is switched off after each sprite
     }
     // Corner colours count in modes above 5 only; mode 0 takes the colour.

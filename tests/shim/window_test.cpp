@@ -122,8 +122,9 @@ TEST_F(Window, MouseMovesAreMergedAndDoubleClicksAndTheWheelArrive)
             EXPECT_EQ(LOWORD(m.lParam), 100);
             EXPECT_EQ(HIWORD(m.lParam), 50);
         }
-        if (m.message == WM_MOUSEWHEEL)
+        if (m.message == WM_MOUSEWHEEL) {
             EXPECT_EQ(static_cast<int16_t>(HIWORD(m.wParam)), -120);
+        }
     }
     EXPECT_EQ(moves, 1);
     const std::vector<UINT> seen = messages();

@@ -167,8 +167,9 @@ TEST(MjHand, AgreesWithTheIndependentScorer)
         EXPECT_EQ(got_yaku, want_yaku);
         if (!yakuman) {
             EXPECT_EQ(got.han, static_cast<int>(want.get("fanshu")->number));
-            if (got.han < 5 && !chiitoi)
+            if (got.han < 5 && !chiitoi) {
                 EXPECT_EQ(got.fu, static_cast<int>(want.get("fu")->number));
+            }
         }
         EXPECT_EQ(got.points, static_cast<int>(want.get("defen")->number));
         const json_value* fenpei = want.get("fenpei");
