@@ -33,12 +33,9 @@ void gameflag_init()
     std::snprintf(gameflag_file.prefix, sizeof gameflag_file.prefix, "TAV_");
     std::snprintf(gameflag_file.ext, sizeof gameflag_file.ext, "SAV");
     gameflag_size = GAMEFLAG_SIZE;
-    gameflag = static_cast<uint8_t*>(mem_tag_alloc(gameflag_size + 16, "gameflag"));
-    gameflag_w = static_cast<uint8_t*>(mem_tag_alloc(gameflag_size + 16, "gameflag_w"));
-    if (gameflag)
-        std::memset(gameflag, 0, gameflag_size + 16);
-    if (gameflag_w)
-        std::memset(gameflag_w, 0, gameflag_size + 16);
+    // Zeroed by the allocator: the 19 MB blocks are not touched until used.
+    gameflag = static_cast<uint8_t*>(mem_tag_alloc_zero(gameflag_size + 16, "gameflag"));
+    gameflag_w = static_cast<uint8_t*>(mem_tag_alloc_zero(gameflag_size + 16, "gameflag_w"));
     gameflag_file.enabled = 1;
     gameflag_file.owned = 1;
 }

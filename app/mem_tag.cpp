@@ -59,6 +59,17 @@ void* mem_tag_alloc(uint32_t size, const char* tag)
     return block;
 }
 
+void* mem_tag_alloc_zero(uint32_t size, const char* tag)
+{
+    void* block;
+    {
+        EngineLockGuard lock;
+        block = std::calloc(size ? size : 1, 1);
+    }
+    mem_tag_add(block, size, tag);
+    return block;
+}
+
 void mem_tag_free(void* block)
 {
     if (!block)

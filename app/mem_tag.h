@@ -25,6 +25,9 @@ void mem_tag_del(void* block);
 // Allocates under the global heap lock and records the block; a failed
 // allocation is recorded as a null block and returns null.
 void* mem_tag_alloc(uint32_t size, const char* tag);
+// The same, with the block zero-filled (large blocks come zeroed from the
+// system without being touched).
+void* mem_tag_alloc_zero(uint32_t size, const char* tag);
 // Frees under the global heap lock and forgets the block; null is ignored.
 void mem_tag_free(void* block);
 // Sum of the sizes of the used records, and their number.

@@ -64,4 +64,13 @@ TEST_F(MemTagTest, LongTagsAreCutAndAllocFreeKeepTheBooks)
     mem_tag_free(p);
     mem_tag_free(nullptr);
     EXPECT_EQ(mem_tag_count(), 0u);
+
+    // A zeroed block is booked the same way.
+    auto* z = static_cast<uint8_t*>(mem_tag_alloc_zero(4096, "zero"));
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(mem_tag_total(), 4096u);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ(z[i], 0) << i;
+    mem_tag_free(z);
+    EXPECT_EQ(mem_tag_count(), 0u);
 }
