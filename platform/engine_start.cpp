@@ -76,10 +76,10 @@ bool CreatePrimitive2DMgr() { return create_manager(g_pPrimitive2DMgr); }
 
 void ReleaseEngineManagers()
 {
+    destroy_manager(g_pPoint2DMgr);
     CoreShaderFx::DeleteAll();
     destroy_manager(g_pFontMgr);
     destroy_manager(g_pPrimitive2DMgr);
-    destroy_manager(g_pPoint2DMgr);
     destroy_manager(g_pTextureMgr);
     destroy_manager(g_pSurfaceMgr);
 }

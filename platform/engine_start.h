@@ -50,7 +50,8 @@ bool CreateFontMgr();
 bool CreatePoint2DMgr();
 bool CreatePrimitive2DMgr();
 void SeedStartupRandom(uint32_t seed);
-// Destroys the managers this sequence created, newest first.
+// Destroys the managers this sequence created (and any shader still listed),
+// in the order of the shutdown.
 void ReleaseEngineManagers();
 
 void ReleaseTexture(CTexture* texture);

@@ -8,6 +8,7 @@
 #include "app/game_main.h"
 #include "app/sys_file.h"
 #include "platform/engine_lock.h"
+#include "platform/engine_start.h"
 #include "platform/fep.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_media.h"
@@ -422,6 +423,7 @@ void Shutdown()
         GameMedia::Release();
     Game::Release();
     MeshPool::Free();
+    ReleaseEngineManagers();
     CloseAllSockets();
     CloseClientSocket();
     WSACleanup();
