@@ -175,9 +175,6 @@ struct Attrib {
 struct Layout {
     bool valid = false;
     bool rhw = false;
-    bool diffuse = false;
-    bool specular = false;
-    int texCount = 0;
     std::vector<Attrib> attribs;
 };
 
@@ -196,15 +193,10 @@ Layout layout_of(const DrawCall& call)
             case D3DDECLUSAGE_BLENDWEIGHT: if (e.UsageIndex == 0) loc = kBlendWeight; break;
             case D3DDECLUSAGE_BLENDINDICES: if (e.UsageIndex == 0) loc = kBlendIndices; break;
             case D3DDECLUSAGE_COLOR:
-                if (e.UsageIndex == 0) { loc = kDiffuse; l.diffuse = true; }
-                if (e.UsageIndex == 1) { loc = kSpecular; l.specular = true; }
+                if (e.UsageIndex == 0) loc = kDiffuse;
+                if (e.UsageIndex == 1) loc = kSpecular;
                 break;
-            case D3DDECLUSAGE_TEXCOORD:
-                if (e.UsageIndex < 8) {
-                    loc = kTex0 + e.UsageIndex;
-                    l.texCount = std::max(l.texCount, e.UsageIndex + 1);
-                }
-                break;
+            case D3DDECLUSAGE_TEXCOORD: if (e.UsageIndex < 8) loc = kTex0 + e.UsageIndex; break;
             default: break;
             }
             if (loc < 0) continue;
@@ -247,15 +239,9 @@ Layout layout_of(const DrawCall& call)
         if (weights > 0) l.attribs.push_back({kBlendWeight, std::min(weights, 4), GL_FLOAT, GL_FALSE, at});
     }
     if (f.normal >= 0) l.attribs.push_back({kNormal, 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.normal)});
-    if (f.diffuse >= 0) {
-        l.diffuse = true;
-        l.attribs.push_back({kDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.diffuse)});
-    }
-    if (f.specular >= 0) {
-        l.specular = true;
+    if (f.diffuse >= 0) l.attribs.push_back({kDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.diffuse)});
+    if (f.specular >= 0)
         l.attribs.push_back({kSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.specular)});
-    }
-    l.texCount = f.texCount;
     for (int i = 0; i < f.texCount; ++i)
         l.attribs.push_back({kTex0 + i, f.texSize[i], GL_FLOAT, GL_FALSE, static_cast<UINT>(f.tex[i])});
     return l;
@@ -598,14 +584,6 @@ bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
     return true;
 }
 
-void unpack_colour(D3DCOLOR c, float out[4])
-{
-    out[0] = ((c >> 16) & 0xFF) / 255.0f;
-    out[1] = ((c >> 8) & 0xFF) / 255.0f;
-    out[2] = (c & 0xFF) / 255.0f;
-    out[3] = (c >> 24) / 255.0f;
-}
-
 GLuint GLBackend::Compile(GLenum type, const std::string& text, bool report)
 {
     GLuint sh = gl_.glCreateShader(type);
@@ -723,15 +701,8 @@ std::string effect_fragment_shader(const fx::EffectPass& pass, const PixelPipeli
     fs += "  o_color = vec4(0.0, 0.0, 0.0, 1.0);\n"
           "  fx_EffectMain();\n"
           "  vec4 colour = o_color;\n";
-    if (pixel.fog) fs += "  colour.rgb = mix(ff_FogColor.rgb, colour.rgb, clamp(fx_Fog, 0.0, 1.0));\n";
-    static const char* const tests[] = {"true",       "false",       "a < ff_AlphaRef", "a == ff_AlphaRef",
-                                        "a <= ff_AlphaRef", "a > ff_AlphaRef", "a != ff_AlphaRef",
-                                        "a >= ff_AlphaRef", "true"};
-    if (pixel.alphaFunc >= 1 && pixel.alphaFunc < 8) {
-        fs += "  float a = floor(clamp(colour.a, 0.0, 1.0) * 255.0 + 0.5);\n";
-        fs += std::string("  if (!(") + tests[pixel.alphaFunc] + ")) discard;\n";
-    }
-    fs += "  fx_Color = colour;\n}\n";
+    fs += FogAndAlphaTest(pixel);
+    fs += "}\n";
     return fs;
 }
 
@@ -925,7 +896,7 @@ void GLBackend::BindSampler(int unit, Surface* t, const DWORD* sp)
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_mode(sp[D3DSAMP_ADDRESSU]));
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_mode(sp[D3DSAMP_ADDRESSV]));
     float border[4];
-    unpack_colour(sp[D3DSAMP_BORDERCOLOR], border);
+    ColorToVec4(sp[D3DSAMP_BORDERCOLOR], border);
     gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
 }
 
@@ -984,13 +955,13 @@ void GLBackend::Draw(const DrawCall& call)
     gl_.glUniform3f(p->fog, StateFloat(st.render[D3DRS_FOGSTART]), StateFloat(st.render[D3DRS_FOGEND]),
                     StateFloat(st.render[D3DRS_FOGDENSITY]));
     float c[4];
-    unpack_colour(st.render[D3DRS_FOGCOLOR], c);
+    ColorToVec4(st.render[D3DRS_FOGCOLOR], c);
     gl_.glUniform4f(p->fogColor, c[0], c[1], c[2], 1.0f);
     gl_.glUniform1f(p->alphaRef, static_cast<float>(st.render[D3DRS_ALPHAREF] & 0xFF));
-    unpack_colour(st.render[D3DRS_TEXTUREFACTOR], c);
+    ColorToVec4(st.render[D3DRS_TEXTUREFACTOR], c);
     gl_.glUniform4f(p->tfactor, c[0], c[1], c[2], c[3]);
     float consts[32];
-    for (int i = 0; i < 8; ++i) unpack_colour(st.stage[i][D3DTSS_CONSTANT], consts + 4 * i);
+    for (int i = 0; i < 8; ++i) ColorToVec4(st.stage[i][D3DTSS_CONSTANT], consts + 4 * i);
     gl_.glUniform4fv(p->constant, 8, consts);
 
     if (p->effectPixels) {
@@ -1020,7 +991,7 @@ void GLBackend::Draw(const DrawCall& call)
         }
         gl_.glBlendEquationSeparate(blend_op(st.render[D3DRS_BLENDOP]), blend_op(opA));
         gl_.glBlendFuncSeparate(blend_factor(src), blend_factor(dst), blend_factor(srcA), blend_factor(dstA));
-        unpack_colour(st.render[D3DRS_BLENDFACTOR], c);
+        ColorToVec4(st.render[D3DRS_BLENDFACTOR], c);
         gl_.glBlendColor(c[0], c[1], c[2], c[3]);
     } else {
         gl_.glDisable(GL_BLEND);

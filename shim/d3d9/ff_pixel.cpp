@@ -214,13 +214,21 @@ std::string FixedFunctionFragmentShader(const PixelPipelineKey& key)
     s += "    vec4 colour = current;\n";
     if (key.specular)
         s += "    colour.rgb = clamp(colour.rgb + fx_Specular.rgb, 0.0, 1.0);\n";
+    s += FogAndAlphaTest(key);
+    s += "}\n";
+    return s;
+}
+
+std::string FogAndAlphaTest(const PixelPipelineKey& key)
+{
+    std::string s;
     if (key.fog)
         s += "    colour.rgb = mix(ff_FogColor.rgb, colour.rgb, clamp(fx_Fog, 0.0, 1.0));\n";
     if (key.alphaFunc != kCmpAlways) {
-        s += "    float a = floor(colour.a * 255.0 + 0.5);\n";
+        s += "    float a = floor(clamp(colour.a, 0.0, 1.0) * 255.0 + 0.5);\n";
         s += std::string("    if (!(") + comparison(key.alphaFunc) + ")) discard;\n";
     }
-    s += "    fx_Color = colour;\n}\n";
+    s += "    fx_Color = colour;\n";
     return s;
 }
 

@@ -43,6 +43,10 @@ PixelPipelineKey MakePixelPipelineKey(const uint32_t* renderStates, const uint32
 
 // The fragment shader's body (after the #version line) for a key.
 std::string FixedFunctionFragmentShader(const PixelPipelineKey& key);
+// What Direct3D 9 does to a pixel after its colour (fixed-function or a pixel
+// shader) is known: the fog blend and the alpha test on `vec4 colour`, then
+// the write to fx_Color. Lines of a main() body.
+std::string FogAndAlphaTest(const PixelPipelineKey& key);
 
 // The colour of a D3DCOLOR as the shader's vec4 (r, g, b, a in 0..1).
 void ColorToVec4(uint32_t argb, float out[4]);
