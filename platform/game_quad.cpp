@@ -96,6 +96,19 @@ void turn_tilted(int32_t angle, int32_t tiltX, int32_t tiltY, float cx, float cy
     y = static_cast<float>(cy + y2);
 }
 
+// The four corner offsets turned about (cx, cy): flat without a tilt, with
+// the three-angle turn and perspective with one.
+void place_corners(int32_t angle, int32_t tiltX, int32_t tiltY, float cx, float cy, const float dx[4],
+                   const float dy[4], QuadVertex v[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        if (tiltX == 0 && tiltY == 0)
+            turn_flat(angle, cx, cy, dx[i], dy[i], v[i].x, v[i].y);
+        else
+            turn_tilted(angle, tiltX, tiltY, cx, cy, dx[i], dy[i], v[i].x, v[i].y);
+    }
+}
+
 void scale_for_window(QuadVertex v[4])
 {
     if (!g_SpriteScaledWindow)
@@ -115,11 +128,22 @@ void bind_stages(CTexture** holder)
         Game3D::SetStageTexture(stage, nullptr);
 }
 
-void set_vertex_processing()
+// What every 2D quad draws with: no depth test, no culling, and hardware
+// vertex processing where the adapter has it.
+void flat_states()
 {
-    const DeviceCapsDigest& caps = g_AdapterInfo.caps;
-    const bool hardware = caps.hwTransformLight && caps.vertexShaderVersion >= 0xFFFE0000u;
-    g_pDevice->SetSoftwareVertexProcessing(hardware ? FALSE : TRUE);
+    Game3D::SetRenderState(D3DRS_ZENABLE, FALSE);
+    Game3D::SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Game3D::SetVertexProcessing(0, 0);
+}
+
+// The bicubic effect's sampling grid: the texture's size and two texels across.
+void set_effect_size(float width, float height)
+{
+    const D3DXVECTOR4 size(width, height, 0.0f, 0.0f);
+    const D3DXVECTOR4 step(2.0f / width, 0.0f, 0.0f, 0.0f);
+    g_pQuadEffect->SetVector("vSize", &size);
+    g_pQuadEffect->SetVector("d2u", &step);
 }
 
 // The size class of a texture side for the effect's sampling.
@@ -178,10 +202,7 @@ bool Init()
     if (errors)
         errors->Release();
     g_hQuadTechnique = g_pQuadEffect->GetTechniqueByName("TShader");
-    const D3DXVECTOR4 size(1280.0f, 720.0f, 0.0f, 0.0f);
-    const D3DXVECTOR4 step(1.0f / 640.0f, 0.0f, 0.0f, 0.0f);
-    g_pQuadEffect->SetVector("vSize", &size);
-    g_pQuadEffect->SetVector("d2u", &step);
+    set_effect_size(1280.0f, 720.0f);  // d2u 1/640
     return true;
 }
 
@@ -226,9 +247,7 @@ void ConvertQuadUV(QuadVertex vertices[4], CTexture** holder)
 void DrawQuadBuffer(CTexture** holder)
 {
     bind_stages(holder);
-    Game3D::SetRenderState(D3DRS_ZENABLE, FALSE);
-    Game3D::SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    set_vertex_processing();
+    flat_states();
     g_pDevice->SetStreamSource(0, g_pQuadVB, 0, sizeof(QuadVertex));
     g_pDevice->SetFVF(QUAD_FVF);
     g_pDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
@@ -262,24 +281,18 @@ void DrawSprite(const float dest[4], int32_t angle, const float source[4], const
     const float dy[4] = {-hh, -hh, hh, hh};
     QuadVertex v[4];
     init_vertices(v);
-    if (tiltX == 0 && tiltY == 0) {
-        for (int i = 0; i < 4; ++i)
-            turn_flat(angle, cx, cy, dx[i], dy[i], v[i].x, v[i].y);
-    } else {
-        for (int i = 0; i < 4; ++i)
-            turn_tilted(angle, tiltX, tiltY, cx, cy, dx[i], dy[i], v[i].x, v[i].y);
-        // Turned past a quarter in tilt, the quad shows its back: the corners
-        // go back into fan order and the picture is mirrored instead.
-        if ((tiltY & 0x3FFF) >= 0x2000) {
-            std::swap(v[0], v[1]);
-            std::swap(v[2], v[3]);
-            flip ^= 1;
-        }
-        if ((tiltX & 0x3FFF) >= 0x2000) {
-            std::swap(v[0], v[3]);
-            std::swap(v[1], v[2]);
-            flip ^= 2;
-        }
+    place_corners(angle, tiltX, tiltY, cx, cy, dx, dy, v);
+    // Tilted past a quarter turn, the quad shows its back: the corners go
+    // back into fan order and the picture is mirrored instead.
+    if ((tiltY & 0x3FFF) >= 0x2000) {
+        std::swap(v[0], v[1]);
+        std::swap(v[2], v[3]);
+        flip ^= 1;
+    }
+    if ((tiltX & 0x3FFF) >= 0x2000) {
+        std::swap(v[0], v[3]);
+        std::swap(v[1], v[2]);
+        flip ^= 2;
     }
     scale_for_window(v);
     for (int i = 0; i < 4; ++i)
@@ -321,13 +334,9 @@ void DrawSpriteRotated(int32_t angle, const float source[4], uint32_t colour, CT
     const float ox = static_cast<float>(originX), oy = static_cast<float>(originY);
     QuadVertex v[4];
     init_vertices(v);
-    for (int i = 0; i < 4; ++i) {
-        if (tiltX == 0 && tiltY == 0)
-            turn_flat(angle, ox, oy, dx[i], dy[i], v[i].x, v[i].y);
-        else
-            turn_tilted(angle, tiltX, tiltY, ox, oy, dx[i], dy[i], v[i].x, v[i].y);
-        v[i].colour = colour;
-    }
+    place_corners(angle, tiltX, tiltY, ox, oy, dx, dy, v);
+    for (QuadVertex& corner : v)
+        corner.colour = colour;
     scale_for_window(v);
     source_corners(source, flip, v);
     DrawQuad(v, holder);
@@ -350,9 +359,7 @@ void DrawSpriteEffect(const float dest[4], int32_t angle, const float[4], uint32
         H = texture ? size_class(texture->Height(), true) : 0;
     }
 
-    Game3D::SetRenderState(D3DRS_ZENABLE, FALSE);
-    Game3D::SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    set_vertex_processing();
+    flat_states();
     Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     Game3D::SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -364,10 +371,7 @@ void DrawSpriteEffect(const float dest[4], int32_t angle, const float[4], uint32
     // A holder without a texture has no size to sample by: nothing to draw.
     if (g_pQuadEffect && W > 0 && H > 0) {
         const float fw = static_cast<float>(W), fh = static_cast<float>(H);
-        const D3DXVECTOR4 size(fw, fh, 0.0f, 0.0f);
-        const D3DXVECTOR4 step(2.0f / fw, 0.0f, 0.0f, 0.0f);
-        g_pQuadEffect->SetVector("vSize", &size);
-        g_pQuadEffect->SetVector("d2u", &step);
+        set_effect_size(fw, fh);
 
         const float right = x0 + fw * static_cast<float>(width) / 1280.0f;
         const float bottom = y0 + (static_cast<float>(height) - 2.0f * y0) * fh / 720.0f;
