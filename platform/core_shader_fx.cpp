@@ -19,6 +19,13 @@ uintptr_t address_of(const void* p)
     return reinterpret_cast<uintptr_t>(p);
 }
 
+// Calls an operation of every listed shader, head to tail, under the list's lock.
+void for_each_shader(void (CShader::*operation)())
+{
+    CriticalSectionGuard guard(g_ShaderListLock);
+    for (CBaseObject* o = g_ShaderList.head; o; o = o->next) (static_cast<CShader*>(o)->*operation)();
+}
+
 }  // namespace
 
 namespace CoreShaderFx {
@@ -69,17 +76,9 @@ void Release(CShader* shader)
     shader->Release();
 }
 
-void OnLostDeviceAll()
-{
-    CriticalSectionGuard guard(g_ShaderListLock);
-    for (CBaseObject* o = g_ShaderList.head; o; o = o->next) static_cast<CShader*>(o)->OnLostDevice();
-}
+void OnLostDeviceAll() { for_each_shader(&CShader::OnLostDevice); }
 
-void OnResetDeviceAll()
-{
-    CriticalSectionGuard guard(g_ShaderListLock);
-    for (CBaseObject* o = g_ShaderList.head; o; o = o->next) static_cast<CShader*>(o)->OnResetDevice();
-}
+void OnResetDeviceAll() { for_each_shader(&CShader::OnResetDevice); }
 
 void DeleteAll()
 {
