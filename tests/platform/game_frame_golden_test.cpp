@@ -25,10 +25,10 @@
 #include "platform/file_layer.h"
 #include "platform/game3d.h"
 #include "platform/startup.h"
+#include "effect_archive.h"
+#include "game3d_fixture.h"
 #include "temp_dir.h"
-#include "tools/lib/filectrl_writer.h"
 #include "tools/lib/image_io.h"
-#include "tools/lib/tool_io.h"
 
 #include <gtest/gtest.h>
 
@@ -50,25 +50,17 @@ protected:
         cd_ = std::make_unique<ChangeDir>(dir_.path());
         game_folder_set(dir_.path().c_str());
         cls_filectrl_init();
-        WriteEffectArchive();
+        write_effect_archive(dir_, "", our_effect_text());
         if (HasFatalFailure())
             return;
+        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
 
         sd::SetBackend(GetParam());
         sd::ResetProfile();
-        std::memset(&g_AdapterInfo, 0, sizeof g_AdapterInfo);
-        sys_file.mode16 = 0;
-        sys_file.preset = 0;
-        g_hWnd = nullptr;
-        g_ScreenWidth = g_WindowWidth = g_VirtualWidth = kW;
-        g_ScreenHeight = g_WindowHeight = g_VirtualHeight = kH;
+        game3d_test::reset_globals(kW, kH);
         g_ScreenScaleX = g_ScreenScaleY = 1.0f;
         g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
         g_SpriteScaledWindow = 0;
-        g_Windowed = true;
-        g_SubsystemFlags = 0;
-        CloseSearchSlots();
-        SetFileBasePath("");
         ASSERT_TRUE(Game3D::Init());
         if (!Game3D::Start()) {
             Game3D::Release();
@@ -96,20 +88,6 @@ protected:
         sd::ClearBackendChoice();
         sd::ResetProfile();
         cls_filectrl_init();
-    }
-
-    void WriteEffectArchive()
-    {
-        arc_item fx;
-        fx.label = "DID_BIC_FX";
-        ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", fx.data));
-        bytes_t archive;
-        std::string list, error;
-        ASSERT_TRUE(arc_write({fx}, archive, error)) << error;
-        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
-        dir_.write("TAV_BASE.DAT", archive);
-        dir_.write("TAV_BOOT.DAT", list);
-        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
     }
 
     // A w x h texture filled by f(x, y) -> ARGB.

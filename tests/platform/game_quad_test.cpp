@@ -8,10 +8,9 @@
 #include "engine/ctexture.h"
 #include "game3d_fixture.h"
 #include "platform/window_proc.h"
+#include "effect_archive.h"
 #include "shim_hooks.h"
 #include "temp_dir.h"
-#include "tools/lib/filectrl_writer.h"
-#include "tools/lib/tool_io.h"
 
 #include <gtest/gtest.h>
 
@@ -51,22 +50,8 @@ protected:
     // The effect file in an archive the file layer knows.
     void WithEffectFile(const std::string& text)
     {
-        arc_item fx;
-        fx.label = "DID_BIC_FX";
-        fx.data.assign(text.begin(), text.end());
-        bytes_t archive;
-        std::string list, error;
-        ASSERT_TRUE(arc_write({fx}, archive, error)) << error;
-        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
-        dir_.write("TAV_BASE.DAT", archive);
-        dir_.write("TAV_BOOT.DAT", list);
+        write_effect_archive(dir_, "", text);
         ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
-    }
-    static std::string OurEffect()
-    {
-        bytes_t bytes;
-        EXPECT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", bytes));
-        return std::string(bytes.begin(), bytes.end());
     }
 
     // A texture of w x h picture pixels.
@@ -104,7 +89,7 @@ float bb(float v) { return v - 0.5f; }
 
 TEST_F(GameQuad, InitLoadsTheEffectAndSetsItsParameters)
 {
-    WithEffectFile(OurEffect());
+    WithEffectFile(our_effect_text());
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(Game::Init());
@@ -330,7 +315,7 @@ TEST_F(GameQuad, ScaledWindowAndFreeCorners)
 
 TEST_F(GameQuad, EffectSpriteStretchesTheVirtualScreenThroughTheEffect)
 {
-    WithEffectFile(OurEffect());
+    WithEffectFile(our_effect_text());
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(Game::Init());

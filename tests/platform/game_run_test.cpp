@@ -1,8 +1,7 @@
 // The real program, run headless: frame count, the start-up trace, scripted
 // input in the button words, F1, the game folder rule and the second copy.
+#include "effect_archive.h"
 #include "temp_dir.h"
-#include "tools/lib/filectrl_writer.h"
-#include "tools/lib/tool_io.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,8 @@ public:
         out << in.rdbuf();
         out.close();
         ::chmod(game("tav").c_str(), 0755);
-        write_effect_archive();
+        // The one data file the engine cannot start without: the quad effect.
+        write_effect_archive(dir_, "game/", our_effect_text());
     }
     std::string game(const std::string& name = "") const { return dir_ / ("game/" + name); }
     const TempDir& dir() const { return dir_; }
@@ -81,20 +81,6 @@ public:
     }
 
 private:
-    // The one data file the engine cannot start without: the quad effect.
-    void write_effect_archive()
-    {
-        arc_item fx;
-        fx.label = "DID_BIC_FX";
-        ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", fx.data));
-        bytes_t archive;
-        std::string list, error;
-        ASSERT_TRUE(arc_write({fx}, archive, error)) << error;
-        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
-        dir_.write("game/TAV_BASE.DAT", archive);
-        dir_.write("game/TAV_BOOT.DAT", list);
-    }
-
     TempDir dir_;
 };
 

@@ -1,0 +1,34 @@
+// The data files the engine start needs for its quad effect: an archive
+// TAV_BASE.DAT holding the effect text under "DID_BIC_FX", and the list file
+// TAV_BOOT.DAT naming it, written with the project's own writers.
+#pragma once
+
+#include "temp_dir.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The project's own effect file (resources/DID_BIC_FX.fx).
+inline std::string our_effect_text()
+{
+    bytes_t bytes;
+    EXPECT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Writes the two files into `folder` of the directory ("" for its top).
+inline void write_effect_archive(const TempDir& dir, const std::string& folder, const std::string& text)
+{
+    arc_item fx;
+    fx.label = "DID_BIC_FX";
+    fx.data.assign(text.begin(), text.end());
+    bytes_t archive;
+    std::string list, error;
+    ASSERT_TRUE(arc_write({fx}, archive, error)) << error;
+    ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
+    dir.write(folder + "TAV_BASE.DAT", archive);
+    dir.write(folder + "TAV_BOOT.DAT", list);
+}
