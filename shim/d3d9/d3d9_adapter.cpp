@@ -111,15 +111,8 @@ void copy_text(char* dst, size_t size, const std::string& src)
     dst[n] = 0;
 }
 
-class Direct3D final : public IDirect3D9 {
+class Direct3D final : public RefCounted<IDirect3D9> {
 public:
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
     UINT GetAdapterCount() override { return 1; }
     HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* id) override
     {
@@ -184,7 +177,6 @@ public:
                          IDirect3DDevice9** out) override;
 
 private:
-    ULONG refs_ = 1;
 };
 
 }  // namespace

@@ -103,13 +103,6 @@ Device::~Device()
     d3d_->Release();
 }
 
-ULONG Device::Release()
-{
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-}
-
 HRESULT Device::ValidateParams(D3DPRESENT_PARAMETERS& p)
 {
     if (p.BackBufferCount > 1 || p.SwapEffect != D3DSWAPEFFECT_DISCARD || p.MultiSampleType != D3DMULTISAMPLE_NONE)

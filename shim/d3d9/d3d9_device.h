@@ -10,14 +10,11 @@
 
 namespace shim::d3d9 {
 
-class Device final : public IDirect3DDevice9 {
+class Device final : public RefCounted<IDirect3DDevice9> {
 public:
     Device(IDirect3D9* d3d, Backend kind, D3DDEVTYPE type, HWND window, DWORD flags);
-    ~Device();
+    ~Device() override;
     HRESULT Open(D3DPRESENT_PARAMETERS& params);
-
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override;
 
     HRESULT TestCooperativeLevel() override;
     UINT GetAvailableTextureMem() override;
@@ -132,7 +129,6 @@ private:
     void BindEffectSamplers(DrawCall& call) const;
     void FillRect(Surface& s, const RECT& r, D3DCOLOR color);
 
-    ULONG refs_ = 1;
     IDirect3D9* d3d_;
     Backend kind_;
     std::unique_ptr<BackendImpl> backend_;

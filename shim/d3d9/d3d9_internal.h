@@ -11,6 +11,7 @@
 
 #include "d3d9.h"
 #include "d3d9_shim.h"
+#include "win32/ref_counted.h"
 
 namespace shim::fx {
 struct EffectPass;
@@ -160,14 +161,11 @@ public:
     int lockCount = 0;
 };
 
-class VertexDeclaration final : public IDirect3DVertexDeclaration9 {
+class VertexDeclaration final : public RefCounted<IDirect3DVertexDeclaration9> {
 public:
     explicit VertexDeclaration(const D3DVERTEXELEMENT9* elements);
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override;
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
 
-    ULONG refs = 1;
     std::vector<D3DVERTEXELEMENT9> elements;  // with the end marker
 };
 

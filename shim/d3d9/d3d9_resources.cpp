@@ -293,13 +293,6 @@ VertexDeclaration::VertexDeclaration(const D3DVERTEXELEMENT9* e)
     if (elements.empty() || elements.back().Stream != 0xFF) elements.push_back(D3DVERTEXELEMENT9 D3DDECL_END());
 }
 
-ULONG VertexDeclaration::Release()
-{
-    ULONG r = --refs;
-    if (r == 0) delete this;
-    return r;
-}
-
 HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count)
 {
     if (!count) return D3DERR_INVALIDCALL;

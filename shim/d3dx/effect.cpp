@@ -6,6 +6,7 @@
 #include <d3dx9effect.h>
 
 #include "d3dx/effect_pass.h"
+#include "win32/ref_counted.h"
 
 #include <atomic>
 #include <cstring>
@@ -46,27 +47,18 @@ const EffectPass* DevicePass(IDirect3DDevice9* device)
 
 namespace {
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public RefCounted<ID3DXBuffer> {
 public:
     explicit Buffer(DWORD size) : bytes_(size, 0) {}
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        ULONG r = --refs_;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     LPVOID GetBufferPointer() override { return bytes_.empty() ? nullptr : bytes_.data(); }
     DWORD GetBufferSize() override { return static_cast<DWORD>(bytes_.size()); }
 
 private:
-    ~Buffer() = default;
-    ULONG refs_ = 1;
+    ~Buffer() override = default;
     std::vector<uint8_t> bytes_;
 };
 
-class Effect final : public ID3DXEffect {
+class Effect final : public RefCounted<ID3DXEffect> {
 public:
     Effect(IDirect3DDevice9* device, EffectSource source) : device_(device), source_(std::move(source))
     {
@@ -91,14 +83,6 @@ public:
         technique_ = source_.techniques.empty() ? -1 : 0;
     }
 
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        ULONG r = --refs_;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     HRESULT GetDevice(IDirect3DDevice9** device) override
     {
         if (!device)
@@ -357,7 +341,6 @@ private:
         return D3D_OK;
     }
 
-    ULONG refs_ = 1;
     IDirect3DDevice9* device_;
     EffectSource source_;
     std::vector<std::unique_ptr<EffectPass>> passes_;

@@ -7,6 +7,7 @@
 #include <dinput.h>
 
 #include "dinput/key_codes.h"
+#include "win32/ref_counted.h"
 #include "shim_hooks.h"
 #include "win32/input_state.h"
 
@@ -40,8 +41,9 @@ constexpr uint32_t kJoystickTag = 0x7A760000u;
 const GUID* const kAxisGuids[6] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_RxAxis, &GUID_RyAxis, &GUID_RzAxis};
 const char* const kAxisNames[6] = {"X", "Y", "Z", "Rx", "Ry", "Rz"};
 
+// The input objects answer no other interface.
 template <class Interface>
-class Counted : public Interface {
+class Counted : public shim::RefCounted<Interface> {
 public:
     HRESULT QueryInterface(REFIID, void** out) override
     {
@@ -49,18 +51,6 @@ public:
             *out = nullptr;
         return E_NOTIMPL;
     }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-protected:
-    virtual ~Counted() = default;
-private:
-    ULONG refs_ = 1;
 };
 
 class DeviceBase : public Counted<IDirectInputDevice8A> {

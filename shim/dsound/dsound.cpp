@@ -4,6 +4,7 @@
 #include <dsound.h>
 
 #include "dsound/mixer.h"
+#include "win32/ref_counted.h"
 #include "dsound_test.h"
 
 #include <atomic>
@@ -30,6 +31,20 @@ bool valid_pcm(const WAVEFORMATEX& f) {
     return f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
 
+// QueryInterface of an object that answers IUnknown and two interface ids
+// (the same id twice for one) as its interface `Interface`.
+template <typename Interface>
+HRESULT answer_as(Interface* self, REFIID riid, void** object, REFIID first, REFIID second) {
+    if (object == nullptr) return E_POINTER;
+    if (riid == IID_IUnknown || riid == first || riid == second) {
+        self->AddRef();
+        *object = self;
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
 bool valid_desc_size(DWORD size) {
     // 36 bytes where pointers are 32 bits wide, 40 here.
     return size == 36 || size == sizeof(DSBUFFERDESC);
@@ -37,7 +52,7 @@ bool valid_desc_size(DWORD size) {
 
 // A secondary buffer: its bytes in its own format, a play position and the
 // play, loop, volume and pan state. Duplicates share the bytes.
-class SoundBuffer final : public IDirectSoundBuffer, public Voice {
+class SoundBuffer final : public shim::RefCounted<IDirectSoundBuffer>, public Voice {
 public:
     SoundBuffer(const WAVEFORMATEX& format, DWORD flags, std::shared_ptr<std::vector<uint8_t>> data)
         : format_(format), flags_(flags), data_(std::move(data)) {
@@ -47,20 +62,7 @@ public:
     ~SoundBuffer() override { shim_mixer::remove(this); }
 
     HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer) {
-            AddRef();
-            *object = static_cast<IDirectSoundBuffer*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return answer_as<IDirectSoundBuffer>(this, riid, object, IID_IDirectSoundBuffer, IID_IDirectSoundBuffer);
     }
 
     HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override {
@@ -217,7 +219,6 @@ private:
         gainRight = shim_mixer::gain_of(static_cast<long>(volume_) + (pan_ < 0 ? pan_ : 0));
     }
 
-    std::atomic<ULONG> refs_{1};
     WAVEFORMATEX format_;
     DWORD flags_;
     std::shared_ptr<std::vector<uint8_t>> data_;
@@ -230,23 +231,10 @@ private:
 
 // The primary buffer: it only records the format asked for; the mixer's
 // output stays 44,100 Hz 16-bit stereo and SDL converts for the device.
-class PrimaryBuffer final : public IDirectSoundBuffer {
+class PrimaryBuffer final : public shim::RefCounted<IDirectSoundBuffer> {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer) {
-            AddRef();
-            *object = static_cast<IDirectSoundBuffer*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return answer_as<IDirectSoundBuffer>(this, riid, object, IID_IDirectSoundBuffer, IID_IDirectSoundBuffer);
     }
     HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override {
         if (play) *play = 0;
@@ -286,31 +274,17 @@ public:
     HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DS_OK; }
 
 private:
-    std::atomic<ULONG> refs_{1};
     WAVEFORMATEX format_{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
 };
 
-class DirectSound final : public IDirectSound8 {
+class DirectSound final : public shim::RefCounted<IDirectSound8> {
 public:
-    ~DirectSound() {
+    ~DirectSound() override {
         if (initialized_ && --g_openDevices == 0) shim_mixer::close_device();
     }
 
     HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDirectSound || riid == IID_IDirectSound8) {
-            AddRef();
-            *object = static_cast<IDirectSound8*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return answer_as<IDirectSound8>(this, riid, object, IID_IDirectSound, IID_IDirectSound8);
     }
 
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override {
@@ -396,7 +370,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
     bool initialized_ = false;
     DWORD level_ = 0;
 };
