@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class CFont;
 class CTexture;
 
 // Which quad call of the Game class a sprite draw stands for.
@@ -87,6 +88,17 @@ struct draw_link_services {
     bool (*begin_frame)();
     void (*end_frame)();
     bool (*save_back_buffer)(const char* path);
+
+    // The text pass: a texture as the render target (null: none to draw
+    // into), a texture cleared to a colour (ARGB; 0 transparent black).
+    void (*set_render_target)(CTexture* texture);
+    void (*texture_clear)(CTexture* texture, uint32_t argb);
+    // The text boxes' engine fonts (CFontMgr slot 8 inside g_GdiFontLock;
+    // a dropped reference deletes at zero) and a string drawn with one into
+    // a texture through the font stack.
+    CFont* (*font_create)(const char* face, int size);
+    void (*font_release)(CFont* font);
+    void (*font_print)(CFont* font, CTexture* target, int x, int y, uint32_t argb, const char* text);
 };
 
 extern draw_link_services draw_link;

@@ -6,6 +6,8 @@
 #include "app/draw_link.h"
 #include "app/game_main.h"
 #include "app/sys_file.h"
+#include "engine/cfont.h"
+#include "engine/cfontmgr.h"
 #include "engine/cprimitive2d.h"
 #include "engine/ctexture.h"
 #include "engine/ctexturemgr.h"
@@ -151,6 +153,35 @@ void draw_link_connect_engine()
     draw_link.end_frame = []() {
         if (g_pDevice)
             g_pDevice->EndScene();
+    };
+    draw_link.set_render_target = [](CTexture* t) {
+        if (t)
+            Game3D::SetRenderTarget(t);
+    };
+    draw_link.texture_clear = [](CTexture* t, uint32_t argb) {
+        if (t)
+            t->Clear(argb);
+    };
+    draw_link.font_create = [](const char* face, int size) -> CFont* {
+        if (!g_pFontMgr)
+            return nullptr;
+        CriticalSectionGuard lock(g_GdiFontLock);
+        return g_pFontMgr->Create(face, uint32_t(size), false, false);
+    };
+    draw_link.font_release = [](CFont* font) {
+        if (!font)
+            return;
+        CriticalSectionGuard lock(g_GdiFontLock);
+        font->Release();
+    };
+    draw_link.font_print = [](CFont* font, CTexture* target, int x, int y, uint32_t argb, const char* text) {
+        if (!font || !g_pFontMgr)
+            return;
+        font->SetTarget(target);
+        g_pFontMgr->PushFont(font, true);
+        g_pFontMgr->DrawText(x, y, argb, text);
+        g_pFontMgr->PopFont();
+        font->SetTarget(nullptr);
     };
     draw_link.save_back_buffer = [](const char* path) {
         return g_pBackBuffer && SUCCEEDED(D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, g_pBackBuffer, nullptr, nullptr));

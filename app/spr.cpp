@@ -5,6 +5,7 @@
 #include "app/spr.h"
 
 #include "app/draw_link.h"
+#include "app/rend.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
 
@@ -294,6 +295,12 @@ void spr_draw(spr_entry* s)
     draw_link.set_texture_filter(s->filter || scaled_mode);
     if (s->tex && !s->tex->in_use)
         return;
+    // In the direct-text mode the text objects behind a render-target
+    // sprite are drawn straight to the screen at its place.
+    if (rend_direct_on() && s->tex && s->tex->rtex && !s->parent) {
+        rend_direct_draw(s->tex, s);
+        return;
+    }
 
     const spr_entry* look = s->parent ? s->parent : s;
     sprite_draw quad{};

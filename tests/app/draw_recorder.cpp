@@ -1,6 +1,7 @@
 #include "draw_recorder.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 draw_record* rec;
@@ -67,6 +68,24 @@ draw_record& draw_recorder_install()
     draw_link.prim_end = [](void*) { rec->calls.push_back("prim end"); };
     draw_link.prim_render = [](void*) { ++rec->prim_renders; };
     draw_link.prim_release = [](void*) {};
+    draw_link.set_render_target = [](CTexture* t) {
+        rec->calls.push_back(t ? "target " + std::to_string(fake(t)->width) + "x" + std::to_string(fake(t)->height)
+                               : std::string("target none"));
+    };
+    draw_link.texture_clear = [](CTexture* t, uint32_t argb) {
+        rec->calls.push_back("clear " + std::to_string(fake(t)->width) + "x" + std::to_string(fake(t)->height) + " " +
+                             std::to_string(argb));
+    };
+    draw_link.font_create = [](const char*, int size) { return reinterpret_cast<CFont*>(fake_texture_make(size, size)); };
+    draw_link.font_release = [](CFont* f) {
+        auto* t = reinterpret_cast<fake_texture*>(f);
+        if (t && --t->refs == 0)
+            --rec->live_textures;
+    };
+    draw_link.font_print = [](CFont* f, CTexture*, int x, int y, uint32_t, const char* text) {
+        rec->calls.push_back("print " + std::to_string(reinterpret_cast<fake_texture*>(f)->width) + " " +
+                             std::to_string(x) + "," + std::to_string(y) + " " + text);
+    };
     return *rec;
 }
 

@@ -1,0 +1,287 @@
+// Hotspot groups: grid links with and without wrap, key moves inside a
+// group and across into another, locked groups, pixel maps, mouse after
+// keys, the capacity of a group and the forced focus.
+#include "app/hit.h"
+
+#include "app/se.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "platform/input_words.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> events;
+
+void record(hit_data* item, int entered) { events.push_back(std::string(entered ? "+" : "-") + item->name); }
+
+// A grid of cols x rows items of 100 x 50 at (x0, y0), linked.
+hit_mas* grid(const char* name, int cols, int rows, int wrap_across, int wrap_down, int x0 = 0, int y0 = 0)
+{
+    hit_mas* g = hit_new(cols * rows, record);
+    hit_grid_set(g, cols * rows, cols, rows, wrap_across, wrap_down, name);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            char n[32];
+            std::snprintf(n, sizeof n, "%s_%d_%d", name, c, r);
+            hit_data* it = hit_add(g, nullptr, uint32_t(r * cols + c + 1), x0 + c * 100, y0 + r * 50, 100, 50, n, 0,
+                                   0, 0, 0, uint32_t(r * cols + c), 0, 0, 0);
+            it->column = c;
+            it->row = r;
+            ++g->grid_items;
+        }
+    hit_grid_link(g);
+    return g;
+}
+
+struct HitFixture : ::testing::Test {
+    void SetUp() override
+    {
+        spr_clear_all();
+        tex_clear_all();
+        hit_init();
+        events.clear();
+        g_KeyInputMode = 1;
+        g_BtnRepeat = 0;
+        g_MouseX = g_MouseY = -1;
+    }
+    void TearDown() override
+    {
+        for (int g = 0; g < HIT_MAX; ++g)
+            hit_free(&hit_pool[g]);
+        g_KeyInputMode = 0;
+        g_BtnRepeat = 0;
+    }
+    static void press(uint32_t dir)
+    {
+        g_BtnRepeat = dir;
+        hit_ctrl();
+        g_BtnRepeat = 0;
+    }
+};
+}  // namespace
+
+TEST_F(HitFixture, GridLinksFollowTheWrapSwitches)
+{
+    hit_mas* wrap = grid("W", 3, 2, 1, 0);
+    hit_mas* flat = grid("F", 3, 2, 0, 1);
+    struct row {
+        hit_mas* g;
+        int item;
+        const char *right, *left, *down, *up;
+    };
+    const row rows[] = {
+        {wrap, 2, "W_0_0", "W_1_0", "W_2_1", ""},
+        {wrap, 3, "W_1_1", "W_2_1", "", "W_0_0"},
+        {flat, 2, "", "F_1_0", "F_2_1", "F_2_1"},
+        {flat, 4, "F_2_1", "F_0_1", "F_1_0", "F_1_0"},
+    };
+    for (const row& r : rows) {
+        const hit_data& it = r.g->items[r.item];
+        EXPECT_STREQ(it.right, r.right) << it.name;
+        EXPECT_STREQ(it.left, r.left) << it.name;
+        EXPECT_STREQ(it.down, r.down) << it.name;
+        EXPECT_STREQ(it.up, r.up) << it.name;
+    }
+    EXPECT_EQ(hit_cell_get(wrap, 1, 1), &wrap->items[4]);
+    EXPECT_EQ(hit_cell_get(wrap, 3, 0), nullptr);
+}
+
+TEST_F(HitFixture, ScriptedKeyMoves)
+{
+    // Each step: the group's current before, the key, what happens.
+    hit_mas* a = grid("A", 3, 2, 1, 0);
+    hit_mas* b = grid("B", 3, 1, 0, 0, 0, 400);
+    struct step {
+        hit_mas* focus;
+        int current;
+        uint32_t key;
+        int a_after, b_after;
+        const char* calls;
+    };
+    const step steps[] = {
+        // Wrap across: right on (2, 0) comes back to (0, 0).
+        {a, 2, HIT_RIGHT, 0, -1, "-A_2_0 +A_0_0"},
+        // An empty neighbour keeps the item and calls nothing.
+        {a, 4, HIT_DOWN, 4, -1, ""},
+        // No key: the item's own name, nothing happens.
+        {a, 1, 0, 1, -1, ""},
+        // Left then right in one word: the later bit wins.
+        {a, 1, HIT_LEFT | HIT_RIGHT, 2, -1, "-A_1_0 +A_2_0"},
+    };
+    for (const step& s : steps) {
+        events.clear();
+        a->current = s.focus == a ? s.current : -1;
+        b->current = -1;
+        press(s.key);
+        EXPECT_EQ(a->current, s.a_after) << s.calls;
+        EXPECT_EQ(b->current, s.b_after) << s.calls;
+        std::string joined;
+        for (const std::string& e : events)
+            joined += (joined.empty() ? "" : " ") + e;
+        EXPECT_EQ(joined, s.calls);
+    }
+}
+
+TEST_F(HitFixture, CrossingIntoAnotherGroupByName)
+{
+    hit_mas* a = grid("A", 3, 2, 0, 0);
+    hit_mas* b = grid("B", 3, 1, 0, 0, 0, 400);
+    // A down name that only group B has (and a disabled item of B holds it).
+    std::snprintf(a->items[4].down, HIT_NAME, "B_1_0");
+    b->items[1].enabled = 0;
+    a->current = 4;
+    press(HIT_DOWN);
+    EXPECT_EQ(a->current, -1);
+    EXPECT_EQ(b->current, 1);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "-A_1_1");
+    EXPECT_EQ(events[1], "+B_1_0");
+    // A name nobody has: the item is left and nothing entered.
+    events.clear();
+    std::snprintf(b->items[1].right, HIT_NAME, "NOWHERE");
+    press(HIT_RIGHT);
+    EXPECT_EQ(b->current, -1);
+    EXPECT_EQ(events, std::vector<std::string>{"-B_1_0"});
+}
+
+TEST_F(HitFixture, FocusByKeyPriorityAndLockedGroups)
+{
+    hit_mas* a = grid("A", 3, 2, 0, 0);
+    hit_mas* b = grid("B", 3, 1, 0, 0, 0, 400);
+    // No group has a current item: the highest key priority takes the focus.
+    a->key_priority = 1;
+    b->key_priority = 5;
+    press(HIT_RIGHT);
+    EXPECT_EQ(b->current, 0);
+    EXPECT_EQ(a->current, -1);
+    // A locked group with a current item other than 0 goes to item 0.
+    b->current = -1;
+    a->current = 5;
+    a->key_lock = 1;
+    events.clear();
+    press(HIT_LEFT);
+    EXPECT_EQ(a->current, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"-A_2_1", "+A_0_0"}));
+    // Inactive groups are ignored.
+    hit_all_off();
+    events.clear();
+    press(HIT_RIGHT);
+    EXPECT_TRUE(events.empty());
+    hit_all_pop();  // no push: every group gets its saved flag 0
+    EXPECT_EQ(a->active, 0u);
+}
+
+TEST_F(HitFixture, PixelMapsAndMouseAfterKeys)
+{
+    hit_mas* a = grid("A", 3, 2, 0, 0);
+    a->current = 1;
+    // The mouse takes over: the hovered item follows the pointer.
+    g_KeyInputMode = 0;
+    g_MouseX = 250;
+    g_MouseY = 60;
+    hit_ctrl();
+    EXPECT_EQ(a->current, 5);
+    EXPECT_EQ(events, (std::vector<std::string>{"-A_1_0", "+A_2_1"}));
+    // Off every item: left.
+    events.clear();
+    g_MouseX = 900;
+    hit_ctrl();
+    EXPECT_EQ(a->current, -1);
+    EXPECT_EQ(events, std::vector<std::string>{"-A_2_1"});
+
+    // A pixel map decides over the rectangles; id 0 answers -1.
+    hit_mpw_new(a);
+    tex_slot* shape = tga_create(4, 2);
+    uint8_t* px = tga_pixels(shape->tga);
+    px[3] = 255;               // (0, 0) opaque
+    px[(1 * 4 + 3) * 4 + 3] = 1;  // (3, 1) barely visible
+    hit_mpw_paint(shape, a->map, 10, 20, a->map_w, a->map_h, 3);
+    hit_mpw_paint(shape, a->map, 1278, 719, a->map_w, a->map_h, 6);  // clipped at the edge
+    hit_mpw_paint(shape, a->map, -3, -1, a->map_w, a->map_h, 2);     // negative rows and columns skipped
+    struct probe {
+        int x, y, want;
+    };
+    const probe probes[] = {{10, 20, 2}, {13, 21, 2}, {11, 20, -1}, {50, 10, -1}, {1278, 719, 5}, {0, 0, 1},
+                            {-1, 0, -1}, {1280, 5, -1}};
+    for (const probe& p : probes) {
+        g_MouseX = p.x;
+        g_MouseY = p.y;
+        EXPECT_EQ(hit_test(a), p.want) << p.x << "," << p.y;
+    }
+    tex_free(shape);
+}
+
+TEST_F(HitFixture, CapacityIsNeverWrittenPast)
+{
+    hit_mas* g = hit_new(2, nullptr);
+    EXPECT_NE(hit_add(g, nullptr, 1, 0, 0, 1, 1, "a", 0, 0, 0, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_NE(hit_add(g, nullptr, 2, 0, 0, 1, 1, "b", 0, 0, 0, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(hit_add(g, nullptr, 3, 0, 0, 1, 1, "c", 0, 0, 0, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(g->count, 2);
+    // The pool of 64 runs out; null groups are ignored everywhere.
+    int made = 1;
+    while (hit_new(1, nullptr))
+        ++made;
+    EXPECT_EQ(made, HIT_MAX);
+    EXPECT_EQ(hit_cur_get(nullptr), nullptr);
+    EXPECT_EQ(hit_test(nullptr), -1);
+    hit_grid_link(nullptr);
+    hit_free(nullptr);
+}
+
+TEST_F(HitFixture, MovesAndSelectionsByValue)
+{
+    hit_mas* a = grid("A", 3, 2, 0, 0);
+    EXPECT_EQ(hit_move(a, HIT_RIGHT), 0);  // no current item
+    a->current = 0;
+    EXPECT_EQ(hit_move(a, HIT_RIGHT), 1);
+    EXPECT_EQ(hit_move(a, HIT_UP), 0);     // empty name: the current index
+    EXPECT_EQ(hit_move_item(a, HIT_UP), nullptr);
+    a->items[1].enabled = 0;
+    EXPECT_EQ(hit_move(a, HIT_RIGHT), -1);
+    hit_sel_val(a, 4);
+    EXPECT_EQ(a->current, 4);
+    hit_sel_val(a, 1);  // disabled: item 0
+    EXPECT_EQ(a->current, 0);
+    a->items[3].value[2] = 7;
+    hit_sel_val3(a, 7);
+    EXPECT_EQ(a->current, 3);
+    hit_sel_val3(a, 9);
+    EXPECT_EQ(a->current, 5);
+    hit_sel_val3(a, -2);
+    EXPECT_EQ(a->current, 0);
+}
+
+TEST_F(HitFixture, ForcedFocusEntersEveryFrame)
+{
+    hit_mas* a = grid("A", 3, 2, 0, 0);
+    hit_mas* b = grid("B", 3, 1, 0, 0, 0, 400);
+    b->current = 2;  // would have had the focus
+    hit_ctrl_focus(a);
+    EXPECT_EQ(a->current, 0);
+    hit_ctrl_focus(a);
+    EXPECT_EQ(events, (std::vector<std::string>{"+A_0_0", "+A_0_0"}));
+    // Crossing into another group by name makes the item current there
+    // without any callback.
+    events.clear();
+    std::snprintf(a->items[0].up, HIT_NAME, "B_0_0");
+    g_BtnRepeat = HIT_UP;
+    hit_ctrl_focus(a);
+    g_BtnRepeat = 0;
+    EXPECT_EQ(b->current, 0);
+    EXPECT_EQ(a->current, -1);
+    EXPECT_EQ(events, std::vector<std::string>{"-A_0_0"});
+    // The disable flag stops both updates.
+    hit_disable = 1;
+    events.clear();
+    hit_ctrl_focus(a);
+    hit_ctrl();
+    EXPECT_TRUE(events.empty());
+    hit_disable = 0;
+}

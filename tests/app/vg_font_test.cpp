@@ -1,0 +1,128 @@
+// Bitmap fonts: glyph maps from character lists, the page order, missing
+// sheets and lists, the map's row and column limits and the full-width
+// digit texts.
+#include "app/vg_font.h"
+
+#include "font_fixture.h"
+
+#include <climits>
+#include <cstring>
+
+using VgFontTest = FontFixture;
+
+TEST_F(VgFontTest, GlyphsComeFromTheFirstPageThatHasThem)
+{
+    struct row {
+        const char* ch;
+        int found, x, y;
+        int page;  // 0 A, 1 B
+    };
+    const row rows[] = {
+        {"Ａ", 1, 28, 0, 0},  {"Ｃ", 1, 84, 0, 0},  {"麻", 1, 0, 28, 0},  {"雀", 1, 28, 28, 0},
+        {"３", 1, 112, 28, 0}, {"４", 1, 56, 0, 1},  {"　", 0, 0, 0, 0},  {"Ｚ", 0, 0, 0, 0},
+    };
+    for (const row& r : rows) {
+        vg_glyph g;
+        EXPECT_EQ(vg_font_glyph(vg_font26, &g, ch(r.ch)), r.found) << r.ch;
+        if (!r.found) {
+            EXPECT_EQ(g.tex, nullptr);
+            continue;
+        }
+        EXPECT_EQ(g.x, r.x) << r.ch;
+        EXPECT_EQ(g.y, r.y) << r.ch;
+        EXPECT_EQ(g.w, 26);
+        EXPECT_EQ(g.h, 26);
+        ASSERT_NE(g.tex, nullptr);
+        EXPECT_STREQ(g.tex->name, r.page ? "CID_FONT26B_DAT" : "CID_FONT26A_DAT");
+    }
+    // Unused records and null outputs answer 0.
+    vg_glyph g;
+    EXPECT_EQ(vg_font_glyph(&vg_font_table[3], &g, ch("Ａ")), 0);
+    EXPECT_EQ(vg_font_glyph(nullptr, &g, ch("Ａ")), 0);
+    EXPECT_EQ(vg_font_glyph(vg_font26, nullptr, ch("Ａ")), 0);
+}
+
+TEST_F(VgFontTest, MissingPagesLeaveGapsAndAreNotRetriedEveryGlyph)
+{
+    // Page C of the 26-dot font and every page of the 12-dot fonts are absent.
+    vg_glyph g;
+    EXPECT_EQ(vg_font_glyph(vg_font12w, &g, ch("Ａ")), 0);
+    EXPECT_EQ(vg_font_glyph(vg_font12w, &g, ch("Ａ")), 0);
+    EXPECT_EQ(vg_font_glyph(vg_font26, &g, ch("Ａ")), 1);
+    const int used = tex_use_count;
+    for (int i = 0; i < 100; ++i)
+        vg_font_glyph(vg_font26, &g, ch("Ｚ"));
+    EXPECT_EQ(tex_use_count, used);
+    // Releasing the sheets keeps the maps; the sheets come back on demand.
+    vg_font_tex_free_all();
+    EXPECT_EQ(vg_font26->page[0].tex, nullptr);
+    EXPECT_NE(vg_font26->page[0].map, nullptr);
+    EXPECT_EQ(vg_font_glyph(vg_font26, &g, ch("Ｂ")), 1);
+    EXPECT_NE(g.tex, nullptr);
+    EXPECT_GT(vg_font_tex_bytes(), 0u);
+    vg_font_free_all();
+    EXPECT_EQ(vg_font_glyph(vg_font26, &g, ch("Ｂ")), 0);
+}
+
+TEST(VgFontList, RowsAndColumnsPast255AreSkipped)
+{
+    std::vector<uint16_t> map(65536);
+    std::string list;
+    for (int c = 0; c < 258; ++c)
+        list += "Ａ";  // the same character: the last entered wins
+    list += "Ｂ\r";
+    list += "Ｃ";
+    EXPECT_EQ(vg_font_list_parse(map.data(), reinterpret_cast<const uint8_t*>(list.data()), uint32_t(list.size()),
+                                 "T"),
+              256 + 1);
+    EXPECT_EQ(map[uint8_t("Ａ"[0]) | uint8_t("Ａ"[1]) << 8], 255);
+    EXPECT_EQ(map[uint8_t("Ｂ"[0]) | uint8_t("Ｂ"[1]) << 8], 0);
+    EXPECT_EQ(map[uint8_t("Ｃ"[0]) | uint8_t("Ｃ"[1]) << 8], 0x100);
+    // 300 rows: rows past 255 are skipped.
+    std::fill(map.begin(), map.end(), 0);
+    std::string rows;
+    for (int r = 0; r < 300; ++r)
+        rows += "Ｄ\r\n";
+    EXPECT_EQ(vg_font_list_parse(map.data(), reinterpret_cast<const uint8_t*>(rows.data()), uint32_t(rows.size()),
+                                 "T"),
+              256);
+    EXPECT_EQ(map[uint8_t("Ｄ"[0]) | uint8_t("Ｄ"[1]) << 8], 255 << 8);
+    // A lead byte cut by the end of the data is dropped.
+    const uint8_t cut[] = {0x82};
+    EXPECT_EQ(vg_font_list_parse(map.data(), cut, 1, "T"), 0);
+}
+
+TEST(FullWidth, DigitsAndPadding)
+{
+    struct row {
+        int n, width;
+        const char* start;
+        const char* want;
+    };
+    const row rows[] = {
+        {42, 4, "", "　　４２"},
+        {-42, 4, "", "　　４２"},
+        {12345, 2, "点", "点１２３４５"},
+        {0, 1, "", "０"},
+        {INT_MIN, 0, "", "２１４７４８３６４８"},
+        {INT_MAX, 0, "", "２１４７４８３６４７"},
+    };
+    for (const row& r : rows) {
+        char text[64];
+        std::strcpy(text, r.start);
+        fullwidth_num_cat(text, r.n, r.width);
+        EXPECT_STREQ(text, r.want) << r.n;
+    }
+    uint16_t digits[11];
+    EXPECT_EQ(fullwidth_digits(INT_MIN, digits), 10);
+    EXPECT_EQ(digits[10], 0);
+
+    char text[64] = "";
+    fullwidth_pad_cat(text, "ロン牌", 5);  // six bytes: three characters
+    EXPECT_STREQ(text, "ロン牌　　");
+    fullwidth_pad_cat(text, "", 1);
+    EXPECT_STREQ(text, "ロン牌　　　");
+    fullwidth_pad_cat(nullptr, "x", 3);
+    fullwidth_pad_cat(text, nullptr, 3);
+    EXPECT_STREQ(text, "ロン牌　　　");
+}
