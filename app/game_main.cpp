@@ -11,13 +11,17 @@
 #include "app/fade.h"
 #include "app/file_io.h"
 #include "app/filectrl.h"
+#include "app/hit.h"
 #include "app/rand.h"
+#include "app/rend.h"
 #include "app/screen_shot.h"
 #include "app/se.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "app/voice.h"
+#include "app/waku_font.h"
 #include "flow/scene.h"
 #include "platform/engine_start.h"
 #include "platform/file_layer.h"
@@ -128,6 +132,7 @@ void game_start_services()
 {
     spr_clear_all();
     tex_clear_all();
+    rend_clear_all();
     bgm_init();
     se_init();
     voice_init();
@@ -142,6 +147,7 @@ void game_start_services()
     else
         cls_filectrl_list_open("TAV_BOOT.DAT");
     cls_filectrl_list_open("TAV_BOOTB.DAT");
+    hit_init();
     voice_defaults();
 }
 
@@ -155,6 +161,14 @@ void game_start_screen()
     scene_no = SCENE_BOOT;
     LogTxtPrintf("MSTART 7\n");
     dbg_init();
+    LogTxtPrintf("MSTART 9\n");
+    waku_font_init();
+    LogTxtPrintf("MSTART 10\n");
+    vg_font_clear();
+    LogTxtPrintf("MSTART 12\n");
+    vg_font_init();
+    LogTxtPrintf("MSTART 14\n");
+    rend_direct_mode2 = sys_file.direct_text;
     LogTxtPrintf("MSTART OK!\n");
 }
 
@@ -199,11 +213,17 @@ bool game_frame()
     voice_ctrl();
     LogTxtPrintf("#loop main\n");
     scene_main();
+    LogTxtPrintf("#loop hit\n");
+    hit_ctrl();
     LogTxtPrintf("#loop fade\n");
     fade_ctrl();
     LogTxtPrintf("#loop clear\n");
     if (draw_link.begin_frame()) {
         LogTxtPrintf("#loop draw\n");
+        if (rend_direct_on())
+            rend_ctrl_free();
+        else
+            rend_ctrl();
         spr_draw_all();
         fade_draw();
         draw_link.end_frame();
@@ -229,6 +249,8 @@ void game_end_steps()
     spr_free_all();
     fade_free();
     tex_free_all();
+    waku_font_free();
+    vg_font_free_all();
 }
 
 void game_main()

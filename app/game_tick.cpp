@@ -2,6 +2,7 @@
 // overlay (switched off: it keeps its cursor and draws nothing).
 #include "app/game_main.h"
 
+#include "app/hit.h"
 #include "flow/scene.h"
 
 #include <cstdarg>
@@ -27,8 +28,8 @@ int logic_tick() { return logic_tick_of(game_frame_fps); }
 
 void title_go()
 {
-    // Scene 10 also turns every hotspot group off as its first step.
     scene_no = SCENE_TITLE_BACK;
+    hit_all_off();
 }
 
 void dbg_init()

@@ -8,10 +8,13 @@
 #include "app/filectrl.h"
 #include "app/gameflag.h"
 #include "app/game_main.h"
+#include "app/hit.h"
+#include "app/rend.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
-#include "app/tga_text.h"
+#include "app/vg_font.h"
+#include "app/waku.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,7 +37,7 @@ constexpr int MENU_MODE_ROOT = 10;
 struct plain_screen {
     spr_entry* back;
     spr_entry* text;
-    tex_slot* tex;
+    rend_obj* object;
     char caption[64];
 };
 plain_screen plain;
@@ -152,17 +155,18 @@ void scene_plain_show(const char* text)
         plain.back->colour = {24, 32, 48, 255};
         plain.back->visible = 1;
     }
-    constexpr int TEXT_H = 40;
-    const int w = (tga_text_width(text, TEXT_H) + 3) & ~3;
-    plain.tex = tga_create(w > 0 ? w : 4, TEXT_H + 8);
-    if (plain.tex && plain.tex->tga) {
-        tga_text_draw(plain.tex->tga, 0, 4, text, TEXT_H, 0xffffffff);
-        tga_upload(plain.tex);
+    // The caption is a text object in the 26-dot bitmap font.
+    constexpr int STEP = 28;
+    const int chars = int(std::strlen(plain.caption) / 2);
+    const int tw = chars * STEP, th = STEP;
+    plain.object = rend_new(tw > 0 ? tw : 4, th, "r_plain");
+    if (plain.object) {
+        rend_text_set(plain.object, vg_font26, 0, 1, STEP, STEP, chars > 0 ? chars : 1, plain.caption);
+        plain.object->dirty = 1;
     }
     plain.text = spr_new();
-    if (plain.text && plain.tex) {
-        const int tw = tga_width(plain.tex->tga), th = tga_height(plain.tex->tga);
-        spr_set(plain.text, plain.tex, (1280 - tw) / 2, (720 - th) / 2, 0, 0, tw, th, 1);
+    if (plain.text && plain.object) {
+        spr_set(plain.text, plain.object->slot, (1280 - tw) / 2, (720 - th) / 2, 0, 0, tw, th, 1);
         plain.text->visible = 1;
     }
 }
@@ -171,7 +175,9 @@ void scene_plain_free()
 {
     spr_clear(plain.back);
     spr_clear(plain.text);
-    tex_free(plain.tex);
+    // A sprite may still show the texture in this frame: released by countdown.
+    if (plain.object)
+        plain.object->release = 2;
     plain = {};
 }
 
@@ -182,6 +188,7 @@ void scene_main()
     switch (scene_no) {
     case SCENE_BOOT:
         boot_step();
+        waku_init();
         break;
     case SCENE_BOOT_DONE:
         scene_no = SCENE_LOGO_START;
@@ -205,6 +212,7 @@ void scene_main()
         scene_no = SCENE_TITLE_PREP;
         break;
     case SCENE_TITLE_BACK:
+        hit_all_off();
         fade_wait_start(SCENE_TITLE_BACK_DONE, false);
         break;
     case SCENE_TITLE_BACK_DONE:
@@ -221,7 +229,7 @@ void scene_main()
         scene_no = SCENE_TITLE_START;
         break;
     case SCENE_TITLE_START:
-        scene_plain_show("scene 17: title");
+        scene_plain_show("シーン１７　タイトル");
         fade_wait_start(SCENE_TITLE, true);
         break;
     case SCENE_TITLE:
@@ -239,7 +247,7 @@ void scene_main()
         break;
     case SCENE_MENU_START:
         menu_scene_start();
-        scene_plain_show("scene 29: menus");
+        scene_plain_show("シーン２９　メニュー");
         break;
     case SCENE_MENU:
         break;
@@ -250,15 +258,16 @@ void scene_main()
         break;
     case SCENE_MATCH_START:
         entryfree_run();
+        rend_direct_switch = 0;
         scene_no = SCENE_MATCH;
-        scene_plain_show("scene 36: match");
+        scene_plain_show("シーン３６　対局");
         break;
     case SCENE_MATCH:
         break;
     case SCENE_CG_START:
         entryfree_run();
         scene_plain_free();
-        scene_plain_show("scene 56: gallery");
+        scene_plain_show("シーン５６　ギャラリー");
         fade_wait_start(SCENE_CG, true);
         break;
     case SCENE_CG:

@@ -102,7 +102,7 @@ TEST_F(SceneTest, StartUpRunsThroughTheLogoToTheTitle)
     const std::vector<int> seen = road(120);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 7, 2, 8, 2, 9, 14, 15, 16, 2, 17}));
     EXPECT_EQ(save_slot_no, -1);
-    EXPECT_STREQ(scene_plain_text(), "scene 17: title");
+    EXPECT_STREQ(scene_plain_text(), "シーン１７　タイトル");
     EXPECT_TRUE(file_exist(SYS_FILE_NAME));  // the slot scan writes the system file
     // The logo's sprite and texture slot went back when the logo ended.
     EXPECT_EQ(logo_state.sprite, nullptr);
@@ -152,9 +152,9 @@ TEST_F(SceneTest, MenusMatchAndGalleryShowPlainScreens)
         int entry;
         int settles;
         const char* text;
-    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "scene 29: menus"},
-                 {SCENE_MATCH_ENTER, SCENE_MATCH, "scene 36: match"},
-                 {SCENE_CG_START, SCENE_CG, "scene 56: gallery"}};
+    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "シーン２９　メニュー"},
+                 {SCENE_MATCH_ENTER, SCENE_MATCH, "シーン３６　対局"},
+                 {SCENE_CG_START, SCENE_CG, "シーン５６　ギャラリー"}};
     until(SCENE_TITLE);
     for (const auto& c : cases) {
         scene_no = c.entry;
