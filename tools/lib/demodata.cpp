@@ -6,6 +6,7 @@
 #include "app/tex.h"
 #include "app/tga_text.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/font_sheet.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/sys_file_writer.h"
 #include "tools/lib/texfile_writer.h"
@@ -30,6 +31,10 @@ const std::vector<demo_picture> pictures = {
     {"CID_MES_ICON", 512, 160},
     {"CID_TEX_MES_BAR", 64, 720},
     {"CID_TATE_BAR", 64, 512},
+    {"CID_WAKU_FRAME", 1024, 512},
+    {"CID_WAKU_TITLE_LINE", 256, 4},
+    {"CID_WAKU_LIST_CUR", 24, 24},
+    {"CID_WAKU_TEXT_CUR", 24, 24},
 };
 
 // The 32 system sounds, by number.
@@ -183,6 +188,29 @@ bool archive_refresh(const std::string& path, const std::vector<arc_item>& items
 
 const std::vector<demo_picture>& demo_pictures() { return pictures; }
 
+bool demo_font_items(std::vector<arc_item>& items, std::string& error)
+{
+    // Page A: JIS X 0208's non-kanji and level-1 kanji; later pages hold
+    // only the cell at row 0, column 0, as the demo texts need nothing
+    // beyond page A.
+    const std::vector<std::string> level1 = jis_level1_chars();
+    const std::vector<std::string> blank = {"　"};
+    for (const font_page_spec& page : font_pages()) {
+        const std::vector<std::string>& chars = page.page == 0 ? level1 : blank;
+        image_rgba sheet;
+        std::string list;
+        if (!font_page_make(page, chars, std::min(2048 / page.pitch_w, int(chars.size())), sheet, list, error))
+            return false;
+        if (!picture_item(page.sheet, sheet, items, error))
+            return false;
+        arc_item text;
+        text.label = page.list;
+        text.data.assign(list.begin(), list.end());
+        items.push_back(std::move(text));
+    }
+    return true;
+}
+
 image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h)
 {
     canvas c{int(w), int(h)};
@@ -196,6 +224,28 @@ image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h)
     const int text_h = std::max(8, std::min(48, c.h / 4));
     c.text_centred(label, c.h / 2 - text_h, text_h, 0xffffffff);
     c.text_centred(size, c.h / 2 + 2, std::max(7, text_h * 2 / 3), 0xffc0c0c0);
+    return c.rgba();
+}
+
+image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h)
+{
+    canvas c{int(w), int(h)};
+    if (std::strcmp(label, "CID_WAKU_FRAME") == 0) {
+        // A light border with a dark inner line; the inside stays clear so
+        // that the box's gradient shows through.
+        c.fill(0, 0, c.w, c.h, 0xffd8dcf0);
+        c.fill(3, 3, c.w - 3, c.h - 3, 0xff303850);
+        c.fill(4, 4, c.w - 4, c.h - 4, 0x00000000);
+    } else if (std::strcmp(label, "CID_WAKU_LIST_CUR") == 0) {
+        for (int y = 2; y < c.h - 2; ++y) {
+            const int reach = (y < c.h / 2 ? y - 2 : c.h - 3 - y) * 2 / 2 + 4;
+            c.fill(4, y, std::min(c.w - 2, reach + 4), y + 1, 0xffffdc40);
+        }
+    } else if (std::strcmp(label, "CID_WAKU_TEXT_CUR") == 0) {
+        c.fill(4, 4, c.w - 4, c.h - 4, 0xffffffff);
+    } else {
+        c.fill(0, 0, c.w, c.h, 0xfff0f0ff);
+    }
     return c.rgba();
 }
 
@@ -230,8 +280,9 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     // TAV_BASE.DAT: pictures and the effect file.
     std::vector<arc_item> base;
     for (const demo_picture& p : pictures) {
-        const image_rgba image =
-            std::strcmp(p.label, "CID_LOGO") == 0 ? demo_logo() : demo_placeholder(p.label, p.w, p.h);
+        const image_rgba image = std::strcmp(p.label, "CID_LOGO") == 0         ? demo_logo()
+                                 : std::strncmp(p.label, "CID_WAKU_", 9) == 0 ? demo_box_picture(p.label, p.w, p.h)
+                                                                               : demo_placeholder(p.label, p.w, p.h);
         if (!picture_item(p.label, image, base, error))
             return false;
     }
@@ -256,8 +307,20 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         if (!archive_refresh(game_dir + "/" + name, {}, report, error))
             return false;
 
+    // TAV_FONT.DAT: the bitmap-font pages. Drawing them is the slow part
+    // of the set, so an archive that exists is kept.
+    const std::string font_path = game_dir + "/TAV_FONT.DAT";
+    if (file_present(font_path)) {
+        ++report.kept;
+    } else {
+        std::vector<arc_item> fonts;
+        if (!demo_font_items(fonts, error) || !archive_refresh(font_path, fonts, report, error))
+            return false;
+    }
+
     std::string list;
-    if (!list_write({"TAV_BASE.DAT", "TAV_SE.DAT", "TAV_VOI.DAT", "TAV_CG.DAT", "TAV_ADD.DAT"}, list, error))
+    if (!list_write({"TAV_BASE.DAT", "TAV_SE.DAT", "TAV_VOI.DAT", "TAV_CG.DAT", "TAV_ADD.DAT", "TAV_FONT.DAT"}, list,
+                    error))
         return false;
     if (!file_refresh(game_dir + "/TAV_BOOT.DAT", bytes_t(list.begin(), list.end()), report, error))
         return false;

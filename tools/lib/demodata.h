@@ -24,6 +24,11 @@ const std::vector<demo_picture>& demo_pictures();
 // A placeholder picture: a framed panel in a colour of its own with the
 // label (and its size) written across it.
 image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h);
+// The text boxes' pictures: frame, title underline, list and text cursor.
+image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h);
+// The 24 labels of the bitmap fonts: a sheet and a character list per page.
+struct arc_item;
+bool demo_font_items(std::vector<arc_item>& items, std::string& error);
 // The logo: the game's name on a dark field, with its label below.
 image_rgba demo_logo();
 

@@ -1,0 +1,32 @@
+// Writer of bitmap-font pages: a glyph sheet (white, alpha = coverage) drawn
+// through the GDI fonts, and its character list (CR LF rows, "　" at row 0,
+// column 0, where the game never finds a character).
+#pragma once
+
+#include "tools/lib/image_io.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One page as the game's font table names it.
+struct font_page_spec {
+    const char* sheet;  // CID_FONT..._DAT
+    const char* list;   // DID_FONT..._TXT
+    int glyph_w, glyph_h;
+    int pitch_w, pitch_h;
+    int page;  // 0 page A, 1 B, 2 C
+};
+
+// The pages of the game's six bitmap fonts, page A first within each.
+const std::vector<font_page_spec>& font_pages();
+
+// JIS X 0208's non-kanji and level-1 kanji as CP932 characters (two bytes
+// each), "　" first.
+std::vector<std::string> jis_level1_chars();
+
+// Draws the characters on a sheet of `columns` per row (glyphs of the
+// page's size at its pitch) and writes the matching list. False when the
+// sheet would pass 2048 pixels either way.
+bool font_page_make(const font_page_spec& page, const std::vector<std::string>& chars, int columns,
+                    image_rgba& sheet, std::string& list, std::string& error);
