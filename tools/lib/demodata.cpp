@@ -236,6 +236,16 @@ image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h)
         c.fill(0, 0, c.w, c.h, 0xffd8dcf0);
         c.fill(3, 3, c.w - 3, c.h - 3, 0xff303850);
         c.fill(4, 4, c.w - 4, c.h - 4, 0x00000000);
+    } else if (std::strcmp(label, "CID_TATE_BAR") == 0) {
+        // Columns 0-20: the bar (arrows at both ends of a dark track);
+        // columns 32-52: the thumb, rounded at both ends.
+        c.fill(0, 0, 21, c.h, 0xff283040);
+        for (int i = 0; i < 8; ++i) {
+            c.fill(10 - i, 6 + i, 11 + i, 7 + i, 0xffd0d8e8);
+            c.fill(10 - i, c.h - 7 - i, 11 + i, c.h - 6 - i, 0xffd0d8e8);
+        }
+        c.fill(34, 2, 51, c.h - 2, 0xffc8d0e0);
+        c.fill(32, 4, 53, c.h - 4, 0xffc8d0e0);
     } else if (std::strcmp(label, "CID_WAKU_LIST_CUR") == 0) {
         for (int y = 2; y < c.h - 2; ++y) {
             const int reach = (y < c.h / 2 ? y - 2 : c.h - 3 - y) * 2 / 2 + 4;
@@ -281,7 +291,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     std::vector<arc_item> base;
     for (const demo_picture& p : pictures) {
         const image_rgba image = std::strcmp(p.label, "CID_LOGO") == 0         ? demo_logo()
-                                 : std::strncmp(p.label, "CID_WAKU_", 9) == 0 ? demo_box_picture(p.label, p.w, p.h)
+                                 : std::strncmp(p.label, "CID_WAKU_", 9) == 0 || std::strcmp(p.label, "CID_TATE_BAR") == 0
+                                     ? demo_box_picture(p.label, p.w, p.h)
                                                                                : demo_placeholder(p.label, p.w, p.h);
         if (!picture_item(p.label, image, base, error))
             return false;

@@ -24,7 +24,8 @@ const std::vector<demo_picture>& demo_pictures();
 // A placeholder picture: a framed panel in a colour of its own with the
 // label (and its size) written across it.
 image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h);
-// The text boxes' pictures: frame, title underline, list and text cursor.
+// The text boxes' pictures (frame, title underline, list and text cursor)
+// and the scroll bar's.
 image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h);
 // The 24 labels of the bitmap fonts: a sheet and a character list per page.
 struct arc_item;
