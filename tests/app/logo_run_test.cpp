@@ -1,8 +1,10 @@
 // The real program, headless, in the demo data set: the logo fades in,
 // stands at full brightness, fades out into the title's screen, the
-// screenshots asked for in TAV_SHOT are written, and the game exits 0.
+// screenshots asked for in TAV_SHOT are written, and the game exits 0. The
+// title's plain screen shows its caption in the 26-dot bitmap font.
 #include "temp_dir.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/font_sheet.h"
 #include "tools/lib/image_io.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +104,31 @@ TEST(LogoRun, LogoFadesInStandsAndFadesOutIntoTheTitle)
     ASSERT_TRUE(png_read(dir / "shot200.png", last, error)) << error;
     EXPECT_GT(mean_level(last, 0, 0, 1280, 720), 10) << trace;
     EXPECT_GT(std::fabs(levels.back() - full), full * 0.2) << trace;
+
+    // The caption "シーン１７　タイトル" (ten characters at a 28-pixel step,
+    // centred): its first glyph is the font page's cell over the plain
+    // screen's colour (pixels the glyph covers partly are blended twice, into
+    // the text object and onto the screen, so only the clear and the fully
+    // covered ones are compared).
+    font_page_spec page{};
+    for (const font_page_spec& p : font_pages())
+        if (std::string(p.sheet) == "CID_FONT26A_DAT")
+            page = p;
+    image_rgba sheet;
+    std::string list;
+    ASSERT_TRUE(font_page_make(page, {"　", "シ"}, 2, sheet, list, error)) << error;
+    const int x0 = (1280 - 10 * 28) / 2, y0 = (720 - 28) / 2 + 1;
+    int off = 0, lit = 0;
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 26; ++x) {
+            const int alpha = sheet.rgba[(size_t(y) * sheet.w + 28 + x) * 4 + 3];
+            if (alpha != 0 && alpha != 255)
+                continue;
+            const int want = alpha ? 255 : 32;  // green of the screen's (24, 32, 48)
+            const int got = last.rgba[(size_t(y0 + y) * last.w + x0 + x) * 4 + 1];
+            off += std::abs(got - want) > 3;
+            lit += alpha > 128;
+        }
+    EXPECT_GT(lit, 10);
+    EXPECT_LE(off, 4) << "the caption's first glyph differs from the font page in " << off << " pixels";
 }
