@@ -8,6 +8,8 @@
 #include "app/hit.h"
 #include "app/rend.h"
 #include "app/waku_font.h"
+#include "app/tate_bar.h"
+#include "platform/input_words.h"
 #include "font_fixture.h"
 
 #include <cstring>
@@ -257,4 +259,53 @@ TEST(WakuFont, PickBySize)
     waku_font_free();
     EXPECT_EQ(rec.live_textures, 0);
     draw_recorder_uninstall();
+}
+
+TEST_F(WakuTest, ListKeysPassToTheBarAtTheGridsEdges)
+{
+    waku* b = list_box();
+    b->hit = hit_new(6, waku_item_cb);
+    waku_hit_init(b, "BAR");
+    for (int n = 0; n < 6; ++n)
+        waku_item_add(b, n, uint32_t(n), 0, nullptr);
+    hit_grid_link(b->hit);
+    // The grid wraps downwards, so the bar only gets keys when an up or
+    // down neighbour is missing: unlink the top row's up names.
+    for (int n = 0; n < 3; ++n)
+        b->hit->items[n].up[0] = 0;
+    tate_bar bar{};
+    tate_bar_init(&bar, 25, 40, 400, 0, 200, 5);
+    bar.in_use = 1;
+    g_KeyInputMode = 1;
+    int out = -1;
+    struct step {
+        int current;
+        uint32_t key;
+        int pos_before;
+        int answer, pos_after, out;
+    };
+    const step steps[] = {
+        // Up on the top row at position 0: wraps to the end; the list asks
+        // for the last page (position + 24).
+        {1, HIT_UP, 0, TATE_BAR_MOVED, 39, 63},
+        // Up on the top row further down: one step back.
+        {1, HIT_UP, 10, TATE_BAR_MOVED, 9, -1},
+        // Up on the bottom row: the list's own move, the bar stays.
+        {4, HIT_UP, 10, TATE_BAR_SAME, 10, -1},
+    };
+    for (const step& s : steps) {
+        b->hit->current = s.current;
+        bar.pos = s.pos_before;
+        g_BtnRepeat = s.key;
+        g_HotkeyRepeat = 0;
+        out = -1;
+        waku_bar_key(b);
+        EXPECT_EQ(waku_bar_ctrl(b, &bar, 0, 0, 0, 0, &out), s.answer) << s.pos_before;
+        EXPECT_EQ(bar.pos, s.pos_after) << s.pos_before;
+        EXPECT_EQ(out, s.out) << s.pos_before;
+    }
+    g_BtnRepeat = 0;
+    g_HotkeyRepeat = 0;
+    g_KeyInputMode = 0;
+    tate_bar_free(&bar);
 }
