@@ -159,7 +159,13 @@ void draw_link_connect_engine()
             Game3D::SetRenderTarget(t);
     };
     draw_link.texture_clear = [](CTexture* t, uint32_t argb) {
-        if (t)
+        if (!t)
+            return;
+        // The text pass clears the texture it draws into: the device clears
+        // its current target without taking the picture through memory.
+        if (t == g_pRenderTargetTex && g_pDevice)
+            g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, argb, 1.0f, 0);
+        else
             t->Clear(argb);
     };
     draw_link.font_create = [](const char* face, int size) -> CFont* {
