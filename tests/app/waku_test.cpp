@@ -309,3 +309,31 @@ TEST_F(WakuTest, ListKeysPassToTheBarAtTheGridsEdges)
     g_KeyInputMode = 0;
     tate_bar_free(&bar);
 }
+
+TEST_F(WakuTest, StringsWithoutATextObjectUseTheEngineFont)
+{
+    waku_font_init();
+    waku* b = waku_new();
+    waku_text_grid_set(b, 10, 3);  // font size 20: the middle font
+    rec->calls.clear();
+    waku_str_draw(b, 10, 4, "ＡＢ", 0);
+    waku_str_draw(b, 0, 30, "ゲージ１x", 2);
+    waku_str_draw(b, 0, 60, "ゲー", 1);
+    std::vector<std::string> prints;
+    for (const std::string& c : rec->calls)
+        if (c.rfind("print", 0) == 0)
+            prints.push_back(c);
+    const std::vector<std::string> want = {
+        // Twice a character, one pixel apart, for a bolder stroke.
+        "print 20 11,4 Ａ", "print 20 10,4 Ａ", "print 20 31,4 Ｂ", "print 20 30,4 Ｂ",
+        // Half-width forms, each byte half the font size, "ゲージ" tighter.
+        "print 20 1,30 ｹﾞ", "print 20 0,30 ｹﾞ", "print 20 17,30 -", "print 20 16,30 -",
+        "print 20 25,30 ｼﾞ", "print 20 24,30 ｼﾞ", "print 20 44,30 1", "print 20 43,30 1",
+        "print 20 54,30 x", "print 20 53,30 x",
+        // Pitch mode 1 keeps full-width characters and their full advance.
+        "print 20 1,60 ゲ", "print 20 0,60 ゲ", "print 20 21,60 ー", "print 20 20,60 ー",
+    };
+    EXPECT_EQ(prints, want);
+    EXPECT_EQ(waku_font_cur, waku_font_middle);  // restored after each string
+    waku_font_free();
+}
