@@ -205,7 +205,13 @@ void rend_ctrl()
         }
         if (!o->dirty && rend_redraw_all <= 0)
             continue;
-        draw_link.set_render_target(o->slot ? o->slot->texture : nullptr);
+        // Without a texture a redraw changes nothing (and must not fall
+        // onto the back buffer).
+        if (!o->slot || !o->slot->texture) {
+            o->dirty = 0;
+            continue;
+        }
+        draw_link.set_render_target(o->slot->texture);
         drawn = true;
         object_draw(o);
     }

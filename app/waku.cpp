@@ -258,6 +258,7 @@ void waku_free(waku* box)
 {
     if (!usable(box))
         return;
+    hit_free(box->hit);  // first: it hides its items' sprites (the cursor)
     for (spr_entry* s : box->own_spr)
         spr_clear(s);
     for (tex_slot* t : box->own_tex)
@@ -273,7 +274,6 @@ void waku_free(waku* box)
     if (box->text)
         box->text->release = 2;
     mem_tag_free(box->buf);
-    hit_free(box->hit);
     if (box->bar) {
         box->bar->in_use = 1;
         tate_bar_free(box->bar);

@@ -183,3 +183,24 @@ TEST_F(RendTest, DirectModeDrawsAtTheSpritesPlaceInTheRunsColour)
     EXPECT_EQ(s->colour.r, 10);  // restored after the run
     EXPECT_EQ(o->dirty, 0);
 }
+
+TEST(RendNoEngine, AnObjectWithoutTextureRedrawsNothing)
+{
+    // The no-op engine link makes no textures: the pass draws nothing and
+    // never changes the render target.
+    draw_link_reset();
+    tex_clear_all();
+    rend_clear_all();
+    static int targets;
+    targets = 0;
+    draw_link.set_render_target = [](CTexture*) { ++targets; };
+    rend_obj* o = rend_new(64, 64, "r_none");
+    ASSERT_NE(o, nullptr);
+    rend_text_set(o, nullptr, 0, 0, 1, 1, 4, "ＡＢ");
+    o->dirty = 1;
+    rend_ctrl();
+    EXPECT_EQ(o->dirty, 0);
+    EXPECT_EQ(targets, 0);
+    rend_free(o);
+    draw_link_reset();
+}
