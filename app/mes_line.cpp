@@ -222,7 +222,7 @@ int mes_line(const char* line, char* text, int text_cap, char* voice, int voice_
 {
     (void)family_name;
     uint16_t units[1024];
-    const int n = split(line, units, 1024, voice, voice_cap, name, name_cap, 0, 0, hero_name ? hero_name : nullptr);
+    const int n = split(line, units, 1024, voice, voice_cap, name, name_cap, 0, 0, hero_name);
     int len = 0;
     if (text && text_cap > 0)
         text[0] = 0;
