@@ -160,6 +160,69 @@ TEST_F(SerPkt, MalformedPacketsChangeNothing)
     }
 }
 
+TEST_F(SerPkt, CommandsNoSeatSendsAreHandledAsProtocol)
+{
+    match_connect(1);
+    ser_slot* slot = ser_reg_slot(1);
+    const pkt_ident id = slot->ident;
+    tpkt2_drop_cmd(nullptr, CMD_CCHK);
+
+    auto p29 = inbound(id, CMD_DRAW_ACK, 72);
+    store_u32le(p29.data() + 68, 156);
+    ASSERT_TRUE(tpkt_add(p29.data(), 72));
+    ser_pkt_in();
+    EXPECT_EQ(slot->draw_ack, 156);
+    EXPECT_EQ(queued(g_ser_mng->out_hold, CMD_DRAW_ACK), 1);  // the acknowledgement
+
+    // an act answer carries the seat's table state and team copies
+    std::vector<uint8_t> p32(5672 + 2 * sizeof(mjbtlteam));
+    auto* h = reinterpret_cast<pkt_head*>(p32.data());
+    h->id = id;
+    h->id.version = PKT_VERSION;
+    h->cmd = CMD_ACT_ANS;
+    store_u32le(p32.data() + 68, 146);
+    ru3_sys table = g_ser_game->sys;
+    table.honba = 6;
+    std::memcpy(p32.data() + 72, &table, sizeof table);
+    mjbtlteam team = g_ser_game->team[1];
+    team.points = 999;
+    std::memcpy(p32.data() + 5672 + sizeof(mjbtlteam), &team, sizeof team);
+    ASSERT_TRUE(tpkt_add(p32.data(), static_cast<uint32_t>(p32.size())));
+    ser_pkt_in();
+    EXPECT_EQ(slot->act_ans, 146);
+    EXPECT_EQ(g_ser_game->sys.honba, 6);
+    EXPECT_EQ(g_ser_game->team[1].points, 999);
+
+    auto p38 = inbound(id, CMD_TEAM_UPD, PKT_TEAM_UPD_SIZE);
+    team.points = 777;
+    std::memcpy(p38.data() + 68, &team, sizeof team);
+    ASSERT_TRUE(tpkt_add(p38.data(), PKT_TEAM_UPD_SIZE));
+    ser_pkt_in();
+    EXPECT_EQ(g_ser_game->team[1].points, 777);
+
+    auto p17 = inbound(id, CMD_TABLE, PKT_TABLE_SIZE);
+    table.honba = 9;
+    std::memcpy(p17.data() + 68, &table, sizeof table);
+    ASSERT_TRUE(tpkt_add(p17.data(), PKT_TABLE_SIZE));
+    ser_pkt_in();
+    EXPECT_EQ(g_ser_game->sys.honba, 9);
+    EXPECT_EQ(ser_reg_slot(0)->phase, 25);
+    EXPECT_EQ(slot->phase, 25);
+
+    auto p16 = inbound(id, CMD_FULL_REQ, 68);
+    ASSERT_TRUE(tpkt_add(p16.data(), 68));
+    ser_pkt_in();
+    EXPECT_EQ(queued(g_ser_mng->out_hold, CMD_FULL_REQ), 1);
+
+    auto p4 = inbound(id, CMD_RESET, 68);
+    ASSERT_TRUE(tpkt_add(p4.data(), 68));
+    ser_pkt_in();
+    EXPECT_EQ(g_ser_mng->status, 4);
+    EXPECT_EQ(g_ser_mng->seats_expected, 0);
+    EXPECT_EQ(g_ser_mng->joined, 0);
+    EXPECT_EQ(g_ser_mng->in_cnt, 0);
+}
+
 TEST_F(SerPkt, AJoinBeyondSixteenSlotsIsIgnored)
 {
     match_connect(1);
