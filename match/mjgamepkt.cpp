@@ -145,7 +145,7 @@ mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
     }
     std::memcpy(chr->team, team, sizeof(mjbtlteam));
     chr->ident = *ident;
-    chr->sel_hai = -1;
+    mjgamechr_draw_reset(chr);
     if (ru3_sys* t = client_sys())
         for (int r = 0; r < sys_seats(t); ++r)
             if (static_cast<uint32_t>(t->seat[r].slot_id) == ident->slot_id) {
@@ -164,7 +164,7 @@ void mjgamechr_free_all()
         mem_tag_free(g_mjgamechr[a]);
         g_mjgamechr[a] = nullptr;
     }
-    g_mjgamechr_cnt = 0;
+    mjgamechr_list_clear();
 }
 
 void mj_chr_state_set(const uint8_t* pkt, uint32_t size)
@@ -183,8 +183,11 @@ void mj_chr_state_set(const uint8_t* pkt, uint32_t size)
             continue;
         chr->team_no = static_cast<int32_t>(k);
         chr->local = k == 0 ? 1 : 0;
-        chr->disp_idx = g_mjgamechr_cnt;
-        g_mjgamechr[g_mjgamechr_cnt++] = chr;
+        if (!mjgamechr_list_add(chr)) {
+            mem_tag_free(chr->team);
+            mem_tag_free(chr);
+            continue;
+        }
         for (int i = 0; i < g_mjgamepkt_cnt && i < MJGAMEPKT_MAX; ++i)
             if (g_mjgamepkt[i] && g_mjgamepkt[i]->ch && g_mjgamepkt[i]->ch->ident.slot_id == p->ident[k].slot_id)
                 g_mjgamepkt[i]->chr = chr;

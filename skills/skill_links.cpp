@@ -1,9 +1,15 @@
-// Weak stand-ins for routines of the skills and effects module that are not
-// built yet. Each does the least its callers rely on; the module's own
-// definitions replace them at link time when they land.
+// Weak stand-ins for skill routines that the rules call before the skills
+// module defines them. Each block belongs to the routine's caller; the real
+// definition replaces it at link time and the block is then deleted.
 #include "skills/skill_links.h"
 
 #include <cstring>
+
+// --- luck and effect queries of the deal and the draw ---
+// Leaves the team's luck values as they were set.
+__attribute__((weak)) void act_jk(mjbtlteam*) {}
+// No member carries an effect.
+__attribute__((weak)) int32_t kouka_sum(btl_member*, int32_t) { return 0; }
 
 // --- the referee's calls (team reset, luck, effect registry) ---
 

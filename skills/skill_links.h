@@ -1,12 +1,21 @@
-// The calls the referee makes into the skills and effects module. Until the
-// module's own routines land, weak stand-ins in skills/skill_links.cpp answer
-// them with the least the referee relies on.
+// What the rules call in the skills and effects module that is not built
+// yet. skills/skill_links.cpp gives weak stand-ins; the module's own
+// definitions replace them at link time.
 #pragma once
+
+#include <cstdint>
 
 #include "mahjong/ru3_sys.h"
 #include "match/team_rec.h"
 
-// Recomputes the team's derived luck percentages; the seat may be null.
+// Recomputes the team's derived luck values, tendencies and riichi bonuses
+// from its bases, its members' bonuses and its effects.
+void act_jk(mjbtlteam* team);
+// The sum of the values of the member's live status effects of that type.
+int32_t kouka_sum(btl_member* member, int32_t type);
+
+// --- the referee's calls (team reset, luck, effect registry) ---
+// The same with the team's seat, which may be null.
 void act_jk(mjbtlteam* team, seat_rec* seat);
 // The effect part of the reset of a team between hands; the seat may be null.
 void team_reset_kouka(mjbtlteam* team, seat_rec* seat);
