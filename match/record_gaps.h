@@ -55,6 +55,10 @@
 //   254884  xchg_pairs, xchg_own[256], xchg_take[256], xchg_pick
 //                             the exchange record; 516 bytes fit only the gap after 254880
 //
+// Game record (ser_game, match/ser_mng.h)
+//   28      counter_pending   the counter-pending word of the skill exchange has no offset;
+//                             first of the reserved words 7..10
+//
 // Member record (btl_member, skills/member_rec.h)
 //   52      no_base_waza      between chr_id and the values; first free word
 //   128     sp_val            values run sp_val, c_gauge, sp_max, two words, sp_drain up to
@@ -103,6 +107,7 @@
 #include <cstddef>
 
 #include "mahjong/ru3_sys.h"
+#include "match/ser_mng.h"
 #include "match/team_rec.h"
 #include "skills/member_rec.h"
 
@@ -121,6 +126,7 @@ constexpr size_t SEAT_REC_BAN = 956;
 constexpr size_t SEAT_REC_BAN_EXTRA = 968;
 constexpr size_t SEAT_REC_HAND_CHANGED = 982;
 
+static_assert(offsetof(ser_game, counter_pending) == 28);
 static_assert(offsetof(mjbtlteam, seat_no) == 8);
 static_assert(offsetof(mjbtlteam, opponent_id) == 16);
 static_assert(offsetof(mjbtlteam, name_chr_id) == 20);

@@ -57,8 +57,11 @@ int team_sub_lines(const mjbtlteam& team, int code)
     return count;
 }
 
-void act_jk(mjbtlteam& team, seat_rec* seat)
+void act_jk(mjbtlteam* team_p, seat_rec* seat)
 {
+    if (!team_p)
+        return;
+    mjbtlteam& team = *team_p;
     for (int32_t& b : team.jk_bonus)
         if (b > 100)
             b = 100;

@@ -9,5 +9,5 @@ struct mjbtlteam;
 struct seat_rec;
 
 int32_t jk_curve(int32_t n);
-void act_jk(mjbtlteam& team, seat_rec* seat = nullptr);
+void act_jk(mjbtlteam* team, seat_rec* seat);
 int team_sub_lines(const mjbtlteam& team, int code);

@@ -58,8 +58,11 @@ void kouka_start_set(mjbtlteam& team)
     }
 }
 
-void team_reset_kouka(mjbtlteam& team, seat_rec* seat)
+void team_reset_kouka(mjbtlteam* team_p, seat_rec* seat)
 {
+    if (!team_p)
+        return;
+    mjbtlteam& team = *team_p;
     if (team.gauge_clear) {
         team.gauge_clear = 0;
         team.gauge = 0;

@@ -30,5 +30,5 @@ int waza_tgt_other_chk(int waza_id);
 int digit_count(int32_t n);
 
 void kouka_start_set(mjbtlteam& team);
-void team_reset_kouka(mjbtlteam& team, seat_rec* seat);
+void team_reset_kouka(mjbtlteam* team, seat_rec* seat);
 void agari_kouka_clear(mjbtlteam* winner, mjbtlteam* other);

@@ -8,7 +8,7 @@
 
 #include "mahjong/agari.h"
 #include "mahjong/ru3_sys.h"
-#include "match/referee_links.h"
+#include "match/ser_lookup.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
 
@@ -307,6 +307,7 @@ int member_waza_ok(btl_member& m, const waza_rec& w)
 {
     if (kouka_stop_chk(m) || m.out_of_action || m.stop_turn || m.stop_turn_b)
         return 0;
-    mjbtlteam* team = ser_team_by_member(member_key_of(m));
+    const member_key key = member_key_of(m);
+    mjbtlteam* team = ser_team_by_member(&key);
     return team && schk(w, *team) == SCHK_OK ? 1 : 0;
 }

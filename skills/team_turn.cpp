@@ -9,7 +9,9 @@
 #include "mahjong/mati_ten.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/yama.h"
-#include "match/referee_links.h"
+#include "match/ser_lookup.h"
+#include "match/ser_mng.h"
+#include "match/team_books.h"
 #include "skills/act_jk.h"
 #include "skills/kouka.h"
 #include "table/kouka_draw.h"
@@ -99,7 +101,7 @@ void team_turn(mjbtlteam& team, seat_rec* seat)
             --v;
 
     // 2. counters, then the holder's countdown
-    team_count_down(team);
+    team_count_down(&team);
     btl_member& holder = team_holder(team);
     kouka_turn(holder);
 
@@ -193,7 +195,7 @@ void team_turn(mjbtlteam& team, seat_rec* seat)
     }
 
     // 11, 12. luck, darkness
-    act_jk(team, nullptr);
+    act_jk(&team, nullptr);
     kurayami_set(&team, seat);
 }
 
@@ -256,6 +258,36 @@ void kurayami_set(mjbtlteam* team, seat_rec* seat)
             r = (r + 1) % m;
         seat->kurayami[r] = 1;
     }
+}
+
+int waza_done_set(mjbtlteam& team, seat_rec* seat)
+{
+    ser_game* g = g_ser_game;
+    if (g)
+        g->sys.waza_ev.c[0] = 0;
+    ser_team_bind();
+    if (ru3_sys_cur && ru3_sys_cur->mode == MJ_LAYOUT_VS) {
+        if (seat_rec* other = kouka_team_seat(kouka_team_other(&team)))
+            other->ron_ban1 = 0;
+    }
+    const int32_t s = team.act_state[WAZA_ACT_ST];
+    team.act_state[WAZA_ACT_ST] = 0;
+    team.act_state[WAZA_ACT_ST2] = 0;
+    if (s != 5 && s != 6)
+        return 0;
+    team.act_state[WAZA_DONE_FLAG] = 1;
+    if (s == 5 && team.act.waza.kouka_type == 87 && seat)
+        tumikomi_sute_set(*seat, team);
+    if (g) {
+        const waza_rec& w = team.act.waza;
+        g->sys.waza_ev.c[0] = 2;
+        g->sys.waza_ev.c[1] = w.team_id;
+        g->sys.waza_ev.c[2] = w.member_id;
+        g->sys.waza_ev.c[3] = w.uniq_id;
+        std::memset(&g->req, 0, sizeof g->req);
+    }
+    team.act_state[WAZA_ACT_W] = 0;
+    return s == 6 ? 2 : 1;
 }
 
 void tumikomi_sute_set(seat_rec& seat, mjbtlteam& team)
