@@ -60,7 +60,7 @@ TEST(TeamReset, SetsPercentagesAndClearsTheHandWords)
     team->cpu_rest = 4;
     team->ron_seal = 1;
     team->deal_waza_uid = 77;
-    team->keep_natural = 1;
+    team->tumo_sel[TUMO_SEL_NATURAL] = 1;
     team->points = 25000;
     team->gauge = 40;
     team->gauge_clear = 1;
@@ -74,7 +74,7 @@ TEST(TeamReset, SetsPercentagesAndClearsTheHandWords)
     EXPECT_EQ(team->cpu_rest, 0);
     EXPECT_EQ(team->ron_seal, 0);
     EXPECT_EQ(team->deal_waza_uid, 0u);
-    EXPECT_EQ(team->keep_natural, 0);
+    EXPECT_EQ(team->tumo_sel[TUMO_SEL_NATURAL], 0);
     EXPECT_EQ(team->points, 25000);
     EXPECT_EQ(team->share[1], 34);
     EXPECT_EQ(team->share[2], 66);
