@@ -100,7 +100,8 @@ __attribute__((weak)) void demo_para2_more_rows(para2_writer& w) { (void)w; }
 
 bytes_t demo_para2_image()
 {
-    para2_writer w;
+    // Skill rows up to 511: the player characters' own skills 459..462 fit.
+    para2_writer w(PARA2_CHR_ROWS, 512, PARA2_ITEM_ROWS);
     demo_skill_rows(w);
     demo_chr_rows(w);
     demo_para2_more_rows(w);

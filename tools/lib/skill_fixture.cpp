@@ -30,14 +30,9 @@ skill_fixture::skill_fixture(uint32_t seed)
     build(seed);
 }
 
-skill_fixture::skill_fixture(uint32_t seed, const std::string& para2_path, std::string& err)
+skill_fixture::skill_fixture(uint32_t seed, const std::vector<uint8_t>& para2_image, std::string& err)
 {
-    bytes_t image;
-    if (!tool_read_file(para2_path, image)) {
-        err = para2_path + ": cannot read the master file";
-        return;
-    }
-    if (!para2_load_buffer(image.data(), image.size(), err))
+    if (!para2_load_buffer(para2_image.data(), para2_image.size(), err))
         return;
     build(seed);
 }

@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "match/ser_mng.h"
 
 class skill_fixture {
 public:
-    // para2_image: a master file image; empty means the demo rows.
+    // With the demo master file.
     explicit skill_fixture(uint32_t seed);
-    skill_fixture(uint32_t seed, const std::string& para2_path, std::string& err);
+    // With a master file image; ok() is false and err says why when the
+    // image is refused.
+    skill_fixture(uint32_t seed, const std::vector<uint8_t>& para2_image, std::string& err);
     ~skill_fixture();
     skill_fixture(const skill_fixture&) = delete;
     skill_fixture& operator=(const skill_fixture&) = delete;
