@@ -8,7 +8,7 @@
 #include "flow/para2.h"
 #include "skills/hglv.h"
 #include "skills/kouka.h"
-#include "skills/skill_links.h"
+#include "flow/waza_type_group.h"
 
 int waza_timing_class(int code)
 {
