@@ -255,7 +255,7 @@ hai_code tumo_tehai_pick(mjgamechr* chr)
         team->share[1] = team->share[2] = 0;
     }
     team->share[0] = 100 - team->share[2] - team->share[1];
-    act_jk(team);
+    act_jk(team, s);
 
     hist_make(s);
     std::memset(filter, 1, sizeof filter);
@@ -428,7 +428,7 @@ hai_code tumo_luck(mjgamechr* chr)
         chr->plain_req[i] = 0;
 
     hai_code kept = 0;
-    if (team->keep_natural) {
+    if (team->tumo_sel[TUMO_SEL_NATURAL]) {
         shape = riichi = tenpai = 0;
         kept = next;
         if (ru3_sys_cur->mode == MJ_LAYOUT_P4) {
@@ -533,7 +533,7 @@ hai_code tumo_luck(mjgamechr* chr)
     }
 
     chr->skill_draw_mode = 0;
-    if (!chosen && kouka_sum(&team->member[TEAM_HOLDER_SLOT], KOUKA_NO_WIN_DRAW) >= 100)
+    if (!chosen && kouka_sum(team->member[TEAM_HOLDER_SLOT], KOUKA_NO_WIN_DRAW) >= 100)
         chosen = tumo_hazure_pick(chr);
 
     // The luck rolls.
@@ -566,8 +566,8 @@ hai_code tumo_luck(mjgamechr* chr)
         team->no_win_req = 0;
         chosen = tumo_hazure_pick(chr);
     }
-    if (team->keep_natural) {
-        team->keep_natural = 0;
+    if (team->tumo_sel[TUMO_SEL_NATURAL]) {
+        team->tumo_sel[TUMO_SEL_NATURAL] = 0;
         if (kept)
             chosen = kept;
     }
