@@ -99,6 +99,16 @@ void skill_fixture::build(uint32_t seed)
         seat.ten = seat.ten_start = 25000;
         std::strcpy(seat.name, team.name);
     }
+    mjgamechr_list_clear();
+    for (int t = 0; t < 2; ++t) {
+        actor_[t].team_no = t;
+        actor_[t].disp_no = t;
+        actor_[t].local = t == 0;
+        actor_[t].team = &game_->team[t];
+        actor_[t].seat = &game_->sys.seat[t];
+        actor_[t].sute_sel = -1;
+        mjgamechr_list_add(&actor_[t]);
+    }
     bind();
     ok_ = true;
 }
@@ -113,6 +123,7 @@ skill_fixture::~skill_fixture()
         if (g_ser_game == game_.get())
             g_ser_game = nullptr;
     }
+    mjgamechr_list_clear();
     kouka_team_clear();
     para2_unload();
 }

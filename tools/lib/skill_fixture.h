@@ -2,7 +2,8 @@
 // record (g_ser_game) whose server table is a seeded two-seat table, dealt,
 // and current; two demo teams of two members each, every member holding
 // every demo skill (waza_conv over a zeroed character record), their
-// holders made, and the teams registered with the effect module. Shared by
+// holders made, the teams registered with the effect module, and the two
+// table actors (seat order) holding the same team records and seats. Shared by
 // the tests, mjskill and the match simulator.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "match/mjgamechr.h"
 #include "match/ser_mng.h"
 
 class skill_fixture {
@@ -37,5 +39,6 @@ public:
 private:
     void build(uint32_t seed);
     std::unique_ptr<ser_game> game_;
+    mjgamechr actor_[2] = {};
     bool ok_ = false;
 };
