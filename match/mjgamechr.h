@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "mahjong/ru3_sys.h"
+#include "match/ser_mng.h"
 #include "match/team_rec.h"
 
 constexpr int MJGAMECHR_MAX = 4;
@@ -39,6 +40,12 @@ struct mjgamechr {
     int32_t skill_draw_mode;
     int32_t riichi_bonus_flag;
     int32_t pref_suit;      // 0 characters, 1 circles, 2 bamboos
+
+    // Endpoint words: the seat's referee client slot and the act
+    // dispatcher's memory of the request it handed the seat.
+    pkt_ident ident;        // identity of the seat's client slot, slot id in word 6
+    int32_t pks_seen;       // the pks last handed to the seat's handler
+    int32_t answered;       // 1 once that pks was answered
 };
 
 // The actor list, in seat order; the count is the number of seats in play.

@@ -62,36 +62,49 @@ TEST_F(SerMng, ReleaseFreesEveryQueuedCopy)
     ser_mng_init();
 }
 
-TEST_F(SerMng, InboundQueueKeepsGapsAndDropsThe257th)
+TEST_F(SerMng, InboundQueueKeepsGapsUntilItEmpties)
 {
     ser_mng* m = g_ser_mng;
-    for (int i = 0; i < 256; ++i) {
-        auto p = packet(29, 71 + (i % 3));
-        ASSERT_TRUE(tpkt_add(p.data(), static_cast<uint32_t>(p.size()))) << i;
+    const uint32_t ids[3] = {71, 72, 71};
+    for (uint32_t id : ids) {
+        auto p = packet(29, id);
+        ASSERT_TRUE(tpkt_add(p.data(), static_cast<uint32_t>(p.size())));
     }
-    EXPECT_EQ(m->in_cnt, 256);
-    auto extra = packet(29, 71);
-    EXPECT_FALSE(tpkt_add(extra.data(), static_cast<uint32_t>(extra.size())));
-    EXPECT_EQ(m->in_cnt, 256);
-
-    // freeing one in the middle leaves a gap and the count alone; the next
-    // packet fills the gap
-    tpkt_hold* middle = m->in_list[100];
+    tpkt_hold* middle = m->in_list[1];
     tpkt_free(middle);
-    EXPECT_EQ(m->in_list[100], nullptr);
-    EXPECT_EQ(m->in_cnt, 256);
-    EXPECT_NE(m->in_list[101], nullptr);
-    ASSERT_TRUE(tpkt_add(extra.data(), static_cast<uint32_t>(extra.size())));
-    EXPECT_NE(m->in_list[100], nullptr);
+    EXPECT_EQ(m->in_list[1], nullptr);
+    EXPECT_NE(m->in_list[2], nullptr);
+    EXPECT_EQ(m->in_cnt, 3);
+    auto p = packet(13, 73);
+    ASSERT_TRUE(tpkt_add(p.data(), static_cast<uint32_t>(p.size())));
+    EXPECT_NE(m->in_list[1], nullptr);  // the gap is filled first
+    EXPECT_EQ(m->in_cnt, 3);
 
     // dropping by command and slot id frees exactly those holders
-    tpkt_drop_cmd(&reinterpret_cast<pkt_head*>(extra.data())->id, 29);
-    int left = 0;
-    for (int i = 0; i < m->in_cnt; ++i)
-        left += m->in_list[i] != nullptr;
-    EXPECT_EQ(left, 256 - 87);
+    auto key = packet(29, 71);
+    tpkt_drop_cmd(&reinterpret_cast<pkt_head*>(key.data())->id, 29);
+    EXPECT_EQ(m->in_list[0], nullptr);
+    EXPECT_NE(m->in_list[1], nullptr);
+    EXPECT_EQ(m->in_list[2], nullptr);
+    EXPECT_EQ(m->in_cnt, 3);
+    tpkt_drop_cmd(nullptr, 13);
+    EXPECT_EQ(m->in_cnt, 0);
+}
+
+TEST_F(SerMng, The257thInboundPacketIsDropped)
+{
+    ser_mng* m = g_ser_mng;
+    auto p = packet(29, 71);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_TRUE(tpkt_add(p.data(), static_cast<uint32_t>(p.size()))) << i;
+    EXPECT_FALSE(tpkt_add(p.data(), static_cast<uint32_t>(p.size())));
+    EXPECT_EQ(m->in_cnt, 256);
+    // a gap does not lower the count: the queue stays full until it empties
+    tpkt_free(m->in_list[7]);
+    EXPECT_FALSE(tpkt_add(p.data(), static_cast<uint32_t>(p.size())));
     tpkt_drop_cmd(nullptr, 29);
     EXPECT_EQ(m->in_cnt, 0);
+    EXPECT_TRUE(tpkt_add(p.data(), static_cast<uint32_t>(p.size())));
 }
 
 TEST_F(SerMng, OutboundHoldersAreReusedAfterTheyFinish)
