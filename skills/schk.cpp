@@ -8,9 +8,12 @@
 
 #include "mahjong/agari.h"
 #include "mahjong/ru3_sys.h"
+#include "match/chr_find.h"
+#include "match/mjgamechr.h"
 #include "match/ser_lookup.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
+#include "skills/waza_list.h"
 
 namespace {
 
@@ -310,4 +313,39 @@ int member_waza_ok(btl_member& m, const waza_rec& w)
     const member_key key = member_key_of(m);
     mjbtlteam* team = ser_team_by_member(&key);
     return team && schk(w, *team) == SCHK_OK ? 1 : 0;
+}
+
+int mjc_usable(waza_rec& w)
+{
+    const waza_key key = waza_key_of(w);
+    btl_member* owner = member_by_waza(&key);
+    if (!owner)
+        return 0;
+    const member_key mk = member_key_of(*owner);
+    mjbtlteam* team = team_by_member(&mk);
+    mjgamechr* actor = team ? mjgamechr_by_team(team) : nullptr;
+    if (!actor)
+        return 0;
+    mjbtlteam* other = team_other_get(team);
+    seat_rec* other_seat = other ? seat_by_team(other) : nullptr;
+    return waza_use_chk(w, *team, seat_by_team(team), other, other_seat);
+}
+
+int mjc(int timing, waza_rec& w)
+{
+    if (!waza_timing_chk(timing, w))
+        return 0;
+    const waza_key key = waza_key_of(w);
+    btl_member* owner = member_by_waza(&key);
+    if (!owner)
+        return 0;
+    const member_key mk = member_key_of(*owner);
+    if (!team_by_member(&mk))
+        return 0;
+    if (member_stop_chk(*owner) || owner->out_of_action)
+        return 0;
+    mjbtlteam* ser_team = ser_team_by_member(&mk);
+    if (!ser_team || schk(w, *ser_team) != SCHK_OK)
+        return 0;
+    return mjc_usable(w) ? 1 : 2;
 }
