@@ -572,11 +572,12 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
             m.h = mode_h;
             SDL_SetWindowDisplayMode(w->sdl, &m);
         }
-        if (shim_headless()) {
-            // SDL's headless drivers have no display of that size: the window
-            // is given the screen's size, as a display would show it.
-            SDL_SetWindowSize(w->sdl, mode_w, mode_h);
-        } else if (!w->full_screen || own_mode != w->own_mode) {
+        // The window is also placed over the screen itself: SDL's headless
+        // drivers have no display of that size, and an X server without a
+        // window manager leaves a full-screen window where it was.
+        SDL_SetWindowPosition(w->sdl, 0, 0);
+        SDL_SetWindowSize(w->sdl, mode_w, mode_h);
+        if (!shim_headless() && (!w->full_screen || own_mode != w->own_mode)) {
             SDL_SetWindowFullscreen(w->sdl, own_mode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
             w->own_mode = own_mode;
         }
