@@ -248,4 +248,44 @@ TEST(WindowProc, FullScreenAndBackOnTwoDesktops)
     shim_headless_desktop_set(0, 0);
 }
 
+// The small-window presets: the client area becomes the visible size,
+// centred on the desktop; other window modes leave the window alone.
+TEST(WindowProc, ASmallWindowPresetFitsTheWindowToTheVisibleSize)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "small window test";
+    RegisterClassExA(&wc);
+    const uint32_t modes[] = {SYS_WINDOW_ONLY, SYS_WINDOW_SCALED};
+    for (uint32_t mode : modes) {
+        g_hWnd = CreateWindowExA(0, "small window test", "t", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1280 + 6,
+                                 720 + 29, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(g_hWnd, nullptr);
+        g_DesktopWidth = 1920;
+        g_DesktopHeight = 1080;
+        sys_file.window_mode = mode;
+        sys_file.visible_width = 640;
+        sys_file.visible_height = 360;
+        SmallWindowFit();
+        RECT client{}, outer{};
+        ASSERT_TRUE(GetClientRect(g_hWnd, &client));
+        ASSERT_TRUE(GetWindowRect(g_hWnd, &outer));
+        if (mode == SYS_WINDOW_SCALED) {
+            EXPECT_EQ(client.right, 640);
+            EXPECT_EQ(client.bottom, 360);
+            EXPECT_EQ(outer.left, 960 - (outer.right - outer.left) / 2);
+        } else {
+            EXPECT_EQ(client.right, 1280);
+            EXPECT_EQ(client.bottom, 720);
+        }
+        DestroyWindow(g_hWnd);
+        g_hWnd = nullptr;
+    }
+    sys_file.window_mode = 0;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
 }  // namespace
