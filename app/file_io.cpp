@@ -45,7 +45,7 @@ static void trace(const char* format, const std::string& path)
 }
 
 // The system's text for an error, as a message box shows it.
-static std::string error_text(DWORD error)
+std::string error_text(DWORD error)
 {
     switch (error) {
     case ERROR_ACCESS_DENIED: return "アクセスが拒否されました。";
@@ -166,6 +166,22 @@ int file_exist(const char* name)
         return 1;
     }
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int file_unreadable(const char* name)
+{
+    if (!file_exist(name))
+        return 0;
+    std::string path = game_folder_path(name);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+    char byte;
+    DWORD got = 0;
+    BOOL ok = ReadFile(file, &byte, 1, &got, nullptr);
+    CloseHandle(file);
+    return ok ? 0 : 1;
 }
 
 int file_grant_everyone(const char* name) { return 0; }

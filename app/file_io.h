@@ -41,6 +41,10 @@ int file_load(const char* name, void* buffer, uint32_t size);
 int file_save(const char* name, const void* buffer, uint32_t size);
 // 1 when the game folder's file opens for reading or has attributes.
 int file_exist(const char* name);
+// The system's text for a file error code, as a message box shows it.
+std::string error_text(DWORD error);
+// 1 when the file exists in the game folder but cannot be opened for reading.
+int file_unreadable(const char* name);
 
 // The save screen's date of a file.
 struct file_date {

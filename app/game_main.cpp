@@ -6,6 +6,7 @@
 
 #include "app/bgm.h"
 #include "app/boot_services.h"
+#include "app/display_switch.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
 #include "app/fade.h"
@@ -50,7 +51,6 @@ int32_t g_TexSlotsUsed = 0, g_SpritesUsed = 0, g_FreeTextBoxes = 0, g_FadeTimer 
 
 namespace {
 constexpr uint32_t HOTKEY_F2 = 0x200000;
-constexpr UINT MENU_DISPLAY_SWITCH = 0x800b;
 
 int g_FullScreenCountdown = 0;
 
@@ -119,12 +119,15 @@ bool user_init()
     return true;
 }
 
-int main_menu_proc(HWND, UINT msg, WPARAM)
+int main_menu_proc(HWND, UINT msg, WPARAM wparam)
 {
-    // The menu commands are carried out by the menu code; the frame timing
-    // restarts after any of them.
-    if (msg == WM_COMMAND)
+    // The menu commands are carried out by the menu code, the display switch
+    // here; the frame timing restarts after any of them.
+    if (msg == WM_COMMAND) {
+        if (LOWORD(wparam) == MENU_DISPLAY_SWITCH)
+            display_switch();
         g_TimingReset = 1;
+    }
     return 1;
 }
 
@@ -155,6 +158,8 @@ void game_start_screen()
 {
     LogTxtPrintf("MSTART 1\n");
     fade_init();
+    LogTxtPrintf("MSTART 2\n");
+    InitInputMapping();
     LogTxtPrintf("MSTART 3\n");
     se_sys_preload();
     LogTxtPrintf("MSTART 5\n");
@@ -170,6 +175,7 @@ void game_start_screen()
     LogTxtPrintf("MSTART 14\n");
     rend_direct_mode2 = sys_file.direct_text;
     LogTxtPrintf("MSTART OK!\n");
+    SmallWindowFit();
 }
 
 bool game_frame()
@@ -268,8 +274,6 @@ void game_main()
         if (g_SubsystemFlags & SUBSYS_MEDIA)
             GameMedia::Init();
         draw_link_connect_engine();
-        LogTxtPrintf("MSTART 2\n");
-        InitInputMapping();
         game_start_screen();
         while (game_frame()) {
         }

@@ -12,7 +12,7 @@ int game_frame_fps;
 dbg_state_t dbg_state;
 
 namespace {
-constexpr int DBG_LINE_STEP = 16;
+constexpr int DBG_LINE_STEP = 10;
 }
 
 int logic_tick_of(int fps)

@@ -78,9 +78,9 @@ void fileok_init()
 
 void fileok_load()
 {
-    if (file_exist(FILEOK_FILE_NAME))
-        file_load(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
-    file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
+    // A list that exists but cannot be read is never written over.
+    if (!file_exist(FILEOK_FILE_NAME) || file_load(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))
+        file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
     fileok_count = 0;
     while (fileok_count < FILEOK_MAX && fileok[fileok_count * FILEOK_NAME])
         ++fileok_count;

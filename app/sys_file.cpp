@@ -39,18 +39,23 @@ void sys_file_default()
     sys_file_save();
 }
 
-void sys_file_load()
+bool sys_file_load()
 {
-    if (!file_exist(SYS_FILE_NAME)) {
+    const bool existed = file_exist(SYS_FILE_NAME) != 0;
+    if (!existed) {
         sys_file.valid = 0;
         sys_file_default();
     }
     // A file that could not be read leaves the defaults, never a zero block.
-    if (!file_load(SYS_FILE_NAME, &sys_file, sizeof sys_file))
+    bool readable = true;
+    if (!file_load(SYS_FILE_NAME, &sys_file, sizeof sys_file)) {
         sys_file_defaults_fill(sys_file);
+        readable = !existed;
+    }
     if (sys_file.disp_time_init == 0) {
         sys_file.disp_time_init = 1;
         for (uint32_t& t : sys_file.disp_time)
             t = 10;
     }
+    return readable;
 }

@@ -154,7 +154,9 @@ void sys_file_defaults_fill(sys_file_t& block);
 // When valid is 0: zero the block, write the defaults and save the file.
 void sys_file_default();
 // Creates "TAV_SYS.SAV" with the defaults when it does not exist, reads it
-// whole into the block, then initialises the display times once.
-void sys_file_load();
+// whole into the block, then initialises the display times once. False when
+// the file exists but cannot be read: the block then holds the defaults, and
+// the player's file must not be written over.
+bool sys_file_load();
 // Saves the block whole; 1 when written.
 int sys_file_save();

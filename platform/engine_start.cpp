@@ -95,7 +95,18 @@ void SeedStartupRandom(uint32_t seed)
     g_StartupRandom.index = 624;
 }
 
+bool g_EngineStartFailed = false;
+
+static bool StartEngineSteps();
+
 bool StartEngine()
+{
+    const bool ok = StartEngineSteps();
+    g_EngineStartFailed = !ok;
+    return ok;
+}
+
+static bool StartEngineSteps()
 {
     LogTxtPrintf("START 1\n");
     g_EngineStarted = true;

@@ -44,6 +44,9 @@ extern StartupRandom g_StartupRandom;
 
 // True when every step ran; a failing step ends the sequence with false.
 bool StartEngine();
+// Set when the last StartEngine stopped at a failure (the game then ends
+// with exit code 1).
+extern bool g_EngineStartFailed;
 bool CreateSurfaceMgr();
 bool CreateTextureMgr();
 bool CreateFontMgr();

@@ -51,11 +51,15 @@ void Present()
     if (!g_pDevice) return;
     const RECT full{0, 0, g_WindowWidth, g_WindowHeight};
     const RECT shortened{0, 0, g_WindowWidth, g_WindowHeight - 20};
+    // Window mode 3: the client area is the visible size. Scaled sprites
+    // draw the picture into that corner of the back buffer; otherwise the
+    // whole back buffer is shown in it.
+    const RECT visible{0, 0, static_cast<LONG>(sys_file.visible_width), static_cast<LONG>(sys_file.visible_height)};
     const RECT* src = nullptr;
     const RECT* dst = nullptr;
-    if (sys_file.preset == 3) {
-        src = &full;
-        dst = &full;
+    if (sys_file.window_mode == SYS_WINDOW_SCALED && visible.right > 0 && visible.bottom > 0) {
+        src = g_SpriteScaledWindow ? &visible : &full;
+        dst = &visible;
     } else if (!g_Windowed && g_MenuBarShown) {
         src = &full;
         dst = &shortened;

@@ -1,7 +1,7 @@
 // The micro-thread ring and the fiber service's block. Owns g_MicroThreads.
-// Worker threads are never created in this program: the hand-over between
-// two registered threads is not built, and a yield with other active slots
-// only records its time.
+// A thread's turn ends by releasing the next slot's semaphore and waiting on
+// its own, so exactly one registered thread runs. Worker threads are never
+// created in this program; with the main thread alone a yield returns at once.
 #include "platform/micro_thread.h"
 
 #include "platform/engine_lock.h"
@@ -37,7 +37,7 @@ void StartMain()
     main.thread = GetCurrentThread();
     main.threadId = GetCurrentThreadId();
     main.alive = 1;
-    main.semaphore = nullptr;  // a semaphore is only needed to hand over to a worker
+    main.semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
     main.resumedAt = QueryCounter();
     UpdateList();
 }
@@ -69,16 +69,29 @@ void UpdateList()
     }
 }
 
-void Yield()
+void Yield() { Yield(MICRO_THREAD_MAIN); }
+
+bool Yield(int self)
 {
-    if (!g_MicroThreads)
-        return;
-    MicroThreadSlot& main = g_MicroThreads[MICRO_THREAD_MAIN];
-    main.yieldedAt = QueryCounter();
+    if (!g_MicroThreads || self < 0 || self >= MICRO_THREAD_SLOTS)
+        return true;
+    MicroThreadSlot& me = g_MicroThreads[self];
+    me.yieldedAt = QueryCounter();
+    if (me.next != static_cast<uint32_t>(self) && me.next < MICRO_THREAD_SLOTS) {
+        ReleaseSemaphore(g_MicroThreads[me.next].semaphore, 1, nullptr);
+        WaitForSingleObject(me.semaphore, INFINITE);
+        Sleep(0);
+    }
     if (g_CounterFrequency > 0)
-        main.load = static_cast<float>(static_cast<double>(main.yieldedAt - main.resumedAt) /
-                                       static_cast<double>(g_CounterFrequency) * g_TargetFps);
-    main.resumedAt = QueryCounter();
+        me.load = static_cast<float>(static_cast<double>(me.yieldedAt - me.resumedAt) /
+                                     static_cast<double>(g_CounterFrequency) * g_TargetFps);
+    if (!me.alive) {
+        // Asked to end: the slot is given up and its thread must return.
+        Terminate(self);
+        return false;
+    }
+    me.resumedAt = QueryCounter();
+    return true;
 }
 
 void Terminate(int index)
@@ -89,10 +102,19 @@ void Terminate(int index)
     HtmlLogPrint(" : [%02d] : {", index);
     HtmlLogBreak();
     MicroThreadSlot& s = g_MicroThreads[index];
+    const uint32_t next = s.next;
+    const bool active = s.thread != nullptr;
     if (s.onExit)
         s.onExit(0);
+    if (s.semaphore)
+        CloseHandle(s.semaphore);
+    if (s.thread && s.thread != GetCurrentThread())
+        CloseHandle(s.thread);
     std::memset(&s, 0, sizeof s);
     UpdateList();
+    // The next slot of the ring takes the turn.
+    if (active && next != static_cast<uint32_t>(index) && next < MICRO_THREAD_SLOTS && g_MicroThreads[next].semaphore)
+        ReleaseSemaphore(g_MicroThreads[next].semaphore, 1, nullptr);
     HtmlLogPrint("} : ");
     HtmlLogGreen("Success!");
     HtmlLogBreak();
@@ -109,9 +131,17 @@ void Exit()
             g_MicroThreads[i].alive = 0;
             HtmlLogGreen("Success!");
             HtmlLogBreak();
-            Terminate(i);
+            // The worker ends at its next yield, which terminates its slot;
+            // the turn comes round until it has.
+            while (g_MicroThreads[i].thread && g_MicroThreads[MICRO_THREAD_MAIN].next != MICRO_THREAD_MAIN)
+                Yield();
+            if (g_MicroThreads[i].thread)
+                Terminate(i);  // a slot that is not in the main thread's ring
         }
-    g_MicroThreads[MICRO_THREAD_MAIN].semaphore = nullptr;
+    MicroThreadSlot& main = g_MicroThreads[MICRO_THREAD_MAIN];
+    if (main.semaphore)
+        CloseHandle(main.semaphore);
+    main.semaphore = nullptr;
     HtmlLogGreen("MicroThread::全マイクロスレッドの終了");
     HtmlLogBreak();
 }

@@ -2,6 +2,11 @@
 // control on with semaphores; slot 32 is the main thread. In this program
 // only the main thread is registered, so a yield returns at once. GameFiber
 // only reserves its block.
+//
+// A worker is registered by filling its slot (thread, semaphore made with
+// count 0 and maximum 1, alive 1) and calling UpdateList; its thread waits on
+// its semaphore for its first turn and ends each turn with Yield(slot),
+// returning from its body when that answers false.
 #pragma once
 
 #include <windows.h>
@@ -28,7 +33,12 @@ namespace MicroThread {
 bool Init();
 void StartMain();
 void UpdateList();
+// The main thread's turn ends.
 void Yield();
+// The turn of the thread of that slot ends: it hands over to the next slot
+// and waits for its own turn. False when the slot was asked to end (alive
+// cleared): it has been terminated and its thread must return.
+bool Yield(int self);
 void Terminate(int index);
 void Exit();
 void Free();

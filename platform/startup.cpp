@@ -6,6 +6,7 @@
 #include "app/boot_services.h"
 #include "app/file_io.h"
 #include "app/game_main.h"
+#include "app/gameflag.h"
 #include "app/sys_file.h"
 #include "platform/engine_lock.h"
 #include "platform/engine_start.h"
@@ -103,13 +104,16 @@ bool retry_get_current(char* out, DWORD size)
     return false;
 }
 
+// Set when the folder found is to become the stored GAMEPATH; it is written
+// only once the game's data has been found there (StoreGameFolder).
+bool g_GameFolderToStore = false;
+
 bool own_folder_as_game_folder(bool store)
 {
     if (!module_folder() || !retry_set_current(g_ModuleFolder) ||
         !retry_get_current(g_GameFolder, sizeof g_GameFolder))
         return false;
-    if (store)
-        reg_gamepath_set(GAMEPATH_KEY, g_GameFolder);
+    g_GameFolderToStore = store;
     return true;
 }
 
@@ -119,6 +123,7 @@ bool FindGameFolder(const char* command_line)
 {
     g_GameFolder[0] = '\0';
     g_ModuleFolder[0] = '\0';
+    g_GameFolderToStore = false;
     if (!command_line || !*command_line) {
         if (own_folder_as_game_folder(true))
             return true;
@@ -132,7 +137,7 @@ bool FindGameFolder(const char* command_line)
             if (stored[0])
                 std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", stored);
         }
-        reg_gamepath_set(GAMEPATH_KEY, g_GameFolder);
+        g_GameFolderToStore = g_GameFolder[0] != '\0';
         return g_GameFolder[0] != '\0';
     }
     // With a command line the folder is the stored one. The value is asked a
@@ -151,6 +156,43 @@ bool FindGameFolder(const char* command_line)
     }
     LogTxtPrintf("GAMEPATH empty or missing: the program's folder is used\n");
     return own_folder_as_game_folder(false);
+}
+
+bool InstanceLockTake(const char* name)
+{
+    g_hInstanceMutex = CreateMutexA(nullptr, FALSE, name);
+    if (!g_hInstanceMutex) {
+        // The lock could not be made at all: that is no second copy.
+        const DWORD error = GetLastError();
+        ErrorBox(MB_ICONERROR, "ERROR", "The single-instance lock cannot be made.\nERR_ID:%d\n%s",
+                 static_cast<int>(error), error_text(error).c_str());
+        return false;
+    }
+    const DWORD waited = WaitForSingleObject(g_hInstanceMutex, 0);
+    if (waited == WAIT_OBJECT_0)
+        return true;
+    if (waited == WAIT_FAILED)
+        ErrorBox(MB_ICONERROR, "ERROR", "The single-instance lock cannot be taken.");
+    else
+        ErrorBox(MB_ICONERROR, "ERROR", "２重起動になります！！");
+    CloseHandle(g_hInstanceMutex);
+    g_hInstanceMutex = nullptr;
+    return false;
+}
+
+void StoreGameFolder()
+{
+    if (g_GameFolderToStore)
+        reg_gamepath_set(GAMEPATH_KEY, g_GameFolder);
+    g_GameFolderToStore = false;
+}
+
+const char* GameDataMissing()
+{
+    // The boot list names the archives; without it nothing of the game loads.
+    if (file_exist("TAV_BOOT_DL.DAT") || file_exist("TAV_BOOT.DAT"))
+        return nullptr;
+    return "TAV_BOOT.DAT";
 }
 
 void ErrorBox(UINT type, const char* caption, const char* format, ...)
@@ -198,17 +240,32 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     file_io.fatal = fatal_error;
     file_io.sleep = services_sleep;
 
+    // Nothing is written, and the stored folder stays as it was, until the
+    // game's data is found in the folder.
+    if (const char* missing = GameDataMissing()) {
+        ErrorBox(MB_ICONERROR, "ERROR",
+                 "The game data is not in %s: %s is missing.\n"
+                 "./run builds a game folder from the demo data and starts the game there.",
+                 g_GameFolder, missing);
+        return 1;
+    }
+    StoreGameFolder();
+
     // A second copy is refused before it touches the running copy's files.
-    g_hInstanceMutex = CreateMutexA(nullptr, FALSE, g_VersionText);
-    if (!g_hInstanceMutex || WaitForSingleObject(g_hInstanceMutex, 0) != WAIT_OBJECT_0) {
-        ErrorBox(MB_ICONERROR, "ERROR", "２重起動になります！！");
-        if (g_hInstanceMutex)
-            CloseHandle(g_hInstanceMutex);
+    if (!InstanceLockTake(g_VersionText))
+        return 1;
+
+    // A settings file that exists but cannot be read stops the start: the
+    // test write below would replace the player's settings with defaults.
+    const char* unreadable = file_unreadable(FILEOK_FILE_NAME) ? FILEOK_FILE_NAME
+                             : !sys_file_load()                 ? SYS_FILE_NAME
+                                                                : nullptr;
+    if (unreadable) {
+        ErrorBox(MB_ICONERROR, "ERROR", "%s\\%s cannot be read; it is left as it is.", g_GameFolder, unreadable);
+        CloseHandle(g_hInstanceMutex);
         g_hInstanceMutex = nullptr;
         return 1;
     }
-
-    sys_file_load();
     sys_file.pad_input_off = 1;
     const bool writable = file_save(SYS_FILE_NAME, &sys_file, SYS_FILE_SIZE) != 0;
     const DWORD save_error = writable ? 0 : GetLastError();
@@ -220,7 +277,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
         char path[4200];
         std::snprintf(path, sizeof path, "%s\\%s", g_GameFolder, SYS_FILE_NAME);
         MessageBoxInfo("システムファイルの%sがセーブできません。\nERR_ID:%d\n原因：%s\n%sを管理権限で実行すると、解決する場合があります。\n",
-                       path, static_cast<int>(save_error), "ファイルに書き込めません", "TAV.exe");
+                       path, static_cast<int>(save_error), error_text(save_error).c_str(), "TAV.exe");
         CloseHandle(g_hInstanceMutex);
         g_hInstanceMutex = nullptr;
         return 1;
@@ -272,13 +329,8 @@ int Boot(HINSTANCE instance)
         LogTxtPrintf("boot f\n");
         // The single-instance mutex was taken before the system file was
         // written; a start without it (tests of the boot) takes it here.
-        if (!g_hInstanceMutex) {
-            g_hInstanceMutex = CreateMutexA(nullptr, FALSE, g_AppName);
-            if (g_hInstanceMutex && WaitForSingleObject(g_hInstanceMutex, 0) != WAIT_OBJECT_0) {
-                ErrorBox(MB_ICONERROR, "ERROR", "２重起動になります！！");
-                exit_code = 1;
-            }
-        }
+        if (!g_hInstanceMutex && !InstanceLockTake(g_AppName))
+            exit_code = 1;
         if (exit_code == 0) {
             LogTxtPrintf("boot g\n");
             LogTxtPrintf("boot h\n");
@@ -289,7 +341,10 @@ int Boot(HINSTANCE instance)
                 exit_code = 1;
             } else {
                 LogTxtPrintf("boot j\n");
+                g_EngineStartFailed = false;
                 game_main();
+                if (g_EngineStartFailed)
+                    exit_code = 1;  // the engine did not start: its box said why
                 LogTxtPrintf("boot k\n");
                 Shutdown();
                 LogTxtPrintf("boot l\n");

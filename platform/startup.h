@@ -48,12 +48,22 @@ void ErrorBox(UINT type, const char* caption, const char* format, ...) __attribu
 void MessageBoxInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The game folder rule. With an empty command line: the program's own folder
-// (made the current directory and stored as GAMEPATH). With a command line:
+// (made the current directory, and to be stored as GAMEPATH). With a command line:
 // the stored GAMEPATH, asked up to 8 times 120 ms apart while it is empty;
 // a value that stays empty, or names no folder, falls back to the program's
 // own folder, never to the root of the file system. False only when no
 // folder at all can be found.
 bool FindGameFolder(const char* command_line);
+// Stores the folder found as GAMEPATH when the rule above asks for it; the
+// start calls it only after the game's data has been found there.
+void StoreGameFolder();
+// The name of a data file the game cannot start without that is missing from
+// the current folder, or null when the data is there.
+const char* GameDataMissing();
+// Takes the single-instance lock of that name into g_hInstanceMutex. False,
+// after its box, when another copy holds it ("２重起動になります！！") or
+// when the lock cannot be made at all (said as such).
+bool InstanceLockTake(const char* name);
 
 // Mesh hierarchy pool (64 entries by default). Nothing fills an entry in this
 // program; the pool exists from boot to shutdown.

@@ -7,6 +7,7 @@
 #include "app/mem_tag.h"
 #include "app/sys_file.h"
 #include "platform/fep.h"
+#include "platform/game3d.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_input.h"
 #include "platform/game_media.h"
@@ -247,12 +248,17 @@ void FramePacing()
             int32_t rem = g_TickRemainder;
             const int32_t fps = g_MeasuredFps <= 0 || g_MeasuredFps >= 55 ? 60 : g_MeasuredFps < 15 ? 12 : g_MeasuredFps;
             (void)rem;
+            // VRAM: the MiB available now and the MiB used since the device
+            // was created.
+            const uint32_t available = g_pDevice ? g_pDevice->GetAvailableTextureMem() : g_TexMemAtStart;
             char title[512];
             std::snprintf(title, sizeof title,
                           "%s %d/%d FPS[%2d] PPS[%5d] PPF[%4d] PPF3D[%d] [Time:%6ld] VRAM[%dM / %dM] TEX:%d/%d "
                           "SPR:%d/%d %d:%dk %d/%d %d/%d  %d sav:%d %d",
                           g_AppName, 960 / fps, g_FadeTimer, g_MeasuredFps, g_Stats.primitivesLastSecond,
-                          g_Stats.avg2D, g_Stats.avg3D, static_cast<long>(g_Stats.lastFrameUnits), 0, 0,
+                          g_Stats.avg2D, g_Stats.avg3D, static_cast<long>(g_Stats.lastFrameUnits),
+                          static_cast<int>((g_TexMemAtStart2 - g_TexMemAtStart + available) >> 20),
+                          static_cast<int>((g_TexMemAtStart - available) >> 20),
                           g_TexSlotsUsed, 2048, g_SpritesUsed, 4096, static_cast<int>(mem_tag_count()),
                           static_cast<int>(mem_tag_total() / 1024), 0, 0, g_LogicTicks, g_TickRemainder,
                           g_FreeTextBoxes, 0, g_AppActive ? 1 : 0);
@@ -314,6 +320,22 @@ void ApplyWindowStyle()
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
     if (GetMenu(g_hWnd))
         height += GetSystemMetrics(SM_CYMENU);
+    SetWindowPos(g_hWnd, HWND_NOTOPMOST, x, y, width, height, SWP_SHOWWINDOW);
+}
+
+void SmallWindowFit()
+{
+    if (sys_file.window_mode != SYS_WINDOW_SCALED || !g_hWnd)
+        return;
+    SetWindowLongA(g_hWnd, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+    const int width = static_cast<int>(sys_file.visible_width) + GetSystemMetrics(SM_CXEDGE) +
+                      GetSystemMetrics(SM_CXFIXEDFRAME) + GetSystemMetrics(SM_CXBORDER);
+    const int height_bare = static_cast<int>(sys_file.visible_height) + GetSystemMetrics(SM_CYEDGE) +
+                            GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYBORDER) +
+                            GetSystemMetrics(SM_CYCAPTION);
+    const int height = height_bare + (GetMenu(g_hWnd) ? GetSystemMetrics(SM_CYMENU) : 0);
+    const int x = g_DesktopWidth / 2 - width / 2;
+    const int y = g_DesktopHeight / 2 - height_bare / 2;
     SetWindowPos(g_hWnd, HWND_NOTOPMOST, x, y, width, height, SWP_SHOWWINDOW);
 }
 

@@ -31,6 +31,10 @@ void FramePacing();
 void SetScreenMode(bool windowed);
 void ToggleFullScreen();
 void ApplyWindowStyle();
+// The small-window presets (window mode 3): the window becomes a captioned
+// window centred on the desktop whose client area is the visible size, so
+// the picture and the mouse both use that size. Other modes: nothing.
+void SmallWindowFit();
 void ChangeToFullScreenMode();
 // The same, answering whether the display accepted the mode.
 bool ChangeToFullScreenModeAccepted();

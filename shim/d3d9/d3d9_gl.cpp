@@ -392,12 +392,16 @@ GLBackend::~GLBackend()
         SDL_GL_DeleteContext(context_);
     }
     if (ownWindow_ && window_) SDL_DestroyWindow(window_);
+    else if (window_) shim_sdl_window_release(window_);
     if (initedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
 {
     window_ = shim_sdl_window_of(window);
+    // The context outlives a close of the window: the window is kept (hidden)
+    // until this back end lets it go.
+    if (window_) shim_sdl_window_hold(window_);
     if (!window_) {
         // No window behind the handle: draw into a hidden window of our own.
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -1157,7 +1161,20 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
     RECT d = dst;
-    if (d.right < 0) d = RECT{0, 0, ww, wh};
+    if (d.right < 0) {
+        // The whole picture onto the whole window, its shape kept: a window
+        // of another shape (full screen on a wider desktop) gets bars.
+        const int sw = src.right - src.left, sh = src.bottom - src.top;
+        d = RECT{0, 0, ww, wh};
+        if (sw > 0 && sh > 0 && static_cast<int64_t>(ww) * sh != static_cast<int64_t>(wh) * sw) {
+            const double scale = std::min(static_cast<double>(ww) / sw, static_cast<double>(wh) / sh);
+            const int fw = static_cast<int>(sw * scale + 0.5), fh = static_cast<int>(sh * scale + 0.5);
+            d.left = (ww - fw) / 2;
+            d.top = (wh - fh) / 2;
+            d.right = d.left + fw;
+            d.bottom = d.top + fh;
+        }
+    }
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -49,6 +49,14 @@ bool shim_headless();
 // Makes ChangeDisplaySettingsA answer this value for any mode (tests of the
 // failure paths), or answer by the display's list again.
 void shim_display_change_force(bool on, LONG answer);
+// The desktop size of a headless run (1920 x 1080 unless set; 0 restores it).
+void shim_headless_desktop_set(int width, int height);
+// True while the window is shown full screen.
+bool shim_window_full_screen(HWND hwnd);
+
+// True while SDL's text input (and the input method) is on; it is on only
+// while the focused window has an input context (ImmAssociateContext).
+bool shim_text_input_active();
 
 // --- Settings file -------------------------------------------------------
 // The file that stands in for the registry (created on the first write).

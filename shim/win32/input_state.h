@@ -25,3 +25,9 @@ void shim_post_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 bool shim_message_waiting(HWND hwnd, UINT msg, WPARAM wparam);
 // Posts the socket notifications that are due (the pump calls it).
 void shim_socket_poll();
+
+// The display mode set by ChangeDisplaySettingsA for full screen: true and
+// its size while one is in effect (until the mode is restored).
+bool shim_display_mode_changed(int* width, int* height);
+// The desktop's own size (the headless stand-in's when nothing can be shown).
+void shim_desktop_size(int* width, int* height);

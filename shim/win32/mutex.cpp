@@ -1,36 +1,52 @@
 // Named mutexes as lock files: "tav-<hash of the name>.lock" in the user's
-// runtime folder, held with flock. The kernel drops the lock when the process
+// runtime folder (or the settings folder), held with flock. The kernel drops the lock when the process
 // ends, so a crashed holder never blocks the next start; there is no
 // abandoned state.
 #include <windows.h>
 
+#include "shim_hooks.h"
 #include "win32/win_handle.h"
 
 #include <fcntl.h>
+#include <semaphore.h>
+#include <sys/stat.h>
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
 
+// The lock lives in a folder of the user's own: the runtime folder, else the
+// folder of the settings file (made when missing), so another user's lock
+// file never stands in the way.
 std::string lock_path(const char* name)
 {
     uint64_t hash = 1469598103934665603ull;  // FNV-1a over the name's bytes
     for (const char* p = name; *p; ++p)
         hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
-    const char* folder = std::getenv("XDG_RUNTIME_DIR");
-    if (!folder || !*folder)
-        folder = std::getenv("TMPDIR");
-    if (!folder || !*folder)
-        folder = "/tmp";
+    std::string folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        folder = runtime;
+    } else {
+        const std::string settings = shim_registry_path();
+        folder = settings.substr(0, settings.rfind('/'));
+        for (size_t pos = 1; pos != std::string::npos;) {
+            pos = folder.find('/', pos + 1);
+            ::mkdir(folder.substr(0, pos).c_str(), 0700);
+        }
+    }
     char file[64];
     std::snprintf(file, sizeof file, "/tav-%016llx.lock", static_cast<unsigned long long>(hash));
-    return std::string(folder) + file;
+    return folder + file;
 }
 
 class LockFileMutex : public shim_handle {
@@ -70,15 +86,86 @@ private:
     bool held_ = false;
 };
 
+class Semaphore : public shim_handle {
+public:
+    Semaphore(LONG initial, LONG maximum) : max_(maximum) { ::sem_init(&sem_, 0, static_cast<unsigned>(initial)); }
+    ~Semaphore() override { ::sem_destroy(&sem_); }
+
+    DWORD wait(DWORD milliseconds)
+    {
+        if (milliseconds == INFINITE) {
+            while (::sem_wait(&sem_) != 0)
+                if (errno != EINTR)
+                    return WAIT_FAILED;
+            return WAIT_OBJECT_0;
+        }
+        timespec until{};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += milliseconds / 1000;
+        until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+        if (until.tv_nsec >= 1000000000) {
+            until.tv_nsec -= 1000000000;
+            ++until.tv_sec;
+        }
+        while (::sem_timedwait(&sem_, &until) != 0) {
+            if (errno == ETIMEDOUT)
+                return WAIT_TIMEOUT;
+            if (errno != EINTR)
+                return WAIT_FAILED;
+        }
+        return WAIT_OBJECT_0;
+    }
+
+    bool release(LONG n, LONG* previous)
+    {
+        std::lock_guard<std::mutex> lock(release_lock_);
+        int value = 0;
+        ::sem_getvalue(&sem_, &value);
+        if (n <= 0 || value > max_ - n)
+            return false;
+        if (previous)
+            *previous = value;
+        for (LONG i = 0; i < n; ++i)
+            ::sem_post(&sem_);
+        return true;
+    }
+
+private:
+    sem_t sem_;
+    std::mutex release_lock_;
+    LONG max_;
+};
+
 }  // namespace
+
+HANDLE CreateSemaphoreA(const void*, LONG initial_count, LONG maximum_count, LPCSTR)
+{
+    if (maximum_count <= 0 || initial_count < 0 || initial_count > maximum_count) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return shim_handle_add(new Semaphore(initial_count, maximum_count));
+}
+
+BOOL ReleaseSemaphore(HANDLE handle, LONG release_count, LONG* previous_count)
+{
+    auto* semaphore = dynamic_cast<Semaphore*>(shim_handle_get(handle));
+    return semaphore && semaphore->release(release_count, previous_count) ? TRUE : FALSE;
+}
 
 HANDLE CreateMutexA(const void*, BOOL initial_owner, LPCSTR name)
 {
     if (!name || !*name)
         return nullptr;  // unnamed mutexes are not needed by the program
-    const int fd = ::open(lock_path(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const std::string path = lock_path(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Not another copy: the lock itself cannot be made. Say where and why.
+        const int error = errno;
+        std::fprintf(stderr, "single-instance lock %s: %s\n", path.c_str(), std::strerror(error));
+        SetLastError(error == EACCES || error == EPERM || error == EISDIR ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
         return nullptr;
+    }
     auto* mutex = new LockFileMutex(fd);
     if (initial_owner)
         mutex->wait(0);
@@ -93,6 +180,9 @@ BOOL ReleaseMutex(HANDLE handle)
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
-    auto* mutex = dynamic_cast<LockFileMutex*>(shim_handle_get(handle));
+    shim_handle* h = shim_handle_get(handle);
+    if (auto* semaphore = dynamic_cast<Semaphore*>(h))
+        return semaphore->wait(milliseconds);
+    auto* mutex = dynamic_cast<LockFileMutex*>(h);
     return mutex ? mutex->wait(milliseconds) : WAIT_FAILED;
 }

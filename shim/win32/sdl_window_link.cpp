@@ -1,6 +1,8 @@
 // The table of window handles and their SDL windows.
 #include "win32/sdl_window_link.h"
 
+#include <SDL.h>
+
 #include <mutex>
 #include <unordered_map>
 
@@ -9,6 +11,11 @@ std::mutex g_link_mutex;
 std::unordered_map<HWND, SDL_Window*>& links()
 {
     static std::unordered_map<HWND, SDL_Window*> table;
+    return table;
+}
+std::unordered_map<SDL_Window*, int>& holds()
+{
+    static std::unordered_map<SDL_Window*, int> table;
     return table;
 }
 }  // namespace
@@ -34,4 +41,30 @@ SDL_Window* shim_sdl_window_of(HWND hwnd)
     std::lock_guard<std::mutex> lock(g_link_mutex);
     auto it = links().find(hwnd);
     return it == links().end() ? nullptr : it->second;
+}
+
+void shim_sdl_window_hold(SDL_Window* window)
+{
+    if (!window)
+        return;
+    std::lock_guard<std::mutex> lock(g_link_mutex);
+    ++holds()[window];
+}
+
+void shim_sdl_window_release(SDL_Window* window)
+{
+    if (!window)
+        return;
+    bool last;
+    {
+        std::lock_guard<std::mutex> lock(g_link_mutex);
+        auto it = holds().find(window);
+        last = it == holds().end() || --it->second <= 0;
+        if (it != holds().end() && last)
+            holds().erase(it);
+    }
+    if (last)
+        SDL_DestroyWindow(window);
+    else
+        SDL_HideWindow(window);
 }

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,29 @@ struct Window {
     HMENU menu = nullptr;
     RECT outer{};
     bool full_screen = false;
+    bool ime_detached = false;  // ImmAssociateContext(window, null): no text input
+    // Full screen: the size the program gave the window. The picture of that
+    // size is fitted into the screen (bars where the shapes differ), and
+    // mouse positions are turned back into it.
+    int logical_w = 0, logical_h = 0;
+    bool own_mode = false;  // full screen at a mode of its own, not the desktop's
 };
+
+// Where a picture of the logical size lands in a real area, its shape kept.
+struct Fit {
+    double scale = 1.0;
+    double x = 0.0, y = 0.0;
+};
+Fit fit_of(int logical_w, int logical_h, int real_w, int real_h)
+{
+    Fit f;
+    if (logical_w <= 0 || logical_h <= 0 || real_w <= 0 || real_h <= 0)
+        return f;
+    f.scale = std::min(static_cast<double>(real_w) / logical_w, static_cast<double>(real_h) / logical_h);
+    f.x = (real_w - logical_w * f.scale) / 2.0;
+    f.y = (real_h - logical_h * f.scale) / 2.0;
+    return f;
+}
 
 // Frame sizes reported by GetSystemMetrics (the classic Windows values); the
 // client area is the outer size less exactly these, so a program that adds
@@ -146,8 +169,21 @@ void release_all_keys()
         b &= 0x01;
 }
 
+// SDL's text input (and with it the input method) runs only while the
+// focused window has an input context: a detached one gets its keys raw.
+void text_input_follow(const Window& w)
+{
+    if (w.ime_detached)
+        SDL_StopTextInput();
+    else
+        SDL_StartTextInput();
+}
+
 void set_active(HWND hwnd, bool active)
 {
+    if (active)
+        if (auto it = st().windows.find(reinterpret_cast<uintptr_t>(hwnd)); it != st().windows.end())
+            text_input_follow(it->second);
     if (st().active == active)
         return;
     st().active = active;
@@ -182,6 +218,19 @@ void translate_key(const SDL_KeyboardEvent& e, HWND hwnd)
         post(hwnd, WM_CHAR, static_cast<WPARAM>(vk), lparam);
 }
 
+// A position in the SDL window as the program sees it in its client area.
+POINT client_point(HWND hwnd, int x, int y)
+{
+    auto it = st().windows.find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == st().windows.end() || !it->second.full_screen || it->second.logical_w <= 0)
+        return POINT{x, y};
+    const Window& w = it->second;
+    int rw = 0, rh = 0;
+    SDL_GetWindowSize(w.sdl, &rw, &rh);
+    const Fit f = fit_of(w.logical_w, w.logical_h, rw, rh);
+    return POINT{static_cast<LONG>((x - f.x) / f.scale), static_cast<LONG>((y - f.y) / f.scale)};
+}
+
 void translate_mouse_button(const SDL_MouseButtonEvent& e, HWND hwnd, UINT class_style)
 {
     const bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -194,11 +243,11 @@ void translate_mouse_button(const SDL_MouseButtonEvent& e, HWND hwnd, UINT class
     default: return;
     }
     set_vk(vk, down);
-    st().mouse = POINT{e.x, e.y};
+    st().mouse = client_point(hwnd, e.x, e.y);
     UINT message = base + (down ? 0 : 1);
     if (down && (class_style & CS_DBLCLKS) && e.clicks >= 2 && e.clicks % 2 == 0)
         message = base + 2;
-    post(hwnd, message, 0, MAKELONG(e.x, e.y));
+    post(hwnd, message, 0, MAKELONG(st().mouse.x, st().mouse.y));
 }
 
 void translate(const SDL_Event& e)
@@ -240,10 +289,10 @@ void translate(const SDL_Event& e)
         break;
     }
     case SDL_MOUSEMOTION: {
-        st().mouse = POINT{e.motion.x, e.motion.y};
+        st().mouse = client_point(hwnd, e.motion.x, e.motion.y);
         // Windows makes one move message from any number of moves: replace a
         // queued one rather than let the queue grow.
-        const LPARAM lparam = MAKELONG(e.motion.x, e.motion.y);
+        const LPARAM lparam = MAKELONG(st().mouse.x, st().mouse.y);
         for (MSG& m : st().queue)
             if (m.message == WM_MOUSEMOVE && m.hwnd == hwnd) {
                 m.lParam = lparam;
@@ -405,6 +454,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
     const HWND hwnd = w.handle;
     st().windows[reinterpret_cast<uintptr_t>(hwnd)] = w;
     shim_link_sdl_window(hwnd, sdl);
+    shim_sdl_window_hold(sdl);
     if (style & WS_VISIBLE)
         ShowWindow(hwnd, SW_SHOW);
     SendMessageA(hwnd, WM_CREATE, 0, 0);
@@ -421,7 +471,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (!w)
         return TRUE;
     shim_unlink_sdl_window(hwnd);
-    SDL_DestroyWindow(w->sdl);
+    shim_sdl_window_release(w->sdl);  // a GL context made on it keeps it, hidden
     st().windows.erase(reinterpret_cast<uintptr_t>(hwnd));
     std::erase_if(st().queue, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
     if (st().windows.empty())
@@ -500,14 +550,44 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
         w->outer = RECT{x, y, x + (w->outer.right - w->outer.left), y + (w->outer.bottom - w->outer.top)};
     if (!(flags & SWP_NOSIZE))
         w->outer.right = w->outer.left + cx, w->outer.bottom = w->outer.top + cy;
-    // A window without a caption that covers the screen from its corner is
-    // the full-screen window: desktop full screen, the display mode stays.
+    // A window without a caption placed at the corner is the full-screen
+    // window while a full-screen display mode is in effect, or when it covers
+    // the screen. It shows at the mode that was set (the desktop's own mode
+    // keeps the desktop as it is); its picture is fitted into the screen.
+    int mode_w = 0, mode_h = 0, desk_w = 0, desk_h = 0;
+    const bool changed = shim_display_mode_changed(&mode_w, &mode_h);
+    shim_desktop_size(&desk_w, &desk_h);
     const bool full = !(w->style & WS_CAPTION) && w->outer.left == 0 && w->outer.top == 0 &&
-                      w->outer.right >= GetSystemMetrics(SM_CXSCREEN) &&
-                      w->outer.bottom >= GetSystemMetrics(SM_CYSCREEN);
-    if (full != w->full_screen) {
-        SDL_SetWindowFullscreen(w->sdl, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        w->full_screen = full;
+                      (changed || (w->outer.right >= GetSystemMetrics(SM_CXSCREEN) &&
+                                   w->outer.bottom >= GetSystemMetrics(SM_CYSCREEN)));
+    if (full) {
+        w->logical_w = w->outer.right - w->outer.left;
+        w->logical_h = w->outer.bottom - w->outer.top;
+        if (!changed)
+            mode_w = desk_w, mode_h = desk_h;
+        const bool own_mode = (mode_w != desk_w || mode_h != desk_h) && !shim_headless();
+        if (own_mode) {
+            SDL_DisplayMode m{};
+            m.w = mode_w;
+            m.h = mode_h;
+            SDL_SetWindowDisplayMode(w->sdl, &m);
+        }
+        // The window is also placed over the screen itself: SDL's headless
+        // drivers have no display of that size, and an X server without a
+        // window manager leaves a full-screen window where it was.
+        SDL_SetWindowPosition(w->sdl, 0, 0);
+        SDL_SetWindowSize(w->sdl, mode_w, mode_h);
+        if (!shim_headless() && (!w->full_screen || own_mode != w->own_mode)) {
+            SDL_SetWindowFullscreen(w->sdl, own_mode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            w->own_mode = own_mode;
+        }
+        w->full_screen = true;
+    } else if (w->full_screen) {
+        if (!shim_headless())
+            SDL_SetWindowFullscreen(w->sdl, 0);
+        w->full_screen = false;
+        w->own_mode = false;
+        w->logical_w = w->logical_h = 0;
     }
     if (!full) {
         const int cw = (w->outer.right - w->outer.left) - frame_width(w->style);
@@ -522,11 +602,21 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
     return TRUE;
 }
 
+bool shim_window_full_screen(HWND hwnd)
+{
+    Window* w = find_window(hwnd);
+    return w && w->full_screen;
+}
+
 BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
     Window* w = find_window(hwnd);
     if (!w || !rect)
         return FALSE;
+    if (w->full_screen && w->logical_w > 0) {
+        *rect = RECT{0, 0, w->logical_w, w->logical_h};
+        return TRUE;
+    }
     int cw = 0, ch = 0;
     SDL_GetWindowSize(w->sdl, &cw, &ch);
     *rect = RECT{0, 0, cw, ch};
@@ -813,7 +903,18 @@ HWND ImmGetDefaultIMEWnd(HWND hwnd)
 
 HIMC ImmGetContext(HWND hwnd) { return hwnd ? reinterpret_cast<HIMC>(static_cast<uintptr_t>(0x30001)) : nullptr; }
 BOOL ImmReleaseContext(HWND, HIMC himc) { return himc ? TRUE : FALSE; }
-HIMC ImmAssociateContext(HWND, HIMC) { return nullptr; }
+HIMC ImmAssociateContext(HWND hwnd, HIMC himc)
+{
+    Window* w = find_window(hwnd);
+    if (!w)
+        return nullptr;
+    HIMC previous = w->ime_detached ? nullptr : ImmGetContext(hwnd);
+    w->ime_detached = himc == nullptr;
+    text_input_follow(*w);
+    return previous;
+}
+
+bool shim_text_input_active() { return SDL_IsTextInputActive() == SDL_TRUE; }
 
 DWORD_PTR SetThreadAffinityMask(HANDLE, DWORD_PTR) { return 1; }
 DWORD SetThreadIdealProcessor(HANDLE, DWORD) { return 0; }

@@ -42,7 +42,7 @@ TEST(SysFile, NewInstallationHasExactlyTheDefaults)
     QuietFileIo quiet;
     game_folder_set(dir.path().c_str());
     std::memset(&sys_file, 0xAA, sizeof sys_file);
-    sys_file_load();
+    EXPECT_TRUE(sys_file_load());
 
     std::vector<uint8_t> file = dir.read("TAV_SYS.SAV");
     ASSERT_EQ(file.size(), 42192u);
@@ -93,7 +93,7 @@ TEST(SysFile, UnreadableFileLeavesDefaultsInMemory)
     game_folder_set(dir.path().c_str());
     dir.mkdir("TAV_SYS.SAV");  // present, but no file can be opened or written there
     std::memset(&sys_file, 0, sizeof sys_file);
-    sys_file_load();
+    EXPECT_FALSE(sys_file_load()) << "the caller must not write over a file it could not read";
     EXPECT_EQ(sys_file.valid, 1u);
     EXPECT_EQ(sys_file.bgm_volume, 6u);
     EXPECT_EQ(sys_file.mes_speed, 8u);

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,6 +85,13 @@ public:
 private:
     TempDir dir_;
 };
+
+// A settings file as another start would have left it.
+void reg_file_prepare(const GameFolder& g, const std::string& text)
+{
+    g.dir().mkdir("config/tav");
+    g.dir().write("config/tav/registry.txt", std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 // The input-word lines of the log, one per frame in frame order.
 std::vector<std::string> word_lines(const std::vector<std::string>& log)
@@ -181,6 +190,68 @@ TEST(GameRun, ClosingTheWindowEndsTheGameCleanly)
     EXPECT_NE(log.find("game_exit_end\n"), std::string::npos);
 }
 
+// Every way the game ends: the GL back end still holds its textures when the
+// window closes, and releases them into a context that must still be there.
+enum End { FRAMES, CLOSE, F1, TERM };
+struct EndCase {
+    const char* what;
+    End end;
+};
+
+void expect_clean_ends(const char* backend, std::initializer_list<EndCase> ends)
+{
+    {
+        for (const auto& e : ends) {
+            SCOPED_TRACE(std::string(backend) + ", " + e.what);
+            GameFolder g;
+            g.system_file_with_log(false);
+            g.dir().write("input.txt", e.end == CLOSE ? "8 close\n" : e.end == F1 ? "8 press F1\n" : "");
+            const std::string extra = std::string("TAV_D3D9_BACKEND=") + backend + " TAV_FRAMES=" +
+                                      (e.end == FRAMES ? "20" : "1200") + " TAV_INPUT=" + (g.dir() / "input.txt");
+            int status = 0;
+            if (e.end != TERM) {
+                status = g.run(extra);
+            } else {
+                // The shell hands its process over to env and env to the game,
+                // so the signal goes to the game itself.
+                std::string command = g.env(extra) + " ./tav > " + (g.dir() / "out.txt") + " 2>&1";
+                command.replace(command.find("&& env"), 6, "&& exec env");
+                const pid_t pid = ::fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0) {
+                    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+                    ::_exit(127);
+                }
+                bool running = false;
+                for (int i = 0; i < 400 && !running; ++i) {
+                    running = g.read_text("game/LOG.TXT").find("main 1") != std::string::npos;
+                    if (!running)
+                        ::usleep(50000);
+                }
+                ::kill(pid, SIGTERM);
+                int raw = 0;
+                ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+                ASSERT_TRUE(running);
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            EXPECT_EQ(status, 0) << g.read_text("out.txt");
+            const std::vector<std::string> log = g.log_lines();
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back(), "game_exit_end");
+        }
+    }
+}
+
+TEST(GameRun, EveryEndIsCleanOnTheGlBackEnd)
+{
+    expect_clean_ends("gl", {{"frame count", FRAMES}, {"window closed", CLOSE}, {"F1", F1}, {"SIGTERM", TERM}});
+}
+
+TEST(GameRun, SigtermEndsTheGameCleanly)
+{
+    expect_clean_ends("null", {{"SIGTERM", TERM}});  // the other ends on this back end are tested above
+}
+
 TEST(GameRun, WithoutTheFocusTheLoopWaitsAndTheScriptGoesOn)
 {
     GameFolder g;
@@ -204,6 +275,42 @@ TEST(GameRun, ACommandLineWithoutAStoredFolderUsesTheProgramsFolder)
     GameFolder g;
     ASSERT_EQ(g.run("TAV_FRAMES=3", "anything"), 0) << g.read_text("out.txt");
     EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV").size(), kSysSize) << "never the root of the file system";
+}
+
+TEST(GameRun, AFolderWithoutTheGameDataEndsTheStartAndWritesNothing)
+{
+    GameFolder g;
+    reg_file_prepare(g, "GAMEPATH=/elsewhere\n");
+    std::remove(g.game("TAV_BOOT.DAT").c_str());
+    std::remove(g.game("TAV_BASE.DAT").c_str());
+    EXPECT_EQ(g.run("TAV_FRAMES=3"), 1);
+    const std::string out = g.read_text("out.txt");
+    EXPECT_NE(out.find("TAV_BOOT.DAT"), std::string::npos) << out;
+    EXPECT_NE(out.find("./run"), std::string::npos) << out;
+    EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty());
+    EXPECT_EQ(g.read_text("config/tav/registry.txt"), "GAMEPATH=/elsewhere\n") << "the stored folder stays";
+}
+
+TEST(GameRun, AnUnreadableSettingsFileStopsTheStartAndIsKept)
+{
+    for (const char* name : {"TAV_SYS.SAV", "TAV_FILE.SAV"}) {
+        SCOPED_TRACE(name);
+        GameFolder g;
+        g.dir().mkdir(std::string("game/") + name);  // present, but it cannot be read
+        g.dir().write("game/" + std::string(name) + "/inside", std::vector<uint8_t>{7});
+        EXPECT_EQ(g.run("TAV_FRAMES=3"), 1);
+        EXPECT_NE(g.read_text("out.txt").find(name), std::string::npos) << g.read_text("out.txt");
+        EXPECT_EQ(g.dir().read("game/" + std::string(name) + "/inside"), std::vector<uint8_t>{7});
+        if (std::string(name) != "TAV_SYS.SAV")
+            EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty()) << "nothing is written before the stop";
+    }
+}
+
+TEST(GameRun, AnEngineThatCannotStartEndsWithAFailure)
+{
+    GameFolder g;
+    write_effect_archive(g.dir(), "game/", "");  // the quad effect is empty
+    EXPECT_EQ(g.run("TAV_FRAMES=3"), 1) << g.read_text("out.txt");
 }
 
 TEST(GameRun, BadAutomationOptionsAreRefusedBeforeStart)

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,9 +54,13 @@ protected:
 
 TEST_F(StartupFolders, WithoutACommandLineTheProgramsFolderIsStored)
 {
+    reg_gamepath_set(GAMEPATH_KEY, (dir_ / "stored").c_str());
     ASSERT_TRUE(FindGameFolder(""));
     EXPECT_EQ(std::string(g_GameFolder), program_folder());
     char stored[4096];
+    reg_gamepath_get(GAMEPATH_KEY, stored, sizeof stored);
+    EXPECT_EQ(std::string(stored), dir_ / "stored") << "stored only once the game's data is found";
+    StoreGameFolder();
     reg_gamepath_get(GAMEPATH_KEY, stored, sizeof stored);
     EXPECT_EQ(std::string(stored), program_folder());
 }
@@ -187,6 +193,46 @@ TEST(MicroThread, TheMainThreadAloneIsItsOwnNext)
     EXPECT_NE(g_MicroThreads[MICRO_THREAD_MAIN].thread, nullptr);
     MicroThread::Free();
     EXPECT_EQ(g_MicroThreads, nullptr);
+}
+
+// Two registered threads take turns: each yield of the main thread runs the
+// worker's turn exactly once, and at the end the worker is asked to stop,
+// gives up its slot at its next yield and the main thread goes on alone.
+TEST(MicroThread, TwoThreadsTakeTurnsAndTheWorkerEndsAtExit)
+{
+    ASSERT_TRUE(MicroThread::Init());
+    MicroThread::StartMain();
+    ASSERT_NE(g_MicroThreads[MICRO_THREAD_MAIN].semaphore, nullptr);
+    static std::vector<std::string> trace;
+    trace.clear();
+    MicroThreadSlot& worker = g_MicroThreads[3];
+    worker.semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+    worker.thread = CreateSemaphoreA(nullptr, 0, 1, nullptr);  // any handle marks the slot taken
+    worker.alive = 1;
+    worker.onExit = [](uint32_t) { trace.push_back("worker exit"); };
+    MicroThread::UpdateList();
+    EXPECT_EQ(g_MicroThreads[MICRO_THREAD_MAIN].next, 3u);
+    EXPECT_EQ(worker.next, static_cast<uint32_t>(MICRO_THREAD_MAIN));
+
+    std::thread body([sem = worker.semaphore] {
+        WaitForSingleObject(sem, INFINITE);  // the first turn
+        do
+            trace.push_back("worker");
+        while (MicroThread::Yield(3));
+        trace.push_back("worker returns");
+    });
+    for (int i = 0; i < 3; ++i) {
+        trace.push_back("main");
+        MicroThread::Yield();
+    }
+    MicroThread::Exit();
+    body.join();
+    const std::vector<std::string> want = {"main",  "worker",      "main",          "worker", "main",
+                                           "worker", "worker exit", "worker returns"};
+    EXPECT_EQ(trace, want);
+    EXPECT_EQ(g_MicroThreads[3].thread, nullptr);
+    EXPECT_EQ(g_MicroThreads[MICRO_THREAD_MAIN].next, static_cast<uint32_t>(MICRO_THREAD_MAIN));
+    MicroThread::Free();
 }
 
 }  // namespace

@@ -176,4 +176,116 @@ TEST(WindowProc, ARefusedDisplayModeIsNeverTakenForSuccess)
     shim_message_boxes_clear();
 }
 
+// Full screen and back, on a desktop larger than the picture and on one of
+// its own size: the window covers the screen at the mode set, the program
+// still sees a client area of the back buffer's size (the picture is fitted
+// into the screen, the mouse turned back), and the way back gives a
+// captioned window of the right size.
+POINT g_LastMove;
+
+TEST(WindowProc, FullScreenAndBackOnTwoDesktops)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) -> LRESULT {
+            if (msg == WM_MOUSEMOVE)
+                g_LastMove = POINT{static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam))};
+            return DefWindowProcA(hwnd, msg, wparam, lparam);
+        };
+        wc.lpszClassName = "full screen test";
+        ASSERT_NE(RegisterClassExA(&wc), 0);
+        registered = true;
+    }
+    const struct {
+        int width, height;
+        POINT real, client;  // a mouse position on the screen and where the program sees it
+    } desktops[] = {{1920, 1080, {960, 540}, {640, 360}}, {1280, 720, {100, 50}, {100, 50}}};
+    for (const auto& d : desktops) {
+        SCOPED_TRACE(d.width);
+        shim_headless_desktop_set(d.width, d.height);
+        const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        g_hWnd = CreateWindowExA(0, "full screen test", "t", style, 0, 0, 1280 + 6, 720 + 29, nullptr, nullptr,
+                                 nullptr, nullptr);
+        ASSERT_NE(g_hWnd, nullptr);
+        ShowWindow(g_hWnd, SW_SHOW);
+        g_Windowed = true;
+        g_AppFullScreen = 0;
+        g_ScreenWidth = g_WindowWidth = 1280;
+        g_ScreenHeight = g_WindowHeight = 720;
+        sys_file.screen_width = 1280;
+        sys_file.screen_height = 720;
+
+        ToggleFullScreen();
+        EXPECT_FALSE(g_Windowed);
+        EXPECT_EQ(g_AppFullScreen, 1u);
+        EXPECT_TRUE(shim_window_full_screen(g_hWnd));
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(g_hWnd, &client));
+        EXPECT_EQ(client.right, 1280);
+        EXPECT_EQ(client.bottom, 720);
+        shim_mouse_move_event(d.real.x, d.real.y);
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        EXPECT_EQ(g_LastMove.x, d.client.x);
+        EXPECT_EQ(g_LastMove.y, d.client.y);
+
+        ToggleFullScreen();
+        EXPECT_TRUE(g_Windowed);
+        EXPECT_EQ(g_AppFullScreen, 0u);
+        EXPECT_FALSE(shim_window_full_screen(g_hWnd));
+        EXPECT_TRUE(GetWindowLongA(g_hWnd, GWL_STYLE) & WS_CAPTION);
+        ASSERT_TRUE(GetClientRect(g_hWnd, &client));
+        EXPECT_EQ(client.right, 1280);
+        EXPECT_EQ(client.bottom, 720);
+        DestroyWindow(g_hWnd);
+        g_hWnd = nullptr;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    shim_headless_desktop_set(0, 0);
+}
+
+// The small-window presets: the client area becomes the visible size,
+// centred on the desktop; other window modes leave the window alone.
+TEST(WindowProc, ASmallWindowPresetFitsTheWindowToTheVisibleSize)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "small window test";
+    RegisterClassExA(&wc);
+    const uint32_t modes[] = {SYS_WINDOW_ONLY, SYS_WINDOW_SCALED};
+    for (uint32_t mode : modes) {
+        g_hWnd = CreateWindowExA(0, "small window test", "t", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1280 + 6,
+                                 720 + 29, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(g_hWnd, nullptr);
+        g_DesktopWidth = 1920;
+        g_DesktopHeight = 1080;
+        sys_file.window_mode = mode;
+        sys_file.visible_width = 640;
+        sys_file.visible_height = 360;
+        SmallWindowFit();
+        RECT client{}, outer{};
+        ASSERT_TRUE(GetClientRect(g_hWnd, &client));
+        ASSERT_TRUE(GetWindowRect(g_hWnd, &outer));
+        if (mode == SYS_WINDOW_SCALED) {
+            EXPECT_EQ(client.right, 640);
+            EXPECT_EQ(client.bottom, 360);
+            EXPECT_EQ(outer.left, 960 - (outer.right - outer.left) / 2);
+        } else {
+            EXPECT_EQ(client.right, 1280);
+            EXPECT_EQ(client.bottom, 720);
+        }
+        DestroyWindow(g_hWnd);
+        g_hWnd = nullptr;
+    }
+    sys_file.window_mode = 0;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +106,32 @@ TEST(Mutex, ASecondProcessWaitsUntilTheFirstLetsGo)
     ASSERT_TRUE(CloseHandle(mine));
     EXPECT_EQ(child_wait(0), 0) << "free once the handle is closed";
     EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_FAILED) << "a closed handle";
+}
+
+TEST(Mutex, WithoutARuntimeFolderTheLockIsTheUsersOwnAndAFailureIsNoHolder)
+{
+    Folders f;
+    unsetenv("XDG_RUNTIME_DIR");
+    HANDLE mine = CreateMutexA(nullptr, FALSE, "shim test mutex");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_OBJECT_0);
+    // The lock file is in the settings folder, not in a folder all users share.
+    DIR* d = opendir((f.dir() / "tav").c_str());
+    ASSERT_NE(d, nullptr);
+    std::string lock;
+    while (dirent* e = readdir(d))
+        if (std::string(e->d_name).find(".lock") != std::string::npos)
+            lock = e->d_name;
+    closedir(d);
+    ASSERT_FALSE(lock.empty());
+    CloseHandle(mine);
+
+    // A lock that cannot be made is reported as a failure, with its reason.
+    ::remove((f.dir() / ("tav/" + lock)).c_str());
+    f.dir().mkdir("tav/" + lock);
+    SetLastError(0);
+    EXPECT_EQ(CreateMutexA(nullptr, FALSE, "shim test mutex"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 LPVOID g_main_fiber;

@@ -94,6 +94,16 @@ TEST_F(Window, TypedTextArrivesAsShiftJisCharacters)
     EXPECT_EQ(chars, (std::vector<WPARAM>{'A', 0x82, 0xA0}));
 }
 
+TEST_F(Window, ADetachedInputContextTurnsTextInputOff)
+{
+    const HIMC own = ImmAssociateContext(hwnd_, nullptr);
+    EXPECT_NE(own, nullptr) << "the window had its context";
+    EXPECT_FALSE(shim_text_input_active()) << "game keys reach the game, not an input method";
+    EXPECT_EQ(ImmAssociateContext(hwnd_, nullptr), nullptr) << "already detached";
+    ImmAssociateContext(hwnd_, own);
+    EXPECT_TRUE(shim_text_input_active()) << "text is asked for again";
+}
+
 TEST_F(Window, ClosingGoesThroughCloseAndDestroyToQuit)
 {
     shim_close_event();
