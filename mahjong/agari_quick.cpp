@@ -1,0 +1,190 @@
+// Quick shape tests: per-suit cut answers kept in a table filled on first use
+// (base-5 key of the nine counts; bit 0 sets only, bit 1 sets and one pair,
+// bit 7 filled).
+#include "mahjong/agari_quick.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int SUIT_KEYS = 1953125;  // 5^9
+uint8_t suit_memo[SUIT_KEYS];
+
+constexpr uint8_t CUT_SETS = 1, CUT_PAIR = 2, CUT_DONE = 0x80;
+
+int suit_key(const uint8_t c[9])
+{
+    int key = 0;
+    for (int i = 8; i >= 0; --i)
+        key = key * 5 + c[i];
+    return key;
+}
+
+uint8_t suit_bits(uint8_t c[9]);
+
+bool sets_only(uint8_t c[9])
+{
+    int i = 0;
+    while (i < 9 && !c[i])
+        ++i;
+    if (i == 9)
+        return true;
+    bool ok = false;
+    if (c[i] >= 3) {
+        c[i] = static_cast<uint8_t>(c[i] - 3);
+        ok = (suit_bits(c) & CUT_SETS) != 0;
+        c[i] = static_cast<uint8_t>(c[i] + 3);
+    }
+    if (!ok && i <= 6 && c[i + 1] && c[i + 2]) {
+        --c[i];
+        --c[i + 1];
+        --c[i + 2];
+        ok = (suit_bits(c) & CUT_SETS) != 0;
+        ++c[i];
+        ++c[i + 1];
+        ++c[i + 2];
+    }
+    return ok;
+}
+
+uint8_t suit_bits(uint8_t c[9])
+{
+    const int key = suit_key(c);
+    if (suit_memo[key] & CUT_DONE)
+        return suit_memo[key];
+    int total = 0;
+    for (int i = 0; i < 9; ++i)
+        total += c[i];
+    uint8_t bits = 0;
+    if (total % 3 == 0 && sets_only(c))
+        bits |= CUT_SETS;
+    if (total % 3 == 2)
+        for (int i = 0; i < 9 && !(bits & CUT_PAIR); ++i)
+            if (c[i] >= 2) {
+                c[i] = static_cast<uint8_t>(c[i] - 2);
+                if (suit_bits(c) & CUT_SETS)
+                    bits |= CUT_PAIR;
+                c[i] = static_cast<uint8_t>(c[i] + 2);
+            }
+    suit_memo[key] = static_cast<uint8_t>(bits | CUT_DONE);
+    return suit_memo[key];
+}
+
+// Cut answers of the four groups: the three suits and the honours.
+uint8_t group_bits(const uint8_t cnt[HAI_TABLE], int g)
+{
+    if (g < 3) {
+        uint8_t c[9];
+        std::memcpy(c, cnt + 1 + 9 * g, 9);
+        return suit_bits(c);
+    }
+    int pairs = 0;
+    for (int k = HAI_TON; k <= HAI_TYUN; ++k) {
+        if (cnt[k] == 2)
+            ++pairs;
+        else if (cnt[k] != 0 && cnt[k] != 3)
+            return 0;
+    }
+    return pairs == 0 ? CUT_SETS : pairs == 1 ? CUT_PAIR : 0;
+}
+
+bool normal_ok(const uint8_t bits[4])
+{
+    for (int h = 0; h < 4; ++h) {
+        if (!(bits[h] & CUT_PAIR))
+            continue;
+        bool rest = true;
+        for (int g = 0; g < 4 && rest; ++g)
+            if (g != h && !(bits[g] & CUT_SETS))
+                rest = false;
+        if (rest)
+            return true;
+    }
+    return false;
+}
+
+bool pairs_or_orphans(const uint8_t cnt[HAI_TABLE], int melds)
+{
+    if (melds != 0)
+        return false;
+    int pairs = 0;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        if (cnt[k] >= 2)
+            ++pairs;
+    if (pairs >= 7)
+        return true;
+    for (int k : yaochu_list)
+        if (!cnt[k])
+            return false;
+    return true;
+}
+
+bool above_four(const uint8_t cnt[HAI_TABLE])
+{
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        if (cnt[k] > 4)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void agari_quick_load(const seat_rec* s, agari_quick_t& q)
+{
+    std::memset(&q, 0, sizeof q);
+    q.melds = s->naki_cnt;
+    q.odd = s->naki_cnt < 0 || s->naki_cnt > 4;
+    for (int i = 0; i < 16; ++i) {
+        const hai_code c = s->hai[i];
+        if (!c)
+            continue;
+        if (!hai_valid(c)) {
+            q.odd = true;
+            continue;
+        }
+        ++q.cnt[hai_kind_of(c)];
+        ++q.tiles;
+    }
+}
+
+bool agari_quick_possible(const agari_quick_t& q)
+{
+    if (q.odd || q.tiles != 3 * (4 - q.melds) + 2)
+        return true;
+    if (above_four(q.cnt))
+        return false;  // no such hand is valid
+    if (pairs_or_orphans(q.cnt, q.melds))
+        return true;
+    uint8_t bits[4];
+    for (int g = 0; g < 4; ++g)
+        bits[g] = group_bits(q.cnt, g);
+    return normal_ok(bits);
+}
+
+uint64_t agari_quick_waits(const agari_quick_t& q)
+{
+    constexpr uint64_t ALL = ((uint64_t{1} << 35) - 1) & ~uint64_t{1};
+    if (q.odd || q.tiles != 3 * (4 - q.melds) + 1)
+        return ALL;
+    uint8_t cnt[HAI_TABLE];
+    std::memcpy(cnt, q.cnt, sizeof cnt);
+    if (above_four(cnt))
+        return 0;
+    uint8_t base[4];
+    for (int g = 0; g < 4; ++g)
+        base[g] = group_bits(cnt, g);
+    uint64_t out = 0;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+        if (cnt[k] >= 4)
+            continue;  // a fifth copy makes no valid hand
+        ++cnt[k];
+        uint8_t bits[4];
+        std::memcpy(bits, base, sizeof bits);
+        const int g = hai_suit[k];
+        bits[g] = group_bits(cnt, g);
+        if (normal_ok(bits) || pairs_or_orphans(cnt, q.melds))
+            out |= uint64_t{1} << k;
+        --cnt[k];
+    }
+    return out;
+}
