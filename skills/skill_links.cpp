@@ -25,6 +25,6 @@ bool member_flag(const mjbtlteam* team, int index)
 }
 }  // namespace
 
-__attribute__((weak)) int32_t team_sub189_pct(const mjbtlteam* team) { return member_flag(team, BONUS_READ_WAITS) ? 100 : 0; }
-__attribute__((weak)) int32_t team_sub190_pct(const mjbtlteam* team) { return member_flag(team, BONUS_SEE_HANDS) ? 100 : 0; }
-__attribute__((weak)) int32_t naki_waza_chk(seat_rec*, const mjbtlteam*) { return 0; }
+__attribute__((weak)) int32_t team_sub189_pct(mjbtlteam* team) { return member_flag(team, BONUS_READ_WAITS) ? 100 : 0; }
+__attribute__((weak)) int32_t team_sub190_pct(mjbtlteam* team) { return member_flag(team, BONUS_SEE_HANDS) ? 100 : 0; }
+__attribute__((weak)) int32_t naki_waza_chk(seat_rec*, mjbtlteam*) { return 0; }
