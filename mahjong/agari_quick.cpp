@@ -170,21 +170,102 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
     std::memcpy(cnt, q.cnt, sizeof cnt);
     if (above_four(cnt))
         return 0;
+    // Seven pairs and thirteen orphans: the pair count and the orphan kinds
+    // held, each raised by at most one by the added tile.
+    int pairs = 0, orphans = 0;
+    bool orphan[HAI_TABLE] = {};
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        pairs += cnt[k] >= 2;
+    for (int k : yaochu_list) {
+        orphan[k] = true;
+        orphans += cnt[k] > 0;
+    }
+    const bool closed = q.melds == 0;
     uint8_t base[4];
-    for (int g = 0; g < 4; ++g)
+    int bad = 0, bad_group = -1;
+    for (int g = 0; g < 4; ++g) {
         base[g] = group_bits(cnt, g);
+        if (!base[g]) {
+            ++bad;
+            bad_group = g;
+        }
+    }
     uint64_t out = 0;
     for (int k = 1; k <= HAI_KIND_MAX; ++k) {
         if (cnt[k] >= 4)
             continue;  // a fifth copy makes no valid hand
+        if (closed && (pairs + (cnt[k] == 1) >= 7 || orphans + (orphan[k] && !cnt[k]) == 13)) {
+            out |= uint64_t{1} << k;
+            continue;
+        }
+        const int g = hai_suit[k];
+        // Every other group must already cut into sets or a pair.
+        if (bad > 1 || (bad == 1 && bad_group != g))
+            continue;
         ++cnt[k];
         uint8_t bits[4];
         std::memcpy(bits, base, sizeof bits);
-        const int g = hai_suit[k];
         bits[g] = group_bits(cnt, g);
-        if (normal_ok(bits) || pairs_or_orphans(cnt, q.melds))
-            out |= uint64_t{1} << k;
         --cnt[k];
+        if (normal_ok(bits))
+            out |= uint64_t{1} << k;
     }
     return out;
+}
+
+bool agari_quick_normal_near(const agari_quick_t& q)
+{
+    const int full = 3 * (4 - q.melds) + 2;
+    if (q.odd || (q.tiles != full - 1 && q.tiles != full))
+        return true;
+    uint8_t cnt[HAI_TABLE];
+    std::memcpy(cnt, q.cnt, sizeof cnt);
+    if (above_four(cnt))
+        return true;  // left to the full test
+    uint8_t base[4];
+    for (int g = 0; g < 4; ++g)
+        base[g] = group_bits(cnt, g);
+    // Each group's answer with one more tile of a kind.
+    uint8_t with[HAI_TABLE] = {};
+    for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+        ++cnt[k];
+        with[k] = group_bits(cnt, hai_suit[k]);
+        --cnt[k];
+    }
+    if (q.tiles == full - 1) {
+        for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+            uint8_t bits[4];
+            std::memcpy(bits, base, sizeof bits);
+            bits[hai_suit[k]] = with[k];
+            if (normal_ok(bits))
+                return true;
+        }
+        return false;
+    }
+    for (int r = 1; r <= HAI_KIND_MAX; ++r) {
+        if (!cnt[r])
+            continue;
+        const int gr = hai_suit[r];
+        --cnt[r];
+        const uint8_t removed = group_bits(cnt, gr);
+        for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+            uint8_t bits[4];
+            std::memcpy(bits, base, sizeof bits);
+            bits[gr] = removed;
+            const int gk = hai_suit[k];
+            if (gk == gr) {
+                ++cnt[k];
+                bits[gk] = group_bits(cnt, gk);
+                --cnt[k];
+            } else {
+                bits[gk] = with[k];
+            }
+            if (normal_ok(bits)) {
+                ++cnt[r];
+                return true;
+            }
+        }
+        ++cnt[r];
+    }
+    return false;
 }

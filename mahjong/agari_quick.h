@@ -28,3 +28,9 @@ bool agari_quick_possible(const agari_quick_t& q);
 // k certainly makes no complete hand. Every bit is set when the tile count is
 // not one short of complete.
 uint64_t agari_quick_waits(const agari_quick_t& q);
+
+// The standard shape (sets and a pair) only, for the tenpai tests: false
+// when no kind added to these tiles (13-tile form), or no tile exchanged for
+// another kind (14-tile form), can make sets and a pair. Every other tile
+// count answers true.
+bool agari_quick_normal_near(const agari_quick_t& q);

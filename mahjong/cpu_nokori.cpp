@@ -219,14 +219,22 @@ void cpu_sute_jihai(mjgamechr* a, const shape_rec* shape)
         many += t >= 2;
         lone += t == 1;
     }
+    // The unseen copies are counted only when a single honour asks for them.
     uint8_t unseen[HAI_TABLE];
-    hai_unseen_count(unseen, s, team_sub190_pct(a->team) != 0 ? 1 : 0);
+    bool counted = false;
+    auto unseen_of = [&](int k) {
+        if (!counted) {
+            hai_unseen_count(unseen, s, team_sub190_pct(a->team) != 0 ? 1 : 0);
+            counted = true;
+        }
+        return unseen[k];
+    };
 
     int singles = 0, doubles = 0, first_dead = 0;
     for (int k = HAI_TON; k <= HAI_TYUN; ++k) {
         if (hist[k] == 1) {
             ++singles;
-            if (!first_dead && unseen[k] == 0 && cpu_safe_kind(a, k))
+            if (!first_dead && unseen_of(k) == 0 && cpu_safe_kind(a, k))
                 first_dead = k;
         } else if (hist[k] >= 2) {
             ++doubles;
@@ -275,7 +283,7 @@ void cpu_sute_jihai(mjgamechr* a, const shape_rec* shape)
         const uint32_t st = rand_get() & 0xFFFF;
         for (int i = 0; i < 7; ++i) {
             const int k = honour_at(st, i);
-            if (hist[k] == 1 && unseen[k] == want && choose_kind(a, k))
+            if (hist[k] == 1 && unseen_of(k) == want && choose_kind(a, k))
                 return;
         }
     }
