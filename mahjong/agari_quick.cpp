@@ -49,6 +49,9 @@ bool sets_only(uint8_t c[9])
 
 uint8_t suit_bits(uint8_t c[9])
 {
+    for (int i = 0; i < 9; ++i)
+        if (c[i] > 4)
+            return 0;  // no valid hand holds a fifth copy
     const int key = suit_key(c);
     if (suit_memo[key] & CUT_DONE)
         return suit_memo[key];
@@ -228,12 +231,16 @@ bool agari_quick_normal_near(const agari_quick_t& q)
     // Each group's answer with one more tile of a kind.
     uint8_t with[HAI_TABLE] = {};
     for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+        if (cnt[k] >= 4)
+            continue;  // a fifth copy is never tried
         ++cnt[k];
         with[k] = group_bits(cnt, hai_suit[k]);
         --cnt[k];
     }
     if (q.tiles == full - 1) {
         for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+            if (cnt[k] >= 4)
+                continue;
             uint8_t bits[4];
             std::memcpy(bits, base, sizeof bits);
             bits[hai_suit[k]] = with[k];
@@ -249,6 +256,8 @@ bool agari_quick_normal_near(const agari_quick_t& q)
         --cnt[r];
         const uint8_t removed = group_bits(cnt, gr);
         for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+            if (cnt[k] >= 4)
+                continue;
             uint8_t bits[4];
             std::memcpy(bits, base, sizeof bits);
             bits[gr] = removed;
