@@ -73,13 +73,37 @@ uint8_t suit_bits(uint8_t c[9])
     return suit_memo[key];
 }
 
+constexpr int pow5[9] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625};
+
+// The cut answers of a suit by its key (counts 0..4 only).
+uint8_t suit_lookup(int key)
+{
+    if (suit_memo[key] & CUT_DONE)
+        return suit_memo[key];
+    uint8_t c[9];
+    for (int i = 0; i < 9; ++i) {
+        c[i] = static_cast<uint8_t>(key % 5);
+        key /= 5;
+    }
+    return suit_bits(c);
+}
+
+int suit_key_of(const uint8_t cnt[HAI_TABLE], int g)
+{
+    int key = 0;
+    for (int i = 8; i >= 0; --i)
+        key = key * 5 + cnt[1 + 9 * g + i];
+    return key;
+}
+
 // Cut answers of the four groups: the three suits and the honours.
 uint8_t group_bits(const uint8_t cnt[HAI_TABLE], int g)
 {
     if (g < 3) {
-        uint8_t c[9];
-        std::memcpy(c, cnt + 1 + 9 * g, 9);
-        return suit_bits(c);
+        for (int i = 1 + 9 * g; i <= 9 + 9 * g; ++i)
+            if (cnt[i] > 4)
+                return 0;  // no valid hand holds a fifth copy
+        return suit_lookup(suit_key_of(cnt, g));
     }
     int pairs = 0;
     for (int k = HAI_TON; k <= HAI_TYUN; ++k) {
@@ -193,6 +217,9 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
             bad_group = g;
         }
     }
+    int keys[3];
+    for (int g = 0; g < 3; ++g)
+        keys[g] = suit_key_of(cnt, g);
     uint64_t out = 0;
     for (int k = 1; k <= HAI_KIND_MAX; ++k) {
         if (cnt[k] >= 4)
@@ -205,11 +232,15 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
         // Every other group must already cut into sets or a pair.
         if (bad > 1 || (bad == 1 && bad_group != g))
             continue;
-        ++cnt[k];
         uint8_t bits[4];
         std::memcpy(bits, base, sizeof bits);
-        bits[g] = group_bits(cnt, g);
-        --cnt[k];
+        if (g < 3) {
+            bits[g] = suit_lookup(keys[g] + pow5[hai_num[k] - 1]);
+        } else {
+            ++cnt[k];
+            bits[g] = group_bits(cnt, g);
+            --cnt[k];
+        }
         if (normal_ok(bits))
             out |= uint64_t{1} << k;
     }
