@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
+const bool mjself_steering = false;
+
 const char* const mjself_usage =
     "usage: mjself [--seats 2|4] [--hands N] [--seed S] [--types T,T,T,T] [--luck SEAT:word=V[,word=V]]...\n"
     "              [--read SEAT[,SEAT]] [--plain] [--log FILE] [--split]\n"

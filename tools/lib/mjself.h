@@ -50,6 +50,11 @@ struct mjself_result {
     mjself_split split;
 };
 
+// True when the deal and the draws follow the teams' luck words (the wall
+// building and the luck-steered draw); false while only the plain shuffle
+// and draw are built.
+extern const bool mjself_steering;
+
 // Reads the command line; false with a message for bad arguments.
 bool mjself_parse(int argc, const char* const* argv, mjself_opts& out, std::string& error);
 extern const char* const mjself_usage;
