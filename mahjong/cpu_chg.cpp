@@ -139,9 +139,9 @@ hai_code cpu_river_agari(mjgamechr* a, int32_t slot)
     int recs[2], river_no[2], n = 0;
     recs[n] = s->seat_id;
     river_no[n++] = 0;
-    if (mjgamechr_cnt <= 2)
-        for (int i = 0; i < mjgamechr_cnt; ++i) {
-            const mjgamechr* o = mjgamechr_list[i];
+    if (g_mjgamechr_cnt <= 2)
+        for (int i = 0; i < g_mjgamechr_cnt; ++i) {
+            const mjgamechr* o = g_mjgamechr[i];
             if (o && o->team && o->seat && o->team->team_id != a->team->team_id) {
                 recs[n] = o->seat->seat_id;
                 river_no[n++] = 2;
@@ -268,11 +268,11 @@ int32_t cpu_chg_pick(mjgamechr* a, int32_t limit, uint8_t* want, uint8_t* give)
     seat_rec* s = a->seat;
     if (wins_now(s))
         return 0;
-    a->cpu.sute_sel = -1;
+    a->sute_sel = -1;
     cpu_sute_tenpai(a);
-    const int slot = a->cpu.sute_sel;
+    const int slot = a->sute_sel;
     if (slot >= 0) {
-        a->cpu.sute_sel = -1;
+        a->sute_sel = -1;
         const hai_code tile = cpu_river_agari(a, slot);
         if (!tile)
             return 0;

@@ -22,8 +22,8 @@ int32_t cpu_riti(mjgamechr* a)
     if (a->disp_no != 0 && s->ten <= 1100)
         return 0;
     int later_riti = 0;
-    for (int i = 1; i < mjgamechr_cnt; ++i)
-        if (mjgamechr_list[i] && mjgamechr_list[i]->seat && mjgamechr_list[i]->seat->riti)
+    for (int i = 1; i < g_mjgamechr_cnt; ++i)
+        if (g_mjgamechr[i] && g_mjgamechr[i]->seat && g_mjgamechr[i]->seat->riti)
             ++later_riti;
     if (later_riti >= 2)
         return 0;
@@ -43,7 +43,7 @@ int32_t cpu_riti(mjgamechr* a)
     if (n == 0)
         return 0;
     const int chosen = cands[static_cast<int>((rand_get() & 0xFFFF) % static_cast<uint32_t>(n))];
-    a->cpu.sute_sel = chosen;
+    a->sute_sel = chosen;
     if (a->team->team_cnt[TEAM_CNT_RIICHI_PICKY] != 0) {
         const int r = static_cast<int>((rand_get() & 0xFFFF) % 5);
         if (!cand[(chosen + 12 + r) % 14])
@@ -63,9 +63,9 @@ uint32_t cpu_naki_chk(mjgamechr* a)
         return 0;
     shape_rec shape;
     hand_shape(s, shape);
-    const int given = naki_waza_chk(s, a->team);
+    const uint32_t given = naki_waza_chk(s, a->team);
     if (given)
-        return static_cast<uint32_t>(given);
+        return given;
     if (shape.toitu_cnt >= 5 || shape.yaochu_var >= 10)
         return 0;
 

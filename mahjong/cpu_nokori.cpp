@@ -92,7 +92,7 @@ bool choose_kind(mjgamechr* a, int kind)
     const int slot = cpu_first_safe_slot(a, kind);
     if (slot < 0)
         return false;
-    a->cpu.sute_sel = slot;
+    a->sute_sel = slot;
     return true;
 }
 
@@ -224,7 +224,7 @@ void cpu_sute_jihai(mjgamechr* a, const shape_rec* shape)
     bool counted = false;
     auto unseen_of = [&](int k) {
         if (!counted) {
-            hai_unseen_count(unseen, s, team_sub190_pct(a->team) != 0 ? 1 : 0);
+            hai_unseen_count(unseen, s, (a->team ? team_sub190_pct(*a->team) : 0) != 0 ? 1 : 0);
             counted = true;
         }
         return unseen[k];
@@ -313,7 +313,7 @@ void cpu_sute_koritu(mjgamechr* a, const shape_rec* shape)
     }
 
     cpu_sute_jihai(a, shape);
-    if (a->cpu.sute_sel >= 0)
+    if (a->sute_sel >= 0)
         return;
 
     int suit_tiles[4] = {};

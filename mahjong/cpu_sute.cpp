@@ -42,7 +42,7 @@ bool choose_kind(mjgamechr* a, int kind)
     const int slot = cpu_first_safe_slot(a, kind);
     if (slot < 0)
         return false;
-    a->cpu.sute_sel = slot;
+    a->sute_sel = slot;
     return true;
 }
 
@@ -81,7 +81,7 @@ void cpu_reset(mjgamechr* a)
     if (!a)
         return;
     std::memset(&a->cpu, 0, sizeof a->cpu);
-    a->cpu.sute_sel = -1;
+    a->sute_sel = -1;
     a->chg = {-1, -1, -1};
 }
 
@@ -130,7 +130,7 @@ void mati_sute_tbl(seat_rec* s, uint8_t table[MATI_SUTE_SIZE])
 void cpu_sute_log(const mjgamechr* a, const char* label)
 {
     const seat_rec* s = a->seat;
-    const int slot = a->cpu.sute_sel;
+    const int slot = a->sute_sel;
     DebugPrintf("%-10s %2d %s %s:%s:%s:%s:%s:%s:%s:%s:%s:%s:%s:%s:%s:%s\n", label, slot,
                 slot >= 0 && slot < 16 ? hai_str(s->hai[slot]) : "", hai_str(s->hai[0]), hai_str(s->hai[1]),
                 hai_str(s->hai[2]), hai_str(s->hai[3]), hai_str(s->hai[4]), hai_str(s->hai[5]), hai_str(s->hai[6]),
@@ -146,7 +146,7 @@ void cpu_sute_tenpai(mjgamechr* a)
         return;
     for (int slot = 0; slot < 14; ++slot)
         if (a->cpu.mati_sute[1 + slot] && slot_safe(a, slot)) {
-            a->cpu.sute_sel = slot;
+            a->sute_sel = slot;
             return;
         }
     if (!ritichk(s))
@@ -154,7 +154,7 @@ void cpu_sute_tenpai(mjgamechr* a)
     tenpai_sute_flags(s);
     for (int slot = 0; slot < 14; ++slot)
         if (s->sute_ok[slot] && slot_safe(a, slot)) {
-            a->cpu.sute_sel = slot;
+            a->sute_sel = slot;
             return;
         }
 }
@@ -202,7 +202,7 @@ void cpu_sute_4anko(mjgamechr* a)
     uint8_t hist[HAI_TABLE];
     cpu_hist(a, hist);
     uint8_t unseen[HAI_TABLE];
-    hai_unseen_count(unseen, s, team_sub190_pct(a->team) != 0 ? 1 : 0);
+    hai_unseen_count(unseen, s, (a->team ? team_sub190_pct(*a->team) : 0) != 0 ? 1 : 0);
     uint32_t st = walk_start();
     for (int i = 0; i < 35; ++i) {
         const int k = kind_at(st, i);
@@ -236,21 +236,21 @@ void cpu_sute_4anko(mjgamechr* a)
 
 void cpu_sute_sel(mjgamechr* a)
 {
-    a->cpu.sute_sel = -1;
+    a->sute_sel = -1;
     seat_rec* s = a->seat;
     if (!s)
         return;
     const int last = hand_last_slot(a);
     if (s->riti) {
-        a->cpu.sute_sel = last;
+        a->sute_sel = last;
         cpu_sute_log(a, "riti");
         return;
     }
     atarihai(a);
-    a->cpu.read_flag = team_sub189_pct(a->team) != 0 || (is_vs_mode() && team_sub190_pct(a->team) != 0);
+    a->cpu.read_flag = (a->team ? team_sub189_pct(*a->team) : 0) != 0 || (is_vs_mode() && (a->team ? team_sub190_pct(*a->team) : 0) != 0);
 
     cpu_sute_tenpai(a);
-    if (a->cpu.sute_sel >= 0) {
+    if (a->sute_sel >= 0) {
         cpu_sute_log(a, "tenpai");
         return;
     }
@@ -278,42 +278,42 @@ void cpu_sute_sel(mjgamechr* a)
     case CPU_PLAN_KOKUSI: cpu_sute_kokusi(a); break;
     default: break;
     }
-    if (a->cpu.sute_sel >= 0) {
+    if (a->sute_sel >= 0) {
         cpu_sute_log(a, "ext");
         return;
     }
 
     cpu_sute_koritu(a, &shape);
-    if (a->cpu.sute_sel >= 0) {
+    if (a->sute_sel >= 0) {
         cpu_sute_log(a, "type_yc");
         return;
     }
     cpu_sute_nokori(a);
-    if (a->cpu.sute_sel >= 0) {
+    if (a->sute_sel >= 0) {
         cpu_sute_log(a, "type_ss");
         return;
     }
     cpu_sute_nokori2(a);
-    if (a->cpu.sute_sel >= 0) {
+    if (a->sute_sel >= 0) {
         cpu_sute_log(a, "type_b");
         return;
     }
 
-    a->cpu.sute_sel = rand_deck_a_get() % (last + 1);
+    a->sute_sel = rand_deck_a_get() % (last + 1);
     cpu_sute_log(a, "rand");
     cpu_sute_rand_fix(a);
-    const int slot = a->cpu.sute_sel;
+    const int slot = a->sute_sel;
     if (s->hai[slot] && slot_safe(a, slot)) {
         cpu_sute_log(a, "end a");
         return;
     }
     for (int i = 0; i <= last; ++i)
         if (s->hai[i] && slot_safe(a, i)) {
-            a->cpu.sute_sel = i;
+            a->sute_sel = i;
             cpu_sute_log(a, "end b");
             return;
         }
-    a->cpu.sute_sel = last;
+    a->sute_sel = last;
 }
 
 int cpu_sute(mjgamechr* a)
@@ -322,7 +322,7 @@ int cpu_sute(mjgamechr* a)
         return 0;
     cpu_sute_sel(a);
     const seat_rec* s = a->seat;
-    int slot = a->cpu.sute_sel;
+    int slot = a->sute_sel;
     if (slot >= 0 && slot < 16 && slot_barred(s, slot)) {
         // The drawn tile when it is free; else the lowest free slot; the drawn
         // tile again only when every tile is marked or barred.
@@ -334,7 +334,7 @@ int cpu_sute(mjgamechr* a)
             if (s->hai[i] && !slot_barred(s, i))
                 free_slot = i;
         slot = free_slot >= 0 ? free_slot : last;
-        a->cpu.sute_sel = slot;
+        a->sute_sel = slot;
     }
     return slot < 0 ? 0 : slot;
 }

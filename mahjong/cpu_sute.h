@@ -31,9 +31,9 @@ constexpr int MATI_SUTE_SIZE = 577;
 constexpr int MATI_SUTE_ROW = 17;  // offset of slot 0's row
 inline uint8_t* mati_sute_row(uint8_t table[MATI_SUTE_SIZE], int slot) { return table + MATI_SUTE_ROW + 35 * slot; }
 
-// The computer's scratch of one table actor (cleared by cpu_reset).
+// The computer's scratch of one table actor (cleared by cpu_reset); the
+// slot of the last decision is the actor's chosen discard slot, sute_sel.
 struct cpu_work {
-    int32_t sute_sel;    // hand slot of the last decision, -1 none
     int32_t plan;        // cpu_plan
     int32_t type;        // the team's computer type, copied by every call decision
     int32_t read_flag;   // may read other seats' winning tiles (set by every discard decision)
@@ -42,7 +42,7 @@ struct cpu_work {
     uint8_t mati_sute[MATI_SUTE_SIZE];
     uint8_t pad[3];
 };
-static_assert(sizeof(cpu_work) == 16 + 512 + 580);
+static_assert(sizeof(cpu_work) == 12 + 512 + 580);
 
 // The exchange choice of the exchange planning: the river used (0 the
 // actor's own, 2 the other seat's), the position in that river and the hand

@@ -4,6 +4,8 @@
 // and put back before it returns.
 #include "mahjong/mati_ten.h"
 
+#include "match/mjgamechr.h"
+
 #include "app/rand.h"
 #include "mahjong/agari.h"
 #include "mahjong/agari_quick.h"
@@ -226,8 +228,8 @@ void atarihai(mjgamechr* a)
     if (!a)
         return;
     std::memset(a->cpu.ata_other, 0, MATI_TABLE);
-    for (int i = 0; i < mjgamechr_cnt; ++i) {
-        mjgamechr* o = mjgamechr_list[i];
+    for (int i = 0; i < g_mjgamechr_cnt; ++i) {
+        mjgamechr* o = g_mjgamechr[i];
         if (o && o != a && o->seat && o->seat != a->seat)
             flag_waits(o->seat, a->cpu.ata_other);
     }
@@ -260,9 +262,10 @@ int atarihai_slot_chk(const mjgamechr* a, int slot)
 // ---------------------------------------------------------------------------
 // The winning-draw search.
 
-hai_code tumo_agari_find(seat_rec* s, int query)
+hai_code tumo_agari_find(mjgamechr* chr, int query)
 {
-    if (!tenpaichk(s))
+    seat_rec* s = chr ? chr->seat : nullptr;
+    if (!s || !tenpaichk(s))
         return 0;
     // The seat is valued in place and put back whole afterwards.
     seat_rec saved;

@@ -1,30 +1,25 @@
-// PROVISIONAL
+// Weak stand-ins for skill routines that the rules call before the skills
+// module defines them. Each block belongs to the routine's caller; the real
+// definition replaces it at link time and the block is then deleted.
 #include "skills/skill_links.h"
 
-// ---------------------------------------------------------------------------
-// Stand-ins of the computer's reading, see-through and call-ability queries
-// until the skill module answers them: only the members' own flags count
-// (bonus 31 reads winning tiles, bonus 30 sees the other hands), and no call
-// ability is ever given.
+// --- luck and effect queries of the deal and the draw ---
+// Leaves the team's luck values as they were set.
+__attribute__((weak)) void act_jk(mjbtlteam*) {}
+// No member carries an effect.
+__attribute__((weak)) int32_t kouka_sum(btl_member*, int32_t) { return 0; }
 
-#include "match/team_rec.h"
-
-namespace {
-constexpr int BONUS_SEE_HANDS = 30;
-constexpr int BONUS_READ_WAITS = 31;
-
-bool member_flag(const mjbtlteam* team, int index)
+// --- reading and call-ability queries of the computer's play ---
+// Only the members' own flags count (bonus 31 reads the winning tiles,
+// bonus 30 sees the other hands); no call ability is ever given.
+static bool member_flag(const mjbtlteam& team, int index)
 {
-    if (!team)
-        return false;
-    const int n = team->member_count < 0 ? 0 : team->member_count > TEAM_HOLDER_SLOT ? TEAM_HOLDER_SLOT : team->member_count;
+    const int n = team.member_count < 0 ? 0 : team.member_count > TEAM_HOLDER_SLOT ? TEAM_HOLDER_SLOT : team.member_count;
     for (int i = 0; i < n; ++i)
-        if (team->member[i].bonus[index])
+        if (team.member[i].bonus[index])
             return true;
     return false;
 }
-}  // namespace
-
-__attribute__((weak)) int32_t team_sub189_pct(mjbtlteam* team) { return member_flag(team, BONUS_READ_WAITS) ? 100 : 0; }
-__attribute__((weak)) int32_t team_sub190_pct(mjbtlteam* team) { return member_flag(team, BONUS_SEE_HANDS) ? 100 : 0; }
-__attribute__((weak)) int32_t naki_waza_chk(seat_rec*, mjbtlteam*) { return 0; }
+__attribute__((weak)) int team_sub189_pct(const mjbtlteam& team) { return member_flag(team, 31) ? 100 : 0; }
+__attribute__((weak)) int team_sub190_pct(const mjbtlteam& team) { return member_flag(team, 30) ? 100 : 0; }
+__attribute__((weak)) uint32_t naki_waza_chk(seat_rec*, mjbtlteam*) { return 0; }

@@ -82,7 +82,7 @@ TEST_F(CpuChg, WinningHandAndRiverWin)
     EXPECT_EQ(actors[0].chg.river, 0);
     EXPECT_EQ(actors[0].chg.pos, 0);
     EXPECT_EQ(actors[0].chg.slot, 0);
-    EXPECT_EQ(actors[0].cpu.sute_sel, -1);
+    EXPECT_EQ(actors[0].sute_sel, -1);
 }
 
 TEST_F(CpuChg, OtherRiverOnlyAtTwoActors)

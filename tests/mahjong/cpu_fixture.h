@@ -28,14 +28,14 @@ protected:
     }
     void TearDown() override
     {
-        mjgamechr_cnt = 0;
+        mjgamechr_list_clear();
         TableTest::TearDown();
     }
     // Seats the actors on the current table; the list holds n of them.
     void use_actors(int n)
     {
         std::memset(actors, 0, sizeof actors);
-        mjgamechr_cnt = 0;
+        mjgamechr_list_clear();
         for (int r = 0; r < 4; ++r) {
             mjgamechr& a = actors[r];
             a.disp_no = r;
@@ -45,7 +45,7 @@ protected:
             a.seat = &ru3_sys_cur->seat[r];
             cpu_reset(&a);
             if (r < n)
-                mjgamechr_list[mjgamechr_cnt++] = &a;
+                mjgamechr_list_add(&a);
         }
     }
     // The team of actor r reads the other seats' winning tiles.

@@ -55,7 +55,7 @@ TEST_F(CpuNaki, WhoMayDeclareRiichi)
         if (c.declares) {
             ASSERT_EQ(answer, 14) << c.name;
             EXPECT_EQ(hai_kind_of(s->hai[answer - 1]), 32) << c.name;
-            EXPECT_EQ(actors[c.actor].cpu.sute_sel, 13) << c.name;
+            EXPECT_EQ(actors[c.actor].sute_sel, 13) << c.name;
         } else {
             EXPECT_EQ(answer, 0) << c.name;
         }

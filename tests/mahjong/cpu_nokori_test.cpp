@@ -65,27 +65,27 @@ TEST_F(CpuNokori, HonourHeldFourTimesFirst)
     seat_rec* s = hand(0, "1111z123p456p789s5m");
     mjgamechr* a = &actors[0];
     cpu_sute_nokori(a);
-    ASSERT_GE(a->cpu.sute_sel, 0);
-    EXPECT_EQ(hai_kind_of(s->hai[a->cpu.sute_sel]), 28);
+    ASSERT_GE(a->sute_sel, 0);
+    EXPECT_EQ(hai_kind_of(s->hai[a->sute_sel]), 28);
 
     // With the east known as a wait the single leftover 5m goes instead.
     a->cpu.read_flag = 1;
     a->cpu.ata_other[28] = 1;
-    a->cpu.sute_sel = -1;
+    a->sute_sel = -1;
     cpu_sute_nokori(a);
-    ASSERT_GE(a->cpu.sute_sel, 0);
-    EXPECT_EQ(hai_kind_of(s->hai[a->cpu.sute_sel]), 5);
+    ASSERT_GE(a->sute_sel, 0);
+    EXPECT_EQ(hai_kind_of(s->hai[a->sute_sel]), 5);
 }
 
 TEST_F(CpuNokori, CompleteGroupsLeaveNothing)
 {
     hand(0, "123m456m789p234s22z");
     mjgamechr* a = &actors[0];
-    a->cpu.sute_sel = -1;
+    a->sute_sel = -1;
     cpu_sute_nokori(a);
-    EXPECT_EQ(a->cpu.sute_sel, -1);
+    EXPECT_EQ(a->sute_sel, -1);
     cpu_sute_nokori2(a);
-    EXPECT_EQ(a->cpu.sute_sel, -1);
+    EXPECT_EQ(a->sute_sel, -1);
     cpu_sute_rand_fix(a);
-    EXPECT_EQ(a->cpu.sute_sel, -1);
+    EXPECT_EQ(a->sute_sel, -1);
 }

@@ -33,7 +33,7 @@ protected:
         cpu_sute_sel(a);
         g_rand = r;
         g_rand_deck_a = d;
-        return a->cpu.sute_sel;
+        return a->sute_sel;
     }
 };
 
@@ -175,8 +175,8 @@ TEST_F(CpuSute, PlanHandlersThrowWhatThePlanDoesNotKeep)
         case CPU_PLAN_KOKUSI: cpu_sute_kokusi(a); break;
         default: cpu_sute_4anko(a); break;
         }
-        ASSERT_GE(a->cpu.sute_sel, 0) << c.hand;
-        const int k = hai_kind_of(s->hai[a->cpu.sute_sel]);
+        ASSERT_GE(a->sute_sel, 0) << c.hand;
+        const int k = hai_kind_of(s->hai[a->sute_sel]);
         EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), k), c.allowed.end()) << c.hand << " threw " << k;
     }
 }
@@ -190,7 +190,7 @@ TEST_F(CpuSute, ResetClearsTheScratch)
     a->cpu.mati_sute[0] = 1;
     cpu_reset(a);
     EXPECT_EQ(a->cpu.plan, CPU_PLAN_NORMAL);
-    EXPECT_EQ(a->cpu.sute_sel, -1);
+    EXPECT_EQ(a->sute_sel, -1);
     EXPECT_EQ(a->cpu.read_flag, 0);
     EXPECT_EQ(a->cpu.ata_other[5], 0);
     EXPECT_EQ(a->cpu.mati_sute[0], 0);

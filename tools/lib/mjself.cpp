@@ -8,19 +8,23 @@
 #include "mahjong/cpu_naki.h"
 #include "mahjong/cpu_sute.h"
 #include "mahjong/naki.h"
+#include "mahjong/tumo_luck.h"
 #include "mahjong/shape.h"
 #include "mahjong/tumo.h"
 #include "mahjong/yama.h"
+#include "mahjong/yamamake.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/seed.h"
 #include "skills/member_rec.h"
-#include "tests/mahjong/table_check.h"
+#include "table/haipai_hint.h"
+#include "tools/lib/mjdeal.h"
+#include "tools/lib/match_check.h"
 
 #include <cstdlib>
 #include <cstring>
 
-const bool mjself_steering = false;
+const bool mjself_steering = true;
 
 const char* const mjself_usage =
     "usage: mjself [--seats 2|4] [--hands N] [--seed S] [--types T,T,T,T] [--luck SEAT:word=V[,word=V]]...\n"
@@ -47,32 +51,25 @@ bool parse_int(const char* s, int64_t lo, int64_t hi, int64_t& out)
     return true;
 }
 
-bool parse_luck(const std::string& text, mjself_opts& o)
+// --luck as mjdeal reads it: the words it names are set, the others kept.
+bool parse_luck(const std::string& text, mjself_opts& o, std::string& error)
 {
+    mjdeal_opts deal;
+    if (!mjdeal_parse({"--seats", "4", "--luck", text}, deal, error))
+        return false;
     const size_t colon = text.find(':');
     int64_t seat;
     if (colon == std::string::npos || !parse_int(text.substr(0, colon).c_str(), 0, 3, seat))
         return false;
-    size_t at = colon + 1;
-    while (at <= text.size()) {
-        size_t comma = text.find(',', at);
-        if (comma == std::string::npos)
-            comma = text.size();
-        const std::string item = text.substr(at, comma - at);
-        const size_t eq = item.find('=');
-        if (eq == std::string::npos)
-            return false;
-        static const char* const words[4] = {"deal", "shape", "riichi", "tenpai"};
-        int w = -1;
-        for (int i = 0; i < 4; ++i)
-            if (item.compare(0, eq, words[i]) == 0 && std::strlen(words[i]) == eq)
-                w = i;
-        int64_t v;
-        if (w < 0 || !parse_int(item.substr(eq + 1).c_str(), 0, 100, v))
-            return false;
-        o.luck[seat][w] = static_cast<int32_t>(v);
-        at = comma + 1;
-    }
+    static const char* const words[4] = {"deal=", "shape=", "riichi=", "tenpai="};
+    for (int w = 0; w < 4; ++w)
+        if (text.find(words[w], colon) != std::string::npos) {
+            if (deal.seat[seat].luck[w] < 0 || deal.seat[seat].luck[w] > 100) {
+                error = "--luck values run from 0 to 100";
+                return false;
+            }
+            o.luck[seat][w] = deal.seat[seat].luck[w];
+        }
     return true;
 }
 
@@ -125,8 +122,11 @@ bool mjself_parse(int argc, const char* const* argv, mjself_opts& o, std::string
             o.types_set = true;
             ++i;
         } else if (arg == "--luck") {
-            if (!need(val && parse_luck(val, o), "--luck"))
+            std::string why;
+            if (!val || !parse_luck(val, o, why)) {
+                error = "bad value for --luck" + (why.empty() ? std::string() : ": " + why);
                 return false;
+            }
             ++i;
         } else if (arg == "--read") {
             const std::string text = val ? val : "";
@@ -282,6 +282,8 @@ struct self_play {
                 team.member[0].bonus[31] = 1;
         }
         ru3_sys_init(seats == 2 ? MJ_LAYOUT_VS : MJ_LAYOUT_P4);
+        yamamake_static_reset();
+        haipai_hint = 0;
         ru3_sys* t = ru3_sys_cur;
         points_total = 0;
         for (int rec = 0; rec < seats; ++rec) {
@@ -294,7 +296,7 @@ struct self_play {
         }
         seki_set(0, 1);
         std::memset(actors, 0, sizeof actors);
-        mjgamechr_cnt = 0;
+        mjgamechr_list_clear();
         for (int rec = 0; rec < seats; ++rec) {
             mjgamechr& a = actors[rec];
             a.team_no = rec;
@@ -302,7 +304,7 @@ struct self_play {
             a.local = rec == 0;
             a.team = &g_mj_team[rec];
             a.seat = &t->seat[rec];
-            mjgamechr_list[mjgamechr_cnt++] = &a;
+            mjgamechr_list_add(&a);
         }
         ++r.matches;
     }
@@ -310,13 +312,23 @@ struct self_play {
     void hand_start()
     {
         kyoku_init();
+        mjbtlteam* teams[TEAM_MAX] = {};
         for (int rec = 0; rec < seats; ++rec) {
+            mjgamechr_draw_reset(&actors[rec]);
             cpu_reset(&actors[rec]);
+            // The luck words and tendencies as the effect engine leaves them.
+            mjbtlteam& team = g_mj_team[rec];
             for (int w = 0; w < 4; ++w)
-                g_mj_team[rec].luck[w] = o.luck[rec][w];
+                team.luck[w] = o.luck[rec][w];
+            team.tend[0] = 0;
+            team.tend[1] = 50;
+            team.tend[2] = 50;
+            teams[rec] = &team;
             riichi_hand[rec] = called_hand[rec] = false;
         }
         yama_reset();
+        if (!o.plain)
+            yamamake_try(teams, seats);
         haipai_kubari();
         dora_open();
         hai_sort_all();
@@ -485,6 +497,8 @@ struct self_play {
             seat_rec* s = turn_seat();
             mjgamechr* a = actor_of(s);
             if (draw) {
+                if (!after_kan)
+                    tumo_luck(a);
                 if (!(after_kan ? kan_tumo(s) : tumo_set(s)))
                     return fail(after_kan ? "no replacement tile to draw" : "the draw position was already taken");
                 if (after_kan)
@@ -592,7 +606,7 @@ bool mjself_run(const mjself_opts& opts, mjself_result& out, std::FILE* log)
         out.error = play.fault;
         out.error_hand = out.hands;
     }
-    mjgamechr_cnt = 0;
+    mjgamechr_list_clear();
     return ok;
 }
 

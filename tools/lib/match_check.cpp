@@ -1,0 +1,87 @@
+// Invariant checks of a hand in play (see match_check.h).
+#include "tools/lib/match_check.h"
+
+std::string tile_places_fault(const ru3_sys* t)
+{
+    int seen[256] = {};
+    std::string where[256];
+    auto put = [&](hai_code c, const char* place) {
+        ++seen[c];
+        if (!where[c].empty())
+            where[c] += ",";
+        where[c] += place;
+    };
+    for (int p = 0; p < 136; ++p) {
+        const yama_ent& e = t->yama[p];
+        if (e.state == YAMA_HIDDEN)
+            put(e.hai, "wall");
+        else if (e.state == YAMA_TAKEN && e.owner == YAMA_OWNER_WALL)
+            put(e.hai, "indicator");
+    }
+    const int seats = t->seat_num < 0 ? 0 : t->seat_num > 4 ? 4 : t->seat_num;
+    for (int r = 0; r < seats; ++r) {
+        const seat_rec& s = t->seat[r];
+        for (int i = 0; i < 16; ++i)
+            if (s.hai[i])
+                put(s.hai[i], "hand");
+        const int melds = s.naki_cnt < 0 ? 0 : s.naki_cnt > 4 ? 4 : s.naki_cnt;
+        for (int m = 0; m < melds; ++m) {
+            int n = s.naki[m].type == NAKI_CHI || s.naki[m].type == NAKI_PON ? 3 : 4;
+            for (int j = 0; j < n; ++j)
+                put(s.naki[m].tiles[j], "meld");
+        }
+    }
+    const int sutes = t->sute_cnt < 0 ? 0 : t->sute_cnt > static_cast<int>(sizeof t->sute_log / sizeof t->sute_log[0])
+                                                ? static_cast<int>(sizeof t->sute_log / sizeof t->sute_log[0])
+                                                : t->sute_cnt;
+    for (int i = 0; i < sutes; ++i) {
+        const sute_ent& e = t->sute_log[i];
+        if (e.kind == SUTE_NORMAL || e.kind == SUTE_RITI)
+            put(e.hai, "river");
+    }
+    const int jogai_max = static_cast<int>(sizeof t->jogai / sizeof t->jogai[0]);
+    const int removed = t->jogai_cnt < 0 ? 0 : t->jogai_cnt > jogai_max ? jogai_max : t->jogai_cnt;
+    for (int i = 0; i < removed; ++i)
+        put(t->jogai[i], "removed");
+    for (int c = 0; c < 256; ++c) {
+        bool tile = hai_valid(static_cast<hai_code>(c));
+        if (tile && seen[c] != 1)
+            return std::string("code ") + std::to_string(c) + " found " + std::to_string(seen[c]) +
+                   " times (" + where[c] + ")";
+        if (!tile && seen[c])
+            return std::string("stray byte ") + std::to_string(c) + " in " + where[c];
+    }
+    return {};
+}
+
+std::string yama_perm_fault(const ru3_sys* t)
+{
+    int seen[256] = {};
+    int first[256] = {};
+    for (int p = 0; p < 136; ++p) {
+        const hai_code c = t->yama[p].hai;
+        if (!hai_valid(c))
+            return "wall position " + std::to_string(p) + " holds byte " + std::to_string(c);
+        if (seen[c]++)
+            return "code " + std::to_string(c) + " at wall positions " + std::to_string(first[c]) + " and " +
+                   std::to_string(p);
+        first[c] = p;
+    }
+    return {};
+}
+
+std::string dealt_hand_fault(const ru3_sys* t, int rec, const uint8_t target[13])
+{
+    if (rec < 0 || rec >= 4)
+        return "no seat record " + std::to_string(rec);
+    const seat_rec& s = t->seat[rec];
+    for (int i = 0; i < 13; ++i)
+        if (s.hai[i] != target[i])
+            return "seat " + std::to_string(rec) + " slot " + std::to_string(i) + " holds " +
+                   std::to_string(s.hai[i]) + ", target " + std::to_string(target[i]);
+    for (int i = 13; i < 16; ++i)
+        if (s.hai[i])
+            return "seat " + std::to_string(rec) + " slot " + std::to_string(i) + " holds " +
+                   std::to_string(s.hai[i]) + " after the deal";
+    return {};
+}
