@@ -3,6 +3,7 @@
 #include "mahjong/yama.h"
 
 #include "app/rand.h"
+#include "platform/log.h"
 
 #include <cstring>
 
@@ -460,8 +461,15 @@ void hai_copy_fix()
     for (int p = 0; p < 136; ++p)
         if (t->yama[p].state == YAMA_HIDDEN)
             ++hidden;
-    if (hidden > free_n || free_n == 0)
+    if (hidden == 0)
         return;
+    if (hidden > free_n) {
+        // Too few codes out of play to deal the hidden wall afresh: the
+        // duplicates stay where they are, for the tile checks to find.
+        LogTxtPrintf("hai_copy_fix: %d hidden wall tiles but %d free codes; duplicates left in place\n", hidden,
+                     free_n);
+        return;
+    }
     bool taken[136] = {};
     for (int p = 0; p < 136; ++p) {
         if (t->yama[p].state != YAMA_HIDDEN)
