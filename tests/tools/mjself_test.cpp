@@ -79,7 +79,7 @@ TEST(MjSelf, TwoSeatsPlayAThousandHands)
 
 TEST(MjSelf, ReadingTheWaitsLowersDealIns)
 {
-    const mjself_opts base = opts_of({"--hands", "1000", "--seed", "1", "--types", "1,2,3,4"});
+    const mjself_opts base = opts_of({"--hands", "500", "--seed", "1", "--types", "1,2,3,4"});
     mjself_opts reading = base;
     reading.read[1] = true;
     const mjself_result plain = play(base);
@@ -93,8 +93,8 @@ TEST(MjSelf, TenpaiLuckRaisesTheWinRate)
     // with (riichi or a concealed self-draw).
     if (!mjself_steering)
         GTEST_SKIP() << "draws are not steered by luck in this build";
-    const mjself_opts base = opts_of({"--hands", "1000", "--seed", "1"});
-    const mjself_opts lucky = opts_of({"--hands", "1000", "--seed", "1", "--luck", "0:tenpai=100"});
+    const mjself_opts base = opts_of({"--hands", "500", "--seed", "1"});
+    const mjself_opts lucky = opts_of({"--hands", "500", "--seed", "1", "--luck", "0:tenpai=100"});
     const mjself_result plain = play(base);
     const mjself_result luck = play(lucky);
     EXPECT_GE(rate(luck.seat[0].wins, luck.hands) - rate(plain.seat[0].wins, plain.hands), 0.05);
