@@ -127,8 +127,14 @@ void mati_sute_tbl(seat_rec* s, uint8_t table[MATI_SUTE_SIZE])
         }
 }
 
+// The debug print does nothing in this program; the lines' tile names are
+// only built when this is switched on for a debugging build.
+constexpr bool CPU_TRACE = false;
+
 void cpu_sute_log(const mjgamechr* a, const char* label)
 {
+    if (!CPU_TRACE)
+        return;
     const seat_rec* s = a->seat;
     const int slot = a->sute_sel;
     DebugPrintf("%-10s %2d %s %s:%s:%s:%s:%s:%s:%s:%s:%s:%s:%s:%s:%s:%s\n", label, slot,
@@ -209,9 +215,11 @@ void cpu_sute_4anko(mjgamechr* a)
         if (hist[k] == 4 && choose_kind(a, k))
             return;
     }
-    shape_rec shape;
-    hand_shape(s, shape);
-    int t = shape.pon_cnt + shape.ankan_cnt + shape.minkan_cnt, p = 0;
+    // The shape's pon, closed-kan and open-kan counters count the seat's melds.
+    int t = 0, p = 0;
+    for (const naki_rec& n : s->naki)
+        if (hai_valid(n.tiles[0]) && (n.type == NAKI_PON || n.type == NAKI_ANKAN || n.type == NAKI_MINKAN || n.type == NAKI_KAKAN))
+            ++t;
     for (int k = 1; k <= HAI_KIND_MAX; ++k) {
         t += hist[k] >= 3;
         p += hist[k] == 2;
@@ -267,7 +275,8 @@ void cpu_sute_sel(mjgamechr* a)
         if (shape.anko_score >= 4)
             a->cpu.plan = CPU_PLAN_4ANKO;
     }
-    DebugPrintf("%s:%s:%s %s:%s:%s %s:%s:%s %s:%s:%s %s:%s\n", hai_str(s->hai[0]), hai_str(s->hai[1]),
+    if (CPU_TRACE)
+        DebugPrintf("%s:%s:%s %s:%s:%s %s:%s:%s %s:%s:%s %s:%s\n", hai_str(s->hai[0]), hai_str(s->hai[1]),
                 hai_str(s->hai[2]), hai_str(s->hai[3]), hai_str(s->hai[4]), hai_str(s->hai[5]), hai_str(s->hai[6]),
                 hai_str(s->hai[7]), hai_str(s->hai[8]), hai_str(s->hai[9]), hai_str(s->hai[10]), hai_str(s->hai[11]),
                 hai_str(s->hai[12]), hai_str(s->hai[13]));

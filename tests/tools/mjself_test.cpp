@@ -2,7 +2,9 @@
 // size run with every invariant checked after every step, the rates land in
 // the bands a sane computer player reaches, reading other seats' waits and
 // tenpai luck move the rates the right way, and a seed repeats its match.
+#include "mahjong/ru3_sys.h"
 #include "tools/lib/json_lite.h"
+#include "tools/lib/match_check.h"
 #include "tools/lib/mjself.h"
 
 #include "temp_dir.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -191,4 +194,26 @@ TEST(MjSelf, CommandLine)
         ++lines;
     }
     EXPECT_EQ(lines, 12);
+}
+
+// The hand-size check of every step: 13 tiles counting three per meld, 14
+// for the seat between its draw and its discard.
+TEST(MjSelf, HandSizeCheck)
+{
+    static ru3_sys t;
+    std::memset(&t, 0, sizeof t);
+    t.seat_num = 4;
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; i < 13; ++i)
+            t.seat[r].hai[i] = static_cast<uint8_t>(1 + (r * 13 + i) % 34);
+    EXPECT_EQ(hand_size_fault(&t, -1), "");
+    t.seat[2].hai[13] = 5;
+    EXPECT_NE(hand_size_fault(&t, -1), "");
+    EXPECT_EQ(hand_size_fault(&t, 2), "");
+    EXPECT_NE(hand_size_fault(&t, 1), "");
+    // A meld stands for three tiles, a kan too.
+    std::memset(t.seat[2].hai + 10, 0, 6);
+    t.seat[2].naki_cnt = 1;
+    t.seat[2].naki[0].type = NAKI_KAKAN;
+    EXPECT_EQ(hand_size_fault(&t, -1), "");
 }

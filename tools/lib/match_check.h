@@ -18,3 +18,8 @@ std::string yama_perm_fault(const ru3_sys* t);
 // Seat record `rec` holds exactly `target` in slots 0..12, in that order,
 // and nothing in slots 13..15.
 std::string dealt_hand_fault(const ru3_sys* t, int rec, const uint8_t target[13]);
+
+// --- hand sizes (the computer's self-play; the referee's tests) ---
+// Every seat in play holds 13 tiles counting three per meld, the seat at
+// record `turn_rec` 14 (-1: no seat is between its draw and its discard).
+std::string hand_size_fault(const ru3_sys* t, int turn_rec);

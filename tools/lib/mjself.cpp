@@ -200,18 +200,18 @@ struct self_play {
     }
 
     // Every code in one place, the wall a permutation, the hands' sizes and
-    // the points with the sticks.
+    // the points with the sticks. The tile places are first counted without
+    // building any text; tile_places_fault describes a fault found.
     bool check(const seat_rec* on_turn)
     {
         if (!o.check)
             return true;
         const ru3_sys* t = ru3_sys_cur;
-        uint8_t in_wall[256] = {};
-        for (int p = 0; p < 136; ++p) {
-            const hai_code c = t->yama[p].hai;
-            if (!hai_valid(c) || in_wall[c]++)
-                return fail("the wall is not a permutation of the 136 tiles");
-        }
+        std::string why = yama_perm_fault(t);
+        if (why.empty())
+            why = hand_size_fault(t, on_turn ? on_turn->seat_id & 3 : -1);
+        if (!why.empty())
+            return fail(why.c_str());
         uint8_t seen[256] = {};
         int stray = 0;
         auto put = [&](hai_code c) {
@@ -226,20 +226,13 @@ struct self_play {
         int32_t points = 1000 * t->riti_bou;
         for (int rec = 0; rec < seats; ++rec) {
             const seat_rec& s = t->seat[rec];
-            int tiles = 0;
             for (int i = 0; i < 16; ++i)
-                if (s.hai[i]) {
+                if (s.hai[i])
                     put(s.hai[i]);
-                    ++tiles;
-                }
             for (int m = 0; m < s.naki_cnt && m < 4; ++m) {
                 const int n = s.naki[m].type == NAKI_CHI || s.naki[m].type == NAKI_PON ? 3 : 4;
                 for (int j = 0; j < n; ++j)
                     put(s.naki[m].tiles[j]);
-            }
-            if (tiles + 3 * s.naki_cnt != (&s == on_turn ? 14 : 13)) {
-                std::snprintf(fault, sizeof fault, "seat %d holds %d tiles and %d melds", rec, tiles, s.naki_cnt);
-                return false;
             }
             points += s.ten;
         }
@@ -253,7 +246,7 @@ struct self_play {
             if (hai_valid(static_cast<hai_code>(c)) && seen[c] != 1)
                 bad = true;
         if (bad) {
-            const std::string why = tile_places_fault(t);
+            why = tile_places_fault(t);
             return fail(why.empty() ? "a tile is out of place" : why.c_str());
         }
         if (points != points_total) {
