@@ -114,6 +114,21 @@ bool type_refuses(const waza_rec& w, const mjbtlteam& team, const seat_rec* own,
 
 }  // namespace
 
+// The owner and the team's own entry of a skill, in one search.
+static btl_member* owner_and_copy(waza_key key, mjbtlteam& team, waza_rec** copy)
+{
+    *copy = nullptr;
+    if (static_cast<int32_t>(team.team_id) != key.team_id)
+        return nullptr;
+    const int n = team_member_limit(team);
+    for (int i = 0; i < n; ++i) {
+        btl_member& m = team.member[i];
+        if (m.member_id == key.member_id && find_in_member(m, key, copy))
+            return &m;
+    }
+    return nullptr;
+}
+
 btl_member* waza_owner_get(waza_key key, mjbtlteam& team)
 {
     if (static_cast<int32_t>(team.team_id) != key.team_id)
@@ -144,11 +159,10 @@ waza_rec* waza_copy_get(waza_key key, mjbtlteam& team)
 
 int schk(const waza_rec& w, mjbtlteam& team)
 {
-    const waza_key key = waza_key_of(w);
-    btl_member* owner = waza_owner_get(key, team);
+    waza_rec* copy = nullptr;
+    btl_member* owner = owner_and_copy(waza_key_of(w), team, &copy);
     if (!owner)
         return SCHK_NONE;
-    const waza_rec* copy = waza_copy_get(key, team);
     if (owner->stop_turn_b != 0 || owner->stop_turn != 0)
         return SCHK_BLOCKED;
     if (team.no_waza != 0 || team.skip_word != 0)

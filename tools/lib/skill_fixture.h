@@ -1,6 +1,6 @@
 // A headless skill table: the demo master file loaded, a referee game
 // record (g_ser_game) whose server table is a seeded two-seat table, dealt,
-// and current; two demo teams of two members each, every member holding
+// played four turns, and current; two demo teams of two members each, every member holding
 // every demo skill (waza_conv over a zeroed character record), their
 // holders made, the teams registered with the effect module, and the two
 // table actors (seat order) holding the same team records and seats. Shared by
@@ -33,6 +33,9 @@ public:
     btl_member& member(int team_no, int slot) { return team(team_no).member[slot]; }
     // Registers both teams with their seats (kouka_team_set).
     void bind();
+    // Plays turns: the seat at the turn draws and discards the drawn tile,
+    // then its team's per-turn step runs; the seats alternate.
+    void play(int turns);
     // Every NP skill of every member charged with np.
     void charge(int np);
 
