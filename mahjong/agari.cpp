@@ -536,6 +536,10 @@ bool agarichk(seat_rec* s)
 {
     if (!hand_valid(s))
         return false;
+    agari_quick_t q;
+    agari_quick_load(s, q);
+    if (!agari_quick_possible(q))
+        return false;
     if (!agarichk_kokusi(s) && !agarichk_7toitu(s) && !agarichk_normal(s))
         return false;
     agari_decompose(s);

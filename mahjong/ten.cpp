@@ -4,6 +4,7 @@
 
 #include "app/sys_file.h"
 #include "mahjong/agari.h"
+#include "mahjong/agari_quick.h"
 #include "mahjong/rule_choices.h"
 #include "platform/log.h"
 
@@ -344,6 +345,10 @@ static int agari_best_pick(seat_rec* s, ten_work& w, bool log)
 
 bool agari_win_chk(seat_rec* s)
 {
+    agari_quick_t q;
+    agari_quick_load(s, q);
+    if (!agari_quick_possible(q))
+        return false;  // no shape completes these tiles
     if (!agarichk_kokusi(s) && !agarichk_7toitu(s) && !agarichk_normal(s))
         return false;
     ten_work w;

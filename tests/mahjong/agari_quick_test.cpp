@@ -1,0 +1,79 @@
+// The quick shape tests may only refuse what the full shape tests refuse:
+// on random hands (biased toward complete and near-complete ones, with and
+// without melds) every "cannot" agrees with the three shape tests, and the
+// quick tenpai answer agrees with the standard tenpai search.
+#include "mahjong/agari.h"
+#include "mahjong/agari_quick.h"
+#include "mahjong/tumo.h"
+#include "mj_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+TEST_F(TableTest, QuickShapeTestsNeverRefuseACompleteHand)
+{
+    std::mt19937 gen(11);
+    int complete = 0, near = 0;
+    for (int round = 0; round < 4000; ++round) {
+        seat_rec* s = &ru3_sys_cur->seat[0];
+        std::memset(s->hai, 0, sizeof s->hai);
+        std::memset(s->naki, 0, sizeof s->naki);
+        s->naki_cnt = 0;
+        std::vector<hai_code> all;
+        for (int c = 0; c < 136; ++c)
+            all.push_back(hai_make(1 + c % 34, c / 34));
+        std::shuffle(all.begin(), all.end(), gen);
+        // Narrow the kinds for most hands so that sets and pairs are common.
+        if (round % 4) {
+            const int lo = 1 + static_cast<int>(gen() % 30);
+            std::stable_partition(all.begin(), all.end(), [&](hai_code c) {
+                return hai_kind_of(c) >= lo && hai_kind_of(c) < lo + 6;
+            });
+            std::shuffle(all.begin(), all.begin() + 20, gen);
+        }
+        const int melds = static_cast<int>(gen() % 2);
+        size_t next = 0;
+        if (melds) {
+            const int kind = 28 + static_cast<int>(gen() % 7);
+            s->naki[0] = {NAKI_PON, 1, 3, hai_make(kind, 3), {hai_make(kind, 3), hai_make(kind, 2), hai_make(kind, 1), 0}};
+            s->naki_cnt = 1;
+            all.erase(std::remove_if(all.begin(), all.end(), [&](hai_code c) { return hai_kind_of(c) == kind && hai_copy_of(c) > 0; }),
+                      all.end());
+        }
+        const int tiles = (round % 2 ? 14 : 13) - 3 * melds;
+        for (int i = 0; i < tiles; ++i)
+            s->hai[i] = all[next++];
+        agari_quick_t q;
+        agari_quick_load(s, q);
+        if (tiles + 3 * melds == 14) {
+            const bool full = agarichk_kokusi(s) || agarichk_7toitu(s) || agarichk_normal(s);
+            complete += full;
+            if (!agari_quick_possible(q))
+                ASSERT_FALSE(full) << round;
+            if (full)
+                ASSERT_TRUE(agari_quick_possible(q)) << round;
+        }
+        // The tenpai search itself, without the quick gate of tenpaichk_normal.
+        const bool search = tiles % 3 == 1 ? tenpaichk_add(s->hai, s) : tenpaichk_swap(s->hai, s);
+        near += search;
+        if (!agari_quick_normal_near(q))
+            ASSERT_FALSE(search) << round;
+        // Every kind the quick table rules out makes no arrangement.
+        if (tiles + 3 * melds == 13) {
+            const uint64_t waits = agari_quick_waits(q);
+            const int slot = hai_first_empty(s);
+            for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+                if (waits >> k & 1)
+                    continue;
+                s->hai[slot] = static_cast<hai_code>(k);
+                ASSERT_EQ(agari_list(s), 0) << round << " kind " << k;
+            }
+            s->hai[slot] = 0;
+        }
+    }
+    EXPECT_GT(complete, 20);
+    EXPECT_GT(near, 100);
+}
