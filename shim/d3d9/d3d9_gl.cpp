@@ -329,6 +329,7 @@ public:
     bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) override;
     bool ClearDepth(Surface& depth, const RECT& rect, float z) override;
     void Draw(const DrawCall& call) override;
+    bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) override;
     void Present(Surface& backBuffer, const RECT& src, const RECT& dst) override;
     std::string Renderer() const override { return renderer_; }
 
@@ -462,6 +463,8 @@ void GLBackend::EnsureTexture(Surface& s)
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), 0,
                      GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    // Formats without alpha are sampled with alpha 1, whatever was stored.
+    if (!HasAlpha(s.format)) gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
 }
 
 // Depth surfaces live on the GPU only, as depth textures.
@@ -534,6 +537,11 @@ void GLBackend::Upload(Surface& s)
     if (IsDepthFormat(s.format)) return;
     MakeCurrent();
     Flush();
+    if (s.blank) {
+        // Zero pixels: cleared where they live, nothing to send.
+        Clear(s, RECT{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)}, 0);
+        return;
+    }
     EnsureTexture(s);
     scratch_.resize(static_cast<size_t>(s.width) * s.height);
     ToArgb(s.format, s.bytes.data(), scratch_.data(), s.width * s.height);
@@ -578,9 +586,36 @@ bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
     gl_.glEnable(GL_SCISSOR_TEST);
     gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl_.glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                     (color >> 24) / 255.0f);
+    // A target without alpha keeps alpha 1 in its GPU copy, so that blending
+    // with the destination's alpha and copies out of it read 1.
+    const float alpha = HasAlpha(target.format) ? static_cast<float>(color >> 24) / 255.0f : 1.0f;
+    gl_.glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, alpha);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+bool GLBackend::Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear)
+{
+    MakeCurrent();
+    Flush();
+    EnsureFramebuffer(src);
+    EnsureFramebuffer(dst);
+    // Both are stored top row first, so the copy needs no flip.
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, src.glFramebuffer);
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.glFramebuffer);
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                          GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
+    if (!HasAlpha(dst.format) && HasAlpha(src.format)) {
+        // The copied alpha has no place in the destination: back to 1.
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, dst.glFramebuffer);
+        gl_.glEnable(GL_SCISSOR_TEST);
+        gl_.glScissor(to.left, to.top, to.right - to.left, to.bottom - to.top);
+        gl_.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        gl_.glClearColor(0, 0, 0, 1);
+        gl_.glClear(GL_COLOR_BUFFER_BIT);
+    }
     return true;
 }
 
@@ -996,9 +1031,10 @@ void GLBackend::Draw(const DrawCall& call)
     } else {
         gl_.glDisable(GL_BLEND);
     }
+    // A target without alpha keeps the alpha 1 of its clears.
     const DWORD mask = st.render[D3DRS_COLORWRITEENABLE];
     gl_.glColorMask(mask & 4 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 1 ? GL_TRUE : GL_FALSE,
-                    mask & 8 ? GL_TRUE : GL_FALSE);
+                    (mask & 8) && HasAlpha(target.format) ? GL_TRUE : GL_FALSE);
     // Rows are stored top first, so Direct3D's screen winding equals GL's
     // counter-clockwise on the same numbers.
     const DWORD cull = st.render[D3DRS_CULLMODE];
