@@ -245,7 +245,9 @@ TEST_F(Game3DTest, PresentParametersOfBothSets)
     ASSERT_TRUE(start(1280, 720));
     sys_file.mode16 = 1;
     g_FullScreen32Bit = true;
-    // A second device, made after the first is let go, to read the switch.
+    // A second device, made after the first is let go (the managers hold it
+    // too), to read the switch.
+    ReleaseEngineManagers();
     g_pBackBuffer->Release();
     g_pBackBuffer = nullptr;
     EXPECT_EQ(g_pDevice->Release(), 0u);
