@@ -371,6 +371,15 @@ private:
     std::unordered_set<uint64_t> reportedPasses_;  // effect passes whose error was printed
     GLuint white_ = 0;
     GLuint depthFbo_ = 0;  // holds a depth texture alone, for its clears
+    // Colour textures (with their framebuffers) of surfaces that were let
+    // go, kept for the next surface of the same size: a screen copied into
+    // a new texture every frame then costs no texture storage made anew.
+    struct Spare {
+        UINT width, height;
+        GLuint texture, framebuffer;
+    };
+    std::vector<Spare> spares_;
+    static constexpr size_t kSpareCount = 4;
     uint64_t nextDepthSerial_ = 1;
     std::string renderer_;
     std::vector<uint32_t> scratch_;
@@ -385,6 +394,10 @@ GLBackend::~GLBackend()
         for (auto& p : programs_)
             if (p.second.id) gl_.glDeleteProgram(p.second.id);
         if (white_) gl_.glDeleteTextures(1, &white_);
+        for (const Spare& spare : spares_) {
+            if (spare.framebuffer) gl_.glDeleteFramebuffers(1, &spare.framebuffer);
+            gl_.glDeleteTextures(1, &spare.texture);
+        }
         if (depthFbo_) gl_.glDeleteFramebuffers(1, &depthFbo_);
         if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
         if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
@@ -455,6 +468,17 @@ void GLBackend::EnsureTexture(Surface& s)
 {
     if (s.glTexture) return;
     Flush();
+    for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
+        if (spare->width != s.width || spare->height != s.height) continue;
+        s.glTexture = spare->texture;
+        s.glFramebuffer = spare->framebuffer;
+        s.glAttachedDepth = 0;
+        spares_.erase(spare);
+        Forgotten(s.glTexture);
+        gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, HasAlpha(s.format) ? GL_ALPHA : GL_ONE);
+        return;
+    }
     gl_.glGenTextures(1, &s.glTexture);
     Forgotten(s.glTexture);
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
@@ -568,6 +592,22 @@ void GLBackend::Forget(Surface& s)
     if (!s.glTexture && !s.glFramebuffer) return;
     MakeCurrent();
     Flush();
+    const bool large = static_cast<uint64_t>(s.width) * s.height >= 256u * 256u;
+    if (s.glTexture && !IsDepthFormat(s.format) && large) {
+        if (s.glFramebuffer && s.glAttachedDepth) {
+            gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
+            gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        }
+        if (spares_.size() == kSpareCount) {
+            const Spare& oldest = spares_.front();
+            if (oldest.framebuffer) gl_.glDeleteFramebuffers(1, &oldest.framebuffer);
+            gl_.glDeleteTextures(1, &oldest.texture);
+            spares_.erase(spares_.begin());
+        }
+        Forgotten(s.glTexture);
+        spares_.push_back({s.width, s.height, s.glTexture, s.glFramebuffer});
+        s.glFramebuffer = s.glTexture = 0;
+    }
     if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
     if (s.glTexture) {
         Forgotten(s.glTexture);
