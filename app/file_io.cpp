@@ -197,8 +197,13 @@ int file_time_get(const char* name)
     std::string path = game_folder_path(name);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        // Not fatal: the save screen asks for the date of every slot, and a
+        // slot without its file must not end the game. The caller checks.
+        const std::string line = "ファイルの読み込みに失敗しました > " + path;
+        file_io.trace(line.c_str());
         return 0;
+    }
     FILETIME written, local;
     bool ok = GetFileTime(file, nullptr, nullptr, &written) &&
               FileTimeToLocalFileTime(&written, &local) &&
@@ -225,9 +230,8 @@ file_date file_date_from_dos(WORD date, WORD time)
 
 const file_date* file_date_get(const char* name)
 {
-    if (file_time_get(name))
-        g_file_date = file_date_from_dos(g_file_dos_date, g_file_dos_time);
-    else
-        g_file_date = file_date{};
+    if (!file_time_get(name))
+        return nullptr;
+    g_file_date = file_date_from_dos(g_file_dos_date, g_file_dos_time);
     return &g_file_date;
 }

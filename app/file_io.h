@@ -58,10 +58,10 @@ struct file_date {
 };
 static_assert(sizeof(file_date) == 12);
 // Reads the file's last-write time as local DOS date and time words (kept
-// for file_date_get). 1 when read; a file that cannot be opened gives 0 and
-// zero words.
+// for file_date_get). 1 when read; a file that cannot be opened gives 0,
+// zero words and the trace line "ファイルの読み込みに失敗しました > " with the path.
 int file_time_get(const char* name);
-// The shared date record of the file (all zero when it cannot be read).
+// The shared date record of the file; null when the file cannot be read.
 const file_date* file_date_get(const char* name);
 // The date record of DOS date and time words.
 file_date file_date_from_dos(WORD date, WORD time);

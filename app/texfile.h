@@ -19,8 +19,9 @@ constexpr uint8_t TEXFILE_RGB = 4;       // colour without alpha
 constexpr uint8_t TEXFILE_RGBA = 5;      // colour with alpha
 constexpr uint16_t TEXFILE_RAW = 0;      // plane compression words (big-endian)
 constexpr uint16_t TEXFILE_RLE = 1;
-// The largest canvas side: wider or taller pictures are refused.
-constexpr uint32_t TEXFILE_MAX_SIDE = 4096;
+// The largest canvas side, the largest size pow2_round_up gives: wider or
+// taller pictures are refused.
+constexpr uint32_t TEXFILE_MAX_SIDE = 8192;
 
 // Container header: the text, then at +0x14 the offset p of the u32 that
 // holds the image record's offset.

@@ -1,10 +1,12 @@
 // Whole-program figures of the game main: the real program's start-up to its
 // first presented frame in the demo data set, and the CPU time of one frame
-// of the sprite pass with 1000 sprites on the OpenGL back end.
+// on the OpenGL back end: the sprite pass with 1000 sprites, and the logo
+// screen at 1280 x 720 and letterboxed at 1920 x 1080.
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
 #include "app/fade.h"
 #include "app/game_main.h"
+#include "app/mem_tag.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -82,16 +85,16 @@ void BM_StartUpToFirstPresentedFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpToFirstPresentedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One frame of the screen passes with 1000 textured sprites over the
-// whole virtual screen: clear, the sprite pass, the fade, present.
-void BM_SpriteFrame1000(benchmark::State& state)
+// The engine on the OpenGL back end with a back buffer of w x h, the
+// sprite, texture and fade services connected; false when no device.
+bool frame_device_start(benchmark::State& state, int w, int h, bool bicubic)
 {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
     sys_file_defaults_fill(sys_file);
     g_hWnd = nullptr;
-    g_ScreenWidth = g_WindowWidth = 1280;
-    g_ScreenHeight = g_WindowHeight = 720;
+    g_ScreenWidth = g_WindowWidth = w;
+    g_ScreenHeight = g_WindowHeight = h;
     g_VirtualWidth = 1280;
     g_VirtualHeight = 720;
     g_Windowed = true;
@@ -99,20 +102,56 @@ void BM_SpriteFrame1000(benchmark::State& state)
     SetFileBasePath("");
     if (!Game3D::Init() || !Game3D::Start()) {
         Game3D::Release();
+        shim::d3d9::ClearBackendChoice();
         state.SkipWithError("no OpenGL device here");
-        return;
+        return false;
     }
     CreateSurfaceMgr();
     CreateTextureMgr();
     CreatePrimitive2DMgr();
-    Game::Reset();  // the quad buffer (the sprites need no effect)
+    if (bicubic) {
+        // The quad effect from the project's own effect text.
+        std::ifstream in(source_folder() + "/resources/DID_BIC_FX.fx", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        g_QuadEffectData = mem_tag_alloc(uint32_t(text.size()), "DID_BIC_FX");
+        std::memcpy(g_QuadEffectData, text.data(), text.size());
+        g_QuadEffectSize = uint32_t(text.size());
+        if (!Game::Init()) {
+            state.SkipWithError("the quad effect does not build");
+            return false;
+        }
+    } else {
+        Game::Reset();  // the quad buffer (plain sprites need no effect)
+    }
     draw_link_connect_engine();
     spr_clear_all();
     tex_clear_all();
     fade_init();
+    return true;
+}
 
-    tex_slot* tex = tga_create(64, 64);
-    for (int i = 0; i < 64 * 64; ++i) {
+void frame_device_stop()
+{
+    spr_free_all();
+    fade_free();
+    tex_free_all();
+    draw_link_reset();
+    Game::Release();
+    if (g_QuadEffectData) {
+        mem_tag_free(g_QuadEffectData);
+        g_QuadEffectData = nullptr;
+        g_QuadEffectSize = 0;
+    }
+    ReleaseEngineManagers();
+    Game3D::Release();
+    shim::d3d9::ClearBackendChoice();
+}
+
+// A texture of w x h with a pattern, opaque.
+tex_slot* pattern_texture(int w, int h)
+{
+    tex_slot* tex = tga_create(w, h);
+    for (int i = 0; i < w * h; ++i) {
         uint8_t* p = tga_pixels(tex->tga) + i * 4;
         p[0] = uint8_t(i * 7);
         p[1] = uint8_t(i * 3);
@@ -120,6 +159,28 @@ void BM_SpriteFrame1000(benchmark::State& state)
         p[3] = 255;
     }
     tga_upload(tex);
+    return tex;
+}
+
+void frame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (draw_link.begin_frame()) {
+            spr_draw_all();
+            fade_draw();
+            draw_link.end_frame();
+        }
+        Game3D::Present();
+    }
+}
+
+// One frame of the screen passes with 1000 textured sprites over the
+// whole virtual screen: clear, the sprite pass, the fade, present.
+void BM_SpriteFrame1000(benchmark::State& state)
+{
+    if (!frame_device_start(state, 1280, 720, false))
+        return;
+    tex_slot* tex = pattern_texture(64, 64);
     const int count = int(state.range(0));
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t n) {
@@ -132,23 +193,38 @@ void BM_SpriteFrame1000(benchmark::State& state)
         s->layer = int(next(8));
         s->visible = 1;
     }
-    for (auto _ : state) {
-        if (draw_link.begin_frame()) {
-            spr_draw_all();
-            fade_draw();
-            draw_link.end_frame();
-        }
-        Game3D::Present();
-    }
+    frame(state);
     state.SetItemsProcessed(state.iterations() * count);
-    spr_free_all();
-    fade_free();
-    tex_free_all();
-    draw_link_reset();
-    Game::Release();
-    ReleaseEngineManagers();
-    Game3D::Release();
-    shim::d3d9::ClearBackendChoice();
+    frame_device_stop();
 }
 BENCHMARK(BM_SpriteFrame1000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+// One frame of the logo screen (the whole virtual screen under one picture)
+// at a back buffer of w x h. Any size but 1280 x 720 is letterboxed: the
+// sprite pass copies the back buffer into a texture and draws it stretched
+// over the back buffer, filtered bilinearly or (third argument 1) through
+// the bicubic quad effect.
+void BM_LogoFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const bool bicubic = state.range(2) != 0;
+    if (!frame_device_start(state, w, h, bicubic))
+        return;
+    sys_file.window_mode = 2;
+    sys_file.letterbox = w != 1280 || h != 720 ? 1 : 0;
+    sys_file.visible_width = uint32_t(w);
+    sys_file.visible_height = uint32_t(h);
+    sys_file.bicubic = bicubic ? 1 : 0;
+    tex_slot* logo = pattern_texture(1280, 720);
+    spr_entry* s = spr_new();
+    spr_set(s, logo, 0, 0, 0, 0, 1280, 720, 0);
+    s->visible = 1;
+    frame(state);
+    frame_device_stop();
+}
+BENCHMARK(BM_LogoFrame)
+    ->Args({1280, 720, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMicrosecond);

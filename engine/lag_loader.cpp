@@ -282,9 +282,11 @@ uint32_t CLagLoader::GetImageSize(uint32_t w, uint32_t h, uint32_t format)
 {
     if (format > 7)
         return 0;
-    uint64_t size = static_cast<uint64_t>(w) * h * kBytesPerPixel[format & 3];
-    // Too large to be a picture (and to hold in a 32-bit size): unreadable.
-    if (size > LAG_MAX_DECODED || static_cast<uint64_t>(w) * h * 4 + LAG_DDS_HEADER_SIZE > LAG_MAX_DECODED)
+    const uint64_t pixels = static_cast<uint64_t>(w) * h;
+    const uint64_t size = pixels * kBytesPerPixel[format & 3];
+    // Larger than any picture this engine draws: unreadable, so that a
+    // hostile header cannot ask for gigabytes.
+    if (pixels > LAG_MAX_PIXELS || size > LAG_MAX_DECODED)
         return 0;
     return static_cast<uint32_t>(size);
 }

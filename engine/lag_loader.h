@@ -34,8 +34,11 @@ TAV_RECORD(LagEntryHeader, 32);
 TAV_OFFSET(LagEntryHeader, dataSize, 28);
 
 constexpr uint32_t LAG_DDS_HEADER_SIZE = 128;
-// The largest decoded picture a loader accepts (bytes).
-constexpr uint64_t LAG_MAX_DECODED = 64ull << 20;  // a 4096 x 4096 picture of 32-bit pixels
+// The largest picture a loader accepts: 4096 x 4096 pixels, and at most the
+// bytes of such a picture of 32-bit pixels once decoded (its DDS image adds
+// the header to that).
+constexpr uint64_t LAG_MAX_PIXELS = 4096ull * 4096ull;
+constexpr uint64_t LAG_MAX_DECODED = LAG_MAX_PIXELS * 4;
 
 extern const uint8_t DitherMatrix8[4][4];
 extern const uint8_t DitherMatrix16[4][4];

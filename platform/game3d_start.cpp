@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "app/sys_file.h"
+#include "engine/ctexture.h"
 #include "platform/game3d.h"
 #include "platform/game3d_links.h"
 #include "platform/log.h"
@@ -268,7 +269,10 @@ void RestoreDeviceState()
     LogTxtPrintf("RDS 1\n");
     g_pDevice->SetViewport(&g_Viewport);
     LogTxtPrintf("RDS 2\n");
-    if (g_pRenderTargetTex) SetRenderTarget(g_pRenderTargetTex);
+    // The texture's own switch, so the cached viewport and z states stay as
+    // they were before the reset; the device's switch set its viewport to the
+    // whole texture, so the remembered one goes back on.
+    if (g_pRenderTargetTex && g_pRenderTargetTex->SetAsRenderTarget()) g_pDevice->SetViewport(&g_Viewport);
     LogTxtPrintf("RDS 3\n");
     ApplyActiveCamera();
     LogTxtPrintf("RDS 4\n");

@@ -62,6 +62,7 @@ public:
     bool Clear(Surface&, const RECT&, D3DCOLOR) override { return false; }
     bool ClearDepth(Surface&, const RECT&, float) override { return false; }
     void Draw(const DrawCall&) override {}
+    bool Stretch(Surface&, const RECT&, Surface&, const RECT&, bool) override { return false; }
     void Present(Surface&, const RECT&, const RECT&) override {}
     std::string Renderer() const override { return ""; }
 };
@@ -95,6 +96,7 @@ Device::Device(IDirect3D9* d3d, Backend kind, D3DDEVTYPE type, HWND window, DWOR
 Device::~Device()
 {
     UnbindAll();
+    frontCopy_.reset();
     if (backBuffer_) {
         delete backBuffer_;
         backBuffer_ = nullptr;
@@ -350,8 +352,10 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*)
     if (!clip_rect(s, w, h)) return D3D_OK;
     RECT d = dst ? *dst : RECT{0, 0, -1, -1};  // -1: the whole window
     backend_->Present(*backBuffer_, s, d);
-    // Keep the presented picture for tests.
-    if (keepFront) {
+    // Keep the presented picture for GetFrontBufferData: a copy on the GPU
+    // (no read-back), or, for tests and without a GPU, its words in memory.
+    if (keepFront || !KeepFrontOnGpu(s)) {
+        frontOnGpu_ = false;
         backBuffer_->SyncToMemory();
         frontWidth = static_cast<UINT>(s.right - s.left);
         frontHeight = static_cast<UINT>(s.bottom - s.top);
@@ -528,16 +532,52 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* rt_, IDirect3DSurface9* d
     return D3D_OK;
 }
 
+bool Device::KeepFrontOnGpu(const RECT& presented)
+{
+    if (!backend_->UsesGpu()) return false;
+    const UINT w = static_cast<UINT>(presented.right - presented.left);
+    const UINT h = static_cast<UINT>(presented.bottom - presented.top);
+    if (!frontCopy_ || frontCopy_->width != w || frontCopy_->height != h)
+        frontCopy_ = std::make_unique<Surface>(this, nullptr, w, h, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, 0, true);
+    backBuffer_->SyncToGpu();
+    const RECT all{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+    if (!backend_->Stretch(*backBuffer_, presented, *frontCopy_, all, false)) return false;
+    frontCopy_->MarkGpuWritten();
+    frontWidth = w;
+    frontHeight = h;
+    frontOnGpu_ = true;
+    hasFront = true;
+    return true;
+}
+
+bool Device::FrontImage(std::vector<uint32_t>& argb, UINT& width, UINT& height)
+{
+    if (!hasFront) return false;
+    width = frontWidth;
+    height = frontHeight;
+    if (!frontOnGpu_) {
+        argb = front;
+        return true;
+    }
+    frontCopy_->SyncToMemory();
+    argb.resize(static_cast<size_t>(width) * height);
+    ToArgb(D3DFMT_A8R8G8B8, frontCopy_->bytes.data(), argb.data(), width * height);
+    return true;
+}
+
 HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dst_)
 {
     Surface* dst = as_surface(dst_);
     if (swapChain != 0 || !dst || dst->pool != D3DPOOL_SYSTEMMEM || dst->format != D3DFMT_A8R8G8B8)
         return D3DERR_INVALIDCALL;
+    // Before the first Present the front buffer holds nothing: black.
     std::fill(dst->bytes.begin(), dst->bytes.end(), 0);
-    if (hasFront) {
-        const UINT w = std::min(dst->width, frontWidth), h = std::min(dst->height, frontHeight);
+    std::vector<uint32_t> picture;
+    UINT pw = 0, ph = 0;
+    if (FrontImage(picture, pw, ph)) {
+        const UINT w = std::min(dst->width, pw), h = std::min(dst->height, ph);
         for (UINT y = 0; y < h; ++y)
-            std::memcpy(dst->bytes.data() + static_cast<size_t>(y) * dst->pitch, front.data() + static_cast<size_t>(y) * frontWidth,
+            std::memcpy(dst->bytes.data() + static_cast<size_t>(y) * dst->pitch, picture.data() + static_cast<size_t>(y) * pw,
                         static_cast<size_t>(w) * 4);
     }
     dst->MarkMemoryWritten();
@@ -560,6 +600,29 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_, const RECT* srcRect, IDirec
                r.right <= static_cast<LONG>(x.width) && r.bottom <= static_cast<LONG>(x.height);
     };
     if (!inside(s, *src) || !inside(d, *dst)) return D3DERR_INVALIDCALL;
+    const LONG sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+    const bool linear = filter == D3DTEXF_LINEAR && (sw != dw || sh != dh);
+    // On the GPU the copy stays there: nothing is read back or converted. A
+    // copy over the whole destination needs nothing of what it held.
+    if (backend_->UsesGpu()) {
+        src->SyncToGpu();
+        const bool whole = d.left == 0 && d.top == 0 && dw == static_cast<LONG>(dst->width) &&
+                           dh == static_cast<LONG>(dst->height);
+        if (!whole) dst->SyncToGpu();
+        if (backend_->Stretch(*src, s, *dst, d, linear)) {
+            dst->MarkGpuWritten();
+            return D3D_OK;
+        }
+    }
+    return StretchInMemory(*src, s, *dst, d, linear);
+}
+
+// The copy of StretchRect on the bytes: each pixel through 0xAARRGGBB words,
+// point-sampled or bilinear.
+HRESULT Device::StretchInMemory(Surface& srcSurface, const RECT& s, Surface& dstSurface, const RECT& d, bool linear)
+{
+    Surface* src = &srcSurface;
+    Surface* dst = &dstSurface;
     src->SyncToMemory();
     dst->SyncToMemory();
     const LONG sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
@@ -568,7 +631,6 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_, const RECT* srcRect, IDirec
     for (LONG y = 0; y < sh; ++y)
         ToArgb(src->format, src->bytes.data() + static_cast<size_t>(s.top + y) * src->pitch + static_cast<size_t>(s.left) * sb,
                in.data() + static_cast<size_t>(y) * sw, static_cast<UINT>(sw));
-    const bool linear = filter == D3DTEXF_LINEAR && (sw != dw || sh != dh);
     for (LONG y = 0; y < dh; ++y) {
         for (LONG x = 0; x < dw; ++x) {
             uint32_t v;
@@ -1123,12 +1185,7 @@ void ClearRecords(IDirect3DDevice9* device)
 
 bool ReadFrontImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height)
 {
-    Device* d = dev(device);
-    if (!d->hasFront) return false;
-    argb = d->front;
-    width = d->frontWidth;
-    height = d->frontHeight;
-    return true;
+    return dev(device)->FrontImage(argb, width, height);
 }
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }

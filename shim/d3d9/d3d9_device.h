@@ -115,6 +115,8 @@ public:
     UINT frontWidth = 0, frontHeight = 0;
     bool hasFront = false;
     bool keepFront = false;
+    // The last presented picture as 0xAARRGGBB words (false: none yet).
+    bool FrontImage(std::vector<uint32_t>& argb, UINT& width, UINT& height);
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
@@ -128,6 +130,8 @@ private:
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* vertices, UINT vertexCount, UINT stride);
     void BindEffectSamplers(DrawCall& call) const;
     void FillRect(Surface& s, const RECT& r, D3DCOLOR color);
+    bool KeepFrontOnGpu(const RECT& presented);
+    HRESULT StretchInMemory(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear);
 
     IDirect3D9* d3d_;
     Backend kind_;
@@ -159,6 +163,8 @@ private:
     std::set<Surface*> surfaces_;
     std::set<Buffer*> buffers_;
     std::vector<uint8_t> expanded_;
+    std::unique_ptr<Surface> frontCopy_;  // the presented picture, on the GPU
+    bool frontOnGpu_ = false;
 };
 
 }  // namespace shim::d3d9

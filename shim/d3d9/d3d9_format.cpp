@@ -68,6 +68,25 @@ bool IsDepthFormat(D3DFORMAT format)
     }
 }
 
+bool HasAlpha(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_A8:
+    case D3DFMT_A8L8:
+    case D3DFMT_A4L4:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_A32B32G32R32F:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 uint32_t expand(uint32_t v, int bits)

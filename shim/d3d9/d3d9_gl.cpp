@@ -329,6 +329,7 @@ public:
     bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) override;
     bool ClearDepth(Surface& depth, const RECT& rect, float z) override;
     void Draw(const DrawCall& call) override;
+    bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) override;
     void Present(Surface& backBuffer, const RECT& src, const RECT& dst) override;
     std::string Renderer() const override { return renderer_; }
 
@@ -370,6 +371,15 @@ private:
     std::unordered_set<uint64_t> reportedPasses_;  // effect passes whose error was printed
     GLuint white_ = 0;
     GLuint depthFbo_ = 0;  // holds a depth texture alone, for its clears
+    // Colour textures (with their framebuffers) of surfaces that were let
+    // go, kept for the next surface of the same size: a screen copied into
+    // a new texture every frame then costs no texture storage made anew.
+    struct Spare {
+        UINT width, height;
+        GLuint texture, framebuffer;
+    };
+    std::vector<Spare> spares_;
+    static constexpr size_t kSpareCount = 4;
     uint64_t nextDepthSerial_ = 1;
     std::string renderer_;
     std::vector<uint32_t> scratch_;
@@ -384,6 +394,10 @@ GLBackend::~GLBackend()
         for (auto& p : programs_)
             if (p.second.id) gl_.glDeleteProgram(p.second.id);
         if (white_) gl_.glDeleteTextures(1, &white_);
+        for (const Spare& spare : spares_) {
+            if (spare.framebuffer) gl_.glDeleteFramebuffers(1, &spare.framebuffer);
+            gl_.glDeleteTextures(1, &spare.texture);
+        }
         if (depthFbo_) gl_.glDeleteFramebuffers(1, &depthFbo_);
         if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
         if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
@@ -458,6 +472,17 @@ void GLBackend::EnsureTexture(Surface& s)
 {
     if (s.glTexture) return;
     Flush();
+    for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
+        if (spare->width != s.width || spare->height != s.height) continue;
+        s.glTexture = spare->texture;
+        s.glFramebuffer = spare->framebuffer;
+        s.glAttachedDepth = 0;
+        spares_.erase(spare);
+        Forgotten(s.glTexture);
+        gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, HasAlpha(s.format) ? GL_ALPHA : GL_ONE);
+        return;
+    }
     gl_.glGenTextures(1, &s.glTexture);
     Forgotten(s.glTexture);
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
@@ -466,6 +491,8 @@ void GLBackend::EnsureTexture(Surface& s)
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), 0,
                      GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    // Formats without alpha are sampled with alpha 1, whatever was stored.
+    if (!HasAlpha(s.format)) gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
 }
 
 // Depth surfaces live on the GPU only, as depth textures.
@@ -538,6 +565,11 @@ void GLBackend::Upload(Surface& s)
     if (IsDepthFormat(s.format)) return;
     MakeCurrent();
     Flush();
+    if (s.blank) {
+        // Zero pixels: cleared where they live, nothing to send.
+        Clear(s, RECT{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)}, 0);
+        return;
+    }
     EnsureTexture(s);
     scratch_.resize(static_cast<size_t>(s.width) * s.height);
     ToArgb(s.format, s.bytes.data(), scratch_.data(), s.width * s.height);
@@ -564,6 +596,22 @@ void GLBackend::Forget(Surface& s)
     if (!s.glTexture && !s.glFramebuffer) return;
     MakeCurrent();
     Flush();
+    const bool large = static_cast<uint64_t>(s.width) * s.height >= 256u * 256u;
+    if (s.glTexture && !IsDepthFormat(s.format) && large) {
+        if (s.glFramebuffer && s.glAttachedDepth) {
+            gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
+            gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        }
+        if (spares_.size() == kSpareCount) {
+            const Spare& oldest = spares_.front();
+            if (oldest.framebuffer) gl_.glDeleteFramebuffers(1, &oldest.framebuffer);
+            gl_.glDeleteTextures(1, &oldest.texture);
+            spares_.erase(spares_.begin());
+        }
+        Forgotten(s.glTexture);
+        spares_.push_back({s.width, s.height, s.glTexture, s.glFramebuffer});
+        s.glFramebuffer = s.glTexture = 0;
+    }
     if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
     if (s.glTexture) {
         Forgotten(s.glTexture);
@@ -582,9 +630,36 @@ bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
     gl_.glEnable(GL_SCISSOR_TEST);
     gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl_.glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                     (color >> 24) / 255.0f);
+    // A target without alpha keeps alpha 1 in its GPU copy, so that blending
+    // with the destination's alpha and copies out of it read 1.
+    const float alpha = HasAlpha(target.format) ? static_cast<float>(color >> 24) / 255.0f : 1.0f;
+    gl_.glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, alpha);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+bool GLBackend::Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear)
+{
+    MakeCurrent();
+    Flush();
+    EnsureFramebuffer(src);
+    EnsureFramebuffer(dst);
+    // Both are stored top row first, so the copy needs no flip.
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, src.glFramebuffer);
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.glFramebuffer);
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                          GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
+    if (!HasAlpha(dst.format) && HasAlpha(src.format)) {
+        // The copied alpha has no place in the destination: back to 1.
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, dst.glFramebuffer);
+        gl_.glEnable(GL_SCISSOR_TEST);
+        gl_.glScissor(to.left, to.top, to.right - to.left, to.bottom - to.top);
+        gl_.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        gl_.glClearColor(0, 0, 0, 1);
+        gl_.glClear(GL_COLOR_BUFFER_BIT);
+    }
     return true;
 }
 
@@ -1000,9 +1075,10 @@ void GLBackend::Draw(const DrawCall& call)
     } else {
         gl_.glDisable(GL_BLEND);
     }
+    // A target without alpha keeps the alpha 1 of its clears.
     const DWORD mask = st.render[D3DRS_COLORWRITEENABLE];
     gl_.glColorMask(mask & 4 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 1 ? GL_TRUE : GL_FALSE,
-                    mask & 8 ? GL_TRUE : GL_FALSE);
+                    (mask & 8) && HasAlpha(target.format) ? GL_TRUE : GL_FALSE);
     // Rows are stored top first, so Direct3D's screen winding equals GL's
     // counter-clockwise on the same numbers.
     const DWORD cull = st.render[D3DRS_CULLMODE];

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "d3d9.h"
@@ -23,6 +24,8 @@ namespace shim::d3d9 {
 // Bytes per pixel of the formats the stand-in stores (0: not storable).
 UINT BytesPerPixel(D3DFORMAT format);
 bool IsDepthFormat(D3DFORMAT format);
+// Whether the format stores alpha; those without it read alpha as 1.
+bool HasAlpha(D3DFORMAT format);
 // Conversion to and from 0xAARRGGBB words; formats without alpha read 0xFF.
 void ToArgb(D3DFORMAT format, const uint8_t* src, uint32_t* dst, UINT count);
 void FromArgb(D3DFORMAT format, const uint32_t* src, uint8_t* dst, UINT count);
@@ -45,6 +48,38 @@ float StateFloat(DWORD bits);
 
 class Device;
 class Texture;
+
+// The allocator of pixel stores: every store starts zeroed, and a large one
+// comes straight from the system as zero pages, so a surface whose pixels
+// only ever live on the GPU costs no clearing and no memory it never touches.
+void* PixelStoreAllocate(size_t bytes);
+void PixelStoreFree(void* p, size_t bytes) noexcept;
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(PixelStoreAllocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { PixelStoreFree(p, n * sizeof(T)); }
+    // Elements made without a value keep the store's zeros.
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+    template <typename U>
+    bool operator==(const PixelAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+using PixelBytes = std::vector<uint8_t, PixelAllocator<uint8_t>>;
 
 // Reference counting of resources: the public count (AddRef/Release), and
 // bindings held by the device (stages, stream, render target). A resource is
@@ -99,9 +134,10 @@ public:
     bool lockable;
     bool isBackBuffer = false;
     UINT pitch;
-    std::vector<uint8_t> bytes;
+    PixelBytes bytes;
     bool locked = false;
     bool lockReadOnly = false;
+    HDC dc = nullptr;  // the GDI context handed out, or null
 
     // GPU mirror (OpenGL back end).
     unsigned glTexture = 0;
@@ -110,6 +146,7 @@ public:
     uint64_t glAttachedDepth = 0;  // a target: the serial of the depth texture on its framebuffer
     bool memoryNewer = true;
     bool gpuNewer = false;
+    bool blank = true;  // nothing was ever written: the pixels are zero
 };
 
 class Texture final : public IDirect3DTexture9 {
@@ -204,6 +241,10 @@ public:
     // The same for a depth surface (z from 0 to 1).
     virtual bool ClearDepth(Surface& depth, const RECT& rect, float z) = 0;
     virtual void Draw(const DrawCall& call) = 0;
+    // Copies a rectangle of one surface onto a rectangle of another on the
+    // GPU, scaled (linear: filtered); both GPU copies are current. False when
+    // the back end has no GPU and the caller copies the memory.
+    virtual bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) = 0;
     virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst) = 0;
     virtual std::string Renderer() const = 0;
 };

@@ -1,11 +1,42 @@
 // Textures, surfaces, vertex and index buffers and vertex declarations of the
 // Direct3D 9 stand-in: their pixels and bytes in main memory, locking, and the
 // reference counting that the lost-device rule relies on.
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "d3d9/d3d9_device.h"
+#include "gdi/gdi_pixels.h"
 
 namespace shim::d3d9 {
+
+// ---- pixel stores ----
+
+namespace {
+// From this size on a store is mapped pages of its own (zero until touched).
+constexpr size_t kMappedStore = size_t(1) << 20;
+}  // namespace
+
+void* PixelStoreAllocate(size_t bytes)
+{
+    if (bytes >= kMappedStore) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return p;
+    }
+    void* p = std::calloc(bytes ? bytes : 1, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void PixelStoreFree(void* p, size_t bytes) noexcept
+{
+    if (!p) return;
+    if (bytes >= kMappedStore) ::munmap(p, bytes);
+    else std::free(p);
+}
 
 // ---- reference counting shared by surfaces, textures and buffers ----
 
@@ -51,12 +82,13 @@ Surface::Surface(Device* device, Texture* container_, UINT w, UINT h, D3DFORMAT 
     core.pool = p;
     core.usage = u;
     pitch = w * BytesPerPixel(f);
-    bytes.assign(static_cast<size_t>(pitch) * h, 0);
+    bytes.resize(static_cast<size_t>(pitch) * h);  // zero, untouched until used
     core.memoryBytes = bytes.size();
 }
 
 Surface::~Surface()
 {
+    if (dc) ::ReleaseDC(nullptr, dc);
     if (core.device) core.device->backend().Forget(*this);
 }
 
@@ -131,13 +163,42 @@ HRESULT Surface::UnlockRect()
     return D3D_OK;
 }
 
-HRESULT Surface::GetDC(HDC* dc)
+// A GDI context over the surface's bytes, in the formats Direct3D 9 hands
+// out contexts for. The surface stays locked until the context comes back.
+HRESULT Surface::GetDC(HDC* dc_)
 {
-    if (dc) *dc = nullptr;
-    return D3DERR_INVALIDCALL;
+    if (!dc_) return D3DERR_INVALIDCALL;
+    *dc_ = nullptr;
+    gdi::PixelLayout layout;
+    switch (format) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8: layout = gdi::PixelLayout::Xrgb32; break;
+    case D3DFMT_R8G8B8: layout = gdi::PixelLayout::Rgb24; break;
+    case D3DFMT_R5G6B5: layout = gdi::PixelLayout::Rgb565; break;
+    case D3DFMT_X1R5G5B5: layout = gdi::PixelLayout::Rgb555; break;
+    default: return D3DERR_INVALIDCALL;
+    }
+    if (locked) return D3DERR_INVALIDCALL;
+    SyncToMemory();
+    HDC made = gdi::CreatePixelDC(bytes.data(), static_cast<int>(pitch), static_cast<int>(width),
+                                  static_cast<int>(height), layout);
+    if (!made) return D3DERR_INVALIDCALL;
+    locked = true;
+    lockReadOnly = false;
+    dc = made;
+    *dc_ = made;
+    return D3D_OK;
 }
 
-HRESULT Surface::ReleaseDC(HDC) { return D3DERR_INVALIDCALL; }
+HRESULT Surface::ReleaseDC(HDC given)
+{
+    if (!dc || given != dc) return D3DERR_INVALIDCALL;
+    ::ReleaseDC(nullptr, dc);
+    dc = nullptr;
+    locked = false;
+    MarkMemoryWritten();
+    return D3D_OK;
+}
 
 void Surface::SyncToMemory()
 {
@@ -159,6 +220,7 @@ void Surface::MarkMemoryWritten()
 {
     memoryNewer = true;
     gpuNewer = false;
+    blank = false;
 }
 
 void Surface::MarkGpuWritten()
@@ -166,6 +228,7 @@ void Surface::MarkGpuWritten()
     if (!Core().device->backend().UsesGpu()) return;
     gpuNewer = true;
     memoryNewer = false;
+    blank = false;
 }
 
 // ---- textures ----

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "cp932.h"
+#include "gdi/gdi_pixels.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -244,6 +245,14 @@ struct GdiFont {
 struct GdiDC {
     HWND wnd = nullptr;
     GdiFont* font = nullptr;  // null: the stock system font
+    // The pixels drawing lands in (null: a window's context, which this
+    // stand-in cannot draw into).
+    uint8_t* bits = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    shim::gdi::PixelLayout layout = shim::gdi::PixelLayout::Xrgb32;
+    COLORREF textColor = 0;  // 0x00BBGGRR
+    int bkMode = OPAQUE;
+    COLORREF bkColor = 0x00FFFFFF;
 };
 
 std::set<const void*> g_live_fonts;  // handles DeleteObject has not retired
@@ -678,6 +687,143 @@ static BOOL free_dc(HDC hdc)
     }
     g_live_dcs.erase(dc);
     delete dc;
+    return TRUE;
+}
+
+HDC shim::gdi::CreatePixelDC(void* bits, int pitch, int width, int height, PixelLayout layout)
+{
+    if (!bits || width <= 0 || height <= 0)
+        return nullptr;
+    HDC h = GetDC(nullptr);
+    std::lock_guard lock(g_gdi_lock);
+    GdiDC* dc = dc_from(h);
+    dc->bits = static_cast<uint8_t*>(bits);
+    dc->pitch = pitch;
+    dc->width = width;
+    dc->height = height;
+    dc->layout = layout;
+    return h;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    std::lock_guard lock(g_gdi_lock);
+    GdiDC* dc = dc_from(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    const COLORREF previous = dc->textColor;
+    dc->textColor = color & 0x00FFFFFF;
+    return previous;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    std::lock_guard lock(g_gdi_lock);
+    GdiDC* dc = dc_from(hdc);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    const int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    std::lock_guard lock(g_gdi_lock);
+    GdiDC* dc = dc_from(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    const COLORREF previous = dc->bkColor;
+    dc->bkColor = color & 0x00FFFFFF;
+    return previous;
+}
+
+namespace {
+
+// Mixes `color` (0x00BBGGRR) into the pixel at (x, y) by coverage 0..64.
+void mix_pixel(GdiDC* dc, int x, int y, COLORREF color, unsigned coverage)
+{
+    if (x < 0 || y < 0 || x >= dc->width || y >= dc->height || coverage == 0)
+        return;
+    const unsigned want[3] = {(color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF};  // B, G, R
+    uint8_t* p = dc->bits + static_cast<ptrdiff_t>(y) * dc->pitch;
+    unsigned have[3];
+    uint16_t word = 0;
+    switch (dc->layout) {
+    case shim::gdi::PixelLayout::Xrgb32:
+    case shim::gdi::PixelLayout::Rgb24: {
+        p += static_cast<ptrdiff_t>(x) * (dc->layout == shim::gdi::PixelLayout::Xrgb32 ? 4 : 3);
+        for (int c = 0; c < 3; ++c)
+            have[c] = p[c];
+        break;
+    }
+    case shim::gdi::PixelLayout::Rgb565:
+    case shim::gdi::PixelLayout::Rgb555: {
+        p += static_cast<ptrdiff_t>(x) * 2;
+        word = static_cast<uint16_t>(p[0] | p[1] << 8);
+        const bool six = dc->layout == shim::gdi::PixelLayout::Rgb565;
+        const unsigned b = word & 31, g = six ? (word >> 5) & 63 : (word >> 5) & 31, r = (word >> (six ? 11 : 10)) & 31;
+        have[0] = b << 3 | b >> 2;
+        have[1] = six ? (g << 2 | g >> 4) : (g << 3 | g >> 2);
+        have[2] = r << 3 | r >> 2;
+        break;
+    }
+    }
+    unsigned out[3];
+    for (int c = 0; c < 3; ++c)
+        out[c] = (have[c] * (64 - coverage) + want[c] * coverage + 32) / 64;
+    switch (dc->layout) {
+    case shim::gdi::PixelLayout::Xrgb32:
+    case shim::gdi::PixelLayout::Rgb24:
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<uint8_t>(out[c]);
+        break;
+    case shim::gdi::PixelLayout::Rgb565:
+        word = static_cast<uint16_t>((out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3);
+        p[0] = static_cast<uint8_t>(word);
+        p[1] = static_cast<uint8_t>(word >> 8);
+        break;
+    case shim::gdi::PixelLayout::Rgb555:
+        word = static_cast<uint16_t>((word & 0x8000) | (out[2] >> 3) << 10 | (out[1] >> 3) << 5 | out[0] >> 3);
+        p[0] = static_cast<uint8_t>(word);
+        p[1] = static_cast<uint8_t>(word >> 8);
+        break;
+    }
+}
+
+}  // namespace
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count)
+{
+    std::lock_guard lock(g_gdi_lock);
+    GdiDC* dc = dc_from(hdc);
+    if (!dc || !dc->bits || !text || count < 0)
+        return FALSE;
+    GdiFont* f = selected_font(dc);
+    if (!f)
+        return FALSE;
+    // The reference point is the top left of the first cell.
+    const int baseline = y + static_cast<int>(f->tm.tmAscent);
+    int pen = x;
+    for (int i = 0; i < count; ++i) {
+        UINT code = static_cast<uint8_t>(text[i]);
+        if (is_lead_byte(code) && i + 1 < count)
+            code = code << 8 | static_cast<uint8_t>(text[++i]);
+        UINT index = 0;
+        const GlyphImage* g =
+            glyph_index_of(f, code, false, index) ? render_glyph(f, index, GGO_GRAY8_BITMAP, nullptr) : nullptr;
+        if (!g)
+            continue;
+        if (dc->bkMode == OPAQUE)
+            for (int r = 0; r < static_cast<int>(f->tm.tmHeight); ++r)
+                for (int c = 0; c < g->adv_x; ++c)
+                    mix_pixel(dc, pen + c, y + r, dc->bkColor, 64);
+        for (int r = 0; r < g->rows; ++r)
+            for (int c = 0; c < g->width; ++c)
+                mix_pixel(dc, pen + g->left + c, baseline - g->top + r, dc->textColor,
+                          g->data[static_cast<size_t>(r) * g->pitch + c]);
+        pen += g->adv_x;
+    }
     return TRUE;
 }
 

@@ -158,9 +158,15 @@ TEST(FileIo, ExistAndDates)
         EXPECT_EQ(d.minute, c.minute);
         EXPECT_EQ(d.second, c.second);
     }
-    // A slot file that is not there has no date, and nothing stops.
-    const file_date* none = file_date_get("TAV_004.SAV");
-    EXPECT_EQ(none->year, 0u);
-    EXPECT_TRUE(FileIoRecorder::events.empty());
+    // A slot file that is not there has no date: a null the caller checks,
+    // the line log says which file, and nothing stops.
+    EXPECT_EQ(file_date_get("TAV_004.SAV"), nullptr);
+    EXPECT_EQ(file_time_get("TAV_004.SAV"), 0);
+    ASSERT_EQ(FileIoRecorder::events.size(), 2u);
+    const std::string failed = "trace ファイルの読み込みに失敗しました > ";
+    EXPECT_EQ(FileIoRecorder::events[0].rfind(failed, 0), 0u) << FileIoRecorder::events[0];
+    EXPECT_NE(FileIoRecorder::events[0].find("TAV_004.SAV"), std::string::npos);
+    EXPECT_EQ(FileIoRecorder::count("fatal"), 0u);
+    EXPECT_EQ(FileIoRecorder::count("box"), 0u);
     EXPECT_GE(file_date_get("TAV_ADD.DAT")->year, 2020u);
 }

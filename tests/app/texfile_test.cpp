@@ -99,8 +99,12 @@ TEST(Texfile, OddWidthsAndOpaquePictures)
     } cases[] = {
         {37, 5, 3, 5, true, 64, 16},
         {4, 1, 0, 0, true, 4, 1},
-        {1, 1, 0, 0, false, 4, 1},
+        {7, 3, 0, 0, true, 8, 4},
+        {1, 1, 0, 0, false, 1, 1},  // the 4-aligned row is cut to the canvas
+        {7, 2, 0, 0, false, 8, 2},
         {64, 33, 0, 31, false, 64, 64},
+        {1, 1, 8191, 0, true, 8192, 1},  // the widest canvas
+        {3, 2, 5, 8188, false, 8, 8192},
     };
     for (const auto& c : cases) {
         image_rgba img = random_image(c.w, c.h, c.w);
@@ -114,6 +118,8 @@ TEST(Texfile, OddWidthsAndOpaquePictures)
         EXPECT_EQ(t.W(), c.W) << c.w;
         EXPECT_EQ(t.H(), c.H) << c.w;
         expect_placed(t, img, c.ox, c.oy, c.alpha);
+        EXPECT_EQ(place.w, static_cast<int32_t>(c.w));  // the picture's own width, not its padded rows
+        EXPECT_EQ(place.h, static_cast<int32_t>(c.h));
         if (!c.alpha) {
             EXPECT_EQ(place.x, static_cast<int32_t>(c.ox));  // format 4 keeps its placement
             EXPECT_EQ(place.y, static_cast<int32_t>(c.oy));
@@ -226,7 +232,8 @@ TEST(Texfile, HostileContainersAreRefused)
         {"kind 2", patched(rec + 4, 2)},
         {"plane past the end", patched(rec + 0x48 + 4, 0x7FFFFFFFu)},
         {"plane size past the end", patched(rec + 0x58, 0x7FFFFFFFu)},
-        {"wider than the canvas", patched(rec + 0x1c, 5000)},
+        {"wider than the canvas", patched(rec + 0x1c, 8193)},
+        {"taller than the canvas", patched(rec + 0x20, 8193)},
         {"origin beyond the canvas", patched(rec + 0x24, 0xFFFFFFF0u)},
         {"truncated", bytes_t(good.begin(), good.begin() + 0x40)},
         {"header only", bytes_t(good.begin(), good.begin() + 12)},
@@ -243,7 +250,8 @@ TEST(Texfile, HostileContainersAreRefused)
     file_io = saved;
     EXPECT_EQ(boxes, std::vector<std::string>{"TEST:no texfile err"});
 
-    EXPECT_FALSE(texfile_write(random_image(4000, 4, 1), 100, 0, true, good, error));
+    EXPECT_FALSE(texfile_write(random_image(8100, 1, 1), 93, 0, true, good, error));
+    EXPECT_FALSE(texfile_write(random_image(1, 2, 1), 0, 8191, true, good, error));
 }
 
 TEST(Texfile, Pow2RoundUp)

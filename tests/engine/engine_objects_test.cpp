@@ -246,6 +246,20 @@ TEST_F(EngineTest, SurfacesNamesPicturesAndCopies)
     EXPECT_STREQ(vram->name, "OFFSCREEN [640x480] A8R8G8B8");
     EXPECT_EQ(vram->Width(), 1024u);
     vram->ReleaseDC(nullptr);
+    // GDI contexts over the pixels: the surface's, and a managed texture's
+    // (its work surface), each given back once.
+    HDC dc = vram->GetDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(vram->GetDC(), nullptr);  // one context at a time
+    vram->ReleaseDC(dc);
+    dc = vram->GetDC();
+    EXPECT_NE(dc, nullptr);
+    vram->ReleaseDC(dc);
+    CTexture* managed = g_pTextureMgr->CreateOffscreenEx(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    ASSERT_NE(managed, nullptr);
+    ASSERT_TRUE(managed->GetDC(&dc));
+    managed->ReleaseDC(dc);
+    ReleaseTexture(managed);
 
     const std::vector<uint8_t> png = png_bytes(300, 200, 0xFF000000);
     (void)png;

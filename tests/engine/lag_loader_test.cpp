@@ -214,3 +214,35 @@ TEST(LagLoader, HostileArchives)
     store_u32le(big.data() + 8 + 24, 8);
     EXPECT_STREQ(l.LoadFromMemory(big.data(), big.size(), "big"), "Can't Load LAG File");
 }
+
+TEST(LagLoader, SizeBoundAdmitsFourThousandSquareAtFourBytesAndNoMore)
+{
+    struct Case {
+        uint32_t w, h, format, size;
+    };
+    const Case cases[] = {
+        {4096, 4096, 1, 4096u * 4096u * 4},  // the largest picture
+        {4096, 4096, 5, 4096u * 4096u * 4},
+        {4096, 4096, 0, 4096u * 4096u * 2},
+        {2048, 2048, 3, 2048u * 2048u * 16},  // wide pixels: the same byte count
+        {65536, 256, 1, 65536u * 256u * 4},   // as many pixels, one long row
+        {4097, 4096, 1, 0},
+        {4096, 4096, 2, 0},  // 128 MB decoded
+        {2049, 2048, 3, 0},
+        {0x10000, 0x10000, 0, 0},
+        {0, 5, 1, 0},
+        {3, 3, 8, 0},
+    };
+    CLagLoader l;
+    for (const Case& c : cases)
+        EXPECT_EQ(l.GetImageSize(c.w, c.h, c.format), c.size) << c.w << "x" << c.h << " format " << c.format;
+
+    // A 4096 x 4096 entry whose short data leaves zeros loads whole.
+    bytes_t lag = archive({item("big", 1, 1, 1, bytes_t(4, 7))});
+    store_u32le(lag.data() + 8 + 16, 4096);
+    store_u32le(lag.data() + 8 + 20, 4096);
+    ASSERT_EQ(l.LoadFromMemory(lag.data(), lag.size(), "big"), nullptr);
+    EXPECT_EQ(l.GetDataSize(), 4096u * 4096u * 4 + 128);
+    EXPECT_EQ(l.GetBuffer()[128], 7);
+    EXPECT_EQ(l.GetBuffer()[l.GetDataSize() - 1], 0);
+}

@@ -245,7 +245,14 @@ TEST_F(Game3DTest, PresentParametersOfBothSets)
     ASSERT_TRUE(start(1280, 720));
     sys_file.mode16 = 1;
     g_FullScreen32Bit = true;
-    EXPECT_TRUE(Game3D::Start() || true);  // a second start only to read the switch
+    // A second device, made after the first is let go (the managers hold it
+    // too), to read the switch.
+    ReleaseEngineManagers();
+    g_pBackBuffer->Release();
+    g_pBackBuffer = nullptr;
+    EXPECT_EQ(g_pDevice->Release(), 0u);
+    g_pDevice = nullptr;
+    ASSERT_TRUE(Game3D::Start());
     EXPECT_FALSE(g_FullScreen32Bit);
     EXPECT_EQ(g_PresentParamsFullScreen.BackBufferFormat, D3DFMT_R5G6B5);
     EXPECT_EQ(g_PresentParamsWindowed.BackBufferFormat, D3DFMT_X8R8G8B8);
@@ -316,6 +323,28 @@ TEST_F(Game3DTest, BackBufferLockTargetsAndCapture)
     EXPECT_EQ(g_Viewport.Width, 4u);
     EXPECT_EQ(g_pRenderTargetTex, rt);
     EXPECT_EQ(g_RenderStateCache[D3DRS_ZENABLE], 0u);
+    // A reset while the texture is the target makes it the target again and
+    // keeps the viewport and the z states that were set after the switch.
+    const RECT part{1, 1, 3, 4};
+    Game3D::SetViewport(&part);
+    Game3D::SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    Game3D::Reset(true);
+    EXPECT_EQ(g_Viewport.X, 1u);
+    EXPECT_EQ(g_Viewport.Height, 3u);
+    EXPECT_EQ(g_RenderStateCache[D3DRS_ZENABLE], static_cast<uint32_t>(D3DZB_TRUE));
+    DWORD z = 0;
+    g_pDevice->GetRenderState(D3DRS_ZENABLE, &z);
+    EXPECT_EQ(z, static_cast<DWORD>(D3DZB_TRUE));
+    D3DVIEWPORT9 vp{};
+    g_pDevice->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 2u);
+    IDirect3DSurface9* onDevice = nullptr;
+    IDirect3DSurface9* level0 = nullptr;
+    g_pDevice->GetRenderTarget(0, &onDevice);
+    rt->GetSurfaceLevel0(&level0);
+    EXPECT_EQ(onDevice, level0);
+    onDevice->Release();
+    level0->Release();
     ReleaseTexture(rt);
     EXPECT_EQ(g_pRenderTargetTex, nullptr);
     ASSERT_TRUE(Game3D::SetRenderTarget(nullptr));

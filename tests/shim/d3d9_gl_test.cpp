@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "shim/alpha_probe.h"
 #include "shim/gl_device.h"
 
 TEST_F(GLDevice, PixelCentresRowsAndStagesMatchDirect3D)
@@ -199,4 +200,79 @@ TEST_F(GLDevice, GatheredDrawsLandAsDrawnOneByOne)
                   {27, 4, yellow},      {20, 12, 0xFF000000u}};
     for (const auto& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.want) << p.x << "," << p.y;
     tex->Release();
+}
+
+TEST_F(GLDevice, TargetsWithoutAlphaCopyOpaque)
+{
+    Open(8, 8, D3DFMT_X8R8G8B8);
+    ExpectAlphaLessTargetsCopyOpaque(dev);
+}
+
+// A 50 % white square blended into a target without alpha, then that target
+// drawn with alpha blending over grey: its texels are opaque, as Direct3D 9
+// samples them, copies of it stay on the GPU, and the front buffer holds the
+// presented frame.
+TEST_F(GLDevice, TargetWithoutAlphaSamplesOpaqueCopiesAndPresents)
+{
+    Open(16, 16, D3DFMT_X8R8G8B8);
+    IDirect3DTexture9* rt = nullptr;
+    ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr), D3D_OK);
+    IDirect3DSurface9* rts = nullptr;
+    rt->GetSurfaceLevel(0, &rts);
+    IDirect3DSurface9* bb = nullptr;
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    dev->SetRenderTarget(0, rts);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);  // the vertex alpha, then the texel's
+    Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0x80FFFFFF);
+    dev->SetRenderTarget(0, bb);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040, 1.0f, 0);
+    dev->SetTexture(0, rt);
+    Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+    dev->SetTexture(0, nullptr);
+    auto near = [](uint32_t got, uint32_t want) {
+        for (int c = 0; c < 24; c += 8) {
+            const int d = static_cast<int>((got >> c) & 0xFF) - static_cast<int>((want >> c) & 0xFF);
+            if (d < -1 || d > 1) return false;
+        }
+        return true;
+    };
+    EXPECT_PRED2(near, Pixel(1, 1), 0xFF808080u);  // not 0x505050: the texel's alpha is 1
+    EXPECT_EQ(Pixel(5, 5), 0xFF000000u);           // the cleared texels are opaque black
+    EXPECT_EQ(Pixel(12, 12), 0xFF404040u);
+
+    // Copies: one to one beside it, and the square scaled up below it.
+    const RECT whole{0, 0, 8, 8}, right{8, 0, 16, 8}, square{0, 0, 4, 4}, below{0, 8, 8, 16};
+    ASSERT_EQ(dev->StretchRect(rts, &whole, bb, &right, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(dev->StretchRect(rts, &square, bb, &below, D3DTEXF_NONE), D3D_OK);
+    EXPECT_PRED2(near, Pixel(9, 1), 0xFF808080u);
+    EXPECT_EQ(Pixel(13, 5), 0xFF000000u);
+    for (int y = 8; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_PRED2(near, Pixel(x, y), 0xFF808080u) << x << "," << y;
+    EXPECT_EQ(Pixel(12, 12), 0xFF404040u);
+
+    // The front buffer: the presented frame, not the one drawn after it.
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    IDirect3DSurface9* mem = nullptr;
+    ASSERT_EQ(dev->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
+    ASSERT_EQ(dev->GetFrontBufferData(0, mem), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(mem->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto front = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+        return v;
+    };
+    EXPECT_PRED2(near, front(1, 1), 0xFF808080u);
+    EXPECT_EQ(front(12, 12), 0xFF404040u);
+    EXPECT_EQ(front(5, 5), 0xFF000000u);
+    mem->UnlockRect();
+    mem->Release();
+    bb->Release();
+    rts->Release();
+    rt->Release();
 }

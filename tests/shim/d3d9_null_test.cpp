@@ -7,6 +7,7 @@
 
 #include "d3d9.h"
 #include "d3d9_shim.h"
+#include "shim/alpha_probe.h"
 
 namespace sd = shim::d3d9;
 
@@ -387,4 +388,93 @@ TEST(D3D9LostDevice, ResetFollowsTheRulesOfDirect3D)
     syss->Release();
     sys->Release();
     managed->Release();
+}
+
+TEST(D3D9Resources, TargetsWithoutAlphaCopyOpaque)
+{
+    NullDevice d(8, 8);
+    ExpectAlphaLessTargetsCopyOpaque(d.dev);
+}
+
+TEST(D3D9Resources, FrontBufferDataIsTheLastPresentedPicture)
+{
+    NullDevice d(8, 4);
+    IDirect3DSurface9* mem = nullptr;
+    ASSERT_EQ(d.dev->CreateOffscreenPlainSurface(8, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
+    ASSERT_EQ(d.dev->GetFrontBufferData(0, mem), D3D_OK);  // nothing presented yet: black
+    EXPECT_EQ(pixel(mem, 2, 1), 0u);
+    d.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    ASSERT_EQ(d.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    d.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);  // the next frame, not yet presented
+    ASSERT_EQ(d.dev->GetFrontBufferData(0, mem), D3D_OK);
+    EXPECT_EQ(pixel(mem, 2, 1), 0xFF204060u);
+    mem->Release();
+}
+
+// A surface's GDI context draws text into its bytes; the surface is locked
+// while the context is out, and formats GDI cannot draw refuse a context.
+TEST(D3D9Resources, SurfaceContextsDrawTextIntoThePixels)
+{
+    NullDevice d;
+    struct Case {
+        D3DFORMAT format;
+        uint32_t white;  // the format's white, read as the surface stores it
+        bool drawable;
+    };
+    const Case cases[] = {
+        {D3DFMT_X8R8G8B8, 0x00FFFFFF, true},
+        {D3DFMT_A8R8G8B8, 0x00FFFFFF, true},
+        {D3DFMT_R5G6B5, 0xFFFF, true},
+        {D3DFMT_X1R5G5B5, 0x7FFF, true},
+        {D3DFMT_A8, 0, false},
+        {D3DFMT_A4R4G4B4, 0, false},
+    };
+    HFONT font = CreateFontA(20, 0, 0, 0, 0, FALSE, 0, 0, SHIFTJIS_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             PROOF_QUALITY, FIXED_PITCH | FF_MODERN, "ＭＳ ゴシック");
+    ASSERT_NE(font, nullptr);
+    for (const Case& c : cases) {
+        IDirect3DSurface9* s = nullptr;
+        ASSERT_EQ(d.dev->CreateOffscreenPlainSurface(24, 24, c.format, D3DPOOL_SYSTEMMEM, &s, nullptr), D3D_OK);
+        HDC dc = nullptr;
+        if (!c.drawable) {
+            EXPECT_EQ(s->GetDC(&dc), D3DERR_INVALIDCALL) << c.format;
+            EXPECT_EQ(dc, nullptr);
+            s->Release();
+            continue;
+        }
+        const UINT bpp = c.format == D3DFMT_R5G6B5 || c.format == D3DFMT_X1R5G5B5 ? 2 : 4;
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(s->LockRect(&lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * bpp, &c.white, bpp);
+        s->UnlockRect();
+        ASSERT_EQ(s->GetDC(&dc), D3D_OK) << c.format;
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(s->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);  // held by the context
+        HDC again = nullptr;
+        EXPECT_EQ(s->GetDC(&again), D3DERR_INVALIDCALL);
+        HGDIOBJ previous = SelectObject(dc, font);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        EXPECT_TRUE(TextOutA(dc, 2, 2, "\x88\xea", 2));  // 一: one horizontal stroke
+        SelectObject(dc, previous);
+        EXPECT_EQ(s->ReleaseDC(nullptr), D3DERR_INVALIDCALL);
+        ASSERT_EQ(s->ReleaseDC(dc), D3D_OK);
+        ASSERT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        int dark = 0, darkOutsideCell = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * bpp, bpp);
+                if (v == c.white) continue;
+                ++dark;
+                darkOutsideCell += x < 2 || y < 2 || x >= 22 || y >= 22;
+            }
+        s->UnlockRect();
+        EXPECT_GT(dark, 10) << c.format;  // the stroke
+        EXPECT_LT(dark, 24 * 24 / 3) << c.format;
+        EXPECT_EQ(darkOutsideCell, 0) << c.format;
+        s->Release();
+    }
+    DeleteObject(font);
 }

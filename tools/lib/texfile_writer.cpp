@@ -85,10 +85,13 @@ bool texfile_write(const image_rgba& image, uint32_t ox, uint32_t oy, bool alpha
         error = "empty picture or pixel data that does not match its size";
         return false;
     }
-    uint32_t w = (image.w + 3) & ~3u;
-    if (static_cast<uint64_t>(w) + ox > TEXFILE_MAX_SIDE || static_cast<uint64_t>(image.h) + oy > TEXFILE_MAX_SIDE) {
+    // Rows are stored 4-aligned; the record keeps the picture's own width.
+    const uint32_t w = (image.w + 3) & ~3u;
+    if (static_cast<uint64_t>(image.w) + ox > TEXFILE_MAX_SIDE ||
+        static_cast<uint64_t>(image.h) + oy > TEXFILE_MAX_SIDE) {
         error = "picture of " + std::to_string(image.w) + "x" + std::to_string(image.h) + " at (" +
-                std::to_string(ox) + ", " + std::to_string(oy) + ") exceeds the 4096x4096 canvas";
+                std::to_string(ox) + ", " + std::to_string(oy) + ") exceeds the " + std::to_string(TEXFILE_MAX_SIDE) +
+                "x" + std::to_string(TEXFILE_MAX_SIDE) + " canvas";
         return false;
     }
     std::vector<uint8_t> chan[4];
@@ -100,7 +103,7 @@ bool texfile_write(const image_rgba& image, uint32_t ox, uint32_t oy, bool alpha
                 chan[c][static_cast<size_t>(y) * w + x] = image.rgba[(static_cast<size_t>(y) * image.w + x) * 4 + c];
     texfile_image img{};
     img.kind = 1;
-    img.width = w;
+    img.width = image.w;
     img.height = image.h;
     img.origin_x = ox;
     img.origin_y = oy;

@@ -153,6 +153,21 @@ HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 
+// Text drawing: the colour is 0x00BBGGRR; the background of each cell is
+// filled (OPAQUE) or left (TRANSPARENT). Contexts of windows cannot be drawn
+// into here: TextOutA answers FALSE for them.
+typedef DWORD COLORREF;
+#define CLR_INVALID 0xFFFFFFFF
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define RGB(r, g, b) \
+    (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
+                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+int SetBkMode(HDC hdc, int mode);
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
+
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* lptm);
 BOOL GetCharABCWidthsA(HDC hdc, UINT wFirst, UINT wLast, ABC* lpABC);
 DWORD GetGlyphOutlineA(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRICS* lpgm, DWORD cjBuffer,
