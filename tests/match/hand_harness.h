@@ -125,8 +125,9 @@ struct hand_harness {
                 total += sys().seat[r].ten;
         if (each_step)
             each_step();
-        // the match's first wall is laid by the first hand preparation
-        walled = walled || sys().yama[0].hai != 0;
+        // the match's first wall is laid by the first hand preparation (a
+        // rollback to the first hand's start takes the table back before it)
+        walled = sys().yama[0].hai != 0;
         if (std::string f = walled ? tile_places_fault(&sys()) : std::string{}; !f.empty())
             fault = "tiles at " + std::to_string(s) + ": " + f;
         else if (std::string p = points_fault(&sys(), total); !p.empty())

@@ -440,3 +440,54 @@ TEST_F(HandScenario, MatchEnds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HandScenario, AJumpTo416RollsTheHandBackToItsStart)
+{
+    for (int layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        match_connect(layout);
+        hand_harness h;
+        std::vector<uint8_t> start;
+        bool jumped = false;
+        h.each_step = [&] {
+            const int32_t s = g_ser_game->mst;
+            if (s == MST_DEAL_SELECT && start.empty()) {
+                // the copy taken at this hand's start
+                start.resize(sizeof(ser_game));
+                std::memcpy(start.data(), &g_ser_mng->rollback, sizeof(ser_game));
+            }
+            if (s == 145 && !jumped && g_ser_game->sys.sute_cnt >= 3) {
+                jumped = true;
+                g_ser_game->mst_jump = MST_ROLLBACK;
+            }
+        };
+        ASSERT_TRUE(h.run_to(420)) << h.fault;
+        EXPECT_TRUE(path_passed(h.trace, {145, 144, 416, 419, 420}));
+        EXPECT_GT(g_ser_game->sys.sute_cnt + g_ser_game->sys.tumo_cnt, 0);
+        ASSERT_TRUE(h.step()) << h.fault;
+        ASSERT_EQ(g_ser_game->mst, MST_HAND_START);
+        ASSERT_TRUE(h.step()) << h.fault;  // the step at 26 applies the rollback
+        ASSERT_EQ(g_ser_game->mst, MST_HAND_START);
+        ASSERT_EQ(start.size(), sizeof(ser_game));
+        // the restored record is the hand-start copy byte for byte, teams
+        // included; the hand-start step itself only marks the phase
+        std::vector<uint8_t> now(sizeof(ser_game));
+        std::memcpy(now.data(), g_ser_game, sizeof(ser_game));
+        reinterpret_cast<ser_game*>(now.data())->skill_phase =
+            reinterpret_cast<const ser_game*>(start.data())->skill_phase;
+        EXPECT_EQ(std::memcmp(now.data(), start.data(), sizeof(ser_game)), 0);
+        EXPECT_EQ(std::memcmp(&g_ser_mng->rollback, start.data(), sizeof(ser_game)), 0);
+        EXPECT_EQ(g_ser_mng->rollback_req, 0);
+        EXPECT_EQ(std::count(h.trace.begin(), h.trace.end(), 419), 1);
+        // and the hand is played again
+        const size_t mark = h.trace.size();
+        ASSERT_TRUE(h.run_to(145)) << h.fault;
+        EXPECT_TRUE(path_passed(std::vector<int32_t>(h.trace.begin() + static_cast<long>(mark), h.trace.end()),
+                                {35, 46, 66, 68, 119, 144, 145}));
+        match_release();
+    }
+}
+
+}  // namespace
