@@ -9,6 +9,7 @@
 
 #include "../mahjong/mj_fixture.h"
 #include "hand_harness.h"
+#include "match/chr_find.h"
 
 namespace {
 
@@ -488,6 +489,50 @@ TEST_F(HandScenario, AJumpTo416RollsTheHandBackToItsStart)
                                 {35, 46, 66, 68, 119, 144, 145}));
         match_release();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A discard that ends the turn team's skill activation: the activation state
+// 5 ends it with result 1, 6 with result 2.
+TEST_F(HandScenario, DiscardsThatEndASkill)
+{
+    struct row {
+        const char* name;
+        bool riichi;
+        int32_t act_st;
+        std::vector<int32_t> path, absent;
+    } rows[] = {
+        {"ordinary, result 1", false, 5, {145, 157, 158, 159, 160, 161, 255, 257, 258}, {156, 162, 168}},
+        // as written: result 2 of an ordinary discard takes the riichi
+        // presentation path
+        {"ordinary, result 2", false, 6, {145, 162, 163, 164, 165, 166, 168, 169, 180, 186, 190, 191, 255, 258},
+         {156, 157}},
+        // the riichi discard with result 1 goes on as the ordinary one does
+        {"riichi, result 1", true, 5, {145, 187, 158, 159, 160, 161, 255, 257, 258}, {156, 168}},
+        {"riichi, result 2", true, 6, {145, 162, 163, 164, 165, 166, 168, 169, 180, 190, 191, 255, 258}, {156}},
+    };
+    for (const row& r : rows)
+        run_case({r.name, 1, {"123m456m789m123p5p"}, "9s", r.path, r.absent, {r.riichi ? -1 : 0, 0}, 258},
+                 [&r](hand_harness& h) {
+                     h.script = [&r](int32_t s, int team) -> int32_t {
+                         if (s != 145 || team != team_at(0))
+                             return -1;
+                         mjbtlteam* client = mjgamechr_by_team(&g_ser_game->team[team])->team;
+                         client->act_state[WAZA_ACT_ST] = r.act_st;
+                         client->act.waza.team_id = static_cast<int32_t>(client->team_id);
+                         seat_rec* c = hand_harness::client_seat_at(0);
+                         c->sute_hai = c->hai[hai_last_used(c)];
+                         c->riti_req = r.riichi ? 1 : 0;
+                         return r.riichi ? 167 : 145;
+                     };
+                 },
+                 [&r] {
+                     EXPECT_EQ(server_seat(0).riti, r.riichi ? 1 : 0);
+                     EXPECT_EQ(g_ser_game->sys.sute_cnt, 1);
+                 });
 }
 
 }  // namespace
