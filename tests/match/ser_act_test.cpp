@@ -86,6 +86,12 @@ void dealt_four_seats()
     ASSERT_TRUE(h.run_to(145)) << h.fault;
 }
 
+void redraw_once()
+{
+    g_ser_game->redraw = 1;
+    tumo_redraw_swap();
+}
+
 TEST_F(SerAct, UraBoostRollsAgainstAHalvingChance)
 {
     for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
@@ -171,6 +177,33 @@ TEST_F(SerAct, SeatListsNeverReadOutsideTheirEntries)
     naki_ask_next(267);
     EXPECT_EQ(g_ser_game->team[3].pks, 267);
     EXPECT_EQ(g_ser_naki_mirror, 3);
+}
+
+TEST_F(SerAct, TheRedrawReplacesTheNextTileWithAnotherKindUnlessNoneIsLeft)
+{
+    dealt_four_seats();
+    ru3_sys& t = g_ser_game->sys;
+    const int pos = t.tumo_pos % 136;
+    const hai_code own = t.yama[pos].hai;
+    redraw_once();
+    EXPECT_NE(hai_kind_of(t.yama[pos].hai), hai_kind_of(own));
+    EXPECT_EQ(t.yama[pos].state, YAMA_HIDDEN);
+    EXPECT_EQ(tile_places_fault(&t), "");
+    match_release();
+
+    // every copy of every other kind is out of the wall: the tile stays
+    dealt_four_seats();
+    ru3_sys& u = g_ser_game->sys;
+    const int p2 = u.tumo_pos % 136;
+    const hai_code own2 = u.yama[p2].hai;
+    for (yama_ent& e : u.yama)
+        if (hai_kind_of(e.hai) != hai_kind_of(own2)) {
+            e.state = YAMA_TAKEN;
+            e.owner = 0;
+        }
+    redraw_once();
+    EXPECT_EQ(u.yama[p2].hai, own2);
+    match_release();
 }
 
 }  // namespace
