@@ -12,6 +12,7 @@
 #include "app/sys_file.h"
 #include "app/tex.h"
 #include "app/tga_text.h"
+#include "flow/para2.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,7 @@ void boot_step()
     gameflag_clear();
     gameflag_init();
     fileok_init();
+    para2_load();
     entryfree_init();
     play_time_record = nullptr;
     save_slot_no = -1;
