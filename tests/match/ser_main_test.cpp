@@ -86,6 +86,7 @@ TEST(WaitTables, WithNoSlotAndNoAskedTeamEveryWaitMovesInOneStep)
 {
     ser_mng_init();
     g_ser_game->team_cnt = 2;
+    g_ser_mng->seats_expected = 2;  // no team has answered 35 or 37
     int acts = 0, draws = 0;
     for (int32_t s = 11; s <= MST_MAX; ++s) {
         int32_t next = 0;
@@ -164,7 +165,7 @@ TEST_F(DrawWait, HandStartAppliesAPendingRollbackThenTakesTheNewCopy)
     match_connect(1);
     ser_main();  // the copy of the hand start
     std::vector<uint8_t> start(sizeof(ser_game));
-    std::memcpy(start.data(), g_ser_game, sizeof(ser_game));
+    std::memcpy(start.data(), &g_ser_mng->rollback, sizeof(ser_game));
     g_ser_game->mst = 156;
     g_ser_game->team[0].points = 1;
     g_ser_game->sys.tumo_cnt = 30;

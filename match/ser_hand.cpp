@@ -1,0 +1,156 @@
+// The referee's hooks for the hand's states: the state's own action, the
+// additions of a taken jump or default, and the draw completions' additions.
+// Also the skill exchange shared by many phases.
+#include "match/ser_hand.h"
+
+#include "match/ser_act.h"
+#include "match/ser_main.h"
+#include "match/ser_skill_links.h"
+
+void resets()
+{
+    slot_req_reset();
+    slot_ans_reset();
+}
+
+bool jump_taken()
+{
+    if (game().mst_jump == 0)
+        return false;
+    go(game().mst_jump);
+    return true;
+}
+
+void user_ref_team(mjbtlteam* team)
+{
+    int32_t* a = game().sys.waza_ev.a;
+    a[0] = 1;
+    a[1] = team ? static_cast<int32_t>(team->team_id) : 0;
+}
+
+bool two_seats() { return game().layout == MJ_LAYOUT_VS; }
+
+void guard_clear_two_seats()
+{
+    if (two_seats())
+        game().guard_word = 0;
+}
+
+void ref_from(waza_rec* w, bool counter) { waza_ref_take(w, counter); }
+
+void skill_exchange_check(const skill_exchange& x, mjbtlteam* event_team)
+{
+    slot_req_reset();
+    go(x.exit);
+    if (waza_rec* w = skill_avail(event_team, x.timing)) {
+        ref_from(w, false);
+        go(x.base);
+        mng_waza(x.base);
+    }
+}
+
+bool skill_exchange_step(const skill_exchange& x, int32_t s)
+{
+    const int32_t b = x.base;
+    if (s == b + 1) {
+        abi_sys_set(skill_user_team());
+        waza_use_book();
+        resets();
+        go(b + 2);
+    } else if (s == b + 3) {
+        resets();
+        if (waza_rec* c = counter_avail()) {
+            ref_from(c, true);
+            go(b + 4);
+            mng_rev_waza(b + 4);
+        } else {
+            go(x.applied);
+            if (x.guard)
+                x.guard();
+            waza_kouka_run();
+        }
+    } else if (s == b + 5) {
+        go(x.applied);
+        waza_kouka_run();
+    } else if (s == b + 6) {
+        waza_kouka_off();
+        abi_sys_set(skill_target_team());
+        waza_use_book();
+        go(b + 7);
+    } else if (s == b + 9) {
+        waza_kouka_run();
+        go(x.exit);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ser_state_action(int32_t s)
+{
+    if (!g_ser_game)
+        return;
+    if (s < 119)
+        hand_start_state(s);
+    else if (s < 192 || s == 255 || s == 257)
+        hand_turn_state(s);
+    else if (s < 376)
+        hand_call_state(s);
+    else
+        hand_end_state(s);
+}
+
+int32_t ser_jump_enter(int32_t answer)
+{
+    switch (answer) {
+    case 167: {
+        // The riichi discard is applied in the answering step.
+        phase_mark(6);
+        const int r = sute_apply();
+        return r == 1 ? 187 : r == 2 ? 162 : 168;
+    }
+    case 352:
+        act_seat_keep();
+        return 352;
+    case 376:
+        agari_tumo_ser();
+        return 376;
+    default:
+        return answer;
+    }
+}
+
+int32_t ser_default_enter(int32_t s, int32_t dflt)
+{
+    switch (dflt) {
+    case 121:
+        tumo_turn();
+        team_turn_ser();
+        return 121;
+    case 156: {
+        const int r = sute_apply();
+        if (r == 0)
+            return 156;
+        naki_use_clear(turn_team());
+        return r == 2 ? 162 : 157;
+    }
+    default:
+        (void)s;
+        return dflt;
+    }
+}
+
+void ser_draw_done_pre(int32_t next)
+{
+    switch (next) {
+    case 194:
+    case 224:
+        naki_set_turn();
+        break;
+    case 348:
+        kan_tumo_ser();
+        break;
+    default:
+        break;
+    }
+}
