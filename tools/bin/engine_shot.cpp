@@ -66,6 +66,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "engine_shot: %s\n", error.c_str());
         return 1;
     }
-    std::printf("{\"scene\":\"%s\",\"file\":\"%s\",\"width\":%u,\"height\":%u}\n", scene.c_str(), argv[2], fw, fh);
+    std::string file;
+    for (const char* c = argv[2]; *c; ++c) {
+        if (*c == '"' || *c == '\\') file += '\\';
+        if (static_cast<unsigned char>(*c) >= 0x20) file += *c;
+    }
+    std::printf("{\"scene\":\"%s\",\"file\":\"%s\",\"width\":%u,\"height\":%u}\n", scene.c_str(), file.c_str(), fw, fh);
     return 0;
 }
