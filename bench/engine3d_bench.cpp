@@ -73,12 +73,12 @@ void BM_BoxInFrustumByCorner(benchmark::State& state)
 }
 BENCHMARK(BM_BoxInFrustumByCorner)->Unit(benchmark::kNanosecond);
 
-// A thin slab beside the frustum whose corners are all outside and which no
+// A beam across the frustum whose corners are all outside it and which no
 // single plane excludes: the answer comes from the edge tests.
 void BM_BoxInFrustumByEdges(benchmark::State& state)
 {
     apply_camera();
-    const BoxVolume b = box(-500, 40, 29.5f, 500, 41, 30.5f);
+    const BoxVolume b = box(-500, -0.5f, -0.5f, 500, 0.5f, 0.5f);
     for (auto _ : state) benchmark::DoNotOptimize(IsBoxInFrustum(b));
     release_camera();
 }
