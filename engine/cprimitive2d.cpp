@@ -154,6 +154,43 @@ bool CPrimitive2DBase::CreateBuffer(uint32_t bytes)
     return false;
 }
 
+void CPrimitive2DBase::TransformVertex(Vertex2D& v) const
+{
+    v.x = static_cast<float>(static_cast<int32_t>(v.x + 0.5f));
+    v.y = static_cast<float>(static_cast<int32_t>(v.y + 0.5f));
+    if (perspectiveOn) {
+        const float k = 65535.0f / ((v.z - 32767.0f) * perspectiveDepth + 65535.0f);
+        v.x = (v.x - perspectiveCentreX) * k + perspectiveCentreX;
+        v.y = (v.y - perspectiveCentreY) * k + perspectiveCentreY;
+        const float z = v.z * kInverseDepth / k;
+        v.z = z;
+        v.rhw = 1.0f / z;
+    } else {
+        v.z = v.z * kInverseDepth;
+    }
+    if (scalingOn) {
+        v.x = (v.x - scalingCentreX) * scalingFactor + scalingCentreX;
+        v.y = (v.y - scalingCentreY) * scalingFactor + scalingCentreY;
+    }
+    map_to_screen(v);
+}
+
+void CPrimitive2DBase::ClearStore()
+{
+    storedVertices = storeUsed = 0;
+}
+
+void CPrimitive2DBase::UploadWhole()
+{
+    if (!vertexBuffer)
+        return;
+    void* data = nullptr;
+    if (vertexBuffer->Lock(0, bufferBytes, &data, D3DLOCK_DISCARD) != D3D_OK || !data)
+        return;
+    std::memcpy(data, vertexStore, storeUsed);
+    vertexBuffer->Unlock();
+}
+
 // ---- CPrimitive2D ----
 
 CPrimitive2D::~CPrimitive2D()
@@ -467,23 +504,7 @@ bool CPoint2D::Create(uint32_t count)
 void CPoint2D::TransformPoint(Vertex2D* out, const Vertex2D* in)
 {
     Vertex2D v = *in;
-    v.x = static_cast<float>(static_cast<int32_t>(v.x + 0.5f));
-    v.y = static_cast<float>(static_cast<int32_t>(v.y + 0.5f));
-    if (perspectiveOn) {
-        const float k = 65535.0f / ((v.z - 32767.0f) * perspectiveDepth + 65535.0f);
-        v.x = (v.x - perspectiveCentreX) * k + perspectiveCentreX;
-        v.y = (v.y - perspectiveCentreY) * k + perspectiveCentreY;
-        const float z = v.z * kInverseDepth / k;
-        v.z = z;
-        v.rhw = 1.0f / z;
-    } else {
-        v.z = v.z * kInverseDepth;
-    }
-    if (scalingOn) {
-        v.x = (v.x - scalingCentreX) * scalingFactor + scalingCentreX;
-        v.y = (v.y - scalingCentreY) * scalingFactor + scalingCentreY;
-    }
-    map_to_screen(v);
+    TransformVertex(v);
     *out = v;
 }
 
@@ -508,18 +529,12 @@ bool CPoint2D::Push(const Vertex2D* points, uint32_t count)
 
 void CPoint2D::Begin()
 {
-    storedVertices = storeUsed = 0;
+    ClearStore();
 }
 
 void CPoint2D::End()
 {
-    if (!vertexBuffer)
-        return;
-    void* data = nullptr;
-    if (vertexBuffer->Lock(0, bufferBytes, &data, D3DLOCK_DISCARD) != D3D_OK || !data)
-        return;
-    std::memcpy(data, vertexStore, storeUsed);
-    vertexBuffer->Unlock();
+    UploadWhole();
 }
 
 void CPoint2D::Render()

@@ -63,6 +63,12 @@ protected:
     // Vertex processing as the device's capabilities choose it.
     void SetVertexProcessing();
     bool CreateBuffer(uint32_t bytes);
+    // The point transform: pixel snapping, perspective, scaling, screen mapping.
+    void TransformVertex(Vertex2D& v) const;
+    // The point and line lists' Begin and End: the store emptied (the pushed
+    // count goes on); the store copied into the whole buffer.
+    void ClearStore();
+    void UploadWhole();
 };
 
 class CPrimitive2D : public CPrimitive2DBase {

@@ -6,13 +6,15 @@
 #include <ctime>
 
 #include "engine/cfontmgr.h"
+#include "engine/cline2d.h"
+#include "engine/cline3d.h"
 #include "engine/cprimitive2d.h"
+#include "engine/cprimitive3d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
 #include "platform/core_shader_fx.h"
 #include "platform/engine_lock.h"
 #include "platform/game3d.h"
-#include "platform/game3d_links.h"
 #include "platform/game_quad.h"
 #include "platform/game_input.h"
 #include "platform/game_sound.h"
@@ -25,6 +27,10 @@ CSurfaceMgr* g_pSurfaceMgr = nullptr;
 CTextureMgr* g_pTextureMgr = nullptr;
 CPoint2DMgr* g_pPoint2DMgr = nullptr;
 CPrimitive2DMgr* g_pPrimitive2DMgr = nullptr;
+CPoint3DMgr* g_pPoint3DMgr = nullptr;
+CLine2DMgr* g_pLine2DMgr = nullptr;
+CLine3DMgr* g_pLine3DMgr = nullptr;
+CPrimitive3DMgr* g_pPrimitive3DMgr = nullptr;
 
 __attribute__((init_priority(102))) CCriticalSection g_TextureMgrLock;
 __attribute__((init_priority(102))) CCriticalSection g_SurfaceMgrLock;
@@ -73,10 +79,18 @@ bool CreateTextureMgr()
 bool CreateFontMgr() { return create_manager(g_pFontMgr); }
 bool CreatePoint2DMgr() { return create_manager(g_pPoint2DMgr); }
 bool CreatePrimitive2DMgr() { return create_manager(g_pPrimitive2DMgr); }
+bool CreatePoint3DMgr() { return create_manager(g_pPoint3DMgr); }
+bool CreateLine2DMgr() { return create_manager(g_pLine2DMgr); }
+bool CreateLine3DMgr() { return create_manager(g_pLine3DMgr); }
+bool CreatePrimitive3DMgr() { return create_manager(g_pPrimitive3DMgr); }
 
 void ReleaseEngineManagers()
 {
     destroy_manager(g_pPoint2DMgr);
+    destroy_manager(g_pPoint3DMgr);
+    destroy_manager(g_pLine2DMgr);
+    destroy_manager(g_pLine3DMgr);
+    destroy_manager(g_pPrimitive3DMgr);
     CoreShaderFx::DeleteAll();
     destroy_manager(g_pFontMgr);
     destroy_manager(g_pPrimitive2DMgr);
@@ -127,13 +141,18 @@ static bool StartEngineSteps()
     if (!CreateFontMgr()) return false;
     LogTxtPrintf("START 7\n");
     if (!CreatePoint2DMgr()) return false;
-    // Steps 8 to 10 (3D points, lines) join with their modules.
-    for (int step = 8; step <= 10; ++step) LogTxtPrintf("START %d\n", step);
+    LogTxtPrintf("START 8\n");
+    if (!CreatePoint3DMgr()) return false;
+    LogTxtPrintf("START 9\n");
+    if (!CreateLine2DMgr()) return false;
+    LogTxtPrintf("START 10\n");
+    if (!CreateLine3DMgr()) return false;
     LogTxtPrintf("START 11\n");
     if (!CreatePrimitive2DMgr()) return false;
-    // Steps 12 to 17 (3D primitives, sprites, font sprites, models) join
-    // with their modules.
-    for (int step = 12; step <= 17; ++step) LogTxtPrintf("START %d\n", step);
+    LogTxtPrintf("START 12\n");
+    if (!CreatePrimitive3DMgr()) return false;
+    // Steps 13 to 17 (sprites, font sprites, models) join with their modules.
+    for (int step = 13; step <= 17; ++step) LogTxtPrintf("START %d\n", step);
     // Step 18: the media service has no module in this program.
     LogTxtPrintf("START 18\n");
     LogTxtPrintf("START 19\n");
@@ -143,7 +162,7 @@ static bool StartEngineSteps()
     LogTxtPrintf("START 21\n");
     if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init()) return false;
     LogTxtPrintf("START 22\n");
-    CPrimitive2DBaseMgr* const flat[] = {g_pPrimitive2DMgr, g_pPoint2DMgr};
+    CPrimitive2DBaseMgr* const flat[] = {g_pPrimitive2DMgr, g_pLine2DMgr, g_pPoint2DMgr};
     const float cx = static_cast<float>(g_ScreenWidth) * 0.5f, cy = static_cast<float>(g_ScreenHeight) * 0.5f;
     for (CPrimitive2DBaseMgr* m : flat) m->SetScaling(false, cx, cy, 1.0f);
     for (CPrimitive2DBaseMgr* m : flat) m->SetPerspective(false, cx, cy, 100.0f);

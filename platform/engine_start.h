@@ -13,11 +13,19 @@ class CTextureMgr;
 class CSurfaceMgr;
 class CPoint2DMgr;
 class CPrimitive2DMgr;
+class CPoint3DMgr;
+class CLine2DMgr;
+class CLine3DMgr;
+class CPrimitive3DMgr;
 
 extern CSurfaceMgr* g_pSurfaceMgr;
 extern CTextureMgr* g_pTextureMgr;
 extern CPoint2DMgr* g_pPoint2DMgr;
 extern CPrimitive2DMgr* g_pPrimitive2DMgr;
+extern CPoint3DMgr* g_pPoint3DMgr;
+extern CLine2DMgr* g_pLine2DMgr;
+extern CLine3DMgr* g_pLine3DMgr;
+extern CPrimitive3DMgr* g_pPrimitive3DMgr;
 
 // The locks of the program (g_EngineLock lives in platform/engine_lock.h).
 extern CCriticalSection g_TextureMgrLock;
@@ -52,6 +60,10 @@ bool CreateTextureMgr();
 bool CreateFontMgr();
 bool CreatePoint2DMgr();
 bool CreatePrimitive2DMgr();
+bool CreatePoint3DMgr();
+bool CreateLine2DMgr();
+bool CreateLine3DMgr();
+bool CreatePrimitive3DMgr();
 void SeedStartupRandom(uint32_t seed);
 // Destroys the managers this sequence created (and any shader still listed),
 // in the order of the shutdown.

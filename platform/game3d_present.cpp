@@ -4,12 +4,16 @@
 #include "app/game_main.h"
 #include "app/sys_file.h"
 #include "engine/ccriticalsection.h"
+#include "engine/cline2d.h"
+#include "engine/cline3d.h"
 #include "engine/cprimitive2d.h"
+#include "engine/cprimitive3d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
-#include "platform/game3d_links.h"
+#include "platform/core_shader_fx.h"
+#include "platform/grid_mesh.h"
 #include "platform/game_quad.h"
 #include "platform/log.h"
 #include "platform/startup.h"
@@ -20,8 +24,7 @@ namespace {
 
 // The device-bound managers, in the order of both halves of a reset, each
 // called under its own lock only. (The sprite managers join before the 2D
-// primitives, the 3D primitives and the lines before the 2D points, the 3D
-// points and the models after them, as their modules join the engine.)
+// primitives and the models last, as their modules join the engine.)
 void for_each_manager(bool lost)
 {
     struct Step {
@@ -32,7 +35,11 @@ void for_each_manager(bool lost)
         {g_pTextureMgr, &g_TextureMgrLock},
         {g_pSurfaceMgr, &g_SurfaceMgrLock},
         {g_pPrimitive2DMgr, &g_Primitive2DMgrLock},
+        {g_pPrimitive3DMgr, &g_Primitive3DMgrLock},
+        {g_pLine2DMgr, &g_Line2DMgrLock},
+        {g_pLine3DMgr, &g_Line3DMgrLock},
         {g_pPoint2DMgr, &g_Point2DMgrLock},
+        {g_pPoint3DMgr, &g_Point3DMgrLock},
     };
     for (const Step& s : steps) {
         if (!s.manager) continue;

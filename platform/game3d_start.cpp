@@ -7,7 +7,7 @@
 #include "app/sys_file.h"
 #include "engine/ctexture.h"
 #include "platform/game3d.h"
-#include "platform/game3d_links.h"
+#include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/startup.h"
 
@@ -203,7 +203,7 @@ void InitDeviceState()
     std::memcpy(&g_Viewport.MinZ, &tinyBits, 4);
     g_Viewport.MaxZ = 1.0f;
     g_pRenderTargetTex = nullptr;
-    ClearActiveCamera();
+    g_CurrentCamera = -1;
     LogTxtPrintf("IDS 2\n");
     std::memset(g_RenderStateCache, 0xFF, sizeof g_RenderStateCache);
     for (D3DRENDERSTATETYPE s : kRenderStates) {
@@ -274,7 +274,7 @@ void RestoreDeviceState()
     // whole texture, so the remembered one goes back on.
     if (g_pRenderTargetTex && g_pRenderTargetTex->SetAsRenderTarget()) g_pDevice->SetViewport(&g_Viewport);
     LogTxtPrintf("RDS 3\n");
-    ApplyActiveCamera();
+    ApplyCurrentCamera();
     LogTxtPrintf("RDS 4\n");
     for (D3DRENDERSTATETYPE s : kRenderStates) g_pDevice->SetRenderState(s, g_RenderStateCache[s]);
     LogTxtPrintf("RDS 5\n");

@@ -8,11 +8,14 @@
 #include "app/game_main.h"
 #include "app/gameflag.h"
 #include "app/sys_file.h"
+#include "platform/anim_key.h"
+#include "platform/camera.h"
 #include "platform/engine_lock.h"
 #include "platform/engine_start.h"
 #include "platform/fep.h"
 #include "platform/game3d_entry.h"
 #include "platform/game_media.h"
+#include "platform/grid_mesh.h"
 #include "platform/game_quad.h"
 #include "platform/game_input.h"
 #include "platform/game_sound.h"
@@ -386,6 +389,10 @@ bool InitPlatformServices()
         ErrorBox(MB_ICONERROR, "ERROR", "ＦＥＰクラス初期化の初期化に失敗\nメモリの割り当て量が少ないかもしれません");
         return false;
     }
+    if (!InitAnimKeyPool()) {
+        ErrorBox(MB_ICONERROR, "ERROR", "アニメーションクラスの初期化に失敗\nメモリの割り当て量が少ないかもしれません");
+        return false;
+    }
     if (!SocketInit()) {
         ErrorBox(MB_ICONERROR, "ERROR", "ネットワーククラスの初期化に失敗");
         return false;
@@ -398,7 +405,9 @@ bool InitPlatformServices()
         ErrorBox(MB_ICONERROR, "ERROR", "ファイバーの初期化に失敗");
         return false;
     }
-    return MeshPool::Init();
+    if (!InitCameraPool() || !InitLights())
+        return false;
+    return MeshPool::Init() && InitGridMeshPool();
 }
 
 LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -477,12 +486,15 @@ void Shutdown()
     if (g_SubsystemFlags & SUBSYS_MEDIA)
         GameMedia::Release();
     Game::Release();
+    ReleaseGridMeshPool();
     MeshPool::Free();
+    ReleaseCameraPool();
     ReleaseEngineManagers();
     CloseAllSockets();
     CloseClientSocket();
     WSACleanup();
     FepRelease();
+    ReleaseAnimKeyPool();
     timeEndPeriod(1);
 }
 
@@ -490,6 +502,7 @@ namespace MeshPool {
 
 bool Init()
 {
+    g_MeshPoolMatrix.Identity();
     if (g_MeshPoolCount == 0)
         g_MeshPoolCount = 64;
     {

@@ -967,6 +967,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
         for (int i = 0; i < 4; ++i) rec.textures[i] = stageTextures_[i];
         rec.target = target_;
         rec.viewport = viewport_;
+        std::memcpy(rec.transforms, transforms_, sizeof rec.transforms);
         std::memcpy(rec.renderStates, states_.render, sizeof rec.renderStates);
         for (int i = 0; i < 4; ++i) {
             std::memcpy(rec.stageStates[i], states_.stage[i], sizeof rec.stageStates[i]);

@@ -88,6 +88,7 @@ struct DrawRecord {
     IDirect3DBaseTexture9* textures[4];
     IDirect3DSurface9* target;
     D3DVIEWPORT9 viewport;
+    D3DMATRIX transforms[3];  // world, view, projection
     DWORD renderStates[210];
     DWORD stageStates[4][33];
     DWORD samplerStates[4][14];

@@ -18,3 +18,26 @@ struct D3DXMATRIX : D3DMATRIX {
             m[i / 4][i % 4] = sixteen[i];
     }
 };
+
+struct D3DXVECTOR3 : D3DVECTOR {
+    D3DXVECTOR3() : D3DVECTOR{} {}
+    D3DXVECTOR3(FLOAT x_, FLOAT y_, FLOAT z_) : D3DVECTOR{x_, y_, z_} {}
+};
+
+// The plane a x + b y + c z + d = 0.
+struct D3DXPLANE {
+    FLOAT a, b, c, d;
+    D3DXPLANE() : a(0), b(0), c(0), d(0) {}
+    D3DXPLANE(FLOAT a_, FLOAT b_, FLOAT c_, FLOAT d_) : a(a_), b(b_), c(c_), d(d_) {}
+};
+
+// out = m1 x m2 (out may be either operand); answers out.
+D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DXMATRIX* m2);
+// The inverse of m into out, the determinant into *determinant when given.
+// A singular matrix answers null and leaves out as it was.
+D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, FLOAT* determinant, const D3DXMATRIX* m);
+// (v, 1) x m, divided by the resulting w (w of 0 is taken as 1).
+D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
+// Where the line through p1 and p2 meets the plane; null when it runs parallel.
+D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* plane, const D3DXVECTOR3* p1,
+                                    const D3DXVECTOR3* p2);

@@ -1,0 +1,162 @@
+// The engine scene "prim3d" (triangles and points under a turned world
+// style, 3D axis lines, 2D lines through a clipping rectangle) drawn by the
+// same scene function engine_shot uses. On OpenGL the frame must match
+// tests/engine/golden/prim3d.png within 2 per channel; on the in-memory
+// device the draws must carry the expected formats, transforms and counts.
+// After a lost device and a reset the scene, drawn again without new
+// pushes, must come out the same.
+//
+// TAV_UPDATE_GOLDEN=1 writes the frame as the new golden picture (review it
+// before committing it).
+#include "d3d9_shim.h"
+#include "platform/camera.h"
+#include "platform/game3d.h"
+#include "platform/window_proc.h"
+#include "tools/lib/engine_scenes.h"
+#include "tools/lib/image_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace sd = shim::d3d9;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+const std::string kGolden = std::string(TAV_SOURCE_DIR) + "/tests/engine/golden/prim3d.png";
+
+class Prim3D : public ::testing::TestWithParam<sd::Backend> {
+protected:
+    void SetUp() override
+    {
+        sd::SetBackend(GetParam());
+        sd::ResetProfile();
+        std::string error;
+        if (!engine_scene_open(kW, kH, error)) {
+            if (GetParam() == sd::Backend::GL)
+                GTEST_SKIP() << "no OpenGL 3.3 context here";
+            FAIL() << error;
+        }
+        open_ = true;
+        sd::KeepFrontImage(g_pDevice, true);
+        ASSERT_TRUE(prim3d_make(scene_, error)) << error;
+    }
+    void TearDown() override
+    {
+        prim3d_free(scene_);
+        if (open_)
+            engine_scene_close();
+        sd::ClearBackendChoice();
+        sd::ResetProfile();
+    }
+    image_rgba Frame()
+    {
+        std::vector<uint32_t> argb;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(sd::ReadFrontImage(g_pDevice, argb, w, h));
+        image_rgba img;
+        img.w = w;
+        img.h = h;
+        img.rgba.resize(size_t(w) * h * 4);
+        for (size_t i = 0; i < argb.size(); ++i) {
+            img.rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
+            img.rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
+            img.rgba[i * 4 + 2] = uint8_t(argb[i]);
+            img.rgba[i * 4 + 3] = 0xFF;
+        }
+        return img;
+    }
+    bool open_ = false;
+    prim3d_scene scene_;
+};
+
+TEST_P(Prim3D, MatchesTheReviewedScene)
+{
+    g_DrawnPrimitives2D = g_DrawnPrimitives3D = 0;
+    sd::ClearRecords(g_pDevice);
+    prim3d_draw(scene_);
+    if (GetParam() == sd::Backend::Null) {
+        const auto& draws = sd::Draws(g_pDevice);
+        ASSERT_EQ(draws.size(), 4u);
+        struct Want {
+            D3DPRIMITIVETYPE type;
+            UINT count;
+            DWORD fvf;
+            bool turned;
+        };
+        const Want want[4] = {{D3DPT_TRIANGLELIST, 6, 0x42, true},
+                              {D3DPT_POINTLIST, 24, 0x42, true},
+                              {D3DPT_LINELIST, 3, 0x42, false},
+                              {D3DPT_LINELIST, 7, 0x44, false}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(draws[i].type, want[i].type) << i;
+            EXPECT_EQ(draws[i].primitiveCount, want[i].count) << i;
+            EXPECT_EQ(draws[i].fvf, want[i].fvf) << i;
+            if (i == 3)
+                continue;
+            // World: the drawable's own style; view and projection: camera 0.
+            EXPECT_EQ(std::memcmp(&draws[i].transforms[1], g_Cameras[0].view.Get(), 64), 0) << i;
+            EXPECT_EQ(std::memcmp(&draws[i].transforms[2], g_Cameras[0].projection.Get(), 64), 0) << i;
+            EXPECT_EQ(draws[i].transforms[0]._13 != 0.0f, want[i].turned) << i;
+        }
+        EXPECT_EQ(g_DrawnPrimitives3D, 6u + 24u + 3u);
+        EXPECT_EQ(g_DrawnPrimitives2D, 7u);
+        return;
+    }
+    const image_rgba got = Frame();
+    std::string error;
+    if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
+        ASSERT_TRUE(png_write(kGolden, got, error)) << error;
+        GTEST_SKIP() << "golden picture written: " << kGolden;
+    }
+    image_rgba want;
+    ASSERT_TRUE(png_read(kGolden, want, error)) << error;
+    ASSERT_EQ(want.w, got.w);
+    ASSERT_EQ(want.h, got.h);
+    size_t off = 0;
+    int worst = 0;
+    for (size_t i = 0; i < got.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c) {
+            const int d = std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c]));
+            worst = std::max(worst, d);
+            off += d > 2;
+        }
+    if (off > 0)
+        png_write(std::string(TAV_BINARY_DIR) + "/prim3d_got.png", got, error);
+    EXPECT_EQ(off, 0u) << "channels off by more than 2 (worst " << worst << "); see " << TAV_BINARY_DIR
+                       << "/prim3d_got.png";
+}
+
+TEST_P(Prim3D, RedrawsTheSameAfterADeviceReset)
+{
+    prim3d_draw(scene_);
+    const image_rgba before = Frame();
+    std::vector<std::vector<uint8_t>> drawn;
+    for (const auto& d : sd::Draws(g_pDevice))
+        drawn.push_back(d.vertices);
+    sd::SimulateDeviceLoss(g_pDevice);
+    for (int poll = 0; poll < 4 && g_pDevice->TestCooperativeLevel() == D3DERR_DEVICELOST; ++poll) {
+    }
+    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    Game3D::Reset(false);
+    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+    sd::ClearRecords(g_pDevice);
+    prim3d_draw(scene_);  // no new push
+    const image_rgba after = Frame();
+    EXPECT_EQ(after.rgba, before.rgba);
+    if (GetParam() == sd::Backend::Null) {
+        const auto& draws = sd::Draws(g_pDevice);
+        ASSERT_EQ(draws.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(draws[i].vertices, drawn[drawn.size() - 4 + i]) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Prim3D, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
+                         [](const ::testing::TestParamInfo<sd::Backend>& info) {
+                             return info.param == sd::Backend::Null ? std::string("Memory") : std::string("OpenGL");
+                         });
+
+}  // namespace
