@@ -416,6 +416,8 @@ void act_mes_init()
 {
     if (act_mes_main)
         return;
+    act_mes_x_ofs = 0;
+    act_mes_log_layout = 0;
     act_mes_main = static_cast<act_mes*>(mem_tag_alloc_zero(sizeof(act_mes), "act_mes"));
     if (!act_mes_main)
         return;
@@ -670,7 +672,7 @@ void act_mes_ctrl()
         m->refill_phase = 0;
     }
     if (m->first_line) {
-        while (m->read_row == 0 && !reveal_one(m)) {
+        while (m->read_row == 0 && m->read_col < ACT_MES_COLS && m->grid[0][m->read_col] && !reveal_one(m)) {
         }
         m->first_line = 0;
     }
