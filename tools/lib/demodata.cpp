@@ -296,7 +296,7 @@ image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h)
     } else {
         // A dark translucent panel with a light rule along its top.
         c.fill(0, 0, c.w, c.h, 0xb0101828);
-        c.fill(0, 0, c.w, 2, 0xe0a0b0d0);
+        c.fill(0, 0, c.w, 2, 0xf0d0dcf0);
         c.fill(0, c.h - 1, c.w, c.h, 0xc0506080);
     }
     return c.rgba();
