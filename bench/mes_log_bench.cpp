@@ -117,7 +117,7 @@ void BM_MesLogScrollOneLinePerFrame(benchmark::State& state)
     act_mes_init();
     mes_log_open();
     int dir = -1;
-    for (auto _ : state) {
+    auto frame = [&dir]() {
         if (mes_log_v.pos == 0)
             dir = 1;
         else if (mes_log_v.pos >= mes_log.count - 6)
@@ -128,7 +128,12 @@ void BM_MesLogScrollOneLinePerFrame(benchmark::State& state)
         rend_ctrl();
         spr_draw_all();
         draw_link.end_frame();
-    }
+    };
+    // The first frames load the font sheets the lines need.
+    for (int i = 0; i < 8; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
     g_BtnRepeat = 0;
     mes_log_close();
     stop();
