@@ -4,6 +4,8 @@
 // end) and the shutdown. Owns the application globals the platform reads.
 #include "app/game_main.h"
 
+#include "app/act_mes.h"
+
 #include "app/bgm.h"
 #include "app/boot_services.h"
 #include "app/display_switch.h"
@@ -249,6 +251,7 @@ bool game_frame()
 void game_end_steps()
 {
     LogTxtPrintf("GAME END\n");
+    act_mes_free();
     se_free_all();
     bgm_free_all();
     voice_free_all();

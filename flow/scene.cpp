@@ -3,6 +3,8 @@
 // screens are not in the game yet; the downloadable-content test.
 #include "flow/scene.h"
 
+#include "app/act_mes.h"
+
 #include "app/bgm.h"
 #include "app/fade.h"
 #include "app/filectrl.h"
@@ -72,6 +74,7 @@ void scene_tail()
     if (units == 0)
         units = uint32_t(logic_tick());
     play_time_add(units);
+    act_mes_ctrl();
     play_time_fold();
 }
 }  // namespace
@@ -191,6 +194,7 @@ void scene_main()
     case SCENE_BOOT:
         boot_step();
         waku_init();
+        act_mes_init();
         break;
     case SCENE_BOOT_DONE:
         scene_no = SCENE_LOGO_START;

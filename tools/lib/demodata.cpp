@@ -28,7 +28,10 @@ const std::vector<demo_picture> pictures = {
     {"CID_TITLE", 1280, 720},
     {"CID_TITLE_W", 1280, 720},
     {"CID_TITLE_SEL", 384, 384},
-    {"CID_MES_WIN", 1024, 256},
+    {"CID_MES_WIN", 1280, 172},
+    {"CID_MES_WIN_BOX", 620, 120},
+    {"CID_MES_WIN_BTL", 640, 120},
+    {"CID_MES_PAGE", 32, 32},
     {"CID_MES_ICON", 512, 160},
     {"CID_TEX_MES_BAR", 64, 720},
     {"CID_TATE_BAR", 64, 512},
@@ -260,6 +263,54 @@ image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h)
     return c.rgba();
 }
 
+// The message window's panels, buttons, page cursor and log bar.
+image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h)
+{
+    canvas c{int(w), int(h)};
+    if (std::strcmp(label, "CID_MES_ICON") == 0) {
+        // Rows: skip, auto, voice, log; columns: state 0-3 (hovered +1,
+        // active +2) in 128 x 40 cells.
+        static const char* const names[4] = {"SKIP", "AUTO", "VOICE", "LOG"};
+        static const uint32_t fills[4] = {0xc0202838, 0xe0385078, 0xe0605020, 0xf0907030};
+        for (int row = 0; row < 4; ++row)
+            for (int state = 0; state < 4; ++state) {
+                const int x = 128 * state, y = 40 * row;
+                c.fill(x + 2, y + 2, x + 118, y + 38, 0xffc0c8d8);
+                c.fill(x + 4, y + 4, x + 116, y + 36, fills[state]);
+                const int tw = tga_text_width(names[row], 20);
+                tga_text_draw(c.tga, x + (120 - tw) / 2, y + 10, names[row], 20, 0xfff0f0f0);
+            }
+    } else if (std::strcmp(label, "CID_TEX_MES_BAR") == 0) {
+        // u 0-20: the bar with its two arrows; u 32-52: the thumb.
+        c.fill(0, 0, 21, c.h, 0xff283040);
+        for (int i = 0; i < 9; ++i) {
+            c.fill(10 - i, 12 + i, 11 + i, 13 + i, 0xffd0d8e8);
+            c.fill(10 - i, c.h - 13 - i, 11 + i, c.h - 12 - i, 0xffd0d8e8);
+        }
+        c.fill(34, 0, 51, c.h, 0xffc8d0e0);
+        c.fill(32, 2, 53, c.h - 2, 0xffc8d0e0);
+    } else if (std::strcmp(label, "CID_MES_PAGE") == 0) {
+        for (int y = 8; y < 24; ++y) {
+            const int half = (24 - y) / 2;
+            c.fill(16 - half, y, 16 + half + 1, y + 1, 0xfff0e080);
+        }
+    } else {
+        // A dark translucent panel with a light rule along its top.
+        c.fill(0, 0, c.w, c.h, 0xb0101828);
+        c.fill(0, 0, c.w, 2, 0xf0d0dcf0);
+        c.fill(0, c.h - 1, c.w, c.h, 0xc0506080);
+    }
+    return c.rgba();
+}
+
+// A spoken line stand-in: a short rising tone.
+bytes_t demo_voice(int n)
+{
+    const uint32_t rate = 22050;
+    pcm_t pcm = pcm_tone(rate, 1, 330.0 + 110.0 * n, rate * 3 / 4, 7000);
+    return wave_write(pcm);
+}
+
 image_rgba demo_logo()
 {
     canvas c(1280, 720);
@@ -292,6 +343,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     std::vector<arc_item> base;
     for (const demo_picture& p : pictures) {
         const image_rgba image = std::strcmp(p.label, "CID_LOGO") == 0         ? demo_logo()
+                                 : std::strncmp(p.label, "CID_MES_", 8) == 0 || std::strcmp(p.label, "CID_TEX_MES_BAR") == 0
+                                     ? demo_mes_picture(p.label, p.w, p.h)
                                  : std::strncmp(p.label, "CID_WAKU_", 9) == 0 || std::strcmp(p.label, "CID_TATE_BAR") == 0
                                      ? demo_box_picture(p.label, p.w, p.h)
                                                                                : demo_placeholder(p.label, p.w, p.h);
@@ -317,9 +370,20 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     if (!archive_refresh(game_dir + "/TAV_SE.DAT", se, report, error))
         return false;
 
+    // TAV_VOI.DAT: two spoken-line stand-ins.
+    std::vector<arc_item> voices;
+    for (int n = 0; n < 2; ++n) {
+        arc_item item;
+        item.label = n == 0 ? "VID_VLS_C01_A_001" : "VID_VLS_C01_A_002";
+        item.data = demo_voice(n);
+        voices.push_back(std::move(item));
+    }
+    if (!archive_refresh(game_dir + "/TAV_VOI.DAT", voices, report, error))
+        return false;
+
     // The other archives of set A hold nothing yet; their presence marks the
     // set as installed.
-    for (const char* name : {"TAV_VOI.DAT", "TAV_CG.DAT", "TAV_ADD.DAT"})
+    for (const char* name : {"TAV_CG.DAT", "TAV_ADD.DAT"})
         if (!archive_refresh(game_dir + "/" + name, {}, report, error))
             return false;
 

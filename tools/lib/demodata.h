@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tools/lib/image_io.h"
+#include "tools/lib/tool_io.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,12 @@ image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h);
 // The text boxes' pictures (frame, title underline, list and text cursor)
 // and the scroll bar's.
 image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h);
+// The message window's pictures: panels ("CID_MES_WIN", "CID_MES_WIN_BOX",
+// "CID_MES_WIN_BTL"), the button sheet "CID_MES_ICON", the page cursor
+// "CID_MES_PAGE" and the log's bar "CID_TEX_MES_BAR".
+image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h);
+// A spoken-line stand-in (a WAVE image) by number.
+bytes_t demo_voice(int n);
 // The 24 labels of the bitmap fonts: a sheet and a character list per page.
 struct arc_item;
 bool demo_font_items(std::vector<arc_item>& items, std::string& error);
