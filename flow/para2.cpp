@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "app/mem_tag.h"
+#include "flow/data_label.h"
+
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,14 @@ bool para2_load_buffer(const void* data, size_t size, std::string& err)
     g_para2_block = block;
     g_para2 = tables;
     return true;
+}
+
+bool para2_load(std::string& err)
+{
+    std::vector<uint8_t> data;
+    if (!data_label_read(PARA2_LABEL, data, err))
+        return false;
+    return para2_load_buffer(data.data(), data.size(), err);
 }
 
 void para2_unload()

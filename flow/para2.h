@@ -207,6 +207,9 @@ bool para2_parse(const uint8_t* data, size_t size, para2_tables& out, std::strin
 // game's master tables (replacing a previous one). False, with the reason in
 // err and the previous tables kept, when the image is refused.
 bool para2_load_buffer(const void* data, size_t size, std::string& err);
+// Reads the master file by its data label and makes it the game's master
+// tables. False with the reason when it is missing or refused.
+bool para2_load(std::string& err);
 // Frees the loaded tables.
 void para2_unload();
 // The loaded tables (all empty before a load).

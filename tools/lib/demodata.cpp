@@ -5,6 +5,7 @@
 #include "app/mem_tag.h"
 #include "app/tex.h"
 #include "app/tga_text.h"
+#include "tools/lib/demo_chr.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/sys_file_writer.h"
@@ -236,6 +237,10 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
             return false;
     }
     base.push_back(std::move(fx));
+    arc_item para2;
+    para2.label = PARA2_LABEL;
+    para2.data = demo_para2_image();
+    base.push_back(std::move(para2));
     if (!archive_refresh(game_dir + "/TAV_BASE.DAT", base, report, error))
         return false;
 
