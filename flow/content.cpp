@@ -209,3 +209,27 @@ const char* chr_code_get(int chr_id)
         return "";
     return chr_code_tbl[chr_id];
 }
+
+namespace {
+
+// The default skill sets of the demo cast (ids of the demo master file).
+struct waza_def_rows {
+    int chr_id;
+    int row[4][16];
+};
+const waza_def_rows waza_def_tbl[] = {
+    {40, {{1, 2, 3, -1}, {1, 2, 3, 4, -1}, {1, 2, 3, 4, 5, -1}, {1, 2, 3, 4, 5, 6, -1}}},
+    {1, {{2, 7, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}}},
+};
+
+}  // namespace
+
+const int* chr_waza_def_get(int chr_id, int row)
+{
+    if (row < 0 || row > 3)
+        return nullptr;
+    for (const waza_def_rows& r : waza_def_tbl)
+        if (r.chr_id == chr_id)
+            return r.row[row];
+    return nullptr;
+}

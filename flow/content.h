@@ -35,3 +35,7 @@ extern const evt_pair_row evt_pair_tbl[EVT_PAIR_ROWS + 1];
 
 // The unit's row of sp_member_tbl, or null for an id that is no unit.
 const int* sp_member_get(int unit_id);
+
+// Row r (0..3) of a character's default skill sets: 16 skill ids, -1 ended;
+// null for an id or row without one.
+const int* chr_waza_def_get(int chr_id, int row);

@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include <vector>
+
+#include "app/filectrl.h"
 #include "app/mem_tag.h"
 #include "flow/data_label.h"
-
-#include <vector>
+#include "platform/log.h"
 
 namespace {
 
@@ -133,4 +135,13 @@ const para2_item& para2_item_get(int item_row)
     if (item_row < 0 || static_cast<uint32_t>(item_row) >= g_para2.item_cnt)
         return k_item_zero;
     return g_para2.item[item_row];
+}
+
+bool para2_load()
+{
+    std::string err;
+    if (para2_load(err))
+        return true;
+    LogTxtPrintf("%s\n", err.c_str());
+    return false;
 }

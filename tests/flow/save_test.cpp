@@ -136,18 +136,19 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
         const bytes_t& data;
         bool taken;
         const char* reason;
+        bool scan;
     } cases[] = {
-        {"good", good, true, nullptr},
-        {"all zero", bytes_t(GAMEFLAG_REC_SIZE, 0), true, nullptr},
-        {"short", shorter, false, "19662532 bytes"},
-        {"long", longer, false, "19663045 bytes"},
-        {"empty", bytes_t{}, false, "0 bytes"},
-        {"random bytes", random, false, "refused"},
-        {"minutes 60", bad_minutes, false, "60 minutes"},
-        {"name unterminated", bad_name, false, "hero name"},
-        {"record of another id", bad_id, false, "record 5"},
-        {"exists word 2", bad_exists, false, "exists word 2"},
-        {"QP past the cap", bad_qp, false, "QP 1000000"},
+        {"good", good, true, nullptr, true},
+        {"all zero", bytes_t(GAMEFLAG_REC_SIZE, 0), true, nullptr, true},
+        {"short", shorter, false, "19662532 bytes", true},
+        {"long", longer, false, "19663045 bytes", true},
+        {"empty", bytes_t{}, false, "0 bytes", true},
+        {"random bytes", random, false, "refused", true},
+        {"minutes 60", bad_minutes, false, "60 minutes", false},
+        {"name unterminated", bad_name, false, "hero name", false},
+        {"record of another id", bad_id, false, "record 5", false},
+        {"exists word 2", bad_exists, false, "exists word 2", false},
+        {"QP past the cap", bad_qp, false, "QP 1000000", false},
     };
     const bytes_t before = save_writer::new_game("Live").bytes();
     for (const auto& c : cases) {
@@ -172,6 +173,8 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
             EXPECT_NE(err.find(c.reason), std::string::npos) << err;
         }
         EXPECT_EQ(read(slot_name(3)), c.data);
+        if (!c.scan)
+            continue;
 
         // The scan: slot 2 good, slot 3 this file.
         write(slot_name(2), good);

@@ -16,9 +16,7 @@ const demo_chr demo_cast[] = {
     {28, 2, 28, 1}, {34, 3, 30, 2}, {37, 3, 32, 3},
 };
 
-}  // namespace
-
-void demo_chr_rows(para2_writer& w)
+void cast_rows(para2_writer& w)
 {
     for (const demo_chr& c : demo_cast) {
         para2_chr_builder row = w.chr(c.id);
@@ -36,21 +34,21 @@ void demo_chr_rows(para2_writer& w)
             row.base_a(i, 1 + (c.id + i) % 3);
         for (int i = 0; i < 4; ++i)
             row.base_b(i, 1 + (c.id + i) % 4);
-        row.charge_base(10 + c.level_bias).rec_w(1, 100).add_stats(0, 0, 0, 0);
+        row.charge_base(10 + c.level_bias).rec_w(0, 100).add_stats(0, 0, 0, 0);
     }
 }
 
-void demo_item_rows(para2_writer& w)
+void item_rows(para2_writer& w)
 {
     w.item(1).name("木の杖").desc("ありふれた杖").type(2).icon(0).rank(1).kind(2).stat(4, 500);
     w.item(2).name("革の帽子").desc("軽い帽子").type(15).icon(8).rank(1).kind(8).stat(1, 3);
     w.item(3).name("お守り").desc("小さなお守り").type(18).icon(16).rank(2).kind(12).stat(0, 2).extra(1, 5);
 }
 
-bytes_t demo_para2_image()
+}  // namespace
+
+void demo_para2_more_rows(para2_writer& w)
 {
-    para2_writer w;
-    demo_chr_rows(w);
-    demo_item_rows(w);
-    return w.build();
+    cast_rows(w);
+    item_rows(w);
 }

@@ -1,11 +1,11 @@
 // The demo data set builder: generated pictures, sounds and music packed
 // with the project's writers into the archives of content set A.
 #include "tools/lib/demodata.h"
+#include "tools/lib/demo_skills.h"
 
 #include "app/mem_tag.h"
 #include "app/tex.h"
 #include "app/tga_text.h"
-#include "tools/lib/demo_chr.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/sys_file_writer.h"
