@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "flow/content.h"
+#include "flow/para2.h"
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "platform/log.h"
@@ -437,4 +438,13 @@ void hensei_calc_all()
         p->hero = uint32_t(lead);
     }
     hensei_calc(lead);
+}
+
+int waza_cost_class(int waza_id)
+{
+    if (waza_id >= 1 && waza_id <= 5)
+        return waza_id;
+    if (waza_id == 6 || (waza_id >= 17 && waza_id <= 26))
+        return 6;
+    return para2_waza_get(waza_id).cost_class;
 }

@@ -33,3 +33,7 @@ int item_count_get(uint32_t item_id);
 
 void hensei_calc(int lead);
 void hensei_calc_all();
+
+// The cost class of a skill: ids 1..5 give 1..5, 6 and 17..26 give 6, any
+// other id its master row's class.
+int waza_cost_class(int waza_id);

@@ -683,3 +683,30 @@ int evt_rate_get(const void* save)
     }
     return pairs ? seen * 1000 / pairs : 0;  // no pair takes part: nothing seen
 }
+
+int rank_tier_get()
+{
+    if (!save_rec)
+        return 1;
+    if (save_rec->prog_flag[PROG_TIER3])
+        return 3;
+    return save_rec->prog_flag[PROG_TIER2] ? 2 : 1;
+}
+
+int ending_evt_get(int chr_id, int number, int which)
+{
+    if (which >= 2)
+        return -1;
+    for (const evt_pair_row* p = evt_pair_tbl; p->lead >= 0; ++p)
+        if (p->chr_id == chr_id && p->number == number)
+            return which <= 0 ? p->evt_a : p->evt_b;
+    return -1;
+}
+
+int ending_no_get(int chr_id)
+{
+    for (const evt_pair_row* p = evt_pair_tbl; p->lead >= 0; ++p)
+        if (p->chr_id == chr_id)
+            return p->number;
+    return -1;
+}

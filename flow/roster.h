@@ -76,3 +76,11 @@ int chr_rate_get();
 // The share of scene-event pairs seen, in tenths of a percent (0 when no
 // pair takes part).
 int evt_rate_get(const void* save);
+
+// The rank tier 1..3 that the rank screen starts at.
+int rank_tier_get();
+// The first (which 0 or below) or second (which 1) event of the character's
+// numbered row of the pair table; -1 when no row matches or for which >= 2.
+int ending_evt_get(int chr_id, int number, int which);
+// The number of the character's first row of the pair table; -1 for none.
+int ending_no_get(int chr_id);

@@ -3,6 +3,8 @@
 #include "flow/chr_prog.h"
 
 #include "flow/content.h"
+#include "flow/para2.h"
+#include "tools/lib/para2_writer.h"
 #include "flow/save.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +197,17 @@ TEST_F(ChrProgTest, PartyTotalsWeighMembersByAffinity)
     p.member[1] = 999;  // no such record: left out
     hensei_calc(40);
     EXPECT_EQ(rec(40).party_total[3], 87);
+}
+
+TEST_F(ChrProgTest, SkillCostClasses)
+{
+    para2_writer w(1, 40, 1);
+    w.waza(30).cost_class(4);
+    const bytes_t image = w.build();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    const int cases[][2] = {{1, 1}, {5, 5}, {6, 6}, {17, 6}, {26, 6}, {30, 4}, {27, 0}, {900, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(waza_cost_class(c[0]), c[1]) << c[0];
+    para2_unload();
 }

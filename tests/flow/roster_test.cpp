@@ -166,3 +166,20 @@ TEST_F(RosterTest, NamesAndShopLevel)
     save_rec->prog_flag[PROG_SHOP_STEP + 3] = 1;
     EXPECT_EQ(shop_level_get(), 6);
 }
+
+TEST_F(RosterTest, RankTiersAndPairRows)
+{
+    EXPECT_EQ(rank_tier_get(), 1);
+    save_rec->prog_flag[PROG_TIER2] = 1;
+    EXPECT_EQ(rank_tier_get(), 2);
+    save_rec->prog_flag[PROG_TIER3] = 1;
+    EXPECT_EQ(rank_tier_get(), 3);
+    const evt_pair_row& row = evt_pair_tbl[3];
+    EXPECT_EQ(ending_evt_get(row.chr_id, row.number, 0), row.evt_a);
+    EXPECT_EQ(ending_evt_get(row.chr_id, row.number, -1), row.evt_a);
+    EXPECT_EQ(ending_evt_get(row.chr_id, row.number, 1), row.evt_b);
+    EXPECT_EQ(ending_evt_get(row.chr_id, row.number, 2), -1);  // even though the row exists
+    EXPECT_EQ(ending_evt_get(row.chr_id, 99, 0), -1);
+    EXPECT_EQ(ending_no_get(row.chr_id), row.number);
+    EXPECT_EQ(ending_no_get(500), -1);
+}

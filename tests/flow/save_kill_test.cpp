@@ -65,7 +65,8 @@ TEST_F(SaveKillTest, EverySlotFileIsOneWholeGenerationAfterAKill)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(ready[0]);
-            std::memset(save_static_rec(), 0, GAMEFLAG_REC_SIZE);
+            // The record in memory is a whole generation already (the last
+            // one loaded); each save only changes its stamps.
             // The kill may come at any moment once the parent hears from
             // the child: before its first save, or in some rounds after it.
             const char one = 1;
