@@ -30,13 +30,17 @@ int32_t partial_progress(const uint8_t* hand, int count)
     return shape.progress;
 }
 
-}  // namespace
-
-void hosei_ring_reset() { std::memset(&hosei_ring, 0, sizeof hosei_ring); }
-
-hai_code hosei(const uint8_t* hand, int count, int32_t threshold)
+// The progress matters only where a bar may follow from it. It counts tiles
+// standing in blocks, so it never exceeds the tiles in the hand: below the
+// threshold's count the over case cannot apply.
+bool progress_needed(int count, int32_t threshold)
 {
-    const int32_t s = partial_progress(hand, count);
+    return threshold < 20 ? count >= threshold : count >= 7;
+}
+
+// hosei with the partial hand's progress already known.
+hai_code hosei_at(const uint8_t* hand, int count, int32_t threshold, int32_t s)
+{
     const int n = count < 0 ? 0 : count > 14 ? 14 : count;
     std::memset(hosei_bar, 0, sizeof hosei_bar);
     if (threshold < 20 && s >= threshold) {
@@ -81,9 +85,21 @@ hai_code hosei(const uint8_t* hand, int count, int32_t threshold)
     return tile;
 }
 
+}  // namespace
+
+hai_code hosei(const uint8_t* hand, int count, int32_t threshold)
+{
+    return hosei_at(hand, count, threshold,
+                    progress_needed(count, threshold) ? partial_progress(hand, count) : 0);
+}
+
+void hosei_ring_reset() { std::memset(&hosei_ring, 0, sizeof hosei_ring); }
+
 hai_code hosei_pick(const uint8_t* hand, int count, int32_t threshold)
 {
-    hai_code tile = hosei(hand, count, threshold);
+    // Redraws see the same partial hand: its progress is worked out once.
+    const int32_t s = progress_needed(count, threshold) ? partial_progress(hand, count) : 0;
+    hai_code tile = hosei_at(hand, count, threshold, s);
     for (int redraw = 0; redraw < 16; ++redraw) {
         const int n = hosei_ring.cnt;
         if (n <= 0)
@@ -95,7 +111,7 @@ hai_code hosei_pick(const uint8_t* hand, int count, int32_t threshold)
                 ++m;
         if (m == 0 || m <= n / 2)
             break;
-        tile = hosei(hand, count, threshold);
+        tile = hosei_at(hand, count, threshold, s);
     }
     int n = hosei_ring.cnt < 0 ? 0 : hosei_ring.cnt > 5 ? 5 : hosei_ring.cnt;
     hosei_ring.suit[n] = suit_of(tile);

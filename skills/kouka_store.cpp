@@ -228,23 +228,33 @@ void kouka_turn(btl_member& m)
     kouka_pack(m);
 }
 
-int kouka_stop_chk(const btl_member& m)
+// One pass over the list: the stop types, and the one seal type asked with
+// them (0 none). The queries below run for every skill of every list build.
+static int stopped_or(const btl_member& m, int seal_type)
 {
-    for (int t : {KT_STUN_FUYO, KT_MIRYOU_FUYO, KT_MIRYOU_FUYO_M, KT_KOUDOU_FUNOU, KT_SOKUSI})
-        if (find_live(const_cast<btl_member&>(m), t, 0, 0, false, false))
+    const int n = member_kouka_limit(m);
+    for (int i = 0; i < n; ++i) {
+        const kouka_rec& k = m.kouka[i];
+        if (!live(k))
+            continue;
+        switch (k.type) {
+        case KT_STUN_FUYO:
+        case KT_MIRYOU_FUYO:
+        case KT_MIRYOU_FUYO_M:
+        case KT_KOUDOU_FUNOU:
+        case KT_SOKUSI:
             return 1;
+        default:
+            if (seal_type != 0 && k.type == seal_type)
+                return 1;
+        }
+    }
     return 0;
 }
 
-int kouka_free_seal_chk(const btl_member& m)
-{
-    return kouka_stop_chk(m) || find_live(const_cast<btl_member&>(m), KT_SKILL_SEAL, 0, 0, false, false);
-}
-
-int kouka_np_seal_chk(const btl_member& m)
-{
-    return kouka_stop_chk(m) || find_live(const_cast<btl_member&>(m), KT_HOUGU_SEAL, 0, 0, false, false);
-}
+int kouka_stop_chk(const btl_member& m) { return stopped_or(m, 0); }
+int kouka_free_seal_chk(const btl_member& m) { return stopped_or(m, KT_SKILL_SEAL); }
+int kouka_np_seal_chk(const btl_member& m) { return stopped_or(m, KT_HOUGU_SEAL); }
 
 kouka_rec* kouka_tumo_pick(btl_member& m)
 {

@@ -4,6 +4,7 @@
 #include "skills/kouka.h"
 
 #include "flow/para2.h"
+#include "match/chr_find.h"
 #include "skills/team_turn.h"
 
 const int seal_kind_order[SEAL_KIND_COUNT] = {12, 11, 9, 1, 2, 3, 4, 5};
@@ -86,7 +87,10 @@ static void seal_clear(const btl_member& m, bool first_only)
         if (first_only)
             break;
     }
-    seat_seal_set(t, kouka_team_seat(t));
+    // The seat the table shows for the team; without table actors (a
+    // headless referee) the seat registered with the team.
+    seat_rec* seat = seat_by_team(t);
+    seat_seal_set(t, seat ? seat : kouka_team_seat(t));
 }
 
 void team_seal_clear(const btl_member& m) { seal_clear(m, false); }

@@ -8,9 +8,12 @@
 
 #include "mahjong/agari.h"
 #include "mahjong/ru3_sys.h"
+#include "match/chr_find.h"
+#include "match/mjgamechr.h"
 #include "match/ser_lookup.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
+#include "skills/waza_list.h"
 
 namespace {
 
@@ -111,6 +114,21 @@ bool type_refuses(const waza_rec& w, const mjbtlteam& team, const seat_rec* own,
 
 }  // namespace
 
+// The owner and the team's own entry of a skill, in one search.
+static btl_member* owner_and_copy(waza_key key, mjbtlteam& team, waza_rec** copy)
+{
+    *copy = nullptr;
+    if (static_cast<int32_t>(team.team_id) != key.team_id)
+        return nullptr;
+    const int n = team_member_limit(team);
+    for (int i = 0; i < n; ++i) {
+        btl_member& m = team.member[i];
+        if (m.member_id == key.member_id && find_in_member(m, key, copy))
+            return &m;
+    }
+    return nullptr;
+}
+
 btl_member* waza_owner_get(waza_key key, mjbtlteam& team)
 {
     if (static_cast<int32_t>(team.team_id) != key.team_id)
@@ -141,11 +159,10 @@ waza_rec* waza_copy_get(waza_key key, mjbtlteam& team)
 
 int schk(const waza_rec& w, mjbtlteam& team)
 {
-    const waza_key key = waza_key_of(w);
-    btl_member* owner = waza_owner_get(key, team);
+    waza_rec* copy = nullptr;
+    btl_member* owner = owner_and_copy(waza_key_of(w), team, &copy);
     if (!owner)
         return SCHK_NONE;
-    const waza_rec* copy = waza_copy_get(key, team);
     if (owner->stop_turn_b != 0 || owner->stop_turn != 0)
         return SCHK_BLOCKED;
     if (team.no_waza != 0 || team.skip_word != 0)
@@ -310,4 +327,39 @@ int member_waza_ok(btl_member& m, const waza_rec& w)
     const member_key key = member_key_of(m);
     mjbtlteam* team = ser_team_by_member(&key);
     return team && schk(w, *team) == SCHK_OK ? 1 : 0;
+}
+
+int mjc_usable(waza_rec& w)
+{
+    const waza_key key = waza_key_of(w);
+    btl_member* owner = member_by_waza(&key);
+    if (!owner)
+        return 0;
+    const member_key mk = member_key_of(*owner);
+    mjbtlteam* team = team_by_member(&mk);
+    mjgamechr* actor = team ? mjgamechr_by_team(team) : nullptr;
+    if (!actor)
+        return 0;
+    mjbtlteam* other = team_other_get(team);
+    seat_rec* other_seat = other ? seat_by_team(other) : nullptr;
+    return waza_use_chk(w, *team, seat_by_team(team), other, other_seat);
+}
+
+int mjc(int timing, waza_rec& w)
+{
+    if (!waza_timing_chk(timing, w))
+        return 0;
+    const waza_key key = waza_key_of(w);
+    btl_member* owner = member_by_waza(&key);
+    if (!owner)
+        return 0;
+    const member_key mk = member_key_of(*owner);
+    if (!team_by_member(&mk))
+        return 0;
+    if (member_stop_chk(*owner) || owner->out_of_action)
+        return 0;
+    mjbtlteam* ser_team = ser_team_by_member(&mk);
+    if (!ser_team || schk(w, *ser_team) != SCHK_OK)
+        return 0;
+    return mjc_usable(w) ? 1 : 2;
 }

@@ -29,3 +29,9 @@ const char* cc_set_waza(const waza_rec& w, mjbtlteam& team, const mjbtlteam* tgt
 void cc_waza_taisyo(mjbtlteam& team, const mjbtlteam* tgt_team, const btl_member* tgt_member);
 int team_stop_chk(mjbtlteam& team);
 int member_waza_ok(btl_member& m, const waza_rec& w);
+
+// The state a skill shows in the command window at an asked timing: 0 the
+// timing or the owner's state refuses it (or its owner, team copy or actor
+// is missing), 1 usable, 2 refused by the rules of the situation.
+int mjc(int timing, waza_rec& w);
+int mjc_usable(waza_rec& w);

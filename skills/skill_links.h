@@ -1,5 +1,5 @@
-// The calls the referee and the rules make into the skills and effects
-// module, declared in the module's own headers.
+// The calls the referee makes into the skills and effects module, declared
+// in the module's own headers.
 #pragma once
 
 #include "skills/act_jk.h"

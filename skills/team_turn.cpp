@@ -97,8 +97,7 @@ void team_turn(mjbtlteam& team, seat_rec* seat)
     if (team.cpu_rest != 0)
         --team.cpu_rest;
     for (int32_t& v : team.waza_cpu_int)
-        if (v != 0)
-            --v;
+        v -= v != 0;
 
     // 2. counters, then the holder's countdown
     team_count_down(&team);

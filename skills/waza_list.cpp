@@ -54,10 +54,7 @@ void list_add(waza_rec& w, btl_member& m, mjbtlteam& team, seat_rec* own, mjbtlt
 
 bool member_blocked(btl_member& m)
 {
-    for (int t : {KT_STUN_FUYO, KT_MIRYOU_FUYO, KT_MIRYOU_FUYO_M, KT_KOUDOU_FUNOU, KT_SOKUSI})
-        if (kouka_find(m, t))
-            return true;
-    return m.out_of_action != 0 || m.stop_turn != 0 || m.stop_turn_b != 0;
+    return m.out_of_action != 0 || m.stop_turn != 0 || m.stop_turn_b != 0 || kouka_stop_chk(m);
 }
 
 }  // namespace
@@ -87,7 +84,9 @@ int waza_list(int timing, mjbtlteam& team, seat_rec* own, mjbtlteam* other, seat
                 continue;
             if (!waza_use_chk(w, team, own, other, other_seat))
                 continue;
-            if (schk(w, team) != SCHK_OK)
+            // schk reads and writes nothing else: the referee's own copy
+            // has answered already.
+            if (ser_team != &team && schk(w, team) != SCHK_OK)
                 continue;
             list_add(w, m, team, own, other, other_seat);
         }

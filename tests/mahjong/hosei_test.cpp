@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -25,7 +27,8 @@ int progress_of(const std::vector<uint8_t>& h)
 {
     seat_rec s;
     std::memset(&s, 0, sizeof s);
-    std::memcpy(s.hai, h.data(), h.size());
+    if (!h.empty())
+        std::memcpy(s.hai, h.data(), h.size());
     shape_rec sh;
     hand_shape(&s, sh);
     return sh.progress;
@@ -64,11 +67,10 @@ TEST(HoseiTest, OverCaseBarsTheHandAndItsNeighbours)
     EXPECT_EQ(seen[19], 1);  // 1 of circles is no neighbour of 9 of circles
     // North bars north and white; red bars red and east.
     const auto honors = hand_of("44z77z123m");
-    if (progress_of(honors) >= 6) {
-        const auto s2 = reachable(honors, 6);
-        EXPECT_EQ(s2[31] + s2[32] + s2[34] + s2[28], 0);
-        EXPECT_EQ(s2[33], 1);
-    }
+    ASSERT_GE(progress_of(honors), 5);
+    const auto s2 = reachable(honors, 5);
+    EXPECT_EQ(s2[31] + s2[32] + s2[34] + s2[28], 0);
+    EXPECT_EQ(s2[33], 1);
     // Below the threshold nothing is barred.
     const auto low = reachable(hand_of("19m"), 6);
     EXPECT_EQ(low[1], 1);
@@ -79,19 +81,21 @@ TEST(HoseiTest, CorrectionCaseKeepsToTheWindows)
     pools_clear();
     // Seven tiles: 9 of circles opens 7-9 of circles; north opens north,
     // white and green.
-    const auto h = hand_of("9p4z1155s99m");
-    ASSERT_EQ(h.size(), 8u);
-    if (progress_of(h) >= static_cast<int>(h.size()) - 3) {
-        const auto seen = reachable(h, 20);
+    const auto h = hand_of("99p44z123s");
+    ASSERT_EQ(h.size(), 7u);
+    ASSERT_GE(progress_of(h), static_cast<int>(h.size()) - 3);
+    {
+        const auto seen = reachable(h, 20);  // the kinds of the windows only
         for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-            const bool open = k == 25 || k == 26 || k == 27 || k == 31 || k == 32 || k == 33 || k == 10 ||
-                              k == 11 || k == 12 || k == 13 || k == 14 || k == 15 || k == 16 || k == 7 ||
-                              k == 8 || k == 9;
+            const bool open = k == 25 || k == 26 || k == 27 || k == 31 || k == 32 || k == 33 || (k >= 10 && k <= 13);
             if (!open) {
                 EXPECT_EQ(seen[k], 0) << k;
             }
         }
-        EXPECT_EQ(seen[34], 0);
+        int open_seen = 0;
+        for (int k : {25, 26, 27, 31, 32, 33, 10, 11, 12, 13})
+            open_seen += seen[k];
+        EXPECT_GE(open_seen, 4);
     }
     // Six tiles: no correction whatever the progress.
     const auto six = reachable(hand_of("111222m"), 20);
@@ -99,6 +103,28 @@ TEST(HoseiTest, CorrectionCaseKeepsToTheWindows)
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         kinds += six[k];
     EXPECT_GT(kinds, 20);
+}
+
+// The correction skips the analysis of a hand shorter than its threshold:
+// a hand's progress never exceeds its tile count.
+TEST(HoseiTest, ProgressNeverExceedsTheTileCount)
+{
+    std::mt19937 rng(3);
+    std::vector<uint8_t> deck;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        for (int c = 0; c < 4; ++c)
+            deck.push_back(hai_make(k, c));
+    for (int i = 0; i < 3000; ++i) {
+        std::shuffle(deck.begin(), deck.end(), rng);
+        const int n = static_cast<int>(rng() % 14);
+        // Sorted runs of a suit make the hands rich in blocks.
+        std::vector<uint8_t> h(deck.begin(), deck.begin() + n);
+        if (i % 2)
+            std::sort(h.begin(), h.end(), [](uint8_t a, uint8_t b) { return (a & 63) < (b & 63); });
+        ASSERT_LE(progress_of(h), n);
+    }
+    for (const char* text : {"1112223334445m", "1199m1199p1199s", "19m19p19s1234567z", "11223344556677z"})
+        EXPECT_LE(progress_of(hand_of(text)), static_cast<int>(kinds_of(text).size())) << text;
 }
 
 TEST(HoseiTest, SuitWindowRedrawsAndEmpties)

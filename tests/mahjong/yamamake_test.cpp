@@ -236,3 +236,28 @@ TEST(YamamakeTest, AttemptSideEffectsStay)
     }
     ru3_sys_free();
 }
+
+// A missing team builds no hand: every attempt fails, the wall stays as
+// shuffled and the other team's stacking list is still cleared.
+TEST(YamamakeTest, MissingTeamsLeaveTheShuffle)
+{
+    ru3_sys_alloc();
+    ru3_sys_init(MJ_LAYOUT_VS);
+    for (int r = 0; r < 4; ++r)
+        ru3_sys_cur->seat[r].seat_id = static_cast<uint8_t>(r);
+    seki_set(0, 1);
+    kyoku_init();
+    yama_reset();
+    yama_ent before[136];
+    std::memcpy(before, ru3_sys_cur->yama, sizeof before);
+    auto a = make_team(0, 0);
+    a->stack_cnt_list = 1;
+    a->stack_kind[0] = 5;
+    mjbtlteam* teams[2] = {a.get(), nullptr};
+    EXPECT_EQ(yamamake_try(teams, 2), -1);
+    EXPECT_EQ(std::memcmp(before, ru3_sys_cur->yama, sizeof before), 0);
+    EXPECT_EQ(a->stack_cnt_list, 0);
+    EXPECT_EQ(yamamake_try(nullptr, 2), -1);
+    EXPECT_EQ(yama_perm_fault(ru3_sys_cur), "");
+    ru3_sys_free();
+}

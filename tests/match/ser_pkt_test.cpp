@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "match_fixture.h"
@@ -221,6 +222,38 @@ TEST_F(SerPkt, CommandsNoSeatSendsAreHandledAsProtocol)
     EXPECT_EQ(g_ser_mng->seats_expected, 0);
     EXPECT_EQ(g_ser_mng->joined, 0);
     EXPECT_EQ(g_ser_mng->in_cnt, 0);
+}
+
+TEST_F(SerPkt, RegistrationCountsEachSlotAndNumberOnce)
+{
+    ser_mng_init();
+    ser_game_reset(2, 4);
+    ser_mng* m = g_ser_mng;
+    for (int i : {0, 1}) {
+        m->slot[i].in_use = 1;
+        m->joined = i + 1;
+    }
+    auto team = std::make_unique<mjbtlteam>();
+    team->member_count = 1;
+    team->active_count = 1;
+    ser_team_join(&m->slot[0], 0, team.get());
+    ser_team_join(&m->slot[0], 0, team.get());  // the same number again: no second count
+    EXPECT_EQ(g_ser_game->reg_cnt, 1);
+    ser_team_join(&m->slot[0], -1, team.get());  // already registered: nothing
+    EXPECT_EQ(g_ser_game->reg_cnt, 1);
+    ser_team_join(&m->slot[1], -1, team.get());  // the next free number
+    EXPECT_EQ(g_ser_game->reg_cnt, 2);
+    EXPECT_EQ(ser_reg_slot(1), &m->slot[1]);
+    EXPECT_EQ(g_ser_game->team[1].team_no, 1);
+    EXPECT_EQ(g_ser_game->team[1].team_id, m->slot[1].slot_id + 3840);
+    EXPECT_EQ(g_ser_game->team[0].team_id, m->slot[0].slot_id + 3840);
+
+    // a reset for the next set-up forgets every registration
+    ser_game_reset(1, 2);
+    EXPECT_EQ(g_ser_game->mst, MST_HANDSHAKE);
+    EXPECT_EQ(g_ser_game->reg_cnt, 0);
+    EXPECT_EQ(ser_reg_slot(0), nullptr);
+    EXPECT_EQ(g_ser_game->team[0].team_id, 0u);
 }
 
 TEST_F(SerPkt, AJoinBeyondSixteenSlotsIsIgnored)

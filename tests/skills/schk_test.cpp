@@ -212,3 +212,22 @@ TEST(WazaTiming, Classes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SchkTest, CommandWindowStates)
+{
+    waza_rec& plain = *by_id(owner, 3);
+    EXPECT_EQ(mjc(2, plain), 1);
+    EXPECT_EQ(mjc(13, plain), 0);          // not at this timing
+    EXPECT_EQ(mjc(2, *by_id(owner, 34)), 2);  // the end-of-wall rule refuses it
+    EXPECT_EQ(mjc(2, *by_id(owner, 8)), 0);   // no NP: the state refuses it
+    owner.stop_turn = 1;
+    EXPECT_EQ(mjc(2, plain), 0);
+    owner.stop_turn = 0;
+    waza_rec stray = plain;
+    stray.uniq_id = 99999;
+    EXPECT_EQ(mjc(2, stray), 0);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
 #include "table/kouka_draw.h"
+#include "tools/lib/match_check.h"
 #include "tools/lib/skill_fixture.h"
 
 namespace {
@@ -29,6 +30,13 @@ struct TeamTurnTest : ::testing::Test {
         return out;
     }
 };
+
+TEST_F(TeamTurnTest, TheFixturePlaysTurnsWithEveryTileInItsPlace)
+{
+    EXPECT_EQ(tile_places_fault(&fx.game().sys), "");
+    EXPECT_EQ(fx.seat(0).turn_cnt, 2);
+    EXPECT_EQ(fx.seat(1).turn_cnt, 2);
+}
 
 TEST_F(TeamTurnTest, ThreeTurnsOfPoisonBurnRegenerationAndASeal)
 {

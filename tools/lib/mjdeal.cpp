@@ -279,12 +279,13 @@ int mjdeal_run(const mjdeal_opts& opts, std::string& out)
         out += "{\"deal\":" + std::to_string(d) + ",\"attempt\":" + std::to_string(attempt) + ",\"seats\":[";
         for (int s = 0; s < seats; ++s) {
             seat_rec& seat = ru3_sys_cur->seat[s];
-            uint8_t sorted[13];
-            std::memcpy(sorted, seat.hai, 13);
-            std::sort(sorted, sorted + 13);
+            uint8_t kinds[13];
+            for (int i = 0; i < 13; ++i)
+                kinds[i] = static_cast<uint8_t>(seat.hai[i] & 63);
+            std::sort(kinds, kinds + 13);
             std::string tiles;
-            for (uint8_t c : sorted)
-                tiles += tile_text(static_cast<uint8_t>(c & 63));
+            for (uint8_t k : kinds)
+                tiles += tile_text(k);
             seat_rec scratch;
             std::memset(&scratch, 0, sizeof scratch);
             std::memcpy(scratch.hai, seat.hai, 13);

@@ -7,8 +7,10 @@
 #include "flow/chr_rec.h"
 #include "flow/para2.h"
 #include "flow/rand_deck_b.h"
+#include "mahjong/tumo.h"
 #include "mahjong/yama.h"
 #include "skills/kouka.h"
+#include "skills/team_turn.h"
 #include "skills/waza_conv.h"
 #include "table/kouka_draw.h"
 #include "tools/lib/demo_skills.h"
@@ -99,8 +101,19 @@ void skill_fixture::build(uint32_t seed)
         seat.ten = seat.ten_start = 25000;
         std::strcpy(seat.name, team.name);
     }
+    mjgamechr_list_clear();
+    for (int t = 0; t < 2; ++t) {
+        actor_[t].team_no = t;
+        actor_[t].disp_no = t;
+        actor_[t].local = t == 0;
+        actor_[t].team = &game_->team[t];
+        actor_[t].seat = &game_->sys.seat[t];
+        actor_[t].sute_sel = -1;
+        mjgamechr_list_add(&actor_[t]);
+    }
     bind();
     ok_ = true;
+    play(4);
 }
 
 skill_fixture::~skill_fixture()
@@ -113,6 +126,7 @@ skill_fixture::~skill_fixture()
         if (g_ser_game == game_.get())
             g_ser_game = nullptr;
     }
+    mjgamechr_list_clear();
     kouka_team_clear();
     para2_unload();
 }
@@ -121,6 +135,18 @@ void skill_fixture::bind()
 {
     kouka_team_set(&game_->team[0], &game_->team[1], nullptr, nullptr, &game_->sys.seat[0],
                    &game_->sys.seat[1], nullptr, nullptr);
+}
+
+void skill_fixture::play(int turns)
+{
+    for (int i = 0; i < turns; ++i) {
+        const int t = i & 1;
+        seat_rec* seat = &game_->sys.seat[t];
+        if (!tumo_set(seat))
+            return;
+        sute_set(seat, seat->hai[tumo_slot(seat)], 0);
+        team_turn(game_->team[t], seat);
+    }
 }
 
 void skill_fixture::charge(int np)

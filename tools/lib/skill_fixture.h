@@ -1,8 +1,9 @@
 // A headless skill table: the demo master file loaded, a referee game
 // record (g_ser_game) whose server table is a seeded two-seat table, dealt,
-// and current; two demo teams of two members each, every member holding
+// played four turns, and current; two demo teams of two members each, every member holding
 // every demo skill (waza_conv over a zeroed character record), their
-// holders made, and the teams registered with the effect module. Shared by
+// holders made, the teams registered with the effect module, and the two
+// table actors (seat order) holding the same team records and seats. Shared by
 // the tests, mjskill and the match simulator.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "match/mjgamechr.h"
 #include "match/ser_mng.h"
 
 class skill_fixture {
@@ -31,11 +33,15 @@ public:
     btl_member& member(int team_no, int slot) { return team(team_no).member[slot]; }
     // Registers both teams with their seats (kouka_team_set).
     void bind();
+    // Plays turns: the seat at the turn draws and discards the drawn tile,
+    // then its team's per-turn step runs; the seats alternate.
+    void play(int turns);
     // Every NP skill of every member charged with np.
     void charge(int np);
 
 private:
     void build(uint32_t seed);
     std::unique_ptr<ser_game> game_;
+    mjgamechr actor_[2] = {};
     bool ok_ = false;
 };
