@@ -233,3 +233,77 @@ const int* chr_waza_def_get(int chr_id, int row)
             return r.row[row];
     return nullptr;
 }
+
+namespace {
+
+struct own_waza_row {
+    int chr_id;
+    int waza_id;
+};
+const own_waza_row own_waza_tbl[] = {{40, 20}, {39, 20}, {1, 21}};
+
+struct waza_extra_rows {
+    int chr_id;
+    int row[2][16];
+};
+const waza_extra_rows waza_extra_tbl[] = {
+    {40, {{21, 30, -1}, {33, 35, -1}}},
+};
+
+// Skill lists of the opponents by grade (computer members).
+struct waza_grade_rows {
+    int chr_id;
+    int row[5][16];
+};
+const waza_grade_rows waza_grade_tbl[] = {
+    {38, {{2, -1}, {2, 3, -1}, {2, 3, 4, -1}, {2, 3, 4, 5, -1}, {2, 3, 4, 5, 6, -1}}},
+    {3, {{7, -1}, {7, 2, -1}, {7, 2, 8, -1}, {7, 2, 8, -1}, {7, 2, 8, 3, -1}}},
+    {16, {{3, -1}, {3, 4, -1}, {3, 4, -1}, {3, 4, 5, -1}, {3, 4, 5, -1}}},
+    {28, {{4, -1}, {4, 5, -1}, {4, 5, -1}, {4, 5, 6, -1}, {4, 5, 6, -1}}},
+    {34, {{5, -1}, {5, 6, -1}, {5, 6, -1}, {5, 6, 7, -1}, {5, 6, 7, -1}}},
+    {37, {{6, -1}, {6, 7, -1}, {6, 7, -1}, {6, 7, 8, -1}, {6, 7, 8, 2, -1}}},
+};
+
+}  // namespace
+
+int chr_own_waza_get(int chr_id)
+{
+    for (const own_waza_row& r : own_waza_tbl)
+        if (r.chr_id == chr_id)
+            return r.waza_id;
+    return 0;
+}
+
+const int* chr_waza_extra_get(int chr_id, int which)
+{
+    if (which < 0 || which > 1)
+        return nullptr;
+    for (const waza_extra_rows& r : waza_extra_tbl)
+        if (r.chr_id == chr_id)
+            return r.row[which];
+    return nullptr;
+}
+
+const int* chr_waza_grade_get(int chr_id, int k)
+{
+    if (k < 0 || k > 4)
+        return nullptr;
+    for (const waza_grade_rows& r : waza_grade_tbl)
+        if (r.chr_id == chr_id)
+            return r.row[k];
+    return nullptr;
+}
+
+const int* teki_para_get(int unit_id, int d)
+{
+    // One row per difficulty, the same for every unit of the demo data.
+    static const int rows[4][9] = {
+        {6, 20, 10, 0, 2, 0, 0, 0, 0},
+        {5, 25, 12, 0, 4, 1, 100, 0, 1},
+        {3, 30, 14, 0, 6, 2, 200, 0, 2},
+        {1, 35, 16, 0, 9, 3, 300, 0, 4},
+    };
+    if (!sp_member_get(unit_id) || d < 0)
+        return nullptr;
+    return rows[d > 3 ? 3 : d];
+}

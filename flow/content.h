@@ -39,3 +39,17 @@ const int* sp_member_get(int unit_id);
 // Row r (0..3) of a character's default skill sets: 16 skill ids, -1 ended;
 // null for an id or row without one.
 const int* chr_waza_def_get(int chr_id, int row);
+
+// The own skill of a character (0 for none).
+int chr_own_waza_get(int chr_id);
+// Extra skill row which (0 or 1) of a character: 16 ids, -1 ended; null for
+// none.
+const int* chr_waza_extra_get(int chr_id, int which);
+// Grade row k (0..4) of a character's skill lists: 16 ids, -1 ended; null
+// for none.
+const int* chr_waza_grade_get(int chr_id, int k);
+
+// The wars row of a unit (80..107, 129..156, 160..173) at difficulty d: the
+// four team values, level, job level, two stat values and grade; null for
+// other ids.
+const int* teki_para_get(int unit_id, int d);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "flow/chr_make.h"
 #include "flow/chr_prog.h"
 #include "flow/roster.h"
 #include "flow/save.h"
@@ -58,6 +59,9 @@ int run_save(const uint8_t* data, size_t size)
         evt_rate_get(rec);
         for (int p = 0; p <= 37; ++p)
             chr_para_get(rec->lead, p);
+        if (chr_rec* lead = chr_rec_get(int(rec->lead)))
+            chr_rec_calc(lead);
+        chr_rec_calc(chr_rec_get(40));
         hensei_calc_all();
         waza_default_set();
     }
