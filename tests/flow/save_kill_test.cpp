@@ -39,11 +39,83 @@ void sleep_us(long us)
     nanosleep(&t, nullptr);
 }
 
+// One round's order to the spawner: the child's first generation, whether
+// the kill waits for its first save, and the pause before the kill.
+struct round_order {
+    uint32_t first;
+    uint32_t after_first;
+    uint32_t delay_us;
+};
+
+// The saving child: generations first, first + 1, ... into slots 1 and 2.
+[[noreturn]] void child_saves(uint32_t first, bool after_first, int ready)
+{
+    // The kill may come at any moment once the spawner hears from the
+    // child: before its first save, or in some rounds after it.
+    const char one = 1;
+    if (!after_first)
+        (void)!::write(ready, &one, 1);
+    for (uint32_t k = first; k < first + 5000; ++k) {
+        save_slot_no = 1 + int(k & 1);
+        save_ptr_set();
+        generation_fill(*save_rec, k);
+        save_slot_write();
+        if (after_first && k == first)
+            (void)!::write(ready, &one, 1);
+    }
+    _exit(0);
+}
+
+// The spawner forks each saving child and kills it. It is forked before the
+// test touches its record buffers, so the test's own loads and compares
+// never copy pages shared with a child (a fork per round made every page
+// of them fault again).
+[[noreturn]] void spawner(int orders, int done)
+{
+    round_order o{};
+    while (::read(orders, &o, sizeof o) == ssize_t(sizeof o)) {
+        int ready[2];
+        char result = 0;
+        if (pipe(ready) == 0) {
+            const pid_t child = fork();
+            if (child == 0) {
+                close(ready[0]);
+                child_saves(o.first, o.after_first != 0, ready[1]);
+            }
+            close(ready[1]);
+            char one = 0;
+            if (child > 0 && ::read(ready[0], &one, 1) == 1) {
+                sleep_us(long(o.delay_us));
+                kill(child, SIGKILL);
+                int status = 0;
+                if (waitpid(child, &status, 0) == child)
+                    result = 1;
+            }
+            close(ready[0]);
+        }
+        (void)!::write(done, &result, 1);
+    }
+    _exit(0);
+}
+
 }  // namespace
 
 TEST_F(SaveKillTest, EverySlotFileIsOneWholeGenerationAfterAKill)
 {
     file_save_flush = 0;
+    int orders[2], done[2];
+    ASSERT_EQ(pipe(orders), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t spawn = fork();
+    ASSERT_GE(spawn, 0);
+    if (spawn == 0) {
+        close(orders[1]);
+        close(done[0]);
+        spawner(orders[0], done[1]);
+    }
+    close(orders[0]);
+    close(done[1]);
+
     std::mt19937 rng(20261214);
     std::vector<uint8_t> expected(GAMEFLAG_REC_SIZE);
     // Both slots start with a whole generation of their own.
@@ -56,40 +128,15 @@ TEST_F(SaveKillTest, EverySlotFileIsOneWholeGenerationAfterAKill)
     uint32_t next = 3;
     std::set<uint32_t> seen;
     for (int round = 0; round < 100; ++round) {
-        const uint32_t first = next;
+        round_order o{};
+        o.first = next;
         next += 5000;  // generations of each child are numbered apart (QP stays below its cap)
-        const bool after_first = rng() % 10 == 0;
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            // The record in memory is a whole generation already (the last
-            // one loaded); each save only changes its stamps.
-            // The kill may come at any moment once the parent hears from
-            // the child: before its first save, or in some rounds after it.
-            const char one = 1;
-            if (!after_first)
-                (void)!::write(ready[1], &one, 1);
-            for (uint32_t k = first; k < first + 5000; ++k) {
-                save_slot_no = 1 + int(k & 1);
-                save_ptr_set();
-                generation_fill(*save_rec, k);
-                save_slot_write();
-                if (after_first && k == first)
-                    (void)!::write(ready[1], &one, 1);
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        char one = 0;
-        ASSERT_EQ(::read(ready[0], &one, 1), 1);
-        close(ready[0]);
-        sleep_us(long(rng() % 20000));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        o.after_first = rng() % 10 == 0;
+        o.delay_us = uint32_t(rng() % 20000);
+        ASSERT_EQ(::write(orders[1], &o, sizeof o), ssize_t(sizeof o));
+        char result = 0;
+        ASSERT_EQ(::read(done[0], &result, 1), 1);
+        ASSERT_EQ(result, 1) << "round " << round << ": the saving child was not started and killed";
 
         for (int n = 1; n <= 2; ++n) {
             ASSERT_TRUE(save_slot_exist(n));
@@ -103,6 +150,10 @@ TEST_F(SaveKillTest, EverySlotFileIsOneWholeGenerationAfterAKill)
                 << "round " << round << ": slot " << n << " mixes generations";
         }
     }
+    close(orders[1]);
+    int status = 0;
+    waitpid(spawn, &status, 0);
+    close(done[0]);
     file_save_flush = 1;
     EXPECT_GT(seen.size(), 2u) << "no save of a child ever completed";
 }
