@@ -307,3 +307,40 @@ const int* teki_para_get(int unit_id, int d)
         return nullptr;
     return rows[d > 3 ? 3 : d];
 }
+
+namespace {
+
+// Talk events of the starting opponents (demo event numbers of our own).
+struct talk_row {
+    int chr_id;
+    int first;
+    int second;
+};
+const talk_row talk_tbl[] = {{38, 101, 102}, {3, 103, 104}, {16, 105, 106},
+                             {28, 107, 108}, {34, 109, 110}, {37, 111, 112}};
+
+struct talk_override_row {
+    int lead;
+    int chr_id;
+    int evt;
+};
+// No lead has a talk of its own in this game; the table ends at once.
+const talk_override_row talk_override_tbl[] = {{0, 0, 0}};
+
+}  // namespace
+
+int talk_evt_get(int table, int chr_id)
+{
+    for (const talk_row& r : talk_tbl)
+        if (r.chr_id == chr_id)
+            return table == 0 ? r.first : r.second;
+    return 0;
+}
+
+int talk_override_get(int lead, int chr_id)
+{
+    for (const talk_override_row* r = talk_override_tbl; r->lead > 0; ++r)
+        if (r->lead == lead && r->chr_id == chr_id && r->evt > 0)
+            return r->evt;
+    return 0;
+}

@@ -53,3 +53,9 @@ const int* chr_waza_grade_get(int chr_id, int k);
 // four team values, level, job level, two stat values and grade; null for
 // other ids.
 const int* teki_para_get(int unit_id, int d);
+
+// Talk events before a match by opponent chr_id: the first (table A) and
+// the second (table B); 0 for none.
+int talk_evt_get(int table, int chr_id);
+// The talk event a lead has of its own against an opponent (0 for none).
+int talk_override_get(int lead, int chr_id);

@@ -710,3 +710,23 @@ int ending_no_get(int chr_id)
             return p->number;
     return -1;
 }
+
+int teki_evt_get(int lead, int opponent)
+{
+    if (!save_rec || opponent < 0 || opponent >= CHR_ID_COUNT)
+        return 0;
+    bool beaten = false;
+    if (save_v2_on()) {
+        beaten = teki_win_count_v2(-1, opponent, -1) != 0;
+        if (!beaten && opponent < CHR_TEKI_BASE)
+            beaten = teki_win_count(-1, opponent, -1) != 0;
+    } else if (opponent < CHR_TEKI_BASE) {
+        beaten = teki_win_count(-1, opponent, -1) != 0;
+    }
+    const uint32_t set = save_rec->talk_set;
+    const int table = set == 1 ? 0 : set == 2 ? 1 : beaten ? 1 : 0;
+    int evt = talk_evt_get(table, opponent);
+    if (const int own = talk_override_get(lead, opponent); own > 0)
+        evt = own;
+    return evt;
+}

@@ -84,3 +84,7 @@ int rank_tier_get();
 int ending_evt_get(int chr_id, int number, int which);
 // The number of the character's first row of the pair table; -1 for none.
 int ending_no_get(int chr_id);
+// The talk event before a match of lead against an opponent: the first
+// talk, or the second once the opponent has been beaten (or as the talk
+// setting says); 0 for none.
+int teki_evt_get(int lead, int opponent);

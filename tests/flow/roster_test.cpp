@@ -183,3 +183,37 @@ TEST_F(RosterTest, RankTiersAndPairRows)
     EXPECT_EQ(ending_no_get(row.chr_id), row.number);
     EXPECT_EQ(ending_no_get(500), -1);
 }
+
+TEST_F(RosterTest, TalkBeforeAMatchFollowsWinsAndTheSetting)
+{
+    const int first = talk_evt_get(0, 16), second = talk_evt_get(1, 16);
+    ASSERT_GT(first, 0);
+    ASSERT_NE(first, second);
+    const struct {
+        uint32_t setting;
+        bool beaten_base;
+        bool beaten_v2;
+        bool v2_on;
+        int want;
+    } cases[] = {
+        {0, false, false, false, first},
+        {0, true, false, false, second},
+        {1, true, false, false, first},
+        {2, false, false, false, second},
+        {0, false, true, false, first},   // v2 wins count only with v2 data
+        {0, false, true, true, second},
+        {0, true, false, true, second},   // base wins stand in for a v2 count of 0
+    };
+    for (const auto& c : cases) {
+        std::memset(save_rec->beaten, 0, sizeof save_rec->beaten);
+        std::memset(save_rec->v2.beaten, 0, sizeof save_rec->v2.beaten);
+        save_rec->talk_set = c.setting;
+        save_rec->v2_on = c.v2_on;
+        save_rec->beaten[16][1] = c.beaten_base;
+        save_rec->v2.beaten[16][3] = c.beaten_v2;
+        EXPECT_EQ(teki_evt_get(40, 16), c.want)
+            << c.setting << " " << c.beaten_base << c.beaten_v2 << c.v2_on;
+    }
+    EXPECT_EQ(teki_evt_get(40, 300), 0);
+    EXPECT_EQ(teki_evt_get(40, 2), 0) << "no talk for a character without one";
+}
