@@ -84,6 +84,8 @@ int file_load(const char* name, void* buffer, uint32_t size)
     return 1;
 }
 
+int file_save_flush = 1;
+
 static bool g_save_needed_grant = false;
 
 void file_save_forget_grant() { g_save_needed_grant = false; }
@@ -103,7 +105,7 @@ static bool save_try(const std::string& path, const std::string& temp, const voi
     }
     DWORD put = 0;
     bool ok = WriteFile(file, buffer, size, &put, nullptr) && put == size &&
-              FlushFileBuffers(file);
+              (!file_save_flush || FlushFileBuffers(file));
     if (!ok)
         error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     if (!CloseHandle(file) && ok) {

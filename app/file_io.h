@@ -39,6 +39,11 @@ int file_load(const char* name, void* buffer, uint32_t size);
 // renamed over the old one, up to 10 tries. 1 when written; 0 after the
 // failure box. A failed save leaves the old file as it was.
 int file_save(const char* name, const void* buffer, uint32_t size);
+// 1 (the default): a save is flushed to the disk before its rename, so a
+// power cut cannot leave a renamed file with missing data. Tests of saves
+// interrupted by a kill turn it off: a killed process cannot undo writes
+// that reached the system, and flushing only makes such tests slow.
+extern int file_save_flush;
 // 1 when the game folder's file opens for reading or has attributes.
 int file_exist(const char* name);
 // The system's text for a file error code, as a message box shows it.

@@ -15,7 +15,6 @@
 voice_ch_t voice_ch[VOICE_CH_MAX];
 int voice_ch_no = 0;
 voice_ch_t* voice_last = nullptr;
-char chr_code_tbl[CHR_CODE_MAX + 1][CHR_CODE_TEXT];
 
 namespace {
 

@@ -34,7 +34,8 @@ struct voice_ch_t {
 extern voice_ch_t voice_ch[VOICE_CH_MAX];
 extern int voice_ch_no;          // the current channel
 extern voice_ch_t* voice_last;   // the channel that played last, null at start
-// The speakers' code names by speaker index (entry 0 empty): game data.
+// The speakers' code names by speaker index (entry 0 empty): game data,
+// defined with the content tables (flow/content.cpp).
 extern char chr_code_tbl[CHR_CODE_MAX + 1][CHR_CODE_TEXT];
 
 void voice_init();

@@ -8,6 +8,7 @@
 
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
+#include "flow/data_label.h"
 #include "platform/log.h"
 
 namespace {
@@ -92,6 +93,14 @@ bool para2_load_buffer(const void* data, size_t size, std::string& err)
     return true;
 }
 
+bool para2_load(std::string& err)
+{
+    std::vector<uint8_t> data;
+    if (!data_label_read(PARA2_LABEL, data, err))
+        return false;
+    return para2_load_buffer(data.data(), data.size(), err);
+}
+
 void para2_unload()
 {
     if (g_para2_block)
@@ -130,19 +139,9 @@ const para2_item& para2_item_get(int item_row)
 
 bool para2_load()
 {
-    cls_filectrl_fileid id{};
-    if (!cls_filectrl_label_get(PARA2_LABEL, &id))
-        return false;  // the lookup has logged the missing label
-    const uint32_t size = cls_filectrl_file_size(&id);
-    std::vector<uint8_t> image(size);
-    if (size == 0 || !cls_filectrl_fileload_fileid(&id, image.data(), size)) {
-        LogTxtPrintf("%s: cannot be read\n", PARA2_LABEL);
-        return false;
-    }
     std::string err;
-    if (!para2_load_buffer(image.data(), image.size(), err)) {
-        LogTxtPrintf("%s\n", err.c_str());
-        return false;
-    }
-    return true;
+    if (para2_load(err))
+        return true;
+    LogTxtPrintf("%s\n", err.c_str());
+    return false;
 }

@@ -15,9 +15,12 @@
 #include "app/spr.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
+#include "app/file_io.h"
 #include "app/vg_font.h"
 #include "app/waku.h"
 #include "flow/para2.h"
+#include "flow/save.h"
+#include "platform/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,8 +33,6 @@ float game_frame_sec;
 int menu_mode;
 int menu_mode_sub;
 logo_state_t logo_state;
-// The slot the save record came from; -1 none.
-int save_slot_no = -1;
 
 namespace {
 constexpr int LOGO_COUNT = 30;
@@ -55,16 +56,25 @@ void fade_wait_start(int next, bool in)
     scene_no = SCENE_FADE_WAIT;
 }
 
+// Start-up: the slot buffers with the static save record, no slot chosen,
+// then the master parameter file, without which the game cannot run.
 void boot_step()
 {
     scene_no = SCENE_BOOT_DONE;
     gameflag_clear();
     gameflag_init();
+    gameflag_set_buf(save_static_rec());
+    save_ptr_set();
     fileok_init();
-    para2_load();
     entryfree_init();
-    play_time_record = nullptr;
+    save_ptr_clear();
     save_slot_no = -1;
+    std::string err;
+    if (!para2_load(err)) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        LogTxtPrintf("%s\n", err.c_str());
+        file_io.fatal(err.c_str());
+    }
 }
 
 // The per-frame tail: play time, then its folding into the save record.
@@ -231,7 +241,7 @@ void scene_main()
         scene_no = SCENE_SLOT_SCAN;
         break;
     case SCENE_SLOT_SCAN:
-        sys_file_save();
+        save_slot_scan();
         scene_no = SCENE_TITLE_START;
         break;
     case SCENE_TITLE_START:

@@ -8,3 +8,8 @@ char g_ModuleFolder[260];
 void HtmlLogPrint(const char*, ...) {}
 void HtmlLogRed(const char*, ...) {}
 void HtmlLogBreak() {}
+
+// The save record's target needs the game's save code, which this build
+// leaves out.
+#include "tools/lib/fuzz_targets.h"
+const fuzz_target* fuzz_target_save() { return nullptr; }

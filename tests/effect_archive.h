@@ -1,10 +1,12 @@
-// The data files the engine start needs for its quad effect: an archive
-// TAV_BASE.DAT holding the effect text under "DID_BIC_FX", and the list file
-// TAV_BOOT.DAT naming it, written with the project's own writers.
+// The data files the game cannot start without: an archive TAV_BASE.DAT
+// holding the quad effect's text under "DID_BIC_FX" and a small master
+// parameter file under "DID_VLT_PARA2_DAT", and the list file TAV_BOOT.DAT
+// naming it, written with the project's own writers.
 #pragma once
 
 #include "temp_dir.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/para2_writer.h"
 #include "tools/lib/tool_io.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +27,12 @@ inline void write_effect_archive(const TempDir& dir, const std::string& folder, 
     arc_item fx;
     fx.label = "DID_BIC_FX";
     fx.data.assign(text.begin(), text.end());
+    arc_item para2;
+    para2.label = PARA2_LABEL;
+    para2.data = para2_writer(1, 1, 1).build();
     bytes_t archive;
     std::string list, error;
-    ASSERT_TRUE(arc_write({fx}, archive, error)) << error;
+    ASSERT_TRUE(arc_write({fx, para2}, archive, error)) << error;
     ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
     dir.write(folder + "TAV_BASE.DAT", archive);
     dir.write(folder + "TAV_BOOT.DAT", list);

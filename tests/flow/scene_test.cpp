@@ -12,7 +12,10 @@
 #include "app/sys_file.h"
 #include "app/tex.h"
 #include "temp_dir.h"
+#include "flow/para2.h"
+#include "flow/save.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/para2_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +34,7 @@ protected:
         sys_file_defaults_fill(sys_file);
         spr_clear_all();
         tex_clear_all();
-        cls_filectrl_init();
+        archive({PARA2_LABEL});
         fade_init();
         scene_no = SCENE_BOOT;
         game_frame_fps = 60;
@@ -47,6 +50,7 @@ protected:
         tex_free_all();
         play_time_record = nullptr;
         game_frame_fps = 0;
+        para2_unload();
         ASSERT_EQ(chdir(cwd), 0);
     }
     // One frame as the main loop runs it: the scene step, then the fade.
@@ -82,7 +86,7 @@ protected:
         for (const std::string& l : labels) {
             arc_item it;
             it.label = l;
-            it.data = {1, 2, 3};
+            it.data = l == PARA2_LABEL ? para2_writer(1, 1, 1).build() : bytes_t{1, 2, 3};
             items.push_back(it);
         }
         bytes_t data;
@@ -106,6 +110,71 @@ TEST_F(SceneTest, StartUpRunsThroughTheLogoToTheTitle)
     EXPECT_TRUE(file_exist(SYS_FILE_NAME));  // the slot scan writes the system file
     // The logo's sprite and texture slot went back when the logo ended.
     EXPECT_EQ(logo_state.sprite, nullptr);
+}
+
+namespace {
+std::string g_fatal_text;
+}
+
+// Without its master file the game cannot run: start-up stops with the
+// reason; a file that is there but damaged is refused the same way.
+TEST_F(SceneTest, StartUpStopsWithoutAUsableMasterFile)
+{
+    const file_io_services saved = file_io;
+    file_io.fatal = [](const char* text) { g_fatal_text = text; };
+    const struct {
+        const char* what;
+        bytes_t data;
+        const char* reason;
+    } cases[] = {{"missing", {}, "no archive defines this label"},
+                 {"truncated", bytes_t(16, 0), "DID_VLT_PARA2_DAT"}};
+    for (const auto& c : cases) {
+        g_fatal_text.clear();
+        if (c.data.empty()) {
+            archive({"CID_LOGO"});
+        } else {
+            arc_item it;
+            it.label = PARA2_LABEL;
+            it.data = c.data;
+            bytes_t data;
+            std::string list, error;
+            ASSERT_TRUE(arc_write({it}, data, error)) << error;
+            ASSERT_TRUE(tool_write_file(dir / "A.DAT", data));
+            ASSERT_TRUE(list_write({"A.DAT"}, list, error));
+            ASSERT_TRUE(tool_write_file(dir / "L.DAT", bytes_t(list.begin(), list.end())));
+            cls_filectrl_init();
+            ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
+        }
+        scene_no = SCENE_BOOT;
+        testing::internal::CaptureStderr();
+        frame();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(g_fatal_text.find(c.reason), std::string::npos) << c.what << ": " << g_fatal_text;
+        EXPECT_NE(err.find(g_fatal_text), std::string::npos) << c.what;
+    }
+    file_io = saved;
+}
+
+// The slot scan takes each whole slot in turn; a damaged one is named and
+// left alone.
+TEST_F(SceneTest, SlotScanKeepsTheLastSlotItCouldLoad)
+{
+    frame();  // start-up
+    bytes_t good(GAMEFLAG_REC_SIZE, 0);
+    good[12] = 'A';
+    ASSERT_TRUE(tool_write_file(dir / "TAV_002.SAV", good));
+    ASSERT_TRUE(tool_write_file(dir / "TAV_003.SAV", bytes_t(1000, 0x55)));
+    testing::internal::CaptureStderr();
+    until(SCENE_TITLE_START);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(save_slot_no, 2);
+    ASSERT_NE(save_rec, nullptr);
+    EXPECT_EQ(save_rec->hero_name[0], 'A');
+    EXPECT_NE(err.find("TAV_003.SAV"), std::string::npos) << err;
+    EXPECT_EQ(tool_read_file(dir / "TAV_003.SAV", good), true);
+    EXPECT_EQ(good, bytes_t(1000, 0x55));
+    save_ptr_clear();
+    save_slot_no = -1;
 }
 
 TEST_F(SceneTest, LogoStandsHalfASecondBetweenItsFades)

@@ -74,7 +74,11 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
     t->run(nullptr, 0);
     std::mt19937 rng(12345);
     // Readers that go through files cost more a round.
-    const int rounds = GetParam() == "filectrl" || GetParam() == "pack" ? 250 : GetParam() == "lag" ? 1000 : 2000;
+    // The save record's target copies a whole record a round.
+    const int rounds = GetParam() == "save"                                ? 200
+                       : GetParam() == "filectrl" || GetParam() == "pack" ? 250
+                       : GetParam() == "lag"                               ? 1000
+                                                                           : 2000;
     for (int i = 0; i < rounds; ++i) {
         bytes_t input = mutate(seeds[rng() % seeds.size()], rng);
         t->run(input.data(), input.size());
@@ -82,7 +86,7 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay,
-                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag"),
+                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "save"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -253,13 +253,22 @@ std::vector<bytes_t> seeds_lag()
 
 }  // namespace
 
+// The save record's target lives with the game's save code
+// (tools/lib/fuzz_save.cpp); the reader-only fuzz build answers null.
+const fuzz_target* fuzz_target_save();
+
 const std::vector<fuzz_target>& fuzz_targets()
 {
-    static const std::vector<fuzz_target> targets = {
-        {"lzss", run_lzss, seeds_lzss},          {"pack", run_pack, seeds_pack},
-        {"filectrl", run_filectrl, seeds_filectrl}, {"token", run_token, seeds_token},
-        {"texfile", run_texfile, seeds_texfile}, {"lag", run_lag, seeds_lag},
-    };
+    static const std::vector<fuzz_target> targets = [] {
+        std::vector<fuzz_target> t = {
+            {"lzss", run_lzss, seeds_lzss},          {"pack", run_pack, seeds_pack},
+            {"filectrl", run_filectrl, seeds_filectrl}, {"token", run_token, seeds_token},
+            {"texfile", run_texfile, seeds_texfile}, {"lag", run_lag, seeds_lag},
+        };
+        if (const fuzz_target* save = fuzz_target_save())
+            t.push_back(*save);
+        return t;
+    }();
     return targets;
 }
 

@@ -1,0 +1,42 @@
+// mksave PRESET OUT [NAME]: writes a slot file from a named preset ("new",
+// "started"); NAME is the hero name in UTF-8 (default "マスター").
+// mksave --show FILE: prints the named fields of a slot file as JSON.
+#include "cp932.h"
+#include "tools/lib/save_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--show") == 0) {
+        bytes_t data;
+        if (!tool_read_file(argv[2], data)) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        std::printf("%s\n", save_fields_json(data).c_str());
+        return 0;
+    }
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: mksave new|started OUT [NAME]\n       mksave --show FILE\n");
+        return 2;
+    }
+    std::string name;
+    if (!utf8_to_cp932(argc == 4 ? argv[3] : "\xE3\x83\x9E\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC", name) ||
+        name.size() > 35) {
+        std::fprintf(stderr, "mksave: the name must be CP932 text of at most 35 bytes\n");
+        return 2;
+    }
+    save_writer w;
+    if (!save_preset(argv[1], name, w)) {
+        std::fprintf(stderr, "mksave: no preset named %s (new, started)\n", argv[1]);
+        return 2;
+    }
+    if (!tool_write_file(argv[2], w.bytes())) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Character and item rows of the demo master file.
+#include "tools/lib/demo_chr.h"
+
+namespace {
+
+struct demo_chr {
+    int id;
+    int level_bias;  // strength step of an opponent
+    int ex_ability;  // its own EX ability (21..60)
+    int teki_item;
+};
+
+const demo_chr demo_cast[] = {
+    {40, 0, 0, 0},  {39, 0, 0, 0},  {DEMO_PARTNER, 0, 21, 0},
+    {38, 1, 22, 1}, {3, 1, 24, 2},  {16, 2, 26, 3},
+    {28, 2, 28, 1}, {34, 3, 30, 2}, {37, 3, 32, 3},
+};
+
+void cast_rows(para2_writer& w)
+{
+    for (const demo_chr& c : demo_cast) {
+        para2_chr_builder row = w.chr(c.id);
+        for (int d = 0; d < 8; ++d) {
+            row.reward_base(d, 100 * (d + 1));
+            row.cpu_vals(d, 2 + c.level_bias + d, 1 + d, 25000);
+        }
+        row.teki_item(c.teki_item).ex_ability(c.ex_ability);
+        for (int s = 0; s < 7; ++s)
+            row.stat_weight(s, 10 + s);
+        row.job(0, 8000 + 500 * c.level_bias, 400);
+        for (int s = 1; s < 5; ++s)
+            row.job(s, 10 + 2 * s + c.level_bias, 2);
+        for (int i = 0; i < 3; ++i)
+            row.base_a(i, 1 + (c.id + i) % 3);
+        for (int i = 0; i < 4; ++i)
+            row.base_b(i, 1 + (c.id + i) % 4);
+        row.charge_base(10 + c.level_bias).rec_w(0, 100).add_stats(0, 0, 0, 0);
+    }
+}
+
+void item_rows(para2_writer& w)
+{
+    w.item(1).name("木の杖").desc("ありふれた杖").type(2).icon(0).rank(1).kind(2).stat(4, 500);
+    w.item(2).name("革の帽子").desc("軽い帽子").type(15).icon(8).rank(1).kind(8).stat(1, 3);
+    w.item(3).name("お守り").desc("小さなお守り").type(18).icon(16).rank(2).kind(12).stat(0, 2).extra(1, 5);
+}
+
+}  // namespace
+
+void demo_para2_more_rows(para2_writer& w)
+{
+    cast_rows(w);
+    item_rows(w);
+}
