@@ -19,7 +19,8 @@
 #include <time.h>
 #include <vector>
 
-static long g_allocs = 0;
+// The program's allocation count (the other benchmarks read it too).
+long g_allocs = 0;
 
 // Counting every allocation of the program; the pairs below match.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include <vector>
+
+#include "app/filectrl.h"
 #include "app/mem_tag.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -122,4 +126,23 @@ const para2_item& para2_item_get(int item_row)
     if (item_row < 0 || static_cast<uint32_t>(item_row) >= g_para2.item_cnt)
         return k_item_zero;
     return g_para2.item[item_row];
+}
+
+bool para2_load()
+{
+    cls_filectrl_fileid id{};
+    if (!cls_filectrl_label_get(PARA2_LABEL, &id))
+        return false;  // the lookup has logged the missing label
+    const uint32_t size = cls_filectrl_file_size(&id);
+    std::vector<uint8_t> image(size);
+    if (size == 0 || !cls_filectrl_fileload_fileid(&id, image.data(), size)) {
+        LogTxtPrintf("%s: cannot be read\n", PARA2_LABEL);
+        return false;
+    }
+    std::string err;
+    if (!para2_load_buffer(image.data(), image.size(), err)) {
+        LogTxtPrintf("%s\n", err.c_str());
+        return false;
+    }
+    return true;
 }

@@ -207,6 +207,11 @@ bool para2_parse(const uint8_t* data, size_t size, para2_tables& out, std::strin
 // game's master tables (replacing a previous one). False, with the reason in
 // err and the previous tables kept, when the image is refused.
 bool para2_load_buffer(const void* data, size_t size, std::string& err);
+// Finds "DID_VLT_PARA2_DAT" in the data archives and makes it the game's
+// master tables. False when the label is missing (the archive lookup logs
+// it) or the image is refused (logged with its reason); the game goes on
+// with empty tables.
+bool para2_load();
 // Frees the loaded tables.
 void para2_unload();
 // The loaded tables (all empty before a load).

@@ -15,6 +15,7 @@
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "app/waku.h"
+#include "flow/para2.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,7 @@ void boot_step()
     gameflag_clear();
     gameflag_init();
     fileok_init();
+    para2_load();
     entryfree_init();
     play_time_record = nullptr;
     save_slot_no = -1;

@@ -4,6 +4,8 @@
 // and put back before it returns.
 #include "mahjong/mati_ten.h"
 
+#include "match/mjgamechr.h"
+
 #include "app/rand.h"
 #include "mahjong/agari.h"
 #include "mahjong/rand_deck.h"
@@ -243,9 +245,10 @@ int atarihai_slot_chk(const seat_rec* s, bool read_flag, const uint8_t others[MA
 // ---------------------------------------------------------------------------
 // The winning-draw search.
 
-hai_code tumo_agari_find(seat_rec* s, int query)
+hai_code tumo_agari_find(mjgamechr* chr, int query)
 {
-    if (!tenpaichk(s))
+    seat_rec* s = chr ? chr->seat : nullptr;
+    if (!s || !tenpaichk(s))
         return 0;
     // The seat is valued in place and put back whole afterwards.
     seat_rec saved;

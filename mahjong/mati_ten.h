@@ -44,7 +44,9 @@ bool atarihai_chk(bool read_flag, const uint8_t others[MATI_TABLE], hai_code til
 // -1 for the empty drawn-tile slot, else atarihai_chk of the slot's tile.
 int atarihai_slot_chk(const seat_rec* seat, bool read_flag, const uint8_t others[MATI_TABLE], int slot);
 
-// The winning-draw search for a seat: a hidden tile whose kind completes the
-// hand, or 0. Query 0 picks among the candidates with the random sources;
-// any other query answers the lowest hidden copy of the lowest winning kind.
-hai_code tumo_agari_find(seat_rec* seat, int query);
+// The winning-draw search for the actor's seat: a hidden tile whose kind
+// completes the hand, or 0 (also for a null actor or seat). Query 0 picks
+// among the candidates with the random sources; any other query answers the
+// lowest hidden copy of the lowest winning kind.
+struct mjgamechr;
+hai_code tumo_agari_find(mjgamechr* chr, int query);

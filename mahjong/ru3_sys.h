@@ -114,7 +114,9 @@ struct seat_rec {
     uint8_t ba;    // seat wind
     uint8_t hai[16];
     uint8_t hai_sub[14];  // a tile-substituting skill's copy of the hand
-    uint8_t reserved106[34];
+    uint8_t hai_after[14];  // a skill's after-copy of the hand
+    uint8_t kurayami[16];   // darkness: 1 hides the hand slot from the other seats
+    uint8_t reserved136[4];
     uint8_t hai_old[16];
     uint8_t sute_ok[16];
     uint8_t reserved172[16];
@@ -155,7 +157,8 @@ struct seat_rec {
     uint8_t ippatsu;
     uint8_t tyankan;
     uint8_t nagashi;
-    uint8_t reserved422[2];
+    uint8_t ron_ban1;       // one-shot ron ban: no ron until this seat's next discard
+    uint8_t reserved423;
     agari_rec agari_sel;
     int32_t wait_lo[16];
     int32_t wait_hi[16];
@@ -177,6 +180,7 @@ TAV_OFFSET(seat_rec, seat_id, 72);
 TAV_OFFSET(seat_rec, ba, 75);
 TAV_OFFSET(seat_rec, hai, 76);
 TAV_OFFSET(seat_rec, hai_sub, 92);
+TAV_OFFSET(seat_rec, kurayami, 120);
 TAV_OFFSET(seat_rec, hai_old, 140);
 TAV_OFFSET(seat_rec, sute_ok, 156);
 TAV_OFFSET(seat_rec, slot_mark, 188);
@@ -208,6 +212,7 @@ TAV_OFFSET(seat_rec, w_riti_ok, 415);
 TAV_OFFSET(seat_rec, tumo, 416);
 TAV_OFFSET(seat_rec, tyankan, 420);
 TAV_OFFSET(seat_rec, nagashi, 421);
+TAV_OFFSET(seat_rec, ron_ban1, 422);
 TAV_OFFSET(seat_rec, agari_sel, 424);
 TAV_OFFSET(seat_rec, wait_lo, 800);
 TAV_OFFSET(seat_rec, wait_hi, 864);

@@ -40,11 +40,24 @@
 //                             marks, counter trigger, guard words, skill parameters, bans,
 //                             luck work words jk_*, card words, extra list): the 1,024-byte
 //                             gap after the team counters, in the order the skills name them
-//   254312  kurayami[16], broken[14], open_cnt, open_hai[16]
-//                             seat fields the seat record has no room for; the team record
-//                             belongs to exactly one seat and travels with the table state
+//   254344  open_cnt, open_hai[16]
+//                             the revealed-tile list of the team's seat: kept only here
+//   240164  (jk_mul)          the shape luck's factor is the deal progress factor
+//   254180  (tumo_once)       the one-shot draw words are the draw requests (draw_req)
+//   254848  tumo_sel[5]       keep-natural, choices A and B, draw mode, may-choose
+//   252648  (call seals)      team counters 1..5 (chi, pon, kan, ron, tsumo): seat_seal_set
+//                             rebuilds the ban bytes from the counters every turn
+//   252668  (ban words)       team counters 6, 7, 9, 10, 11, 12 (tenhou, dora, calls, yakuman,
+//                             riichi, win), for the same reason
+//   252728  (naki_word)       the call ability is team counter 21
+//   252776  (grd_*_word)      the guard words of the score transfer are team counters 33
+//                             (normal), 34 (yakuman) and 36 (below haneman)
 //   254884  xchg_pairs, xchg_own[256], xchg_take[256], xchg_pick
 //                             the exchange record; 516 bytes fit only the gap after 254880
+//
+// Game record (ser_game, match/ser_mng.h)
+//   28      counter_pending   the counter-pending word of the skill exchange has no offset;
+//                             first of the reserved words 7..10
 //
 // Member record (btl_member, skills/member_rec.h)
 //   52      no_base_waza      between chr_id and the values; first free word
@@ -77,39 +90,43 @@
 // Seat record (seat_rec, 988 bytes, owned by the rules): fields the skills need
 //   92      before-copy (14)  the documented skill copy of the hand
 //   106     after-copy (14)   reserved 34 bytes at 106
-//   120     second before-copy (14), 134 revealed-count (u8): rest of the 34 bytes
+//   120     kurayami[16]      darkness bytes, where the hand drawing reads them
 //   172     change view (16)  reserved 16 bytes at 172
 //   188     change marks (16) the documented per-slot skill marks
 //   204     marked-tile list  mark_cnt, mark_hai
 //   224     bomb flag, bomb tile: the documented flag and value a skill sets together
-//   422     one-shot ron ban (u8) and 423 second riichi byte: the two reserved bytes
+//   188     (destroyed marks) the change marks are the destroyed marks of the slots
+//   368     (regeneration cap) the starting score ten_start caps regeneration and healing
+//   405     (second riichi byte) riti_req
+//   422     ron_ban1          one-shot ron ban (u8): the first reserved byte
 //   956     seat_ban[12]      fuin; index 7 (reserved there) is the tenhou ban
 //   968     the four bytes after the bans: fuin2[0..3]
 //   982     hand-changed-by-a-skill flag: yaku_flag, set by the same skills
-//   The destroyed marks, the darkness bytes and the revealed-tile list do not fit
-//   (see the team record at 254312).
 #pragma once
 
 #include <cstddef>
 
+#include "mahjong/ru3_sys.h"
+#include "match/ser_mng.h"
 #include "match/team_rec.h"
 #include "skills/member_rec.h"
 
 // Offsets inside seat_rec of the skill fields listed above.
 constexpr size_t SEAT_REC_BEFORE_COPY = 92;
 constexpr size_t SEAT_REC_AFTER_COPY = 106;
-constexpr size_t SEAT_REC_BEFORE_COPY2 = 120;
-constexpr size_t SEAT_REC_OPEN_FLAG = 134;
+constexpr size_t SEAT_REC_KURAYAMI = 120;
 constexpr size_t SEAT_REC_CHANGE_VIEW = 172;
-constexpr size_t SEAT_REC_CHANGE_MARK = 188;
+constexpr size_t SEAT_REC_CHANGE_MARK = 188;  // also the destroyed marks
 constexpr size_t SEAT_REC_BOMB_FLAG = 224;
 constexpr size_t SEAT_REC_BOMB_TILE = 228;
 constexpr size_t SEAT_REC_RON_BAN1 = 422;
-constexpr size_t SEAT_REC_RIICHI2 = 423;
+constexpr size_t SEAT_REC_RIICHI2 = 405;       // riti_req
+constexpr size_t SEAT_REC_HEAL_CAP = 368;      // ten_start
 constexpr size_t SEAT_REC_BAN = 956;
 constexpr size_t SEAT_REC_BAN_EXTRA = 968;
 constexpr size_t SEAT_REC_HAND_CHANGED = 982;
 
+static_assert(offsetof(ser_game, counter_pending) == 28);
 static_assert(offsetof(mjbtlteam, seat_no) == 8);
 static_assert(offsetof(mjbtlteam, opponent_id) == 16);
 static_assert(offsetof(mjbtlteam, name_chr_id) == 20);
@@ -121,7 +138,20 @@ static_assert(offsetof(mjbtlteam, act) + offsetof(waza_act_rec, se_no) == 236736
 static_assert(offsetof(mjbtlteam, sum_val) == 239656);
 static_assert(offsetof(mjbtlteam, act_state) == 253156);
 static_assert(offsetof(mjbtlteam, rsv_253808) + sizeof(mjbtlteam::rsv_253808) == 254180);
-static_assert(offsetof(mjbtlteam, kurayami) == 254312);
+static_assert(offsetof(mjbtlteam, open_cnt) == 254344);
+static_assert(offsetof(mjbtlteam, deal_progress) == 240164, "jk_mul");
+static_assert(offsetof(mjbtlteam, draw_req) == 254180, "tumo_once");
+static_assert(offsetof(mjbtlteam, tumo_sel) == 254848);
+static_assert(offsetof(mjbtlteam, team_cnt) + TEAM_CNT_SEAL_CHI * 4 == 252648, "call seals");
+static_assert(offsetof(mjbtlteam, team_cnt) + TEAM_CNT_BAN_TENHOU * 4 == 252668, "ban words");
+static_assert(offsetof(mjbtlteam, team_cnt) + TEAM_CNT_CALL_ABILITY * 4 == 252728, "naki_word");
+static_assert(offsetof(mjbtlteam, team_cnt) + TEAM_CNT_GRD_NORMAL * 4 == 252776, "grd_normal_word");
+static_assert(offsetof(seat_rec, kurayami) == SEAT_REC_KURAYAMI);
+static_assert(offsetof(seat_rec, slot_mark) == SEAT_REC_CHANGE_MARK, "destroyed marks");
+static_assert(offsetof(seat_rec, riti_req) == SEAT_REC_RIICHI2);
+static_assert(offsetof(seat_rec, ron_ban1) == SEAT_REC_RON_BAN1);
+static_assert(offsetof(seat_rec, ten_start) == SEAT_REC_HEAL_CAP);
+static_assert(offsetof(seat_rec, fuin) == SEAT_REC_BAN);
 static_assert(offsetof(mjbtlteam, xchg_pairs) == 254884);
 static_assert(offsetof(mjbtlteam, kekka) == 256332);
 static_assert(offsetof(btl_member, no_base_waza) == 52);

@@ -115,6 +115,43 @@ enum team_cnt_index : int {
     TEAM_CNT_DRAW_MODE13 = 39,  // forces draw mode 13
 };
 
+// Team counters that carry the bans and seals of the seat (seat_seal_set
+// copies them into the seat's ban bytes every turn) and the guard words that
+// the score transfer asks.
+enum team_cnt_seal : int {
+    TEAM_CNT_SEAL_CHI = 1,       // call seals: draws left
+    TEAM_CNT_SEAL_PON = 2,
+    TEAM_CNT_SEAL_KAN = 3,
+    TEAM_CNT_SEAL_RON = 4,
+    TEAM_CNT_SEAL_TUMO = 5,
+    TEAM_CNT_BAN_TENHOU = 6,     // ban words: tenhou, dora, calls, yakuman, riichi, win
+    TEAM_CNT_BAN_DORA = 7,
+    TEAM_CNT_BAN_NAKI = 9,
+    TEAM_CNT_BAN_YAKUMAN = 10,
+    TEAM_CNT_BAN_RITI = 11,
+    TEAM_CNT_BAN_AGARI = 12,
+    TEAM_CNT_BAN_AGARI2 = 13,
+    TEAM_CNT_BAN_CALLS_ALL = 25, // every call and ron, where no other ban is set
+    TEAM_CNT_BAN_CALLS_ALL2 = 38,
+};
+
+// The activation bookkeeping words (act_state) that the referee sets.
+enum act_state_index : int {
+    WAZA_ACT_ST = 0,      // activation state: 5 or 6 waits for the discard
+    WAZA_ACT_ST2 = 1,
+    WAZA_DONE_FLAG = 2,
+    WAZA_ACT_W = 3,
+};
+
+// The five draw-choice words (tumo_sel).
+enum tumo_sel_index : int {
+    TUMO_SEL_NATURAL = 0,  // keep the natural draw
+    TUMO_SEL_COUNT = 1,    // chosen draws
+    TUMO_SEL_PENDING = 2,  // a choice is pending
+    TUMO_SEL_KINDS = 3,    // kinds offered (the draw mode of the choice)
+    TUMO_SEL_MAY = 4,      // the team may choose
+};
+
 // Capacity of the stacking list for the next deal.
 constexpr int TEAM_STACK_KINDS = 314;
 
@@ -171,7 +208,7 @@ struct mjbtlteam {
     int32_t draw_mode;       // forced draw mode: 0, 100, 102 or 200
     int32_t deal_pattern;    // pattern code of the stacked deal: 0 or 20..45
     int32_t rsv_240120[11];
-    int32_t deal_progress;
+    int32_t deal_progress;   // also jk_mul, the shape luck's progress factor
     int32_t rsv_240168[2];
     int32_t no_waza;         // no-skills word, cleared every turn
 
@@ -191,7 +228,7 @@ struct mjbtlteam {
     int32_t team_cnt[TEAM_CNT_MAX];
 
     // skill words placed in this gap (see record_gaps.h)
-    int32_t act_state[4];
+    int32_t act_state[4];    // waza_act_st, waza_act_st2, waza_done_flag, waza_act_w
     int32_t stack_power;     // stacking strength
     int32_t counter_mark;
     int32_t answer_block;    // blocked-answer mark
@@ -202,10 +239,7 @@ struct mjbtlteam {
     int32_t trig_sute;       // discard-trigger flag
     int32_t skip_word;
     int32_t allstop_word;
-    int32_t naki_word;
-    int32_t grd_low_word;
-    int32_t grd_normal_word;
-    int32_t grd_yakuman_word;
+    int32_t rsv_253280[4];   // the call-ability and guard words are team counters
     int32_t grd_cnt_add;
     int32_t named_kind;      // skill parameters: the tile kind a skill names
     int32_t xchg_count;      // count to exchange
@@ -218,8 +252,7 @@ struct mjbtlteam {
     uint8_t collect_list[32];
     int32_t drawn_chosen;    // the discard was the drawn tile
     int32_t confusion;       // shuffles the discard choice
-    int32_t call_seal[5];    // chi, pon, kan, ron, tsumo: draws left
-    int32_t ban[6];          // tenhou, dora, calls, yakuman, riichi, win
+    int32_t rsv_253388[11];  // call seals and bans are team counters 1..12
     int32_t wrong_discard;
     int32_t tsumogiri_cnt;   // forced tsumogiri count
     int32_t every2_cnt;      // every-second-draw count
@@ -239,7 +272,7 @@ struct mjbtlteam {
     int32_t jk_base[5];
     int32_t jk_cap[5];
     int32_t jk_src2[6];      // base, bonus and cap of the two further luck words
-    int32_t jk_mul;
+    int32_t rsv_253640;      // jk_mul is deal_progress
     int32_t jk_extra_on;
     int32_t jk_extra;
     int32_t win_word;
@@ -250,23 +283,20 @@ struct mjbtlteam {
     uint8_t rsv_253808[372];
 
     // draws and bans
-    int32_t draw_req[DRAW_REQ_COUNT];  // one-shot draw requests (team_draw_req)
+    int32_t draw_req[DRAW_REQ_COUNT];  // tumo_once: one-shot draw requests (team_draw_req)
     int32_t last_tumo;       // last drawn tile of the team
     int32_t rsv_254240[2];
     int32_t stack_cnt;       // stack count of an initial-hand skill: 0 or 6..14
     int32_t rsv_254252[8];
     uint32_t deal_waza_uid;  // unique id of the chosen deal skill
     int32_t rsv_254288[6];
-    uint8_t kurayami[16];    // darkness bytes of the team's seat
-    uint8_t broken[14];      // per hand slot: destroyed marks of the team's seat
-    uint8_t rsv_254342[2];
+    uint8_t rsv_254312[32];  // darkness and destroyed marks live in the seat record
     int32_t open_cnt;        // revealed tiles of the team's seat
     uint8_t open_hai[16];
     uint8_t rsv_254364[452];
     int32_t rsv_254816[8];
-    int32_t keep_natural;    // the next draw is the natural tile
-    int32_t draw_choice[2];  // further draw-choice words
-    int32_t rsv_254860[6];
+    int32_t tumo_sel[5];     // draw-choice state (tumo_sel_index)
+    int32_t rsv_254868[4];
     int32_t xchg_pairs;      // exchange record: pair count, own tiles, taken tiles
     uint8_t xchg_own[256];
     uint8_t xchg_take[256];
@@ -342,8 +372,7 @@ TAV_OFFSET(mjbtlteam, draw_req, 254180);
 TAV_OFFSET(mjbtlteam, last_tumo, 254236);
 TAV_OFFSET(mjbtlteam, stack_cnt, 254248);
 TAV_OFFSET(mjbtlteam, deal_waza_uid, 254284);
-TAV_OFFSET(mjbtlteam, keep_natural, 254848);
-TAV_OFFSET(mjbtlteam, draw_choice, 254852);
+TAV_OFFSET(mjbtlteam, tumo_sel, 254848);
 TAV_OFFSET(mjbtlteam, cpu_rest, 255908);
 TAV_OFFSET(mjbtlteam, no_win_req, 255912);
 TAV_OFFSET(mjbtlteam, ron_seal, 255916);

@@ -8,6 +8,7 @@
 #include "mahjong/rand_deck.h"
 #include "mahjong/ten.h"
 #include "mahjong/tumo.h"
+#include "match/mjgamechr.h"
 #include "tools/lib/mjhand_eval.h"
 #include "tools/lib/mjhand_waits.h"
 
@@ -20,6 +21,15 @@
 #include <vector>
 
 namespace {
+
+// A table actor for the seat (the winning-draw search reads only its seat).
+mjgamechr* actor(seat_rec* s)
+{
+    static mjgamechr chr;
+    chr = mjgamechr{};
+    chr.seat = s;
+    return &chr;
+}
 
 std::string line(const std::string& hand, int seat = 1, int round = 0, const std::string& hupai = "",
                  const std::string& dora = "")
@@ -442,24 +452,24 @@ TEST_F(MatiTest, WinningDraw)
     rand_deck_a_make(7);
     const seat_rec before = *s;
     for (int q = 0; q < 6; ++q) {
-        const hai_code c = tumo_agari_find(s, q % 2);
+        const hai_code c = tumo_agari_find(actor(s), q % 2);
         EXPECT_EQ(hai_kind_of(c), 2) << q;
         EXPECT_EQ(std::memcmp(&before, s, sizeof before), 0);
     }
     // The query answers the lowest hidden copy.
     const int pos0 = 4;  // 2m copy 0 sits at wall position 4
     EXPECT_EQ(table_.yama[pos0].hai, hai_make(2, 0));
-    EXPECT_EQ(tumo_agari_find(s, 1), hai_make(2, 0));
+    EXPECT_EQ(tumo_agari_find(actor(s), 1), hai_make(2, 0));
     table_.yama[pos0].state = YAMA_TAKEN;
     table_.yama[pos0].owner = 2;
-    EXPECT_EQ(tumo_agari_find(s, 1), hai_make(2, 1));
+    EXPECT_EQ(tumo_agari_find(actor(s), 1), hai_make(2, 1));
     // Every copy in sight: no winning draw at all.
     for (int c = 1; c < 4; ++c) {
         table_.yama[pos0 + c].state = YAMA_TAKEN;
         table_.yama[pos0 + c].owner = 3;
     }
-    EXPECT_EQ(tumo_agari_find(s, 0), 0);
-    EXPECT_EQ(tumo_agari_find(s, 1), 0);
+    EXPECT_EQ(tumo_agari_find(actor(s), 0), 0);
+    EXPECT_EQ(tumo_agari_find(actor(s), 1), 0);
     // Two winning kinds: the pick mode offers both over a few draws, the
     // query mode always the lower one.
     s = seat(line("m23p123s123789p99", 1));  // 1m / 4m
@@ -475,13 +485,16 @@ TEST_F(MatiTest, WinningDraw)
         }
     bool seen[HAI_TABLE] = {};
     for (int q = 0; q < 40; ++q) {
-        const hai_code c = tumo_agari_find(s, 0);
+        const hai_code c = tumo_agari_find(actor(s), 0);
         ASSERT_TRUE(hai_kind_of(c) == 1 || hai_kind_of(c) == 4) << q;
         seen[hai_kind_of(c)] = true;
     }
     EXPECT_TRUE(seen[1] && seen[4]);
-    EXPECT_EQ(tumo_agari_find(s, 1), hai_make(1, 0));
+    EXPECT_EQ(tumo_agari_find(actor(s), 1), hai_make(1, 0));
     // Not tenpai: 0 at once.
     s = seat(line("m19p456s789p111z34", 1));
-    EXPECT_EQ(tumo_agari_find(s, 0), 0);
+    EXPECT_EQ(tumo_agari_find(actor(s), 0), 0);
+    // No actor or no seat: 0, nothing read.
+    EXPECT_EQ(tumo_agari_find(nullptr, 0), 0);
+    EXPECT_EQ(tumo_agari_find(actor(nullptr), 1), 0);
 }

@@ -4,7 +4,7 @@
 #include "mahjong/tumo.h"
 #include "mahjong/yama.h"
 #include "mj_fixture.h"
-#include "table_check.h"
+#include "tools/lib/match_check.h"
 
 #include <gtest/gtest.h>
 

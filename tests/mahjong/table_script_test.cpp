@@ -7,7 +7,7 @@
 #include "mahjong/yama.h"
 #include "mj_fixture.h"
 #include "platform/seed.h"
-#include "table_check.h"
+#include "tools/lib/match_check.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "mahjong/tumo.h"
 #include "mahjong/yama.h"
 #include "mj_fixture.h"
-#include "table_check.h"
+#include "tools/lib/match_check.h"
 
 #include <gtest/gtest.h>
 

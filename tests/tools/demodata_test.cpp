@@ -1,6 +1,7 @@
 // The demo data set: a game folder whose list file, archives and labels the
 // game's own readers accept, with pictures of the listed sizes, sounds,
 // music and the markers of content set A; a second build writes nothing.
+#include "flow/para2.h"
 #include "tools/lib/demodata.h"
 
 #include "app/boot_services.h"
@@ -57,6 +58,11 @@ TEST(DemoData, BuildsAFolderTheGameReadsAndRebuildsNothing)
         EXPECT_NE(data, nullptr) << label;
         mem_tag_free(data);
     }
+    // The master file that start-up reads at its first step.
+    ASSERT_TRUE(para2_load());
+    EXPECT_TRUE(para2_waza_has(388));
+    EXPECT_EQ(para2_waza_get(8).kind, 3);
+    para2_unload();
     void* fx = cls_filectrl_load("DID_BIC_FX");
     ASSERT_NE(fx, nullptr);
     EXPECT_NE(std::strstr(static_cast<const char*>(fx), "TShader"), nullptr);

@@ -1,6 +1,7 @@
 // The demo data set builder: generated pictures, sounds and music packed
 // with the project's writers into the archives of content set A.
 #include "tools/lib/demodata.h"
+#include "tools/lib/demo_skills.h"
 
 #include "app/mem_tag.h"
 #include "app/tex.h"
@@ -298,6 +299,10 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
             return false;
     }
     base.push_back(std::move(fx));
+    arc_item para2;
+    para2.label = PARA2_LABEL;
+    para2.data = demo_para2_image();
+    base.push_back(std::move(para2));
     if (!archive_refresh(game_dir + "/TAV_BASE.DAT", base, report, error))
         return false;
 

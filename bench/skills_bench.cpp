@@ -1,0 +1,48 @@
+// One turn's skill work of a team: the per-turn step (team_turn) and the
+// usable-skill list of the own turn (waza_list at asked timing 2), for four
+// members with eight skills and ten live effects each. The "allocs" counter
+// counts heap allocations on the timed path (none expected).
+#include <benchmark/benchmark.h>
+
+#include "skills/kouka.h"
+#include "skills/team_turn.h"
+#include "skills/waza_list.h"
+#include "table/kouka_draw.h"
+#include "tools/lib/skill_fixture.h"
+
+extern long g_allocs;
+
+static void BM_SkillTurn(benchmark::State& state)
+{
+    skill_fixture fx(1);
+    mjbtlteam& team = fx.team(0);
+    // Four members of eight skills, each with ten lasting effects.
+    team.member_count = 4;
+    for (int s = 2; s < 4; ++s) {
+        team.member[s] = team.member[s - 2];
+        team.member[s].member_id += 2;
+        for (waza_rec& w : team.member[s].waza) {
+            w.member_id = team.member[s].member_id;
+            w.uniq_id += 1000;
+        }
+    }
+    const int types[10] = {KT_TEN_GUARD, KT_HAN_GUARD, KT_KAIHI, KT_HAIPAI_GUARD, KT_MUTEKI_KANTUU,
+                           KT_JAKUTAI_MUKOU, 164, 165, 166, 167};
+    for (int s = 0; s < 4; ++s) {
+        btl_member& m = team.member[s];
+        m.waza_count = 8;
+        m.kouka_count = 0;
+        for (int t : types)
+            kouka_add(m, {}, 0, t, 200, 1, 0);
+    }
+    fx.bind();
+    seat_rec* own = &fx.seat(0);
+    const long before = g_allocs;
+    for (auto _ : state) {
+        kouka_draw_clear();
+        team_turn(team, own);
+        benchmark::DoNotOptimize(waza_list(2, team, own, &fx.team(1), &fx.seat(1)));
+    }
+    state.counters["allocs"] = static_cast<double>(g_allocs - before);
+}
+BENCHMARK(BM_SkillTurn);

@@ -1,0 +1,311 @@
+// The seats' local endpoints, the client-side updates their channels apply,
+// the presentation master's entry points, the answers that go back to the
+// referee's client slots, the two copies between the referee's record and
+// the client side, and the finders over the table actors.
+//
+// Owns the endpoint list, the presentation master and the draw memory.
+#include "match/mjgamepkt.h"
+
+#include <cstring>
+
+#include "app/mem_tag.h"
+#include "app/rand.h"
+#include "match/mj_main.h"
+#include "match/mjgamechr.h"
+#include "match/ser_lookup.h"
+#include "platform/log.h"
+#include "skills/skill_links.h"
+
+mjgamepkt* g_mjgamepkt[MJGAMEPKT_MAX];
+int g_mjgamepkt_cnt = 0;
+kari_mastert* g_kari_mas = nullptr;
+int32_t g_draw_cur = -1;
+int32_t g_draw_done = 0;
+
+namespace {
+
+int actor_count()
+{
+    return g_mjgamechr_cnt < 0 ? 0 : g_mjgamechr_cnt > MJGAMECHR_MAX ? MJGAMECHR_MAX : g_mjgamechr_cnt;
+}
+
+ru3_sys* client_sys() { return g_mj_client_sys; }
+
+int sys_seats(const ru3_sys* t)
+{
+    return t->seat_num < 0 ? 0 : t->seat_num > 4 ? 4 : t->seat_num;
+}
+
+void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
+{
+    if (chr && chr->team && src)
+        std::memcpy(chr->team, src, sizeof(mjbtlteam));
+}
+
+// The team copies carried after a table image, matched to the actors by
+// team id.
+void teams_by_id(const uint8_t* pkt, uint32_t size, uint32_t first)
+{
+    for (int k = 0; k < TEAM_MAX; ++k) {
+        uint32_t off = first + static_cast<uint32_t>(sizeof(mjbtlteam)) * k;
+        if (off + sizeof(mjbtlteam) > size)
+            break;
+        const auto* src = reinterpret_cast<const mjbtlteam*>(pkt + off);
+        if (src->team_id == 0)
+            continue;
+        for (int a = 0; a < actor_count(); ++a)
+            if (g_mjgamechr[a]->team && g_mjgamechr[a]->team->team_id == src->team_id)
+                team_copy_into(g_mjgamechr[a], src);
+    }
+}
+
+void table_image(const uint8_t* pkt, uint32_t off)
+{
+    if (ru3_sys* t = client_sys())
+        std::memcpy(t, pkt + off, sizeof(ru3_sys));
+}
+
+}  // namespace
+
+mjgamepkt* mjgamepkt_new(int seat, mjbtlteam* team)
+{
+    if (g_mjgamepkt_cnt >= MJGAMEPKT_MAX)
+        return nullptr;
+    auto* ep = static_cast<mjgamepkt*>(mem_tag_alloc_zero(sizeof(mjgamepkt), "mjgamepkt"));
+    if (!ep)
+        return nullptr;
+    kouka_team_set(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ep->team = team;
+    ep->ch = mj_pkt_new(seat);
+    if (!ep->ch) {
+        mem_tag_free(ep);
+        return nullptr;
+    }
+    pkt_ident& id = ep->ch->ident;
+    std::memset(&id, 0, sizeof id);
+    id.seat = static_cast<uint32_t>(seat);
+    id.addr[0] = 192;
+    id.addr[1] = 168;
+    id.addr[2] = 0;
+    id.addr[3] = static_cast<uint8_t>(seat + 1);
+    g_mjgamepkt[g_mjgamepkt_cnt++] = ep;
+    return ep;
+}
+
+void mjgamepkt_free_all()
+{
+    for (int i = 0; i < g_mjgamepkt_cnt && i < MJGAMEPKT_MAX; ++i) {
+        if (!g_mjgamepkt[i])
+            continue;
+        mj_pkt_free(g_mjgamepkt[i]->ch);
+        mem_tag_free(g_mjgamepkt[i]);
+        g_mjgamepkt[i] = nullptr;
+    }
+    g_mjgamepkt_cnt = 0;
+}
+
+int mjgamepkt_recv(const uint8_t* pkt, uint32_t size)
+{
+    if (!pkt || size < sizeof(pkt_head))
+        return MJGAMEPKT_NO_ENDPOINT;
+    const auto* h = reinterpret_cast<const pkt_head*>(pkt);
+    for (int i = 0; i < g_mjgamepkt_cnt && i < MJGAMEPKT_MAX; ++i) {
+        mjgamepkt* ep = g_mjgamepkt[i];
+        if (!ep || !ep->ch || std::memcmp(ep->ch->ident.addr, h->id.addr, sizeof h->id.addr) != 0)
+            continue;
+        if (h->chan >= MJ_PKT_SLOTS) {
+            LogTxtPrintf("mjgamepkt_recv: channel slot %u refused\n", h->chan);
+            return MJGAMEPKT_NO_ENDPOINT;
+        }
+        mj_pkt_slot& s = ep->ch->recv[h->chan];
+        if (s.in_use)
+            return MJGAMEPKT_BUSY;
+        auto* copy = static_cast<uint8_t*>(mem_tag_alloc(size, "rbuf2"));
+        if (!copy)
+            return MJGAMEPKT_BUSY;
+        std::memcpy(copy, pkt, size);
+        std::memset(&s, 0, sizeof s);
+        s.in_use = 1;
+        s.pkt = copy;
+        s.size = size;
+        return MJGAMEPKT_TAKEN;
+    }
+    return MJGAMEPKT_NO_ENDPOINT;
+}
+
+mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
+{
+    auto* chr = static_cast<mjgamechr*>(mem_tag_alloc_zero(sizeof(mjgamechr), "mjgamechr"));
+    if (!chr)
+        return nullptr;
+    chr->team = static_cast<mjbtlteam*>(mem_tag_alloc(sizeof(mjbtlteam), "mjbtlteam"));
+    if (!chr->team) {
+        mem_tag_free(chr);
+        return nullptr;
+    }
+    std::memcpy(chr->team, team, sizeof(mjbtlteam));
+    chr->ident = *ident;
+    mjgamechr_draw_reset(chr);
+    if (ru3_sys* t = client_sys())
+        for (int r = 0; r < sys_seats(t); ++r)
+            if (static_cast<uint32_t>(t->seat[r].slot_id) == ident->slot_id) {
+                chr->seat = &t->seat[r];
+                break;
+            }
+    return chr;
+}
+
+void mjgamechr_free_all()
+{
+    for (int a = 0; a < actor_count(); ++a) {
+        if (!g_mjgamechr[a])
+            continue;
+        mem_tag_free(g_mjgamechr[a]->team);
+        mem_tag_free(g_mjgamechr[a]);
+        g_mjgamechr[a] = nullptr;
+    }
+    mjgamechr_list_clear();
+}
+
+void mj_chr_state_set(const uint8_t* pkt, uint32_t size)
+{
+    if (size < sizeof(pkt_full) || actor_count() > 0)
+        return;
+    const auto* p = reinterpret_cast<const pkt_full*>(pkt);
+    if (p->team_cnt > TEAM_MAX) {
+        LogTxtPrintf("mj_chr_state_set: team count %u refused\n", p->team_cnt);
+        return;
+    }
+    table_image(pkt, offsetof(pkt_full, sys));
+    for (uint32_t k = 0; k < p->team_cnt; ++k) {
+        mjgamechr* chr = mjgamechr_new(&p->ident[k], &p->team[k]);
+        if (!chr)
+            continue;
+        chr->team_no = static_cast<int32_t>(k);
+        chr->local = k == 0 ? 1 : 0;
+        if (!mjgamechr_list_add(chr)) {
+            mem_tag_free(chr->team);
+            mem_tag_free(chr);
+            continue;
+        }
+        for (int i = 0; i < g_mjgamepkt_cnt && i < MJGAMEPKT_MAX; ++i)
+            if (g_mjgamepkt[i] && g_mjgamepkt[i]->ch && g_mjgamepkt[i]->ch->ident.slot_id == p->ident[k].slot_id)
+                g_mjgamepkt[i]->chr = chr;
+    }
+    mj_table_init();
+}
+
+void mj_chr_snap_set(const uint8_t* pkt, uint32_t size)
+{
+    if (size < sizeof(pkt_full))
+        return;
+    const auto* p = reinterpret_cast<const pkt_full*>(pkt);
+    if (p->arg) {
+        g_draw_cur = 0;
+        g_draw_done = 0;
+    }
+    table_image(pkt, offsetof(pkt_full, sys));
+    const uint32_t teams = p->team_cnt > TEAM_MAX ? TEAM_MAX : p->team_cnt;
+    for (int a = 0; a < actor_count(); ++a)
+        for (uint32_t k = 0; k < teams; ++k)
+            if (g_mjgamechr[a]->ident.slot_id == p->ident[k].slot_id && p->ident[k].slot_id != 0)
+                team_copy_into(g_mjgamechr[a], &p->team[k]);
+}
+
+void mj_chr_draw_req_set(const uint8_t* pkt, uint32_t size)
+{
+    if (size < 76 + sizeof(ru3_sys))
+        return;
+    table_image(pkt, 76);
+    teams_by_id(pkt, size, 76 + sizeof(ru3_sys));
+}
+
+void mj_chr_act_req_set(const uint8_t* pkt, uint32_t size)
+{
+    if (size < 72 + sizeof(ru3_sys))
+        return;
+    g_draw_cur = -1;
+    g_draw_done = 0;
+    table_image(pkt, 72);
+    teams_by_id(pkt, size, 72 + sizeof(ru3_sys));
+}
+
+void kari_mas_draw_set(int32_t state)
+{
+    if (!g_kari_mas)
+        return;
+    g_kari_mas->mode = 1;
+    g_kari_mas->draw_state = state;
+    g_kari_mas->act_state = 0;
+}
+
+void kari_mas_act_set(int32_t state)
+{
+    if (!g_kari_mas)
+        return;
+    g_kari_mas->mode = 2;
+    g_kari_mas->act_state = state;
+    g_kari_mas->draw_state = 0;
+}
+
+void act_sta_end(const mjbtlteam* team, int32_t answer)
+{
+    if (!team)
+        return;
+    if (ser_slot* s = ser_slot_find(team->slot_id))
+        s->act_ans = answer;
+    chr_to_ser_sync();
+}
+
+void draw_sta_end(int32_t state)
+{
+    if (actor_count() > 0 && g_mjgamechr[0]->team)
+        if (ser_slot* s = ser_slot_find(g_mjgamechr[0]->team->slot_id))
+            s->draw_ack = state;
+    if (g_kari_mas)
+        g_kari_mas->mode = 0;
+}
+
+namespace {
+
+void team_into_ser(const mjbtlteam* team, int32_t pks)
+{
+    if (!team)
+        return;
+    if (mjbtlteam* dst = ser_team_by_slot_id(team->slot_id)) {
+        std::memcpy(dst, team, sizeof *dst);
+        dst->pks = pks;
+    }
+}
+
+}  // namespace
+
+void ser_team_haipai_wait(const mjbtlteam* team) { team_into_ser(team, MST_DEAL_WAIT); }
+void ser_team_haipai_go(const mjbtlteam* team) { team_into_ser(team, MST_DEAL_GO); }
+
+void ser_to_chr_sync()
+{
+    ser_game* g = g_ser_game;
+    ru3_sys* t = client_sys();
+    if (!g || !t)
+        return;
+    std::memcpy(t, &g->sys, sizeof *t);
+    const int teams = sys_seats(t) < TEAM_MAX ? sys_seats(t) : TEAM_MAX;
+    for (int k = 0; k < teams; ++k)
+        for (int a = 0; a < actor_count(); ++a)
+            if (g_mjgamechr[a]->team && g_mjgamechr[a]->team->slot_id == g->team[k].slot_id)
+                team_copy_into(g_mjgamechr[a], &g->team[k]);
+}
+
+void chr_to_ser_sync()
+{
+    ser_game* g = g_ser_game;
+    ru3_sys* t = client_sys();
+    if (!g || !t)
+        return;
+    std::memcpy(&g->sys, t, sizeof *t);
+    for (int a = 0; a < actor_count(); ++a)
+        if (const mjbtlteam* team = g_mjgamechr[a]->team)
+            if (mjbtlteam* dst = ser_team_by_slot_id(team->slot_id))
+                std::memcpy(dst, team, sizeof *dst);
+}

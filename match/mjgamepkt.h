@@ -1,0 +1,69 @@
+// The seats' local endpoints (one per seat, in seat order), the client-side
+// state updates the channels apply, the presentation master's entry points
+// and the answers that go back to the referee's client slots.
+#pragma once
+
+#include <cstdint>
+
+#include "match/mj_pkt.h"
+
+constexpr int MJGAMEPKT_MAX = 4;
+
+struct mjgamechr;
+
+struct mjgamepkt {
+    mjbtlteam* team;    // one of the four static team records
+    mj_pkt* ch;
+    mjgamechr* chr;     // null until the first full state arrives
+};
+
+extern mjgamepkt* g_mjgamepkt[MJGAMEPKT_MAX];
+extern int g_mjgamepkt_cnt;
+
+// The presentation master: mode 1 present a state, 2 let the seats answer.
+struct kari_mastert {
+    int32_t mode;
+    int32_t rsv;
+    int32_t draw_state;  // the state to present
+    int32_t act_state;   // the state last handed for answering
+};
+extern kari_mastert* g_kari_mas;
+
+mjgamepkt* mjgamepkt_new(int seat, mjbtlteam* team);
+void mjgamepkt_free_all();
+
+// Results of a delivery.
+enum mjgamepkt_recv_result : int {
+    MJGAMEPKT_TAKEN = 0,
+    MJGAMEPKT_BUSY = 1,          // the receive slot is busy: left to the resend
+    MJGAMEPKT_NO_ENDPOINT = -1,  // no endpoint has that address
+};
+int mjgamepkt_recv(const uint8_t* pkt, uint32_t size);
+
+// A table actor made from an identity block and a team record, with its own
+// heap copy of the team and its seat in the client table state.
+mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team);
+// Frees every actor and its team copy; the actor count := 0.
+void mjgamechr_free_all();
+// The table screen's set-up, once the actors exist.
+void mj_table_init();
+
+// Client-side updates applied by the channel.
+void mj_chr_state_set(const uint8_t* pkt, uint32_t size);
+void mj_chr_snap_set(const uint8_t* pkt, uint32_t size);
+void mj_chr_draw_req_set(const uint8_t* pkt, uint32_t size);
+void mj_chr_act_req_set(const uint8_t* pkt, uint32_t size);
+
+void kari_mas_draw_set(int32_t state);
+void kari_mas_act_set(int32_t state);
+// The answer of the team's seat into its referee client slot; then chr_to_ser_sync.
+void act_sta_end(const mjbtlteam* team, int32_t answer);
+// The local display finished presenting the state.
+void draw_sta_end(int32_t state);
+void ser_team_haipai_wait(const mjbtlteam* team);
+void ser_team_haipai_go(const mjbtlteam* team);
+
+// The draw dispatcher's memory: the state being presented and the state
+// whose presentation it finished.
+extern int32_t g_draw_cur;
+extern int32_t g_draw_done;

@@ -1,0 +1,254 @@
+// The referee object: creation and release, the hand-start rollback copy,
+// the two packet queues and the slot clears (see ser_mng.h).
+#include "match/ser_mng.h"
+
+#include <cstring>
+
+#include "app/boot_services.h"
+#include "app/mem_tag.h"
+#include "match/ser_pkt.h"
+#include "platform/log.h"
+
+ser_mng* g_ser_mng = nullptr;
+ser_game* g_ser_game = nullptr;
+
+const uint32_t ser_slot_ids[SER_SLOT_MAX] = {
+    71, 72, 73, 74, 75, 76, 77, 78, 289, 833, 1377, 1633, 529, 1073, 1617, 2161,
+};
+
+namespace {
+
+tpkt_hold* holders_alloc(const char* what)
+{
+    auto* h = static_cast<tpkt_hold*>(
+        mem_tag_alloc_zero(sizeof(tpkt_hold) * SER_QUEUE_MAX, "-----"));
+    if (!h)
+        fatal_error(what);
+    return h;
+}
+
+// Queues a copy of the packet in the given arrays; false when dropped.
+bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t cap, const void* pkt,
+               uint32_t size, const char* tag)
+{
+    if (!hold || cnt >= cap) {
+        LogTxtPrintf("%s: queue full, packet of %u bytes dropped\n", tag, size);
+        return false;
+    }
+    tpkt_hold* h = nullptr;
+    for (int i = 0; i < SER_QUEUE_MAX; ++i)
+        if (!hold[i].used) {
+            h = &hold[i];
+            break;
+        }
+    if (!h) {
+        LogTxtPrintf("%s: queue full, packet of %u bytes dropped\n", tag, size);
+        return false;
+    }
+    auto* copy = static_cast<uint8_t*>(mem_tag_alloc(size ? size : 1, tag));
+    if (!copy) {
+        LogTxtPrintf("%s: no memory for a packet of %u bytes, dropped\n", tag, size);
+        return false;
+    }
+    std::memcpy(copy, pkt, size);
+    int slot = cnt;
+    for (int i = 0; i < cnt; ++i)
+        if (!list[i]) {
+            slot = i;
+            break;
+        }
+    list[slot] = h;
+    if (slot == cnt)
+        ++cnt;
+    h->used = 1;
+    h->size = size;
+    h->pkt = copy;
+    h->state = 0;
+    h->frames = 0;
+    h->done = 0;
+    return true;
+}
+
+// Clears the holder's entry; the count drops to 0 when no entry remains (an
+// outbound entry remains while it holds an unfinished packet copy).
+void list_remove(tpkt_hold** list, int32_t& cnt, const tpkt_hold* h, bool outbound)
+{
+    bool left = false;
+    for (int i = 0; i < cnt; ++i) {
+        if (list[i] == h)
+            list[i] = nullptr;
+        else if (list[i] && (!outbound || (list[i]->pkt && !list[i]->done)))
+            left = true;
+    }
+    if (!left)
+        cnt = 0;
+}
+
+bool holder_matches(const tpkt_hold* h, const pkt_ident* ident, uint32_t cmd)
+{
+    if (!h->used || !h->pkt || h->size < sizeof(pkt_head))
+        return false;
+    const auto* head = reinterpret_cast<const pkt_head*>(h->pkt);
+    if (head->cmd != cmd)
+        return false;
+    return !ident || head->id.slot_id == ident->slot_id;
+}
+
+}  // namespace
+
+void ser_mng_init()
+{
+    auto* m = static_cast<ser_mng*>(mem_tag_alloc_zero(sizeof(ser_mng), "ser_mng"));
+    if (!m)
+        fatal_error("ser_mng: no memory for the referee");
+    g_ser_mng = m;
+    m->out_buf = static_cast<uint8_t*>(mem_tag_alloc_zero(SER_OUT_BUF_SIZE, "msrt"));
+    if (!m->out_buf)
+        fatal_error("ser_mng: no memory for the packet buffer");
+    m->out_buf_size = SER_OUT_BUF_SIZE;
+    m->game = &m->rec;
+    m->joined = 0;
+    m->next_seq = SER_SEQ_START;
+    std::memset(&m->rollback, 0, sizeof m->rollback);
+    g_ser_game = m->game;
+    m->status = SER_STATUS_RESET;
+    m->seats_expected = 0;
+    m->slot_cap = SER_SLOT_MAX;
+    for (int i = 0; i < SER_SLOT_MAX; ++i) {
+        m->slot[i].index = i;
+        m->slot[i].in_use = 0;
+        m->slot[i].slot_id = ser_slot_ids[i];
+    }
+    for (int32_t& s : m->rec.slot_idx)
+        s = SER_SLOT_NONE;
+    m->in_cap = SER_QUEUE_MAX;
+    m->in_hold = holders_alloc("ser_mng: no memory for the inbound queue");
+    m->out_cap = SER_QUEUE_MAX;
+    m->out_hold = holders_alloc("ser_mng: no memory for the outbound queue");
+    m->in_cnt = 0;
+}
+
+void ser_mng_free()
+{
+    ser_mng* m = g_ser_mng;
+    if (!m)
+        return;
+    mem_tag_free(m->out_buf);
+    for (tpkt_hold* arr : {m->in_hold, m->out_hold}) {
+        if (!arr)
+            continue;
+        for (int i = 0; i < SER_QUEUE_MAX; ++i)
+            mem_tag_free(arr[i].pkt);
+        mem_tag_free(arr);
+    }
+    mem_tag_free(m);
+    g_ser_mng = nullptr;
+    g_ser_game = nullptr;
+}
+
+void ser_rollback()
+{
+    if (g_ser_mng)
+        std::memcpy(g_ser_mng->game, &g_ser_mng->rollback, sizeof(ser_game));
+}
+
+bool tpkt_add(const void* pkt, uint32_t size)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || !pkt)
+        return false;
+    return queue_add(m->in_hold, m->in_list, m->in_cnt, m->in_cap, pkt, size, "tpkt");
+}
+
+void tpkt_free(tpkt_hold* h)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || !h)
+        return;
+    mem_tag_free(h->pkt);
+    std::memset(h, 0, sizeof *h);
+    list_remove(m->in_list, m->in_cnt, h, false);
+}
+
+bool tpkt2_add(const void* pkt, uint32_t size)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || !pkt)
+        return false;
+    return queue_add(m->out_hold, m->out_list, m->out_cnt, m->out_cap, pkt, size, "tpkt2");
+}
+
+void tpkt2_done(tpkt_hold* h)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || !h)
+        return;
+    mem_tag_free(h->pkt);
+    h->pkt = nullptr;
+    h->used = 0;  // the holder is free for the next packet
+    h->done = 1;
+    list_remove(m->out_list, m->out_cnt, h, true);
+}
+
+void tpkt_drop_cmd(const pkt_ident* ident, uint32_t cmd)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || !m->in_hold)
+        return;
+    for (int i = 0; i < SER_QUEUE_MAX; ++i)
+        if (holder_matches(&m->in_hold[i], ident, cmd))
+            tpkt_free(&m->in_hold[i]);
+}
+
+void tpkt2_drop_cmd(const pkt_ident* ident, uint32_t cmd)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || !m->out_hold)
+        return;
+    for (int i = 0; i < SER_QUEUE_MAX; ++i)
+        if (holder_matches(&m->out_hold[i], ident, cmd))
+            tpkt2_done(&m->out_hold[i]);
+}
+
+void tpkt_drop_all_cmd(const pkt_ident* ident, uint32_t cmd)
+{
+    tpkt2_drop_cmd(ident, cmd);
+    tpkt_drop_cmd(ident, cmd);
+}
+
+ser_slot* ser_reg_slot(int team_no)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || team_no < 0 || team_no >= TEAM_MAX)
+        return nullptr;
+    int idx = m->game->slot_idx[team_no];
+    if (idx < 0 || idx >= SER_SLOT_MAX)
+        return nullptr;
+    ser_slot* s = &m->slot[idx];
+    return s->in_use && s->registered ? s : nullptr;
+}
+
+void slot_req_reset()
+{
+    for (int t = 0; t < TEAM_MAX; ++t)
+        if (ser_slot* s = ser_reg_slot(t))
+            s->req = SLOT_REQ_NONE;
+}
+
+void slot_ans_reset()
+{
+    for (int t = 0; t < TEAM_MAX; ++t)
+        if (ser_slot* s = ser_reg_slot(t)) {
+            s->draw_ack = 0;
+            s->act_ans = 0;
+        }
+}
+
+void slot_top_reset()
+{
+    if (ser_slot* s = ser_reg_slot(0)) {
+        s->req = SLOT_REQ_NONE;
+        s->draw_ack = 0;
+        s->act_ans = 0;
+    }
+}

@@ -1,0 +1,63 @@
+#include "tools/lib/match_check.h"
+
+#include <gtest/gtest.h>
+
+#include "match/ser_main.h"
+#include "match/match_fixture.h"
+#include "temp_dir.h"
+#include "tools/lib/tool_io.h"
+
+namespace {
+
+TEST(PointsCheck, ScoresPlusSticksMustAddUp)
+{
+    ru3_sys t{};
+    t.seat_num = 2;
+    t.seat[0].ten = 24000;
+    t.seat[1].ten = 25000;
+    t.riti_bou = 1;
+    EXPECT_EQ(points_fault(&t, 50000), "");
+    t.riti_bou = 0;
+    EXPECT_NE(points_fault(&t, 50000), "");
+    EXPECT_NE(points_fault(nullptr, 0), "");
+}
+
+struct Watchdog : ConnectedMatch {};
+
+TEST_F(Watchdog, AnUnansweredActStateTripsAndWritesTheDump)
+{
+    TempDir dir;
+    const std::string dump = dir.path() + "/ser_game.bin";
+    match_connect(1);
+    g_ser_game->mst = 59;
+    g_ser_game->team[0].pks = PKS_NONE;
+    g_ser_game->team[1].pks = 59;
+    match_watchdog dog(50, dump);
+    int steps = 0;
+    while (dog.step() && steps < 1000) {
+        mj_connect_pump();
+        ++steps;
+    }
+    ASSERT_TRUE(dog.tripped());
+    EXPECT_LT(steps, 60);
+    EXPECT_NE(dog.report().find("mst 59"), std::string::npos);
+    EXPECT_NE(dog.report().find("team 1 pks 59"), std::string::npos);
+    EXPECT_NE(dog.report().find("request 31"), std::string::npos);
+    bytes_t bytes;
+    ASSERT_TRUE(tool_read_file(dump, bytes));
+    ASSERT_EQ(bytes.size(), sizeof(ser_game));
+    EXPECT_EQ(std::memcmp(bytes.data(), g_ser_game, sizeof(ser_game)), 0);
+}
+
+TEST_F(Watchdog, AnAdvancingMatchDoesNotTrip)
+{
+    match_connect(1);
+    match_watchdog dog(5, "");
+    g_ser_game->mst = 59;
+    for (int i = 0; i < 40; ++i) {
+        g_ser_game->team[1].pks = 59 + (i % 2);
+        ASSERT_TRUE(dog.step()) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// mjskill: the demo skills listed on the headless table, from the built-in
+// rows or a game folder's master file.
+#include "tools/lib/mjskill.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "temp_dir.h"
+#include "cp932.h"
+#include "tools/lib/demo_skills.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/tool_io.h"
+
+namespace {
+
+TEST(Mjskill, ListsTheDemoSkillsWithTheirStates)
+{
+    std::string out, err;
+    ASSERT_EQ(mjskill_run({"list", "--timing", "2", "--seed", "1"}, out, err), 0) << err;
+    // Names come out in UTF-8 (the literals here are Shift-JIS).
+    const std::string rule = "{\"id\":388,\"name\":\"" + cp932_to_utf8("ルール変更") +
+                             "\",\"kind\":3,\"type\":3,\"timing\":6,\"schk\":1,\"listed\":true}";
+    EXPECT_NE(out.find(rule), std::string::npos) << out;
+    const std::string heal = "{\"id\":8,\"name\":\"" + cp932_to_utf8("癒しの光") +
+                             "\",\"kind\":3,\"type\":3,\"timing\":6,\"schk\":0,\"listed\":false}";
+    EXPECT_NE(out.find(heal), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 35);
+
+    std::string at13;
+    ASSERT_EQ(mjskill_run({"list", "--timing", "13"}, at13, err), 0);
+    EXPECT_NE(at13.find("{\"id\":11,\"name\":\"" + cp932_to_utf8("巻き戻し") +
+                        "\",\"kind\":5,\"type\":118,\"timing\":9,\"schk\":1,\"listed\":true}"),
+              std::string::npos)
+        << at13;
+}
+
+TEST(Mjskill, ReadsAGameFoldersMasterFile)
+{
+    TempDir dir;
+    std::string built_in, from_folder, err;
+    bytes_t arc;
+    ASSERT_TRUE(arc_write({{"CID_OTHER", bytes_t(4, 1)}, {"DID_VLT_PARA2_DAT", demo_para2_image()}}, arc, err));
+    ASSERT_TRUE(tool_write_file(dir.path() + "/TAV_BASE.DAT", arc));
+    ASSERT_EQ(mjskill_run({"list"}, built_in, err), 0);
+    ASSERT_EQ(mjskill_run({"list", "--data", dir.path()}, from_folder, err), 0) << err;
+    EXPECT_EQ(from_folder, built_in);
+}
+
+TEST(Mjskill, RefusesBadInput)
+{
+    std::string out, err;
+    EXPECT_EQ(mjskill_run({}, out, err), 1);
+    EXPECT_EQ(mjskill_run({"list", "--seed", "x"}, out, err), 1);
+
+    TempDir dir;
+    err.clear();
+    EXPECT_EQ(mjskill_run({"list", "--data", dir.path()}, out, err), 2);
+    EXPECT_NE(err.find("TAV_BASE.DAT"), std::string::npos) << err;
+
+    // A master file too short for its header.
+    bytes_t arc;
+    ASSERT_TRUE(arc_write({{"DID_VLT_PARA2_DAT", bytes_t(10, 0)}}, arc, err));
+    ASSERT_TRUE(tool_write_file(dir.path() + "/TAV_BASE.DAT", arc));
+    err.clear();
+    out.clear();
+    EXPECT_EQ(mjskill_run({"list", "--data", dir.path()}, out, err), 2);
+    EXPECT_FALSE(err.empty());
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace

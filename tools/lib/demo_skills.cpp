@@ -1,0 +1,109 @@
+// The demo skill rows and the assembly of the demo master file.
+#include "tools/lib/demo_skills.h"
+
+namespace {
+
+struct demo_row {
+    int id;
+    const char* name;
+    int kind, type, timing, target;
+    // line 0 of level 0: code, turns, amount, chance, scope
+    int code, turn, val, pct, scope;
+};
+
+// Timing codes: 1..7 are classes 1..7; 9 -> 8, 10 -> 9, 11 -> 10, 12 -> 11,
+// 8 -> 12, 14..20 -> 13..19.
+const demo_row rows[] = {
+    {1, "積み込み", 0, 12, 2, 0, 0, 0, 0, 0, 0},
+    {2, "選択ツモ", 0, 19, 6, 0, 0, 0, 0, 0, 0},
+    {3, "ソーズ呼び", 0, 3, 6, 0, 16, 0, 0, 0, 4},
+    {4, "鳴き封じ", 0, 3, 6, 0, 151, 3, 1, 100, 5},
+    {5, "鳴き返し", 0, 27, 11, 0, 0, 0, 0, 0, 0},
+    {6, "毒霧", 0, 3, 6, 0, 135, 3, 300, 0, 3},
+    {7, "気絶の一撃", 0, 3, 6, 8, 138, 2, 1, 80, 8},
+    {8, "癒しの光", 3, 3, 6, 0, 35, 0, 2000, 0, 1},
+    {9, "点数吸収", 0, 3, 6, 0, 230, 0, 0, 0, 1},
+    {11, "巻き戻し", 0, 118, 10, 0, 0, 0, 0, 0, 0},
+    {12, "配牌破壊", 0, 23, 2, 0, 85, 0, 3, 0, 11},
+    {13, "牌交換", 0, 26, 6, 0, 0, 0, 0, 0, 0},
+    {14, "リーチ強化", 0, 9, 7, 0, 0, 0, 0, 0, 0},
+    {15, "ドラ開眼", 0, 22, 6, 0, 0, 0, 0, 0, 0},
+    {16, "技封じ", 0, 101, 6, 0, 0, 0, 0, 0, 0},
+    {17, "ツモ切り強制", 0, 3, 6, 0, 58, 0, 2, 100, 5},
+    {18, "透視眼", 5, 0, 0, 0, 190, 0, 1, 0, 0},
+    {19, "開局の祈り", 0, 3, 1, 0, 1, 3, 10, 0, 1},
+    {20, "配牌の祈り", 1, 3, 3, 0, 1, 3, 10, 0, 1},
+    {21, "配牌後の祈り", 2, 3, 4, 0, 1, 3, 10, 0, 1},
+    {22, "遅れた祈り", 0, 3, 5, 0, 1, 3, 10, 0, 1},
+    {23, "鳴きの祈り", 0, 3, 9, 0, 1, 3, 10, 0, 1},
+    {24, "封じられた祈り", 0, 3, 12, 0, 1, 3, 10, 0, 1},
+    {25, "リーチの祈り", 0, 18, 8, 0, 0, 0, 0, 0, 0},
+    {26, "手番の祈り", 0, 3, 14, 0, 1, 3, 10, 0, 1},
+    {27, "鳴き時の祈り", 0, 3, 15, 0, 1, 3, 10, 0, 1},
+    {28, "守りの祈り", 0, 3, 16, 0, 82, 200, 50, 0, 1},
+    {29, "ツモ守り", 0, 3, 17, 0, 41, 100, 1, 0, 1},
+    {30, "配牌後の奥義", 3, 3, 18, 0, 1, 3, 10, 0, 1},
+    {31, "後の配牌の祈り", 0, 3, 19, 0, 1, 3, 10, 0, 1},
+    {32, "リーチ守り", 0, 3, 20, 0, 83, 100, 4, 0, 1},
+    {33, "宝具", 4, 3, 6, 0, 35, 0, 4000, 0, 1},
+    {34, "自動の技", 0, 20, 6, 0, 0, 0, 0, 0, 0},
+    {35, "見切り", 5, 0, 0, 0, 189, 0, 1, 0, 0},
+    {388, "ルール変更", 0, 3, 6, 23, 0, 0, 0, 0, 0},
+};
+
+std::vector<demo_skill_info> make_list()
+{
+    std::vector<demo_skill_info> out;
+    for (const demo_row& r : rows)
+        out.push_back({r.id, r.timing, r.kind, r.type});
+    return out;
+}
+
+}  // namespace
+
+const std::vector<demo_skill_info>& demo_skill_list()
+{
+    static const std::vector<demo_skill_info> list = make_list();
+    return list;
+}
+
+void demo_skill_rows(para2_writer& w)
+{
+    for (const demo_row& r : rows) {
+        para2_waza_builder b = w.waza(r.id);
+        b.name(r.name).kind(r.kind).type(r.type).timing(r.timing).target(r.target).prio(0).use_pct(70, 40, 40);
+        // NP skills carry their levels up to 15; the others level 0 only.
+        const int levels = r.kind == 3 || r.kind == 4 ? PARA2_LEVELS : 1;
+        for (int lv = 0; lv < levels; ++lv) {
+            para2_waza_lv_builder l = b.level(lv);
+            l.lv_val(lv).interval(3);
+            if (r.code != 0)
+                l.line(0, r.code, r.turn, r.val + (r.kind >= 3 ? lv * 100 : 0), r.pct, r.scope);
+            l.param(5, r.id == 13 ? 2 : 1).param(6, lv);
+        }
+    }
+    // The riichi skill's bonus words and the dora count of the reveal.
+    w.waza(14).level(0).param(0, 50).param(1, 50);
+    w.waza(15).level(0).param(3, 2);
+}
+
+void demo_chr_rows(para2_writer& w)
+{
+    // Character 1 (female), 7 (male), 39 and 40 (the player characters);
+    // character 2 carries an instant-stop base of 50.
+    for (int id : {1, 2, 7, 39, 40})
+        w.chr(id).charge_base(10).rec_w(0, 100);
+    w.chr(2).rec_w(0, 50);
+}
+
+__attribute__((weak)) void demo_para2_more_rows(para2_writer& w) { (void)w; }
+
+bytes_t demo_para2_image()
+{
+    // Skill rows up to 511: the player characters' own skills 459..462 fit.
+    para2_writer w(PARA2_CHR_ROWS, 512, PARA2_ITEM_ROWS);
+    demo_skill_rows(w);
+    demo_chr_rows(w);
+    demo_para2_more_rows(w);
+    return w.build();
+}

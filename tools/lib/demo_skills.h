@@ -1,0 +1,26 @@
+// The demo master parameter file "DID_VLT_PARA2_DAT": our own skill rows
+// (every timing class and cost type, NP levels to 15, a passive row, ids
+// below 37 and the rule changer 388) and a few character rows, assembled
+// with para2_writer. Further character rows join through
+// demo_para2_more_rows, which the character module defines.
+#pragma once
+
+#include <vector>
+
+#include "tools/lib/para2_writer.h"
+
+// One demo skill as the rows describe it.
+struct demo_skill_info {
+    int id;
+    int timing_code;  // master timing code 0..20
+    int kind;         // master class byte: 0..2 free, 3 and 4 NP, 5+ passive
+    int type;         // skill type byte (engine numbering)
+};
+
+const std::vector<demo_skill_info>& demo_skill_list();
+void demo_skill_rows(para2_writer& w);
+void demo_chr_rows(para2_writer& w);
+// Hook for further rows (weak: nothing by default).
+void demo_para2_more_rows(para2_writer& w);
+// The whole master file image.
+bytes_t demo_para2_image();
