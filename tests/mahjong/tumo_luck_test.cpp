@@ -170,6 +170,17 @@ TEST_F(TumoLuckTest, OneShotRequests)
         EXPECT_TRUE(c.ok(draw())) << c.req;
         EXPECT_EQ(team->draw_req[c.req], 0) << c.req;
     }
+    // The dora request: the kind the shown indicator names.
+    deal(NOT_TENPAI, OTHER, 2);
+    ru3_sys_cur->dora_cnt = 1;
+    const int dora = dora_next[ru3_sys_cur->yama[126].hai & 63];
+    team->draw_req[DRAW_REQ_DORA] = 1;
+    EXPECT_EQ(draw(), dora);
+    ru3_sys_cur->dora_cnt = 0;
+    // The triplet request completes a pair of the hand.
+    deal("11m258p369s1357z", OTHER, 2);
+    team->draw_req[DRAW_REQ_TRIPLET] = 1;
+    EXPECT_EQ(draw(), 1);
     // The same-kind request follows the last drawn tile; before the first
     // draw of the hand it asks for kind 0 and the draw stays natural.
     deal(NOT_TENPAI, OTHER, 2);
