@@ -275,6 +275,11 @@ void kind_stage()
         more_bonus(0);
         break;
     }
+    case 9:
+    case 10:
+        waza_hakai(w, g_run.owner, g_run.target, own, g_run.other, g_run.own_seat, g_run.other_seat, own->log,
+                   g_run.line, sizeof g_run.line, g_waza_eng.power);
+        break;
     case 11:
         g_run.line[0] = 0;
         break;

@@ -94,6 +94,10 @@ bool yama_live_chk(hai_code c);
 void waza_kouka_run();
 int waza_kouka_on();
 int waza_kouka_on_b(const waza_rec* w);
+// Tile destruction of kinds 9 and 10: writes the line; a guarded attempt
+// sets the record's result to 5.
+void waza_hakai(const waza_rec& w, btl_member* owner, btl_member* target, mjbtlteam* own, mjbtlteam* other,
+                seat_rec* own_seat, seat_rec* other_seat, waza_log_rec& log, char* line, size_t cap, int power);
 // The status, seal, draw and point stage of a skill's effect lines: writes
 // its text into out and answers nonzero when it did something.
 int waza_kouka_sub_on(waza_rec* w, btl_member* owner, btl_member* target, char* out, size_t cap, mjbtlteam* own,

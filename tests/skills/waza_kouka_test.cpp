@@ -260,6 +260,104 @@ TEST_F(WazaKoukaTest, AMissingKeyChangesNothingAndANullifiedTeamGetsItsLine)
     EXPECT_EQ(fx.team(0).kekka.nullify, 1);
 }
 
+TEST_F(WazaKoukaTest, DestructionGuardPierceAndProtection)
+{
+    const std::string owner = fx.member(0, 0).name;
+    const std::string target = fx.member(1, 0).name;
+    struct {
+        int guard;      // the other team's destruction-guard counter
+        int pierce;     // the skill pierces (slot effect 126)
+        int e235;       // the other side carries effect 235
+        uint32_t result;
+        std::string line;
+        bool changed;
+    } rows[] = {
+        {1, 0, 0, WAZA_LOG_GUARDED, target + "は、牌の破壊を防いだ！！", false},
+        {0, 1, 1, WAZA_LOG_GUARDED, target + "は、牌の破壊を防いだ！！", false},
+        {0, 0, 1, WAZA_LOG_APPLIED, owner + "は相手の牌を破壊しようとしたが防がれた！！", false},
+        {1, 1, 0, WAZA_LOG_APPLIED, owner + "は相手の牌を破壊した！！", true},
+    };
+    for (const auto& r : rows) {
+        skill_fixture f2{3};
+        ASSERT_TRUE(f2.ok());
+        waza_rec& v = f2.member(0, 0).waza[0];
+        v.kind = 10;
+        std::memset(v.sub, 0, sizeof v.sub);
+        v.slot_kouka = r.pierce ? 126 : 0;
+        f2.team(1).destroy_grd = r.guard;
+        if (r.e235)
+            kouka_add(f2.member(1, 0), member_key_of(f2.member(0, 0)), 1, 235, 5, 1, 0);
+        uint8_t before[14];
+        std::memcpy(before, f2.seat(1).hai, 14);
+        std::memset(&f2.game().req, 0, sizeof f2.game().req);
+        f2.game().req.active = 1;
+        f2.game().req.waza = v;
+        EXPECT_EQ(waza_kouka_on(), 1);
+        EXPECT_EQ(f2.team(0).log.result, r.result) << r.line;
+        EXPECT_EQ(std::string(f2.team(0).log.text), r.line);
+        EXPECT_EQ(std::memcmp(before, f2.seat(1).hai, 14) != 0, r.changed) << r.line;
+        EXPECT_EQ(tiles_fault(f2.game()), "");
+    }
+}
+
+TEST_F(WazaKoukaTest, RandomDestructionWithoutItsCountDestroysNothing)
+{
+    waza_rec& w = fx.member(0, 0).waza[0];
+    w.kind = 9;
+    w.waza_id = 12;
+    std::memset(w.sub, 0, sizeof w.sub);
+    uint8_t before[14];
+    std::memcpy(before, fx.seat(1).hai, 14);
+    request(w);
+    EXPECT_EQ(waza_kouka_on(), 1);
+    EXPECT_EQ(std::string(fx.team(0).log.text),
+              std::string(fx.member(0, 0).name) + "は相手の牌を破壊しようとしたが防がれた！！");
+    EXPECT_EQ(tiles_fault(fx.game()), "");
+}
+
+TEST_F(WazaKoukaTest, KindLinesAndTheirChanges)
+{
+    mjbtlteam& t = fx.team(0);
+    const std::string name = fx.member(0, 0).name;
+    waza_rec& w = fx.member(0, 0).waza[0];
+    std::memset(w.lv_param, 0, sizeof w.lv_param);
+
+    w.kind = 7;
+    w.lv_param[0] = 50;  // bonuses do not change the line
+    request(w);
+    ASSERT_EQ(waza_kouka_on(), 1);
+    EXPECT_EQ(std::string(t.log.text), name + "は積み込んだ！！");
+    EXPECT_EQ(t.bonus_tsumo, 50);
+
+    // Kind 15 with effect type 19 adds the count once.
+    std::memset(w.lv_param, 0, sizeof w.lv_param);
+    w.kind = 15;
+    w.kouka_type = 19;
+    w.lv_param[5] = 3;
+    const int before = t.tumo_sel[TUMO_SEL_COUNT];
+    request(w);
+    ASSERT_EQ(waza_kouka_on(), 1);
+    EXPECT_EQ(t.tumo_sel[TUMO_SEL_COUNT], before + 3);
+    EXPECT_EQ(std::string(t.log.text), name + "達はCR好きな牌が３回選べるようになった");
+
+    // Kind 28 without destroyed marks.
+    w.kind = 28;
+    w.kouka_type = 0;
+    std::memset(fx.seat(0).slot_mark, 0, 16);
+    request(w);
+    ASSERT_EQ(waza_kouka_on(), 1);
+    EXPECT_EQ(std::string(t.log.text), name + "の配牌に効果がなかった！");
+
+    // Short variant: hand rollback.
+    w.kind = 3;
+    w.kouka_type = 118;
+    request(w);
+    ASSERT_EQ(waza_kouka_on_b(nullptr), 1);
+    EXPECT_EQ(std::string(t.log.text), "この局の開始まで戻す！！");
+    EXPECT_EQ(fx.game().mst_jump, MST_ROLLBACK);
+    EXPECT_EQ(tiles_fault(fx.game()), "");
+}
+
 TEST(WazaKoukaAll, EverySkillOnSeveralTablesKeepsTilesAndStack)
 {
     for (uint32_t seed : {1u, 2u, 5u, 9u}) {
