@@ -3,6 +3,8 @@
 // can never index past them; the entries of interest are 1..34.
 #include "mahjong/agari.h"
 
+#include "mahjong/agari_quick.h"
+
 #include "mahjong/rule_choices.h"
 #include "mahjong/ten.h"
 #include "mahjong/yaku.h"
@@ -507,6 +509,11 @@ bool tenpaichk_normal(seat_rec* s)
     count_bytes(s->hai, 14, cnt);
     count_melds(s, cnt);
     if (any_above(cnt, 4))
+        return false;
+    // Tiles that no single kind can complete need no search.
+    agari_quick_t q;
+    agari_quick_load(s, q);
+    if (!agari_quick_normal_near(q))
         return false;
     switch (n % 3) {
     case 1:

@@ -8,10 +8,12 @@
 
 #include "app/rand.h"
 #include "mahjong/agari.h"
+#include "mahjong/agari_quick.h"
 #include "mahjong/rand_deck.h"
 #include "mahjong/ten.h"
 #include "mahjong/tumo.h"
 #include "mahjong/yama.h"
+#include "match/mjgamechr.h"
 #include "platform/log.h"
 
 #include <cstring>
@@ -27,12 +29,25 @@ int fill_slot(seat_rec* s, uint32_t table[MATI_TABLE], int slot)
 {
     int n = 0;
     const hai_code saved = s->hai[slot];
+    // Kinds that cannot complete the other tiles make no arrangement: only
+    // the others are valued.
+    s->hai[slot] = 0;
+    agari_quick_t q;
+    agari_quick_load(s, q);
+    const uint64_t waits = agari_quick_waits(q);
     for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+        if (!(waits >> k & 1))
+            continue;
         s->hai[slot] = static_cast<hai_code>(k);
         if (agari_best(s) && table[k] == 0 && s->agari_sel.points > 0) {
             table[k] = static_cast<uint32_t>(s->agari_sel.points);
             ++n;
         }
+    }
+    if (!(waits >> HAI_KIND_MAX & 1)) {
+        // As the last full valuation (kind 34, no arrangement) would leave it.
+        std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+        agari_list_cnt = 0;
     }
     s->hai[slot] = saved;
     return n;
@@ -196,50 +211,52 @@ int mati_ten_slot(seat_rec* s, uint32_t table[MATI_TABLE], int slot) { return ma
 // ---------------------------------------------------------------------------
 // Winning-kind flags of the table actors.
 
-void atarihai(const seat_rec* self, uint8_t others[MATI_TABLE])
+// The kinds completing a seat's hand, flagged into a 256-byte table.
+static void flag_waits(seat_rec* seat, uint8_t flags[MATI_TABLE])
 {
-    std::memset(others, 0, MATI_TABLE);
-    ru3_sys* t = ru3_sys_cur;
-    const int n = t->seat_num < 0 ? 0 : t->seat_num > 4 ? 4 : t->seat_num;
     uint32_t table[MATI_TABLE];
-    for (int r = 0; r < n; ++r) {
-        seat_rec* o = &t->seat[r];
-        if (o == self)
-            continue;
-        fill_table(o, table);
-        for (int k = 1; k <= HAI_KIND_MAX; ++k)
-            if (table[k]) {
-                others[k] = 1;
-                DebugPrintf("<<atarihai>>  %d %s\n", k, o->name);
-            }
-    }
-}
-
-void atarihai_own(seat_rec* self, uint8_t own[MATI_TABLE])
-{
-    std::memset(own, 0, MATI_TABLE);
-    uint32_t table[MATI_TABLE];
-    fill_table(self, table);
+    fill_table(seat, table);
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         if (table[k]) {
-            own[k] = 1;
-            DebugPrintf("<<atarihai>>  %d %s\n", k, self->name);
+            flags[k] = 1;
+            DebugPrintf("<<atarihai>>  %d %s\n", k, seat->name);
         }
 }
 
-bool atarihai_chk(bool read_flag, const uint8_t others[MATI_TABLE], hai_code tile)
+void atarihai(mjgamechr* a)
 {
-    return read_flag && others[hai_kind_of(tile)] != 0;
+    if (!a)
+        return;
+    std::memset(a->cpu.ata_other, 0, MATI_TABLE);
+    for (int i = 0; i < g_mjgamechr_cnt; ++i) {
+        mjgamechr* o = g_mjgamechr[i];
+        if (o && o != a && o->seat && o->seat != a->seat)
+            flag_waits(o->seat, a->cpu.ata_other);
+    }
 }
 
-int atarihai_slot_chk(const seat_rec* s, bool read_flag, const uint8_t others[MATI_TABLE], int slot)
+void atarihai_own(mjgamechr* a)
 {
-    if (!slot_ok(slot))
+    if (!a)
+        return;
+    std::memset(a->cpu.ata_own, 0, MATI_TABLE);
+    if (a->seat)
+        flag_waits(a->seat, a->cpu.ata_own);
+}
+
+bool atarihai_chk(const mjgamechr* a, hai_code tile)
+{
+    return a && a->cpu.read_flag && a->cpu.ata_other[hai_kind_of(tile)] != 0;
+}
+
+int atarihai_slot_chk(const mjgamechr* a, int slot)
+{
+    if (!a || !a->seat || !slot_ok(slot))
         return -1;
-    const hai_code c = s->hai[slot];
-    if (slot == tumo_slot(s) && c == 0)
+    const hai_code c = a->seat->hai[slot];
+    if (slot == tumo_slot(a->seat) && c == 0)
         return -1;
-    return atarihai_chk(read_flag, others, c) ? 1 : 0;
+    return atarihai_chk(a, c) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

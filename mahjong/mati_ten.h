@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct mjgamechr;
+
 // Per-slot range: true when some kind in the slot wins; widens the slot's
 // wait_lo / wait_hi. False at once for a seat below 1000 points.
 bool mati_ten_minmax(seat_rec* seat, int slot);
@@ -32,17 +34,16 @@ int mati_ten_sute(seat_rec* seat, uint32_t table[MATI_TABLE], int slot);
 // The same by replacing the slot's tile (no sorting).
 int mati_ten_slot(seat_rec* seat, uint32_t table[MATI_TABLE], int slot);
 
-// Winning-kind flags of a table actor (256 bytes by kind), given the actor's
-// seat and tables: `others` flags the kinds that complete the hand of any
-// other seat in play, `own` those of the actor's own seat. The table actor
-// passes its seat record, its read-winning-tiles flag and its tables.
-void atarihai(const seat_rec* seat, uint8_t others[MATI_TABLE]);
-void atarihai_own(seat_rec* seat, uint8_t own[MATI_TABLE]);
+// Winning-kind flags of a table actor (its scratch, 256 bytes by kind):
+// `atarihai` flags the kinds that complete the hand of any other actor in the
+// actor list, `atarihai_own` those of the actor's own seat.
+void atarihai(mjgamechr* a);
+void atarihai_own(mjgamechr* a);
 // A tile is a known winning tile when the actor may read winning tiles and
-// its kind is flagged (the copy bits do not matter).
-bool atarihai_chk(bool read_flag, const uint8_t others[MATI_TABLE], hai_code tile);
+// its kind is flagged among the others' (the copy bits do not matter).
+bool atarihai_chk(const mjgamechr* a, hai_code tile);
 // -1 for the empty drawn-tile slot, else atarihai_chk of the slot's tile.
-int atarihai_slot_chk(const seat_rec* seat, bool read_flag, const uint8_t others[MATI_TABLE], int slot);
+int atarihai_slot_chk(const mjgamechr* a, int slot);
 
 // The winning-draw search for the actor's seat: a hidden tile whose kind
 // completes the hand, or 0 (also for a null actor or seat). Query 0 picks

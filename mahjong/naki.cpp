@@ -2,6 +2,8 @@
 #include "mahjong/naki.h"
 
 #include "mahjong/agari.h"
+#include "mahjong/rule_choices.h"
+#include "mahjong/ten.h"
 #include "mahjong/tumo.h"
 
 #include <cstring>
@@ -24,7 +26,8 @@ static bool discard_call_refused(const seat_rec* s, int own_seal)
     const sute_ent* e = sute_last();
     if (!e || e->from == s->seat_id)
         return true;
-    // A discard removed from play by a skill cannot be taken into a meld.
+    // A discard removed from play by a skill cannot be taken into a meld
+    // (RULE_REMOVED_DISCARD_RON_ONLY; ronchk ignores the removed bit).
     return e->kind != SUTE_NORMAL && e->kind != SUTE_RITI;
 }
 
@@ -190,10 +193,16 @@ int tyankanchk(seat_rec* s)
     int slot = hai_first_empty(s);
     if (slot < 0)
         return 0;
+    // Valued as the robbing win is scored: a ron with the kan tile.
+    const uint8_t ron = s->ron, tumo = s->tumo;
     s->hai[slot] = t->kakan_hai;
     s->tyankan = 1;
-    bool ok = agarichk(s);
+    s->ron = 1;
+    s->tumo = 0;
+    bool ok = agari_win_chk(s);
     s->hai[slot] = 0;
+    s->ron = ron;
+    s->tumo = tumo;
     if (!ok)
         s->tyankan = 0;
     return ok ? 1 : 0;
@@ -211,8 +220,17 @@ int ronchk(seat_rec* s)
     int slot = hai_first_empty(s);
     if (slot < 0)
         return 0;
+    // Valued as the ron is scored, so a hand whose only yaku needs a
+    // self-drawn tile (or a triplet the discard completes) is not offered.
+    const uint8_t ron = s->ron, tumo = s->tumo;
     s->hai[slot] = e->hai;
-    bool ok = agarichk(s);
+    s->ron = 1;
+    s->tumo = 0;
+    bool ok = agari_win_chk(s);
+    s->ron = ron;
+    s->tumo = tumo;
+    // Furiten: an own discard that would complete the hand with a yaku
+    // (RULE_FURITEN_NEEDS_YAKU).
     for (int i = 0; ok && i < t->sute_cnt && i < 136; ++i) {
         if (t->sute_log[i].from != s->seat_id)
             continue;
@@ -228,7 +246,7 @@ int tumochk(seat_rec* s)
 {
     if (ru3_sys_cur->rule_mode == RULE_NO_TUMO || s->fuin[FUIN_TUMO] || s->fuin[FUIN_AGARI] || s->tumo_ban)
         return 0;
-    return agarichk(s) ? 1 : 0;
+    return agari_win_chk(s) ? 1 : 0;
 }
 
 static void seat_list_clear(seat_list& l)

@@ -362,7 +362,15 @@ void kyoku_init();
 inline seat_rec* seat_at_pos(int pos) { return &ru3_sys_cur->seat[ru3_sys_cur->seki_map[pos & 3] & 3]; }
 inline seat_rec* seat_at_rec(int rec) { return &ru3_sys_cur->seat[rec & 3]; }
 inline int seat_index(const seat_rec* s) { return static_cast<int>(s - ru3_sys_cur->seat); }
-inline sute_ent* sute_last() { return ru3_sys_cur->sute_cnt > 0 ? &ru3_sys_cur->sute_log[ru3_sys_cur->sute_cnt - 1] : nullptr; }
+// The last discard, or null with an empty log. A count beyond the log (a
+// table state arrives whole from a seat's copy) reads its last entry.
+inline sute_ent* sute_last()
+{
+    int n = ru3_sys_cur->sute_cnt;
+    if (n <= 0)
+        return nullptr;
+    return &ru3_sys_cur->sute_log[n > 136 ? 135 : n - 1];
+}
 
 // Queries on the current table state.
 int yama_left();

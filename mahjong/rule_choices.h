@@ -21,6 +21,12 @@ constexpr int RULE_OPEN_HAND_MIN_FU = 30;
 // penchan or single wait earns 2 fu even where the tile also fits a
 // two-sided or shanpon reading in the same arrangement.
 constexpr bool RULE_WAIT_FU_BEST_READING = true;
+// A win is offered (ron, tsumo, robbing a kan) only when the hand values as
+// a win that counts, with the ron or robbing flags set as the win would be
+// scored, and under the table's rule mode (no-yakuman and yakuman-only
+// tables strike the arrangements they forbid). A hand that values at
+// nothing is never paid: no counters, no riichi sticks.
+constexpr bool RULE_WIN_OFFERED_AS_VALUED = true;
 // Four-seat non-dealer tsumo shares follow the payment rounding: each
 // non-dealer pays the base rounded up to 100, the dealer twice the base
 // rounded up to 100.
@@ -46,3 +52,15 @@ constexpr bool RULE_VS_LOSER_PAYS_ALL = true;
 constexpr int RULE_CHIITOI_FU_SHOWN = 50;
 // No kiriage mangan: 4 han 30 fu and 3 han 60 fu stay below mangan.
 constexpr bool RULE_KIRIAGE = false;
+// A discard removed from play by a skill can no longer be taken into a chi,
+// pon or open kan, but it can still be won on by ron.
+constexpr bool RULE_REMOVED_DISCARD_RON_ONLY = true;
+// Furiten counts a seat's own discard only when it would complete the hand
+// with a yaku.
+constexpr bool RULE_FURITEN_NEEDS_YAKU = true;
+// The hand shape analysis keeps the first of equally good cuts of a suit; a
+// later cut replaces it only when it scores strictly more.
+constexpr bool RULE_SHAPE_FIRST_BEST_CUT = true;
+// An added kan changes only the pon's type and fourth tile; its count byte
+// stays 3 (every reader tells a kan by its type).
+constexpr bool RULE_ADDED_KAN_KEEPS_COUNT = true;

@@ -5,6 +5,7 @@
 #include "mahjong/rule_choices.h"
 #include "mahjong/ten.h"
 #include "mahjong/tumo.h"
+#include "platform/log.h"
 
 #include <cstring>
 
@@ -75,7 +76,8 @@ int naki_set(seat_rec* s, const naki_rec* call)
     } else {
         target->type = NAKI_KAKAN;
         target->tiles[3] = kan_tile;
-        target->count = 4;
+        if (!RULE_ADDED_KAN_KEEPS_COUNT)
+            target->count = 4;
         t->kakan_wait = 1;
         t->kakan_hai = kan_tile;
         written = target;
@@ -106,7 +108,7 @@ int naki_set(seat_rec* s, const naki_rec* call)
         return 1;
     }
     if (from_discard) {
-        sute_ent* e = &t->sute_log[t->sute_cnt - 1];
+        sute_ent* e = sute_last();
         uint8_t removed = e->kind & SUTE_REMOVED;
         bool riti = (e->kind & 127) == SUTE_RITI;
         uint8_t kind = call->type == NAKI_CHI ? SUTE_CHI : call->type == NAKI_PON ? SUTE_PON : SUTE_MINKAN;
@@ -187,6 +189,15 @@ void agari_ten_pay()
         s.ten_agari = 0;
         s.ten_bonus = 0;
         s.ten_new = 0;
+    }
+    // A hand that values at nothing is no win: nobody pays, no counter or
+    // riichi stick moves, and the scores stay as they were.
+    if (w->agari_sel.points <= 0) {
+        LogTxtPrintf("agari_ten_pay: the win of seat %d values at %d points; nothing is paid\n", seat_index(w),
+                  static_cast<int>(w->agari_sel.points));
+        for (int r = 0; r < seats; ++r)
+            t->seat[r].ten_new = t->seat[r].ten;
+        return;
     }
     if (w->riti)
         for (int k = 0; k < t->dora_cnt && k < 5; ++k)

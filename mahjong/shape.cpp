@@ -160,7 +160,7 @@ void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
                     // A cut that forms no block is kept only while nothing
                     // better was found, so that the leftovers of a suit
                     // without blocks are still completed; a later cut must
-                    // otherwise score strictly more.
+                    // otherwise score strictly more (RULE_SHAPE_FIRST_BEST_CUT).
                     if (score > sec.best || (left > 0 && sec.best == 0)) {
                         std::memcpy(sec.block, l.block, sizeof l.block);
                         sec.block_cnt = l.cnt;

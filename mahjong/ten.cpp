@@ -304,17 +304,17 @@ static void ten_log_yaku(const agari_rec& r, const ten_work& w)
     }
 }
 
-bool agari_best(seat_rec* s)
+// Values every arrangement of the seat's hand into agari_work and returns
+// the index of the best one that counts under the table's rule mode, -1 when
+// none does. The line log is written only when asked.
+static int agari_best_pick(seat_rec* s, ten_work& w, bool log)
 {
-    std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
     agari_list_cnt = 0;
     if (!hand_valid(s))
-        return false;
+        return -1;
     agari_decompose(s);
     int n = agari_list_cnt;
     std::memcpy(agari_work, agari_list_rec, sizeof(agari_rec) * n);
-    const bool log = sys_file.log_on != 0;  // the line log is written only when switched on
-    ten_work w;
     int best = -1;
     for (int i = 0; i < n; ++i) {
         agari_rec& r = agari_work[i];
@@ -339,6 +339,23 @@ bool agari_best(seat_rec* s)
         if (r.points > b.points || (r.points == b.points && (r.fu > b.fu || r.han_code > b.han_code)))
             best = i;
     }
+    return best;
+}
+
+bool agari_win_chk(seat_rec* s)
+{
+    if (!agarichk_kokusi(s) && !agarichk_7toitu(s) && !agarichk_normal(s))
+        return false;
+    ten_work w;
+    return agari_best_pick(s, w, false) >= 0;
+}
+
+bool agari_best(seat_rec* s)
+{
+    std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+    const bool log = sys_file.log_on != 0;  // the line log is written only when switched on
+    ten_work w;
+    int best = agari_best_pick(s, w, log);
     if (best < 0)
         return false;
     agari_rec& b = agari_work[best];

@@ -31,3 +31,6 @@ int ten_calc(const seat_rec* seat, ten_work& work, agari_rec& rec);
 // Enumerates and values every arrangement of the seat's hand (the winning
 // tile in its last non-empty slot) and keeps the best in agari_sel.
 bool agari_best(seat_rec* seat);
+// True when agari_best would find a win that counts for the hand as it
+// stands (the same valuation, the same rule mode), without storing it.
+bool agari_win_chk(seat_rec* seat);

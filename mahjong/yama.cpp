@@ -3,6 +3,7 @@
 #include "mahjong/yama.h"
 
 #include "app/rand.h"
+#include "platform/log.h"
 
 #include <cstring>
 
@@ -391,11 +392,21 @@ int hai_use_count(int kind)
 void hai_seen_map(uint8_t out[256], const seat_rec* seat, int mode)
 {
     std::memset(out, 0, 256);
+    // The shown indicators and the logged discards in one pass each (the
+    // same answers as dora_indicator_chk and sute_hai_state per code).
+    const ru3_sys* t = ru3_sys_cur;
+    uint8_t shown[256] = {};
+    if (!t->dora_hide && t->dora_cnt > 0)
+        for (int p = 0; p < 136; ++p)
+            if (yama_shown_indicator(p))
+                shown[t->yama[p].hai] = 1;
+    const int logged = t->sute_cnt < 0 ? 0 : t->sute_cnt > 136 ? 136 : t->sute_cnt;
+    for (int i = 0; i < logged; ++i)
+        shown[t->sute_log[i].hai] = 1;
     for (int kind = 1; kind <= HAI_KIND_MAX; ++kind)
         for (int copy = 0; copy < 4; ++copy) {
             hai_code c = hai_make(kind, copy);
-            bool seen = dora_indicator_chk(c) || sute_hai_state(c) != 0 ||
-                        (mode ? tehai_naki_chk(c) : naki_hai_chk(c));
+            bool seen = shown[c] || (mode ? tehai_naki_chk(c) : naki_hai_chk(c));
             if (seen)
                 out[c] = 1;
         }
@@ -450,8 +461,15 @@ void hai_copy_fix()
     for (int p = 0; p < 136; ++p)
         if (t->yama[p].state == YAMA_HIDDEN)
             ++hidden;
-    if (hidden > free_n || free_n == 0)
+    if (hidden == 0)
         return;
+    if (hidden > free_n) {
+        // Too few codes out of play to deal the hidden wall afresh: the
+        // duplicates stay where they are, for the tile checks to find.
+        LogTxtPrintf("hai_copy_fix: %d hidden wall tiles but %d free codes; duplicates left in place\n", hidden,
+                     free_n);
+        return;
+    }
     bool taken[136] = {};
     for (int p = 0; p < 136; ++p) {
         if (t->yama[p].state != YAMA_HIDDEN)

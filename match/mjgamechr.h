@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "mahjong/cpu_sute.h"
 #include "mahjong/ru3_sys.h"
 #include "match/ser_mng.h"
 #include "match/team_rec.h"
@@ -46,6 +47,10 @@ struct mjgamechr {
     pkt_ident ident;        // identity of the seat's client slot, slot id in word 6
     int32_t pks_seen;       // the pks last handed to the seat's handler
     int32_t answered;       // 1 once that pks was answered
+    // --- The computer's play: its scratch (cleared by cpu_reset at every
+    // hand start; the chosen slot is sute_sel above) and its exchange choice.
+    cpu_work cpu;
+    cpu_chg_choice chg;
 };
 
 // The actor list, in seat order; the count is the number of seats in play.
@@ -59,3 +64,10 @@ bool mjgamechr_list_add(mjgamechr* chr);
 void mjgamechr_list_clear();
 // Clears the actor's draw words and its chosen discard slot (-1).
 void mjgamechr_draw_reset(mjgamechr* chr);
+
+// --- The computer's play -------------------------------------------------
+// Whether the actor may not call (its team's no-calls word, or a match mode
+// that bars its display index): 1 or 0; 1 for a null actor.
+int naki_off_chk(const mjgamechr* a);
+// With at most two actors: 1 when the second actor's team copy is the team.
+int chr2_team_chk(const mjbtlteam* team);

@@ -5,3 +5,4 @@
 #include "skills/act_jk.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
+#include "skills/waza_list.h"

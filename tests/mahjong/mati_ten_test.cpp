@@ -409,24 +409,36 @@ TEST_F(MatiTest, WinningKindFlags)
     ASSERT_TRUE(mjhand_setup(v, other, winner, error));
     std::memcpy(table_.seat[2].hai, other.seat[2].hai, 16);
 
-    uint8_t others[MATI_TABLE], mine[MATI_TABLE];
-    atarihai(own, others);
+    // Three table actors on records 0..2; the first asks.
+    static mjgamechr actors[3];
+    std::memset(actors, 0, sizeof actors);
+    mjgamechr_list_clear();
+    for (int i = 0; i < 3; ++i) {
+        actors[i].seat = &table_.seat[i];
+        mjgamechr_list_add(&actors[i]);
+    }
+    mjgamechr* me = &actors[0];
+    ASSERT_EQ(me->seat, own);
+    atarihai(me);
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        EXPECT_EQ(others[k], k == 3 || k == 32 || k == 33 ? 1 : 0) << k;
-    atarihai_own(own, mine);
+        EXPECT_EQ(me->cpu.ata_other[k], k == 3 || k == 32 || k == 33 ? 1 : 0) << k;
+    atarihai_own(me);
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        EXPECT_EQ(mine[k], k == 1 || k == 4 ? 1 : 0) << k;
+        EXPECT_EQ(me->cpu.ata_own[k], k == 1 || k == 4 ? 1 : 0) << k;
 
     // Copy bits do not matter; without the reading flag nothing is known.
-    EXPECT_TRUE(atarihai_chk(true, others, hai_make(3, 3)));
-    EXPECT_FALSE(atarihai_chk(true, others, hai_make(2, 0)));
-    for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        EXPECT_FALSE(atarihai_chk(false, others, hai_make(k, 0)));
+    me->cpu.read_flag = 1;
+    EXPECT_TRUE(atarihai_chk(me, hai_make(3, 3)));
+    EXPECT_FALSE(atarihai_chk(me, hai_make(2, 0)));
     // Slots: the empty drawn-tile slot is -1.
-    EXPECT_EQ(atarihai_slot_chk(own, true, others, tumo_slot(own)), -1);
-    EXPECT_EQ(atarihai_slot_chk(own, true, others, 0), 0);  // 2m
-    EXPECT_EQ(atarihai_slot_chk(own, true, others, 1), 1);  // 3m
-    EXPECT_EQ(atarihai_slot_chk(own, false, others, 1), 0);
+    EXPECT_EQ(atarihai_slot_chk(me, tumo_slot(own)), -1);
+    EXPECT_EQ(atarihai_slot_chk(me, 0), 0);  // 2m
+    EXPECT_EQ(atarihai_slot_chk(me, 1), 1);  // 3m
+    me->cpu.read_flag = 0;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        EXPECT_FALSE(atarihai_chk(me, hai_make(k, 0)));
+    EXPECT_EQ(atarihai_slot_chk(me, 1), 0);
+    mjgamechr_list_clear();
 }
 
 // The winning-draw search over a wall: only hidden copies of winning kinds,

@@ -310,3 +310,107 @@ TEST_F(NakiTest, ListsAfterADiscard)
     EXPECT_EQ(ru3_sys_cur->ron_list.count, 1);
     EXPECT_EQ(ru3_sys_cur->naki_no, SEAT_NONE);
 }
+
+// A win is offered exactly when scoring that same win finds a value: the
+// table's rule mode and the ron flag are part of the valuation.
+TEST_F(NakiTest, WinsAreOfferedOnlyWhenTheyValue)
+{
+    enum How { TSUMO, RON, ROB };
+    struct Case {
+        const char* what;
+        int rule_mode;
+        const char* held;  // 13 tiles (14 for a tsumo)
+        const char* win;   // the discard or the robbed kan tile
+        How how;
+        bool offered;
+    } cases[] = {
+        {"thirteen orphans tsumo", RULE_NONE, "19m19p19s1234567z1m", "", TSUMO, true},
+        {"thirteen orphans tsumo, no yakuman", RULE_NO_YAKUMAN, "19m19p19s1234567z1m", "", TSUMO, false},
+        {"thirteen orphans ron, no yakuman", RULE_NO_YAKUMAN, "19m19p19s1234567z", "1m", RON, false},
+        {"plain tanyao tsumo", RULE_NONE, "23m234p234s555p88s4m", "", TSUMO, true},
+        {"plain tanyao tsumo, yakuman only", RULE_YAKUMAN_ONLY, "23m234p234s555p88s4m", "", TSUMO, false},
+        {"plain tanyao ron, yakuman only", RULE_YAKUMAN_ONLY, "23m234p234s555p88s", "4m", RON, false},
+        {"plain hand robbing a kan, yakuman only", RULE_YAKUMAN_ONLY, "23m234p234s555p88s", "4m", ROB, false},
+        // The discard completes the third concealed triplet: it is an open
+        // one, so no three concealed triplets and no yaku at all.
+        {"triplet completed by the discard", RULE_NONE, "111m222p99p33s456s", "3s", RON, false},
+        {"the same triplet drawn", RULE_NONE, "111m222p99p33s456s3s", "", TSUMO, true},
+        // Robbing a kan is a yaku of its own.
+        {"the same tile robbed from a kan", RULE_NONE, "111m222p99p33s456s", "3s", ROB, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_table(MJ_LAYOUT_P4);
+        ru3_sys* t = ru3_sys_cur;
+        t->tumo_max = 70;
+        t->tumo_cnt = 10;
+        for (int r = 0; r < 4; ++r) {
+            t->seat[r].ten = 25000;
+            t->seat[r].turn_cnt = 3;
+            t->seat[r].first_turn = 0;
+        }
+        t->rule_mode = static_cast<uint8_t>(c.rule_mode);
+        seat_rec* s = hand(1, c.held);
+        int got = 0;
+        if (c.how == TSUMO) {
+            s->tumo = 1;
+            got = tumochk(s);
+        } else {
+            hai_code tile = discard(0, c.win);
+            if (c.how == RON) {
+                got = ronchk(s);
+            } else {
+                t->kakan_wait = 1;
+                t->kakan_hai = tile;
+                got = tyankanchk(s);
+            }
+        }
+        EXPECT_EQ(got != 0, c.offered);
+        // Scoring the declared win agrees with the offer.
+        t->agari_no = 1;
+        s->ron = c.how != TSUMO;
+        s->tyankan = c.how == ROB;
+        agari_ten_set();
+        EXPECT_EQ(s->agari_sel.points > 0, c.offered);
+        EXPECT_EQ(s->ron, c.how != TSUMO);  // the tests leave the flags as they were
+    }
+}
+
+TEST_F(NakiTest, AWinOfNoValueIsNotPaid)
+{
+    ru3_sys* t = ru3_sys_cur;
+    t->agari_no = 1;
+    t->honba = 2;
+    t->riti_bou = 1;
+    seat_rec* w = seat(1);
+    w->riti = 1;
+    w->tumo = 1;
+    w->agari_sel.points = 0;
+    agari_ten_pay();
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(t->seat[r].ten_new, 25000) << "seat " << r;
+    EXPECT_EQ(t->riti_bou, 1);
+    EXPECT_EQ(t->ura_open[0], 0);
+}
+
+// A table state whose discard count runs past the log (it arrives whole
+// from a seat's copy) reads the log's last entry, never beyond it.
+TEST_F(NakiTest, DiscardCountBeyondTheLog)
+{
+    ru3_sys* t = ru3_sys_cur;
+    hand(1, "55m123p456s789s11z");
+    hand(2, "23m234567p234s88s");
+    for (int i = 0; i < 136; ++i)
+        t->sute_log[i] = {pool.take(1 + i % 9), SUTE_NORMAL, 0, 0};
+    t->sute_log[135] = {0x85, SUTE_NORMAL, 0, 0};  // a 5m, copy 2
+    t->sute_cnt = 200;
+    ASSERT_EQ(sute_last(), &t->sute_log[135]);
+    EXPECT_EQ(sute_last_hai(), 0x85);
+    naki_list_make();
+    EXPECT_TRUE(ponchk(seat(1)));
+    EXPECT_FALSE(tiichk(seat(2)));
+    EXPECT_EQ(ronchk(seat(2)), 0);
+    naki_rec pon = seat(1)->kouho[0];
+    ASSERT_EQ(naki_set(seat(1), &pon), 1);
+    EXPECT_EQ(t->sute_log[135].kind, SUTE_PON);
+}

@@ -126,4 +126,14 @@ TEST_F(TableTest, UnseenCountsAndDuplicateRepair)
     EXPECT_NE(tile_places_fault(t), "");
     hai_copy_fix();
     EXPECT_EQ(tile_places_fault(t), "");
+
+    // With no code out of play to deal from, the duplicate stays where it is
+    // (the removed code stays removed) and the tile check still finds it.
+    t->jogai[t->jogai_cnt++] = t->seat[0].hai[1];
+    t->seat[0].hai[1] = t->yama[121].hai;
+    yama_ent wall[136];
+    std::memcpy(wall, t->yama, sizeof wall);
+    hai_copy_fix();
+    EXPECT_EQ(std::memcmp(wall, t->yama, sizeof wall), 0);
+    EXPECT_NE(tile_places_fault(t), "");
 }

@@ -128,8 +128,12 @@ int run_filectrl(const uint8_t* data, size_t size)
         if (cls_filectrl_label_get(name.c_str(), &id)) {
             uint32_t n = cls_filectrl_file_size(&id);
             if (n < (1u << 20)) {
+                // An empty entry leaves buf without storage: its null buffer
+                // asks the reader for a block of its own, which is ours to free.
                 bytes_t buf(n);
-                cls_filectrl_fileload_fileid(&id, buf.data(), n);
+                void* got = cls_filectrl_fileload_fileid(&id, buf.data(), n);
+                if (got && got != buf.data())
+                    mem_tag_free(got);
             }
         }
         if (void* block = cls_filectrl_load(name.c_str()))

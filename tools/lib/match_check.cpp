@@ -192,3 +192,22 @@ void match_watchdog::trip()
     }
     std::fputs(report_.c_str(), stderr);
 }
+
+// ---------------------------------------------------------------------------
+// Hand sizes.
+
+std::string hand_size_fault(const ru3_sys* t, int turn_rec)
+{
+    const int seats = t->seat_num < 0 ? 0 : t->seat_num > 4 ? 4 : t->seat_num;
+    for (int rec = 0; rec < seats; ++rec) {
+        const seat_rec& s = t->seat[rec];
+        int tiles = 0;
+        for (int i = 0; i < 16; ++i)
+            tiles += s.hai[i] != 0;
+        const int want = rec == turn_rec ? 14 : 13;
+        if (tiles + 3 * s.naki_cnt != want)
+            return "seat " + std::to_string(rec) + " holds " + std::to_string(tiles) + " tiles and " +
+                   std::to_string(s.naki_cnt) + " melds, not " + std::to_string(want);
+    }
+    return {};
+}

@@ -60,3 +60,7 @@ private:
 
 // The referee as the watchdog describes it.
 std::string match_describe();
+// --- hand sizes (the computer's self-play; the referee's tests) ---
+// Every seat in play holds 13 tiles counting three per meld, the seat at
+// record `turn_rec` 14 (-1: no seat is between its draw and its discard).
+std::string hand_size_fault(const ru3_sys* t, int turn_rec);

@@ -1,0 +1,36 @@
+// Quick shape tests in front of the complete-hand tests: a hand whose tile
+// counts cannot be cut into a complete hand (sets and a pair, seven pairs or
+// thirteen orphans) makes no arrangement, so the full decomposition need not
+// run. The answers only ever say "cannot" where the full test would find
+// nothing; every other case goes on to the full test, so no result changes.
+// Owns a lazily filled table of the sets/pair cuts of one suit's counts.
+#pragma once
+
+#include "mahjong/ru3_sys.h"
+
+#include <cstdint>
+
+// The concealed tiles of a seat (all 16 hand slots) counted by kind, with the
+// seat's meld count and the number of tiles.
+struct agari_quick_t {
+    uint8_t cnt[HAI_TABLE];
+    int melds;
+    int tiles;
+    bool odd;  // a byte that is no tile, or a meld count outside 0..4
+};
+
+void agari_quick_load(const seat_rec* s, agari_quick_t& q);
+
+// False only when no complete hand can be made of exactly these tiles.
+bool agari_quick_possible(const agari_quick_t& q);
+
+// For a hand one tile short of complete: bit k (1..34) set unless adding kind
+// k certainly makes no complete hand. Every bit is set when the tile count is
+// not one short of complete.
+uint64_t agari_quick_waits(const agari_quick_t& q);
+
+// The standard shape (sets and a pair) only, for the tenpai tests: false
+// when no kind added to these tiles (13-tile form), or no tile exchanged for
+// another kind (14-tile form), can make sets and a pair. Every other tile
+// count answers true.
+bool agari_quick_normal_near(const agari_quick_t& q);
