@@ -6,6 +6,7 @@
 
 #include "app/rand.h"
 #include "flow/rand_deck_b.h"
+#include "mahjong/mati_ten.h"
 #include "mahjong/tumo.h"
 #include "mahjong/yama.h"
 #include "match/ser_lookup.h"
@@ -14,6 +15,7 @@
 #include "skills/kouka.h"
 #include "skills/kouka_rate.h"
 #include "skills/skill_links.h"
+#include "skills/waza_list.h"
 #include "skills/waza_kouka.h"
 
 namespace {
@@ -233,6 +235,93 @@ void kind14_draw_word()
         g_run.own->draw_req[DRAW_REQ_VALUE_HONOR] = g_run.w.lv + 1;
 }
 
+// Kind 18: the riichi skill's bonuses and dora.
+void kind18_riichi()
+{
+    waza_rec& w = g_run.w;
+    mjbtlteam* own = g_run.own;
+    own->counter_mark = 1;
+    LogTxtPrintf("#riti waza %s %d", w.name, w.kouka_type);
+    if (w.kouka_type == 8) {
+        int lo = 0, hi = 0;
+        if (g_run.own_seat) {
+            table_scope scope;
+            mati_ten_range(g_run.own_seat);
+            lo = g_run.own_seat->wait_range[1];
+            hi = g_run.own_seat->wait_range[2];
+        }
+        if (half_rate_get(w.lv_param[10], lo, hi) > rand_deck_b_get()) {
+            own->bonus_ippatsu += 100;
+            own->bonus_tsumo += 100;
+        }
+    } else if (w.kouka_type == 11) {
+        table_scope scope;
+        if (g_run.own_seat && sute_count(g_run.own_seat) <= 1) {
+            own->bonus_ippatsu += 100;
+            own->bonus_tsumo += 100;
+        }
+    } else {
+        waza_bonus_add(w, own, g_waza_eng.power);
+        LogTxtPrintf("#add_riti_para %d %d %d %d", w.lv_param[4], w.lv_param[1], w.lv_param[0], w.lv_param[2]);
+    }
+    LogTxtPrintf("#riti waza2  %d %d %d %d", own->bonus_tenpai, own->bonus_ippatsu, own->bonus_tsumo, own->luck[4]);
+    dora_reveal(g_waza_eng.power * w.lv_param[3]);
+    g_waza_eng.dora_done = 1;
+    act_jk(own, g_run.own_seat);
+    g_waza_eng.bonus_state = 2;
+    if (waza_bonus_text(&w, g_run.bonus, sizeof g_run.bonus, own, g_run.own_seat, g_waza_eng.power, 0))
+        cat(g_run.bonus);
+}
+
+// Kind 33: the own hand takes the kinds of the other hand it lacks.
+void kind33_copy()
+{
+    seat_rec* own = g_run.own_seat;
+    seat_rec* oth = g_run.other_seat;
+    if (!own || !oth)
+        return;
+    table_scope scope;
+    if (!scope.pushed)
+        return;
+    std::memcpy(own->hai_sub, own->hai, 14);
+    std::memcpy(own->hai_after, own->hai, 14);
+    std::memcpy(oth->hai_sub, oth->hai, 14);
+    std::memcpy(oth->hai_after, oth->hai, 14);
+    std::memset(own->slot_mark, 0, 14);
+    int cnt[HAI_TABLE] = {};
+    for (int i = 0; i < 13; ++i)
+        if (hai_valid(oth->hai[i]))
+            ++cnt[hai_kind_of(oth->hai[i])];
+    bool marked[13] = {};
+    for (int i = 0; i < 13; ++i) {
+        const hai_code c = own->hai[i];
+        if (c && hai_valid(c) && cnt[hai_kind_of(c)] > 0)
+            --cnt[hai_kind_of(c)];
+        else
+            marked[i] = true;
+    }
+    int wish[13], nw = 0;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        for (int j = 0; j < cnt[k] && nw < 13; ++j)
+            wish[nw++] = k;
+    int next = 0;
+    for (int i = 0; i < 13 && next < nw; ++i) {
+        if (!marked[i])
+            continue;
+        const int k = wish[next++];
+        const hai_code pick = yama_kind_pick(k);
+        const hai_code mine = own->hai[i];
+        if (!pick || !mine || in_hand(own, pick) || in_list(own->hai_sub, 14, pick) || in_hand(oth, pick) ||
+            dora_indicator_chk(pick) || !yama_live_chk(pick))
+            continue;
+        if (yama_swap(mine, pick))
+            own->hai[i] = pick;
+    }
+    std::memcpy(own->hai_after, own->hai, 14);
+    for (int pass = 0; pass < 3; ++pass)
+        hai_sort(own->hai);
+}
+
 void kind_stage()
 {
     waza_rec& w = g_run.w;
@@ -391,6 +480,14 @@ void kind_stage()
         num(w.lv_param[3]);
         cat("枚めくった！！");
         more_bonus(1);
+        break;
+    case 18:
+        kind18_riichi();
+        break;
+    case 33:
+        kind33_copy();
+        cat(name);
+        cat("は相手の牌を複製した！！");
         break;
     case 27:
         kouka_slot_set(own, &w, turns);

@@ -11,6 +11,7 @@
 #include "mahjong/tumo.h"
 #include "match/ser_lookup.h"
 #include "skills/kouka.h"
+#include "skills/schk.h"
 #include "tools/lib/match_check.h"
 #include "tools/lib/skill_fixture.h"
 
@@ -30,9 +31,8 @@ struct WazaKoukaTest : ::testing::Test {
     // Makes the skill the referee's pending request, as a seat's choice does.
     void request(waza_rec& w)
     {
-        std::memset(&fx.game().req, 0, sizeof fx.game().req);
-        fx.game().req.active = 1;
-        fx.game().req.waza = w;
+        cc_set_waza(w, fx.team(0), &fx.team(1), nullptr, 0);
+        fx.game().req = fx.team(0).act;
     }
 };
 
@@ -289,9 +289,8 @@ TEST_F(WazaKoukaTest, DestructionGuardPierceAndProtection)
             kouka_add(f2.member(1, 0), member_key_of(f2.member(0, 0)), 1, 235, 5, 1, 0);
         uint8_t before[14];
         std::memcpy(before, f2.seat(1).hai, 14);
-        std::memset(&f2.game().req, 0, sizeof f2.game().req);
-        f2.game().req.active = 1;
-        f2.game().req.waza = v;
+        cc_set_waza(v, f2.team(0), &f2.team(1), nullptr, 0);
+        f2.game().req = f2.team(0).act;
         EXPECT_EQ(waza_kouka_on(), 1);
         EXPECT_EQ(f2.team(0).log.result, r.result) << r.line;
         EXPECT_EQ(std::string(f2.team(0).log.text), r.line);
@@ -376,9 +375,8 @@ TEST(WazaKoukaAll, EverySkillOnSeveralTablesKeepsTilesAndStack)
                     team.xchg_own[1] = fx.seat(t).hai[1];
                     team.xchg_take[0] = fx.game().sys.sute_log[0].hai;
                     team.xchg_take[1] = fx.game().sys.yama[fx.game().sys.tumo_pos % 136].hai;
-                    std::memset(&fx.game().req, 0, sizeof fx.game().req);
-                    fx.game().req.active = 1;
-                    fx.game().req.waza = w;
+                    cc_set_waza(w, team, &fx.team(1 - t), nullptr, 0);
+                    fx.game().req = team.act;
                     const int depth = ru3_sys_stack.depth;
                     const int r = waza_kouka_on();
                     EXPECT_EQ(r, 1) << "skill " << w.waza_id << " seed " << seed;
