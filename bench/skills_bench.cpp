@@ -6,6 +6,8 @@
 
 #include "skills/kouka.h"
 #include "skills/team_turn.h"
+#include "skills/schk.h"
+#include "skills/waza_kouka.h"
 #include "skills/waza_list.h"
 #include "table/kouka_draw.h"
 #include "tools/lib/skill_fixture.h"
@@ -46,3 +48,23 @@ static void BM_SkillTurn(benchmark::State& state)
     state.counters["allocs"] = static_cast<double>(g_allocs - before);
 }
 BENCHMARK(BM_SkillTurn);
+
+// One engine run per demo skill of the first member on the skill table (the
+// table keeps changing from run to run, as in play).
+static void BM_WazaKoukaRun(benchmark::State& state)
+{
+    skill_fixture fx(1);
+    btl_member& m = fx.member(0, 0);
+    const int n = member_waza_limit(m);
+    int k = 0;
+    const long before = g_allocs;
+    for (auto _ : state) {
+        waza_rec& w = m.waza[k];
+        k = (k + 1) % n;
+        cc_set_waza(w, fx.team(0), &fx.team(1), nullptr, 0);
+        fx.game().req = fx.team(0).act;
+        benchmark::DoNotOptimize(waza_kouka_on());
+    }
+    state.counters["allocs"] = static_cast<double>(g_allocs - before);
+}
+BENCHMARK(BM_WazaKoukaRun);

@@ -258,10 +258,12 @@ void sute_remove(hai_code tile)
     ru3_sys* t = ru3_sys_cur;
     if (!tile)
         return;
+    // Only a tile lying in a river leaves play, and only once.
     for (int i = 0; i < t->sute_cnt && i < 136; ++i)
-        if (t->sute_log[i].hai == tile) {
+        if (t->sute_log[i].hai == tile && (t->sute_log[i].kind == SUTE_NORMAL || t->sute_log[i].kind == SUTE_RITI)) {
             t->sute_log[i].kind |= SUTE_REMOVED;
             jogai_add(tile);
+            return;
         }
 }
 

@@ -1,6 +1,7 @@
 // mjskill (see mjskill.h).
 #include "tools/lib/mjskill.h"
 
+#include <time.h>
 #include <cstdlib>
 #include <memory>
 #include <cstring>
@@ -9,7 +10,10 @@
 #include "app/mem_tag.h"
 #include "cp932.h"
 #include "flow/para2.h"
+#include "skills/kouka.h"
 #include "skills/schk.h"
+#include "skills/waza_kouka.h"
+#include "tools/lib/match_check.h"
 #include "skills/waza_list.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/json_lite.h"
@@ -62,12 +66,180 @@ bool data_master_file(const std::string& dir, bytes_t& image, std::string& err)
     return true;
 }
 
+std::string tiles_json(const uint8_t* hand, int n)
+{
+    std::string o = "[";
+    bool first = true;
+    for (int i = 0; i < n; ++i)
+        if (hand[i]) {
+            o += (first ? "" : ",") + std::to_string(hand[i]);
+            first = false;
+        }
+    return o + "]";
+}
+
+int effect_total(mjbtlteam& t)
+{
+    int n = 0;
+    for (int i = 0; i < TEAM_MEMBER_SLOTS; ++i)
+        n += member_kouka_limit(t.member[i]);
+    return n;
+}
+
+struct use_result {
+    bool found = false;
+    int ret = 0;
+    std::string json;
+    std::string fault;
+    std::string line;
+};
+
+// Sets the demo skill up as a seat would and runs the engine on the fixture.
+use_result skill_use(skill_fixture& fx, int id)
+{
+    use_result r;
+    btl_member& m = fx.member(0, 0);
+    waza_rec* w = nullptr;
+    for (int k = 0; k < member_waza_limit(m) && !w; ++k)
+        if (m.waza[k].waza_id == id)
+            w = &m.waza[k];
+    if (!w)
+        return r;
+    r.found = true;
+    ser_game& g = fx.game();
+    mjbtlteam& own = fx.team(0);
+    mjbtlteam& oth = fx.team(1);
+    // The exchange record from the table: two own hand tiles for the first
+    // river tile and the next wall tile.
+    own.xchg_pairs = 2;
+    own.xchg_own[0] = fx.seat(0).hai[0];
+    own.xchg_own[1] = fx.seat(0).hai[1];
+    own.xchg_take[0] = g.sys.sute_cnt > 0 ? g.sys.sute_log[0].hai : 0;
+    own.xchg_take[1] = g.sys.yama[((g.sys.tumo_pos % 136) + 136) % 136].hai;
+    waza_count_set(&fx.seat(0), &own, w);
+    cc_set_waza(*w, own, &oth, nullptr, 0);
+    g.req = own.act;
+    uint8_t before0[16], before1[16];
+    std::memcpy(before0, fx.seat(0).hai, 16);
+    std::memcpy(before1, fx.seat(1).hai, 16);
+    const int ten0 = fx.seat(0).ten, ten1 = fx.seat(1).ten;
+    const int gauge0 = own.gauge, gauge1 = oth.gauge;
+    const int eff0 = effect_total(own), eff1 = effect_total(oth);
+    const int depth = ru3_sys_stack.depth;
+    r.ret = (w->kind == 17 || w->kind == 23 || w->kind == 25) ? waza_kouka_on_b(nullptr) : waza_kouka_on();
+    r.fault = tile_places_fault(&g.sys);
+    if (r.fault.empty())
+        r.fault = yama_perm_fault(&g.sys);
+    if (r.fault.empty() && ru3_sys_stack.depth != depth)
+        r.fault = "table-state stack at depth " + std::to_string(ru3_sys_stack.depth);
+    r.line = cp932_to_utf8(std::string_view(own.log.text, strnlen(own.log.text, sizeof own.log.text)));
+    std::string& o = r.json;
+    o = "{\"id\":" + std::to_string(id) + ",\"kind\":" + std::to_string(w->kind) +
+        ",\"type\":" + std::to_string(w->kouka_type) + ",\"result\":" + std::to_string(r.ret) +
+        ",\"log_result\":" + std::to_string(own.log.result) + ",\"line\":";
+    json_put_string(o, r.line);
+    o += ",\"hand_before\":[" + tiles_json(before0, 16) + "," + tiles_json(before1, 16) + "]";
+    o += ",\"hand_after\":[" + tiles_json(fx.seat(0).hai, 16) + "," + tiles_json(fx.seat(1).hai, 16) + "]";
+    o += ",\"effects_added\":[" + std::to_string(effect_total(own) - eff0) + "," +
+         std::to_string(effect_total(oth) - eff1) + "]";
+    o += ",\"score_change\":[" + std::to_string(fx.seat(0).ten - ten0) + "," + std::to_string(fx.seat(1).ten - ten1) +
+         "]";
+    o += ",\"gauge_change\":[" + std::to_string(own.gauge - gauge0) + "," + std::to_string(oth.gauge - gauge1) + "]";
+    o += ",\"tiles\":";
+    json_put_string(o, r.fault.empty() ? "ok" : r.fault);
+    o += "}\n";
+    return r;
+}
+
+int mjskill_use(const std::vector<std::string>& args, std::string& out, std::string& err)
+{
+    int id = 0, seed = 1;
+    if (args.size() < 2 || !parse_int(args[1], id)) {
+        err = "usage: mjskill use ID [--seed N]";
+        return 1;
+    }
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--seed" && i + 1 < args.size() && parse_int(args[i + 1], seed)) {
+            ++i;
+        } else {
+            err = "mjskill: bad argument " + args[i];
+            return 1;
+        }
+    }
+    skill_fixture fx(static_cast<uint32_t>(seed));
+    if (!fx.ok()) {
+        err = "mjskill: the demo master file was refused";
+        return 2;
+    }
+    use_result r = skill_use(fx, id);
+    if (!r.found) {
+        err = "mjskill: no demo skill " + std::to_string(id);
+        return 1;
+    }
+    out += r.json;
+    return r.fault.empty() ? 0 : 1;
+}
+
+int mjskill_all(const std::vector<std::string>& args, std::string& out, std::string& err)
+{
+    int seeds = 20;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--seeds" && i + 1 < args.size() && parse_int(args[i + 1], seeds) && seeds > 0) {
+            ++i;
+        } else {
+            err = "mjskill: bad argument " + args[i];
+            return 1;
+        }
+    }
+    std::vector<std::string> lines;
+    const auto& list = demo_skill_list();
+    lines.resize(list.size());
+    long tables = 0;
+    auto now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+    };
+    const double t0 = now();
+    for (int s = 1; s <= seeds; ++s)
+        for (size_t k = 0; k < list.size(); ++k) {
+            skill_fixture fx(static_cast<uint32_t>(s));
+            if (!fx.ok()) {
+                err = "mjskill: the demo master file was refused";
+                return 2;
+            }
+            use_result r = skill_use(fx, list[k].id);
+            ++tables;
+            if (!r.found)
+                continue;
+            if (!r.fault.empty()) {
+                out += r.json;
+                err = "mjskill: skill " + std::to_string(list[k].id) + " seed " + std::to_string(s) + ": " + r.fault;
+                return 1;
+            }
+            lines[k] = r.line;
+        }
+    const double secs = now() - t0;
+    for (size_t k = 0; k < list.size(); ++k) {
+        out += "{\"id\":" + std::to_string(list[k].id) + ",\"line\":";
+        json_put_string(out, lines[k]);
+        out += "}\n";
+    }
+    out += "{\"tables\":" + std::to_string(tables) + ",\"tables_per_second\":" +
+           std::to_string(secs > 0 ? static_cast<long>(tables / secs) : 0) + ",\"tiles\":\"ok\"}\n";
+    return 0;
+}
+
 }  // namespace
 
 int mjskill_run(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
+    if (!args.empty() && args[0] == "use")
+        return mjskill_use(args, out, err);
+    if (!args.empty() && args[0] == "all")
+        return mjskill_all(args, out, err);
     if (args.empty() || args[0] != "list") {
-        err = "usage: mjskill list [--seed N] [--timing T] [--data DIR]";
+        err = "usage: mjskill list [--seed N] [--timing T] [--data DIR] | use ID [--seed N] | all [--seeds N]";
         return 1;
     }
     int seed = 1, timing = 2;
