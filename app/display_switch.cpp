@@ -5,6 +5,7 @@
 
 #include "app/fade.h"
 #include "app/game_main.h"
+#include "app/rend.h"
 #include "app/sys_file.h"
 #include "platform/startup.h"
 #include "platform/window_proc.h"
@@ -49,6 +50,10 @@ void display_switch()
         g_ScreenOffsetY = 0.0f;
     }
     ToggleFullScreen();
+    // Every text object is drawn anew for two passes, then straight onto
+    // the back buffer until the scene machine clears the flag.
+    rend_redraw_all = 2;
     fade_state.rect_w = w;
     fade_state.rect_h = h;
+    rend_direct_switch = 1;
 }

@@ -110,7 +110,7 @@ void team_holder_make(mjbtlteam& team)
     std::memset(&h, 0, sizeof h);
     h.holder_mark = 1;
     h.chr_id = 1;
-    std::strncpy(h.name, team.member[0].name, sizeof h.name - 1);
+    std::memcpy(h.name, team.member[0].name, strnlen(team.member[0].name, sizeof h.name - 1));
     if (team.member_count >= 2) {
         const char* suffix = "達";
         const size_t len = std::strlen(h.name);

@@ -146,8 +146,9 @@ TEST_F(MesTest, EndTestBySpeedSkipAutoAndInstantDisplay)
         m()->reveal_timer = 0;
         act_mes_line("ＡＢ");
         const int frames = until_complete();
-        if (r.frames_to_complete)
+        if (r.frames_to_complete) {
             EXPECT_EQ(frames, r.frames_to_complete);
+        }
         int after = 0;
         while (!act_mes_is_end() && after < 100) {
             act_mes_ctrl();
@@ -257,8 +258,9 @@ TEST_F(MesTest, RowsPastTheGridAndOverlongTextsAreCut)
     many += "Ａ";
     act_mes_text_add(many.c_str());
     for (const act_mes_cell& c : m()->cells)
-        if (c.state)
+        if (c.state) {
             EXPECT_LE(c.y, 63 * 26);
+        }
     EXPECT_EQ(m()->row_dropped, 1);
     EXPECT_LT(until_complete(), 200);
 

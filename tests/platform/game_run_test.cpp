@@ -301,8 +301,9 @@ TEST(GameRun, AnUnreadableSettingsFileStopsTheStartAndIsKept)
         EXPECT_EQ(g.run("TAV_FRAMES=3"), 1);
         EXPECT_NE(g.read_text("out.txt").find(name), std::string::npos) << g.read_text("out.txt");
         EXPECT_EQ(g.dir().read("game/" + std::string(name) + "/inside"), std::vector<uint8_t>{7});
-        if (std::string(name) != "TAV_SYS.SAV")
+        if (std::string(name) != "TAV_SYS.SAV") {
             EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty()) << "nothing is written before the stop";
+        }
     }
 }
 
