@@ -2,6 +2,7 @@
 // first presented frame in the demo data set, and the CPU time of one frame
 // on the OpenGL back end: the sprite pass with 1000 sprites, and the logo
 // screen at 1280 x 720 and letterboxed at 1920 x 1080.
+#include "test_paths.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
 #include "app/fade.h"

@@ -2,6 +2,7 @@
 // story lines, the view open, and one line of scrolling per frame (the
 // view lays out the line that comes into sight, every window's text
 // object redraws what changed, and the sprite pass draws the frame).
+#include "test_paths.h"
 #include "app/act_mes.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"

@@ -3,6 +3,7 @@
 // the game can take. The tables are built before timing; the timed path
 // copies a table state and values its hand, with no heap allocation (the
 // "allocs" counter counts any made on the path).
+#include "test_paths.h"
 #include "mahjong/naki.h"
 #include "mahjong/ten.h"
 #include "tools/lib/json_lite.h"

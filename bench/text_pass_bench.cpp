@@ -3,6 +3,7 @@
 // frame), and a redraw-all pass of 32 objects of 250 glyphs each (the
 // display switch's). The counter "font_sheet_bytes" gives the texture
 // bytes of the font sheets the passes loaded.
+#include "test_paths.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
 #include "app/filectrl.h"

@@ -4,6 +4,7 @@
 // naming it, written with the project's own writers.
 #pragma once
 
+#include "test_paths.h"
 #include "temp_dir.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/para2_writer.h"

@@ -2,6 +2,7 @@
 // stands at full brightness, fades out into the title's screen, the
 // screenshots asked for in TAV_SHOT are written, and the game exits 0. The
 // title's plain screen shows its caption in the 26-dot bitmap font.
+#include "test_paths.h"
 #include "temp_dir.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/font_sheet.h"

@@ -5,6 +5,7 @@
 // review; the checks read the frames' pixels: the name on the window's
 // first row, the text from the third row 26 pixels in, the pause after
 // "文", the voice on the sound stand-in, the raw line in the log.
+#include "test_paths.h"
 #include "app/act_mes.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"

@@ -8,6 +8,7 @@
 //
 // TAV_UPDATE_GOLDEN=1 writes the region as the new golden picture (review
 // it before committing it).
+#include "test_paths.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
 #include "app/file_io.h"

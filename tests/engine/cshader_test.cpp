@@ -1,6 +1,7 @@
 // Generated effects compiled on the in-memory device: the parameter groups
 // they declare, values set through the shader reaching the effect, passes,
 // compile failures and their log, effect files, and the empty shader.
+#include "test_paths.h"
 #include "engine/cshader.h"
 
 #include "d3dx/effect_pass.h"
@@ -177,7 +178,7 @@ TEST_F(ShaderTest, ValuesSetThroughTheShaderReachTheEffect)
 TEST_F(ShaderTest, EffectFilesStringsIntsAndTextures)
 {
     CShader* s = new CShader;
-    ASSERT_TRUE(s->CreateFromFile(TAV_SOURCE_DIR "/resources/DID_BIC_FX.fx"));
+    ASSERT_TRUE(s->CreateFromFile((std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx").c_str()));
     EXPECT_NE(s->GetParameterByName("vSize"), nullptr);
     EXPECT_NE(s->GetParameterByName("d2u"), nullptr);
 

@@ -1,6 +1,7 @@
 // Engine objects: lists, managers and the object tree; textures (size rule,
 // sharing, locking, clearing per format, copies, saving, life across a reset);
 // surfaces (names, pictures from files, copies clipped to the viewport).
+#include "test_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>

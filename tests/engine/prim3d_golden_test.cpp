@@ -8,6 +8,7 @@
 //
 // TAV_UPDATE_GOLDEN=1 writes the frame as the new golden picture (review it
 // before committing it).
+#include "test_paths.h"
 #include "d3d9_shim.h"
 #include "platform/camera.h"
 #include "platform/game3d.h"

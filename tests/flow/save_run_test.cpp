@@ -1,6 +1,7 @@
 // The real program at start-up with a started game in slot 2 and random
 // bytes in slot 3: it reaches the title and exits normally, names the
 // refused file with its reason, and leaves both files as they were.
+#include "test_paths.h"
 #include "effect_archive.h"
 #include "temp_dir.h"
 #include "tools/lib/save_writer.h"

@@ -51,16 +51,19 @@ TEST_F(TableTest, QuickShapeTestsNeverRefuseACompleteHand)
         if (tiles + 3 * melds == 14) {
             const bool full = agarichk_kokusi(s) || agarichk_7toitu(s) || agarichk_normal(s);
             complete += full;
-            if (!agari_quick_possible(q))
+            if (!agari_quick_possible(q)) {
                 ASSERT_FALSE(full) << round;
-            if (full)
+            }
+            if (full) {
                 ASSERT_TRUE(agari_quick_possible(q)) << round;
+            }
         }
         // The tenpai search itself, without the quick gate of tenpaichk_normal.
         const bool search = tiles % 3 == 1 ? tenpaichk_add(s->hai, s) : tenpaichk_swap(s->hai, s);
         near += search;
-        if (!agari_quick_normal_near(q))
+        if (!agari_quick_normal_near(q)) {
             ASSERT_FALSE(search) << round;
+        }
         // Every kind the quick table rules out makes no arrangement.
         if (tiles + 3 * melds == 13) {
             const uint64_t waits = agari_quick_waits(q);

@@ -2,6 +2,7 @@
 // majiang notation of the scored-hands files (see tools/lib/mjhand_eval.h):
 // the edge cases of the valuation, the hands where the game's rules and the
 // common rules differ (the game's values asserted), and the mended faults.
+#include "test_paths.h"
 #include "mahjong/agari.h"
 #include "mahjong/naki.h"
 #include "mahjong/ten.h"

@@ -4,6 +4,7 @@
 // buffer is presented; the device is lost and recovered through
 // Game3D::Present, and the frame drawn after recovery equals the one before.
 // Runs on the in-memory device and, when a context can be made, on OpenGL.
+#include "test_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -9,6 +9,7 @@
 // TAV_UPDATE_GOLDEN=1 writes the frame as the new golden picture (review it
 // before committing it); a mismatch writes the frame and a difference
 // picture into the build folder.
+#include "test_paths.h"
 #include "platform/game_quad.h"
 
 #include "app/file_io.h"

@@ -1,5 +1,6 @@
 // The real program, run headless: frame count, the start-up trace, scripted
 // input in the button words, F1, the game folder rule and the second copy.
+#include "test_paths.h"
 #include "effect_archive.h"
 #include "temp_dir.h"
 

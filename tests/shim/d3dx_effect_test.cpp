@@ -1,5 +1,6 @@
 // D3DX effects on the stand-in: creation from our effect files, parameters
 // by name, techniques and passes, and the pass the device draws with.
+#include "test_paths.h"
 #include <d3dx9effect.h>
 
 #include "d3d9_shim.h"
@@ -197,7 +198,7 @@ TEST(D3DXEffect, CreationFailuresComeWithTheCompilerText)
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     }
     // A file image with its terminating zero reads as its text.
-    std::string bicubic = read_file(TAV_SOURCE_DIR "/resources/DID_BIC_FX.fx");
+    std::string bicubic = read_file((std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx"));
     bicubic.push_back('\0');
     ID3DXEffect* fx = make(d.dev, bicubic);
     ASSERT_NE(fx, nullptr);

@@ -1,5 +1,6 @@
 // D3DX image functions: PNG and BMP written and read back, hand-made TGA and
 // DDS files, colour key, resampling, and refusal of cut or foreign data.
+#include "test_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>

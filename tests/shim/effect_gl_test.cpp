@@ -3,6 +3,7 @@
 // stages, on named texture parameters, and unbound ones reading white), the
 // bicubic stretch effect against Catmull-Rom computed here, a generated mesh
 // effect's vertex stage, and the fixed function again after the pass.
+#include "test_paths.h"
 #include <d3dx9effect.h>
 
 #include <algorithm>
@@ -188,7 +189,7 @@ TEST_F(GLEffect, BicubicStretchGivesCatmullRom)
     dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 
-    const std::string text = read_file(TAV_SOURCE_DIR "/resources/DID_BIC_FX.fx");
+    const std::string text = read_file((std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx"));
     ASSERT_FALSE(text.empty());
     ID3DXEffect* fx = Effect(text);
     ASSERT_NE(fx, nullptr);

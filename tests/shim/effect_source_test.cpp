@@ -1,4 +1,5 @@
 // The effect file reader: parameters, techniques, passes and GLSL blocks.
+#include "test_paths.h"
 #include "d3dx/effect_source.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(EffectSource, ReadsTheBicubicEffect)
 {
     EffectSource fx;
     std::string errors;
-    ASSERT_TRUE(ParseEffect(read_file(TAV_SOURCE_DIR "/resources/DID_BIC_FX.fx"), fx, errors)) << errors;
+    ASSERT_TRUE(ParseEffect(read_file((std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx")), fx, errors)) << errors;
     ASSERT_EQ(fx.techniques.size(), 1u);
     EXPECT_EQ(fx.techniques[0].name, "TShader");
     ASSERT_EQ(fx.techniques[0].passes.size(), 1u);

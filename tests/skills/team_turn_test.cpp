@@ -134,8 +134,9 @@ TEST_F(TeamTurnTest, TypesNothingStoresStillAct)
     int hidden = 0;
     for (int i = 0; i < 16; ++i) {
         hidden += seat.kurayami[i];
-        if (i >= 4)
+        if (i >= 4) {
             EXPECT_EQ(seat.kurayami[i], 0) << i;
+        }
     }
     EXPECT_EQ(hidden, 4);
 }

@@ -1,6 +1,7 @@
 // The demo data set: a game folder whose list file, archives and labels the
 // game's own readers accept, with pictures of the listed sizes, sounds,
 // music and the markers of content set A; a second build writes nothing.
+#include "test_paths.h"
 #include "flow/para2.h"
 #include "tools/lib/demodata.h"
 

@@ -7,6 +7,7 @@
 //   yaku, the scorer does not;
 // - several yakuman at once: the game adds 12000 per further yakuman, the
 //   scorer doubles.
+#include "test_paths.h"
 #include "tools/lib/json_lite.h"
 #include "tools/lib/mjhand_eval.h"
 
@@ -101,7 +102,7 @@ TEST(MjHand, AgreesWithTheIndependentScorer)
     std::string tried;
     const char* env = std::getenv("TAV_SHARED_DIR");
     for (std::string dir : {std::string(env ? env : ""), std::string(TAV_SHARED_DIR),
-                            std::string(TAV_SOURCE_DIR "/../../shared")}) {
+                            std::string(TAV_SOURCE_DIR) + "/../../shared"}) {
         if (dir.empty())
             continue;
         f.open(dir + "/data/scored-hands/hule.json", std::ios::binary);

@@ -2,6 +2,7 @@
 // kind that completes it with the value of the completed hand, valued on its
 // own through the tool's 14-tile path; any 13-tile hand gets a list (empty
 // when it is not tenpai); the program itself answers both kinds of line.
+#include "test_paths.h"
 #include "mahjong/agari.h"
 #include "mahjong/ten.h"
 #include "tools/lib/json_lite.h"

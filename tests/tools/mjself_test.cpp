@@ -2,6 +2,7 @@
 // size run with every invariant checked after every step, the rates land in
 // the bands a sane computer player reaches, reading other seats' waits and
 // tenpai luck move the rates the right way, and a seed repeats its match.
+#include "test_paths.h"
 #include "mahjong/ru3_sys.h"
 #include "tools/lib/json_lite.h"
 #include "tools/lib/match_check.h"

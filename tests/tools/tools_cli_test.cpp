@@ -1,5 +1,6 @@
 // The format tools on the command line: what they write reads back, and bad
 // input is refused with a message and a failing exit status.
+#include "test_paths.h"
 #include "app/filectrl.h"
 #include "app/file_io.h"
 #include "app/mem_tag.h"
