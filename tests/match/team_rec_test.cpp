@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "match/record_gaps.h"
+#include "match/ser_mng.h"
+#include "match/ser_pkt.h"
 
 // No padding anywhere: a copy of the struct is a copy of every byte.
 static_assert(std::has_unique_object_representations_v<mjbtlteam>);
@@ -98,21 +100,29 @@ TEST(TeamRec, TeamDefaultCompactsEmptyMemberNames)
 
 TEST(TeamRec, PacketRoundTripIsBitIdenticalIncludingUnnamedBytes)
 {
+    // A seat's team update carries its whole record; the referee's copy of
+    // that team must come out byte for byte, unnamed bytes included.
+    ser_mng_init();
+    ser_game_reset(1, 2);
+    const uint32_t slot_id = 0x1234;
+    g_ser_game->team[1].slot_id = slot_id;
+
     auto team = std::make_unique<mjbtlteam>();
     uint8_t* raw = reinterpret_cast<uint8_t*>(team.get());
     std::mt19937 gen(7);
     for (size_t i = 0; i < sizeof(mjbtlteam); ++i)
         raw[i] = static_cast<uint8_t>(gen());
+    team->slot_id = slot_id;
 
-    // Into a packet body after a 68-byte header, as the team registration
-    // carries it, and back by assignment of a copy.
-    std::vector<uint8_t> packet(68 + sizeof(mjbtlteam) + 20, 0xEE);
-    std::memcpy(packet.data() + 68, team.get(), sizeof(mjbtlteam));
-    auto back = std::make_unique<mjbtlteam>();
-    std::memcpy(back.get(), packet.data() + 68, sizeof(mjbtlteam));
-    auto assigned = std::make_unique<mjbtlteam>();
-    *assigned = *back;
-    EXPECT_EQ(std::memcmp(assigned.get(), team.get(), sizeof(mjbtlteam)), 0);
+    std::vector<uint8_t> packet(PKT_TEAM_UPD_SIZE, 0xEE);
+    auto* head = reinterpret_cast<pkt_head*>(packet.data());
+    head->cmd = CMD_TEAM_UPD;
+    std::memcpy(packet.data() + sizeof(pkt_head), team.get(), sizeof(mjbtlteam));
+    ser_team_update(packet.data());
+
+    EXPECT_EQ(std::memcmp(&g_ser_game->team[1], team.get(), sizeof(mjbtlteam)), 0);
+    EXPECT_EQ(g_ser_game->team[0].slot_id, 0u) << "only the sender's team changes";
+    ser_mng_free();
 }
 
 TEST(TeamRec, NamedWordsSitAtTheirBytes)
