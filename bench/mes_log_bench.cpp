@@ -2,7 +2,7 @@
 // story lines, the view open, and one line of scrolling per frame (the
 // view lays out the line that comes into sight, every window's text
 // object redraws what changed, and the sprite pass draws the frame).
-#include "test_paths.h"
+#include "bench_text_engine.h"
 #include "app/act_mes.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
@@ -33,74 +33,11 @@
 #include <string>
 
 namespace {
-std::string source_folder()
-{
-    std::string shared = TAV_SHARED_DIR;
-    return shared.substr(0, shared.rfind("/../shared"));
-}
-
-bool start(std::string& error)
-{
-    const std::string game = "/tmp/tav_bench_game";
-    demo_report report;
-    if (!demodata_build(game, source_folder(), report, error))
-        return false;
-    if (::chdir(game.c_str()) != 0) {
-        error = "cannot enter the demo folder";
-        return false;
-    }
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
-    sys_file_defaults_fill(sys_file);
-    g_hWnd = nullptr;
-    g_ScreenWidth = g_WindowWidth = 1280;
-    g_ScreenHeight = g_WindowHeight = 720;
-    g_VirtualWidth = 1280;
-    g_VirtualHeight = 720;
-    g_Windowed = true;
-    g_SubsystemFlags = 0;
-    SetFileBasePath("");
-    if (!Game3D::Init() || !Game3D::Start()) {
-        Game3D::Release();
-        error = "no OpenGL device here";
-        return false;
-    }
-    CreateSurfaceMgr();
-    CreateTextureMgr();
-    CreatePrimitive2DMgr();
-    Game::Reset();
-    draw_link_connect_engine();
-    spr_clear_all();
-    tex_clear_all();
-    rend_clear_all();
-    hit_init();
-    fileok_init();
-    cls_filectrl_init();
-    cls_filectrl_list_open("TAV_BOOT.DAT");
-    vg_font_clear();
-    vg_font_init();
-    return true;
-}
-
-void stop()
-{
-    act_mes_free();
-    for (rend_obj& o : rend_pool)
-        rend_free(&o);
-    vg_font_free_all();
-    spr_free_all();
-    tex_free_all();
-    draw_link_reset();
-    Game::Release();
-    ReleaseEngineManagers();
-    Game3D::Release();
-    shim::d3d9::ClearBackendChoice();
-}
 
 void BM_MesLogScrollOneLinePerFrame(benchmark::State& state)
 {
     std::string error;
-    if (!start(error)) {
+    if (!bench_text_engine_start(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -137,7 +74,7 @@ void BM_MesLogScrollOneLinePerFrame(benchmark::State& state)
         frame();
     g_BtnRepeat = 0;
     mes_log_close();
-    stop();
+    bench_text_engine_stop();
 }
 BENCHMARK(BM_MesLogScrollOneLinePerFrame)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -3,7 +3,7 @@
 // frame), and a redraw-all pass of 32 objects of 250 glyphs each (the
 // display switch's). The counter "font_sheet_bytes" gives the texture
 // bytes of the font sheets the passes loaded.
-#include "test_paths.h"
+#include "bench_text_engine.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
 #include "app/filectrl.h"
@@ -31,67 +31,6 @@
 #include <string>
 
 namespace {
-std::string source_folder()
-{
-    std::string shared = TAV_SHARED_DIR;
-    return shared.substr(0, shared.rfind("/../shared"));
-}
-
-// Device, engine link, the demo data's fonts; false with the reason.
-bool start(std::string& error)
-{
-    const std::string game = "/tmp/tav_bench_game";
-    demo_report report;
-    if (!demodata_build(game, source_folder(), report, error))
-        return false;
-    if (::chdir(game.c_str()) != 0) {
-        error = "cannot enter the demo folder";
-        return false;
-    }
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
-    sys_file_defaults_fill(sys_file);
-    g_hWnd = nullptr;
-    g_ScreenWidth = g_WindowWidth = 1280;
-    g_ScreenHeight = g_WindowHeight = 720;
-    g_VirtualWidth = 1280;
-    g_VirtualHeight = 720;
-    g_Windowed = true;
-    g_SubsystemFlags = 0;
-    SetFileBasePath("");
-    if (!Game3D::Init() || !Game3D::Start()) {
-        Game3D::Release();
-        error = "no OpenGL device here";
-        return false;
-    }
-    CreateSurfaceMgr();
-    CreateTextureMgr();
-    CreatePrimitive2DMgr();
-    Game::Reset();
-    draw_link_connect_engine();
-    spr_clear_all();
-    tex_clear_all();
-    rend_clear_all();
-    fileok_init();
-    cls_filectrl_init();
-    cls_filectrl_list_open("TAV_BOOT.DAT");
-    vg_font_clear();
-    vg_font_init();
-    return true;
-}
-
-void stop()
-{
-    for (rend_obj& o : rend_pool)
-        rend_free(&o);
-    vg_font_free_all();
-    tex_free_all();
-    draw_link_reset();
-    Game::Release();
-    ReleaseEngineManagers();
-    Game3D::Release();
-    shim::d3d9::ClearBackendChoice();
-}
 
 // A text of n level-1 characters, wrapping through the set.
 std::string text_of(int n, int from)
@@ -117,7 +56,7 @@ void make_objects(int count, int glyphs, int per_line, vg_font_rec* font)
 void BM_TextPassIdle127(benchmark::State& state)
 {
     std::string error;
-    if (!start(error)) {
+    if (!bench_text_engine_start(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -126,14 +65,14 @@ void BM_TextPassIdle127(benchmark::State& state)
     for (auto _ : state)
         rend_ctrl();
     state.counters["font_sheet_bytes"] = double(vg_font_tex_bytes());
-    stop();
+    bench_text_engine_stop();
 }
 BENCHMARK(BM_TextPassIdle127)->Unit(benchmark::kMicrosecond);
 
 void BM_TextPassRedrawAll32x250(benchmark::State& state)
 {
     std::string error;
-    if (!start(error)) {
+    if (!bench_text_engine_start(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -145,7 +84,7 @@ void BM_TextPassRedrawAll32x250(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 32 * 250);
     state.counters["font_sheet_bytes"] = double(vg_font_tex_bytes());
-    stop();
+    bench_text_engine_stop();
 }
 BENCHMARK(BM_TextPassRedrawAll32x250)->Unit(benchmark::kMillisecond);
 }  // namespace

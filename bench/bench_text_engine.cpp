@@ -1,0 +1,86 @@
+// The benchmarks' text engine (bench_text_engine.h).
+#include "bench_text_engine.h"
+
+#include "test_paths.h"
+#include "app/act_mes.h"
+#include "app/draw_link.h"
+#include "app/draw_link_engine.h"
+#include "app/filectrl.h"
+#include "app/game_main.h"
+#include "app/gameflag.h"
+#include "app/hit.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "app/vg_font.h"
+#include "d3d9_shim.h"
+#include "platform/engine_start.h"
+#include "platform/file_layer.h"
+#include "platform/game3d.h"
+#include "platform/game_quad.h"
+#include "platform/startup.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/font_sheet.h"
+#include <unistd.h>
+#include <cstdlib>
+#include <string>
+
+bool bench_text_engine_start(std::string& error)
+{
+    const std::string game = "/tmp/tav_bench_game";
+    demo_report report;
+    if (!demodata_build(game, TAV_SOURCE_DIR, report, error))
+        return false;
+    if (::chdir(game.c_str()) != 0) {
+        error = "cannot enter the demo folder";
+        return false;
+    }
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
+    sys_file_defaults_fill(sys_file);
+    g_hWnd = nullptr;
+    g_ScreenWidth = g_WindowWidth = 1280;
+    g_ScreenHeight = g_WindowHeight = 720;
+    g_VirtualWidth = 1280;
+    g_VirtualHeight = 720;
+    g_Windowed = true;
+    g_SubsystemFlags = 0;
+    SetFileBasePath("");
+    if (!Game3D::Init() || !Game3D::Start()) {
+        Game3D::Release();
+        error = "no OpenGL device here";
+        return false;
+    }
+    CreateSurfaceMgr();
+    CreateTextureMgr();
+    CreatePrimitive2DMgr();
+    Game::Reset();
+    draw_link_connect_engine();
+    spr_clear_all();
+    tex_clear_all();
+    rend_clear_all();
+    hit_init();
+    fileok_init();
+    cls_filectrl_init();
+    cls_filectrl_list_open("TAV_BOOT.DAT");
+    vg_font_clear();
+    vg_font_init();
+    return true;
+}
+
+
+void bench_text_engine_stop()
+{
+    act_mes_free();
+    for (rend_obj& o : rend_pool)
+        rend_free(&o);
+    vg_font_free_all();
+    spr_free_all();
+    tex_free_all();
+    draw_link_reset();
+    Game::Release();
+    ReleaseEngineManagers();
+    Game3D::Release();
+    shim::d3d9::ClearBackendChoice();
+}
