@@ -26,7 +26,7 @@ struct skill_exchange {
     int32_t timing;   // the skill-availability timing
     int32_t exit;     // taken when no skill is used, or after a counter
     int32_t applied;  // taken when the skill is applied
-    void (*guard)();  // guard action run before the skill applies, or null
+    int (*guard)();   // guard action run before the skill applies, or null
 };
 // Runs state s of the exchange when it is one of its steps; answers whether
 // it was. The check state (base - 1) is run only when `check` names it.

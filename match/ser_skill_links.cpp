@@ -11,13 +11,6 @@ __attribute__((weak)) void haipai_team(int) {}
 __attribute__((weak)) waza_rec* cpu_deal_waza() { return nullptr; }
 __attribute__((weak)) waza_rec* cpu_deal_waza2() { return nullptr; }
 __attribute__((weak)) void waza_use_book() {}
-__attribute__((weak)) void waza_kouka_run() {}
-__attribute__((weak)) void waza_kouka_on() {}
-__attribute__((weak)) void waza_kouka_miss() {}
-__attribute__((weak)) void waza_kouka_off() {}
-__attribute__((weak)) void ron_grd_on() {}
-__attribute__((weak)) void naki_grd_on() {}
-__attribute__((weak)) void tumo_grd_on() {}
 __attribute__((weak)) bool naki_guard_chk(int) { return false; }
 __attribute__((weak)) void naki_use_clear(mjbtlteam*) {}
 __attribute__((weak)) void team_dora_gauge(mjbtlteam*, hai_code) {}

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "mahjong/hai.h"
+// The pending skill applied, missed or nullified, and the exchanges' guards.
+#include "skills/waza_kouka.h"
 
 struct mjbtlteam;
 struct seat_rec;
@@ -30,16 +32,6 @@ waza_rec* cpu_deal_waza();
 waza_rec* cpu_deal_waza2();
 // Booking of a use (cooldown and use counts).
 void waza_use_book();
-// The pending skill: applied, applied at the deal, missed (not usable),
-// nullified by a counter.
-void waza_kouka_run();
-void waza_kouka_on();
-void waza_kouka_miss();
-void waza_kouka_off();
-// Guard actions of the exchanges.
-void ron_grd_on();
-void naki_grd_on();
-void tumo_grd_on();
 // Whether the other team's guard against a call or the ron holds (two seats).
 bool naki_guard_chk(int kind);
 // Clears the team's call-ability use.
