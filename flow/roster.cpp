@@ -409,17 +409,39 @@ int nakama_list_with_hero2_v2(int* out)
 
 // --- opponent entries
 
+namespace {
+
+// An opponent met for the first time: known, and new (state 1) in the save
+// and in the character's record, wherever it is not marked yet.
+template <class C>
+void teki_mark_new(uint32_t& known, uint32_t& save_state, C& chr_state)
+{
+    if (!known)
+        known = 1;
+    if (!save_state)
+        save_state = 1;
+    if (!chr_state)
+        chr_state = 1;
+}
+
+// The new mark seen: state 1 becomes 2 in the character's record and the save.
+template <class C>
+void teki_mark_read(uint32_t& save_state, C& chr_state)
+{
+    if (chr_state == 1)
+        chr_state = 2;
+    if (save_state == 1)
+        save_state = 2;
+}
+
+}  // namespace
+
 void teki_new_entry(int c, int id)
 {
     chr_rec* rec = chr_rec_get(c);
     if (!save_rec || !rec || !base_id(id, "teki_new_entry"))
         return;
-    if (!save_rec->teki_known[id])
-        save_rec->teki_known[id] = 1;
-    if (!save_rec->teki_state[id])
-        save_rec->teki_state[id] = 1;
-    if (!rec->teki_state[id])
-        rec->teki_state[id] = 1;
+    teki_mark_new(save_rec->teki_known[id], save_rec->teki_state[id], rec->teki_state[id]);
 }
 
 void teki_new_entry2(int c, int id)
@@ -427,10 +449,7 @@ void teki_new_entry2(int c, int id)
     chr_rec* rec = chr_rec_get(c);
     if (!save_rec || !rec || !base_id(id, "teki_new_entry2"))
         return;
-    if (rec->teki_state[id] == 1)
-        rec->teki_state[id] = 2;
-    if (save_rec->teki_state[id] == 1)
-        save_rec->teki_state[id] = 2;
+    teki_mark_read(save_rec->teki_state[id], rec->teki_state[id]);
 }
 
 void teki_new_entry_v2(int c, int id)
@@ -438,12 +457,7 @@ void teki_new_entry_v2(int c, int id)
     chr_rec_v2* rec = chr_rec_v2_get(c);
     if (!save_v2 || !rec || !v2_id(id, "teki_new_entry_v2"))
         return;
-    if (!save_v2->teki_known[id])
-        save_v2->teki_known[id] = 1;
-    if (!save_v2->teki_state[id])
-        save_v2->teki_state[id] = 1;
-    if (!rec->teki_state[id])
-        rec->teki_state[id] = 1;
+    teki_mark_new(save_v2->teki_known[id], save_v2->teki_state[id], rec->teki_state[id]);
 }
 
 void teki_new_entry2_v2(int c, int id)
@@ -451,10 +465,7 @@ void teki_new_entry2_v2(int c, int id)
     chr_rec_v2* rec = chr_rec_v2_get(c);
     if (!save_v2 || !rec || !v2_id(id, "teki_new_entry2_v2"))
         return;
-    if (rec->teki_state[id] == 1)
-        rec->teki_state[id] = 2;
-    if (save_v2->teki_state[id] == 1)
-        save_v2->teki_state[id] = 2;
+    teki_mark_read(save_v2->teki_state[id], rec->teki_state[id]);
 }
 
 void teki_entry_set(int c, int id) { save_v2_on() ? teki_new_entry_v2(c, id) : teki_new_entry(c, id); }

@@ -96,8 +96,6 @@ void demo_chr_rows(para2_writer& w)
     w.chr(2).rec_w(0, 50);
 }
 
-__attribute__((weak)) void demo_para2_more_rows(para2_writer& w) { (void)w; }
-
 bytes_t demo_para2_image()
 {
     // Skill rows up to 511: the player characters' own skills 459..462 fit.

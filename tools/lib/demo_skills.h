@@ -1,8 +1,7 @@
 // The demo master parameter file "DID_VLT_PARA2_DAT": our own skill rows
 // (every timing class and cost type, NP levels to 15, a passive row, ids
 // below 37 and the rule changer 388) and a few character rows, assembled
-// with para2_writer. Further character rows join through
-// demo_para2_more_rows, which the character module defines.
+// with para2_writer, then the cast and item rows of tools/lib/demo_chr.cpp.
 #pragma once
 
 #include <vector>
@@ -20,7 +19,7 @@ struct demo_skill_info {
 const std::vector<demo_skill_info>& demo_skill_list();
 void demo_skill_rows(para2_writer& w);
 void demo_chr_rows(para2_writer& w);
-// Hook for further rows (weak: nothing by default).
+// The cast and item rows (tools/lib/demo_chr.cpp).
 void demo_para2_more_rows(para2_writer& w);
 // The whole master file image.
 bytes_t demo_para2_image();
