@@ -47,6 +47,20 @@ struct table_scope {
 void cat(const char* s) { sj_cat(g_run.line, sizeof g_run.line, s); }
 void num(int n) { sj_num_cat(g_run.line, sizeof g_run.line, n); }
 
+// The user's name and its team's "は", then how long the effect lasts:
+// `lasting` from 100 turns on (the whole hand), else the turns and `counted`.
+void cat_duration(const char* name, const mjbtlteam* own, int turns, const char* lasting, const char* counted)
+{
+    cat(name);
+    team_ha_cat(g_run.line, sizeof g_run.line, own);
+    if (turns >= 100) {
+        cat(lasting);
+    } else {
+        num(turns);
+        cat(counted);
+    }
+}
+
 // " さらに" + bonus when the bonus text has parts.
 void more_bonus(int no_dora)
 {
@@ -432,27 +446,13 @@ void kind_stage()
         break;
     case 19:
         kouka_slot_set(own, &w, turns);
-        cat(name);
-        team_ha_cat(g_run.line, sizeof g_run.line, own);
-        if (turns >= 100) {
-            cat("は、相手の牌が見えるようになった！！");
-        } else {
-            num(turns);
-            cat("回ツモる間、相手の牌が見えるようになった！！");
-        }
+        cat_duration(name, own, turns, "は、相手の牌が見えるようになった！！", "回ツモる間、相手の牌が見えるようになった！！");
         more_bonus(0);
         break;
     case 20: {
         kouka_slot_set(own, &w, turns);
         g_waza_eng.bonus_state = 1;
-        cat(name);
-        team_ha_cat(g_run.line, sizeof g_run.line, own);
-        if (turns >= 100) {
-            cat("１局の間、相手が和了った時に");
-        } else {
-            num(turns);
-            cat("回ツモる間、相手が和了った時に");
-        }
+        cat_duration(name, own, turns, "１局の間、相手が和了った時に", "回ツモる間、相手が和了った時に");
         switch (w.kouka_type) {
         case 107: cat("役満未満の点数を半減"); break;
         case 108: cat("役満以上の点数を半減"); break;
@@ -491,14 +491,7 @@ void kind_stage()
         break;
     case 27:
         kouka_slot_set(own, &w, turns);
-        cat(name);
-        team_ha_cat(g_run.line, sizeof g_run.line, own);
-        if (turns >= 100) {
-            cat("配牌時に破壊されなくなった！！");
-        } else {
-            num(turns);
-            cat("回ツモる間、配牌時の破壊されなくなった！！");
-        }
+        cat_duration(name, own, turns, "配牌時に破壊されなくなった！！", "回ツモる間、配牌時の破壊されなくなった！！");
         more_bonus(0);
         break;
     case 28:
