@@ -6,6 +6,8 @@
 
 #include "flow/chr_prog.h"
 #include "flow/content.h"
+#include "flow/hensei.h"
+#include "flow/job.h"
 #include "flow/para2.h"
 #include "flow/roster.h"
 #include "flow/save.h"
@@ -17,8 +19,8 @@ namespace {
 // Rate in percent of each rank word 0..5.
 constexpr int rank_rate[6] = {200, 160, 100, 33, 10, 0};
 
-// Gauge bonus of a bond level 0..15.
-constexpr int bond_gauge[16] = {0, 0, 5, 5, 10, 10, 15, 15, 20, 20, 25, 25, 30, 30, 35, 35};
+// Gauge bonus of a bond level 0..16.
+constexpr int bond_gauge[17] = {0, 10, 20, 20, 30, 30, 30, 40, 50, 60, 60, 80, 80, 120, 120, 210, 210};
 
 int set_count(const int32_t* w, int n)
 {
@@ -141,7 +143,7 @@ void job_chr_calc(chr_rec* rec, const party_rec* party)
     // wide and wrap as the stored words do.
     c.job_stat[14] = static_cast<int32_t>(int64_t{c.para[2]} + r.charge_base + (boosted ? 5 : 0) +
                                           (c.bond_lv >= 12 ? 2 : 0) + (c.bond_lv >= 14 ? 4 : 0));
-    c.job_stat[13] = static_cast<int32_t>(bond_gauge[std::clamp(c.bond_lv, 0, 15)] + int64_t{c.para[3]} * 10 +
+    c.job_stat[13] = static_cast<int32_t>(bond_gauge[std::clamp(c.bond_lv, 0, 16)] + int64_t{c.para[3]} * 10 +
                                           (boosted ? 20 : 0) + (c.chr_id == 218 ? 20 : 0));
     c.job_stat[6] += 5;
     c.job_stat[12] += 100;
@@ -166,6 +168,8 @@ void job_chr_calc(chr_rec* rec, const party_rec* party)
     c.stat_w[7] = static_cast<int32_t>(int64_t{b[8]} + r.add_stat7[0]);
     c.stat_w[8] = static_cast<int32_t>(int64_t{b[8]} + r.add_stat7[1]);
     c.stat_w[11] = static_cast<int32_t>(int64_t{b[9]} + r.add_stat11);
+    c.job_pt_total = job_point_total(&c);
+    c.job_pt_used = job_point_use(&c, slot);
 }
 
 void chr_rec_calc(chr_rec* rec)
@@ -236,6 +240,9 @@ void chr_rec_calc(chr_rec* rec)
     }
 
     std::fill(std::begin(c.bonus), std::end(c.bonus), 0);
+    for (int32_t e : c.equip_kouka)
+        equip_bonus_add(&c, e);
+    party_bonus_add(&c, c.ex_ability, party);
     std::copy(c.base, c.base + 15, c.rated);
 }
 

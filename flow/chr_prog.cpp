@@ -3,7 +3,9 @@
 #include "flow/chr_prog.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "app/vg_font.h"
 #include "flow/content.h"
 #include "flow/para2.h"
 #include "flow/roster.h"
@@ -447,4 +449,34 @@ int waza_cost_class(int waza_id)
     if (waza_id == 6 || (waza_id >= 17 && waza_id <= 26))
         return 6;
     return para2_waza_get(waza_id).cost_class;
+}
+
+// --- bonus parameter texts
+
+void chr_para_text(const chr_rec* rec, int p, char* out)
+{
+    if (!out)
+        return;
+    out[0] = 0;
+    if (!rec || p < 11 || p > 16 || rec->job_idx < 0 || rec->job_idx > 7)
+        return;
+    const int v = rec->job_blk[rec->job_idx][p - 7];
+    if (p <= 13) {
+        fullwidth_num_cat(out, para_card_count(p, v), 4);
+        std::strcat(out, "枚");
+        return;
+    }
+    int parts[3];
+    para_bonus_parts(p, v, parts);
+    static const char* const head[3] = {"テンパイ＋", "スター＋", "ＮＰ＋"};
+    for (int k = 0; k < 3; ++k) {
+        if (parts[k] == 0)
+            continue;
+        if (out[0])
+            std::strcat(out, "＆");
+        std::strcat(out, head[k]);
+        fullwidth_num_cat(out, parts[k], 1);
+        if (k == 0)
+            std::strcat(out, "％");
+    }
 }

@@ -37,3 +37,11 @@ void hensei_calc_all();
 // The cost class of a skill: ids 1..5 give 1..5, 6 and 17..26 give 6, any
 // other id its master row's class.
 int waza_cost_class(int waza_id);
+
+// The text of bonus parameter p of a record, at the level its current job
+// block holds, into out (64 bytes hold the longest): 11..13 the card count
+// in four full-width digits and "枚"; 14..16 the non-zero parts of "テンパイ＋n％",
+// "スター＋n" and "ＮＰ＋n" joined by "＆". Other parameters, or no record,
+// give an empty text.
+constexpr int CHR_PARA_TEXT_MAX = 64;
+void chr_para_text(const chr_rec* rec, int p, char* out);

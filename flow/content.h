@@ -59,3 +59,59 @@ const int* teki_para_get(int unit_id, int d);
 int talk_evt_get(int table, int chr_id);
 // The talk event a lead has of its own against an opponent (0 for none).
 int talk_override_get(int lead, int chr_id);
+
+// --- equipment, jobs, unit strengths and bonus-parameter texts
+
+constexpr int BUKI_SLOTS = 4;
+constexpr int BUKI_TYPES = 6;
+// The equip table: per chr_id four slot lists of up to six item types, each
+// ended by -1 or by its sixth entry.
+extern const int buki_type_tbl[CHR_ID_COUNT][BUKI_SLOTS][BUKI_TYPES];
+
+// The strength row of a special-match unit: grade, kind-3 level, and a value
+// whose predecessor is the kind-2 level.
+struct unit_para_row {
+    int32_t grade;
+    int32_t np_lv;
+    int32_t lv_next;
+};
+constexpr int UNIT_PARA_RANKS = 8;
+// Units 80..107 and 129..156 at row (unit - first id of the range) + 28 x
+// rank of their range's table; units 160..173 at row unit - 160 of theirs.
+extern const unit_para_row unit_para_tbl_a[28 * UNIT_PARA_RANKS];
+extern const unit_para_row unit_para_tbl_b[28 * UNIT_PARA_RANKS];
+extern const unit_para_row unit_para_tbl_c[14];
+// The row of a unit at rank (0..7; units 160..173 ignore it); null for an id
+// that is no unit or a rank outside the table.
+const unit_para_row* unit_para_get(int unit_id, int rank);
+
+// The bonus word and amount of an equipment effect type 5..26, 135, 136; a
+// word below 0 (or any other type) adds nothing.
+struct equip_kouka_row {
+    int32_t word;
+    int32_t amount;
+};
+equip_kouka_row equip_kouka_get(int type);
+
+constexpr int JOB_COUNT = 47;
+constexpr int JOB_GROW_KINDS = 8;
+constexpr int JOB_GROW_STEPS = 10;
+// A job's five stats (base value and growth kind each) and its five mastery
+// bonus values; the prerequisite pair (-1 none).
+struct job_row {
+    int32_t base[5];
+    int32_t grow_kind[5];
+    int32_t master[5];
+    int32_t need_a;
+    int32_t need_b;
+};
+// The row of job j; null outside 0..46.
+const job_row* job_row_get(int job);
+// The growth steps of growth kind k (10 values); null outside the table.
+const int* job_grow_get(int kind);
+
+// The values behind the bonus-parameter texts at parameter level v (the
+// level is held to 0..9): the card count of parameters 11..13, and the
+// tenpai, star and NP amounts of parameters 14..16. 0 for other parameters.
+int para_card_count(int p, int v);
+void para_bonus_parts(int p, int v, int out[3]);
