@@ -9,12 +9,51 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
-class SaveTest : public SaveFolder {};
+class SaveTest : public SaveFolder {
+protected:
+    void write_part(const std::string& name, const uint8_t* data, size_t size) const;
+    bool file_is(const std::string& name, const uint8_t* data, size_t size) const;
+};
+
+// Writes size bytes as a whole file.
+void write_part_at(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    EXPECT_EQ(std::fwrite(data, 1, size, f), size);
+    std::fclose(f);
+}
+
+// True when the file holds exactly these bytes (read in pieces, so no copy
+// of a whole record is made).
+bool file_is_at(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    static uint8_t piece[1 << 20];
+    size_t at = 0;
+    bool same = true;
+    for (;;) {
+        const size_t n = std::fread(piece, 1, sizeof piece, f);
+        if (n == 0)
+            break;
+        if (at + n > size || std::memcmp(piece, data + at, n) != 0) {
+            same = false;
+            break;
+        }
+        at += n;
+    }
+    std::fclose(f);
+    return same && at == size;
+}
 
 uint32_t word_at(const uint8_t* base, size_t offset)
 {
@@ -24,6 +63,16 @@ uint32_t word_at(const uint8_t* base, size_t offset)
 }
 
 }  // namespace
+
+void SaveTest::write_part(const std::string& name, const uint8_t* data, size_t size) const
+{
+    write_part_at(dir / name, data, size);
+}
+
+bool SaveTest::file_is(const std::string& name, const uint8_t* data, size_t size) const
+{
+    return file_is_at(dir / name, data, size);
+}
 
 // Each field written through its name lands at the file position other
 // code and older saves rely on.
@@ -113,50 +162,67 @@ TEST_F(SaveTest, ASavedRecordLoadsBackByteForByte)
 // changes nothing: the live record, the file itself and the slot number.
 TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
 {
-    std::mt19937 rng(34);
-    bytes_t random(GAMEFLAG_REC_SIZE);
-    for (uint8_t& b : random)
-        b = uint8_t(rng());
-    bytes_t good = save_writer::started("Good", 1).bytes();
-    bytes_t shorter(good.begin(), good.end() - 512);
-    bytes_t longer = good;
-    longer.push_back(0);
-    bytes_t bad_minutes = good;
-    bad_minutes[320] = 60;
-    bytes_t bad_name = good;
-    std::memset(bad_name.data() + 12, 'A', 36);
-    bytes_t bad_id = good;
-    bad_id[GAMEFLAG_CHR_POS + 5 * sizeof(chr_rec) + 68] = 6;
-    bytes_t bad_exists = good;
-    bad_exists[GAMEFLAG_CHR_POS + 9 * sizeof(chr_rec) + 312] = 2;
-    bytes_t bad_qp = good;
-    std::memcpy(bad_qp.data() + 420, "\x40\x42\x0f\x00", 4);  // 1,000,000
+    // One work buffer holds each case's file in turn: the good record with
+    // the case's bytes patched in (and taken out again), cut or lengthened.
+    const bytes_t good = save_writer::started("Good", 1).bytes();
+    const bytes_t before = save_writer::new_game("Live").bytes();
+    bytes_t work(good);
+    work.push_back(0);
+    const size_t chr5_id = GAMEFLAG_CHR_POS + 5 * sizeof(chr_rec) + 68;
+    const size_t chr9_exists = GAMEFLAG_CHR_POS + 9 * sizeof(chr_rec) + 312;
+    struct patch {
+        size_t at;
+        std::string bytes;
+    };
+    enum fill_kind { AS_IS, ZERO, RANDOM };
     const struct {
         const char* what;
-        const bytes_t& data;
+        size_t size;
+        fill_kind fill;
+        patch change;
         bool taken;
         const char* reason;
         bool scan;
     } cases[] = {
-        {"good", good, true, nullptr, true},
-        {"all zero", bytes_t(GAMEFLAG_REC_SIZE, 0), true, nullptr, true},
-        {"short", shorter, false, "19662532 bytes", true},
-        {"long", longer, false, "19663045 bytes", true},
-        {"empty", bytes_t{}, false, "0 bytes", true},
-        {"random bytes", random, false, "refused", true},
-        {"minutes 60", bad_minutes, false, "60 minutes", false},
-        {"name unterminated", bad_name, false, "hero name", false},
-        {"record of another id", bad_id, false, "record 5", false},
-        {"exists word 2", bad_exists, false, "exists word 2", false},
-        {"QP past the cap", bad_qp, false, "QP 1000000", false},
+        {"good", GAMEFLAG_REC_SIZE, AS_IS, {}, true, nullptr, true},
+        {"all zero", GAMEFLAG_REC_SIZE, ZERO, {}, true, nullptr, true},
+        {"short", GAMEFLAG_REC_SIZE - 512, AS_IS, {}, false, "19662532 bytes", true},
+        {"long", GAMEFLAG_REC_SIZE + 1, AS_IS, {}, false, "19663045 bytes", true},
+        {"empty", 0, AS_IS, {}, false, "0 bytes", true},
+        {"random bytes", GAMEFLAG_REC_SIZE, RANDOM, {}, false, "refused", true},
+        {"minutes 60", GAMEFLAG_REC_SIZE, AS_IS, {320, std::string(1, '\x3c')}, false, "60 minutes", false},
+        {"name unterminated", GAMEFLAG_REC_SIZE, AS_IS, {12, std::string(36, 'A')}, false, "hero name", false},
+        {"record of another id", GAMEFLAG_REC_SIZE, AS_IS, {chr5_id, std::string(1, '\x06')}, false, "record 5",
+         false},
+        {"exists word 2", GAMEFLAG_REC_SIZE, AS_IS, {chr9_exists, std::string(1, '\x02')}, false, "exists word 2",
+         false},
+        {"QP past the cap", GAMEFLAG_REC_SIZE, AS_IS, {420, std::string("\x40\x42\x0f\x00", 4)}, false,
+         "QP 1000000", false},
     };
-    const bytes_t before = save_writer::new_game("Live").bytes();
+    write(slot_name(2), good);
+    bool filled = false;  // the buffer holds a filled case, not the good record
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.fill == AS_IS && filled)
+            std::memcpy(work.data(), good.data(), GAMEFLAG_REC_SIZE);
+        filled = c.fill != AS_IS;
+        if (c.fill == ZERO) {
+            std::memset(work.data(), 0, GAMEFLAG_REC_SIZE);
+        } else if (c.fill == RANDOM) {
+            std::mt19937 rng(34);
+            for (size_t i = 0; i < GAMEFLAG_REC_SIZE; i += 4) {
+                const uint32_t v = rng();
+                std::memcpy(work.data() + i, &v, 4);
+            }
+        }
+        std::memcpy(work.data() + c.change.at, c.change.bytes.data(), c.change.bytes.size());
+        const uint8_t* data = work.data();
+        const size_t size = c.size;
+
         std::memcpy(save_static_rec(), before.data(), GAMEFLAG_REC_SIZE);
         save_slot_no = 1;
         save_ptr_set();
-        write(slot_name(3), c.data);
+        write_part(slot_name(3), data, size);
         save_slot_no = 3;
         play_time_cnt = 500;
         testing::internal::CaptureStderr();
@@ -164,7 +230,7 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(taken, c.taken ? 1 : 0);
         if (c.taken) {
-            EXPECT_EQ(std::memcmp(live(), c.data.data(), GAMEFLAG_REC_SIZE), 0);
+            EXPECT_EQ(std::memcmp(live(), data, GAMEFLAG_REC_SIZE), 0);
             EXPECT_EQ(play_time_cnt, 0u);
         } else {
             EXPECT_EQ(std::memcmp(live(), before.data(), GAMEFLAG_REC_SIZE), 0);
@@ -172,22 +238,22 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
             EXPECT_NE(err.find("TAV_003.SAV"), std::string::npos) << err;
             EXPECT_NE(err.find(c.reason), std::string::npos) << err;
         }
-        EXPECT_EQ(read(slot_name(3)), c.data);
-        if (!c.scan)
-            continue;
+        EXPECT_TRUE(file_is(slot_name(3), data, size));
 
-        // The scan: slot 2 good, slot 3 this file.
-        write(slot_name(2), good);
-        save_slot_no = -1;
-        save_ptr_clear();
-        testing::internal::CaptureStderr();
-        save_slot_scan();
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(save_slot_no, c.taken ? 3 : 2);
-        EXPECT_EQ(std::memcmp(live(), (c.taken ? c.data : good).data(), GAMEFLAG_REC_SIZE), 0);
-        EXPECT_EQ(read(slot_name(2)), good);
-        EXPECT_EQ(read(slot_name(3)), c.data);
-        std::remove((dir / slot_name(2)).c_str());
+        if (c.scan) {
+            // The scan: slot 2 good, slot 3 this file.
+            save_slot_no = -1;
+            save_ptr_clear();
+            testing::internal::CaptureStderr();
+            save_slot_scan();
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(save_slot_no, c.taken ? 3 : 2);
+            EXPECT_EQ(std::memcmp(live(), c.taken ? data : good.data(), GAMEFLAG_REC_SIZE), 0);
+            EXPECT_TRUE(file_is(slot_name(2), good.data(), good.size()));
+            EXPECT_TRUE(file_is(slot_name(3), data, size));
+        }
+        // Take the case's bytes out again.
+        std::memcpy(work.data() + c.change.at, good.data() + c.change.at, c.change.bytes.size());
     }
 }
 
