@@ -266,7 +266,7 @@ void chr_rec_make(int chr_id)
         std::fill(std::begin(c.list5), std::end(c.list5), 0);
         std::fill(std::begin(c.waza_state), std::end(c.waza_state), 0);
         std::fill(std::begin(c.waza_lv), std::end(c.waza_lv), 0);
-        if (const int* row = chr_waza_def_get(chr_id, 0))
+        if (const int* row = chr_waza_state_get(chr_id))
             for (int i = 0; i < 16 && row[i] >= 1; ++i)
                 if (row[i] < CHR_WAZA_MAX)
                     c.waza_state[row[i]] = 2;

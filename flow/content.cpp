@@ -3,6 +3,7 @@
 // the cast, and the scene-event pairs. The values are this game's own.
 #include "flow/content.h"
 
+#include "app/sys_file.h"
 #include "app/voice.h"
 
 // The code names by chr_id (the voice module reads them by speaker index,
@@ -220,6 +221,23 @@ struct waza_def_rows {
 const waza_def_rows waza_def_tbl[] = {
     {40, {{1, 2, 3, -1}, {1, 2, 3, 4, -1}, {1, 2, 3, 4, 5, -1}, {1, 2, 3, 4, 5, 6, -1}}},
     {1, {{2, 7, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}}},
+    {19, {{3, 4, -1}, {3, 4, 5, -1}, {3, 4, 5, -1}, {3, 4, 5, 6, -1}}},
+};
+
+// Character 19's rows while the system file keeps its skills in their older
+// form off (the switch is 0).
+const waza_def_rows waza_def_19_other = {19, {{7, 8, -1}, {7, 8, 2, -1}, {7, 8, 2, -1}, {7, 8, 2, 3, -1}}};
+
+// The skills whose state byte starts at 2 in a new record.
+struct waza_state_row {
+    int chr_id;
+    int ids[16];
+};
+const waza_state_row waza_state_tbl[] = {
+    {40, {1, 2, 3, -1}},
+    {39, {1, 2, 3, -1}},
+    {1, {2, 7, -1}},
+    {19, {3, 4, -1}},
 };
 
 }  // namespace
@@ -228,9 +246,19 @@ const int* chr_waza_def_get(int chr_id, int row)
 {
     if (row < 0 || row > 3)
         return nullptr;
+    if (chr_id == 19 && sys_file.waza_old == 0)
+        return waza_def_19_other.row[row];
     for (const waza_def_rows& r : waza_def_tbl)
         if (r.chr_id == chr_id)
             return r.row[row];
+    return nullptr;
+}
+
+const int* chr_waza_state_get(int chr_id)
+{
+    for (const waza_state_row& r : waza_state_tbl)
+        if (r.chr_id == chr_id)
+            return r.ids;
     return nullptr;
 }
 

@@ -37,8 +37,12 @@ extern const evt_pair_row evt_pair_tbl[EVT_PAIR_ROWS + 1];
 const int* sp_member_get(int unit_id);
 
 // Row r (0..3) of a character's default skill sets: 16 skill ids, -1 ended;
-// null for an id or row without one.
+// null for an id or row without one. Character 19 has a second row set,
+// taken while the system file's older-form switch (waza_old) is 0.
 const int* chr_waza_def_get(int chr_id, int row);
+// The skills whose state byte starts at 2 when a character's record is
+// made: up to 16 ids, -1 ended; null for none.
+const int* chr_waza_state_get(int chr_id);
 
 // The own skill of a character (0 for none).
 int chr_own_waza_get(int chr_id);

@@ -3,6 +3,7 @@
 // built from the records.
 #include "flow/chr_make.h"
 
+#include "app/sys_file.h"
 #include "flow/chr_prog.h"
 #include "flow/content.h"
 #include "flow/para2.h"
@@ -252,4 +253,25 @@ TEST_F(ChrMakeTest, MemberSkillsAreCutByTheRecordsFlags)
     chr_member_make(c, *m);
     ASSERT_GT(m->waza_count, 0);
     EXPECT_EQ(m->waza[0].disp_b, 50 * 80 / 100 * 80 / 100);
+}
+
+TEST_F(ChrMakeTest, NewRecordsTakeTheirDefaultStatesAndCharacter19ItsRowSet)
+{
+    const uint8_t was = sys_file.waza_old;
+    chr_rec_make(19);
+    EXPECT_EQ(rec(19).waza_state[3], 2);
+    EXPECT_EQ(rec(19).waza_state[4], 2);
+    EXPECT_EQ(rec(19).waza_state[7], 0) << "the default rows are not the default states";
+    chr_rec_make(16);
+    for (int id = 0; id < CHR_WAZA_MAX; ++id)
+        ASSERT_EQ(rec(16).waza_state[id], 0) << "16 has no default states";
+
+    sys_file.waza_old = 1;
+    ASSERT_NE(chr_waza_def_get(19, 0), nullptr);
+    EXPECT_EQ(chr_waza_def_get(19, 0)[0], 3);
+    sys_file.waza_old = 0;
+    EXPECT_EQ(chr_waza_def_get(19, 0)[0], 7);
+    EXPECT_EQ(chr_waza_def_get(19, 3)[3], 3);
+    EXPECT_EQ(chr_waza_def_get(1, 0)[0], 2) << "only character 19 has a second row set";
+    sys_file.waza_old = was;
 }
