@@ -624,3 +624,52 @@ void para_bonus_parts(int p, int v, int out[3])
     for (int k = 0; k < 3; ++k)
         out[k] = p >= 14 && p <= 16 ? para_bonus_tbl[p - 14][v < 0 ? 0 : v > 9 ? 9 : v][k] : 0;
 }
+
+namespace {
+
+struct teki_para_tables {
+    teki_para_row cast[2][TEKI_PARA_RANKS][128];  // ids below 128, ids from 128 on
+    teki_para_row wars[TEKI_WARS_ROWS];
+};
+
+// Strength grows with the rank and a little with the opponent's place.
+constexpr teki_para_tables make_teki_para()
+{
+    teki_para_tables t{};
+    for (int half = 0; half < 2; ++half)
+        for (int rank = 0; rank < TEKI_PARA_RANKS; ++rank)
+            for (int i = 0; i < 128; ++i) {
+                const int step = rank + (i % 4) / 2 + half;
+                teki_para_row& r = t.cast[half][rank][i];
+                r.grade = step / 2 < 4 ? step / 2 : 4;
+                r.stars = 1 + (step < 9 ? step : 9);
+                r.points = 1000 * (rank + 1) + 100 * (i % 10);
+                r.np_lv = 1 + (step / 2 < 5 ? step / 2 : 5);
+                r.lv_next = 1 + (step < 9 ? step : 9);
+            }
+    for (int row = 0; row < TEKI_WARS_ROWS; ++row) {
+        teki_para_row& r = t.wars[row];
+        r.grade = row / 4 + 1;
+        r.stars = row / 2 + 2;
+        r.points = 5000 * (row + 1);
+        r.np_lv = row / 3 + 2;
+        r.lv_next = row / 2 + 3;
+    }
+    return t;
+}
+
+constexpr teki_para_tables teki_para_tbl = make_teki_para();
+
+}  // namespace
+
+const teki_para_row* teki_para_row_get(int id, int rank)
+{
+    if (id < 0 || id > 255 || rank < 0 || rank >= TEKI_PARA_RANKS)
+        return nullptr;
+    return &teki_para_tbl.cast[id >= 128][rank][id & 127];
+}
+
+const teki_para_row* teki_wars_row_get(int row)
+{
+    return row >= 0 && row < TEKI_WARS_ROWS ? &teki_para_tbl.wars[row] : nullptr;
+}

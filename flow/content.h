@@ -119,3 +119,22 @@ const int* job_grow_get(int kind);
 // tenpai, star and NP amounts of parameters 14..16. 0 for other parameters.
 int para_card_count(int p, int v);
 void para_bonus_parts(int p, int v, int out[3]);
+
+// An opponent strength row as the menus show it: grade, stars, points, the
+// level of the kind-3 skills, and a value whose predecessor is the level of
+// the kind-2 skills.
+struct teki_para_row {
+    int32_t grade;
+    int32_t stars;
+    int32_t points;
+    int32_t np_lv;
+    int32_t lv_next;
+};
+constexpr int TEKI_PARA_RANKS = 8;
+constexpr int TEKI_WARS_ROWS = 16;
+// The row of opponent id (0..255; ids below 128 and from 128 on have tables
+// of their own) at rank 0..7; null outside.
+const teki_para_row* teki_para_row_get(int id, int rank);
+// Wars stage row r (2 x wars difficulty, plus 1 once the last stage is open);
+// null outside 0..15.
+const teki_para_row* teki_wars_row_get(int row);

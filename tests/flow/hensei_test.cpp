@@ -453,6 +453,21 @@ TEST_F(HenseiTest, UnitStrengthRowsAndEquipLists)
     for (const unit_para_row& r : unit_para_tbl_a)
         EXPECT_GE(r.lv_next, 1);
 
+    // Opponent strength rows: two halves of the ids, eight ranks, 16 wars rows.
+    ASSERT_NE(teki_para_row_get(0, 0), nullptr);
+    EXPECT_NE(teki_para_row_get(5, 3), teki_para_row_get(133, 3)) << "ids from 128 on have their own table";
+    EXPECT_NE(teki_para_row_get(255, 7), nullptr);
+    EXPECT_EQ(teki_para_row_get(256, 0), nullptr);
+    EXPECT_EQ(teki_para_row_get(-1, 0), nullptr);
+    EXPECT_EQ(teki_para_row_get(3, 8), nullptr);
+    EXPECT_NE(teki_wars_row_get(15), nullptr);
+    EXPECT_EQ(teki_wars_row_get(16), nullptr);
+    for (int id = 0; id < 256; ++id)
+        for (int rank = 0; rank < TEKI_PARA_RANKS; ++rank) {
+            const teki_para_row& r = *teki_para_row_get(id, rank);
+            ASSERT_TRUE(r.lv_next >= 1 && r.grade >= 0 && r.grade <= 4) << id << " " << rank;
+        }
+
     // The cast wears slot 0 weapons of 1..9 and 12, a second weapon of 1, 13
     // or 14, clothing of 15..17 and accessory 18; nobody else wears anything.
     for (int id = 0; id < CHR_ID_COUNT; ++id)
