@@ -1,13 +1,17 @@
 // Fuzz target of the save record: the input patches bytes into a started
 // game's record (each patch: a 32-bit position, a length byte, the bytes);
 // the record then goes through the load check, and when it passes, through
-// the roster getters and the party totals, as a loaded slot would.
+// the roster getters, the party totals and application, job points, the
+// camp totals and the inventory lists, as a loaded slot would.
 #include "tools/lib/fuzz_targets.h"
 
 #include <cstring>
 
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
+#include "flow/hensei.h"
+#include "flow/item.h"
+#include "flow/job.h"
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "tools/lib/save_writer.h"
@@ -64,6 +68,25 @@ int run_save(const uint8_t* data, size_t size)
         chr_rec_calc(chr_rec_get(40));
         hensei_calc_all();
         waza_default_set();
+        if (party_rec* p = party_cur_get()) {
+            hensei_set(p);
+            party_add_chk(int(rec->lead), 84);
+        }
+        if (chr_rec* lead = chr_rec_get(int(rec->lead))) {
+            job_point_use(lead, lead->job_slot);
+            job_point_total(lead);
+            char text[CHR_PARA_TEXT_MAX];
+            for (int p = 11; p <= 16; ++p)
+                chr_para_text(lead, p, text);
+            waza_cost_total(lead);
+            mj_up_total(lead);
+            for (int slot = 0; slot < 4; ++slot)
+                buki_cmp(lead->equip[slot] ^ 1u, lead->chr_id, slot);
+        }
+        job_open_chk();
+        job_waza_learn_all();
+        item_list_make();
+        item_list_sort(0, 3, 0, int(rec->lead));
     }
     save_rec = saved_rec;
     save_chr_base = saved_chr;
@@ -94,6 +117,13 @@ std::vector<bytes_t> seeds_save()
     patch(s, GAMEFLAG_CHR_POS + 40 * sizeof(chr_rec) + 53552, {0xff, 0xff, 0xff, 0x7f});  // job index
     patch(s, GAMEFLAG_CHR_POS + 40 * sizeof(chr_rec) + 4588, {0xff, 0xff, 0, 0});          // skill count
     patch(s, 48, {0x40, 0, 0, 0});                                                         // difficulty
+    out.push_back(s);
+    s.clear();
+    patch(s, GAMEFLAG_CHR_POS + 40 * sizeof(chr_rec) + 53556, {0x09, 0, 0, 0});  // job slot past the blocks
+    patch(s, 42488 + 152, {0x40, 0, 0, 0});                                      // formation index
+    patch(s, 42488 + 64, {0xff, 0xff});                                          // party selector
+    patch(s, 32284, {0xff, 0, 0, 0});                                            // enhanced item count
+    patch(s, GAMEFLAG_CHR_POS + 40 * sizeof(chr_rec) + 268, {0x05, 0, 0, 0x10}); // a forged item worn
     out.push_back(s);
     return out;
 }
