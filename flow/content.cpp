@@ -3,6 +3,8 @@
 // the cast, and the scene-event pairs. The values are this game's own.
 #include "flow/content.h"
 
+#include <iterator>
+
 #include "app/sys_file.h"
 #include "app/voice.h"
 
@@ -672,4 +674,46 @@ const teki_para_row* teki_para_row_get(int id, int rank)
 const teki_para_row* teki_wars_row_get(int row)
 {
     return row >= 0 && row < TEKI_WARS_ROWS ? &teki_para_tbl.wars[row] : nullptr;
+}
+
+namespace {
+
+const waza_up_row waza_up_tbl[] = {
+    {40, {{2, 30}, {3, 33}, {0, 0}}, {35, 21}},
+    {39, {{2, 30}, {0, 0}}, {35, 21}},
+    {1, {{7, 8}, {0, 0}}, {2, 7}},
+};
+
+struct extra_waza_row {
+    int chr_id;
+    int waza_id;
+};
+const extra_waza_row chr_extra_waza_tbl[] = {{40, 35}, {1, 8}};
+
+// Icon rows by display category 0..18.
+constexpr int waza_kind_tbl[19] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+
+}  // namespace
+
+const int waza_dict_tbl[] = {1, 2, 3, 4, 5, 6, -1, 7, 8, 20, 21, -2, 30, 33, 35, -3, 388, 459, 460, 461, 462, -100};
+
+const waza_up_row* waza_up_get(int chr_id)
+{
+    for (const waza_up_row& r : waza_up_tbl)
+        if (r.chr_id == chr_id)
+            return &r;
+    return nullptr;
+}
+
+int chr_extra_waza_get(int chr_id)
+{
+    for (const extra_waza_row& r : chr_extra_waza_tbl)
+        if (r.chr_id == chr_id)
+            return r.waza_id;
+    return 0;
+}
+
+int waza_kind_icon_get(int disp_cat)
+{
+    return disp_cat >= 0 && disp_cat < int(std::size(waza_kind_tbl)) ? waza_kind_tbl[disp_cat] : 0;
 }

@@ -138,3 +138,24 @@ const teki_para_row* teki_para_row_get(int id, int rank);
 // Wars stage row r (2 x wars difficulty, plus 1 once the last stage is open);
 // null outside 0..15.
 const teki_para_row* teki_wars_row_get(int row);
+
+// --- skill tables of the skill windows and the guide
+
+constexpr int WAZA_UP_PAIRS = 8;
+// A character's skill upgrades (pairs of a skill and its upgraded form, the
+// first below 1 ending them) and its two bonus skills.
+struct waza_up_row {
+    int32_t chr_id;
+    int32_t pair[WAZA_UP_PAIRS][2];
+    int32_t bonus[2];
+};
+// The upgrade row of a character; null for none.
+const waza_up_row* waza_up_get(int chr_id);
+// The one extra skill a character shows (0 for none).
+int chr_extra_waza_get(int chr_id);
+// The row of a skill's kind icon for its master display category (the word
+// at byte 12832); 0 for a category outside the table.
+int waza_kind_icon_get(int disp_cat);
+// The guide's skill dictionary: skill ids in groups parted by negative
+// values -1..-99; a value below -99 ends it.
+extern const int waza_dict_tbl[];
