@@ -495,3 +495,20 @@ TEST_F(HenseiTest, UnitStrengthRowsAndEquipLists)
                 EXPECT_EQ(n, 1);
         }
 }
+
+TEST_F(HenseiTest, SkillWindowTablesStayInsideThemselves)
+{
+    // The dictionary ends with a value below -99 and holds only skill ids
+    // and separators.
+    int n = 0;
+    for (; waza_dict_tbl[n] >= -99; ++n)
+        ASSERT_TRUE(waza_dict_tbl[n] < 0 || (waza_dict_tbl[n] >= 1 && waza_dict_tbl[n] < CHR_WAZA_MAX)) << n;
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(waza_kind_icon_get(-1), 0);
+    EXPECT_EQ(waza_kind_icon_get(19), 0);
+    EXPECT_EQ(waza_kind_icon_get(18), 18);
+    ASSERT_NE(waza_up_get(40), nullptr);
+    EXPECT_EQ(waza_up_get(16), nullptr);
+    EXPECT_EQ(chr_extra_waza_get(16), 0);
+    EXPECT_GT(chr_extra_waza_get(40), 0);
+}
