@@ -8,6 +8,7 @@
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
 #include "flow/content.h"
+#include "flow/hensei.h"
 #include "flow/para2.h"
 #include "flow/roster.h"
 #include "flow/save.h"
@@ -228,6 +229,7 @@ void team_make_player(mjbtlteam& team, int lead)
             *place[n++] = *w;
     for (int i = n; i < PARTY_MEMBER_PLACES; ++i)
         *place[i] = 0;
+    hensei_set(p);
     hensei_calc(lead);
 
     if (p->form[n] == 0) {

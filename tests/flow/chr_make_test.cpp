@@ -211,6 +211,12 @@ TEST_F(ChrMakeTest, PlayerTeamHoldsThePartyAndItsHolder)
         fixed += h.waza[i].waza_id >= 459 && h.waza[i].waza_id <= 462;
     EXPECT_EQ(fixed, 4);
     EXPECT_EQ(h.waza_count, rec(40).waza_cnt + 4);
+    // The row was applied: its totals are the members' base values and the
+    // fixed row holds it.
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(team->sum_val[i], rec(3).base[i] + rec(40).base[i]) << i;
+    EXPECT_EQ(save_rec->fixed_party.member[0], 3u);
+    EXPECT_EQ(save_rec->fixed_party_on, 0u);
 }
 
 TEST_F(ChrMakeTest, ComputerTeamsByDifficultyAndUnit)
