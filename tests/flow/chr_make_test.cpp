@@ -150,8 +150,9 @@ TEST_F(ChrMakeTest, PartyPlacesRefuseTheSameCharacterAndAFullParty)
         int id;
         int want;
     } steps[] = {{3, 0}, {3, -1}, {40, -1}, {38, 1}, {213, -1}, {16, 2}, {28, -1}};
-    for (const auto& s : steps)
+    for (const auto& s : steps) {
         EXPECT_EQ(party_member_add(40, s.id), s.want) << s.id;
+    }
     EXPECT_EQ(p->count, 4u);
     EXPECT_EQ(p->member[1], 38u);
 }
@@ -213,8 +214,9 @@ TEST_F(ChrMakeTest, PlayerTeamHoldsThePartyAndItsHolder)
     EXPECT_EQ(h.waza_count, rec(40).waza_cnt + 4);
     // The row was applied: its totals are the members' base values and the
     // fixed row holds it.
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(team->sum_val[i], rec(3).base[i] + rec(40).base[i]) << i;
+    }
     EXPECT_EQ(save_rec->fixed_party.member[0], 3u);
     EXPECT_EQ(save_rec->fixed_party_on, 0u);
 }
@@ -269,8 +271,9 @@ TEST_F(ChrMakeTest, NewRecordsTakeTheirDefaultStatesAndCharacter19ItsRowSet)
     EXPECT_EQ(rec(19).waza_state[4], 2);
     EXPECT_EQ(rec(19).waza_state[7], 0) << "the default rows are not the default states";
     chr_rec_make(16);
-    for (int id = 0; id < CHR_WAZA_MAX; ++id)
+    for (int id = 0; id < CHR_WAZA_MAX; ++id) {
         ASSERT_EQ(rec(16).waza_state[id], 0) << "16 has no default states";
+    }
 
     sys_file.waza_old = 1;
     ASSERT_NE(chr_waza_def_get(19, 0), nullptr);

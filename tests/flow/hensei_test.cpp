@@ -57,8 +57,9 @@ TEST_F(HenseiTest, EquipmentEffectsAddTheirBonus)
         equip_bonus_add(c.get(), r.type);
         EXPECT_EQ(c->base[13], r.base13) << r.type;
         EXPECT_EQ(c->base[14], r.base14) << r.type;
-        for (int w = 0; w < 64; ++w)
+        for (int w = 0; w < 64; ++w) {
             EXPECT_EQ(c->bonus[w], w == r.word ? r.amount : 0) << "type " << r.type << " word " << w;
+        }
     }
 }
 
@@ -80,10 +81,12 @@ TEST_F(HenseiTest, OwnAbilitiesCountOnlyForTheirHolderSharedOnesForEveryMember)
     for (const row& r : rows) {
         auto c = std::make_unique<chr_rec>();
         ability_bonus_add(c.get(), r.ability, r.mode);
-        for (int w = 0; w < 64; ++w)
+        for (int w = 0; w < 64; ++w) {
             EXPECT_EQ(c->bonus[w], w == r.word ? r.amount : 0) << "ability " << r.ability << " word " << w;
-        for (int i = 0; i < 15; ++i)
+        }
+        for (int i = 0; i < 15; ++i) {
             EXPECT_EQ(c->base[i], 100 + i == r.word ? r.amount : 0) << "ability " << r.ability << " base " << i;
+        }
     }
     // The two shared rows with a part of their own holder's.
     auto c = std::make_unique<chr_rec>();
@@ -157,8 +160,9 @@ TEST_F(HenseiTest, ApplyingARowRecomputesItsMembersWithTheirSlotsAndAbilities)
     EXPECT_EQ(edited->job_slot, 0);
     EXPECT_EQ(rec(16).job_blk[0][0], para2_chr_get(16).base_b[0]) << "the edited copy stands in for 16";
     EXPECT_EQ(edited->stat_w[12], 9);
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(int(p.sums[i]), rec(3).base[i] + edited->base[i] + rec(40).base[i]) << i;
+    }
     EXPECT_EQ(p.extra_cnt, 3u);
     EXPECT_EQ(p.extra[0], 131u);
     EXPECT_EQ(p.extra[1], 132u);
@@ -290,8 +294,9 @@ TEST_F(HenseiTest, JobsOpenWhenBothPrerequisitesAreMastered)
     for (int j : {1, 9, 30, 36, 37, 46})
         save_rec->job_state[j] = 0;
     EXPECT_EQ(job_open_chk(), -1);
-    for (int j : {1, 9, 30, 36, 37, 46})
+    for (int j : {1, 9, 30, 36, 37, 46}) {
         EXPECT_EQ(save_rec->job_state[j], 0u) << j;
+    }
 
     EXPECT_STREQ(job_class_name(0), "ＣｌａｓｓⅠ");
     EXPECT_STREQ(job_class_name(19), "ＣｌａｓｓⅡ");
@@ -324,8 +329,9 @@ TEST_F(HenseiTest, AJobOfAWorkRecordAndItsSkills)
     save_rec->job_state[3] = 2;
     save_rec->job_level[3] = 2;
     job_para_calc(w.get(), 12, 3);
-    for (int s = 0; s < 5; ++s)
+    for (int s = 0; s < 5; ++s) {
         EXPECT_EQ(w->job_bonus[s], job_row_get(3)->master[s]) << s;
+    }
 
     auto before = std::make_unique<chr_rec>(*w);
     job_para_calc(w.get(), 47, 1);
@@ -450,8 +456,9 @@ TEST_F(HenseiTest, UnitStrengthRowsAndEquipLists)
     EXPECT_EQ(unit_para_get(173, 99), &unit_para_tbl_c[13]) << "the third range has no rank";
     EXPECT_EQ(unit_para_get(80, 8), nullptr);
     EXPECT_EQ(unit_para_get(108, 0), nullptr);
-    for (const unit_para_row& r : unit_para_tbl_a)
+    for (const unit_para_row& r : unit_para_tbl_a) {
         EXPECT_GE(r.lv_next, 1);
+    }
 
     // Opponent strength rows: two halves of the ids, eight ranks, 16 wars rows.
     ASSERT_NE(teki_para_row_get(0, 0), nullptr);
@@ -478,21 +485,28 @@ TEST_F(HenseiTest, UnitStrengthRowsAndEquipLists)
                     break;
                 ++n;
                 ASSERT_TRUE(id >= 1 && id <= 38) << id;
-                if (s == 0)
+                if (s == 0) {
                     EXPECT_TRUE((t >= 1 && t <= 9) || t == 12) << id;
-                if (s == 1)
+                }
+                if (s == 1) {
                     EXPECT_TRUE(t == 1 || t == 13 || t == 14) << id;
-                if (s == 2)
+                }
+                if (s == 2) {
                     EXPECT_TRUE(t >= 15 && t <= 17) << id;
-                if (s == 3)
+                }
+                if (s == 3) {
                     EXPECT_EQ(t, 18) << id;
+                }
             }
-            if (id >= 1 && id <= 38 && s != 1)
+            if (id >= 1 && id <= 38 && s != 1) {
                 EXPECT_GE(n, 1) << id << " slot " << s;
-            if (s == 1)
+            }
+            if (s == 1) {
                 EXPECT_LE(n, 1);
-            if (s == 3 && id >= 1 && id <= 38)
+            }
+            if (s == 3 && id >= 1 && id <= 38) {
                 EXPECT_EQ(n, 1);
+            }
         }
 }
 
@@ -501,8 +515,9 @@ TEST_F(HenseiTest, SkillWindowTablesStayInsideThemselves)
     // The dictionary ends with a value below -99 and holds only skill ids
     // and separators.
     int n = 0;
-    for (; waza_dict_tbl[n] >= -99; ++n)
+    for (; waza_dict_tbl[n] >= -99; ++n) {
         ASSERT_TRUE(waza_dict_tbl[n] < 0 || (waza_dict_tbl[n] >= 1 && waza_dict_tbl[n] < CHR_WAZA_MAX)) << n;
+    }
     EXPECT_GT(n, 0);
     EXPECT_EQ(waza_kind_icon_get(-1), 0);
     EXPECT_EQ(waza_kind_icon_get(19), 0);

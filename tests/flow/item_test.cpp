@@ -149,8 +149,9 @@ TEST_F(ItemTest, StatTexts)
         {21, 1, "裏ドラ＋１"},           {33, 9, "牌透視"},               {35, 1, "ポイント２倍"},
         {36, 1, ""},                     {-1, 1, ""},
     };
-    for (const row& r : rows)
+    for (const row& r : rows) {
         EXPECT_STREQ(item_stat_text(r.kind, r.value), r.want) << r.kind;
+    }
 }
 
 TEST_F(ItemTest, EquippingMovesPiecesAndLinkedCharactersShareSlots)
@@ -178,8 +179,9 @@ TEST_F(ItemTest, EquippingMovesPiecesAndLinkedCharactersShareSlots)
     chr_rec& a = save_rec->chr[250];
     buki_equip_set(&a, 0, 2);
     buki_equip_set(&a, 1, 7);
-    for (int id = 251; id <= 253; ++id)
+    for (int id = 251; id <= 253; ++id) {
         EXPECT_EQ(save_rec->chr[id].equip[0], 2u) << id;
+    }
     EXPECT_EQ(save_rec->chr[251].equip[1], 7u);
     EXPECT_EQ(save_rec->chr[253].equip[1], 7u);
     EXPECT_EQ(save_rec->chr[252].equip[1], 0u);
@@ -211,8 +213,9 @@ TEST_F(ItemTest, WhoMayWearWhat)
         {1, 0, t1, 1}, {1, 3, 18, 1}, {1, 3, 15, 0}, {1, 0, 0, 0}, {39, 0, t1, 0}, {40, 3, 18, 0},
         {1, 4, 18, 0}, {-3, 0, t1, 0}, {300, 0, t1, 0},
     };
-    for (const row& r : rows)
+    for (const row& r : rows) {
         EXPECT_EQ(buki_slot_type_ok(r.chr, r.type, r.slot), r.type == 0 ? 1 : r.want) << r.chr << " " << r.slot;
+    }
     EXPECT_EQ(buki_equip_ok(10, 1, 3), 1) << "an accessory in slot 3";
     EXPECT_EQ(buki_equip_ok(10, 1, 0), 0);
     EXPECT_EQ(buki_equip_ok(3, 1, 0), 0) << "type 0 fits nowhere";
@@ -318,8 +321,9 @@ TEST_F(ItemTest, SkillDescriptions)
         {16, ""},
         {-1, ""},
     };
-    for (const row& r : rows)
+    for (const row& r : rows) {
         EXPECT_STREQ(waza_setu_text(3, r.level), r.want) << r.level;
+    }
     EXPECT_STREQ(waza_setu_text(63, 0), "");
     EXPECT_STREQ(waza_setu_text(9999, 0), "");
 

@@ -125,8 +125,9 @@ TEST_F(SaveTest, NamedFieldsLieAtTheirFilePositions)
     for (const pin& p : pins)
         *p.field = 0x10000 + n++;
     n = 1;
-    for (const pin& p : pins)
+    for (const pin& p : pins) {
         EXPECT_EQ(word_at(w.bytes().data(), p.offset), 0x10000 + n++) << "offset " << p.offset;
+    }
     // Byte and half-word fields.
     r.prog_flag[PROG_ULTRA] = 7;
     r.beaten[12][3] = 9;
@@ -496,7 +497,8 @@ TEST_F(SaveTest, SkillTurnsAndClasses)
     EXPECT_EQ(waza_turn_get(1, 16), 0);  // no such level
     EXPECT_EQ(waza_turn_get(99, 0), 0);  // no such skill
     const int classes[][2] = {{1, 1}, {3, 4}, {4, 3}, {5, 0}, {2, 2}, {0, 0}, {99, 0}};
-    for (const auto& c : classes)
+    for (const auto& c : classes) {
         EXPECT_EQ(waza_class_get(c[0]), c[1]) << c[0];
+    }
     para2_unload();
 }
