@@ -266,4 +266,68 @@ TEST_F(HandSkill, ASkillWriting416RollsBackTheRecordWithGaugeUsesAndLedger)
     ASSERT_TRUE(h.run_to(145)) << h.fault << " | " << trace();
 }
 
+// Deal-time skills in each of the four passes: the seats' own choices at the
+// deal select (timings 3 and 5), the computer questions at 72 and 104
+// answered with a skill. The guard timing lists nothing, so no counter
+// question is ever asked.
+TEST_F(HandSkill, DealTimeSkillsInEachPass)
+{
+    int hands = 0;
+    h.at_deal_select = [&](int team) {
+        if (hands++ < 2)
+            choose(team, team == 0 ? SKILL_DEAL : SKILL_LATE);
+    };
+    int late2_team = -1;
+    h.script = [&](int32_t s, int team) -> int32_t {
+        if (s == 72 && team == 0) {
+            choose(0, SKILL_AFTER);
+            return 74;
+        }
+        if (s == 104 && late2_team < 0) {
+            late2_team = team;
+            choose(team, SKILL_LATE2);
+            return 106;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(h.run_to(119)) << h.fault << " | " << trace();
+    EXPECT_TRUE(passed_in_order(h.trace, {46, 47, 53, 54, 55, 56, 57, 58, 64, 65, 66, 69, 70, 71, 72, 74, 75, 76, 77,
+                                          78, 84, 85, 86, 87, 90, 91, 92, 93, 94, 100, 101, 102, 103, 104, 106, 107,
+                                          108, 109, 110, 116, 117, 118}))
+        << trace();
+    for (int32_t counter_ask : {59, 79, 95, 111})
+        EXPECT_EQ(count(counter_ask), 0) << trace();
+    EXPECT_EQ(server_team(0).waza_use[SKILL_DEAL], 1);
+    EXPECT_EQ(server_team(0).waza_use[SKILL_AFTER], 1);
+    EXPECT_EQ(server_team(1).waza_use[SKILL_LATE], 1);
+    ASSERT_GE(late2_team, 0);
+    EXPECT_EQ(server_team(late2_team).waza_use[SKILL_LATE2], 1);
+}
+
+// A deal skip (type 126) puts its team first and cancels the other team's
+// pending deal skill for the hand.
+TEST_F(HandSkill, ADealSkipGoesFirstAndCancelsTheOther)
+{
+    int hands = 0;
+    h.at_deal_select = [&](int team) {
+        if (hands++ >= 2)
+            return;
+        client_team(team).luck[0] = team == 0 ? 4000 : 0;  // team 0 would win the order roll
+        choose(team, SKILL_DEAL, team == 1 ? 126 : -1);
+    };
+    h.each_step = [&] {
+        if (g_ser_game->mst == 54) {
+            EXPECT_EQ(g_ser_game->deal_cnt, 1);
+            EXPECT_EQ(g_ser_game->deal_team[0], 1);
+            EXPECT_EQ(server_team(0).act.active, 0);
+            EXPECT_EQ(server_team(0).no_waza, 1);
+        }
+    };
+    ASSERT_TRUE(h.run_to(66)) << h.fault << " | " << trace();
+    EXPECT_TRUE(passed_in_order(h.trace, {46, 53, 54, 55, 56, 57, 58, 64, 65, 66})) << trace();
+    EXPECT_EQ(count(54), 1) << trace();
+    EXPECT_EQ(server_team(1).waza_use[SKILL_DEAL], 1);
+    EXPECT_EQ(server_team(0).waza_use[SKILL_DEAL], 0);
+}
+
 }  // namespace
