@@ -98,6 +98,10 @@ int waza_kouka_on_b(const waza_rec* w);
 // sets the record's result to 5.
 void waza_hakai(const waza_rec& w, btl_member* owner, btl_member* target, mjbtlteam* own, mjbtlteam* other,
                 seat_rec* own_seat, seat_rec* other_seat, waza_log_rec& log, char* line, size_t cap, int power);
+// A derived number of turns (base + add) kept in the class of base: timed
+// effects (1..99) stay at most 99, hand effects (100..199) below 200, match
+// effects at most 255. A base of 0 or below is answered unchanged.
+int kouka_turn_derive(int turn, int add);
 // The status, seal, draw and point stage of a skill's effect lines: writes
 // its text into out and answers nonzero when it did something.
 int waza_kouka_sub_on(waza_rec* w, btl_member* owner, btl_member* target, char* out, size_t cap, mjbtlteam* own,
