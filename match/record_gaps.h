@@ -44,6 +44,11 @@
 //                             the revealed-tile list of the team's seat: kept only here
 //   240164  (jk_mul)          the shape luck's factor is the deal progress factor
 //   254180  (tumo_once)       the one-shot draw words are the draw requests (draw_req)
+//                             set by kind-14 skills by effect type: 34 value-honour (level + 1),
+//                             35 dora, 40 shape, 41 pair, 58 characters, 59 circles,
+//                             60 bamboos, 61 honours, 62 white, 63 green, 64 red,
+//                             66 triplet, 67 same-kind: the twelve types in order onto the
+//                             request words in order (word 4, the turn word, is no request)
 //   254848  tumo_sel[5]       keep-natural, choices A and B, draw mode, may-choose
 //   252648  (call seals)      team counters 1..5 (chi, pon, kan, ron, tsumo): seat_seal_set
 //                             rebuilds the ban bytes from the counters every turn
