@@ -33,7 +33,7 @@ constexpr int SKILL_RON_GRD = 28;   // class 15: answers a call or a ron
 constexpr int SKILL_TUMO_GRD = 29;  // class 16: answers a tsumo
 
 // Connects a two-seat match whose members hold every demo skill.
-void skill_match_connect()
+void skill_match_connect(int layout = MJ_LAYOUT_TWO)
 {
     const bytes_t image = demo_para2_image();
     std::string err;
@@ -58,7 +58,7 @@ void skill_match_connect()
             }
         }
     }
-    g_mj_setting.layout = MJ_LAYOUT_TWO;
+    g_mj_setting.layout = layout;
     mj_main_connect(g_mj_setting);
     g_kari_mas = new kari_mastert{};
 }
@@ -328,6 +328,21 @@ TEST_F(HandSkill, ADealSkipGoesFirstAndCancelsTheOther)
     EXPECT_EQ(count(54), 1) << trace();
     EXPECT_EQ(server_team(1).waza_use[SKILL_DEAL], 1);
     EXPECT_EQ(server_team(0).waza_use[SKILL_DEAL], 0);
+}
+
+// At four seats the computer is never asked for a deal-time skill: its lists
+// aimed at another team answer nothing.
+TEST(HandSkillFourSeats, NoComputerDealSkill)
+{
+    skill_match_connect(MJ_LAYOUT_P4);
+    hand_harness h;
+    h.seat_draws = true;
+    EXPECT_TRUE(h.run_to(145)) << h.fault;
+    for (int32_t s : {70, 71, 72, 102, 103, 104})
+        EXPECT_EQ(std::count(h.trace.begin(), h.trace.end(), s), 0) << s;
+    EXPECT_TRUE(passed_in_order(h.trace, {66, 69, 118, 119, 145}));
+    match_release();
+    para2_unload();
 }
 
 }  // namespace
