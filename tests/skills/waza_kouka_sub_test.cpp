@@ -271,6 +271,22 @@ TEST_F(WazaKoukaSubTest, TeamGaugeChargeAndSharedNp)
     EXPECT_EQ(team_np_add(nullptr, 100), 0);
 }
 
+// Every line code on every scope, with out-of-table codes and scopes: tiles
+// stay in place, gauges stay in 0..99, and each call answers at most its lines.
+TEST_F(WazaKoukaSubTest, EveryCodeOnEveryScope)
+{
+    for (int code = -1; code <= 250; ++code) {
+        lines({{code, 3, 2, 0, 1 + code % 13}, {code, 0, 1, 50, 14}, {code, 120, 1, 0, 8}});
+        const int n = run(code % 2 ? &fx.member(1, 0) : nullptr);
+        ASSERT_LE(n, 3) << code;
+        ASSERT_EQ(tile_places_fault(&fx.game().sys), "") << code;
+        for (int t = 0; t < 2; ++t) {
+            ASSERT_GE(fx.team(t).gauge, 0);
+            ASSERT_LE(fx.team(t).gauge, 99);
+        }
+    }
+}
+
 // Skills that pick their own lines or members ask for more than exist.
 TEST_F(WazaKoukaSubTest, PicksNeverExceedWhatExists)
 {

@@ -188,6 +188,45 @@ TEST_F(WazaTypeTest, CollectedRiverTilesLeavePlay)
     EXPECT_EQ(sys.jogai_cnt, removed + 2);
 }
 
+// Every effect type, with and without the single-target flag and with a
+// recorded exchange pair, on tables of two seeds: tiles stay in place, the
+// stack balances and the result is a result code.
+TEST(WazaTypeSweep, EveryTypeKeepsTilesAndStack)
+{
+    for (uint32_t seed : {2u, 7u}) {
+        skill_fixture fx{seed};
+        ASSERT_TRUE(fx.ok());
+        waza_rec& w = fx.member(0, 0).waza[0];
+        w.kind = 0;
+        w.sub_num = 0;
+        for (int single = 0; single < 2; ++single)
+            for (int type = 1; type <= 245; ++type) {
+                std::memset(w.lv_param, 0, sizeof w.lv_param);
+                w.lv_param[5] = 3;
+                w.lv_param[6] = 4;
+                w.lv_param[7] = 100;
+                w.lv_param[8] = 2;
+                w.lv_param[9] = 2;
+                w.lv_param[11] = single;
+                w.kouka_type = static_cast<int16_t>(type);
+                mjbtlteam& own = fx.team(0);
+                waza_xchg_clear(own.xchg);
+                waza_xchg_push(own.xchg, fx.seat(0).hai[0], fx.game().sys.sute_log[0].hai);
+                cc_set_waza(w, own, &fx.team(1), nullptr, 0);
+                fx.game().req = own.act;
+                const int depth = ru3_sys_stack.depth;
+                EXPECT_EQ(waza_kouka_on(), 1) << "type " << type;
+                EXPECT_EQ(ru3_sys_stack.depth, depth) << "type " << type;
+                EXPECT_GE(own.log.result, 1u);
+                EXPECT_LE(own.log.result, 5u);
+                std::string f = tile_places_fault(&fx.game().sys);
+                if (f.empty())
+                    f = yama_perm_fault(&fx.game().sys);
+                ASSERT_EQ(f, "") << "type " << type << " seed " << seed << " single " << single;
+            }
+    }
+}
+
 TEST(WazaKind14, EveryOneShotTypeHasItsOwnWord)
 {
     const int types[] = {34, 35, 40, 41, 58, 59, 60, 61, 62, 63, 64, 66, 67};
