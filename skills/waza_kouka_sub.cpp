@@ -11,6 +11,7 @@
 #include "flow/rand_deck_b.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/tumo.h"
+#include "match/ten_ledger.h"
 #include "match/ser_lookup.h"
 #include "match/skill_charge.h"
 #include "platform/log.h"
@@ -188,7 +189,7 @@ void heal(const kouka_line& l, bool hostile)
     long long gain = pct * l.val / 100;
     const long long room = static_cast<long long>(s->ten_start) - s->ten;
     gain = std::clamp(gain, 0LL, room);
-    s->ten += static_cast<int32_t>(gain);
+    ten_add(s, static_cast<int32_t>(gain));
     kouka_draw_set(team_holder(*t), 35, static_cast<int32_t>(gain), 0);
     team_name_cat(t);
     cat("の点数が");
@@ -308,8 +309,8 @@ void points_line(const kouka_line& l)
         return;
     if (l.code == 230) {
         const int h = b->ten / 200 * 100;
-        a->ten += h;
-        b->ten -= h;
+        ten_add(a, h);
+        ten_add(b, -h);
         kouka_draw_set(*g_sub.own_holder, 35, h, 0);
         kouka_draw_set(*g_sub.other_holder, 38, h, 0);
         team_name_cat(g_sub.own);
@@ -318,8 +319,8 @@ void points_line(const kouka_line& l)
         const long long sum = static_cast<long long>(a->ten) + b->ten;
         const int each = static_cast<int>(sum / 300 * 100);
         const int da = each - a->ten, db = each - b->ten;
-        a->ten = each;
-        b->ten = each;
+        ten_set(a, each);
+        ten_set(b, each);
         kouka_draw_set(*g_sub.own_holder, da >= 0 ? 35 : 38, da >= 0 ? da : -da, 0);
         kouka_draw_set(*g_sub.other_holder, db >= 0 ? 35 : 38, db >= 0 ? db : -db, 0);
         team_name_cat(g_sub.own);
