@@ -146,6 +146,24 @@ TEST_F(WazaTypeTest, ExchangesThatMustNotHappen)
     EXPECT_NE(std::memchr(fx.seat(0).hai, fx.team(0).xchg.take[0], 14), nullptr);
 }
 
+TEST_F(WazaTypeTest, UndoneRiichiTakesItsStickBack)
+{
+    ru3_sys& sys = fx.game().sys;
+    seat_rec& s = fx.seat(0);
+    struct {
+        int riti, sticks, ten_change, sticks_after;
+    } rows[] = {{1, 1, 1000, 0}, {1, 0, 0, 0}, {0, 2, 0, 2}};
+    for (auto r : rows) {
+        s.riti = static_cast<uint8_t>(r.riti);
+        sys.riti_bou = static_cast<uint8_t>(r.sticks);
+        const int ten = s.ten;
+        EXPECT_EQ(run(39), name + "は、リーチをなかったことにした！！");
+        EXPECT_EQ(s.ten - ten, r.ten_change) << r.riti << " " << r.sticks;
+        EXPECT_EQ(sys.riti_bou, r.sticks_after);
+        EXPECT_EQ(s.riti, 0);
+    }
+}
+
 TEST_F(WazaTypeTest, CureOfOneMemberWithBothCounters)
 {
     w->lv_param[8] = 2;
