@@ -172,7 +172,12 @@ int aim_river_exchange(waza_rec& w, mjbtlteam& team, seat_rec* own, mjgamechr* c
         return 0;
     uint8_t want[CPU_CHG_LIST_MAX] = {};
     uint8_t give[CPU_CHG_LIST_MAX] = {};
+    // The exchange pick uses the actor's chosen slot as its scratch: the
+    // choice the discard decision left there is kept for the fallback below.
+    const int32_t chosen = chr ? chr->sute_sel : -1;
     const int pairs = chr && count > 0 ? cpu_chg_pick(chr, count, want, give) : 0;
+    if (chr)
+        chr->sute_sel = chosen;
     for (int i = 0; i < pairs && i < CPU_CHG_LIST_MAX; ++i)
         if (want[i] && give[i])
             xchg_add(team, want[i], give[i]);
