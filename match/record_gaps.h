@@ -52,8 +52,11 @@
 //   252728  (naki_word)       the call ability is team counter 21
 //   252776  (grd_*_word)      the guard words of the score transfer are team counters 33
 //                             (normal), 34 (yakuman) and 36 (below haneman)
-//   254884  xchg_pairs, xchg_own[256], xchg_take[256], xchg_pick
-//                             the exchange record; 516 bytes fit only the gap after 254880
+//   254884  xchg              the exchange record (pair count, own tiles, taken tiles,
+//                             chosen tile, count to exchange, tiles to collect; 528 bytes):
+//                             the only gap that size, after 254880. It is also the
+//                             computer's give, take and collected lists and their counts,
+//                             so the skill-parameter gap keeps no exchange words
 //
 // Game record (ser_game, match/ser_mng.h)
 //   28      counter_pending   the counter-pending word of the skill exchange has no offset;
@@ -152,7 +155,9 @@ static_assert(offsetof(seat_rec, riti_req) == SEAT_REC_RIICHI2);
 static_assert(offsetof(seat_rec, ron_ban1) == SEAT_REC_RON_BAN1);
 static_assert(offsetof(seat_rec, ten_start) == SEAT_REC_HEAL_CAP);
 static_assert(offsetof(seat_rec, fuin) == SEAT_REC_BAN);
-static_assert(offsetof(mjbtlteam, xchg_pairs) == 254884);
+static_assert(offsetof(mjbtlteam, xchg) == 254884);
+static_assert(offsetof(mjbtlteam, drawn_chosen) == 253380);
+static_assert(offsetof(mjbtlteam, cpu_rest) == 255908);
 static_assert(offsetof(mjbtlteam, kekka) == 256332);
 static_assert(offsetof(btl_member, no_base_waza) == 52);
 static_assert(offsetof(btl_member, chr_byte) == 27648);

@@ -18,6 +18,7 @@
 
 #include "platform/records.h"
 #include "skills/member_rec.h"
+#include "skills/waza_xchg.h"
 
 constexpr int TEAM_MAX = 4;
 constexpr int TEAM_MEMBER_SLOTS = 8;
@@ -242,14 +243,7 @@ struct mjbtlteam {
     int32_t rsv_253280[4];   // the call-ability and guard words are team counters
     int32_t grd_cnt_add;
     int32_t named_kind;      // skill parameters: the tile kind a skill names
-    int32_t xchg_count;      // count to exchange
-    int32_t xchg_done;       // exchanged count
-    uint8_t give_list[16];
-    uint8_t take_list[16];
-    uint8_t collect_cnt;
-    uint8_t collect_want;
-    uint8_t rsv_253346[2];
-    uint8_t collect_list[32];
+    uint8_t rsv_253304[76];  // exchange and collection words live in xchg
     int32_t drawn_chosen;    // the discard was the drawn tile
     int32_t confusion;       // shuffles the discard choice
     int32_t rsv_253388[11];  // call seals and bans are team counters 1..12
@@ -297,11 +291,8 @@ struct mjbtlteam {
     int32_t rsv_254816[8];
     int32_t tumo_sel[5];     // draw-choice state (tumo_sel_index)
     int32_t rsv_254868[4];
-    int32_t xchg_pairs;      // exchange record: pair count, own tiles, taken tiles
-    uint8_t xchg_own[256];
-    uint8_t xchg_take[256];
-    int32_t xchg_pick;       // the chosen tile
-    uint8_t rsv_255404[504];
+    waza_xchg_rec xchg;      // the exchange record (skills/waza_xchg.h)
+    uint8_t rsv_255412[496];
     int32_t cpu_rest;        // the computer's general wait
     int32_t no_win_req;      // no win at the next draw
     int32_t ron_seal;

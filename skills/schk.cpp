@@ -100,7 +100,7 @@ bool type_refuses(const waza_rec& w, const mjbtlteam& team, const seat_rec* own,
     case 124:
         if (!discarded(own))
             return true;
-        return team.collect_want != 0 && team.collect_cnt != 0 && !(team.collect_want > team.collect_cnt);
+        return team.xchg.want != 0 && team.xchg.pairs != 0 && !(team.xchg.want > team.xchg.pairs);
     case 11: return !riti(own) && discarded(own);
     case 10: return (other && !riti(other)) || riti(own);
     case 89: return riti(other) || riti(own);

@@ -2,6 +2,7 @@
 // the referee's team copies and server table, and writes the owner team's
 // battle-log line. Tile work runs with the server table made current through
 // the table-state stack, balanced on every path.
+#include <algorithm>
 #include <cstring>
 
 #include "app/rand.h"
@@ -142,9 +143,9 @@ int kind8_exchange()
     if (!scope.pushed || !own)
         return 0;
     std::memcpy(own->hai_sub, own->hai, 14);
-    const int pairs = team->xchg_pairs < 0 ? 0 : team->xchg_pairs > 14 ? 14 : team->xchg_pairs;
+    const int pairs = std::min(waza_xchg_count(team->xchg), 14);  // a hand holds 14 at most
     for (int i = 0; i < pairs; ++i) {
-        const hai_code t = team->xchg_own[i];
+        const hai_code t = team->xchg.own[i];
         const int slot = t ? slot_hand_index(own, t) : -1;
         if (slot < 0)
             continue;
@@ -186,9 +187,9 @@ int exchange_pairs(bool river)
     own->yaku_flag = 1;
     std::memcpy(own->hai_sub, own->hai, 14);
     ru3_sys* t = ru3_sys_cur;
-    const int pairs = team->xchg_pairs < 0 ? 0 : team->xchg_pairs > 14 ? 14 : team->xchg_pairs;
+    const int pairs = std::min(waza_xchg_count(team->xchg), 14);  // a hand holds 14 at most
     for (int i = 0; i < pairs; ++i) {
-        const hai_code mine = team->xchg_own[i], take = team->xchg_take[i];
+        const hai_code mine = team->xchg.own[i], take = team->xchg.take[i];
         const int slot = mine ? slot_hand_index(own, mine) : -1;
         if (slot < 0 || !take)
             continue;

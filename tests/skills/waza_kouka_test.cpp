@@ -357,6 +357,55 @@ TEST_F(WazaKoukaTest, KindLinesAndTheirChanges)
     EXPECT_EQ(tiles_fault(fx.game()), "");
 }
 
+TEST(WazaXchg, PairsStopAtCapacityAndABadCountReadsAsItsBound)
+{
+    waza_xchg_rec x{};
+    x.limit = 3;
+    x.want = 5;
+    x.pick = 9;
+    for (int i = 0; i < WAZA_XCHG_MAX; ++i)
+        ASSERT_TRUE(waza_xchg_push(x, static_cast<uint8_t>(i % 136 + 1), static_cast<uint8_t>(135 - i % 136)));
+    EXPECT_FALSE(waza_xchg_push(x, 1, 2));
+    EXPECT_EQ(waza_xchg_count(x), WAZA_XCHG_MAX);
+    EXPECT_TRUE(waza_xchg_taken(x, 135));
+    EXPECT_FALSE(waza_xchg_taken(x, 0));
+    x.pairs = -4;
+    EXPECT_EQ(waza_xchg_count(x), 0);
+    x.pairs = 9999;
+    EXPECT_EQ(waza_xchg_count(x), WAZA_XCHG_MAX);
+    waza_xchg_clear(x);
+    EXPECT_EQ(x.pairs, 0);
+    EXPECT_EQ(x.own[0], 0);
+    EXPECT_EQ(x.take[WAZA_XCHG_MAX - 1], 0);
+    EXPECT_EQ(x.limit, 3);  // the parameters outlive the pairs
+    EXPECT_EQ(x.want, 5);
+    EXPECT_EQ(x.pick, 9);
+}
+
+// What a chooser records is what the engine moves: a hand tile for a river tile.
+TEST_F(WazaKoukaTest, TheEngineSwapsThePairsOfTheExchangeRecord)
+{
+    mjbtlteam& t = fx.team(0);
+    waza_rec& w = fx.member(0, 0).waza[0];
+    w.kind = 12;
+    w.kouka_type = 0;
+    ru3_sys& sys = fx.game().sys;
+    int entry = -1;
+    for (int e = 0; e < sys.sute_cnt && entry < 0; ++e)
+        if (sys.sute_log[e].kind == SUTE_NORMAL || sys.sute_log[e].kind == SUTE_RITI)
+            entry = e;
+    ASSERT_GE(entry, 0);
+    const hai_code mine = fx.seat(0).hai[2], take = sys.sute_log[entry].hai;
+    waza_xchg_clear(t.xchg);
+    ASSERT_TRUE(waza_xchg_push(t.xchg, mine, take));
+    ASSERT_TRUE(waza_xchg_push(t.xchg, 0, take));  // an empty own entry moves nothing
+    request(w);
+    ASSERT_EQ(waza_kouka_on(), 1);
+    EXPECT_EQ(sys.sute_log[entry].hai, mine);
+    EXPECT_NE(std::memchr(fx.seat(0).hai, take, 14), nullptr);
+    EXPECT_EQ(tiles_fault(fx.game()), "");
+}
+
 TEST(WazaKoukaAll, EverySkillOnSeveralTablesKeepsTilesAndStack)
 {
     for (uint32_t seed : {1u, 2u, 5u, 9u}) {
@@ -370,11 +419,11 @@ TEST(WazaKoukaAll, EverySkillOnSeveralTablesKeepsTilesAndStack)
                     // Exchange pairs for the exchange kinds: own hand tiles and
                     // the other seat's river or a hidden wall tile.
                     mjbtlteam& team = fx.team(t);
-                    team.xchg_pairs = 2;
-                    team.xchg_own[0] = fx.seat(t).hai[0];
-                    team.xchg_own[1] = fx.seat(t).hai[1];
-                    team.xchg_take[0] = fx.game().sys.sute_log[0].hai;
-                    team.xchg_take[1] = fx.game().sys.yama[fx.game().sys.tumo_pos % 136].hai;
+                    team.xchg.pairs = 2;
+                    team.xchg.own[0] = fx.seat(t).hai[0];
+                    team.xchg.own[1] = fx.seat(t).hai[1];
+                    team.xchg.take[0] = fx.game().sys.sute_log[0].hai;
+                    team.xchg.take[1] = fx.game().sys.yama[fx.game().sys.tumo_pos % 136].hai;
                     cc_set_waza(w, team, &fx.team(1 - t), nullptr, 0);
                     fx.game().req = team.act;
                     const int depth = ru3_sys_stack.depth;

@@ -111,11 +111,11 @@ use_result skill_use(skill_fixture& fx, int id)
     mjbtlteam& oth = fx.team(1);
     // The exchange record from the table: two own hand tiles for the first
     // river tile and the next wall tile.
-    own.xchg_pairs = 2;
-    own.xchg_own[0] = fx.seat(0).hai[0];
-    own.xchg_own[1] = fx.seat(0).hai[1];
-    own.xchg_take[0] = g.sys.sute_cnt > 0 ? g.sys.sute_log[0].hai : 0;
-    own.xchg_take[1] = g.sys.yama[((g.sys.tumo_pos % 136) + 136) % 136].hai;
+    own.xchg.pairs = 2;
+    own.xchg.own[0] = fx.seat(0).hai[0];
+    own.xchg.own[1] = fx.seat(0).hai[1];
+    own.xchg.take[0] = g.sys.sute_cnt > 0 ? g.sys.sute_log[0].hai : 0;
+    own.xchg.take[1] = g.sys.yama[((g.sys.tumo_pos % 136) + 136) % 136].hai;
     waza_count_set(&fx.seat(0), &own, w);
     cc_set_waza(*w, own, &oth, nullptr, 0);
     g.req = own.act;
