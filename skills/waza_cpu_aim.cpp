@@ -21,31 +21,16 @@
 #include "skills/waza_cpu.h"
 #include "skills/waza_kouka.h"
 #include "skills/waza_list.h"
+#include "skills/waza_xchg.h"
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The exchange record: own tiles given, tiles taken, their pair count.
+// The exchange record (team.xchg): own tiles given, tiles taken or
+// collected, the pair count, the count to exchange and the tiles to collect.
 
-constexpr int XCHG_CAP = static_cast<int>(sizeof(mjbtlteam::xchg_own));
-
-void xchg_clear(mjbtlteam& team)
-{
-    team.xchg_pairs = 0;
-    std::memset(team.xchg_own, 0, sizeof team.xchg_own);
-    std::memset(team.xchg_take, 0, sizeof team.xchg_take);
-}
-
-// Appends one pair (either tile may be 0); false when the record is full.
-bool xchg_add(mjbtlteam& team, hai_code take, hai_code give)
-{
-    if (team.xchg_pairs < 0 || team.xchg_pairs >= XCHG_CAP)
-        return false;
-    team.xchg_take[team.xchg_pairs] = take;
-    team.xchg_own[team.xchg_pairs] = give;
-    ++team.xchg_pairs;
-    return true;
-}
+void xchg_clear(mjbtlteam& team) { waza_xchg_clear(team.xchg); }
+bool xchg_add(mjbtlteam& team, hai_code take, hai_code give) { return waza_xchg_push(team.xchg, give, take); }
+int xchg_pairs(const mjbtlteam& team) { return waza_xchg_count(team.xchg); }
 
 int param_of(const waza_rec& w) { return w.lv_param[5]; }
 
@@ -146,16 +131,15 @@ int aim_name_kind(mjbtlteam& team, seat_rec* own, seat_rec* other, mjgamechr* ch
 int aim_hand_exchange(waza_rec& w, mjbtlteam& team, seat_rec* own)
 {
     const int count = param_of(w);
-    team.xchg_count = count;
-    team.xchg_done = 0;
+    team.xchg.limit = count;
     xchg_clear(team);
     if (!own || count <= 0)
         return 0;
     cpu_chg_sel(own, count);
-    for (int slot = 0; slot < 14 && team.xchg_pairs < count; ++slot)
+    for (int slot = 0; slot < 14 && xchg_pairs(team) < count; ++slot)
         if (cpu_chg_flag[slot] && own->hai[slot])
             xchg_add(team, 0, own->hai[slot]);
-    return team.xchg_pairs > 0 ? 1 : 0;
+    return xchg_pairs(team) > 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,8 +149,7 @@ int aim_river_exchange(waza_rec& w, mjbtlteam& team, seat_rec* own, mjgamechr* c
 {
     waza_count_set(own, &team, &w);
     const int count = param_of(w);
-    team.xchg_count = count;
-    team.xchg_done = 0;
+    team.xchg.limit = count;
     xchg_clear(team);
     if (!own)
         return 0;
@@ -181,7 +164,7 @@ int aim_river_exchange(waza_rec& w, mjbtlteam& team, seat_rec* own, mjgamechr* c
     for (int i = 0; i < pairs && i < CPU_CHG_LIST_MAX; ++i)
         if (want[i] && give[i])
             xchg_add(team, want[i], give[i]);
-    if (team.xchg_pairs > 0)
+    if (xchg_pairs(team) > 0)
         return 1;
     hai_code river[136];
     const int rn = river_tiles(own, river);
@@ -202,8 +185,8 @@ int aim_river_exchange(waza_rec& w, mjbtlteam& team, seat_rec* own, mjgamechr* c
 
 // ---------------------------------------------------------------------------
 // 124: collect tiles of the own river. The collected tiles are the exchange
-// record's taken tiles; collect_cnt counts them and collect_want is the
-// number to collect.
+// record's taken tiles: its pair count is the collected count and its
+// `want` the number to collect. A tile already collected is no candidate.
 
 struct collector {
     mjbtlteam& team;
@@ -218,17 +201,16 @@ struct collector {
 
     bool room() const
     {
-        return team.collect_cnt < team.collect_want && team.collect_cnt < sizeof team.collect_list &&
-               team.xchg_pairs >= 0 && team.xchg_pairs < XCHG_CAP;
+        return xchg_pairs(team) < team.xchg.want && xchg_pairs(team) < WAZA_XCHG_MAX;
     }
     // Collects candidate i while room remains; false when it could not.
     bool take(int i)
     {
         if (taken[i] || !room())
             return false;
+        if (!xchg_add(team, cand[i], 0))
+            return false;
         taken[i] = true;
-        team.collect_list[team.collect_cnt++] = cand[i];
-        xchg_add(team, cand[i], 0);
         ++added;
         return true;
     }
@@ -246,17 +228,13 @@ struct collector {
 int aim_collect(waza_rec& w, mjbtlteam& team, seat_rec* own)
 {
     const int want = param_of(w);
-    team.collect_want = static_cast<uint8_t>(want < 0 ? 0 : want > 255 ? 255 : want);
-    if (team.collect_cnt > sizeof team.collect_list)
-        team.collect_cnt = sizeof team.collect_list;
-    if (team.xchg_pairs < 0 || team.xchg_pairs > XCHG_CAP)
-        xchg_clear(team);
+    team.xchg.want = want < 0 ? 0 : want;
     collector c(team);
     hai_code river[136];
     const int rn = river_tiles(own, river);
     for (int i = 0; i < rn; ++i) {
         const int k = hai_kind_of(river[i]);
-        if (k < 1 || k >= HAI_TABLE)
+        if (k < 1 || k >= HAI_TABLE || waza_xchg_taken(team.xchg, river[i]))
             continue;
         if (hai_suit[k] == SUIT_JI && c.kind_cnt[k] >= 3)
             continue;
@@ -273,7 +251,7 @@ int aim_collect(waza_rec& w, mjbtlteam& team, seat_rec* own)
             S = s;
             B = c.suit_cnt[s];
         }
-    const int N = team.collect_want - team.collect_cnt;
+    const int N = team.xchg.want - xchg_pairs(team);
     if (N <= 0)
         return 0;
 
@@ -318,7 +296,7 @@ int aim_collect(waza_rec& w, mjbtlteam& team, seat_rec* own)
             return 1;
     }
 
-    if (team.collect_want >= 10 && B >= 10) {
+    if (team.xchg.want >= 10 && B >= 10) {
         for (int times = 4; times >= 1; --times)
             c.take_suit_times(S, times);
         return c.added > 0 ? 1 : 0;
@@ -467,8 +445,8 @@ int cc_waza_set(waza_rec* w, mjbtlteam* team, seat_rec* own, mjbtlteam* other, s
         return other_seat && other_seat->naki_cnt == 4 ? 1 : 0;
     case 116: return has_slot(chr, own) ? 1 : 0;
     case 65:
-        team->xchg_done = 0;
-        team->xchg_own[0] = 0;
+        team->xchg.pairs = 0;
+        team->xchg.own[0] = 0;
         return 0;
     case 89: return aim_behind(own, other_seat, chr);
     default: return 1;

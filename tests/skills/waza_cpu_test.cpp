@@ -382,18 +382,17 @@ TEST_F(WazaAimTest, HandExchangeGivesMarkedTilesInSlotOrder)
     waza_rec& w = probe(3, 8, 26);
     w.lv_param[5] = 20;  // the exchange choice marks nothing at 20 and over
     EXPECT_EQ(aim(w), 0);
-    EXPECT_EQ(own.xchg_pairs, 0);
+    EXPECT_EQ(own.xchg.pairs, 0);
     w.lv_param[5] = 2;
     EXPECT_EQ(aim(w), 1);
-    EXPECT_EQ(own.xchg_count, 2);
-    EXPECT_EQ(own.xchg_done, 0);
-    ASSERT_GE(own.xchg_pairs, 1);
-    ASSERT_LE(own.xchg_pairs, 2);
+    EXPECT_EQ(own.xchg.limit, 2);
+    ASSERT_GE(own.xchg.pairs, 1);
+    ASSERT_LE(own.xchg.pairs, 2);
     int last = -1;
-    for (int i = 0; i < own.xchg_pairs; ++i) {
+    for (int i = 0; i < own.xchg.pairs; ++i) {
         int slot = -1;
         for (int s = 0; s < 14; ++s)
-            if (fx.seat(0).hai[s] == own.xchg_own[i])
+            if (fx.seat(0).hai[s] == own.xchg.own[i])
                 slot = s;
         EXPECT_GT(slot, last) << "a hand tile, in slot order";
         last = slot;
@@ -411,14 +410,14 @@ TEST_F(WazaAimTest, RiverExchangeFallsBackToTheLastRiverTile)
     a.sute_sel = -1;
     own.drawn_chosen = 0;
     const int got = aim(w);
-    if (own.xchg_pairs == 0 || own.xchg_take[0] == ru3_sys_cur->sute_log[1].hai) {
+    if (own.xchg.pairs == 0 || own.xchg.take[0] == ru3_sys_cur->sute_log[1].hai) {
         // Without a pick the fallback needs a chosen slot.
         EXPECT_EQ(got, 0);
         a.sute_sel = 2;
         EXPECT_EQ(aim(w), 1);
-        EXPECT_EQ(own.xchg_pairs, 1);
-        EXPECT_EQ(own.xchg_take[0], ru3_sys_cur->sute_log[1].hai);
-        EXPECT_EQ(own.xchg_own[0], fx.seat(0).hai[2]);
+        EXPECT_EQ(own.xchg.pairs, 1);
+        EXPECT_EQ(own.xchg.take[0], ru3_sys_cur->sute_log[1].hai);
+        EXPECT_EQ(own.xchg.own[0], fx.seat(0).hai[2]);
     }
 }
 
@@ -426,20 +425,18 @@ TEST_F(WazaAimTest, CollectingFourTripletsTakesTwelve)
 {
     waza_rec& w = probe(3, 3, 124);
     w.lv_param[5] = 14;
-    own.collect_cnt = 0;
+    waza_xchg_clear(own.xchg);
     river({3, 3, 3, 12, 12, 12, 21, 21, 21, 30, 30, 30, 30, 5, 6});
     EXPECT_EQ(aim(w), 1);
-    EXPECT_EQ(own.collect_cnt, 12);
-    EXPECT_EQ(own.collect_want, 14);
+    EXPECT_EQ(own.xchg.pairs, 12);
+    EXPECT_EQ(own.xchg.want, 14);
     int per_kind[HAI_TABLE] = {};
-    for (int i = 0; i < own.collect_cnt; ++i)
-        ++per_kind[hai_kind_of(own.collect_list[i])];
+    for (int i = 0; i < own.xchg.pairs; ++i)
+        ++per_kind[hai_kind_of(own.xchg.take[i])];
     for (int k : {3, 12, 21, 30})
         EXPECT_EQ(per_kind[k], 3) << "kind " << k;
-    EXPECT_EQ(own.xchg_pairs, 12);
-    EXPECT_EQ(std::memcmp(own.xchg_take, own.collect_list, 12), 0) << "the collected tiles are the taken tiles";
     EXPECT_EQ(aim(w), 1);  // the last two: the lone characters
-    EXPECT_EQ(own.collect_cnt, 14);
+    EXPECT_EQ(own.xchg.pairs, 14);
     EXPECT_EQ(aim(w), 0) << "nothing left of a full collection";
 }
 
@@ -458,13 +455,12 @@ TEST_F(WazaAimTest, CollectingNeverPassesTheTilesToCollect)
     for (const auto& r : rows) {
         waza_rec& w = probe(3, 3, 124);
         w.lv_param[5] = r.want;
-        own.collect_cnt = 0;
-        own.xchg_pairs = 0;
+        waza_xchg_clear(own.xchg);
         river(r.kinds);
         EXPECT_EQ(aim(w), 1) << "want " << r.want;
-        EXPECT_EQ(own.collect_cnt, r.collected) << "want " << r.want;
-        std::set<uint8_t> once(own.collect_list, own.collect_list + own.collect_cnt);
-        EXPECT_EQ(once.size(), static_cast<size_t>(own.collect_cnt)) << "each tile collected once";
+        EXPECT_EQ(own.xchg.pairs, r.collected) << "want " << r.want;
+        std::set<uint8_t> once(own.xchg.take, own.xchg.take + own.xchg.pairs);
+        EXPECT_EQ(once.size(), static_cast<size_t>(own.xchg.pairs)) << "each tile collected once";
     }
 }
 
@@ -474,11 +470,11 @@ TEST_F(WazaAimTest, IsolatedTilePrefersALoneHonour)
         hand(fx.seat(1), {1, 2, 3, 9, 15, 15, 22, 22, 29, 33, 33, 33, 34});
         fx.seat(1).ban_cnt = 0;
         EXPECT_EQ(aim(probe(3, 3, type)), 1);
-        EXPECT_EQ(own.xchg_pairs, 1);
-        EXPECT_EQ(hai_kind_of(own.xchg_take[0]), 29) << "the first honour held once";
+        EXPECT_EQ(own.xchg.pairs, 1);
+        EXPECT_EQ(hai_kind_of(own.xchg.take[0]), 29) << "the first honour held once";
         hand(fx.seat(1), {1, 2, 3, 9, 15, 15, 22, 22, 33, 33, 33});
         EXPECT_EQ(aim(probe(3, 3, type)), 1);
-        EXPECT_EQ(hai_kind_of(own.xchg_take[0]), 9) << "the only suit tile without neighbours";
+        EXPECT_EQ(hai_kind_of(own.xchg.take[0]), 9) << "the only suit tile without neighbours";
         hand(fx.seat(1), {1, 2, 3, 7, 9, 15, 15});
         EXPECT_EQ(aim(probe(3, 3, type)), 0);
         fx.seat(1).ban_cnt = 1;
@@ -500,11 +496,11 @@ TEST_F(WazaAimTest, GoNoGoTests)
     fx.seat(1).naki_cnt = 4;
     EXPECT_EQ(aim(probe(3, 3, 93)), 1);
     EXPECT_EQ(aim(probe(3, 3, 116)), 1);
-    own.xchg_done = 3;
-    own.xchg_own[0] = 5;
+    own.xchg.pairs = 3;
+    own.xchg.own[0] = 5;
     EXPECT_EQ(aim(probe(3, 3, 65)), 0);
-    EXPECT_EQ(own.xchg_done, 0);
-    EXPECT_EQ(own.xchg_own[0], 0);
+    EXPECT_EQ(own.xchg.pairs, 0);
+    EXPECT_EQ(own.xchg.own[0], 0);
     EXPECT_EQ(aim(probe(3, 3, 3)), 1) << "other skills need nothing";
     EXPECT_EQ(cc_waza_set(nullptr, &own, &fx.seat(0), &oth, &fx.seat(1), &a), 0);
     EXPECT_EQ(cc_waza_set(&probe(3), nullptr, &fx.seat(0), &oth, &fx.seat(1), &a), 0);
