@@ -56,7 +56,7 @@ const demo_row rows[] = {
 // The computer's priority (the list priority is 10 minus it) and its use
 // chances in percent: normal, with the own riichi, with the other riichi.
 // Guards come first, then the riichi skill, the deal-time and NP skills;
-// the rule changer comes last. Rows not named here take 0 and 40/30/50.
+// the wall-end skill comes early. Rows not named here take 0 and 40/30/50.
 struct demo_cpu_row {
     int id;
     int prio;
@@ -68,7 +68,7 @@ const demo_cpu_row cpu_rows[] = {
     {32, 6, {80, 80, 90}}, {14, 8, {90, 0, 90}},  {1, 3, {60, 40, 40}},  {12, 3, {60, 40, 40}},
     {19, 3, {60, 40, 40}}, {20, 3, {60, 40, 40}}, {21, 3, {60, 40, 40}}, {22, 3, {60, 40, 40}},
     {30, 3, {60, 40, 40}}, {31, 3, {60, 40, 40}}, {8, 4, {60, 60, 80}},  {33, 4, {60, 60, 80}},
-    {2, 2, {50, 30, 60}},  {13, 2, {50, 30, 60}}, {15, 2, {50, 30, 60}}, {388, -5, {30, 30, 30}},
+    {2, 2, {50, 30, 60}},  {13, 2, {50, 30, 60}}, {15, 2, {50, 30, 60}}, {34, 9, {90, 90, 90}},  {388, 1, {40, 40, 40}},
 };
 
 demo_cpu_row cpu_row_of(int id)
