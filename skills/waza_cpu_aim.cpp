@@ -417,6 +417,9 @@ int aim_behind(seat_rec* own, seat_rec* other, mjgamechr* chr)
 
 }  // namespace
 
+// The referee's list of services says the aim also adds kinds to the
+// stacking list of the next deal; no aim here has such a step, so it adds
+// none. The strategy word is cleared only by the behind test (type 89).
 int cc_waza_set(waza_rec* w, mjbtlteam* team, seat_rec* own, mjbtlteam* other, seat_rec* other_seat,
                 mjgamechr* chr)
 {
