@@ -44,6 +44,11 @@
 //                             the revealed-tile list of the team's seat: kept only here
 //   240164  (jk_mul)          the shape luck's factor is the deal progress factor
 //   254180  (tumo_once)       the one-shot draw words are the draw requests (draw_req)
+//                             set by kind-14 skills by effect type: 34 value-honour (level + 1),
+//                             35 dora, 40 shape, 41 pair, 58 characters, 59 circles,
+//                             60 bamboos, 61 honours, 62 white, 63 green, 64 red,
+//                             66 triplet, 67 same-kind: the twelve types in order onto the
+//                             request words in order (word 4, the turn word, is no request)
 //   254848  tumo_sel[5]       keep-natural, choices A and B, draw mode, may-choose
 //   252648  (call seals)      team counters 1..5 (chi, pon, kan, ron, tsumo): seat_seal_set
 //                             rebuilds the ban bytes from the counters every turn
@@ -75,6 +80,8 @@
 //                             are bonus[36..50], indexes the skill code does not use
 //   29504   equip_kouka[5]    the five card slots at 29504 are the equipment (seal) effects
 //   29528   luck_bonus, 29536 imm_hit_147: the free words before the end
+//   29524   tumo_up_cnt       the draw counter of skills with a code-196 line: the free word
+//                             between the card slots and luck_bonus
 //
 // Skill entry (waza_rec, skills/member_rec.h)
 //   116     sealed            the free word after the use flag (112)
@@ -162,6 +169,7 @@ static_assert(offsetof(mjbtlteam, kekka) == 256332);
 static_assert(offsetof(btl_member, no_base_waza) == 52);
 static_assert(offsetof(btl_member, chr_byte) == 27648);
 static_assert(offsetof(btl_member, luck_bonus) == 29528);
+static_assert(offsetof(btl_member, tumo_up_cnt) == 29524);
 static_assert(offsetof(btl_member, imm_hit_147) == 29536);
 static_assert(offsetof(waza_rec, sealed) == 116);
 static_assert(offsetof(waza_rec, power) == 157);

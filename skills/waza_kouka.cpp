@@ -242,12 +242,15 @@ bool kind28_restore()
     return true;
 }
 
-// The one-shot draw word that kind 14 sets, by effect type: the draw-level
-// word of type 34 (its level + 1). Other types are not mapped yet.
+// The one-shot draw words that kind 14 sets, by effect type: type 34 the
+// value-honour word with the skill's level + 1 (stored as count + 1), the
+// others their own request word with 1 (the table is in record_gaps.h).
 void kind14_draw_word()
 {
-    if (g_run.w.kouka_type == 34)
-        g_run.own->draw_req[DRAW_REQ_VALUE_HONOR] = g_run.w.lv + 1;
+    const int word = kind14_draw_req(g_run.w.kouka_type);
+    if (word < 0)
+        return;
+    g_run.own->draw_req[word] = word == DRAW_REQ_VALUE_HONOR ? g_run.w.lv + 1 : 1;
 }
 
 // Kind 18: the riichi skill's bonuses and dora.
@@ -645,6 +648,22 @@ void log_start()
 
 }  // namespace
 
+int kind14_draw_req(int kouka_type)
+{
+    static const struct {
+        int type, word;
+    } table[] = {
+        {34, DRAW_REQ_VALUE_HONOR}, {35, DRAW_REQ_DORA},    {40, DRAW_REQ_SHAPE},   {41, DRAW_REQ_PAIR},
+        {58, DRAW_REQ_MAN},         {59, DRAW_REQ_PIN},     {60, DRAW_REQ_SOU},     {61, DRAW_REQ_HONOR},
+        {62, DRAW_REQ_WHITE},       {63, DRAW_REQ_GREEN},   {64, DRAW_REQ_RED},     {66, DRAW_REQ_TRIPLET},
+        {67, DRAW_REQ_SAME_KIND},
+    };
+    for (const auto& r : table)
+        if (r.type == kouka_type)
+            return r.word;
+    return -1;
+}
+
 int waza_kouka_on()
 {
     if (!run_find(nullptr))
@@ -664,6 +683,10 @@ int waza_kouka_on()
     g_waza_eng.power = waza_power_get(g_run.w);
     g_waza_eng.run_sub = 1;
     kind_stage();
+    const waza_run_ctx ctx{&g_run.w,       g_run.owner, g_run.target,          g_run.own,
+                           g_run.other,    g_run.own_seat, g_run.other_seat,   g_run.line,
+                           sizeof g_run.line, g_run.bonus, sizeof g_run.bonus};
+    waza_type_stage(ctx);
     status_stage();
     // A stage may have set a result of its own; the text is the run's line.
     std::memcpy(own->log.text, g_run.line, sizeof own->log.text);

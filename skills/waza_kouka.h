@@ -91,6 +91,29 @@ bool yama_live_chk(hai_code c);
 
 // --- the engine ---
 
+// The draw-request word (draw_req index) that a kind-14 skill of this effect
+// type sets, or -1.
+int kind14_draw_req(int kouka_type);
+
+// What the stages of one run work on.
+struct waza_run_ctx {
+    waza_rec* w;          // the run's private copy of the skill
+    btl_member* owner;
+    btl_member* target;   // may be null
+    mjbtlteam* own;
+    mjbtlteam* other;     // may be null
+    seat_rec* own_seat;
+    seat_rec* other_seat;
+    char* line;           // the run's line (WAZA_LINE_CAP)
+    size_t line_cap;
+    char* bonus;          // the run's bonus text (WAZA_BONUS_CAP)
+    size_t bonus_cap;
+};
+// The effect-type stage: the case of the skill's effect type, if any, changes
+// the table, a team or a member and writes or appends its line; it may set
+// the closing stage's stat-cut and stop flags.
+void waza_type_stage(const waza_run_ctx& c);
+
 void waza_kouka_run();
 int waza_kouka_on();
 int waza_kouka_on_b(const waza_rec* w);
@@ -98,6 +121,10 @@ int waza_kouka_on_b(const waza_rec* w);
 // sets the record's result to 5.
 void waza_hakai(const waza_rec& w, btl_member* owner, btl_member* target, mjbtlteam* own, mjbtlteam* other,
                 seat_rec* own_seat, seat_rec* other_seat, waza_log_rec& log, char* line, size_t cap, int power);
+// A derived number of turns (base + add) kept in the class of base: timed
+// effects (1..99) stay at most 99, hand effects (100..199) below 200, match
+// effects at most 255. A base of 0 or below is answered unchanged.
+int kouka_turn_derive(int turn, int add);
 // The status, seal, draw and point stage of a skill's effect lines: writes
 // its text into out and answers nonzero when it did something.
 int waza_kouka_sub_on(waza_rec* w, btl_member* owner, btl_member* target, char* out, size_t cap, mjbtlteam* own,

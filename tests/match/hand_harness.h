@@ -12,6 +12,8 @@
 
 #include "mahjong/naki.h"
 #include "mahjong/tumo.h"
+#include "mahjong/tumo_luck.h"
+#include "match/skill_charge.h"
 #include "match/ser_act.h"
 #include "match_fixture.h"
 #include "tools/lib/match_check.h"
@@ -28,6 +30,11 @@ struct hand_harness {
     // Run after every step (a script may write the jump state here).
     std::function<void()> each_step;
     bool win_when_possible = false;
+    // The seats' draw handlers as a computer seat runs them: at the first
+    // draw (120) and at each later draw (123) the asked seat's draw is
+    // decided by tumo_luck and its team charged (tumo_charge) on the client
+    // table before it answers.
+    bool seat_draws = false;
     std::vector<int32_t> trace;  // every state the referee stood in, in order
     int64_t total = 0;           // the points of the table at match start
     std::string fault;
@@ -77,6 +84,24 @@ struct hand_harness {
         return s;
     }
 
+    static mjgamechr* actor_of(int team)
+    {
+        for (int i = 0; i < g_mjgamechr_cnt; ++i)
+            if (g_mjgamechr[i] && g_mjgamechr[i]->team_no == team)
+                return g_mjgamechr[i];
+        return nullptr;
+    }
+
+    void seat_draw(int team)
+    {
+        mjgamechr* a = actor_of(team);
+        if (!a || !g_mj_client_sys || !ru3_sys_push(g_mj_client_sys))
+            return;
+        tumo_luck(a);
+        tumo_charge(a);
+        ru3_sys_pop();
+    }
+
     void answer()
     {
         if (!g_kari_mas)
@@ -97,6 +122,8 @@ struct hand_harness {
             return;
         }
         const int t = asked_team(s);
+        if (seat_draws && (s == 120 || s == 123))
+            seat_draw(t);
         int32_t a = script ? script(s, t) : -1;
         if (a < 0)
             a = plain_answer(s);
@@ -130,7 +157,7 @@ struct hand_harness {
         walled = sys().yama[0].hai != 0;
         if (std::string f = walled ? tile_places_fault(&sys()) : std::string{}; !f.empty())
             fault = "tiles at " + std::to_string(s) + ": " + f;
-        else if (std::string p = points_fault(&sys(), total); !p.empty())
+        else if (std::string p = points_ledger_fault(&sys(), total); !p.empty())
             fault = "points at " + std::to_string(s) + ": " + p;
         else if (!dog.step())
             fault = "watchdog: " + dog.report();
