@@ -52,7 +52,8 @@ static void BM_SkillTurn(benchmark::State& state)
 BENCHMARK(BM_SkillTurn);
 
 // One engine run per demo skill of the first member on the skill table (the
-// table keeps changing from run to run, as in play).
+// table keeps changing from run to run, as in play): all four stages (kind,
+// effect type, status lines, closing). Goal: median at most 20 us, allocs 0.
 static void BM_WazaKoukaRun(benchmark::State& state)
 {
     skill_fixture fx(1);

@@ -196,6 +196,9 @@ constexpr int BONUS_CHARGE_HONOR = 47;   // per honour tile
 constexpr int BONUS_CHARGE_NAKI = 48;    // per meld
 constexpr int BONUS_CHARGE_TURN = 49;    // the member's charge per turn
 constexpr int BONUS_WIN_FLAG = 50;       // wins-bonus flag
+constexpr int BONUS_GAUGE_CHARGE = 40;    // team gauge charge per discard
+constexpr int BONUS_GAUGE_DORA = 41;     // 10 more gauge per shown dora indicator
+constexpr int BONUS_NP_SHARE = 51;       // the team shares NP gain
 
 // One match member, 29,560 bytes.
 struct btl_member {

@@ -67,6 +67,12 @@ int kouka_slot_of(int kouka_type);
 void kouka_slot_set(mjbtlteam* team, const waza_rec* w, int value);
 int kouka_slot_break(mjbtlteam* team);
 void team_gauge_add(mjbtlteam* team, int n);
+// After a discard: the members' gauge charges (and 10 per shown dora
+// indicator for each member with the dora flag) go into the gauge, 0..99.
+void team_gauge_charge(mjbtlteam* team);
+// NP gain shared across the team: when a member carries the NP-share flag,
+// every member is charged the amount. Answers the members charged.
+int team_np_add(mjbtlteam* team, int amount);
 void kouka_watch_save(mjbtlteam* team);
 void kouka_watch_chk(mjbtlteam* team, seat_rec* seat);
 void waza_count_set(seat_rec* own, mjbtlteam* team, waza_rec* w);

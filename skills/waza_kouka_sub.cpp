@@ -11,7 +11,9 @@
 #include "flow/rand_deck_b.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/tumo.h"
+#include "match/ten_ledger.h"
 #include "match/ser_lookup.h"
+#include "match/skill_charge.h"
 #include "platform/log.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
@@ -187,7 +189,7 @@ void heal(const kouka_line& l, bool hostile)
     long long gain = pct * l.val / 100;
     const long long room = static_cast<long long>(s->ten_start) - s->ten;
     gain = std::clamp(gain, 0LL, room);
-    s->ten += static_cast<int32_t>(gain);
+    ten_add(s, static_cast<int32_t>(gain));
     kouka_draw_set(team_holder(*t), 35, static_cast<int32_t>(gain), 0);
     team_name_cat(t);
     cat("の点数が");
@@ -307,8 +309,8 @@ void points_line(const kouka_line& l)
         return;
     if (l.code == 230) {
         const int h = b->ten / 200 * 100;
-        a->ten += h;
-        b->ten -= h;
+        ten_add(a, h);
+        ten_add(b, -h);
         kouka_draw_set(*g_sub.own_holder, 35, h, 0);
         kouka_draw_set(*g_sub.other_holder, 38, h, 0);
         team_name_cat(g_sub.own);
@@ -317,8 +319,8 @@ void points_line(const kouka_line& l)
         const long long sum = static_cast<long long>(a->ten) + b->ten;
         const int each = static_cast<int>(sum / 300 * 100);
         const int da = each - a->ten, db = each - b->ten;
-        a->ten = each;
-        b->ten = each;
+        ten_set(a, each);
+        ten_set(b, each);
         kouka_draw_set(*g_sub.own_holder, da >= 0 ? 35 : 38, da >= 0 ? da : -da, 0);
         kouka_draw_set(*g_sub.other_holder, db >= 0 ? 35 : 38, db >= 0 ? db : -db, 0);
         team_name_cat(g_sub.own);
@@ -445,6 +447,88 @@ int special_members(const kouka_line& l, btl_member** out, int& val)
     return -1;
 }
 
+// The seat of the member's team (its melds change the member's charge).
+const seat_rec* member_seat(const btl_member& m)
+{
+    if (mjbtlteam* t = kouka_team_find(member_key_of(m)))
+        return kouka_team_seat(t);
+    return g_sub.own_seat;
+}
+
+void np_line(const kouka_line& l, btl_member& m)
+{
+    const int id = g_sub.w->waza_id;
+    switch (l.code) {
+    case 124: {
+        int v = l.val;
+        if (id == 61 && g_sub.own_seat &&
+            static_cast<long long>(g_sub.own_seat->ten) * 100 < static_cast<long long>(g_sub.own_seat->ten_start) * 51)
+            v *= 2;
+        kouka_draw_set(m, 124, np_add(member_seat(m), m, v), 0);
+        break;
+    }
+    case 125:
+    case 126:
+        if (l.code == 126 && !chr_male_chk(m.chr_id))
+            break;
+        if (roll(l, m)) {
+            np_add(member_seat(m), m, -l.val);
+            kouka_draw_set(m, 125, l.val, 0);
+        }
+        break;
+    case 129: {
+        const int n = g_sub.own_seat ? hai_suit_count(g_sub.own_seat, 0) : 0;
+        np_add(member_seat(m), m, (n / 2 + 5) * n);
+        break;
+    }
+    default: break;
+    }
+}
+
+// Card shuffle of the own team.
+void card_shuffle()
+{
+    mjbtlteam& t = *g_sub.own;
+    const int lim = team_member_limit(t);
+    const int held = std::clamp(t.tnp_log_cnt, 0, 5);
+    for (int e = 0; e < held; ++e) {
+        const tnp_log_ent& ent = t.tnp_log[e];
+        if (ent.kind < 0 || ent.kind > 2)
+            continue;
+        for (int i = 0; i < lim; ++i)
+            if (t.member[i].chr_id == ent.chr_id)
+                t.member[i].card_num[ent.kind] = std::min(5, t.member[i].card_num[ent.kind] + 1);
+    }
+    t.tnp_log_cnt = 0;
+    std::memset(t.tnp_log, 0, sizeof t.tnp_log);
+    for (int i = 0; i < lim; ++i)
+        if (t.member[i].no_base_waza)  // the computer's members, not the player's characters
+            kouka_draw_set(t.member[i], 121, 0, 0);
+    if (lim == 0)
+        return;
+    bool any = false;
+    for (int round = 0; round < 5; ++round) {
+        const int start = static_cast<int>((rand_get() & 0xFFFF) % static_cast<uint32_t>(lim));
+        for (int step = 1; step <= lim; ++step) {
+            btl_member& m = t.member[(start + step) % lim];
+            if (m.card_num[0] + m.card_num[1] + m.card_num[2] <= 0)
+                continue;
+            const int k = static_cast<int>(rand_get() % 3);
+            int kind = -1;
+            for (int j = 0; j < 3; ++j)
+                if (m.card_num[(k + j) % 3] > 0)
+                    kind = (k + j) % 3;
+            if (kind < 0)
+                continue;
+            tnp_log_add(t, kind, &m);  // the card leaves the member
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        tnp_log_add(t, 0, nullptr);
+}
+
 void run_line(kouka_line l)
 {
     const bool hostile = is_hostile(l.scope);
@@ -532,12 +616,26 @@ void run_line(kouka_line l)
         gauge_line(l, c == 113);
     } else if (c >= 117 && c <= 121) {
         each([&](btl_member& m) { card_line(l, m); });
+    } else if (c == 122) {
+        card_shuffle();
     } else if (c == 123) {
         if (g_sub.other) {
             g_sub.other->tnp_log_cnt = 0;
             std::memset(g_sub.other->tnp_log, 0, sizeof g_sub.other->tnp_log);
             kouka_draw_set(*g_sub.other_holder, 123, 0, 0);
         }
+    } else if (c == 124 || c == 129) {
+        each([&](btl_member& m) { np_line(l, m); });
+    } else if (c == 125 || c == 126) {
+        if (id == 280) {
+            const int lim = team_member_limit(*g_sub.own);
+            for (int i = 0; i < lim; ++i) {
+                const btl_member& m = g_sub.own->member[i];
+                if (m.chr_id == 24)
+                    l.val += 5 * (m.card_num[0] + m.card_num[1] + m.card_num[2]);
+            }
+        }
+        each([&](btl_member& m) { np_line(l, m); });
     } else if (c == 128) {
         each([&](btl_member& m) {
             if (roll(l, m)) {
@@ -545,6 +643,9 @@ void run_line(kouka_line l)
                 add(m, l, l.turn, l.val, 0);
             }
         });
+    } else if (c == 131) {
+        np_add(g_sub.own_seat, *g_sub.owner, l.val);
+        kouka_draw_set(*g_sub.owner, 131, l.val, 0);
     } else if (c == 132 || c == 133) {
         each([&](btl_member& m) {
             bool changed = false;

@@ -63,18 +63,20 @@ void no_effect()
     cat("を使ったが効果がなかった…");
 }
 
-// Own riichi (or the other seat's) never happened: the stick comes back.
+// A riichi never happened: the seat's stick comes back from the table (the
+// points stay the same in sum; without a stick on the table none is given).
 void riichi_undo(seat_rec* s)
 {
     if (!s || !s->riti)
         return;
     s->riti = 0;
     s->riti_sute = 0;
-    s->ten += 1000;
     if (s->riti_cnt > 0)
         --s->riti_cnt;
-    if (g_ser_game && g_ser_game->sys.riti_bou > 0)
+    if (g_ser_game && g_ser_game->sys.riti_bou > 0) {
         --g_ser_game->sys.riti_bou;
+        s->ten += 1000;
+    }
 }
 
 int slot_of(const seat_rec* s, hai_code c)

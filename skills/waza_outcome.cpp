@@ -1,11 +1,13 @@
 // Outcomes of a pending skill that does not take effect, the guard outcomes,
 // the percentage test on pool B, the team effect slots, the team gauge, the
 // hand-lock watch and the parameter fill before a skill is used.
+#include <algorithm>
 #include <cstring>
 
 #include "flow/rand_deck_b.h"
 #include "mahjong/tumo.h"
 #include "match/ser_lookup.h"
+#include "match/skill_charge.h"
 #include "platform/log.h"
 #include "skills/kouka.h"
 #include "skills/team_turn.h"
@@ -190,6 +192,40 @@ void team_gauge_add(mjbtlteam* team, int n)
         return;
     long long g = static_cast<long long>(team->gauge) + n;
     team->gauge = static_cast<int32_t>(g < 0 ? 0 : g > 99 ? 99 : g);
+}
+
+void team_gauge_charge(mjbtlteam* team)
+{
+    if (!team)
+        return;
+    const ru3_sys* sys = g_ser_game ? &g_ser_game->sys : ru3_sys_cur;
+    const int shown = sys ? std::clamp<int>(sys->dora_cnt, 0, 5) : 0;
+    long long sum = 0;
+    const int n = team_member_limit(*team);
+    for (int i = 0; i < n; ++i) {
+        const btl_member& m = team->member[i];
+        sum += m.bonus[BONUS_GAUGE_CHARGE];
+        if (m.bonus[BONUS_GAUGE_DORA])
+            sum += 10LL * shown;
+    }
+    const long long g = static_cast<long long>(team->gauge) + sum;
+    team->gauge = static_cast<int32_t>(g < 0 ? 0 : g > 99 ? 99 : g);
+}
+
+int team_np_add(mjbtlteam* team, int amount)
+{
+    if (!team)
+        return 0;
+    const int n = team_member_limit(*team);
+    bool share = false;
+    for (int i = 0; i < n; ++i)
+        share |= team->member[i].bonus[BONUS_NP_SHARE] != 0;
+    if (!share)
+        return 0;
+    const seat_rec* seat = ser_seat_get(team);
+    for (int i = 0; i < n; ++i)
+        np_add(seat, team->member[i], amount);
+    return n;
 }
 
 namespace {

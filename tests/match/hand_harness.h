@@ -27,6 +27,9 @@ struct hand_harness {
     // Run once per hand when the deal is done (state 68): crafted hands and
     // wall are written into the server table here.
     std::function<void(ru3_sys&)> after_deal;
+    // Run for each seat's team copy just before the seat answers the deal
+    // select (35): a seat's own skill choice for the deal goes here.
+    std::function<void(int team)> at_deal_select;
     // Run after every step (a script may write the jump state here).
     std::function<void()> each_step;
     bool win_when_possible = false;
@@ -117,8 +120,11 @@ struct hand_harness {
             return;
         g_kari_mas->mode = 0;
         if (s == MST_DEAL_SELECT) {
-            for (int i = 0; i < g_mjgamechr_cnt; ++i)
+            for (int i = 0; i < g_mjgamechr_cnt; ++i) {
+                if (at_deal_select)
+                    at_deal_select(g_mjgamechr[i]->team_no);
                 ser_team_haipai_go(g_mjgamechr[i]->team);
+            }
             return;
         }
         const int t = asked_team(s);

@@ -4,9 +4,11 @@
 // the ledgered points after every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "flow/chr_rec.h"
 #include "flow/para2.h"
@@ -31,7 +33,7 @@ constexpr int SKILL_RON_GRD = 28;   // class 15: answers a call or a ron
 constexpr int SKILL_TUMO_GRD = 29;  // class 16: answers a tsumo
 
 // Connects a two-seat match whose members hold every demo skill.
-void skill_match_connect()
+void skill_match_connect(int layout = MJ_LAYOUT_TWO)
 {
     const bytes_t image = demo_para2_image();
     std::string err;
@@ -56,7 +58,7 @@ void skill_match_connect()
             }
         }
     }
-    g_mj_setting.layout = MJ_LAYOUT_TWO;
+    g_mj_setting.layout = layout;
     mj_main_connect(g_mj_setting);
     g_kari_mas = new kari_mastert{};
 }
@@ -123,6 +125,224 @@ TEST_F(HandSkill, ASkillAtTheDiscardChoiceReturnsToIt)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(server_team(0).waza_use[SKILL_NOW], 1);
     EXPECT_EQ(w->use_cnt, 1);
+}
+
+bool passed_in_order(const std::vector<int32_t>& trace, const std::vector<int32_t>& path)
+{
+    auto it = trace.begin();
+    for (int32_t s : path)
+        if ((it = std::find(it, trace.end(), s)) == trace.end())
+            return false;
+    return true;
+}
+
+// Crafted first hand: hands by seat position and the next live draws.
+void craft(hand_harness& h, const char* dealer, const char* other, const char* draws)
+{
+    h.after_deal = [=, done = false](ru3_sys& t) mutable {
+        if (done)
+            return;
+        done = true;
+        crafter k{t};
+        k.hand(0, dealer ? dealer : "159m26p37s1234z56z");
+        k.hand(1, other ? other : "159m26p37s1234z56z");
+        k.draws(draws);
+    };
+}
+
+TEST_F(HandSkill, GuardsBlockATsumoARonAndAChi)
+{
+    struct row {
+        const char* name;
+        const char* dealer;
+        const char* other;
+        const char* draws;
+        int32_t ask;    // the exchange's question to the guarding team
+        int guard_team;
+        int skill;
+        int call_at;    // the seat's call answered at 267 (chi), or 0
+        std::vector<int32_t> path;
+        std::vector<int32_t> absent;
+    } const rows[] = {
+        {"tsumo", "123m456m789m123p5p", nullptr, "5p", 379, 1, SKILL_TUMO_GRD, 0,
+         {376, 378, 379, 380, 381, 382, 392, 393, 394}, {398, 401}},
+        {"ron", nullptr, "123m456m789m123p9s", "9s", 357, 0, SKILL_RON_GRD, 0,
+         {352, 354, 357, 358, 359, 360, 370, 371}, {398, 401}},
+        {"chi", "159m26p378s12347z", "12m456p789p1s3s5z7z9s", "3m", 276, 0, SKILL_CALL_GRD, 267,
+         {267, 271, 273, 276, 277, 278, 279, 289, 290, 291, 269}, {294, 295}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (&r != &rows[0]) {
+            match_release();
+            para2_unload();
+            skill_match_connect();
+            h = hand_harness{};
+            h.seat_draws = true;
+        }
+        craft(h, r.dealer, r.other, r.draws);
+        h.win_when_possible = r.call_at == 0;
+        bool asked = false;
+        h.script = [&](int32_t s, int team) -> int32_t {
+            if (s == r.ask && team == r.guard_team && !asked) {
+                asked = true;
+                choose(team, r.skill);
+                return r.ask + 1;
+            }
+            if (r.call_at != 0 && s == r.call_at && team == 1) {
+                seat_rec* c = hand_harness::client_seat_at(1);
+                c->naki_take = call_of(*g_mj_client_sys, *c, NAKI_CHI, "12m");
+                return 271;
+            }
+            return -1;
+        };
+        const int32_t stop = r.path.back();
+        EXPECT_TRUE(h.run_to(stop)) << h.fault << " | " << trace();
+        EXPECT_TRUE(passed_in_order(h.trace, r.path))
+            << trace();
+        for (int32_t a : r.absent)
+            EXPECT_EQ(count(a), 0) << a << ": " << trace();
+        EXPECT_TRUE(asked) << trace();
+        EXPECT_EQ(server_team(r.guard_team).waza_use[r.skill], 1);
+    }
+}
+
+TEST_F(HandSkill, ASkillWriting416RollsBackTheRecordWithGaugeUsesAndLedger)
+{
+    std::vector<uint8_t> start;
+    int64_t ledger_start = 0;
+    bool used = false, jumped = false, poisoned = false;
+    h.each_step = [&] {
+        const int32_t s = g_ser_game->mst;
+        if (s == MST_DEAL_SELECT && start.empty()) {
+            start.resize(sizeof(ser_game));
+            std::memcpy(start.data(), &g_ser_mng->rollback, sizeof(ser_game));
+            ledger_start = ten_ledger();
+        }
+        if (s == 69 && !poisoned) {
+            // team 1 is poisoned for the hand on both copies: its seat loses
+            // points at each of its turns, outside settlement
+            poisoned = true;
+            for (mjbtlteam* team : {&server_team(1), &client_team(1)}) {
+                kouka_rec& k = team->member[0].kouka[team->member[0].kouka_count++];
+                k = {};
+                k.type = 135;
+                k.val = 300;
+                k.turn = 150;
+                k.on = 1;
+            }
+        }
+        // the skill applied at the discard choice sends the match to 416
+        if (s == 149 && used && !jumped) {
+            jumped = true;
+            g_ser_game->mst_jump = MST_ROLLBACK;
+        }
+    };
+    h.script = [&](int32_t s, int team) -> int32_t {
+        if (s == 145 && team == 0 && g_ser_game->sys.sute_cnt >= 4 && !used) {
+            used = true;
+            choose(0, SKILL_NOW);
+            return 146;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(h.run_to(420)) << h.fault << " | " << trace();
+    EXPECT_TRUE(h.passed({146, 149, 150, 144, 416, 419, 420})) << trace();
+    EXPECT_NE(ten_ledger(), ledger_start) << "the poison moved points outside settlement";
+    EXPECT_EQ(server_team(0).waza_use[SKILL_NOW], 1);
+    const ser_game& first = *reinterpret_cast<const ser_game*>(start.data());
+    EXPECT_NE(server_team(0).gauge, first.team[0].gauge) << "the draws charged the gauge";
+    ASSERT_TRUE(h.step()) << h.fault;
+    ASSERT_EQ(g_ser_game->mst, MST_HAND_START);
+    ASSERT_TRUE(h.step()) << h.fault;  // the step at 26 applies the rollback
+    ASSERT_EQ(start.size(), sizeof(ser_game));
+    std::vector<uint8_t> now(sizeof(ser_game));
+    std::memcpy(now.data(), g_ser_game, sizeof(ser_game));
+    reinterpret_cast<ser_game*>(now.data())->skill_phase = first.skill_phase;
+    EXPECT_EQ(std::memcmp(now.data(), start.data(), sizeof(ser_game)), 0);
+    EXPECT_EQ(server_team(0).gauge, first.team[0].gauge);
+    EXPECT_EQ(server_team(0).waza_use[SKILL_NOW], 0);
+    EXPECT_EQ(ten_ledger(), ledger_start) << "the ledger is back at its hand-start value";
+    ASSERT_TRUE(h.run_to(145)) << h.fault << " | " << trace();
+}
+
+// Deal-time skills in each of the four passes: the seats' own choices at the
+// deal select (timings 3 and 5), the computer questions at 72 and 104
+// answered with a skill. The guard timing lists nothing, so no counter
+// question is ever asked.
+TEST_F(HandSkill, DealTimeSkillsInEachPass)
+{
+    int hands = 0;
+    h.at_deal_select = [&](int team) {
+        if (hands++ < 2)
+            choose(team, team == 0 ? SKILL_DEAL : SKILL_LATE);
+    };
+    int late2_team = -1;
+    h.script = [&](int32_t s, int team) -> int32_t {
+        if (s == 72 && team == 0) {
+            choose(0, SKILL_AFTER);
+            return 74;
+        }
+        if (s == 104 && late2_team < 0) {
+            late2_team = team;
+            choose(team, SKILL_LATE2);
+            return 106;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(h.run_to(119)) << h.fault << " | " << trace();
+    EXPECT_TRUE(passed_in_order(h.trace, {46, 47, 53, 54, 55, 56, 57, 58, 64, 65, 66, 69, 70, 71, 72, 74, 75, 76, 77,
+                                          78, 84, 85, 86, 87, 90, 91, 92, 93, 94, 100, 101, 102, 103, 104, 106, 107,
+                                          108, 109, 110, 116, 117, 118}))
+        << trace();
+    for (int32_t counter_ask : {59, 79, 95, 111})
+        EXPECT_EQ(count(counter_ask), 0) << trace();
+    EXPECT_EQ(server_team(0).waza_use[SKILL_DEAL], 1);
+    EXPECT_EQ(server_team(0).waza_use[SKILL_AFTER], 1);
+    EXPECT_EQ(server_team(1).waza_use[SKILL_LATE], 1);
+    ASSERT_GE(late2_team, 0);
+    EXPECT_EQ(server_team(late2_team).waza_use[SKILL_LATE2], 1);
+}
+
+// A deal skip (type 126) puts its team first and cancels the other team's
+// pending deal skill for the hand.
+TEST_F(HandSkill, ADealSkipGoesFirstAndCancelsTheOther)
+{
+    int hands = 0;
+    h.at_deal_select = [&](int team) {
+        if (hands++ >= 2)
+            return;
+        client_team(team).luck[0] = team == 0 ? 4000 : 0;  // team 0 would win the order roll
+        choose(team, SKILL_DEAL, team == 1 ? 126 : -1);
+    };
+    h.each_step = [&] {
+        if (g_ser_game->mst == 54) {
+            EXPECT_EQ(g_ser_game->deal_cnt, 1);
+            EXPECT_EQ(g_ser_game->deal_team[0], 1);
+            EXPECT_EQ(server_team(0).act.active, 0);
+            EXPECT_EQ(server_team(0).no_waza, 1);
+        }
+    };
+    ASSERT_TRUE(h.run_to(66)) << h.fault << " | " << trace();
+    EXPECT_TRUE(passed_in_order(h.trace, {46, 53, 54, 55, 56, 57, 58, 64, 65, 66})) << trace();
+    EXPECT_EQ(count(54), 1) << trace();
+    EXPECT_EQ(server_team(1).waza_use[SKILL_DEAL], 1);
+    EXPECT_EQ(server_team(0).waza_use[SKILL_DEAL], 0);
+}
+
+// At four seats the computer is never asked for a deal-time skill: its lists
+// aimed at another team answer nothing.
+TEST(HandSkillFourSeats, NoComputerDealSkill)
+{
+    skill_match_connect(MJ_LAYOUT_P4);
+    hand_harness h;
+    h.seat_draws = true;
+    EXPECT_TRUE(h.run_to(145)) << h.fault;
+    for (int32_t s : {70, 71, 72, 102, 103, 104})
+        EXPECT_EQ(std::count(h.trace.begin(), h.trace.end(), s), 0) << s;
+    EXPECT_TRUE(passed_in_order(h.trace, {66, 69, 118, 119, 145}));
+    match_release();
+    para2_unload();
 }
 
 }  // namespace

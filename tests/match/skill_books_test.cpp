@@ -46,6 +46,17 @@ TEST(WazaUseSet, IntervalOfClassWordOne)
     }
 }
 
+TEST(WazaReqChk, TheRequestedSkillExists)
+{
+    skill_fixture fx{3};
+    request_np_skill(fx);
+    EXPECT_EQ(waza_req_chk(), 1);
+    fx.game().req.waza.uniq_id = 99999;
+    EXPECT_EQ(waza_req_chk(), 0);
+    fx.game().req = {};
+    EXPECT_EQ(waza_req_chk(), 0) << "a cleared request names nothing";
+}
+
 TEST(WazaUseSet, SpendingTheChargeAndKeepingIt)
 {
     skill_fixture fx{2};

@@ -3,6 +3,7 @@
 // gauges it moves and the fragments it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -207,6 +208,83 @@ TEST_F(WazaKoukaSubTest, DrawChoiceSealAndRuleTexts)
     lines({});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(text(), "リーチ禁止がルールになった！！");
+}
+
+// The first skill with a cost, its charge emptied; null when the member has none.
+waza_rec* np_skill(btl_member& m)
+{
+    for (int i = 0; i < member_waza_limit(m); ++i)
+        if (m.waza[i].cost_type != WAZA_COST_FREE && m.waza[i].np_lv_max > 0) {
+            m.waza[i].np = 0;
+            m.waza[i].np_lv = 0;
+            m.waza[i].use_flag = 0;
+            return &m.waza[i];
+        }
+    return nullptr;
+}
+
+TEST_F(WazaKoukaSubTest, NpLinesChargeTheChosenMembers)
+{
+    waza_rec* own = np_skill(fx.member(0, 0));
+    ASSERT_NE(own, nullptr);
+    lines({{124, 0, 150, 0, 1}});
+    run();
+    EXPECT_GT(own->np, 0);
+    const int after_gain = own->np;
+    lines({{125, 0, 100, 100, 1}});  // the owner rolls against itself
+    run();
+    EXPECT_LE(own->np, after_gain);
+}
+
+TEST_F(WazaKoukaSubTest, TeamGaugeChargeAndSharedNp)
+{
+    mjbtlteam& t = fx.team(0);
+    ru3_sys& sys = fx.game().sys;
+    const int shown = std::min<int>(sys.dora_cnt, 5);
+    fx.member(0, 0).bonus[BONUS_GAUGE_CHARGE] = 3;
+    fx.member(0, 1).bonus[BONUS_GAUGE_CHARGE] = 4;
+    fx.member(0, 1).bonus[BONUS_GAUGE_DORA] = 1;
+    struct {
+        int before, want;
+    } rows[] = {{0, 7 + 10 * shown}, {95, 99}};
+    for (auto r : rows) {
+        t.gauge = r.before;
+        team_gauge_charge(&t);
+        EXPECT_EQ(t.gauge, std::min(99, r.want)) << r.before;
+    }
+    fx.member(0, 0).bonus[BONUS_GAUGE_CHARGE] = -50;
+    fx.member(0, 1).bonus[BONUS_GAUGE_DORA] = 0;
+    t.gauge = 10;
+    team_gauge_charge(&t);
+    EXPECT_EQ(t.gauge, 0);
+    team_gauge_charge(nullptr);
+
+    waza_rec* a = np_skill(fx.member(0, 0));
+    waza_rec* b = np_skill(fx.member(0, 1));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(team_np_add(&t, 100), 0) << "nobody carries the share flag";
+    EXPECT_EQ(a->np + b->np, 0);
+    fx.member(0, 1).bonus[BONUS_NP_SHARE] = 1;
+    EXPECT_EQ(team_np_add(&t, 100), team_member_limit(t));
+    EXPECT_GT(a->np, 0);
+    EXPECT_GT(b->np, 0);
+    EXPECT_EQ(team_np_add(nullptr, 100), 0);
+}
+
+// Every line code on every scope, with out-of-table codes and scopes: tiles
+// stay in place, gauges stay in 0..99, and each call answers at most its lines.
+TEST_F(WazaKoukaSubTest, EveryCodeOnEveryScope)
+{
+    for (int code = -1; code <= 250; ++code) {
+        lines({{code, 3, 2, 0, 1 + code % 13}, {code, 0, 1, 50, 14}, {code, 120, 1, 0, 8}});
+        const int n = run(code % 2 ? &fx.member(1, 0) : nullptr);
+        ASSERT_LE(n, 3) << code;
+        ASSERT_EQ(tile_places_fault(&fx.game().sys), "") << code;
+        for (int t = 0; t < 2; ++t) {
+            ASSERT_GE(fx.team(t).gauge, 0);
+            ASSERT_LE(fx.team(t).gauge, 99);
+        }
+    }
 }
 
 // Skills that pick their own lines or members ask for more than exist.

@@ -146,6 +146,24 @@ TEST_F(WazaTypeTest, ExchangesThatMustNotHappen)
     EXPECT_NE(std::memchr(fx.seat(0).hai, fx.team(0).xchg.take[0], 14), nullptr);
 }
 
+TEST_F(WazaTypeTest, UndoneRiichiTakesItsStickBack)
+{
+    ru3_sys& sys = fx.game().sys;
+    seat_rec& s = fx.seat(0);
+    struct {
+        int riti, sticks, ten_change, sticks_after;
+    } rows[] = {{1, 1, 1000, 0}, {1, 0, 0, 0}, {0, 2, 0, 2}};
+    for (auto r : rows) {
+        s.riti = static_cast<uint8_t>(r.riti);
+        sys.riti_bou = static_cast<uint8_t>(r.sticks);
+        const int ten = s.ten;
+        EXPECT_EQ(run(39), name + "は、リーチをなかったことにした！！");
+        EXPECT_EQ(s.ten - ten, r.ten_change) << r.riti << " " << r.sticks;
+        EXPECT_EQ(sys.riti_bou, r.sticks_after);
+        EXPECT_EQ(s.riti, 0);
+    }
+}
+
 TEST_F(WazaTypeTest, CureOfOneMemberWithBothCounters)
 {
     w->lv_param[8] = 2;
@@ -186,6 +204,45 @@ TEST_F(WazaTypeTest, CollectedRiverTilesLeavePlay)
     const int removed = sys.jogai_cnt;
     EXPECT_EQ(run(124), name + "は、２枚しまいこんだ！！CR");
     EXPECT_EQ(sys.jogai_cnt, removed + 2);
+}
+
+// Every effect type, with and without the single-target flag and with a
+// recorded exchange pair, on tables of two seeds: tiles stay in place, the
+// stack balances and the result is a result code.
+TEST(WazaTypeSweep, EveryTypeKeepsTilesAndStack)
+{
+    for (uint32_t seed : {2u, 7u}) {
+        skill_fixture fx{seed};
+        ASSERT_TRUE(fx.ok());
+        waza_rec& w = fx.member(0, 0).waza[0];
+        w.kind = 0;
+        w.sub_num = 0;
+        for (int single = 0; single < 2; ++single)
+            for (int type = 1; type <= 245; ++type) {
+                std::memset(w.lv_param, 0, sizeof w.lv_param);
+                w.lv_param[5] = 3;
+                w.lv_param[6] = 4;
+                w.lv_param[7] = 100;
+                w.lv_param[8] = 2;
+                w.lv_param[9] = 2;
+                w.lv_param[11] = single;
+                w.kouka_type = static_cast<int16_t>(type);
+                mjbtlteam& own = fx.team(0);
+                waza_xchg_clear(own.xchg);
+                waza_xchg_push(own.xchg, fx.seat(0).hai[0], fx.game().sys.sute_log[0].hai);
+                cc_set_waza(w, own, &fx.team(1), nullptr, 0);
+                fx.game().req = own.act;
+                const int depth = ru3_sys_stack.depth;
+                EXPECT_EQ(waza_kouka_on(), 1) << "type " << type;
+                EXPECT_EQ(ru3_sys_stack.depth, depth) << "type " << type;
+                EXPECT_GE(own.log.result, 1u);
+                EXPECT_LE(own.log.result, 5u);
+                std::string f = tile_places_fault(&fx.game().sys);
+                if (f.empty())
+                    f = yama_perm_fault(&fx.game().sys);
+                ASSERT_EQ(f, "") << "type " << type << " seed " << seed << " single " << single;
+            }
+    }
 }
 
 TEST(WazaKind14, EveryOneShotTypeHasItsOwnWord)
