@@ -6,6 +6,8 @@
 
 #include "skills/kouka.h"
 #include "skills/team_turn.h"
+#include "skills/waza_cpu.h"
+#include "mahjong/ru3_sys.h"
 #include "skills/schk.h"
 #include "skills/waza_kouka.h"
 #include "skills/waza_list.h"
@@ -69,3 +71,60 @@ static void BM_WazaKoukaRun(benchmark::State& state)
     state.counters["allocs"] = static_cast<double>(g_allocs - before);
 }
 BENCHMARK(BM_WazaKoukaRun);
+
+// One computer decision at an asked timing on the demo computer team: the
+// computer's list, the pick, and the aim of the chosen skill. The exchange
+// skills (kinds 8 and 12), whose aim runs the exchange planning, are left
+// out here and measured below.
+static void BM_CpuSkillDecision(benchmark::State& state)
+{
+    const int timing = static_cast<int>(state.range(0));
+    skill_fixture fx(1);
+    fx.charge(400);
+    mjbtlteam& team = fx.team(1);
+    for (int s = 0; s < team_member_limit(team); ++s)
+        for (waza_rec& w : team.member[s].waza)
+            if (w.kind == 8 || w.kind == 12)
+                w.timing = 0;
+    seat_rec* own = &fx.seat(1);
+    seat_rec* other = &fx.seat(0);
+    mjgamechr* actor = &fx.actor(1);
+    actor->sute_sel = 0;
+    long chosen = 0;
+    const long before = g_allocs;
+    for (auto _ : state) {
+        ru3_sys_cur->rule_cnt = 0;
+        ru3_sys_cur->rule_mode = 0;
+        waza_list_cpu(timing, team, own, &fx.team(0), other);
+        waza_rec* w = chk_waza(0);
+        if (w) {
+            ++chosen;
+            cc_set_waza(*w, team, nullptr, nullptr, 0);
+            benchmark::DoNotOptimize(cc_waza_set(&team.act.waza, &team, own, &fx.team(0), other, actor));
+        }
+    }
+    state.counters["allocs"] = static_cast<double>(g_allocs - before);
+    state.counters["chosen"] = benchmark::Counter(static_cast<double>(chosen), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CpuSkillDecision)->Arg(1)->Arg(2)->Arg(13);
+
+// The aim of an exchange skill: kind 8 (the give-up choice) and kind 12 (the
+// river exchange pick), two tiles each.
+static void BM_CpuSkillAimExchange(benchmark::State& state)
+{
+    skill_fixture fx(1);
+    mjbtlteam& team = fx.team(1);
+    waza_rec w = fx.member(1, 0).waza[0];
+    w.waza_id = 3;
+    w.kind = static_cast<int16_t>(state.range(0));
+    w.kouka_type = 0;
+    w.lv_param[5] = 2;
+    mjgamechr* actor = &fx.actor(1);
+    const long before = g_allocs;
+    for (auto _ : state) {
+        actor->sute_sel = 0;
+        benchmark::DoNotOptimize(cc_waza_set(&w, &team, &fx.seat(1), &fx.team(0), &fx.seat(0), actor));
+    }
+    state.counters["allocs"] = static_cast<double>(g_allocs - before);
+}
+BENCHMARK(BM_CpuSkillAimExchange)->Arg(8)->Arg(12);

@@ -284,6 +284,14 @@ bool hai_chg_tumo(seat_rec* seat, hai_code tile)
     return true;
 }
 
+bool hai_chg_tumo(seat_rec* seat)
+{
+    if (!seat)
+        return false;
+    const hai_code drawn = seat->hai[tumo_slot(seat)];
+    return drawn ? hai_chg_tumo(seat, drawn) : false;
+}
+
 void hai_list_flip(seat_rec* seat)
 {
     bool marked[14] = {};

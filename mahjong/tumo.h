@@ -29,6 +29,9 @@ int sute_count(const seat_rec* seat);
 void sute_remove(hai_code tile);
 // Removes a hand tile from play and draws; false when the seat lacks the tile.
 bool hai_chg_tumo(seat_rec* seat, hai_code tile);
+// The skills' form: removes the seat's drawn tile from play and draws the
+// next wall tile in its place; false when the drawn-tile slot is empty.
+bool hai_chg_tumo(seat_rec* seat);
 void hai_list_flip(seat_rec* seat);
 void tyankan_clear();
 bool sute_ban_chk(const seat_rec* seat, hai_code tile);

@@ -57,6 +57,9 @@ int team_sub_lines(const mjbtlteam& team, int code)
     return count;
 }
 
+// The referee's list of services sums this up as caps over bases plus
+// bonuses; the words are worked out as the luck rules say in full (the byte
+// sums above, the members' bonuses and effects, the seat when given).
 void act_jk(mjbtlteam* team_p, seat_rec* seat)
 {
     if (!team_p)

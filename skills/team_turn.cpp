@@ -199,6 +199,9 @@ void team_turn(mjbtlteam& team, seat_rec* seat)
     kurayami_set(&team, seat);
 }
 
+// A draw-choice effect stays on the holder: only the draw-request effects
+// are used up here (the referee's list of services says every pending draw
+// effect is deleted; the choice itself is spent when the player chooses).
 void tumo_kouka_set(mjbtlteam& team)
 {
     team.tumo_sel[TUMO_SEL_NATURAL] = 0;

@@ -111,6 +111,9 @@ int waza_list_cpu(int timing, mjbtlteam& team, seat_rec* own, mjbtlteam* other, 
     return g_waza_list.count;
 }
 
+// Asked timing 18 allows no timing class, so the list stays empty and there
+// is no second list to copy into or re-check (the referee's list of services
+// describes one); the answer is always 0.
 int grd_chk_waza(mjbtlteam& team, seat_rec* own, mjbtlteam* other, seat_rec* other_seat)
 {
     g_waza_list.count = 0;

@@ -96,6 +96,22 @@ TEST_F(TableTest, WallQueries)
     EXPECT_EQ(hai_used_count(hai_kind_of(h)), used);
     EXPECT_TRUE(jogai_chk(h));
     EXPECT_EQ(tile_places_fault(t), "");
+
+    // The seat form changes the drawn tile, and only a drawn tile.
+    const int slot = tumo_slot(s);
+    if (!s->hai[slot]) {
+        ASSERT_TRUE(tumo_set(s));
+    }
+    const hai_code drawn = s->hai[slot];
+    ASSERT_TRUE(hai_chg_tumo(s));
+    EXPECT_TRUE(jogai_chk(drawn));
+    EXPECT_NE(s->hai[slot], 0);
+    EXPECT_NE(s->hai[slot], drawn);
+    EXPECT_EQ(tile_places_fault(t), "");
+    seat_rec empty = *s;
+    empty.hai[slot] = 0;
+    EXPECT_FALSE(hai_chg_tumo(&empty));
+    EXPECT_FALSE(hai_chg_tumo(nullptr));
 }
 
 TEST_F(TableTest, UnseenCountsAndDuplicateRepair)

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 
 #include "temp_dir.h"
 #include "cp932.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/json_lite.h"
 #include "tools/lib/tool_io.h"
 
 namespace {
@@ -25,7 +28,7 @@ TEST(Mjskill, ListsTheDemoSkillsWithTheirStates)
     const std::string heal = "{\"id\":8,\"name\":\"" + cp932_to_utf8("癒しの光") +
                              "\",\"kind\":3,\"type\":3,\"timing\":6,\"schk\":0,\"listed\":false}";
     EXPECT_NE(out.find(heal), std::string::npos);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 35);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 36);
 
     std::string at13;
     ASSERT_EQ(mjskill_run({"list", "--timing", "13"}, at13, err), 0);
@@ -67,6 +70,63 @@ TEST(Mjskill, RefusesBadInput)
     EXPECT_EQ(mjskill_run({"list", "--data", dir.path()}, out, err), 2);
     EXPECT_FALSE(err.empty());
     EXPECT_TRUE(out.empty());
+}
+
+// Both computer teams list, pick, aim and use skills at every asked timing
+// over scripted turns; every tile stays in one place after every decision,
+// and one seed replays the same decisions.
+TEST(Mjskill, ComputerTeamsUseSkillsOverScriptedTurns)
+{
+    std::string out, err;
+    ASSERT_EQ(mjskill_run({"cpu", "--seed", "3", "--turns", "6"}, out, err), 0) << err;
+    std::istringstream lines(out);
+    std::string line;
+    std::set<int> timings, used_by[2];
+    int decisions = 0;
+    while (std::getline(lines, line)) {
+        json_value v;
+        ASSERT_TRUE(json_parse(line, v, err)) << err << ": " << line;
+        ++decisions;
+        ASSERT_TRUE(v.get("tiles") && v.get("candidates") && v.get("aim"));
+        EXPECT_EQ(v.get("tiles")->text, "ok") << line;
+        timings.insert(static_cast<int>(v.get("timing")->number));
+        const json_value* choice = v.get("choice");
+        if (choice->is_number()) {
+            // The choice is one of the listed candidates with a nonzero score.
+            bool listed = false;
+            for (const json_value& c : v.get("candidates")->items)
+                listed |= c.get("id")->number == choice->number && c.get("score")->number != 0;
+            EXPECT_TRUE(listed) << line;
+            if (v.get("result")->is_number())
+                used_by[static_cast<int>(v.get("team")->number)].insert(static_cast<int>(choice->number));
+        }
+    }
+    EXPECT_EQ(decisions, 6 * 9 * 2);
+    EXPECT_EQ(timings, (std::set<int>{1, 2, 3, 13, 14, 16, 22, 23, 24}));
+    EXPECT_GE(used_by[0].size(), 3u);
+    EXPECT_GE(used_by[1].size(), 3u);
+
+    std::string again;
+    ASSERT_EQ(mjskill_run({"cpu", "--seed", "3", "--turns", "6"}, again, err), 0) << err;
+    EXPECT_EQ(again, out);
+}
+
+TEST(Mjskill, ComputerUseOverSeededTablesCountsEveryChoice)
+{
+    std::string out, err;
+    ASSERT_EQ(mjskill_run({"cpu", "--seeds", "2", "--turns", "20"}, out, err), 0) << err;
+    json_value v;
+    ASSERT_TRUE(json_parse(out, v, err)) << err;
+    EXPECT_EQ(v.get("tables")->number, 2);
+    EXPECT_EQ(v.get("decisions")->number, 2 * 20 * 9 * 2);
+    EXPECT_EQ(v.get("tiles")->text, "ok");
+    EXPECT_GE(v.get("chosen")->members.size(), 10u);
+
+    std::string one;
+    ASSERT_EQ(mjskill_run({"cpu", "--seed", "1", "--timing", "13"}, one, err), 0) << err;
+    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 2) << "one decision per team";
+    EXPECT_EQ(mjskill_run({"cpu", "--seeds", "0"}, out, err), 1);
+    EXPECT_EQ(mjskill_run({"cpu", "--timing", "x"}, out, err), 1);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ const demo_row rows[] = {
     {17, "ツモ切り強制", 0, 3, 6, 0, 58, 0, 2, 100, 5},
     {18, "透視眼", 5, 0, 0, 0, 190, 0, 1, 0, 0},
     {19, "開局の祈り", 0, 3, 1, 0, 1, 3, 10, 0, 1},
-    {20, "配牌の祈り", 1, 3, 3, 0, 1, 3, 10, 0, 1},
+    {20, "配牌の祈り", 0, 3, 3, 0, 1, 3, 10, 0, 1},
     {21, "配牌後の祈り", 2, 3, 4, 0, 1, 3, 10, 0, 1},
     {22, "遅れた祈り", 0, 3, 5, 0, 1, 3, 10, 0, 1},
     {23, "鳴きの祈り", 0, 3, 9, 0, 1, 3, 10, 0, 1},
@@ -48,8 +48,36 @@ const demo_row rows[] = {
     {33, "宝具", 4, 3, 6, 0, 35, 0, 4000, 0, 1},
     {34, "自動の技", 0, 20, 6, 0, 0, 0, 0, 0, 0},
     {35, "見切り", 5, 0, 0, 0, 189, 0, 1, 0, 0},
+    // class byte 1: the computer never uses it; no timing
+    {36, "控えの祈り", 1, 3, 0, 0, 1, 3, 10, 0, 1},
     {388, "ルール変更", 0, 3, 6, 23, 0, 0, 0, 0, 0},
 };
+
+// The computer's priority (the list priority is 10 minus it) and its use
+// chances in percent: normal, with the own riichi, with the other riichi.
+// Guards come first, then the riichi skill, the deal-time and NP skills;
+// the wall-end skill comes early. Rows not named here take 0 and 40/30/50.
+struct demo_cpu_row {
+    int id;
+    int prio;
+    int pct[3];
+};
+
+const demo_cpu_row cpu_rows[] = {
+    {5, 6, {80, 80, 90}},  {11, 6, {80, 80, 90}}, {28, 6, {80, 80, 90}}, {29, 6, {80, 80, 90}},
+    {32, 6, {80, 80, 90}}, {14, 8, {90, 0, 90}},  {1, 3, {60, 40, 40}},  {12, 3, {60, 40, 40}},
+    {19, 3, {60, 40, 40}}, {20, 3, {60, 40, 40}}, {21, 3, {60, 40, 40}}, {22, 3, {60, 40, 40}},
+    {30, 3, {60, 40, 40}}, {31, 3, {60, 40, 40}}, {8, 4, {60, 60, 80}},  {33, 4, {60, 60, 80}},
+    {2, 2, {50, 30, 60}},  {13, 2, {50, 30, 60}}, {15, 2, {50, 30, 60}}, {34, 9, {90, 90, 90}},  {388, 1, {40, 40, 40}},
+};
+
+demo_cpu_row cpu_row_of(int id)
+{
+    for (const demo_cpu_row& c : cpu_rows)
+        if (c.id == id)
+            return c;
+    return {id, 0, {40, 30, 50}};
+}
 
 std::vector<demo_skill_info> make_list()
 {
@@ -71,7 +99,9 @@ void demo_skill_rows(para2_writer& w)
 {
     for (const demo_row& r : rows) {
         para2_waza_builder b = w.waza(r.id);
-        b.name(r.name).kind(r.kind).type(r.type).timing(r.timing).target(r.target).prio(0).use_pct(70, 40, 40);
+        const demo_cpu_row c = cpu_row_of(r.id);
+        b.name(r.name).kind(r.kind).type(r.type).timing(r.timing).target(r.target).prio(c.prio).use_pct(
+            c.pct[0], c.pct[1], c.pct[2]);
         // NP skills carry their levels up to 15; the others level 0 only.
         const int levels = r.kind == 3 || r.kind == 4 ? PARA2_LEVELS : 1;
         for (int lv = 0; lv < levels; ++lv) {

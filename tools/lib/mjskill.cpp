@@ -3,15 +3,23 @@
 
 #include <time.h>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
+#include "app/rand.h"
+#include "flow/rand_deck_b.h"
+#include "mahjong/cpu_sute.h"
+#include "mahjong/tumo.h"
 #include "cp932.h"
 #include "flow/para2.h"
 #include "skills/kouka.h"
 #include "skills/schk.h"
+#include "skills/team_turn.h"
+#include "skills/waza_cpu.h"
 #include "skills/waza_kouka.h"
 #include "tools/lib/match_check.h"
 #include "skills/waza_list.h"
@@ -230,6 +238,225 @@ int mjskill_all(const std::vector<std::string>& args, std::string& out, std::str
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+// mjskill cpu: the computer's list, pick, aim and the engine for both teams.
+
+const int cpu_timings[] = {1, 2, 3, 13, 14, 16, 22, 23, 24};
+
+struct cpu_stats {
+    long tables = 0;
+    long decisions = 0;
+    std::map<int, long> chosen;  // by skill id
+    std::map<int, long> used;    // aimed and run
+    std::string fault;
+};
+
+// The list's scores as a dry run: the random state and the targets are put
+// back, so the pick that follows draws exactly what it would without it.
+std::string cpu_candidates(mjbtlteam& own, seat_rec* os, mjbtlteam& oth, seat_rec* ts)
+{
+    const rand_state rs = g_rand;
+    const rand_deck deck = g_rand_deck_b;
+    std::string o = "[";
+    for (int i = 0; i < g_waza_list.count; ++i) {
+        waza_list_ent& e = g_waza_list.ent[i];
+        const member_key tgt = e.waza->cpu_tgt;
+        e.waza->cpu_tgt = {};
+        const int score = waza_cpu_score(*e.waza, own, os, &oth, ts);
+        e.waza->cpu_tgt = tgt;
+        o += std::string(i ? "," : "") + "{\"id\":" + std::to_string(e.waza->waza_id) +
+             ",\"member\":" + std::to_string(e.waza->member_id) + ",\"priority\":" + std::to_string(e.priority) +
+             ",\"chance\":" + std::to_string(e.chance) + ",\"score\":" + std::to_string(score) + "}";
+    }
+    g_rand = rs;
+    g_rand_deck_b = deck;
+    return o + "]";
+}
+
+std::string cpu_aim_json(const mjbtlteam& own, int answer)
+{
+    std::string o = "{\"answer\":" + std::to_string(answer) + ",\"target\":" +
+                    std::to_string(own.act.tgt_member) + ",\"named_kind\":" + std::to_string(own.named_kind) +
+                    ",\"limit\":" + std::to_string(own.xchg.limit) + ",\"want\":" + std::to_string(own.xchg.want) +
+                    ",\"pairs\":[";
+    const int n = waza_xchg_count(own.xchg);
+    for (int i = 0; i < n; ++i)
+        o += std::string(i ? "," : "") + "[" + std::to_string(own.xchg.own[i]) + "," +
+             std::to_string(own.xchg.take[i]) + "]";
+    o += "],\"rule_mode\":" + std::to_string(ru3_sys_cur ? ru3_sys_cur->rule_mode : 0) + "}";
+    return o;
+}
+
+// One decision of team k at asked timing t; false on a tile fault.
+bool cpu_decide(skill_fixture& fx, uint32_t seed, int turn, int k, int t, cpu_stats& st, std::string* lines)
+{
+    ser_game& g = fx.game();
+    mjbtlteam& own = fx.team(k);
+    mjbtlteam& oth = fx.team(k + 1);
+    seat_rec* os = &fx.seat(k);
+    seat_rec* ts = &fx.seat(k + 1);
+    mjgamechr& actor = fx.actor(k);
+    ++st.decisions;
+    std::string cands;
+    if (lines) {
+        waza_list(t, own, os, &oth, ts);
+        cands = cpu_candidates(own, os, oth, ts);
+    }
+    const int depth = ru3_sys_stack.depth;
+    int choice = 0, answer = -1, result = -1;
+    std::string aim = "null";
+    if (vlt_waza_list_set(&own, t)) {
+        choice = own.act.waza.waza_id;
+        ++st.chosen[choice];
+        answer = cc_waza_set(&own.act.waza, &own, os, &oth, ts, &actor);
+        if (lines)
+            aim = cpu_aim_json(own, answer);
+        if (answer) {
+            ++st.used[choice];
+            if (choice >= 0 && choice < TEAM_WAZA_IDS)
+                ++own.waza_use[choice];
+            g.req = own.act;
+            const int kind = own.act.waza.kind;
+            result = (kind == 17 || kind == 23 || kind == 25) ? waza_kouka_on_b(nullptr) : waza_kouka_on();
+        }
+        std::memset(&own.act, 0, sizeof own.act);
+        std::memset(&g.req, 0, sizeof g.req);
+    }
+    std::string fault = tile_places_fault(&g.sys);
+    if (fault.empty())
+        fault = yama_perm_fault(&g.sys);
+    if (fault.empty() && ru3_sys_stack.depth != depth)
+        fault = "table-state stack at depth " + std::to_string(ru3_sys_stack.depth);
+    if (lines) {
+        std::string& o = *lines;
+        o += "{\"seed\":" + std::to_string(seed) + ",\"turn\":" + std::to_string(turn) + ",\"timing\":" +
+             std::to_string(t) + ",\"team\":" + std::to_string(k) + ",\"candidates\":" + cands + ",\"choice\":" +
+             (choice ? std::to_string(choice) : "null") + ",\"aim\":" + aim + ",\"result\":" +
+             (result >= 0 ? std::to_string(result) : "null") + ",\"tiles\":";
+        json_put_string(o, fault.empty() ? "ok" : fault);
+        o += "}\n";
+    }
+    if (!fault.empty()) {
+        st.fault = "seed " + std::to_string(seed) + " turn " + std::to_string(turn) + " timing " +
+                   std::to_string(t) + " team " + std::to_string(k) + " skill " + std::to_string(choice) + ": " + fault;
+        return false;
+    }
+    return true;
+}
+
+// One seeded table: turns of draw, decisions at the asked timings for both
+// teams (the team at the turn first), and the computer's discard; 0 turns
+// play until the wall ends.
+bool cpu_table(uint32_t seed, const std::vector<int>& timings, int turns, cpu_stats& st, std::string* lines,
+               std::string& err)
+{
+    skill_fixture fx(seed);
+    if (!fx.ok()) {
+        err = "mjskill: the demo master file was refused";
+        return false;
+    }
+    fx.charge(400);
+    for (int k = 0; k < 2; ++k) {
+        fx.team(k).cpu_flag = 1;
+        cpu_reset(&fx.actor(k));
+    }
+    ++st.tables;
+    for (int turn = 0; turns == 0 || turn < turns; ++turn) {
+        const int k = turn & 1;
+        seat_rec* seat = &fx.seat(k);
+        if (!tumo_set(seat))
+            break;
+        mjgamechr& actor = fx.actor(k);
+        cpu_sute_sel(&actor);
+        fx.team(k).drawn_chosen = actor.sute_sel == tumo_slot(seat);
+        for (int t : timings)
+            for (int side = 0; side < 2; ++side)
+                if (!cpu_decide(fx, seed, turn, k ^ side, t, st, lines))
+                    return false;
+        const int slot = cpu_sute(&actor);
+        hai_code tile = slot >= 0 && slot < 14 ? seat->hai[slot] : 0;
+        if (!tile)
+            tile = seat->hai[tumo_slot(seat)];
+        if (!tile || !sute_set(seat, tile, 0))
+            break;
+        team_turn(fx.team(k), seat);
+        actor.sute_sel = -1;
+    }
+    return true;
+}
+
+int mjskill_cpu(const std::vector<std::string>& args, std::string& out, std::string& err)
+{
+    int seed = 1, timing = 0, seeds = 0, turns = -1;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (a == "--seed" && has_value && parse_int(args[i + 1], seed)) {
+            ++i;
+        } else if (a == "--timing" && has_value && parse_int(args[i + 1], timing) && timing > 0) {
+            ++i;
+        } else if (a == "--seeds" && has_value && parse_int(args[i + 1], seeds) && seeds > 0) {
+            ++i;
+        } else if (a == "--turns" && has_value && parse_int(args[i + 1], turns) && turns >= 0) {
+            ++i;
+        } else {
+            err = "mjskill: bad argument " + a;
+            return 1;
+        }
+    }
+    std::vector<int> timings;
+    if (timing)
+        timings.push_back(timing);
+    else
+        timings.assign(std::begin(cpu_timings), std::end(cpu_timings));
+    cpu_stats st;
+    if (seeds == 0) {
+        if (!cpu_table(static_cast<uint32_t>(seed), timings, turns < 0 ? 1 : turns, st, &out, err))
+            return err.empty() ? 1 : 2;
+        if (!st.fault.empty()) {
+            err = "mjskill: " + st.fault;
+            return 1;
+        }
+        return 0;
+    }
+    for (int s = 1; s <= seeds; ++s) {
+        if (!cpu_table(static_cast<uint32_t>(s), timings, turns < 0 ? 0 : turns, st, nullptr, err)) {
+            if (st.fault.empty())
+                return 2;
+            err = "mjskill: " + st.fault;
+            return 1;
+        }
+    }
+    // The demo skills some asked timing can list.
+    std::set<int> askable;
+    {
+        skill_fixture fx(1);
+        btl_member& m = fx.member(0, 0);
+        for (int k = 0; k < member_waza_limit(m); ++k)
+            for (int t : timings)
+                if (waza_timing_chk(t, m.waza[k]))
+                    askable.insert(m.waza[k].waza_id);
+    }
+    auto counts = [](const std::map<int, long>& c) {
+        std::string o = "{";
+        bool first = true;
+        for (const auto& [id, n] : c) {
+            o += std::string(first ? "" : ",") + "\"" + std::to_string(id) + "\":" + std::to_string(n);
+            first = false;
+        }
+        return o + "}";
+    };
+    std::string never = "[";
+    for (int id : askable)
+        if (!st.chosen.count(id))
+            never += std::string(never.size() > 1 ? "," : "") + std::to_string(id);
+    never += "]";
+    out += "{\"tables\":" + std::to_string(st.tables) + ",\"decisions\":" + std::to_string(st.decisions) +
+           ",\"chosen\":" + counts(st.chosen) + ",\"used\":" + counts(st.used) + ",\"never_chosen\":" + never +
+           ",\"tiles\":\"ok\"}\n";
+    return 0;
+}
+
 }  // namespace
 
 int mjskill_run(const std::vector<std::string>& args, std::string& out, std::string& err)
@@ -238,8 +465,11 @@ int mjskill_run(const std::vector<std::string>& args, std::string& out, std::str
         return mjskill_use(args, out, err);
     if (!args.empty() && args[0] == "all")
         return mjskill_all(args, out, err);
+    if (!args.empty() && args[0] == "cpu")
+        return mjskill_cpu(args, out, err);
     if (args.empty() || args[0] != "list") {
-        err = "usage: mjskill list [--seed N] [--timing T] [--data DIR] | use ID [--seed N] | all [--seeds N]";
+        err = "usage: mjskill list [--seed N] [--timing T] [--data DIR] | use ID [--seed N] | all [--seeds N] | "
+              "cpu [--seed N | --seeds N] [--timing T] [--turns K]";
         return 1;
     }
     int seed = 1, timing = 2;

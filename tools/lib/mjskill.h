@@ -16,6 +16,18 @@
 //   mjskill all [--seeds N]
 // Every demo skill on N seeded tables; stops at the first fault (exit 1),
 // else one line per skill with its line and a last line with tables per second.
+//   mjskill cpu [--seed N] [--timing T] [--turns K]
+// Both demo teams as computer teams: at every scripted turn (draw, the
+// decisions, the computer's discard) each team lists, picks, aims and runs a
+// skill at asked timing T (default the nine asked timings 1, 2, 3, 13, 14,
+// 16, 22, 23, 24); K turns, default 1. One line per decision: the candidates
+// with priority, chance and score, "choice", "aim" (answer, target, named
+// kind, count to exchange, tiles to collect, pairs, rule mode), the engine's
+// "result" and "tiles" ("ok" or the fault; a fault exits 1).
+//   mjskill cpu --seeds N [--timing T] [--turns K]
+// N seeded tables, each played to the end of the wall unless K is given; one
+// line: tables, decisions, how often each skill was chosen and used, and the
+// skills some asked timing lists that were never chosen.
 #pragma once
 
 #include <string>

@@ -30,6 +30,7 @@ public:
     ser_game& game() { return *game_; }
     mjbtlteam& team(int i) { return game_->team[i & 1]; }
     seat_rec& seat(int i) { return game_->sys.seat[i & 1]; }
+    mjgamechr& actor(int i) { return actor_[i & 1]; }
     btl_member& member(int team_no, int slot) { return team(team_no).member[slot]; }
     // Registers both teams with their seats (kouka_team_set).
     void bind();
