@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/act_mes.h"
 #include "app/bgm.h"
@@ -833,8 +834,18 @@ void evt_first_line()
             }
             break;
         }
+    // Only a window-type command is taken here; any other first line is
+    // parsed once, by the runner, so its arguments act once.
     const int first = evt.line;
-    const int id = mes_parse(mes_line(evt.evt_no, first));
+    const char* line = mes_line(evt.evt_no, first);
+    int id = -1;
+    if (line[0] == '#') {
+        const char* colon = std::strchr(line, ':');
+        const std::string name(line + 1, colon ? size_t(colon - line - 1) : std::strlen(line + 1));
+        const int row = mes_cmd_find(name.c_str());
+        if (row >= 0 && is_type_cmd(mes_cmd_tbl[row].id))
+            id = mes_parse(line);
+    }
     if (is_type_cmd(id)) {
         switch (id) {
         case CMD_TYPE_R:
