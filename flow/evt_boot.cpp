@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/fade.h"
 #include "app/file_io.h"
 #include "flow/data_label.h"
 #include "flow/evt_content.h"
 #include "flow/evt_run.h"
 #include "flow/mes_dat.h"
+#include "flow/save.h"
 #include "platform/log.h"
 
 namespace {
@@ -51,7 +53,12 @@ bool evt_harness_begin()
     evt_list_clear();
     evt_list_add(g_harness_evt);
     g_harness_evt = -1;
+    // No slot is chosen after the logo: the stand-in record takes the
+    // story's flags and seen marks.
+    if (!save_rec)
+        save_ptr_set();
     evt_list_init();
+    fade_in();  // the logo left the screen black
     return true;
 }
 
