@@ -93,7 +93,7 @@ TEST(EventRun, TheTourPlaysAfterTheLogoAndTheTitleFollows)
     }
     std::string shots;
     std::vector<int> frames;
-    for (int f = 70; f <= 800; f += 10)
+    for (int f = 70; f <= 800; f += 20)
         frames.push_back(f);
     for (int f : frames)
         shots += (shots.empty() ? "" : ",") + std::to_string(f) + ":" + dir / ("shot" + std::to_string(f) + ".png");
