@@ -111,7 +111,7 @@ private:
 
     void check_event(const ev& e)
     {
-        bool flash_set = false;
+        int flash = 0;  // the flash duration this event has set (0 before any)
         int queued = 0;
         int caption = -1;  // story lines since TYPE_OP, -1 outside
         bool vsel_open = false, in_branch = false;
@@ -176,16 +176,16 @@ private:
                 break;
             }
             case CMD_CFL:
-                if (a.size() >= 4 && std::atoi(a[3].c_str()) == 0)
+                flash = a.size() >= 4 ? std::atoi(a[3].c_str()) : 30;
+                if (flash == 0)
                     fault(at, "flash of no length: " + shown);
-                flash_set = true;
                 break;
             case CMD_WFL: case CMD_WFL_SPD: case CMD_WHITE_IN: case CMD_WHITE_OUT:
-                flash_set = true;
+                flash = std::atoi(a0.c_str()) > 0 ? std::atoi(a0.c_str()) : 30;
                 break;
             case CMD_WCGS:
-                if (!flash_set)
-                    fault(at, "WCGS before any flash duration in this event: " + shown);
+                if (flash == 0)
+                    fault(at, "WCGS with a flash duration of 0: " + shown);
                 break;
             case CMD_MWCG: case CMD_MXCG: case CMD_MWFL:
                 if (++queued == EVT_FX_MAX + 1)
