@@ -85,15 +85,17 @@ TEST(EventRun, TheTourPlaysAfterTheLogoAndTheTitleFollows)
     dir.mkdir("runtime");
     {
         std::ofstream in(dir / "input.txt");
-        // The pointer rests off the choice until frame 520, so the choice
-        // (open from about frame 450) stays up for a few shots.
-        in << "1 move 640 100\n520 move 600 270\n";
-        for (int f = 4; f <= 800; f += 2)
+        // The pointer rests off the choice until frame 600, so the choice
+        // stays up for a few shots: it opens at about frame 450, a little
+        // earlier or later as the sound that SE_WAIT waits for plays out in
+        // real time.
+        in << "1 move 640 100\n600 move 600 270\n";
+        for (int f = 4; f <= 900; f += 2)
             in << f << " press Return\n";
     }
     std::string shots;
     std::vector<int> frames;
-    for (int f = 70; f <= 800; f += 20)
+    for (int f = 70; f <= 900; f += f >= 380 && f < 640 ? 10 : 20)
         frames.push_back(f);
     for (int f : frames)
         shots += (shots.empty() ? "" : ",") + std::to_string(f) + ":" + dir / ("shot" + std::to_string(f) + ".png");
@@ -101,7 +103,7 @@ TEST(EventRun, TheTourPlaysAfterTheLogoAndTheTitleFollows)
                                 " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl "
                                 "ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" + (dir / "config") +
                                 " XDG_RUNTIME_DIR=" + (dir / "runtime") + " TAV_SEED=1 TAV_EVENT=DEMO_TOUR TAV_INPUT=" +
-                                (dir / "input.txt") + " TAV_FRAMES=800 TAV_SHOT=" + shots + " ./tav > " +
+                                (dir / "input.txt") + " TAV_FRAMES=900 TAV_SHOT=" + shots + " ./tav > " +
                                 (dir / "out.txt") + " 2>&1";
     const int status = std::system(command.c_str());
     const std::vector<uint8_t> out_bytes = dir.read("out.txt");
