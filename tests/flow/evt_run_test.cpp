@@ -428,7 +428,7 @@ TEST_F(EvtTest, FileOneReplacesAndUndefinedNumbersPlayRowZero)
 
 // Every script fault is reported with file, event, line and text, and the
 // runner goes on: the event still ends within the watchdog.
-struct mend_case {
+struct fault_case {
     const char* name;
     std::vector<std::string> lines;
     const char* error;  // null: none expected
@@ -444,7 +444,7 @@ TEST_F(EvtTest, ScriptFaultsAreReportedAndPlayedThrough)
         caption.push_back("c" + std::to_string(i));
     caption.push_back("#TYPE_OP_END");
     caption.push_back("after");
-    const mend_case cases[] = {
+    const fault_case cases[] = {
         {"FLASH0", {"#CFL:255:0:0:0", "a"}, nullptr, {"a"}},
         {"WCGS0", {"#WCGS:X", "a"}, nullptr, {"a"}},
         {"QUEUE", queue, "the timed-effect queue is full (64 entries): #MWFL:1", {"q"}},
@@ -463,10 +463,10 @@ TEST_F(EvtTest, ScriptFaultsAreReportedAndPlayedThrough)
     };
     evt_flag_set(200, "BIG");
     std::vector<script> s;
-    for (const mend_case& c : cases)
+    for (const fault_case& c : cases)
         s.push_back({c.name, c.lines});
     load(s);
-    for (const mend_case& c : cases) {
+    for (const fault_case& c : cases) {
         SCOPED_TRACE(c.name);
         evt.flash_time = 0;
         evt_script_error_count = 0;
