@@ -18,6 +18,8 @@
 #include "app/file_io.h"
 #include "app/vg_font.h"
 #include "app/waku.h"
+#include "flow/evt_boot.h"
+#include "flow/evt_run.h"
 #include "flow/para2.h"
 #include "flow/save.h"
 #include "platform/log.h"
@@ -85,6 +87,7 @@ void scene_tail()
         units = uint32_t(logic_tick());
     play_time_add(units);
     act_mes_ctrl();
+    evt_fx_step();
     play_time_fold();
 }
 }  // namespace
@@ -204,6 +207,7 @@ void scene_main()
     case SCENE_BOOT:
         boot_step();
         waku_init();
+        evt_boot();
         act_mes_init();
         break;
     case SCENE_BOOT_DONE:
@@ -225,7 +229,7 @@ void scene_main()
     case SCENE_LOGO_END:
         logo_free();
         entryfree_run();
-        scene_no = SCENE_TITLE_PREP;
+        scene_no = evt_harness_begin() ? SCENE_EVENT_PLAY : SCENE_TITLE_PREP;
         break;
     case SCENE_TITLE_BACK:
         hit_all_off();
@@ -234,6 +238,7 @@ void scene_main()
     case SCENE_TITLE_BACK_DONE:
         bgm_stop();
         entryfree_run();
+        evt_stop();
         scene_plain_free();
         scene_no = SCENE_TITLE_PREP;
         break;
@@ -287,6 +292,10 @@ void scene_main()
         fade_wait_start(SCENE_CG, true);
         break;
     case SCENE_CG:
+        break;
+    case SCENE_EVENT_PLAY:
+        if (evt_harness_main())
+            title_go();
         break;
     case SCENE_CG_END:
         scene_plain_free();

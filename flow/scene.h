@@ -33,6 +33,7 @@ enum scene_number : int {
     SCENE_CG_START = 55,
     SCENE_CG = 56,
     SCENE_CG_END = 57,
+    SCENE_EVENT_PLAY = 60,  // the event named by TAV_EVENT (test harness)
 };
 
 extern int scene_no;

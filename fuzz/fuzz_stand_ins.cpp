@@ -9,7 +9,8 @@ void HtmlLogPrint(const char*, ...) {}
 void HtmlLogRed(const char*, ...) {}
 void HtmlLogBreak() {}
 
-// The save record's target needs the game's save code, which this build
-// leaves out.
+// The save record's and the event scripts' targets need the game's code,
+// which this build leaves out.
 #include "tools/lib/fuzz_targets.h"
 const fuzz_target* fuzz_target_save() { return nullptr; }
+const fuzz_target* fuzz_target_events() { return nullptr; }

@@ -1,12 +1,14 @@
 // The data files the game cannot start without: an archive TAV_BASE.DAT
 // holding the quad effect's text under "DID_BIC_FX" and a small master
-// parameter file under "DID_VLT_PARA2_DAT", and the list file TAV_BOOT.DAT
+// parameter file under "DID_VLT_PARA2_DAT", the two event-script files
+// holding only the "OFF" event, and the list file TAV_BOOT.DAT
 // naming it, written with the project's own writers.
 #pragma once
 
 #include "test_paths.h"
 #include "temp_dir.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/mes_writer.h"
 #include "tools/lib/para2_writer.h"
 #include "tools/lib/tool_io.h"
 
@@ -31,9 +33,15 @@ inline void write_effect_archive(const TempDir& dir, const std::string& folder, 
     arc_item para2;
     para2.label = PARA2_LABEL;
     para2.data = para2_writer(1, 1, 1).build();
+    // The two event-script files: each only the "OFF" event.
+    arc_item mes0, mes1;
+    mes0.label = MES_LABEL_00;
+    mes0.data = mes_writer().event("OFF", {"#END"}).build();
+    mes1.label = MES_LABEL_01;
+    mes1.data = mes_writer().event("OFF", {"#END"}).build();
     bytes_t archive;
     std::string list, error;
-    ASSERT_TRUE(arc_write({fx, para2}, archive, error)) << error;
+    ASSERT_TRUE(arc_write({fx, para2, mes0, mes1}, archive, error)) << error;
     ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
     dir.write(folder + "TAV_BASE.DAT", archive);
     dir.write(folder + "TAV_BOOT.DAT", list);

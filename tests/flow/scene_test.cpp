@@ -12,9 +12,11 @@
 #include "app/sys_file.h"
 #include "app/tex.h"
 #include "temp_dir.h"
+#include "flow/mes_dat.h"
 #include "flow/para2.h"
 #include "flow/save.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/mes_writer.h"
 #include "tools/lib/para2_writer.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +82,21 @@ protected:
         }
         return seen;
     }
-    void archive(const std::vector<std::string>& labels)
+    // The two event-script files, each only the "OFF" event.
+    static std::vector<arc_item> mes_items()
+    {
+        std::vector<arc_item> items(2);
+        items[0].label = MES_LABEL_00;
+        items[0].data = mes_writer().event("OFF", {"#END"}).build();
+        items[1].label = MES_LABEL_01;
+        items[1].data = mes_writer().event("OFF", {"#END"}).build();
+        return items;
+    }
+    void archive(const std::vector<std::string>& labels, bool with_scripts = true)
     {
         std::vector<arc_item> items;
+        if (with_scripts)
+            items = mes_items();
         for (const std::string& l : labels) {
             arc_item it;
             it.label = l;
@@ -116,8 +130,9 @@ namespace {
 std::string g_fatal_text;
 }
 
-// Without its master file the game cannot run: start-up stops with the
-// reason; a file that is there but damaged is refused the same way.
+// Without its master file or its script files the game cannot run:
+// start-up stops with the reason; a file that is there but damaged is
+// refused the same way.
 TEST_F(SceneTest, StartUpStopsWithoutAUsableMasterFile)
 {
     const file_io_services saved = file_io;
@@ -126,19 +141,33 @@ TEST_F(SceneTest, StartUpStopsWithoutAUsableMasterFile)
         const char* what;
         bytes_t data;
         const char* reason;
-    } cases[] = {{"missing", {}, "no archive defines this label"},
-                 {"truncated", bytes_t(16, 0), "DID_VLT_PARA2_DAT"}};
+        bool scripts;
+    } cases[] = {{"missing", {}, "no archive defines this label", true},
+                 {"truncated", bytes_t(16, 0), "DID_VLT_PARA2_DAT", true},
+                 {"no scripts", {}, "DID_MES_00_DAT", false},
+                 {"refused script", bytes_t(8, 0), "DID_MES_00_DAT", false}};
     for (const auto& c : cases) {
         g_fatal_text.clear();
         if (c.data.empty()) {
-            archive({"CID_LOGO"});
+            archive(c.scripts ? std::vector<std::string>{"CID_LOGO"} : std::vector<std::string>{PARA2_LABEL},
+                    c.scripts);
         } else {
+            std::vector<arc_item> items = mes_items();
             arc_item it;
-            it.label = PARA2_LABEL;
+            it.label = c.scripts ? PARA2_LABEL : MES_LABEL_00;
             it.data = c.data;
+            if (c.scripts) {
+                items.push_back(it);
+            } else {
+                items[0] = it;
+                arc_item para2;
+                para2.label = PARA2_LABEL;
+                para2.data = para2_writer(1, 1, 1).build();
+                items.push_back(para2);
+            }
             bytes_t data;
             std::string list, error;
-            ASSERT_TRUE(arc_write({it}, data, error)) << error;
+            ASSERT_TRUE(arc_write(items, data, error)) << error;
             ASSERT_TRUE(tool_write_file(dir / "A.DAT", data));
             ASSERT_TRUE(list_write({"A.DAT"}, list, error));
             ASSERT_TRUE(tool_write_file(dir / "L.DAT", bytes_t(list.begin(), list.end())));

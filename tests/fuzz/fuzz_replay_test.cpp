@@ -75,7 +75,9 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
     std::mt19937 rng(12345);
     // Readers that go through files cost more a round.
     // The save record's target copies a whole record a round.
-    const int rounds = GetParam() == "save"                                ? 200
+    // The event scripts' target plays each event for many frames a round.
+    const int rounds = GetParam() == "events"                              ? 150
+                       : GetParam() == "save"                              ? 200
                        : GetParam() == "filectrl" || GetParam() == "pack" ? 250
                        : GetParam() == "lag"                               ? 1000
                                                                            : 2000;
@@ -86,7 +88,7 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay,
-                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "save"),
+                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "save", "events"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The demo data set builder: generated pictures, sounds and music packed
 // with the project's writers into the archives of content set A.
+#include "tools/lib/demo_story.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demo_skills.h"
 
@@ -356,6 +357,10 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     para2.label = PARA2_LABEL;
     para2.data = demo_para2_image();
     base.push_back(std::move(para2));
+    // The demo story: its scripts and pictures, sounds and voices.
+    std::vector<arc_item> story_se, story_voices;
+    if (!demo_story_items(source_dir, base, story_se, story_voices, error))
+        return false;
     if (!archive_refresh(game_dir + "/TAV_BASE.DAT", base, report, error))
         return false;
 
@@ -367,6 +372,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         item.data = system_sound(n);
         se.push_back(std::move(item));
     }
+    for (arc_item& item : story_se)
+        se.push_back(std::move(item));
     if (!archive_refresh(game_dir + "/TAV_SE.DAT", se, report, error))
         return false;
 
@@ -378,6 +385,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         item.data = demo_voice(n);
         voices.push_back(std::move(item));
     }
+    for (arc_item& item : story_voices)
+        voices.push_back(std::move(item));
     if (!archive_refresh(game_dir + "/TAV_VOI.DAT", voices, report, error))
         return false;
 

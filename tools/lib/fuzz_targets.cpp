@@ -256,6 +256,9 @@ std::vector<bytes_t> seeds_lag()
 // The save record's target lives with the game's save code
 // (tools/lib/fuzz_save.cpp); the reader-only fuzz build answers null.
 const fuzz_target* fuzz_target_save();
+// The event scripts' target lives with the event runner
+// (tools/lib/fuzz_events.cpp); the reader-only fuzz build answers null.
+const fuzz_target* fuzz_target_events();
 
 const std::vector<fuzz_target>& fuzz_targets()
 {
@@ -267,6 +270,8 @@ const std::vector<fuzz_target>& fuzz_targets()
         };
         if (const fuzz_target* save = fuzz_target_save())
             t.push_back(*save);
+        if (const fuzz_target* events = fuzz_target_events())
+            t.push_back(*events);
         return t;
     }();
     return targets;

@@ -73,6 +73,11 @@ bytes_t mes_writer::build() const
 
 bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err)
 {
+    return mes_text_parse(text, out, err, nullptr);
+}
+
+bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err, mes_text_lines* where)
+{
     std::string label;
     std::vector<std::string> lines;
     bool open = false;
@@ -97,6 +102,10 @@ bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err)
             continue;
         if (line[0] == '*') {
             close();
+            if (where) {
+                where->label_line.push_back(line_no);
+                where->line.emplace_back();
+            }
             label = line.substr(1);
             open = true;
             continue;
@@ -113,6 +122,8 @@ bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err)
             return false;
         }
         lines.push_back(std::move(sjis));
+        if (where)
+            where->line.back().push_back(line_no);
     }
     close();
     return true;

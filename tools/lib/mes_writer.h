@@ -35,3 +35,10 @@ private:
 // stored as Shift-JIS. False with the reason (and its line number) on a
 // line before the first event or text with no Shift-JIS form.
 bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err);
+// The same, also giving where each event and each of its lines stand in
+// the text (line numbers from 1), in the order of out's events.
+struct mes_text_lines {
+    std::vector<int> label_line;
+    std::vector<std::vector<int>> line;
+};
+bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err, mes_text_lines* where);

@@ -1,0 +1,35 @@
+// The game's event labels and script flags.
+#include "flow/evt_content.h"
+
+#include "flow/mes_dat.h"
+
+namespace {
+
+struct label_row {
+    int no;
+    const char* label;
+};
+
+// Explanation events, the talk events before the demo opponent (character
+// 3), its follow-up events after a win, and the demo story's own events.
+const label_row labels[] = {
+    {1, "SETU_RULE"},    {2, "SETU_HERO"},      {3, "SETU_START"},     {4, "SETU_SAVE"},
+    {103, "C03_1ST"},    {104, "C03_2ND"},      {404, "H_C03"},        {405, "HS_C03"},
+    {900, "DEMO_TOUR"},  {901, "DEMO_CALL1"},   {902, "DEMO_CALL2"},   {903, "DEMO_EXIT"},
+    {904, "DEMO_SHOP"},  {905, "DEMO_ENDING"},  {906, "DEMO_TYPEH"},   {907, "DEMO_ADDED"},
+};
+
+const label_row flags[] = {
+    {EVT_FLAG_DEMO_MET, "DEMO_MET"},
+};
+
+}  // namespace
+
+void evt_content_fill()
+{
+    evt_label_reset();
+    for (const label_row& r : labels)
+        evt_label_set(r.no, r.label);
+    for (const label_row& r : flags)
+        evt_flag_set(r.no, r.label);
+}

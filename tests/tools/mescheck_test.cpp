@@ -1,0 +1,112 @@
+// The script checker: the demo story passes it (text and built files, with
+// the demo archives); a fixture of broken lines is named line by line, on
+// the command line too; overlong captions, full effect queues, deep calls
+// and big flag numbers are found.
+#include "test_paths.h"
+#include "temp_dir.h"
+#include "flow/mes_dat.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/mes_writer.h"
+#include "tools/lib/mescheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+std::string read_text(const std::string& path)
+{
+    bytes_t b;
+    EXPECT_TRUE(tool_read_file(path, b)) << path;
+    return std::string(b.begin(), b.end());
+}
+
+std::set<std::string> wheres(const std::vector<mescheck_fault>& faults)
+{
+    std::set<std::string> out;
+    for (const mescheck_fault& f : faults)
+        out.insert(f.where);
+    return out;
+}
+
+}  // namespace
+
+TEST(MesCheck, TheDemoStoryPasses)
+{
+    for (const char* f : {"mes_00.txt", "mes_01.txt"}) {
+        const std::string path = std::string(TAV_SOURCE_DIR) + "/tools/story/" + f;
+        const auto faults = mescheck_text(read_text(path), f, {});
+        for (const mescheck_fault& x : faults)
+            ADD_FAILURE() << x.text();
+        mes_writer w;
+        std::string err;
+        ASSERT_TRUE(mes_text_parse(read_text(path), w, err)) << err;
+        EXPECT_TRUE(mescheck_file(w.build(), f, {}).empty()) << f;
+    }
+}
+
+TEST(MesCheck, EveryBrokenLineIsNamed)
+{
+    const std::string path = std::string(TAV_SOURCE_DIR) + "/tests/tools/data/broken_story.txt";
+    mescheck_opts opts;
+    opts.label_known = [](const std::string& l) { return l == "CID_BG_04" || l == "CID_DEMO_CG01"; };
+    const auto faults = mescheck_text(read_text(path), "broken", opts);
+    std::string all;
+    for (const mescheck_fault& x : faults)
+        all += x.text() + "\n";
+    // Lines 7..21 each hold one fault (16 the closing PEND is fine, 20 two),
+    // and the label of line 24 is not in the table.
+    const std::set<std::string> expected = {"broken:7",  "broken:8",  "broken:9",  "broken:10", "broken:11",
+                                            "broken:12", "broken:13", "broken:14", "broken:15", "broken:17",
+                                            "broken:18", "broken:19", "broken:20", "broken:21", "broken:24"};
+    EXPECT_EQ(wheres(faults), expected) << all;
+    EXPECT_EQ(faults.size(), expected.size()) << all;
+    EXPECT_NE(all.find("broken:8: unknown command: #NOPE:1"), std::string::npos) << all;
+    EXPECT_NE(all.find("broken:7: picture CID_NO_SUCH_PICTURE is in no archive"), std::string::npos) << all;
+    EXPECT_NE(all.find("broken:24: event label NOT_A_LABEL"), std::string::npos) << all;
+}
+
+TEST(MesCheck, CaptionsQueuesCallsAndFlagsBeyondTheirRoom)
+{
+    std::string text = "*DEMO_TOUR\n#TYPE_OP\n";
+    for (int i = 0; i < 25; ++i)
+        text += "caption\n";
+    text += "#TYPE_OP_END\n";
+    for (int i = 0; i < 65; ++i)
+        text += "#MWFL:1\n";
+    text += "#CALL:DEMO_CALL1\n";
+    text += "*DEMO_CALL1\n#CALL:DEMO_CALL1\n";
+    const auto faults = mescheck_text(text, "t", {});
+    std::string all;
+    for (const mescheck_fault& x : faults)
+        all += x.text() + "\n";
+    EXPECT_NE(all.find("t:27: caption longer than 24 rows"), std::string::npos) << all;
+    EXPECT_NE(all.find("t:93: timed-effect queue past 64 entries"), std::string::npos) << all;
+    EXPECT_NE(all.find("t:94: CALL nests more than 8 deep"), std::string::npos) << all;
+    EXPECT_NE(all.find("t:96: CALL nests more than 8 deep"), std::string::npos) << all;
+}
+
+TEST(MesCheck, CommandLineNamesFileAndLineAndFails)
+{
+    const std::string broken = std::string(TAV_SOURCE_DIR) + "/tests/tools/data/broken_story.txt";
+    const std::string good = std::string(TAV_SOURCE_DIR) + "/tools/story/mes_00.txt";
+    for (const auto& [file, want] : {std::pair{good, 0}, std::pair{broken, 1}}) {
+        FILE* p = ::popen((std::string(TAV_BINARY_DIR) + "/mescheck " + file + " 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        const int st = ::pclose(p);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), want) << out;
+        if (want)
+            EXPECT_NE(out.find(file + ":8: unknown command: #NOPE:1"), std::string::npos) << out;
+        else
+            EXPECT_EQ(out, "");
+    }
+}

@@ -1,0 +1,158 @@
+// The demo story's scripts, pictures, sounds and voices.
+#include "tools/lib/demo_story.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "flow/mes_dat.h"
+#include "flow/mes_parse.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/mes_writer.h"
+#include "tools/lib/mescheck.h"
+#include "tools/lib/sound_writer.h"
+#include "tools/lib/texfile_writer.h"
+
+namespace {
+
+void set_px(image_rgba& im, int x, int y, uint32_t argb)
+{
+    if (x < 0 || y < 0 || x >= int(im.w) || y >= int(im.h))
+        return;
+    uint8_t* p = &im.rgba[(size_t(y) * im.w + x) * 4];
+    p[0] = uint8_t(argb >> 16);
+    p[1] = uint8_t(argb >> 8);
+    p[2] = uint8_t(argb);
+    p[3] = uint8_t(argb >> 24);
+}
+
+image_rgba plain(uint32_t w, uint32_t h, uint32_t argb)
+{
+    image_rgba im;
+    im.w = w;
+    im.h = h;
+    im.rgba.resize(size_t(w) * h * 4);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            set_px(im, int(x), int(y), argb);
+    return im;
+}
+
+// A standing figure: a labelled panel in the middle of a clear picture.
+image_rgba stand_picture(const char* label)
+{
+    image_rgba im = plain(1280, 720, 0);
+    const image_rgba panel = demo_placeholder(label, 360, 600);
+    for (uint32_t y = 0; y < panel.h; ++y)
+        for (uint32_t x = 0; x < panel.w; ++x) {
+            const uint8_t* s = &panel.rgba[(size_t(y) * panel.w + x) * 4];
+            uint8_t* d = &im.rgba[(size_t(y + 120) * im.w + x + 460) * 4];
+            std::copy(s, s + 4, d);
+        }
+    return im;
+}
+
+// The cursor of the visual choice: a light bar.
+image_rgba vsel_cursor()
+{
+    image_rgba im = plain(430, 40, 0x60f0e0a0);
+    for (int x = 0; x < 430; ++x) {
+        set_px(im, x, 0, 0xfff0e0a0);
+        set_px(im, x, 39, 0xfff0e0a0);
+    }
+    return im;
+}
+
+bool picture(const char* label, const image_rgba& image, std::vector<arc_item>& items, std::string& error)
+{
+    arc_item item;
+    item.label = label;
+    if (!texfile_write(image, 0, 0, true, item.data, error)) {
+        error = std::string(label) + ": " + error;
+        return false;
+    }
+    items.push_back(std::move(item));
+    return true;
+}
+
+// A sound effect of the story: a short chime, its pitch by number.
+bytes_t chime(int n)
+{
+    const uint32_t rate = 22050;
+    pcm_t pcm = pcm_tone(rate, 1, 523.25 * std::pow(2.0, n / 6.0), rate / 4, 8000);
+    const uint32_t frames = pcm.frames();
+    for (uint32_t i = 0; i < frames; ++i)
+        pcm.samples[i] = int16_t(pcm.samples[i] * double(frames - i) / frames);
+    return wave_write(pcm);
+}
+
+}  // namespace
+
+bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base, std::vector<arc_item>& se,
+                      std::vector<arc_item>& voices, std::string& error)
+{
+    // Pictures.
+    struct { const char* label; int kind; } pics[] = {
+        {"CID_BG_04", 0}, {"CID_BG_05", 0}, {"CID_BG_11", 0}, {"CID_BG_14", 0}, {"CID_DEMO_CG01", 0},
+        {"CID_DEMO_CG02", 0}, {"CID_CHR_STAND_C01", 1}, {"CID_CHR_STAND_C03", 1}, {"CID_KURO", 2},
+        {"CID_SIRO", 3}, {"CID_VSEL_BG", 4}, {"CID_VSEL_ACT", 5},
+    };
+    for (const auto& p : pics) {
+        const image_rgba im = p.kind == 0 ? demo_placeholder(p.label, 1280, 720)
+                              : p.kind == 1 ? stand_picture(p.label)
+                              : p.kind == 2 ? plain(1280, 720, 0xff000000)
+                              : p.kind == 3 ? plain(1280, 720, 0xffffffff)
+                              : p.kind == 4 ? plain(1280, 520, 0xa0101828)
+                                            : vsel_cursor();
+        if (!picture(p.label, im, base, error))
+            return false;
+    }
+    // Sound effects of the story's sound table.
+    for (int i = 0; evt_se_tbl[i].label[0]; ++i) {
+        arc_item item;
+        item.label = evt_se_tbl[i].label;
+        item.data = chime(i);
+        se.push_back(std::move(item));
+    }
+    // Voices.
+    arc_item v;
+    v.label = "VID_VLS_C03_A_001";
+    v.data = demo_voice(3);
+    voices.push_back(std::move(v));
+
+    std::set<std::string> known;
+    for (const auto* list : {&base, &se, &voices})
+        for (const arc_item& i : *list)
+            known.insert(i.label);
+    mescheck_opts opts;
+    opts.label_known = [&](const std::string& l) { return known.count(l) > 0; };
+
+    const char* files[2][2] = {{"mes_00.txt", MES_LABEL_00}, {"mes_01.txt", MES_LABEL_01}};
+    for (const auto& f : files) {
+        const std::string path = source_dir + "/tools/story/" + f[0];
+        bytes_t bytes;
+        if (!tool_read_file(path, bytes)) {
+            error = path + ": cannot read the story";
+            return false;
+        }
+        const std::string text(bytes.begin(), bytes.end());
+        const std::vector<mescheck_fault> faults = mescheck_text(text, path, opts);
+        if (!faults.empty()) {
+            error = "the demo story does not pass the script check:";
+            for (const mescheck_fault& x : faults)
+                error += "\n" + x.text();
+            return false;
+        }
+        mes_writer w;
+        std::string err;
+        if (!mes_text_parse(text, w, err)) {
+            error = path + ": " + err;
+            return false;
+        }
+        arc_item item;
+        item.label = f[1];
+        item.data = w.build();
+        base.push_back(std::move(item));
+    }
+    return true;
+}
