@@ -131,8 +131,9 @@ table_blk* table_blk_of(const mjgamechr* a)
     return b.built && b.actor == a ? &b : nullptr;
 }
 
-void mjgamechr_draw_init(mjgamechr* a, int layout)
+void mjgamechr_draw_init(mjgamechr* a)
 {
+    const int layout = g_table_layout;
     if (!a || !pos_ok(layout, a->disp_no))
         return;
     table_blk& b = blocks[a->disp_no];
@@ -254,7 +255,7 @@ void table_screen_load(int layout)
 {
     table_tex_load(layout);
     for (int i = 0; i < g_mjgamechr_cnt && i < MJGAMECHR_MAX; ++i)
-        mjgamechr_draw_init(g_mjgamechr[i], layout);
+        mjgamechr_draw_init(g_mjgamechr[i]);
 }
 
 void table_screen_release()

@@ -102,13 +102,14 @@ void table_tex_free();
 // null, its index is outside 0..3 or its block is not built.
 table_blk* table_blk_of(const mjgamechr* a);
 
-// Builds the block of an actor at its display index for the layout, with
+// Builds the block of an actor at its display index for the layout whose
+// table textures are loaded (g_table_layout), with
 // its layout row and atlas sets: every sprite created hidden in a fixed
 // order (spare and reserved handles left out), the seat's pictures by the
 // code name of member slot 0, a member block per member below the team's
 // member count. Needs the actor's team copy; does nothing for a null actor,
 // an index outside the layout or a layout other than 1 and 2.
-void mjgamechr_draw_init(mjgamechr* a, int layout);
+void mjgamechr_draw_init(mjgamechr* a);
 // Releases everything mjgamechr_draw_init built for the actor.
 void mjgamechr_draw_end(mjgamechr* a);
 
