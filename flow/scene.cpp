@@ -20,6 +20,7 @@
 #include "app/waku.h"
 #include "flow/para2.h"
 #include "flow/save.h"
+#include "match/mj_main.h"
 #include "platform/log.h"
 
 #include <cstdio>
@@ -276,9 +277,10 @@ void scene_main()
         entryfree_run();
         rend_direct_switch = 0;
         scene_no = SCENE_MATCH;
-        scene_plain_show("シーン３６　対局");
+        mj_main_init();
         break;
     case SCENE_MATCH:
+        mj_main();
         break;
     case SCENE_CG_START:
         entryfree_run();
