@@ -21,6 +21,7 @@
 #include "flow/demo_match.h"
 #include "flow/para2.h"
 #include "flow/save.h"
+#include "match/mj_main.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
 
@@ -287,9 +288,11 @@ void scene_main()
         entryfree_run();
         rend_direct_switch = 0;
         scene_no = SCENE_MATCH;
-        scene_plain_show("シーン３６　対局");
+        g_mj_table_live = 1;  // the game shows the table; tools and tests run headless
+        mj_main_init();
         break;
     case SCENE_MATCH:
+        mj_main();
         break;
     case SCENE_CG_START:
         entryfree_run();

@@ -77,6 +77,9 @@ void mj_main_exit();
 void kari_mas();
 void draw_wat();
 void act_chr();
+// Whether the draw dispatcher presents (and so acknowledges) the state;
+// 421 and 422 count, though they are never acknowledged.
+bool draw_has_presentation(int32_t state);
 
 // Every static a match leaves behind, set back as a new match expects them
 // (the deal builder's memory, the seats' handler state, the speech-line

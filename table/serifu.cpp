@@ -20,7 +20,7 @@
 #include "match/team_rec.h"
 #include "platform/input_words.h"
 
-serifu_slot g_serifu[SERIFU_SLOTS];
+serifu_slot g_serifu_slot[SERIFU_SLOTS];
 serifu_slot* g_serifu_cur;
 
 namespace {
@@ -41,7 +41,7 @@ bool auto_on(int cls, int& wait)
 
 serifu_slot* slot_of(mjgamechr* a)
 {
-    for (serifu_slot& s : g_serifu)
+    for (serifu_slot& s : g_serifu_slot)
         if (s.busy && s.owner == a)
             return &s;
     return nullptr;
@@ -78,7 +78,7 @@ int serifu_class(int type)
 serifu_slot* serifu_alloc()
 {
     for (int i = 0; i < SERIFU_SLOTS; ++i) {
-        serifu_slot& s = g_serifu[i];
+        serifu_slot& s = g_serifu_slot[i];
         if (s.busy)
             continue;
         s.busy = 1;
@@ -184,7 +184,7 @@ void serifu_draw_off()
 
 void serifu_all_off()
 {
-    for (serifu_slot& s : g_serifu)
+    for (serifu_slot& s : g_serifu_slot)
         if (s.busy || s.window || s.face || s.text || s.target)
             serifu_draw_ex_off(&s);
     g_serifu_cur = nullptr;
@@ -209,7 +209,7 @@ void serifu_draw_on()
         s->waza_id = keep.waza_id;
         s->se_no = keep.se_no;
     }
-    for (serifu_slot& o : g_serifu)
+    for (serifu_slot& o : g_serifu_slot)
         if (&o != s && o.busy && (o.window || o.text))
             serifu_draw_ex_off(&o);
     s->owner = owner;
@@ -348,7 +348,7 @@ int32_t hint_ctrl() { return 0; }
 
 void table_talk_reset()
 {
-    std::memset(g_serifu, 0, sizeof g_serifu);
+    std::memset(g_serifu_slot, 0, sizeof g_serifu_slot);
     g_serifu_cur = nullptr;
     hint_switch = 0;
 }

@@ -44,7 +44,7 @@ struct serifu_slot {
     int32_t se_no;
 };
 
-extern serifu_slot g_serifu[SERIFU_SLOTS];
+extern serifu_slot g_serifu_slot[SERIFU_SLOTS];
 extern serifu_slot* g_serifu_cur;
 
 // The voice class of a line type: 1 mahjong lines (0-6), 2 four-seat

@@ -1,5 +1,6 @@
-// The table screen's resources around the match: loaded when the table
-// screen shows the match, released at its end, and every table/ static
+// The table screen's resources around the match: the table textures loaded
+// when the table screen shows the match (the driver then builds each
+// actor's block), everything released at its end, and every table/ static
 // cleared at the match's set-up and exit.
 #include "match/mj_main.h"
 #include "table/table_blk.h"
@@ -11,7 +12,7 @@ void mj_table_res_load(int32_t layout)
     // Headless matches (tests, the match simulator) show nothing.
     if (!g_mj_table_live)
         return;
-    table_screen_load(layout);
+    table_tex_load(layout);
 }
 
 void mj_table_res_free()

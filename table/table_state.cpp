@@ -6,7 +6,7 @@
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
 
-void hand_start_state()
+void hand_start_apply()
 {
     mj_kyoku_reset();
     for (int i = 0; i < g_mjgamechr_cnt && i < MJGAMECHR_MAX; ++i)
@@ -16,7 +16,7 @@ void hand_start_state()
         }
 }
 
-void kubari_st_state()
+void kubari_st_apply()
 {
     ru3_sys* t = g_mj_client_sys;
     if (!t)
@@ -26,4 +26,4 @@ void kubari_st_state()
         hai_sort(t->seat[r].hai);
 }
 
-void waza_kouka_state() {}
+void waza_kouka_apply() {}

@@ -6,9 +6,9 @@
 
 // Hand start (26): the client reset between hands, and every actor's chosen
 // discard slot and computer scratch cleared.
-void hand_start_state();
+void hand_start_apply();
 // The deal (67): every seat's hand in play sorted.
-void kubari_st_state();
+void kubari_st_apply();
 // A skill's effect display: the hands the display leaves behind (the seats'
 // after-copies written into their hands, sorted as the display sorts them).
-void waza_kouka_state();
+void waza_kouka_apply();

@@ -14,6 +14,10 @@
 #include "temp_dir.h"
 #include "flow/para2.h"
 #include "flow/save.h"
+#include "app/mem_tag.h"
+#include "app/rand.h"
+#include "match/mj_main.h"
+#include "platform/seed.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/para2_writer.h"
 
@@ -219,14 +223,13 @@ TEST_F(SceneTest, TitleGoFadesOutAndStartsTheTitleAgain)
     EXPECT_EQ(spr_use_count, sprites);  // the plain screen was given back and made again
 }
 
-TEST_F(SceneTest, MenusMatchAndGalleryShowPlainScreens)
+TEST_F(SceneTest, MenusAndGalleryShowPlainScreens)
 {
     const struct {
         int entry;
         int settles;
         const char* text;
     } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "シーン２９　メニュー"},
-                 {SCENE_MATCH_ENTER, SCENE_MATCH, "シーン３６　対局"},
                  {SCENE_CG_START, SCENE_CG, "シーン５６　ギャラリー"}};
     until(SCENE_TITLE);
     for (const auto& c : cases) {
@@ -307,3 +310,32 @@ TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)
         EXPECT_EQ(dl_chk(), c.found) << c.label;
     }
 }
+
+namespace {
+
+TEST_F(SceneTest, MatchScenesPlayAComputerMatchAndGoBackToTheMenus)
+{
+    until(SCENE_TITLE);
+    mj_default_set();
+    g_mj_setting.cpu_only = 1;
+    g_mj_setting.team_cnt = 2;
+    g_mj_setting.layout = MJ_LAYOUT_TWO;
+    seed_set(3);
+    rand_reset();
+    const uint32_t blocks = mem_tag_count();
+    scene_no = SCENE_MATCH_ENTER;
+    std::vector<int> seen{scene_no};
+    for (int n = 0; n < 100000 && scene_no != SCENE_MENU_ENTER; ++n) {
+        frame();
+        if (seen.back() != scene_no)
+            seen.push_back(scene_no);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{SCENE_MATCH_ENTER, SCENE_MATCH_START, SCENE_MATCH, SCENE_MENU_ENTER}));
+    EXPECT_EQ(g_mj.active, 0);
+    EXPECT_EQ(g_mj.end_flag, MJ_END_DONE);
+    EXPECT_EQ(mem_tag_count(), blocks);
+    entryfree_run();  // the queued exit runs again and does nothing
+    EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+}  // namespace

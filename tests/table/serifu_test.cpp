@@ -113,15 +113,15 @@ TEST_F(SerifuTest, SixSlotsReuseByActorAndDropTheSeventh)
         serifu_set_A(&actors[i], 0);
     serifu_slot* sixth = g_serifu_cur;
     serifu_set_A(&actors[2], 5);  // the same actor keeps its slot
-    EXPECT_EQ(g_serifu_cur, &g_serifu[2]);
-    EXPECT_EQ(g_serifu[2].type, 5);
+    EXPECT_EQ(g_serifu_cur, &g_serifu_slot[2]);
+    EXPECT_EQ(g_serifu_slot[2].type, 5);
     serifu_set_A(&actors[6], 0);  // no seventh slot: nothing changes
-    EXPECT_EQ(g_serifu_cur, &g_serifu[2]);
-    for (const serifu_slot& s : g_serifu)
+    EXPECT_EQ(g_serifu_cur, &g_serifu_slot[2]);
+    for (const serifu_slot& s : g_serifu_slot)
         EXPECT_NE(s.owner, &actors[6]);
     EXPECT_NE(sixth, nullptr);
     serifu_all_off();
-    for (const serifu_slot& s : g_serifu)
+    for (const serifu_slot& s : g_serifu_slot)
         EXPECT_EQ(s.busy, 0);
 }
 
