@@ -18,6 +18,8 @@ int32_t g_table_layout;
 namespace {
 
 table_blk blocks[MJGAMECHR_MAX];
+spr_entry* bg_sprites[4];
+constexpr int bg_priority[4] = {1, 3, 8, 9};
 
 void sprite_new(spr_entry*& s)
 {
@@ -115,10 +117,24 @@ void table_tex_load(int layout)
     for (int i = 0; i < TABLE_TEX_MAX; ++i)
         if (const char* label = table_tex_label(layout, i))
             g_table_tex[i] = tex_load(label);
+    for (int i = 0; i < 4; ++i) {
+        if (!g_table_tex[i])
+            continue;
+        spr_entry* s = bg_sprites[i] = spr_new();
+        if (!s)
+            continue;
+        spr_set(s, g_table_tex[i], 0, 0, 0, 0, 0, 0, bg_priority[i]);
+        spr_tex_fit(s);
+        s->visible = i != TT_BG_NAKA;  // the turn column is placed by the HUD
+    }
 }
+
+spr_entry* g_table_bg_sprite(int i) { return i >= 0 && i < 4 ? bg_sprites[i] : nullptr; }
 
 void table_tex_free()
 {
+    for (spr_entry*& s : bg_sprites)
+        sprite_free(s);
     for (tex_slot*& t : g_table_tex)
         tex_release(t);
 }
@@ -271,5 +287,6 @@ void table_statics_reset()
 {
     std::memset(blocks, 0, sizeof blocks);
     std::memset(g_table_tex, 0, sizeof g_table_tex);
+    std::memset(bg_sprites, 0, sizeof bg_sprites);
     g_table_layout = 0;
 }

@@ -97,6 +97,9 @@ extern int32_t g_table_layout;
 // its entry null. Frees the ones loaded before.
 void table_tex_load(int layout);
 void table_tex_free();
+// The background sprite of table texture 0..3 (built with the textures), or
+// null.
+spr_entry* g_table_bg_sprite(int i);
 
 // The block of an actor (by its display index), or null when the actor is
 // null, its index is outside 0..3 or its block is not built.

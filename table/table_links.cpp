@@ -11,15 +11,7 @@
 #define TAV_WEAK __attribute__((weak))
 
 
-TAV_WEAK void para_draw_init() {}
-TAV_WEAK void para_draw_end() {}
-TAV_WEAK void para_draw_set() {}
 TAV_WEAK void chr_para_draw_all() {}
-TAV_WEAK void dora_draw() {}
-TAV_WEAK void v4_ten_sort() {}
-TAV_WEAK void v4_ten_draw() {}
-TAV_WEAK void rname_draw_off() {}
-TAV_WEAK void auto_tumo_draw(mjgamechr*) {}
 TAV_WEAK void auto_btn_draw() {}
 
 TAV_WEAK void bafu_init() {}

@@ -5,6 +5,7 @@
 #include "match/mj_main.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
+#include "table/hud.h"
 #include "table/serifu.h"
 
 void mj_table_res_load(int32_t layout)
@@ -26,4 +27,5 @@ void mj_table_work_clear()
 {
     table_statics_reset();
     table_talk_reset();
+    hud_reset();
 }
