@@ -26,31 +26,3 @@ TAV_WEAK void dam_mng() {}
 TAV_WEAK void dam_mng_init() {}
 TAV_WEAK void dam_mng_end() {}
 
-TAV_WEAK int32_t hand_start_ctrl(int32_t init)
-{
-    if (init)
-        hand_start_apply();
-    return 1;
-}
-TAV_WEAK int32_t koyku_st_ctrl(int32_t) { return 1; }
-TAV_WEAK int32_t kubari_st_ctrl(int32_t init)
-{
-    if (init)
-        kubari_st_apply();
-    return 1;
-}
-TAV_WEAK int32_t tumo_draw_ctrl(int32_t) { return 1; }
-TAV_WEAK int32_t sute_draw_ctrl(int32_t, int32_t) { return 1; }
-TAV_WEAK int32_t waza_serifu_ctrl(int32_t) { return 1; }
-TAV_WEAK int32_t waza_kouka_mng_draw(int32_t init)
-{
-    if (init)
-        waza_kouka_apply();
-    return 1;
-}
-TAV_WEAK int32_t seat_serifu_ctrl(int32_t, seat_rec*, int32_t) { return 1; }
-TAV_WEAK int32_t naki_kaihi_ctrl(int32_t, int32_t) { return 1; }
-TAV_WEAK int32_t agari(int32_t) { return 1; }
-TAV_WEAK int32_t agari_ten(int32_t) { return 1; }
-TAV_WEAK int32_t agari_exit_ctrl(int32_t) { return 1; }
-TAV_WEAK int32_t ryu_draw_ctrl(int32_t) { return 1; }
