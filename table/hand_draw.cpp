@@ -175,14 +175,14 @@ void slot_draw(mjgamechr* a, int view, int s, int mode, int see)
             const int ax = view == V2_BOTTOM ? slot_x + 8 : slot_x - 2;
             const int ay = y + dy + cell_h(*set, ca) + cell_h(*set, cb) + r;
             spr_set(arrow, g_table_tex[TT_RITI_YAZI], ax, ay, 0, view == V2_BOTTOM ? 0 : 8, 32, 8, p);
-            arrow->visible = 1;
+            arrow->visible = arrow->tex != nullptr;
         }
     }
     spr_entry* dark = b.darkness[s];
     if ((view == V2_BOTTOM || view == V2_TOP) && dark && mode != VIEW_OPEN && seat.kurayami[s]) {
         spr_set(dark, g_table_tex[TT_PAI_YAMI], slot_x - 12, y - 12, 0, 0, 0, 0, p + 1);
         spr_tex_fit(dark);
-        dark->visible = mode != VIEW_SEE || view != V2_TOP;
+        dark->visible = dark->tex && (mode != VIEW_SEE || view != V2_TOP);
     }
 }
 
@@ -317,7 +317,7 @@ void push_draw_on(mjgamechr* a)
         spr_set(b->push, g_table_tex[TT_PUSH], r.x + 4, r.y + 12, 0, 0, 32, 56, 17);
     else
         spr_set(b->push, g_table_tex[TT_PUSH], r.x, r.y, 32, 0, 24, 44, 17);
-    b->push->visible = 1;
+    b->push->visible = b->push->tex != nullptr;
 }
 
 void push_draw_off(mjgamechr* a)

@@ -263,7 +263,7 @@ void auto_tumo_draw(mjgamechr* a)
     const int x = b->layout == 1 ? 1022 : 913;
     const int y = b->layout == 1 ? 616 : 636;
     spr_set(b->auto_draw, g_table_tex[TT_AUTO_TUMO], x, y, 0, 0, 24, 82, 24);
-    b->auto_draw->visible = 1;
+    b->auto_draw->visible = b->auto_draw->tex != nullptr;
 }
 
 void rname_draw_on(int n)
@@ -364,7 +364,7 @@ void v4_ten_draw()
             if (!sp)
                 return nullptr;
             spr_set(sp, tex, x, y, u, v, w, h, p);
-            sp->visible = 1;
+            sp->visible = tex != nullptr;
             return sp;
         };
         show(g_table_tex[TT_V4_TEN_BG + (a & 3)], 13, Y, 0, 0, 224, 160, 30);

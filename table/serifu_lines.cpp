@@ -34,8 +34,8 @@ struct line_set {
       "「これでどう！」[VVID_MJ_" tag "_034]", "「とっておきだよ！」[VVID_MJ_" tag "_035]"}}
 
 const line_set sets[] = {
-    SET(40, "C40"), SET(39, "C39"), SET(1, "C01"), SET(38, "C38"), SET(3, "C03"),
-    SET(16, "C16"), SET(28, "C28"), SET(34, "C34"), SET(37, "C37"),
+    SET(40, "C040"), SET(39, "C039"), SET(1, "C001"), SET(38, "C038"), SET(3, "C003"),
+    SET(16, "C016"), SET(28, "C028"), SET(34, "C034"), SET(37, "C037"),
 };
 
 #undef SET

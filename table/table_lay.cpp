@@ -222,7 +222,8 @@ void lay_rec_put(spr_entry* sprite, tex_slot* tex, const lay_rec& rec, int n)
     if (!sprite)
         return;
     spr_set(sprite, tex, rec.x, rec.y, rec.u + rec.du * n, rec.v + rec.dv * n, rec.w, rec.h, rec.priority);
-    sprite->visible = 1;
+    // A picture missing from the data leaves its element unshown.
+    sprite->visible = tex != nullptr;
 }
 
 const table_lay_row* table_lay_get(int layout, int pos)

@@ -63,8 +63,8 @@ struct lay_rec {
 };
 
 // Sets the sprite to the texture, the record's position, cell n's source,
-// the record's size and priority, white and visible; nothing for a null
-// sprite.
+// the record's size and priority, white and visible (hidden without the
+// texture); nothing for a null sprite.
 void lay_rec_put(spr_entry* sprite, tex_slot* tex, const lay_rec& rec, int n);
 
 // The records of a screen position's layout row.

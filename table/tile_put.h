@@ -8,14 +8,15 @@
 #include "table/table_blk.h"
 
 // Sets the sprite to cell c of the atlas set in the tile sheet at (x, y)
-// with priority p, white and visible; nothing for a null sprite.
+// with priority p, white and visible (hidden without the tile sheet);
+// nothing for a null sprite.
 inline void tile_put(spr_entry* s, const hai_atlas& set, int c, int x, int y, int p)
 {
     if (!s)
         return;
     const hai_cell& k = set.cell[c >= 0 && c < HAI_ATLAS_CELLS ? c : 0];
     spr_set(s, g_table_tex[TT_PAI], x, y, k.u, k.v, k.w, k.h, p);
-    s->visible = 1;
+    s->visible = s->tex != nullptr;  // no tile sheet: nothing shown
 }
 
 inline void tile_colour(spr_entry* s, uint8_t r, uint8_t g, uint8_t b)

@@ -18,6 +18,21 @@
 
 namespace {
 
+// Stands for every table texture so that elements show.
+tex_slot fake_tex;
+void fake_textures_on()
+{
+    for (tex_slot*& t : g_table_tex)
+        if (!t)
+            t = &fake_tex;
+}
+void fake_textures_off()
+{
+    for (tex_slot*& t : g_table_tex)
+        if (t == &fake_tex)
+            t = nullptr;
+}
+
 class HudTest : public ::testing::Test {
 protected:
     std::unique_ptr<mjbtlteam[]> teams = std::make_unique<mjbtlteam[]>(4);
@@ -36,6 +51,7 @@ protected:
     void TearDown() override
     {
         para_draw_end();
+        fake_textures_off();
         table_screen_release();
         mjgamechr_list_clear();
         g_mj_table_live = 0;
@@ -58,6 +74,7 @@ protected:
             mjgamechr_list_add(&actors[i]);
         }
         table_screen_load(layout);
+        fake_textures_on();
         para_draw_init();
     }
     static int cell_of(const spr_entry* s, int du, int dv) { return du ? s->u / du : s->v / dv; }

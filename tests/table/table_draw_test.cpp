@@ -17,6 +17,21 @@
 
 namespace {
 
+// Stands for every table texture so that elements show.
+tex_slot fake_tex;
+void fake_textures_on()
+{
+    for (tex_slot*& t : g_table_tex)
+        if (!t)
+            t = &fake_tex;
+}
+void fake_textures_off()
+{
+    for (tex_slot*& t : g_table_tex)
+        if (t == &fake_tex)
+            t = nullptr;
+}
+
 int rend_live()
 {
     int n = 0;
@@ -40,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        fake_textures_off();
         table_screen_release();
         mjgamechr_list_clear();
         while (ru3_sys_stack.depth > 0)
@@ -69,6 +85,7 @@ protected:
             ASSERT_TRUE(mjgamechr_list_add(&a));
         }
         table_screen_load(layout);
+        fake_textures_on();
     }
     table_blk& blk(int i) { return *table_blk_of(&actors[i]); }
     seat_rec& st(int i) { return *actors[i].seat; }
@@ -93,6 +110,7 @@ TEST_F(TableDrawTest, BuildingAndReleasingTwiceLeavesThePoolsAtBaseline)
             }
             // Two four-member teams leave most of the pool free.
             EXPECT_LT(spr_use_count - spr0, SPR_MAX / 3);
+            fake_textures_off();
             table_screen_release();
             for (int i = 0; i < c.seats; ++i)
                 EXPECT_EQ(table_blk_of(&actors[i]), nullptr);
@@ -191,6 +209,7 @@ TEST_F(TableDrawTest, SlotPiecesByPositionAndLook)
             EXPECT_EQ(sp->y, w.y) << k;
             EXPECT_EQ(sp->priority, w.p) << k;
         }
+        fake_textures_off();
         table_screen_release();
     }
 }
@@ -255,6 +274,7 @@ TEST_F(TableDrawTest, MeldsStackTheKanTileWhereTheViewShowsIt)
     EXPECT_EQ(k[4]->u, 336);
     EXPECT_EQ(k[4]->x, 396);
 
+    fake_textures_off();
     table_screen_release();
     const int m4[4] = {0, 0, 0, 0};
     seat(2, 4, m4);
@@ -307,6 +327,13 @@ TEST_F(TableDrawTest, RiverColoursTheRiichiTakenAndRemovedTilesAndWraps)
     EXPECT_EQ(b.river[32][1]->x, 320);
     EXPECT_EQ(b.river[32][1]->y, 536 + 40);
     EXPECT_TRUE(b.river[39][1]->visible);
+    // Without the tile sheet nothing of the river shows.
+    g_table_tex[TT_PAI] = nullptr;
+    river_draw_2p_bottom(&actors[0]);
+    EXPECT_FALSE(b.river[0][1]->visible);
+    EXPECT_FALSE(b.river[0][0]->visible);
+    g_table_tex[TT_PAI] = &fake_tex;
+    river_draw_2p_bottom(&actors[0]);
 
     // A seat that has left the table draws nothing and keeps what was there.
     actors[0].seat = nullptr;
