@@ -307,9 +307,10 @@ image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_
 {
     painter p(w, h);
     p.fill(0, 0, w, h, cut_out ? 0x00000000u : hue(label));
-    const uint32_t body = hue(std::to_string(id) + "chr") | 0xff000000u;
+    // Standing pictures are half see-through, the table shows under them.
+    const uint32_t body = (hue(std::to_string(id) + "chr") & 0x00ffffffu) | (cut_out ? 0x60000000u : 0xff000000u);
     if (cut_out)
-        p.fill(w / 4, h / 8, w - w / 4, h, body);
+        p.fill(w / 3, h / 8, w - w / 3, h, body);
     p.frame(0, 0, w, h, 0xffe0e0e0u);
     p.text_in(chr_name_tbl[id], 0, h / 2 - 20, w, std::min(40, h), 0xffffffffu);
     return p.rgba();
