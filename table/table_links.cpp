@@ -11,7 +11,6 @@
 #define TAV_WEAK __attribute__((weak))
 
 
-TAV_WEAK void chr_para_draw_all() {}
 TAV_WEAK void auto_btn_draw() {}
 
 TAV_WEAK void bafu_init() {}

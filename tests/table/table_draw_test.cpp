@@ -6,6 +6,7 @@
 #include "mahjong/ru3_sys.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
+#include "table/chr_para.h"
 #include "table/hand_draw.h"
 #include "table/table_blk.h"
 #include "table/table_lay.h"
@@ -341,6 +342,45 @@ TEST_F(TableDrawTest, RiverColoursTheRiichiTakenAndRemovedTilesAndWraps)
     river_draw_all();
     EXPECT_TRUE(b.river[0][1]->visible);
     EXPECT_EQ(hand_last_slot(&actors[0]), 13);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableDrawTest, TwoSeatPointsShowSignDigitsAndStopAtSevenDigits)
+{
+    struct tcase {
+        int points;
+        int digits;  // digit sprites shown, the minus included
+        int first_cell;
+        bool minus;
+    };
+    const tcase cases[] = {
+        {0, 1, 0, false}, {25000, 5, 0, false}, {-12345, 6, 5, true}, {10000000, 7, 9, false}, {-10000000, 8, 9, true},
+    };
+    const int m[4] = {1, 1, 0, 0};
+    seat(1, 2, m);
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.points);
+        st(0).ten = c.points;
+        chr_para_draw(&actors[0]);
+        const table_blk& b = blk(0);
+        int shown = 0;
+        for (const spr_entry* s : b.point_digit)
+            shown += s->visible ? 1 : 0;
+        EXPECT_EQ(shown, c.digits);
+        // Cell d of record 8 (23 rows apart in 24 steps), the minus column 24 to the right.
+        EXPECT_EQ(b.point_digit[0]->v, 24 * c.first_cell);
+        EXPECT_EQ(b.point_digit[0]->u, c.minus ? 24 : 0);
+        EXPECT_EQ(b.point_digit[0]->x, 1217);
+        if (c.minus)
+            EXPECT_EQ(b.point_digit[c.digits - 1]->v, 240);
+        EXPECT_EQ(b.point_sign->u, c.minus ? 24 : 0);
+    }
+    // The member panel of member 0: its window and picture placed.
+    EXPECT_TRUE(blk(0).member[0].window->visible);
+    EXPECT_EQ(blk(0).member[0].window->y, 0 + 174 + 4);
 }
 
 }  // namespace
