@@ -55,7 +55,7 @@ btl_member& work_member()
 constexpr uint32_t BTN_UP = 0x1;
 constexpr uint32_t BTN_DOWN = 0x2;
 constexpr int LIST_X = 440;
-constexpr int LIST_Y = 260;
+constexpr int LIST_Y = 420;  // below the plain screen's caption
 constexpr int LIST_W = 400;
 constexpr int LINE_H = 48;
 constexpr int FONT_STEP = 26;

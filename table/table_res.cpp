@@ -7,6 +7,7 @@
 #include "table/table_services.h"
 #include "table/hud.h"
 #include "table/serifu.h"
+#include "table/talk_info.h"
 
 void mj_table_res_load(int32_t layout)
 {
@@ -28,4 +29,5 @@ void mj_table_work_clear()
     table_statics_reset();
     table_talk_reset();
     hud_reset();
+    talk_info_reset();
 }

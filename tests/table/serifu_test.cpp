@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -170,6 +171,74 @@ TEST_F(SerifuTest, HintsStayOff)
     hint_init();
     hint_set(3);
     EXPECT_EQ(hint_ctrl(), 0);
+}
+
+}  // namespace
+
+#include "table/talk_info.h"
+#include "table/table_blk.h"
+
+namespace {
+
+class TalkInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        spr_clear_all();
+        tex_clear_all();
+        rend_clear_all();
+        table_statics_reset();
+        talk_info_reset();
+    }
+    void TearDown() override { talk_info_draw_off(); }
+};
+
+TEST_F(TalkInfoTest, StylesPlaceTheWindowAndOneIsOpenAtATime)
+{
+    struct tcase {
+        int layout, style;
+        int w, h, x, y, kept_style;
+    };
+    const tcase cases[] = {
+        {1, 0, 540, 228, 370, 200, 0}, {1, 1, 640, 110, 320, 6, 1}, {1, 2, 540, 228, 736, 138, 2},
+        {1, 10, 610, 256, 335, 200, 11}, {2, 1, 640, 110, 526, 304, 1}, {2, 11, 610, 256, 526, 304, 11},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.style * 10 + c.layout);
+        g_table_layout = c.layout;
+        talk_info_draw_on("牌を選んでください", c.style);
+        talk_info_draw_on("二度目", 0);  // ignored while one is open
+        ASSERT_TRUE(g_talk_info.open);
+        EXPECT_STREQ(g_talk_info.text, "牌を選んでください");
+        EXPECT_EQ(g_talk_info.style, c.kept_style);
+        EXPECT_EQ(g_talk_info.w, c.w);
+        EXPECT_EQ(g_talk_info.h, c.h);
+        ASSERT_NE(g_talk_info.text_sprite, nullptr);
+        EXPECT_EQ(g_talk_info.text_sprite->x, c.x + 12);
+        EXPECT_EQ(g_talk_info.text_sprite->y, c.y + 12);
+        EXPECT_EQ(g_talk_info.text_sprite->h, 228);  // the text sprite stays W x 228
+        talk_info_draw_off();
+        EXPECT_FALSE(g_talk_info.open);
+    }
+    talk_info_draw_off();  // nothing open: nothing happens
+    g_table_layout = 0;
+}
+
+TEST_F(TalkInfoTest, PromptsWriteTheCountAndLongTextsCutOnACharacterBoundary)
+{
+    talk_info_tumi_sel(12);
+    EXPECT_STREQ(g_talk_info.text, "次の配牌の時に積み込む牌を選んでください。＜あと１２枚可能＞");
+    talk_info_draw_off();
+    talk_info_tumo_sel(3, 1);
+    EXPECT_STREQ(g_talk_info.text, "ツモる牌を選んでください。＜あと３回＞CR右クリックかＥＳＣキーでキャンセルできます");
+    talk_info_draw_off();
+    std::string longer = "A";
+    for (int i = 0; i < 300; ++i)
+        longer += "牌";
+    talk_info_draw_on(longer.c_str(), 0);
+    const size_t n = std::strlen(g_talk_info.text);
+    EXPECT_LE(n, 511u);
+    EXPECT_EQ(n % 2, 1u);  // "A" and whole double-byte characters
 }
 
 }  // namespace
