@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -297,6 +299,40 @@ TEST_F(SceneTest, DecideAtTheTitleLeadsToTheDemoMatchListAndAChosenMatch)
     EXPECT_EQ(g_mj_setting.cpu_only, demo_match_row_get(row)->cpu_only);
     frame();
     EXPECT_FALSE(demo_match_menu_open());
+}
+
+TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
+{
+    for (int row : {1, 3}) {
+        SCOPED_TRACE(row);
+        until(SCENE_TITLE);
+        seed_set(5);
+        rand_reset();
+        scene_no = SCENE_MENU_ENTER;
+        until(SCENE_MENU, 40);
+        ASSERT_TRUE(demo_match_menu_open());
+        while (demo_match_menu_cur() != row) {
+            g_BtnRepeat = 0x2;
+            frame();
+        }
+        g_BtnRepeat = 0;
+        const int base = spr_use_count;
+        g_BtnTrigger = BTN_DECIDE;
+        frame();
+        g_BtnTrigger = 0;
+        int most = 0;
+        for (int n = 0; n < 200000 && scene_no != SCENE_MENU_ENTER; ++n) {
+            frame();
+            most = std::max(most, spr_use_count);
+        }
+        EXPECT_EQ(scene_no, SCENE_MENU_ENTER);
+        EXPECT_EQ(g_mj.end_flag, MJ_END_DONE);
+        EXPECT_EQ(g_mj_table_live, 1);
+        // The table's blocks were built while the match ran and are gone after it.
+        EXPECT_GT(most - base, 400);
+        EXPECT_LE(spr_use_count, base);
+        scene_no = SCENE_TITLE;
+    }
 }
 
 TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)
