@@ -151,7 +151,7 @@ struct observer {
         if (t.yama[0].hai != 0)
             if (std::string f = tile_places_fault(&t); !f.empty())
                 return "tiles at " + std::to_string(g.mst) + ": " + f;
-        if (std::string p = points_fault(&t, total); !p.empty())
+        if (std::string p = points_ledger_fault(&t, total); !p.empty())
             return "points at " + std::to_string(g.mst) + ": " + p;
         if (!dog.step())
             return "watchdog: " + dog.report();
