@@ -200,6 +200,8 @@ bool mjsim_teams(const mjsim_opts& o, int seats, std::string& error)
     for (int t = 0; t < 4; ++t) {
         g_mj_team[t].cpu_type = t + 1;
         g_mj_team[t].active_count = g_mj_team[t].member_count;
+        if (o.points > 0)
+            g_mj_team[t].points = o.points;
     }
     if (o.skills) {
         error = "--skills: the demo teams are not built yet";
