@@ -18,9 +18,11 @@
 #include "app/file_io.h"
 #include "app/vg_font.h"
 #include "app/waku.h"
+#include "flow/demo_match.h"
 #include "flow/para2.h"
 #include "flow/save.h"
 #include "match/mj_main.h"
+#include "platform/input_words.h"
 #include "platform/log.h"
 
 #include <cstdio>
@@ -250,6 +252,9 @@ void scene_main()
         fade_wait_start(SCENE_TITLE, true);
         break;
     case SCENE_TITLE:
+        // Until the title screen: decide goes to the menus.
+        if (g_BtnTrigger & BTN_DECIDE)
+            scene_no = SCENE_MENU_ENTER;
         break;
     case SCENE_MENU_ENTER:
         scene_no = SCENE_MENU_FREE;
@@ -257,6 +262,7 @@ void scene_main()
     case SCENE_MENU_FREE:
         entryfree_run();
         scene_plain_free();
+        demo_match_menu_free();
         scene_no = SCENE_MENU_WAIT;
         break;
     case SCENE_MENU_WAIT:
@@ -265,18 +271,24 @@ void scene_main()
     case SCENE_MENU_START:
         menu_scene_start();
         scene_plain_show("シーン２９　メニュー");
+        demo_match_menu_init();
         break;
     case SCENE_MENU:
+        // Until the opponent selection: the demo match list.
+        if (demo_match_menu_ctrl() >= 0)
+            scene_no = SCENE_MATCH_ENTER;
         break;
     case SCENE_MATCH_ENTER:
         entryfree_run();
         scene_plain_free();
+        demo_match_menu_free();
         scene_no = SCENE_MATCH_START;
         break;
     case SCENE_MATCH_START:
         entryfree_run();
         rend_direct_switch = 0;
         scene_no = SCENE_MATCH;
+        g_mj_table_live = 1;  // the game shows the table; tools and tests run headless
         mj_main_init();
         break;
     case SCENE_MATCH:

@@ -10,27 +10,9 @@
 
 #define TAV_WEAK __attribute__((weak))
 
-TAV_WEAK void mj_table_res_load(int32_t) {}
-TAV_WEAK void mj_table_res_free() {}
-TAV_WEAK void mj_table_work_clear() {}
 
-TAV_WEAK void para_draw_init() {}
-TAV_WEAK void para_draw_end() {}
-TAV_WEAK void para_draw_set() {}
 TAV_WEAK void chr_para_draw_all() {}
-TAV_WEAK void hand_draw(mjgamechr*) {}
-TAV_WEAK void hand_draw_all() {}
-TAV_WEAK void river_draw_all() {}
-TAV_WEAK void dora_draw() {}
-TAV_WEAK void v4_ten_sort() {}
-TAV_WEAK void v4_ten_draw() {}
-TAV_WEAK void rname_draw_off() {}
-TAV_WEAK void mjgamechr_draw_init(mjgamechr*) {}
-TAV_WEAK void mjgamechr_draw_end(mjgamechr*) {}
-TAV_WEAK void auto_tumo_draw(mjgamechr*) {}
 TAV_WEAK void auto_btn_draw() {}
-TAV_WEAK void push_draw_on(mjgamechr*) {}
-TAV_WEAK void push_draw_off(mjgamechr*) {}
 
 TAV_WEAK void bafu_init() {}
 TAV_WEAK void bafu_end() {}
@@ -38,48 +20,9 @@ TAV_WEAK void talk_info_draw_off() {}
 TAV_WEAK void agari_d_off() {}
 TAV_WEAK void selwin_end() {}
 
-TAV_WEAK void serifu_set_A(mjgamechr*, int32_t) {}
-TAV_WEAK void serifu_set_B(mjgamechr*, int32_t) {}
-TAV_WEAK void serifu_set_B_rand(mjgamechr*, int32_t) {}
-TAV_WEAK int32_t serifu_ctrl() { return 1; }
-TAV_WEAK int32_t serifu_busy() { return 0; }
-TAV_WEAK void serifu_draw_off() {}
-TAV_WEAK void serifu_all_off() {}
-TAV_WEAK void serifu_draw_ex_off() {}
 
-TAV_WEAK void hint_init() {}
-TAV_WEAK void hint_set(int32_t) {}
-TAV_WEAK int32_t hint_ctrl() { return 0; }
 
 TAV_WEAK void dam_mng() {}
 TAV_WEAK void dam_mng_init() {}
 TAV_WEAK void dam_mng_end() {}
 
-TAV_WEAK int32_t hand_start_ctrl(int32_t init)
-{
-    if (init)
-        hand_start_apply();
-    return 1;
-}
-TAV_WEAK int32_t koyku_st_ctrl(int32_t) { return 1; }
-TAV_WEAK int32_t kubari_st_ctrl(int32_t init)
-{
-    if (init)
-        kubari_st_apply();
-    return 1;
-}
-TAV_WEAK int32_t tumo_draw_ctrl(int32_t) { return 1; }
-TAV_WEAK int32_t sute_draw_ctrl(int32_t, int32_t) { return 1; }
-TAV_WEAK int32_t waza_serifu_ctrl(int32_t) { return 1; }
-TAV_WEAK int32_t waza_kouka_mng_draw(int32_t init)
-{
-    if (init)
-        waza_kouka_apply();
-    return 1;
-}
-TAV_WEAK int32_t seat_serifu_ctrl(int32_t, seat_rec*, int32_t) { return 1; }
-TAV_WEAK int32_t naki_kaihi_ctrl(int32_t, int32_t) { return 1; }
-TAV_WEAK int32_t agari(int32_t) { return 1; }
-TAV_WEAK int32_t agari_ten(int32_t) { return 1; }
-TAV_WEAK int32_t agari_exit_ctrl(int32_t) { return 1; }
-TAV_WEAK int32_t ryu_draw_ctrl(int32_t) { return 1; }

@@ -21,6 +21,10 @@
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/para2_writer.h"
 
+#include "flow/demo_match.h"
+#include "match/team_rec.h"
+#include "platform/input_words.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -270,6 +274,29 @@ TEST_F(SceneTest, PlayTimeCountsFoldsAndSaturates)
     game_frame_fps = 30;
     scene_main();
     EXPECT_EQ(play_time_cnt, 32u);
+}
+
+TEST_F(SceneTest, DecideAtTheTitleLeadsToTheDemoMatchListAndAChosenMatch)
+{
+    until(SCENE_TITLE);
+    g_BtnTrigger = BTN_DECIDE;
+    frame();
+    g_BtnTrigger = 0;
+    until(SCENE_MENU, 40);
+    ASSERT_EQ(scene_no, SCENE_MENU);
+    EXPECT_TRUE(demo_match_menu_open());
+    g_BtnRepeat = 0x2;  // down to the row after the last chosen one
+    frame();
+    g_BtnRepeat = 0;
+    const int row = demo_match_menu_cur();
+    g_BtnTrigger = BTN_DECIDE;
+    frame();
+    g_BtnTrigger = 0;
+    EXPECT_EQ(scene_no, SCENE_MATCH_ENTER);
+    EXPECT_EQ(g_mj_setting.layout, demo_match_row_get(row)->layout);
+    EXPECT_EQ(g_mj_setting.cpu_only, demo_match_row_get(row)->cpu_only);
+    frame();
+    EXPECT_FALSE(demo_match_menu_open());
 }
 
 TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)
