@@ -20,6 +20,7 @@
 #include "match/ser_mng.h"
 #include "match_fixture.h"
 #include "temp_dir.h"
+#include "table/table_state.h"
 #include "tools/lib/mjsim.h"
 #include "zlib.h"
 
@@ -284,6 +285,60 @@ TEST(DrawDispatcher, EveryPresentedStateOfTheRefereeHasAPresentation)
             continue;
         EXPECT_TRUE(draw_has_presentation(s)) << s;
     }
+}
+
+// --- the skill display's hand writes ---
+
+struct SkillDisplayHands : ConnectedMatch {};
+
+TEST_F(SkillDisplayHands, AfterCopiesReachTheHandsTheDisplayNames)
+{
+    match_connect(MJ_LAYOUT_VS);
+    mjgamechr* own = g_mjgamechr[0];
+    mjgamechr* other = g_mjgamechr[1];
+    ASSERT_NE(own->seat, nullptr);
+    ASSERT_NE(other->seat, nullptr);
+    waza_rec& w = own->team->member[0].waza[0];
+    ASSERT_NE(w.uniq_id, 0);
+    const uint8_t before[14] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 11, 12, 13, 14, 15};
+    const uint8_t after[14] = {19, 18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25};
+    const uint8_t sorted_after[14] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25};
+    enum { KEPT, AFTER, SORTED };
+    const struct {
+        int16_t kind, type;
+        uint32_t outcome;  // 0: no battle-log line
+        int own_hand, other_hand;
+    } cases[] = {
+        {12, 0, 0, SORTED, KEPT},   {8, 0, WAZA_LOG_APPLIED, SORTED, KEPT},
+        {8, 0, WAZA_LOG_NULLIFIED, KEPT, KEPT},  {9, 0, 0, KEPT, SORTED},
+        {9, 0, WAZA_LOG_GUARDED, KEPT, KEPT},    {10, 0, WAZA_LOG_GUARDED, KEPT, SORTED},
+        {1, 89, 0, AFTER, AFTER},   {1, 90, 0, AFTER, KEPT},
+        {1, 65, WAZA_LOG_NO_EFFECT, KEPT, KEPT}, {1, 160, 0, KEPT, AFTER},
+        {12, 0, WAZA_LOG_UNUSABLE, KEPT, KEPT},  {1, 3, 0, KEPT, KEPT},
+    };
+    for (const auto& c : cases) {
+        for (mjgamechr* a : {own, other}) {
+            std::memcpy(a->seat->hai, before, 14);
+            std::memcpy(a->seat->hai_after, after, 14);
+        }
+        w.kind = c.kind;
+        w.kouka_type = c.type;
+        own->team->log.shown = c.outcome ? 1 : 0;
+        own->team->log.result = c.outcome;
+        int32_t* ref = g_mj_client_sys->waza_ev.a;
+        ref[0] = 1;
+        ref[1] = static_cast<int32_t>(own->team->team_id);
+        ref[2] = w.member_id;
+        ref[3] = w.uniq_id;
+        waza_kouka_apply();
+        const auto expect = [&](const mjgamechr* a, int want) {
+            const uint8_t* hand = want == KEPT ? before : want == AFTER ? after : sorted_after;
+            return std::memcmp(a->seat->hai, hand, 14) == 0;
+        };
+        EXPECT_TRUE(expect(own, c.own_hand)) << c.kind << "/" << c.type << "/" << c.outcome;
+        EXPECT_TRUE(expect(other, c.other_hand)) << c.kind << "/" << c.type << "/" << c.outcome;
+    }
+    g_mj_client_sys->waza_ev.a[0] = 0;
 }
 
 }  // namespace
