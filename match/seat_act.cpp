@@ -13,6 +13,7 @@
 #include "match/chr_find.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/skill_charge.h"
 #include "match/team_rec.h"
 #include "skills/schk.h"
 #include "skills/team_turn.h"
@@ -106,12 +107,7 @@ int32_t after_deal(mjgamechr* a, int32_t init, int timing)
 }
 
 // The per-draw charge of the team's draw-counting skills.
-void draw_charge(mjgamechr* a)
-{
-    // CALL POINT: the per-draw charge (tumo_charge) of the skills' charge
-    // bookkeeping goes here once it is built.
-    (void)a;
-}
+void draw_charge(mjgamechr* a) { tumo_charge(a); }
 
 }  // namespace
 

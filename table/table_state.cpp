@@ -4,7 +4,11 @@
 #include "mahjong/cpu_sute.h"
 #include "mahjong/tumo.h"
 #include "match/mj_main.h"
+#include "match/chr_find.h"
 #include "match/mjgamechr.h"
+#include "match/team_rec.h"
+
+#include <cstring>
 
 void hand_start_apply()
 {
@@ -26,4 +30,64 @@ void kubari_st_apply()
         hai_sort(t->seat[r].hai);
 }
 
-void waza_kouka_apply() {}
+namespace {
+
+void after_copy_in(seat_rec* seat, bool sort)
+{
+    if (!seat)
+        return;
+    std::memcpy(seat->hai, seat->hai_after, sizeof seat->hai_after);
+    if (sort)
+        hai_sort(seat->hai);
+}
+
+}  // namespace
+
+void waza_kouka_apply()
+{
+    const waza_rec* w = waza_cur_get();
+    if (!w)
+        return;
+    const member_key key{w->member_id, w->team_id};
+    mjbtlteam* owner = team_by_member(&key);
+    if (!owner)
+        return;
+    const uint32_t outcome = owner->log.shown ? owner->log.result : 0;
+    if (outcome == WAZA_LOG_UNUSABLE)
+        return;
+    seat_rec* own = seat_by_team(owner);
+    const mjbtlteam* other_team = team_other_get(owner);
+    seat_rec* other = other_team ? seat_by_team(other_team) : nullptr;
+    switch (w->kind) {
+    case 8:
+        if (outcome != WAZA_LOG_NULLIFIED)
+            after_copy_in(own, true);
+        return;
+    case 9:
+    case 10:
+        if (outcome != WAZA_LOG_NULLIFIED && !(w->kind == 9 && outcome == WAZA_LOG_GUARDED))
+            after_copy_in(other, true);
+        return;
+    case 12:
+    case 13:
+        after_copy_in(own, own && !own->riti);
+        return;
+    default:
+        break;
+    }
+    if (outcome == WAZA_LOG_NULLIFIED)
+        return;
+    switch (w->kouka_type) {
+    case 89: case 155: case 156:
+        after_copy_in(own, false);
+        after_copy_in(other, false);
+        break;
+    case 90: after_copy_in(own, false); break;
+    case 65: case 71:
+        if (outcome != WAZA_LOG_NO_EFFECT)
+            after_copy_in(own, false);
+        break;
+    case 160: after_copy_in(other, false); break;
+    default: break;
+    }
+}

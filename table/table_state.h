@@ -10,5 +10,6 @@ void hand_start_apply();
 // The deal (67): every seat's hand in play sorted.
 void kubari_st_apply();
 // A skill's effect display: the hands the display leaves behind (the seats'
-// after-copies written into their hands, sorted as the display sorts them).
+// after-copies written into their hands, sorted as the display sorts them),
+// by the skill in play's kind or effect type and its battle-log outcome.
 void waza_kouka_apply();

@@ -11,6 +11,8 @@
 
 #include "app/rand.h"
 #include "cp932.h"
+#include "flow/demo_match.h"
+#include "flow/para2.h"
 #include "flow/rand_deck_b.h"
 #include "match/mj_main.h"
 #include "match/mjgamepkt.h"
@@ -20,6 +22,7 @@
 #include "tools/lib/json_lite.h"
 #include "tools/lib/match_check.h"
 #include "tools/lib/mjself.h"
+#include "tools/lib/mjskill.h"
 
 const char* const mjsim_usage =
     "usage: mjsim [--seats 2|4|both] [--matches N] [--seed S] [--skills --data DIR] [--hands]\n"
@@ -151,7 +154,7 @@ struct observer {
         if (t.yama[0].hai != 0)
             if (std::string f = tile_places_fault(&t); !f.empty())
                 return "tiles at " + std::to_string(g.mst) + ": " + f;
-        if (std::string p = points_fault(&t, total); !p.empty())
+        if (std::string p = points_ledger_fault(&t, total); !p.empty())
             return "points at " + std::to_string(g.mst) + ": " + p;
         if (!dog.step())
             return "watchdog: " + dog.report();
@@ -200,10 +203,17 @@ bool mjsim_teams(const mjsim_opts& o, int seats, std::string& error)
     for (int t = 0; t < 4; ++t) {
         g_mj_team[t].cpu_type = t + 1;
         g_mj_team[t].active_count = g_mj_team[t].member_count;
+        if (o.points > 0)
+            g_mj_team[t].points = o.points;
     }
     if (o.skills) {
-        error = "--skills: the demo teams are not built yet";
-        return false;
+        // the demo teams with their skills (the master file is loaded)
+        demo_match_build(g_mj_setting, g_mj_team, seats == 2 ? MJ_LAYOUT_TWO : MJ_LAYOUT_FOUR, 1);
+        for (int t = 0; t < 4; ++t) {
+            g_mj_team[t].cpu_type = t + 1;
+            if (o.points > 0)
+                g_mj_team[t].points = o.points;
+        }
     }
     return true;
 }
@@ -443,6 +453,14 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
 
 int mjsim_main(const mjsim_opts& o, std::FILE* out)
 {
+    if (o.skills) {
+        bytes_t image;
+        std::string err;
+        if (!data_master_file(o.data, image, err) || !para2_load_buffer(image.data(), image.size(), err)) {
+            std::fprintf(stderr, "mjsim: %s\n", err.c_str());
+            return 2;
+        }
+    }
     mjsim_summary sum;
     const double start = mjself_clock();
     bool failed = false;

@@ -23,6 +23,7 @@ struct mjsim_opts {
     int64_t soak_n = 1000;
     std::string dump_dir = ".";  // where a failing match's game record is written
     int64_t frame_max = 2000000; // frames a match may take
+    int32_t points = 0;          // every team's starting points; 0 keeps the teams' own (short test matches)
 };
 
 // One hand as --hands lists it.
