@@ -8,11 +8,15 @@
 
 static mem_tag_rec g_mem_tag[MEM_TAG_MAX];
 static bool g_mem_tag_ready = false;
+// One past the highest record ever filled: records at and above it are all
+// free, so the searches for a block stop there.
+static int g_mem_tag_top = 0;
 
 static void mem_tag_ready()
 {
     if (!g_mem_tag_ready) {
         std::memset(g_mem_tag, 0, sizeof g_mem_tag);
+        g_mem_tag_top = 0;
         g_mem_tag_ready = true;
     }
 }
@@ -29,8 +33,11 @@ static void mem_tag_set_text(mem_tag_rec& rec, const char* tag)
 void mem_tag_add(void* block, uint32_t size, const char* tag)
 {
     mem_tag_ready();
-    for (mem_tag_rec& rec : g_mem_tag) {
+    for (int i = 0; i < MEM_TAG_MAX; ++i) {
+        mem_tag_rec& rec = g_mem_tag[i];
         if (rec.used == 0) {
+            if (i >= g_mem_tag_top)
+                g_mem_tag_top = i + 1;
             rec.block = block;
             rec.size = size;
             rec.used = 1;
@@ -43,9 +50,11 @@ void mem_tag_add(void* block, uint32_t size, const char* tag)
 void mem_tag_del(void* block)
 {
     mem_tag_ready();
-    for (mem_tag_rec& rec : g_mem_tag)
-        if (rec.used && rec.block == block)
-            rec.used = 0;
+    for (int i = 0; i < g_mem_tag_top; ++i)
+        if (g_mem_tag[i].used && g_mem_tag[i].block == block)
+            g_mem_tag[i].used = 0;
+    while (g_mem_tag_top > 0 && !g_mem_tag[g_mem_tag_top - 1].used)
+        --g_mem_tag_top;
 }
 
 void* mem_tag_alloc(uint32_t size, const char* tag)

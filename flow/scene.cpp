@@ -20,8 +20,11 @@
 #include "app/waku.h"
 #include "flow/evt_boot.h"
 #include "flow/evt_run.h"
+#include "flow/demo_match.h"
 #include "flow/para2.h"
 #include "flow/save.h"
+#include "match/mj_main.h"
+#include "platform/input_words.h"
 #include "platform/log.h"
 
 #include <cstdio>
@@ -254,6 +257,9 @@ void scene_main()
         fade_wait_start(SCENE_TITLE, true);
         break;
     case SCENE_TITLE:
+        // Until the title screen: decide goes to the menus.
+        if (g_BtnTrigger & BTN_DECIDE)
+            scene_no = SCENE_MENU_ENTER;
         break;
     case SCENE_MENU_ENTER:
         scene_no = SCENE_MENU_FREE;
@@ -261,6 +267,7 @@ void scene_main()
     case SCENE_MENU_FREE:
         entryfree_run();
         scene_plain_free();
+        demo_match_menu_free();
         scene_no = SCENE_MENU_WAIT;
         break;
     case SCENE_MENU_WAIT:
@@ -269,21 +276,28 @@ void scene_main()
     case SCENE_MENU_START:
         menu_scene_start();
         scene_plain_show("シーン２９　メニュー");
+        demo_match_menu_init();
         break;
     case SCENE_MENU:
+        // Until the opponent selection: the demo match list.
+        if (demo_match_menu_ctrl() >= 0)
+            scene_no = SCENE_MATCH_ENTER;
         break;
     case SCENE_MATCH_ENTER:
         entryfree_run();
         scene_plain_free();
+        demo_match_menu_free();
         scene_no = SCENE_MATCH_START;
         break;
     case SCENE_MATCH_START:
         entryfree_run();
         rend_direct_switch = 0;
         scene_no = SCENE_MATCH;
-        scene_plain_show("シーン３６　対局");
+        g_mj_table_live = 1;  // the game shows the table; tools and tests run headless
+        mj_main_init();
         break;
     case SCENE_MATCH:
+        mj_main();
         break;
     case SCENE_CG_START:
         entryfree_run();

@@ -15,11 +15,21 @@
 #include "flow/mes_dat.h"
 #include "flow/para2.h"
 #include "flow/save.h"
+#include "app/mem_tag.h"
+#include "app/rand.h"
+#include "match/mj_main.h"
+#include "platform/seed.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/mes_writer.h"
 #include "tools/lib/para2_writer.h"
 
+#include "flow/demo_match.h"
+#include "match/team_rec.h"
+#include "platform/input_words.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -244,14 +254,13 @@ TEST_F(SceneTest, TitleGoFadesOutAndStartsTheTitleAgain)
     EXPECT_EQ(spr_use_count, sprites);  // the plain screen was given back and made again
 }
 
-TEST_F(SceneTest, MenusMatchAndGalleryShowPlainScreens)
+TEST_F(SceneTest, MenusAndGalleryShowPlainScreens)
 {
     const struct {
         int entry;
         int settles;
         const char* text;
     } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "シーン２９　メニュー"},
-                 {SCENE_MATCH_ENTER, SCENE_MATCH, "シーン３６　対局"},
                  {SCENE_CG_START, SCENE_CG, "シーン５６　ギャラリー"}};
     until(SCENE_TITLE);
     for (const auto& c : cases) {
@@ -298,6 +307,63 @@ TEST_F(SceneTest, PlayTimeCountsFoldsAndSaturates)
     EXPECT_EQ(play_time_cnt, 32u);
 }
 
+TEST_F(SceneTest, DecideAtTheTitleLeadsToTheDemoMatchListAndAChosenMatch)
+{
+    until(SCENE_TITLE);
+    g_BtnTrigger = BTN_DECIDE;
+    frame();
+    g_BtnTrigger = 0;
+    until(SCENE_MENU, 40);
+    ASSERT_EQ(scene_no, SCENE_MENU);
+    EXPECT_TRUE(demo_match_menu_open());
+    g_BtnRepeat = 0x2;  // down to the row after the last chosen one
+    frame();
+    g_BtnRepeat = 0;
+    const int row = demo_match_menu_cur();
+    g_BtnTrigger = BTN_DECIDE;
+    frame();
+    g_BtnTrigger = 0;
+    EXPECT_EQ(scene_no, SCENE_MATCH_ENTER);
+    EXPECT_EQ(g_mj_setting.layout, demo_match_row_get(row)->layout);
+    EXPECT_EQ(g_mj_setting.cpu_only, demo_match_row_get(row)->cpu_only);
+    frame();
+    EXPECT_FALSE(demo_match_menu_open());
+}
+
+TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
+{
+    for (int row : {1, 3}) {
+        SCOPED_TRACE(row);
+        until(SCENE_TITLE);
+        seed_set(5);
+        rand_reset();
+        scene_no = SCENE_MENU_ENTER;
+        until(SCENE_MENU, 40);
+        ASSERT_TRUE(demo_match_menu_open());
+        while (demo_match_menu_cur() != row) {
+            g_BtnRepeat = 0x2;
+            frame();
+        }
+        g_BtnRepeat = 0;
+        const int base = spr_use_count;
+        g_BtnTrigger = BTN_DECIDE;
+        frame();
+        g_BtnTrigger = 0;
+        int most = 0;
+        for (int n = 0; n < 200000 && scene_no != SCENE_MENU_ENTER; ++n) {
+            frame();
+            most = std::max(most, spr_use_count);
+        }
+        EXPECT_EQ(scene_no, SCENE_MENU_ENTER);
+        EXPECT_EQ(g_mj.end_flag, MJ_END_DONE);
+        EXPECT_EQ(g_mj_table_live, 1);
+        // The table's blocks were built while the match ran and are gone after it.
+        EXPECT_GT(most - base, 400);
+        EXPECT_LE(spr_use_count, base);
+        scene_no = SCENE_TITLE;
+    }
+}
+
 TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)
 {
     const struct {
@@ -309,3 +375,32 @@ TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)
         EXPECT_EQ(dl_chk(), c.found) << c.label;
     }
 }
+
+namespace {
+
+TEST_F(SceneTest, MatchScenesPlayAComputerMatchAndGoBackToTheMenus)
+{
+    until(SCENE_TITLE);
+    mj_default_set();
+    g_mj_setting.cpu_only = 1;
+    g_mj_setting.team_cnt = 2;
+    g_mj_setting.layout = MJ_LAYOUT_TWO;
+    seed_set(3);
+    rand_reset();
+    const uint32_t blocks = mem_tag_count();
+    scene_no = SCENE_MATCH_ENTER;
+    std::vector<int> seen{scene_no};
+    for (int n = 0; n < 100000 && scene_no != SCENE_MENU_ENTER; ++n) {
+        frame();
+        if (seen.back() != scene_no)
+            seen.push_back(scene_no);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{SCENE_MATCH_ENTER, SCENE_MATCH_START, SCENE_MATCH, SCENE_MENU_ENTER}));
+    EXPECT_EQ(g_mj.active, 0);
+    EXPECT_EQ(g_mj.end_flag, MJ_END_DONE);
+    EXPECT_EQ(mem_tag_count(), blocks);
+    entryfree_run();  // the queued exit runs again and does nothing
+    EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+}  // namespace

@@ -40,6 +40,8 @@ bool parse_int(const std::string& s, int& out)
     return true;
 }
 
+}  // namespace
+
 // The master file of a game folder: the label's data in DIR/TAV_BASE.DAT.
 bool data_master_file(const std::string& dir, bytes_t& image, std::string& err)
 {
@@ -73,6 +75,8 @@ bool data_master_file(const std::string& dir, bytes_t& image, std::string& err)
     image.assign(whole.begin() + offset, whole.begin() + offset + size);
     return true;
 }
+
+namespace {
 
 std::string tiles_json(const uint8_t* hand, int n)
 {

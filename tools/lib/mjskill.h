@@ -33,5 +33,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/tool_io.h"
+
+// The master file of a game folder: the label's data in DIR/TAV_BASE.DAT;
+// false with the path and the reason in err.
+bool data_master_file(const std::string& dir, bytes_t& image, std::string& err);
+
 // Exit code: 0 done, 1 bad arguments, 2 a master file that cannot be used.
 int mjskill_run(const std::vector<std::string>& args, std::string& out, std::string& err);

@@ -1,0 +1,185 @@
+// The match table's frame on the OpenGL back end (llvmpipe, two threads),
+// in process with the demo data: process CPU time (every thread) of one
+// frame that redraws a mid-hand two-seat table (full rivers, melds,
+// four-member teams), a four-seat table, and a frame that also redraws every
+// panel; and the table's set-up to its first frame.
+#include "bench_text_engine.h"
+
+#include "app/draw_link.h"
+#include "app/fade.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "flow/demo_match.h"
+#include "flow/para2.h"
+#include "mahjong/ru3_sys.h"
+#include "match/mj_main.h"
+#include "match/mjgamechr.h"
+#include "match/team_rec.h"
+#include "platform/game3d.h"
+#include "table/hand_draw.h"
+#include "table/hud.h"
+#include "table/table_blk.h"
+#include "table/table_services.h"
+#include "tools/lib/demo_skills.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct table_fixture {
+    mjgamechr actors[4] = {};
+    int seats = 0;
+
+    bool start(int layout, std::string& error)
+    {
+        ::setenv("LP_NUM_THREADS", "2", 1);
+        if (!bench_text_engine_start(error))
+            return false;
+        const bytes_t image = demo_para2_image();
+        if (!para2_load_buffer(image.data(), image.size(), error))
+            return false;
+        demo_match_build(g_mj_setting, g_mj_team, layout, 1);
+        ru3_sys_alloc();
+        ru3_sys_init(layout);
+        seats = layout == MJ_LAYOUT_FOUR ? 4 : 2;
+        mjgamechr_list_clear();
+        for (int i = 0; i < seats; ++i) {
+            mjgamechr& a = actors[i];
+            a = {};
+            a.team = &g_mj_team[i];
+            a.seat = &ru3_sys_cur->seat[i];
+            a.seat->seat_id = uint8_t(i);
+            a.seat->ten = 25000 - 3000 * i;
+            a.sute_sel = -1;
+            a.disp_no = i;
+            mjgamechr_list_add(&a);
+        }
+        fill_mid_hand();
+        g_mj_table_live = 1;
+        return true;
+    }
+    // Every seat: 7 concealed tiles and two melds (a closed kan), a full
+    // river with a riichi discard, a called tile and a removed one.
+    void fill_mid_hand()
+    {
+        ru3_sys& t = *ru3_sys_cur;
+        int n = 0;
+        for (int i = 0; i < 40 * seats && n < 136; ++i) {
+            const int s = i % seats;
+            t.sute_log[n++] = {uint8_t(hai_make(1 + i % 34, i / 34 & 3)), uint8_t(i % 17 == 5 ? 3 : 0), uint8_t(s), 0};
+        }
+        t.sute_cnt = n;
+        for (int s = 0; s < seats; ++s) {
+            seat_rec& st = t.seat[s];
+            st.naki_cnt = 2;
+            st.naki[0] = {NAKI_ANKAN, uint8_t(s), 4, hai_make(5, 0),
+                          {hai_make(5, 0), hai_make(5, 1), hai_make(5, 2), hai_make(5, 3)}};
+            st.naki[1] = {NAKI_PON, 1, 3, hai_make(28, 0), {hai_make(28, 0), hai_make(28, 1), hai_make(28, 2), 0}};
+            for (int k = 0; k < 8; ++k)
+                st.hai[k] = hai_make(10 + k, 0);
+            st.riti = 1;
+            st.riti_sute = s;
+        }
+        t.dora_cnt = 2;
+        t.riti_bou = 3;
+        t.tumo_max = 122;
+        t.tumo_cnt = 80;
+    }
+    void build()
+    {
+        table_tex_load(seats == 4 ? MJ_LAYOUT_FOUR : MJ_LAYOUT_TWO);
+        para_draw_init();
+        for (int i = 0; i < seats; ++i)
+            mjgamechr_draw_init(&actors[i]);
+        g_hud.dora_on = g_hud.nokori_on = 1;
+    }
+    void stop()
+    {
+        para_draw_end();
+        table_screen_release();
+        mjgamechr_list_clear();
+        g_mj_table_live = 0;
+        while (ru3_sys_stack.depth > 0)
+            ru3_sys_pop();
+        if (ru3_sys_cur)
+            ru3_sys_free();
+        bench_text_engine_stop();
+    }
+};
+
+void draw_frame()
+{
+    rend_ctrl();
+    if (draw_link.begin_frame()) {
+        spr_draw_all();
+        fade_draw();
+        draw_link.end_frame();
+    }
+    Game3D::Present();
+}
+
+void table_frame(benchmark::State& state, int layout, bool panels)
+{
+    table_fixture f;
+    std::string error;
+    if (!f.start(layout, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    f.build();
+    for (auto _ : state) {
+        hand_draw_all();
+        river_draw_all();
+        para_draw_set();
+        if (panels) {
+            chr_para_draw_all();
+            v4_ten_sort();
+            v4_ten_draw();
+        }
+        draw_frame();
+    }
+    state.counters["sprites"] = double(spr_use_count);
+    f.stop();
+}
+
+void BM_TableFrameTwoSeatsMidHand(benchmark::State& state) { table_frame(state, MJ_LAYOUT_TWO, false); }
+void BM_TableFrameFourSeats(benchmark::State& state) { table_frame(state, MJ_LAYOUT_FOUR, false); }
+void BM_TableFramePanelsRedrawn(benchmark::State& state) { table_frame(state, MJ_LAYOUT_FOUR, true); }
+BENCHMARK(BM_TableFrameTwoSeatsMidHand)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableFrameFourSeats)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableFramePanelsRedrawn)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The table's set-up (textures, blocks, HUD) to its first drawn frame.
+void BM_TableSetUpToFirstFrame(benchmark::State& state)
+{
+    table_fixture f;
+    std::string error;
+    if (!f.start(MJ_LAYOUT_TWO, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        f.build();
+        hand_draw_all();
+        river_draw_all();
+        para_draw_set();
+        draw_frame();
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        state.SetIterationTime(double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9);
+        para_draw_end();
+        table_screen_release();
+        rend_ctrl();
+        rend_ctrl();
+    }
+    f.stop();
+}
+BENCHMARK(BM_TableSetUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

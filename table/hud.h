@@ -1,0 +1,66 @@
+// The table's head-up display: riichi-stick and counter-stick counters, the
+// round-wind plate, the remaining-tile counter, the five dora-indicator
+// stacks, the turn column (four seats) or the far seat's standing picture
+// (two seats), the automatic-draw toggle, the round-name plates and the
+// four-seat score panels. Owns the HUD sprites and flags.
+#pragma once
+
+#include <cstdint>
+
+#include "table/table_lay.h"
+
+struct mjgamechr;
+struct spr_entry;
+struct tex_slot;
+
+constexpr int HUD_DORA_STACKS = 5;
+constexpr int HUD_PANEL_SPRITES = 25;
+constexpr int HUD_MATI_SPRITES = 64;
+
+struct hud_state {
+    int32_t built;
+    const lay_rec* lay;  // hud_lay of the layout, 15 records
+    spr_entry* dora[HUD_DORA_STACKS][3];
+    spr_entry* counter[8];  // riichi: stick, times, units, tens; counter sticks: the same
+    spr_entry* wind;
+    spr_entry* nokori[4];   // frame, caption, units, tens
+    spr_entry* panel[4][HUD_PANEL_SPRITES];
+    spr_entry* mati_frame[2];
+    spr_entry* mati[HUD_MATI_SPRITES];
+    int32_t mati_count[2];
+    tex_slot* plate_frame_tex;
+    tex_slot* plate_cell_tex;
+    spr_entry* plate_frame;
+    spr_entry* plate_cell;
+    int32_t order[4];       // actor indices of the score panels, top to bottom
+    uint8_t dora_on;        // set by the deal presentation
+    uint8_t nokori_on;
+    int32_t panel_redraw;   // raised by every seat panel redraw
+};
+extern hud_state g_hud;
+
+// The hud_lay records of a layout (15), or null.
+const lay_rec* hud_lay_get(int layout);
+
+void para_draw_init();
+void para_draw_end();
+// Refreshes the HUD from the client table state; nothing unless the table
+// screen is built.
+void para_draw_set();
+void dora_draw();
+void dora_stack_draw(int k);
+void dora_hide();
+void auto_tumo_draw(mjgamechr* a);
+void rname_draw_on(int n);
+void rname_draw_off();
+void v4_ten_sort();
+// Dense rank (0 the highest points) of entry k of the score order; 3 when no
+// entry matches.
+int v4_ten_rank(int k);
+void v4_ten_draw();
+void mati_draw_init();
+void mati_draw_end();
+// Digit cells of a counter with one tens digit: a count past 99 shows 99.
+void hud_two_digits(int value, int& tens, int& units);
+// Clears the HUD statics without releasing (match set-up and exit).
+void hud_reset();

@@ -1,0 +1,26 @@
+// Weak no-op stand-ins for the table screen's services (table_services.h)
+// that are not built yet. Each definition here is deleted when the table
+// screen's own body lands. A stand-in presentation finishes at once, a
+// stand-in presentation still runs the state-changing steps of its state
+// (table_state.h). A stand-in speech line is finished as soon as it is asked about, and no
+// hint ever runs, so a match with these stand-ins plays to its end.
+#include "table/table_services.h"
+
+#include "table/table_state.h"
+
+#define TAV_WEAK __attribute__((weak))
+
+
+TAV_WEAK void auto_btn_draw() {}
+
+TAV_WEAK void bafu_init() {}
+TAV_WEAK void bafu_end() {}
+TAV_WEAK void agari_d_off() {}
+TAV_WEAK void selwin_end() {}
+
+
+
+TAV_WEAK void dam_mng() {}
+TAV_WEAK void dam_mng_init() {}
+TAV_WEAK void dam_mng_end() {}
+

@@ -1,0 +1,344 @@
+// The match driver with the computer seats: whole seeded matches through
+// mj_main_init / mj_main / mj_main_exit (same seed, same game record at every
+// hand start and at the end), a silent seat tripping the watchdog, the
+// computer seats' answers and their delays, and the final ranking.
+#include "match/mj_main.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/mem_tag.h"
+#include "flow/save.h"
+#include "mahjong/cpu_naki.h"
+#include "match/mjgamechr.h"
+#include "match/mjgamepkt.h"
+#include "match/seat_act.h"
+#include "match/ser_mng.h"
+#include "match_fixture.h"
+#include "temp_dir.h"
+#include "table/table_state.h"
+#include "tools/lib/mjsim.h"
+#include "zlib.h"
+
+namespace {
+
+uint32_t game_crc()
+{
+    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(g_ser_game), sizeof(ser_game)));
+}
+
+// The game record's CRC at every hand start, then at the end.
+std::vector<uint32_t> hand_start_crcs(int seats, uint32_t seed)
+{
+    mjsim_opts o;
+    std::string error;
+    EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
+    // short matches: the first seat to fall to 0 ends it
+    for (mjbtlteam& t : g_mj_team)
+        t.points = 1500;
+    std::vector<uint32_t> crcs;
+    int32_t last = -1;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t) {
+        if (g_ser_game->mst == MST_HAND_START && last != MST_HAND_START)
+            crcs.push_back(game_crc());
+        last = g_ser_game->mst;
+    };
+    const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
+    EXPECT_TRUE(m.ok) << m.error;
+    EXPECT_TRUE(m.end_state == 421 || m.end_state == 422) << m.end_state;
+    crcs.push_back(m.crc_game);
+    return crcs;
+}
+
+TEST(MatchDriver, TheSameSeedPlaysTheSameMatchAndAnotherSeedDiffers)
+{
+    const uint32_t blocks = mem_tag_count();
+    for (int seats : {2, 4}) {
+        const std::vector<uint32_t> a = hand_start_crcs(seats, 11);
+        const std::vector<uint32_t> b = hand_start_crcs(seats, 11);
+        const std::vector<uint32_t> c = hand_start_crcs(seats, 12);
+        EXPECT_GE(a.size(), 2u) << seats;
+        EXPECT_EQ(a, b) << seats;
+        EXPECT_NE(a, c) << seats;
+    }
+    EXPECT_EQ(mem_tag_count(), blocks);
+    EXPECT_EQ(g_mj.active, 0);
+}
+
+TEST(MatchDriver, ASilentSeatTripsTheWatchdogWithItsDump)
+{
+    TempDir dir;
+    mjsim_opts o;
+    o.dump_dir = dir.path();
+    std::string error;
+    ASSERT_TRUE(mjsim_teams(o, 2, error)) << error;
+    mjsim_hooks hooks;
+    hooks.each_frame = [](int64_t frame) {
+        // from the second hand on, seat 1's endpoint hands its seat nothing
+        if (frame > 50 && g_mjgamepkt_cnt > 1)
+            g_mjgamepkt[1]->chr = nullptr;
+    };
+    const mjsim_match m = mjsim_play(o, 2, 5, &hooks);
+    ASSERT_FALSE(m.ok);
+    EXPECT_EQ(m.error.rfind("watchdog: ", 0), 0u) << m.error;
+    struct stat st {};
+    ASSERT_EQ(stat(m.dump.c_str(), &st), 0) << m.dump;
+    EXPECT_EQ(static_cast<size_t>(st.st_size), sizeof(ser_game));
+    EXPECT_EQ(g_mj.active, 0);
+}
+
+TEST(MatchDriver, SecondExitAndSkipFlag)
+{
+    const uint32_t blocks = mem_tag_count();
+    mj_default_set();
+    g_mj_setting.skip = 1;
+    mj_main_init();
+    EXPECT_EQ(g_ser_mng, nullptr);
+    EXPECT_EQ(g_mjgamepkt_cnt, 0);
+    EXPECT_NE(g_kari_mas, nullptr);
+    mj_main_exit();
+    mj_main_exit();
+    EXPECT_EQ(g_kari_mas, nullptr);
+    EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+// --- the computer seats' answers ---
+
+struct SeatAnswers : ConnectedMatch {
+    mjgamechr* a = nullptr;
+    void SetUp() override
+    {
+        match_connect(MJ_LAYOUT_P4);
+        a = g_mjgamechr[1];
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->seat, nullptr);
+        seat_act_reset();
+        serifu_line_reset();
+        // no opening lines this hand
+        for (int i = 0; i < g_mjgamechr_cnt; ++i)
+            g_mjgamechr[i]->team->rsv_254816[0] = 1;
+    }
+    // Calls the handler as the dispatcher does until it answers; the call
+    // that answered (1 = the first) and the answer.
+    std::pair<int, int32_t> run(seat_handler h, int limit = 20)
+    {
+        for (int n = 1; n <= limit; ++n)
+            if (const int32_t r = h(a, n == 1 ? 1 : 0))
+                return {n, r};
+        return {0, 0};
+    }
+    void hand(std::initializer_list<int> kinds)
+    {
+        std::memset(a->seat->hai, 0, sizeof a->seat->hai);
+        int i = 0;
+        for (int k : kinds) {
+            a->seat->hai[i] = static_cast<uint8_t>(k + 64 * (i % 3));
+            ++i;
+        }
+        a->seat->tumo = 1;
+    }
+};
+
+TEST_F(SeatAnswers, HandlersAnswerAtTheirTimes)
+{
+    // no call, no chankan possible: a pass at once, 263 on the fifth call at 260
+    std::memset(&g_mj_client_sys->naki_list, 0, sizeof g_mj_client_sys->naki_list);
+    hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 31});
+    const struct {
+        int32_t pks;
+        int call;
+        int32_t answer;
+    } cases[] = {
+        {267, 1, 1},  {260, 5, 263}, {245, 1, 1},   {357, 1, 1},  {379, 1, 1},
+        {170, 1, 1},  {196, 1, 1},   {276, 1, 1},   {59, 1, 1},   {72, 1, 1},
+        {104, 1, 1},  {35, 1, 1},    {37, 1, 1},
+    };
+    for (const auto& c : cases) {
+        a->team->pks = c.pks;
+        int32_t counter = 0;
+        const seat_handler h = seat_handler_for(c.pks, &counter);
+        ASSERT_NE(h, nullptr) << c.pks;
+        const auto [call, answer] = run(h);
+        EXPECT_EQ(call, c.call) << c.pks;
+        EXPECT_EQ(answer, c.answer) << c.pks;
+    }
+}
+
+TEST_F(SeatAnswers, CounterAnswersOfTheSkillStates)
+{
+    const struct {
+        int32_t pks, counter;
+    } cases[] = {{59, 61}, {383, 385}, {72, 74}, {104, 106}, {145, 0}, {260, 0}, {30, 0}};
+    for (const auto& c : cases) {
+        int32_t counter = -1;
+        const seat_handler h = seat_handler_for(c.pks, &counter);
+        EXPECT_EQ(counter, c.counter) << c.pks;
+        EXPECT_EQ(h == nullptr, c.pks == 30) << c.pks;
+    }
+}
+
+TEST_F(SeatAnswers, TheComputerOnlyFlagMakesTheDealTimeSeatAComputer)
+{
+    g_mj.set.cpu_only = 1;
+    a->team->cpu_flag = 0;
+    a->team->act.active = 1;
+    a->team->pks = 35;
+    EXPECT_EQ(run(haipai_sel_act).second, 1);
+    EXPECT_EQ(a->team->cpu_flag, 1);
+    EXPECT_EQ(a->team->act.active, 0);
+    g_mj.set.cpu_only = 0;
+}
+
+TEST_F(SeatAnswers, TheSkipDrawWordSkipsTheDraw)
+{
+    a->team->skip_word = 1;
+    const ru3_sys before = *g_mj_client_sys;
+    EXPECT_EQ(run(tumo_act), (std::pair<int, int32_t>{1, 1}));
+    EXPECT_EQ(a->team->skip_word, 0);
+    EXPECT_EQ(std::memcmp(&before, g_mj_client_sys, sizeof before), 0);
+}
+
+TEST_F(SeatAnswers, TheDiscardTakesTsumoFirstThenDiscardsOnTheNextCall)
+{
+    // 234m 345m 456p 678s 55p with the drawn tile: a closed tsumo
+    hand({2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 23});
+    a->team->pks = 145;
+    EXPECT_EQ(run(sute_act), (std::pair<int, int32_t>{1, 376}));
+    EXPECT_EQ(a->sw.tsumo_said, 1);
+
+    // a hand far from complete: the discard is written and 1 answered on the second call
+    hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 31, 32});
+    a->seat->sute_hai = 0;
+    const auto [call, answer] = run(sute_act);
+    EXPECT_EQ(call, 2);
+    EXPECT_EQ(answer, 1);
+    ASSERT_GE(a->sute_sel, 0);
+    EXPECT_EQ(a->seat->sute_hai, a->seat->hai[a->sute_sel]);
+    EXPECT_EQ(a->team->drawn_chosen, a->sute_sel == 13 ? 1 : 0);
+}
+
+// --- the final ranking ---
+
+TEST(Keka, TiesShareTheBetterRank)
+{
+    const struct {
+        int n;
+        int32_t points[4];
+        int32_t ranks[4];
+    } cases[] = {
+        {4, {100, 200, 200, 50}, {2, 0, 0, 3}},
+        {4, {300, 300, 300, 300}, {0, 0, 0, 0}},
+        {4, {10, 20, 30, 40}, {3, 2, 1, 0}},
+        {4, {0, 500, 0, -100}, {1, 0, 1, 3}},
+        {2, {25000, 25000}, {0, 0}},
+        {2, {-300, 1200}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        int32_t rank[4] = {9, 9, 9, 9};
+        keka_rank(c.points, c.n, rank);
+        for (int r = 0; r < c.n; ++r)
+            EXPECT_EQ(rank[r], c.ranks[r]) << c.points[0] << "," << c.points[1] << " seat " << r;
+    }
+}
+
+TEST(Keka, WritesTheSaveRecordOnlyWhenOneIsLoaded)
+{
+    ru3_sys* saved = g_mj_client_sys;
+    auto t = std::make_unique<ru3_sys>();
+    *t = {};
+    t->seat_num = 2;
+    t->seat[0].ten = 0;
+    t->seat[1].ten = 41000;
+    g_mj_client_sys = t.get();
+
+    gameflag_rec* keep = save_rec;
+    save_rec = nullptr;
+    keka();  // nothing to write into
+
+    auto rec = std::make_unique<gameflag_rec>();
+    std::memset(rec.get(), 0, sizeof *rec);
+    save_rec = rec.get();
+    keka();
+    EXPECT_EQ(rec->final_point[0], 0);
+    EXPECT_EQ(rec->final_point[1], 41000);
+    EXPECT_EQ(rec->final_point[2], 1000000);
+    EXPECT_EQ(rec->final_rank[0], 1);
+    EXPECT_EQ(rec->final_rank[1], 0);
+    EXPECT_EQ(rec->final_rank[3], 3);
+    EXPECT_EQ(rec->match_lost, 1u);
+    EXPECT_EQ(rec->match_won, 0u);
+    save_rec = keep;
+    g_mj_client_sys = saved;
+}
+
+TEST(DrawDispatcher, EveryPresentedStateOfTheRefereeHasAPresentation)
+{
+    for (int32_t s = 0; s < MST_MAX; ++s) {
+        int32_t next = 0;
+        bool keeps = false;
+        if (!ser_draw_state(s, &next, &keeps))
+            continue;
+        EXPECT_TRUE(draw_has_presentation(s)) << s;
+    }
+}
+
+// --- the skill display's hand writes ---
+
+struct SkillDisplayHands : ConnectedMatch {};
+
+TEST_F(SkillDisplayHands, AfterCopiesReachTheHandsTheDisplayNames)
+{
+    match_connect(MJ_LAYOUT_VS);
+    mjgamechr* own = g_mjgamechr[0];
+    mjgamechr* other = g_mjgamechr[1];
+    ASSERT_NE(own->seat, nullptr);
+    ASSERT_NE(other->seat, nullptr);
+    waza_rec& w = own->team->member[0].waza[0];
+    ASSERT_NE(w.uniq_id, 0);
+    const uint8_t before[14] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 11, 12, 13, 14, 15};
+    const uint8_t after[14] = {19, 18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25};
+    const uint8_t sorted_after[14] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25};
+    enum { KEPT, AFTER, SORTED };
+    const struct {
+        int16_t kind, type;
+        uint32_t outcome;  // 0: no battle-log line
+        int own_hand, other_hand;
+    } cases[] = {
+        {12, 0, 0, SORTED, KEPT},   {8, 0, WAZA_LOG_APPLIED, SORTED, KEPT},
+        {8, 0, WAZA_LOG_NULLIFIED, KEPT, KEPT},  {9, 0, 0, KEPT, SORTED},
+        {9, 0, WAZA_LOG_GUARDED, KEPT, KEPT},    {10, 0, WAZA_LOG_GUARDED, KEPT, SORTED},
+        {1, 89, 0, AFTER, AFTER},   {1, 90, 0, AFTER, KEPT},
+        {1, 65, WAZA_LOG_NO_EFFECT, KEPT, KEPT}, {1, 160, 0, KEPT, AFTER},
+        {12, 0, WAZA_LOG_UNUSABLE, KEPT, KEPT},  {1, 3, 0, KEPT, KEPT},
+    };
+    for (const auto& c : cases) {
+        for (mjgamechr* a : {own, other}) {
+            std::memcpy(a->seat->hai, before, 14);
+            std::memcpy(a->seat->hai_after, after, 14);
+        }
+        w.kind = c.kind;
+        w.kouka_type = c.type;
+        own->team->log.shown = c.outcome ? 1 : 0;
+        own->team->log.result = c.outcome;
+        int32_t* ref = g_mj_client_sys->waza_ev.a;
+        ref[0] = 1;
+        ref[1] = static_cast<int32_t>(own->team->team_id);
+        ref[2] = w.member_id;
+        ref[3] = w.uniq_id;
+        waza_kouka_apply();
+        const auto expect = [&](const mjgamechr* a, int want) {
+            const uint8_t* hand = want == KEPT ? before : want == AFTER ? after : sorted_after;
+            return std::memcmp(a->seat->hai, hand, 14) == 0;
+        };
+        EXPECT_TRUE(expect(own, c.own_hand)) << c.kind << "/" << c.type << "/" << c.outcome;
+        EXPECT_TRUE(expect(other, c.other_hand)) << c.kind << "/" << c.type << "/" << c.outcome;
+    }
+    g_mj_client_sys->waza_ev.a[0] = 0;
+}
+
+}  // namespace

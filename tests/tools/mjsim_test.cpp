@@ -1,0 +1,138 @@
+// mjsim: its arguments, stable match lines (a second run and a match run
+// alone print the same line), a short soak of both layouts, and its exit
+// status for bad input.
+#include "tools/lib/mjsim.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/mem_tag.h"
+#include "match/mj_main.h"
+#include "test_paths.h"
+
+namespace {
+
+bool parse(std::vector<const char*> args, mjsim_opts& o, std::string& error)
+{
+    args.insert(args.begin(), "mjsim");
+    return mjsim_parse(static_cast<int>(args.size()), args.data(), o, error);
+}
+
+TEST(MjSim, ArgumentsAndTheirRefusals)
+{
+    mjsim_opts o;
+    std::string error;
+    ASSERT_TRUE(parse({"--seats", "4", "--matches", "3", "--seed", "9", "--hands", "--no-check"}, o, error)) << error;
+    EXPECT_EQ(o.seats, 4);
+    EXPECT_EQ(o.matches, 3);
+    EXPECT_EQ(o.seed, 9u);
+    EXPECT_TRUE(o.hands);
+    EXPECT_FALSE(o.check);
+    ASSERT_TRUE(parse({"--soak"}, o, error));
+    EXPECT_TRUE(o.soak);
+    EXPECT_EQ(o.soak_n, 1000);
+    ASSERT_TRUE(parse({"--soak", "12", "--seats", "both"}, o, error));
+    EXPECT_EQ(o.soak_n, 12);
+    EXPECT_EQ(o.seats, 0);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--seats", "3"}, {"--seats"},  {"--matches", "0"}, {"--matches", "x"}, {"--seed", "-1"},
+        {"--skills"},     {"--data", "d"}, {"--soak", "0"},   {"--bogus"},
+    };
+    for (const auto& b : bad) {
+        std::string e;
+        EXPECT_FALSE(parse(b, o, e)) << b[0];
+        EXPECT_FALSE(e.empty()) << b[0];
+    }
+}
+
+// The tool's lines for the options (short matches: every team starts low).
+std::vector<std::string> lines_of(mjsim_opts o, int* status)
+{
+    o.points = 1500;
+    std::FILE* f = std::tmpfile();
+    *status = mjsim_main(o, f);
+    std::rewind(f);
+    std::vector<std::string> out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, f))
+        out.emplace_back(buf);
+    std::fclose(f);
+    return out;
+}
+
+TEST(MjSim, MatchLinesAreStableAndAMatchAloneEqualsItsRunAmongOthers)
+{
+    const uint32_t blocks = mem_tag_count();
+    mjsim_opts o;
+    o.matches = 2;
+    o.seed = 21;
+    o.hands = true;
+    int status = -1;
+    const std::vector<std::string> a = lines_of(o, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(a.size(), 5u);  // two two-seat, two four-seat, the summary
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(a[i].find("\"end\":421") != std::string::npos || a[i].find("\"end\":422") != std::string::npos)
+            << a[i];
+        EXPECT_NE(a[i].find("\"seats\":" + std::to_string(i < 2 ? 2 : 4)), std::string::npos) << a[i];
+    }
+    EXPECT_EQ(a[4].rfind("{\"summary\":", 0), 0u);
+
+    const std::vector<std::string> b = lines_of(o, &status);
+    ASSERT_EQ(b.size(), a.size());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(a[i], b[i]) << i;
+
+    o.matches = 1;
+    o.seed = 22;
+    o.seats = 4;
+    const std::vector<std::string> alone = lines_of(o, &status);
+    ASSERT_EQ(alone.size(), 2u);
+    EXPECT_EQ(alone[0], a[3]);
+    EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+TEST(MjSim, AShortSoakOfBothLayoutsEndsWithoutFailure)
+{
+    mjsim_opts o;
+    o.soak = true;
+    o.soak_n = 6;
+    o.seed = 300;
+    int status = -1;
+    const std::vector<std::string> out = lines_of(o, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(out.size(), 1u) << out[0];
+    EXPECT_NE(out[0].find("\"matches\":6,\"failures\":0"), std::string::npos) << out[0];
+}
+
+TEST(MjSim, BadInputExitsWithStatusTwo)
+{
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--seats 5", "usage"},
+        {"--skills --data /nonexistent/dir", "/nonexistent/dir"},
+    };
+    for (const auto& c : cases) {
+        const std::string cmd = std::string(TAV_BINARY_DIR) + "/mjsim " + c.args + " 2>&1";
+        std::FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string text;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            text += buf;
+        const int st = ::pclose(p);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << c.args;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The demo data set holds every picture and voice the match table asks for.
+#include "tools/lib/table_pictures.h"
+
+#include "flow/content.h"
+#include "flow/demo_match.h"
+#include "match/team_rec.h"
+#include "table/serifu.h"
+#include "table/table_lay.h"
+#include "tools/lib/filectrl_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(TablePictures, EveryLabelTheTableAsksForIsInTheSet)
+{
+    const std::vector<std::string> list = demo_table_labels();
+    const std::set<std::string> have(list.begin(), list.end());
+    EXPECT_EQ(have.size(), list.size());  // each once
+    std::vector<std::string> asked;
+    for (int layout : {1, 2})
+        for (int i = 0; i < TABLE_TEX_MAX; ++i)
+            if (const char* l = table_tex_label(layout, i))
+                asked.push_back(l);
+    for (const char* l : {"CID_MA_RWAKU", "CID_MA_RNAME", "CID_MA_TALK_INFO3", "CID_MA_TALK_INFO2W",
+                          "CID_MA_SERIFU_BG_P1", "CID_MA_SERIFU_BG_P2", "CID_MA_SERIFU_BG_P3", "CID_MA_SERIFU_BG_P4"})
+        asked.push_back(l);
+    for (int layout : {MJ_LAYOUT_TWO, MJ_LAYOUT_FOUR})
+        for (int t = 0; t < TEAM_MAX; ++t) {
+            int ids[4];
+            const int n = demo_team_cast(layout, t, ids);
+            for (int k = 0; k < n; ++k)
+                for (const char* fmt : {"CID_CHR_STAND_B_%s", "CID_CHR_STAND_P4_%s", "CID_CHR_V4_FACE_S_%s",
+                                        "CID_CHR_V4_FACE_EX_%s", "CID_CHR_BTL_P1_%s", "CID_CHR_BTL_P2_%s",
+                                        "CID_CHR_S_FACE_%s", "CID_MJ_FACE_%s"}) {
+                    char label[64];
+                    std::snprintf(label, sizeof label, fmt, chr_code_get(ids[k]));
+                    asked.push_back(label);
+                }
+        }
+    for (const std::string& l : asked)
+        EXPECT_TRUE(have.count(l)) << l;
+}
+
+TEST(TablePictures, EveryBuiltInLineHasItsVoice)
+{
+    std::vector<arc_item> voices;
+    demo_table_voices(voices);
+    std::set<std::string> have;
+    std::set<size_t> lengths;
+    for (const arc_item& v : voices) {
+        have.insert(v.label);
+        lengths.insert(v.data.size());
+    }
+    EXPECT_GT(lengths.size(), 10u);  // clips of differing lengths
+    int lines = 0;
+    for (int id = 0; id < CHR_ID_COUNT; ++id)
+        for (int type = 0; type < SERIFU_TYPES; ++type)
+            if (const char* line = serifu_line_get(id, type)) {
+                ++lines;
+                const char* v = std::strstr(line, "[V");
+                ASSERT_NE(v, nullptr) << line;
+                std::string label(v + 2);
+                EXPECT_TRUE(have.count(label.substr(0, label.find(']')))) << label;
+            }
+    EXPECT_GT(lines, 0);
+}
+
+TEST(TablePictures, TheTileSheetHoldsEveryAtlasCell)
+{
+    const image_rgba sheet = demo_table_picture("CID_MA_PAI_FULL");
+    ASSERT_EQ(sheet.w, 1024u);
+    ASSERT_EQ(sheet.h, 1152u);
+    for (int s = 0; s < HAI_ATLAS_SETS; ++s)
+        for (int c = 0; c < HAI_ATLAS_CELLS; ++c) {
+            const hai_cell& k = hai_atlas_get(s)->cell[c];
+            if (k.w == 0)
+                continue;
+            // Every used cell is painted (its top-left pixel is opaque).
+            const size_t at = (size_t(k.v) * sheet.w + k.u) * 4;
+            EXPECT_EQ(sheet.rgba[at + 3], 255) << s << " " << c;
+        }
+    const image_rgba names = demo_table_picture("CID_MA_CHR_NAME");
+    EXPECT_GE(names.h, uint32_t(24 * 40 + 23));
+}
+
+}  // namespace

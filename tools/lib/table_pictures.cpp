@@ -1,0 +1,503 @@
+// The demo table pictures and speech-line voices (see table_pictures.h).
+#include "tools/lib/table_pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "app/mem_tag.h"
+#include "app/tex.h"
+#include "app/tga_text.h"
+#include "flow/content.h"
+#include "table/serifu.h"
+#include "table/table_lay.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/sound_writer.h"
+#include "tools/lib/texfile_writer.h"
+
+namespace {
+
+// The demo cast: the characters that sit at the demo tables.
+constexpr int cast_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
+
+struct painter {
+    uint8_t* tga;
+    int w, h;
+    painter(int width, int height) : tga(tga_alloc(width, height)), w(width), h(height) {}
+    ~painter() { mem_tag_free(tga); }
+    painter(const painter&) = delete;
+    painter& operator=(const painter&) = delete;
+    uint8_t* px(int x, int y) { return tga_pixels(tga) + (size_t(y) * w + x) * 4; }
+    void fill(int x0, int y0, int x1, int y1, uint32_t argb)
+    {
+        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+                uint8_t* p = px(x, y);
+                p[0] = uint8_t(argb);
+                p[1] = uint8_t(argb >> 8);
+                p[2] = uint8_t(argb >> 16);
+                p[3] = uint8_t(argb >> 24);
+            }
+    }
+    void frame(int x, int y, int fw, int fh, uint32_t argb)
+    {
+        fill(x, y, x + fw, y + 1, argb);
+        fill(x, y + fh - 1, x + fw, y + fh, argb);
+        fill(x, y, x + 1, y + fh, argb);
+        fill(x + fw - 1, y, x + fw, y + fh, argb);
+    }
+    // Text centred in a box, shrunk until it fits.
+    void text_in(const char* text, int x, int y, int bw, int bh, uint32_t argb)
+    {
+        // Start from the height at which the text about fits (a byte is half
+        // a character wide), so that it is measured about once.
+        const int bytes = std::max<int>(1, int(std::strlen(text)));
+        int th = std::min({bh - 2, 28, 2 * (bw - 2) / bytes});
+        while (th > 6 && tga_text_width(text, th) > bw - 2)
+            --th;
+        if (th < 6)
+            return;
+        const int tw = tga_text_width(text, th);
+        tga_text_draw(tga, x + (bw - tw) / 2, y + (bh - th) / 2, text, th, argb);
+    }
+    image_rgba rgba() const
+    {
+        image_rgba out;
+        out.w = uint32_t(w);
+        out.h = uint32_t(h);
+        out.rgba.resize(size_t(w) * h * 4);
+        const uint8_t* p = tga_pixels(tga);
+        for (size_t i = 0; i < size_t(w) * h; ++i) {
+            out.rgba[i * 4 + 0] = p[i * 4 + 2];
+            out.rgba[i * 4 + 1] = p[i * 4 + 1];
+            out.rgba[i * 4 + 2] = p[i * 4 + 0];
+            out.rgba[i * 4 + 3] = p[i * 4 + 3];
+        }
+        return out;
+    }
+};
+
+uint32_t hue(const std::string& label)
+{
+    uint32_t h = 2166136261u;
+    for (char c : label)
+        h = (h ^ uint8_t(c)) * 16777619u;
+    return 0xff000000u | (0x28 + (h & 0x5f)) << 16 | (0x28 + (h >> 8 & 0x5f)) << 8 | (0x40 + (h >> 16 & 0x5f));
+}
+
+// A panel with its cells outlined and numbered.
+image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, hue(label));
+    p.frame(0, 0, w, h, 0xffe0e0e0);
+    if (cw > 0 && ch > 0 && (w / cw) * (h / ch) <= 256) {
+        int n = 0;
+        for (int y = 0; y + ch <= h; y += ch)
+            for (int x = 0; x + cw <= w; x += cw) {
+                p.frame(x, y, cw, ch, 0xffa0a0a0);
+                char num[8];
+                std::snprintf(num, sizeof num, "%d", n++);
+                p.text_in(num, x, y, cw, ch, 0xffffffff);
+            }
+    } else {
+        p.text_in(label.c_str(), 0, 0, w, std::min(h, 40), 0xffffffff);
+    }
+    return p.rgba();
+}
+
+// A frame with a see-through middle.
+image_rgba window(const std::string& label, int w, int h, uint32_t argb)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, (argb & 0x00ffffff) | 0xd0000000u);
+    p.frame(0, 0, w, h, 0xfff0e0a0);
+    p.frame(3, 3, w - 6, h - 6, 0xfff0e0a0);
+    return p.rgba();
+}
+
+const char* const kind_names[35] = {
+    "裏", "一萬", "二萬", "三萬", "四萬", "五萬", "六萬", "七萬", "八萬", "九萬",
+    "一索", "二索", "三索", "四索", "五索", "六索", "七索", "八索", "九索",
+    "一筒", "二筒", "三筒", "四筒", "五筒", "六筒", "七筒", "八筒", "九筒",
+    "東", "南", "西", "北", "白", "發", "中"};
+
+// A face's name drawn once per cell size and copied into every set.
+struct face_cache {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px[35];  // BGRA rows of each kind's cell
+};
+
+void face_put(painter& p, face_cache& cache, const hai_cell& k, int c, uint32_t body, uint32_t ink)
+{
+    if (cache.w != k.w || cache.h != k.h || cache.px[c].empty()) {
+        if (cache.w != k.w || cache.h != k.h) {
+            cache = face_cache{};
+            cache.w = k.w;
+            cache.h = k.h;
+        }
+        painter cell(k.w, k.h);
+        cell.fill(0, 0, k.w, k.h, body);
+        cell.frame(0, 0, k.w, k.h, 0xff404040u);
+        cell.text_in(kind_names[c], 1, 1, k.w - 2, k.h - 2, ink);
+        cache.px[c].assign(tga_pixels(cell.tga), tga_pixels(cell.tga) + size_t(k.w) * k.h * 4);
+    }
+    for (int y = 0; y < k.h; ++y)
+        std::memcpy(p.px(k.u, k.v + y), cache.px[c].data() + size_t(y) * k.w * 4, size_t(k.w) * 4);
+}
+
+image_rgba tile_sheet()
+{
+    painter p(1024, 1152);
+    face_cache caches[5];
+    p.fill(0, 0, 1024, 1152, 0x00000000u);
+    for (int s = 0; s < HAI_ATLAS_SETS; ++s) {
+        const hai_atlas& a = *hai_atlas_get(s);
+        for (int c = 0; c < HAI_ATLAS_CELLS; ++c) {
+            const hai_cell& k = a.cell[c];
+            if (k.w <= 0 || k.h <= 0)
+                continue;
+            uint32_t body = c == 0 ? 0xff305070u : c >= 35 ? 0xffd8c8a0u : 0xfff4f0e4u;
+            if (c >= 1 && c <= 34 && k.u + k.w <= 1024 && k.v + k.h <= 1152) {
+                const uint32_t ink = c <= 9 ? 0xffb01010u : c <= 18 ? 0xff107020u : c <= 27 ? 0xff102080u : 0xff202020u;
+                // One cache per cell shape in use.
+                face_cache* cache = &caches[0];
+                for (face_cache& f : caches)
+                    if ((f.w == k.w && f.h == k.h) || f.w == 0) {
+                        cache = &f;
+                        break;
+                    }
+                face_put(p, *cache, k, c, body, ink);
+                continue;
+            }
+            p.fill(k.u, k.v, k.u + k.w, k.v + k.h, body);
+            p.frame(k.u, k.v, k.w, k.h, 0xff404040u);
+        }
+    }
+    return p.rgba();
+}
+
+// Digits 0..9 in cells of cw x ch stepped by (dx, dy) from (x, y).
+void digits(painter& p, int x, int y, int cw, int ch, int dx, int dy, uint32_t ink)
+{
+    for (int d = 0; d < 10; ++d) {
+        char t[2] = {char('0' + d), 0};
+        p.text_in(t, x + dx * d, y + dy * d, cw, ch, ink);
+    }
+}
+
+image_rgba digit_sheet(const std::string& label, int w, int h)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, 0x00000000u);
+    const uint32_t ink = 0xffffffffu;
+    if (label == "CID_MA_BOW") {
+        digits(p, 0, 0, 8, 16, 8, 0, ink);
+        p.text_in("x", 80, 0, 8, 8, ink);
+        p.fill(0, 16, 32, 24, 0xfff0f0f0u);
+        p.fill(14, 18, 18, 22, 0xffd02020u);
+        p.fill(0, 24, 32, 32, 0xfff0f0f0u);
+        for (int i = 0; i < 4; ++i)
+            p.fill(4 + 7 * i, 26, 6 + 7 * i, 30, 0xff202020u);
+    } else if (label == "CID_MA_NOKORI_KAZ") {
+        digits(p, 0, 0, 10, 16, 0, 16, ink);
+    } else if (label == "CID_MA_TEN") {
+        digits(p, 0, 0, 16, 23, 0, 24, ink);
+        digits(p, 24, 0, 12, 20, 0, 24, ink);
+        p.text_in("-", 0, 240, 16, 23, ink);
+        p.text_in("-", 24, 240, 12, 20, ink);
+        p.text_in("点", 0, 264, 24, 24, ink);
+    } else if (label == "CID_MA_MAHI") {
+        digits(p, 0, 0, 28, 24, 0, 24, ink);
+        p.fill(28, 0, 56, 240, 0x80404080u);
+    } else if (label == "CID_MA_V4_TEN_KAZ") {
+        digits(p, 32, 0, 18, 18, 0, 20, ink);
+        digits(p, 0, 0, 16, 16, 0, 20, 0xffc0c0c0u);
+        p.text_in("-", 32, 200, 18, 18, ink);
+        p.text_in("点", 32, 220, 18, 18, ink);
+        p.text_in("-", 0, 200, 16, 16, ink);
+        p.text_in("差", 0, 220, 16, 16, ink);
+        p.text_in("トップとの差", 128, 0, 96, 20, ink);
+        for (int r = 0; r < 4; ++r) {
+            char t[4];
+            std::snprintf(t, sizeof t, "%d", r + 1);
+            p.fill(64, 64 * r, 127, 64 * r + 58, 0xffa08020u);
+            p.text_in(t, 64, 64 * r, 63, 58, ink);
+        }
+    }
+    return p.rgba();
+}
+
+image_rgba plate_sheet(const std::string& label, int w, int h)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, 0x00000000u);
+    if (label == "CID_MA_BA_BG") {
+        const char* const winds[4] = {"東場", "南場", "西場", "北場"};
+        for (int i = 0; i < 4; ++i) {
+            p.fill(0, 72 * i, 128, 72 * i + 72, 0xe0203040u);
+            p.frame(0, 72 * i, 128, 72, 0xffe0c060u);
+            p.text_in(winds[i], 0, 72 * i, 128, 72, 0xffffffffu);
+        }
+    } else if (label == "CID_MA_BA_BG_P4") {
+        const char* const winds[4] = {"東", "南", "西", "北"};
+        const char* const nums[4] = {"一局", "二局", "三局", "四局"};
+        for (int i = 0; i < 16; ++i) {
+            char t[16];
+            std::snprintf(t, sizeof t, "%s%s", winds[i / 4], nums[i % 4]);
+            p.fill(0, 64 * i, 224, 64 * i + 64, 0xe0203040u);
+            p.frame(0, 64 * i, 224, 64, 0xffe0c060u);
+            p.text_in(t, 0, 64 * i, 224, 64, 0xffffffffu);
+        }
+    } else if (label == "CID_MA_OYAKO" || label == "CID_MA_MUKI" || label == "CID_MA_OYAKO_P4" ||
+               label == "CID_MA_MUKI_P4") {
+        const bool big = label.find("_P4") == std::string::npos;
+        const int cw = big ? 32 : 20, ch = big ? 32 : 24;
+        const bool oya = label.find("OYAKO") != std::string::npos;
+        const char* const t[4] = {oya ? "親" : "東", oya ? "子" : "南", oya ? "子" : "西", oya ? "子" : "北"};
+        for (int i = 0; i < 4; ++i) {
+            p.fill(cw * i, 0, cw * i + cw, ch, oya && i == 0 ? 0xffc02020u : 0xff303030u);
+            p.text_in(t[i], cw * i, 0, cw, ch, 0xffffffffu);
+        }
+    } else if (label == "CID_MA_RITI") {
+        p.fill(0, 0, 64, 8, 0xfff0f0f0u);
+        p.fill(30, 2, 34, 6, 0xffd02020u);
+        p.fill(40, 40, 56, 60, 0xffd02020u);
+    } else if (label == "CID_MA_RNAME") {
+        static const char* const names[42] = {
+            "ノーテン", "テンパイ", "", "", "", "", "オーラス", "", "", "ガード",
+            "ガード", "流局", "ガード", "", "東一局", "東二局", "東三局", "東四局", "南一局", "南二局",
+            "南三局", "南四局", "", "ガード", "", "ガード", "ガード", "ガード", "西一局", "西二局",
+            "西三局", "西四局", "北一局", "北二局", "北三局", "北四局", "ガード", "ガード", "", "ガード",
+            "ガード", "ガード"};
+        for (int n = 0; n < 42; ++n) {
+            const int x = 320 * (n / 14), y = 72 * (n % 14);
+            p.fill(x, y, x + 320, y + 72, 0xe0402020u);
+            p.frame(x, y, 320, 72, 0xffe0c060u);
+            char t[40];
+            std::snprintf(t, sizeof t, "%d %s", n, names[n]);
+            p.text_in(t, x, y, 320, 72, 0xffffffffu);
+        }
+    } else if (label == "CID_MA_CHR_NAME") {
+        for (int id : cast_ids) {
+            const char* name = chr_name_tbl[id];
+            for (int side : {0, 512}) {
+                p.fill(side, 24 * id, side + 160, 24 * id + 20, 0xff406080u);
+                p.text_in(name, side, 24 * id, 160, 20, 0xffffffffu);
+                p.fill(side + 256, 24 * id, side + 256 + 168, 24 * id + 23, 0xff204060u);
+                p.text_in(name, side + 256, 24 * id, 168, 23, 0xffffffffu);
+            }
+        }
+    } else if (label == "CID_MA_AUTO_TUMO") {
+        for (int c = 0; c < 4; ++c) {
+            p.fill(32 * c, 0, 32 * c + 24, 82, c >= 2 ? 0xff20a040u : 0xff505050u);
+            p.text_in(c >= 2 ? "入" : "切", 32 * c, 0, 24, 82, 0xffffffffu);
+        }
+    } else if (label == "CID_MA_PAI_YAMI") {
+        p.fill(0, 0, w, h, 0xa0000000u);
+    }
+    return p.rgba();
+}
+
+// Pictures of a character of the cast: a panel in the character's colour
+// with its name (see-through around it where the picture stands over the
+// table).
+image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_out)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, cut_out ? 0x00000000u : hue(label));
+    // Standing pictures are half see-through, the table shows under them.
+    const uint32_t body = (hue(std::to_string(id) + "chr") & 0x00ffffffu) | (cut_out ? 0x60000000u : 0xff000000u);
+    if (cut_out)
+        p.fill(w / 3, h / 8, w - w / 3, h, body);
+    p.frame(0, 0, w, h, 0xffe0e0e0u);
+    p.text_in(chr_name_tbl[id], 0, h / 2 - 20, w, std::min(40, h), 0xffffffffu);
+    return p.rgba();
+}
+
+image_rgba card_sheet()
+{
+    painter p(498, 976);
+    p.fill(0, 0, 498, 976, 0x00000000u);
+    for (int id : cast_ids) {
+        const int row = id <= 40 ? id : 5 + (id - 180);
+        const int x = 41 * (id % 8), y = 61 * (row / 8);
+        if (y + 61 > 976)
+            continue;
+        p.fill(x, y, x + 41, y + 61, hue(std::to_string(id) + "chr"));
+        p.frame(x, y, 41, 61, 0xffe0e0e0u);
+        char t[8];
+        std::snprintf(t, sizeof t, "%d", id);
+        p.text_in(t, x, y, 41, 61, 0xffffffffu);
+    }
+    return p.rgba();
+}
+
+struct pic_size {
+    const char* label;
+    int w, h, cw, ch;
+};
+// Sizes of the table pictures, and the cells a placeholder shows.
+const pic_size sizes[] = {
+    {"CID_MA_BG_SITA", 1280, 720, 0, 0}, {"CID_MA_BG_UE", 1280, 720, 0, 0},
+    {"CID_MA_BG_V4_SITA", 1280, 720, 0, 0}, {"CID_MA_BG_V4_UE", 1280, 720, 0, 0},
+    {"CID_MA_BG_V4_NAKA", 1000, 720, 250, 720}, {"CID_MA_PAI_FULL", 1024, 1152, 0, 0},
+    {"CID_MA_BA_BG", 128, 288, 0, 0}, {"CID_MA_BA_BG_P4", 224, 1024, 0, 0}, {"CID_MA_BOW", 88, 32, 0, 0},
+    {"CID_MA_NOKORI_BG_VS", 56, 56, 0, 0}, {"CID_MA_NOKORI_BG", 56, 56, 0, 0},
+    {"CID_MA_NOKORI_NAME", 48, 48, 0, 0}, {"CID_MA_NOKORI_KAZ", 10, 160, 0, 0},
+    {"CID_MA_OYAKO", 128, 32, 0, 0}, {"CID_MA_MUKI", 128, 32, 0, 0}, {"CID_MA_OYAKO_P4", 80, 24, 0, 0},
+    {"CID_MA_MUKI_P4", 80, 24, 0, 0}, {"CID_MA_RITI", 64, 60, 0, 0}, {"CID_MA_TEN", 48, 288, 0, 0},
+    {"CID_MA_VS_BG_P1_UE", 306, 124, 0, 0}, {"CID_MA_VS_BG_P2_UE", 300, 100, 0, 0},
+    {"CID_MA_VS_BG_P2_UE1", 8, 8, 0, 0}, {"CID_MA_VS_BG_P2_UE2", 8, 8, 0, 0},
+    {"CID_MA_V4_BG_P1_EX", 144, 144, 0, 0}, {"CID_MA_V4_BG_P2_EX", 144, 144, 0, 0},
+    {"CID_MA_V4_BG_P3_EX", 144, 144, 0, 0}, {"CID_MA_V4_BG_P4_EX", 144, 144, 0, 0},
+    {"CID_MA_V4_BG_UE_EX", 144, 944, 144, 200}, {"CID_MA_CHR_NAME", 936, 24 * 40 + 23, 0, 0},
+    {"CID_MA_NAKI_SEL", 160, 126, 0, 0}, {"CID_MA_NAKI_SEL_V4", 160, 126, 0, 0},
+    {"CID_MA_RITI_YAZI", 32, 16, 0, 0}, {"CID_MA_PUSH", 56, 56, 0, 0},
+    {"CID_MA_TALK_INFO", 800, 228, 0, 0}, {"CID_MA_TALK_INFO_P4", 800, 228, 0, 0},
+    {"CID_MA_MARK_PAI", 40, 40, 0, 0}, {"CID_MA_MAHI", 56, 240, 0, 0}, {"CID_MA_SUB_ICON", 48, 88, 48, 44},
+    {"CID_MA_CHR_WIN", 320, 152, 0, 0}, {"CID_MA_AUTO_TUMO", 128, 82, 0, 0},
+    {"CID_MA_V4_TEN_KAZ", 224, 256, 0, 0}, {"CID_MA_V4_TEN_BG_P1", 224, 160, 0, 0},
+    {"CID_MA_V4_TEN_BG_P2", 224, 160, 0, 0}, {"CID_MA_V4_TEN_BG_P3", 224, 160, 0, 0},
+    {"CID_MA_V4_TEN_BG_P4", 224, 160, 0, 0}, {"CID_MA_MATI_WAKU", 256, 64, 0, 0},
+    {"CID_MA_MATI_KAZ", 64, 128, 16, 16}, {"CID_ICON_SKL28", 28, 28, 0, 0}, {"CID_MA_PAI_YAMI", 72, 112, 0, 0},
+    {"CID_MA_PARTS", 1024, 512, 64, 64}, {"CID_CARD_SD_B", 498, 976, 0, 0},
+    {"CID_BTL_DAMEGE_KAZ", 512, 512, 64, 64}, {"CID_BTL_DAMEGE_BG", 112, 68, 0, 0},
+    {"CID_BTL_DAMEGE_BG2", 112, 68, 0, 0}, {"CID_BTL_DAMEGE_KAISIN", 112, 68, 0, 0},
+    {"CID_BTL_DAMEGE_MISS", 112, 68, 0, 0}, {"CID_BTL_DAMEGE_TUKON", 112, 68, 0, 0},
+    {"CID_BTL_KAIFUKU_BG", 112, 68, 0, 0}, {"CID_BTL_KAIFUKU_ZENKAI", 112, 68, 0, 0},
+    {"CID_MA_LV_KAZ", 8, 8, 0, 0}, {"CID_MA_STAT_NAME", 8, 8, 0, 0}, {"CID_MA_GAGE", 8, 8, 0, 0},
+    {"CID_MA_CHR_NAME_VS", 8, 8, 0, 0}, {"CID_MA_DAME_PAI", 8, 8, 0, 0}, {"CID_MA_CHR_WIN2", 8, 8, 0, 0},
+    {"CID_MA_CLVBAR_BG", 8, 8, 0, 0}, {"CID_MA_SD_BG", 8, 8, 0, 0}, {"CID_ICON_SKL24", 8, 8, 0, 0},
+    {"CID_ICON_ST32", 8, 8, 0, 0},
+    {"CID_MA_TALK_INFO3", 640, 110, 0, 0}, {"CID_MA_TALK_INFO2W", 610, 256, 0, 0},
+    {"CID_MA_RWAKU", 366, 102, 0, 0}, {"CID_MA_RNAME", 960, 1008, 0, 0},
+    {"CID_MA_SERIFU_BG_P1", 660, 160, 0, 0}, {"CID_MA_SERIFU_BG_P2", 660, 160, 0, 0},
+    {"CID_MA_SERIFU_BG_P3", 660, 160, 0, 0}, {"CID_MA_SERIFU_BG_P4", 660, 160, 0, 0},
+};
+
+struct chr_pic {
+    const char* fmt;
+    int w, h;
+    bool cut_out;
+};
+const chr_pic chr_pics[] = {
+    {"CID_CHR_STAND_B_%s", 1024, 512, true}, {"CID_CHR_STAND_P4_%s", 250, 720, true},
+    {"CID_CHR_V4_FACE_S_%s", 144, 96, false}, {"CID_CHR_V4_FACE_EX_%s", 224, 160, false},
+    {"CID_CHR_BTL_P1_%s", 128, 128, false}, {"CID_CHR_BTL_P2_%s", 128, 128, false},
+    {"CID_CHR_S_FACE_%s", 32, 32, false}, {"CID_MJ_FACE_%s", 128, 160, false},
+};
+
+bool parse_chr(const std::string& label, int& id, const chr_pic*& pic)
+{
+    for (const chr_pic& c : chr_pics)
+        for (int cid : cast_ids) {
+            char want[64];
+            std::snprintf(want, sizeof want, c.fmt, chr_code_get(cid));
+            if (label == want) {
+                id = cid;
+                pic = &c;
+                return true;
+            }
+        }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> demo_table_labels()
+{
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const pic_size& s : sizes)
+        if (seen.insert(s.label).second)
+            out.push_back(s.label);
+    for (int id : cast_ids)
+        for (const chr_pic& c : chr_pics) {
+            char label[64];
+            std::snprintf(label, sizeof label, c.fmt, chr_code_get(id));
+            if (seen.insert(label).second)
+                out.push_back(label);
+        }
+    return out;
+}
+
+image_rgba demo_table_picture(const std::string& label)
+{
+    int id = 0;
+    const chr_pic* cp = nullptr;
+    if (parse_chr(label, id, cp))
+        return chr_picture(label, id, cp->w, cp->h, cp->cut_out);
+    const pic_size* s = nullptr;
+    for (const pic_size& e : sizes)
+        if (label == e.label)
+            s = &e;
+    if (!s)
+        return grid(label, 8, 8, 0, 0);
+    const int w = s->w, h = s->h;
+    if (label == "CID_MA_PAI_FULL")
+        return tile_sheet();
+    if (label == "CID_MA_BOW" || label == "CID_MA_NOKORI_KAZ" || label == "CID_MA_TEN" || label == "CID_MA_MAHI" ||
+        label == "CID_MA_V4_TEN_KAZ")
+        return digit_sheet(label, w, h);
+    if (label == "CID_MA_BA_BG" || label == "CID_MA_BA_BG_P4" || label.rfind("CID_MA_OYAKO", 0) == 0 ||
+        label.rfind("CID_MA_MUKI", 0) == 0 || label == "CID_MA_RITI" || label == "CID_MA_RNAME" ||
+        label == "CID_MA_CHR_NAME" || label == "CID_MA_AUTO_TUMO" || label == "CID_MA_PAI_YAMI")
+        return plate_sheet(label, w, h);
+    if (label == "CID_CARD_SD_B")
+        return card_sheet();
+    if (label == "CID_MA_BG_SITA" || label == "CID_MA_BG_V4_SITA") {
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0xff145a32u);
+        p.frame(8, 8, w - 16, h - 16, 0xff0c3a20u);
+        return p.rgba();
+    }
+    if (label == "CID_MA_BG_UE" || label == "CID_MA_BG_V4_UE") {
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
+        p.fill(0, 0, w, 4, 0xff604020u);
+        p.fill(0, h - 4, w, h, 0xff604020u);
+        return p.rgba();
+    }
+    if (label.rfind("CID_MA_SERIFU_BG_P", 0) == 0 || label.rfind("CID_MA_TALK_INFO", 0) == 0 ||
+        label == "CID_MA_RWAKU" || label == "CID_MA_CHR_WIN" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
+        label.rfind("CID_MA_V4_TEN_BG_P", 0) == 0 || label.rfind("CID_MA_VS_BG_P", 0) == 0)
+        return window(label, w, h, hue(label));
+    return grid(label, w, h, s->cw, s->ch);
+}
+
+bool demo_table_items(std::vector<arc_item>& items, std::string& error)
+{
+    for (const std::string& label : demo_table_labels()) {
+        arc_item item;
+        item.label = label;
+        if (!texfile_write(demo_table_picture(label), 0, 0, true, item.data, error)) {
+            error = label + ": " + error;
+            return false;
+        }
+        items.push_back(std::move(item));
+    }
+    return true;
+}
+
+void demo_table_voices(std::vector<arc_item>& items)
+{
+    const uint32_t rate = 11025;
+    for (int id : cast_ids)
+        for (int type = 0; type < SERIFU_TYPES; ++type) {
+            const char* line = serifu_line_get(id, type);
+            const char* v = line ? std::strstr(line, "[V") : nullptr;
+            if (!v)
+                continue;
+            std::string label(v + 2);
+            label = label.substr(0, label.find(']'));
+            // Clips of differing lengths: 0.15 s to 0.55 s.
+            const uint32_t frames = rate * (15 + (id * 7 + type * 3) % 41) / 100;
+            pcm_t pcm = pcm_tone(rate, 1, 300.0 + 20.0 * (type % 12) + 5.0 * id, frames, 6000);
+            arc_item item;
+            item.label = label;
+            item.data = wave_write(pcm);
+            items.push_back(std::move(item));
+        }
+}
