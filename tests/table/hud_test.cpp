@@ -99,8 +99,9 @@ TEST_F(HudTest, CountersShowOneOrTwoDigitsAndStopAt99)
             EXPECT_TRUE(g_hud.counter[base + 2]->visible);
             EXPECT_EQ(cell_of(g_hud.counter[base + 2], 8, 0), c.units);
             EXPECT_EQ(bool(g_hud.counter[base + 3]->visible), c.tens_shown);
-            if (c.tens_shown)
+            if (c.tens_shown) {
                 EXPECT_EQ(cell_of(g_hud.counter[base + 3], 8, 0), c.tens);
+            }
         }
     }
 }

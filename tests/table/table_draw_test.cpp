@@ -374,8 +374,9 @@ TEST_F(TableDrawTest, TwoSeatPointsShowSignDigitsAndStopAtSevenDigits)
         EXPECT_EQ(b.point_digit[0]->v, 24 * c.first_cell);
         EXPECT_EQ(b.point_digit[0]->u, c.minus ? 24 : 0);
         EXPECT_EQ(b.point_digit[0]->x, 1217);
-        if (c.minus)
+        if (c.minus) {
             EXPECT_EQ(b.point_digit[c.digits - 1]->v, 240);
+        }
         EXPECT_EQ(b.point_sign->u, c.minus ? 24 : 0);
     }
     // The member panel of member 0: its window and picture placed.
