@@ -19,7 +19,9 @@
 #include "app/vg_font.h"
 #include "app/waku.h"
 #include "flow/para2.h"
+#include "flow/menu_shell.h"
 #include "flow/save.h"
+#include "flow/title.h"
 #include "platform/log.h"
 
 #include <cstdio>
@@ -245,10 +247,11 @@ void scene_main()
         scene_no = SCENE_TITLE_START;
         break;
     case SCENE_TITLE_START:
-        scene_plain_show("シーン１７　タイトル");
+        title_scene_start();
         fade_wait_start(SCENE_TITLE, true);
         break;
     case SCENE_TITLE:
+        title_main();
         break;
     case SCENE_MENU_ENTER:
         scene_no = SCENE_MENU_FREE;
@@ -263,9 +266,9 @@ void scene_main()
         break;
     case SCENE_MENU_START:
         menu_scene_start();
-        scene_plain_show("シーン２９　メニュー");
         break;
     case SCENE_MENU:
+        menu_mode_main();
         break;
     case SCENE_MATCH_ENTER:
         entryfree_run();

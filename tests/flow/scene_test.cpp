@@ -13,7 +13,10 @@
 #include "app/tex.h"
 #include "temp_dir.h"
 #include "flow/para2.h"
+#include "flow/menu_links.h"
+#include "flow/menu_shell.h"
 #include "flow/save.h"
+#include "flow/title.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/para2_writer.h"
 
@@ -106,7 +109,8 @@ TEST_F(SceneTest, StartUpRunsThroughTheLogoToTheTitle)
     const std::vector<int> seen = road(120);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 7, 2, 8, 2, 9, 14, 15, 16, 2, 17}));
     EXPECT_EQ(save_slot_no, -1);
-    EXPECT_STREQ(scene_plain_text(), "シーン１７　タイトル");
+    EXPECT_EQ(title_st, TITLE_MENU);  // the title menu waits for a row
+    EXPECT_STREQ(scene_plain_text(), "");
     EXPECT_TRUE(file_exist(SYS_FILE_NAME));  // the slot scan writes the system file
     // The logo's sprite and texture slot went back when the logo ended.
     EXPECT_EQ(logo_state.sprite, nullptr);
@@ -221,7 +225,7 @@ TEST_F(SceneTest, MenusMatchAndGalleryShowPlainScreens)
         int entry;
         int settles;
         const char* text;
-    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "シーン２９　メニュー"},
+    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "ｍｅｎｕ　ｍｏｄｅ　３０：　ｓｔ"},
                  {SCENE_MATCH_ENTER, SCENE_MATCH, "シーン３６　対局"},
                  {SCENE_CG_START, SCENE_CG, "シーン５６　ギャラリー"}};
     until(SCENE_TITLE);
@@ -229,9 +233,16 @@ TEST_F(SceneTest, MenusMatchAndGalleryShowPlainScreens)
         scene_no = c.entry;
         until(c.settles, 40);
         EXPECT_EQ(scene_no, c.settles);
+        if (c.entry == SCENE_MENU_ENTER) {
+            // Mode 10 enters the first selection (no record: no first choice
+            // made) after its fade; the mode has no screen yet.
+            for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
+                frame();
+            EXPECT_EQ(menu_mode, MENU_ST);
+            EXPECT_STREQ(menu_plain_text(), "menu mode 30: st");
+        }
         EXPECT_STREQ(scene_plain_text(), c.text);
     }
-    EXPECT_EQ(menu_mode, 10);
     scene_no = SCENE_CG_END;
     frame();
     EXPECT_EQ(scene_no, SCENE_TITLE_PREP);
