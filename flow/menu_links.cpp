@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/fade.h"
+#include "flow/demo_match.h"
+#include "flow/match_set.h"
 #include "flow/menu_modes.h"
+#include "flow/save.h"
 #include "flow/menu_shell.h"
 #include "flow/scene.h"
 
@@ -59,11 +63,27 @@ void plain_free()
 
 const char* menu_plain_text() { return plain_caption; }
 
+// The way into a match from the root's plain screen: the demo match list.
+// A chosen two-seat row is the lead against opponent 3, a four-seat row the
+// lead with 3, 16 and 28, each set up as the selection screens do.
 TAV_WEAK void menu_root_plain_main()
 {
-    // The way into a match from the root's plain screen: the demo match list
-    // (flow/demo_match.h, demo_match_menu_*) is called from here once it is
-    // in the game.
+    const int r = demo_match_menu_ctrl();
+    const demo_match_row* row = demo_match_row_get(r);
+    if (!row || !save_rec)
+        return;
+    const int lead = save_rec->lead > 0 ? save_rec->lead : 40;
+    if (row->layout == MJ_LAYOUT_FOUR) {
+        mj_set_p4(lead, 3, 16, 28);
+    } else {
+        save_rec->last_teki = 3;
+        mj_set_vs(lead, 3);
+    }
+    g_mj_setting.cpu_only = row->cpu_only;
+    menu_last_mode = MENU_ROOT;
+    scene_next = SCENE_MATCH_ENTER;
+    fade_out();
+    scene_no = SCENE_FADE_WAIT;
 }
 
 TAV_WEAK void vs_init() { plain_show(MENU_VS); }
@@ -123,9 +143,17 @@ TAV_WEAK void keka_exit() { plain_free(); }
 TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
-TAV_WEAK void root_init() { plain_show(MENU_ROOT); }
+TAV_WEAK void root_init()
+{
+    plain_show(MENU_ROOT);
+    demo_match_menu_init();
+}
 TAV_WEAK void root_main() { menu_root_plain_main(); }
-TAV_WEAK void root_exit() { plain_free(); }
+TAV_WEAK void root_exit()
+{
+    demo_match_menu_free();
+    plain_free();
+}
 TAV_WEAK void wars_init() { plain_show(MENU_WARS); }
 TAV_WEAK void wars_main() {}
 TAV_WEAK void wars_exit() { plain_free(); }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "match/mj_main.h"
+
 struct spr_entry;
 struct tex_slot;
 struct rend_obj;
@@ -57,8 +59,8 @@ extern int menu_next_mode;
 extern int menu_last_mode;
 // The selection scene last entered (0, 1, 6, 8, 9, 31 or 32).
 extern int menu_sel_memory;
-// Set by the match when a four-player match is over.
-extern int p4_result_pending;
+// p4_result_pending (match/mj_main.h): set by the match when a four-player
+// match is over.
 
 constexpr int MENU_FACES = 40;
 constexpr int MENU_MONEY_DIGITS = 30;

@@ -18,10 +18,12 @@
 #include "app/file_io.h"
 #include "app/vg_font.h"
 #include "app/waku.h"
+#include "flow/demo_match.h"
 #include "flow/para2.h"
 #include "flow/menu_shell.h"
 #include "flow/save.h"
 #include "flow/title.h"
+#include "match/mj_main.h"
 #include "platform/log.h"
 
 #include <cstdio>
@@ -259,6 +261,7 @@ void scene_main()
     case SCENE_MENU_FREE:
         entryfree_run();
         scene_plain_free();
+        demo_match_menu_free();
         scene_no = SCENE_MENU_WAIT;
         break;
     case SCENE_MENU_WAIT:
@@ -273,15 +276,18 @@ void scene_main()
     case SCENE_MATCH_ENTER:
         entryfree_run();
         scene_plain_free();
+        demo_match_menu_free();
         scene_no = SCENE_MATCH_START;
         break;
     case SCENE_MATCH_START:
         entryfree_run();
         rend_direct_switch = 0;
         scene_no = SCENE_MATCH;
-        scene_plain_show("シーン３６　対局");
+        g_mj_table_live = 1;  // the game shows the table; tools and tests run headless
+        mj_main_init();
         break;
     case SCENE_MATCH:
+        mj_main();
         break;
     case SCENE_CG_START:
         entryfree_run();

@@ -27,6 +27,16 @@ enum mjgamechr_plain_req : int {
     PLAIN_REQ_COUNT = 5,
 };
 
+// --- The seats' handlers: the auto words, the handler's own flags.
+struct mjgamechr_seat_words {
+    int32_t auto_hover;    // the auto-draw button is hovered
+    int32_t auto_draw;     // riichi auto-discard: discard the drawn tile after riichi
+    int32_t auto_toggle;   // the auto-draw toggle (the system file's option)
+    int32_t auto_play;     // the seat plays by itself ("おまかせ")
+    int32_t tsumo_said;    // the seat announced a tsumo this hand
+    int32_t idle;          // idle timer of the discard choice, in timer units
+};
+
 struct mjgamechr {
     int32_t team_no;        // index of the team in the referee's record
     int32_t disp_no;        // position in the actor list, set by the table set-up
@@ -51,6 +61,8 @@ struct mjgamechr {
     // hand start; the chosen slot is sute_sel above) and its exchange choice.
     cpu_work cpu;
     cpu_chg_choice chg;
+    // --- The seats' handlers.
+    mjgamechr_seat_words sw;
 };
 
 // The actor list, in seat order; the count is the number of seats in play.
@@ -71,3 +83,4 @@ void mjgamechr_draw_reset(mjgamechr* chr);
 int naki_off_chk(const mjgamechr* a);
 // With at most two actors: 1 when the second actor's team copy is the team.
 int chr2_team_chk(const mjbtlteam* team);
+

@@ -60,6 +60,7 @@ void kari_mas_act_set(int32_t state);
 void act_sta_end(const mjbtlteam* team, int32_t answer);
 // The local display finished presenting the state.
 void draw_sta_end(int32_t state);
+inline void draw_ack(int32_t state) { draw_sta_end(state); }
 void ser_team_haipai_wait(const mjbtlteam* team);
 void ser_team_haipai_go(const mjbtlteam* team);
 

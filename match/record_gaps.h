@@ -72,6 +72,8 @@
 //                             are bonus[36..50], indexes the skill code does not use
 //   29504   equip_kouka[5]    the five card slots at 29504 are the equipment (seal) effects
 //   29528   luck_bonus, 29536 imm_hit_147: the free words before the end
+//   29524   tumo_up_cnt       the draw counter of skills with a code-196 line: the free word
+//                             between the card slots and luck_bonus
 //
 // Skill entry (waza_rec, skills/member_rec.h)
 //   116     sealed            the free word after the use flag (112)
@@ -157,6 +159,7 @@ static_assert(offsetof(mjbtlteam, kekka) == 256332);
 static_assert(offsetof(btl_member, no_base_waza) == 52);
 static_assert(offsetof(btl_member, chr_byte) == 27648);
 static_assert(offsetof(btl_member, luck_bonus) == 29528);
+static_assert(offsetof(btl_member, tumo_up_cnt) == 29524);
 static_assert(offsetof(btl_member, imm_hit_147) == 29536);
 static_assert(offsetof(waza_rec, sealed) == 116);
 static_assert(offsetof(waza_rec, power) == 157);

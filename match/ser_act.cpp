@@ -8,6 +8,7 @@
 #include "mahjong/tumo.h"
 #include "mahjong/yama.h"
 #include "mahjong/yamamake.h"
+#include "match/card_effects.h"
 #include "match/ser_skill_links.h"
 #include "match/team_books.h"
 #include "skills/act_jk.h"

@@ -6,6 +6,7 @@
 #include "match/ser_act.h"
 #include "match/ser_main.h"
 #include "match/ser_skill_links.h"
+#include "match/team_books.h"
 
 void resets()
 {
@@ -36,14 +37,12 @@ void guard_clear_two_seats()
         game().guard_word = 0;
 }
 
-void ref_from(waza_rec* w, bool counter) { waza_ref_take(w, counter); }
-
-void skill_exchange_check(const skill_exchange& x, mjbtlteam* event_team)
+void skill_exchange_check(const skill_exchange& x, const seat_rec* event_seat)
 {
     slot_req_reset();
     go(x.exit);
-    if (waza_rec* w = skill_avail(event_team, x.timing)) {
-        ref_from(w, false);
+    if (skill_avail(event_seat, x.timing)) {
+        waza_ev_cpu_set();
         go(x.base);
         mng_waza(x.base);
     }
@@ -54,13 +53,13 @@ bool skill_exchange_step(const skill_exchange& x, int32_t s)
     const int32_t b = x.base;
     if (s == b + 1) {
         abi_sys_set(skill_user_team());
-        waza_use_book();
+        waza_use_set();
         resets();
         go(b + 2);
     } else if (s == b + 3) {
         resets();
-        if (waza_rec* c = counter_avail()) {
-            ref_from(c, true);
+        if (counter_avail()) {
+            waza_ev_counter_set();
             go(b + 4);
             mng_rev_waza(b + 4);
         } else {
@@ -75,7 +74,7 @@ bool skill_exchange_step(const skill_exchange& x, int32_t s)
     } else if (s == b + 6) {
         waza_kouka_off();
         abi_sys_set(skill_target_team());
-        waza_use_book();
+        waza_use_set();
         go(b + 7);
     } else if (s == b + 9) {
         waza_kouka_run();
@@ -131,7 +130,7 @@ int32_t ser_default_enter(int32_t s, int32_t dflt)
         const int r = sute_apply();
         if (r == 0)
             return 156;
-        naki_use_clear(turn_team());
+        naki_waza_use(ser_seat_at(game().sys.turn));
         return r == 2 ? 162 : 157;
     }
     default:

@@ -8,6 +8,7 @@
 #include "match/ser_mng.h"
 
 struct mjbtlteam;
+struct seat_rec;
 struct waza_rec;
 
 // Hand start, deal and the deal-time skill passes (26..118).
@@ -32,8 +33,8 @@ struct skill_exchange {
 // it was. The check state (base - 1) is run only when `check` names it.
 bool skill_exchange_step(const skill_exchange& x, int32_t s);
 // The check: exit, or the user's question when the first team other than
-// the event team has a usable skill at the timing.
-void skill_exchange_check(const skill_exchange& x, mjbtlteam* event_team);
+// the event seat's team has a usable skill at the timing.
+void skill_exchange_check(const skill_exchange& x, const seat_rec* event_seat);
 
 // Small helpers shared by the phases.
 inline ser_game& game() { return *g_ser_game; }
@@ -44,4 +45,3 @@ bool jump_taken();          // a jump state is set: mst := it
 void user_ref_team(mjbtlteam* team);  // the team becomes the skill-user reference
 void guard_clear_two_seats();
 bool two_seats();
-void ref_from(waza_rec* w, bool counter);

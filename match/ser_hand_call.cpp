@@ -5,6 +5,7 @@
 #include "match/ser_hand.h"
 #include "match/ser_main.h"
 #include "match/ser_skill_links.h"
+#include "match/team_books.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr skill_exchange call_exchange[3] = {
     {328, 14, 338, 341, naki_grd_on},
 };
 constexpr int32_t call_phase[3] = {9, 10, 12};
+// The other team's evasion against chi, pon and open kan (two seats).
+int (*const call_blocks[3])(seat_rec*) = {naki_block_tii, naki_block_pon, naki_block_kan};
 
 // The kan was declared and stands: the turn team is the skill-user
 // reference, the replacement draw follows.
@@ -68,15 +71,15 @@ bool call_state(int k, int32_t s)
             go(352);
             break;
         }
-        naki_use_clear(ser_team_at(game().sys.naki_no));
-        if (two_seats() && naki_guard_chk(k)) {
+        naki_waza_use(ser_seat_at(game().sys.naki_no));
+        if (two_seats() && call_blocks[k](ser_seat_at(game().sys.naki_no))) {
             resets();
             go(274 + o);
             break;
         }
         go(286 + o);
-        if (waza_rec* w = skill_avail(ser_team_at(game().sys.naki_no), 14)) {
-            ref_from(w, false);
+        if (skill_avail(ser_seat_at(game().sys.naki_no), 14)) {
+            waza_ev_cpu_set();
             go(276 + o);
             mng_waza(276 + o);
         }
@@ -135,7 +138,7 @@ bool hand_call_state(int32_t s)
         slot_req_reset();
         go(193);
         break;
-    case 195: skill_exchange_check(ankan_exchange, turn_team()); break;
+    case 195: skill_exchange_check(ankan_exchange, ser_seat_at(game().sys.turn)); break;
     case 206: kan_stands(206, 212); break;
     case 210: go(211); break;
     case 211: go(144); break;
@@ -148,7 +151,7 @@ bool hand_call_state(int32_t s)
     case 221: go(144); break;
     // added kan and its robbing
     case 222: go(223); break;
-    case 225: skill_exchange_check(kakan_exchange, turn_team()); break;
+    case 225: skill_exchange_check(kakan_exchange, ser_seat_at(game().sys.turn)); break;
     case 236: kan_stands(236, 242); break;
     case 240: go(241); break;
     case 241: go(144); break;
@@ -222,15 +225,14 @@ bool hand_call_state(int32_t s)
         break;
     case 354: {
         slot_req_reset();
-        if (two_seats() && naki_guard_chk(3)) {
+        if (two_seats() && naki_block_ron(ser_seat_at(game().sys.agari_no))) {
             resets();
             go(355);
             break;
         }
         go(367);
-        mjbtlteam* winner = ser_team_at(game().sys.agari_no);
-        if (waza_rec* w = skill_avail(winner, 13)) {
-            ref_from(w, false);
+        if (skill_avail(ser_seat_at(game().sys.agari_no), 13)) {
+            waza_ev_cpu_set();
             go(357);
             mng_waza(357);
         }

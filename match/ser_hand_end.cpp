@@ -6,7 +6,9 @@
 #include "match/ser_hand.h"
 #include "match/ser_main.h"
 #include "match/ser_pkt.h"
+#include "match/score_xfer.h"
 #include "match/ser_skill_links.h"
+#include "match/team_books.h"
 
 namespace {
 
@@ -34,8 +36,8 @@ bool hand_end_state(int32_t s)
     case 378:
         slot_req_reset();
         go(389);
-        if (waza_rec* w = skill_avail(ser_team_at(game().sys.agari_no), 22)) {
-            ref_from(w, false);
+        if (skill_avail(ser_seat_at(game().sys.agari_no), 22)) {
+            waza_ev_cpu_set();
             go(379);
             mng_waza(379);
         }
@@ -59,7 +61,7 @@ bool hand_end_state(int32_t s)
     case 399: go(400); break;
     case 401:
         slot_req_reset();
-        score_xfer();
+        ser_act_void([] { score_xfer(); });
         go(403);
         break;
     case 404: go(405); break;

@@ -4,7 +4,9 @@
 #include "match/ser_act.h"
 #include "match/ser_hand.h"
 #include "match/ser_main.h"
+#include "match/deal_skill.h"
 #include "match/ser_skill_links.h"
+#include "match/team_books.h"
 #include "skills/schk.h"
 
 namespace {
@@ -36,7 +38,7 @@ void deal_use(int32_t draw, int32_t skip)
     abi_sys_set(team);
     go(draw);
     if (team && schk(team->act.waza, *team) == SCHK_OK) {
-        waza_use_book();
+        waza_use_set();
     } else {
         waza_kouka_miss();
         go(skip);
@@ -48,8 +50,8 @@ void deal_use(int32_t draw, int32_t skip)
 void deal_counter_chk(int32_t applied, int32_t ask, bool at_deal)
 {
     resets();
-    if (waza_rec* c = counter_avail()) {
-        ref_from(c, true);
+    if (counter_avail()) {
+        waza_ev_counter_set();
         go(ask);
         mng_rev_waza(ask);
         return;
@@ -73,7 +75,7 @@ void deal_countered(int32_t draw)
 {
     waza_kouka_off();
     abi_sys_set(skill_target_team());
-    waza_use_book();
+    waza_use_set();
     go(draw);
 }
 
@@ -84,13 +86,13 @@ void deal_cursor_next(int32_t loop, int32_t done)
     go(game().deal_cur < game().deal_cnt ? loop : done);
 }
 
-void cpu_choice(waza_rec* w, int32_t none, int32_t ask)
+void cpu_choice(int found, int32_t none, int32_t ask)
 {
-    if (!w) {
+    if (!found) {
         go(none);
         return;
     }
-    ref_from(w, false);
+    waza_ev_cpu_set();
     go(ask);
     mng_waza(ask);
 }
@@ -136,7 +138,7 @@ bool hand_start_state(int32_t s)
     case 47: go(53); break;
     case 48:
         abi_sys_set(&g.team[0]);
-        waza_use_book();
+        waza_use_set();
         slot_top_reset();
         go(49);
         break;
@@ -176,7 +178,7 @@ bool hand_start_state(int32_t s)
         break;
     case 69: go(dealskill_find(4) ? 70 : 118); break;
     case 70: haipai_team(4); go(71); break;
-    case 71: cpu_choice(cpu_deal_waza(), 84, 72); break;
+    case 71: cpu_choice(cpu_deal_waza(deal_cursor_team()), 84, 72); break;
     case 73: go(84); break;
     case 74: deal_use(75, 78); break;
     case 76: deal_counter_chk(77, 79, false); break;
@@ -198,7 +200,7 @@ bool hand_start_state(int32_t s)
     case 101: go(dealskill_find(18) ? 102 : 118); break;
     // the fourth pass builds its order with timing 4, as the second does
     case 102: haipai_team(4); go(103); break;
-    case 103: cpu_choice(cpu_deal_waza2(), 116, 104); break;
+    case 103: cpu_choice(cpu_deal_waza2(deal_cursor_team()), 116, 104); break;
     case 105: go(116); break;
     case 106: deal_use(107, 110); break;
     case 108: deal_counter_chk(109, 111, false); break;

@@ -6,6 +6,7 @@
 #include "match/ser_lookup.h"
 #include "match/ser_main.h"
 #include "match/ser_skill_links.h"
+#include "match/team_books.h"
 #include "skills/hglv.h"
 #include "skills/schk.h"
 #include "skills/team_turn.h"
@@ -32,7 +33,7 @@ void pre_draw_skill()
     if (team && schk(team->act.waza, *team) == SCHK_OK) {
         hglv_waza(team->act.waza);
         abi_sys_set(team);
-        waza_use_book();
+        waza_use_set();
         go(125);
     } else {
         waza_kouka_miss();
@@ -59,8 +60,8 @@ void draw_choice()
 void counter_or_run(int32_t applied, int32_t ask)
 {
     resets();
-    if (waza_rec* c = counter_avail()) {
-        ref_from(c, true);
+    if (counter_avail()) {
+        waza_ev_counter_set();
         go(ask);
         mng_rev_waza(ask);
         return;
@@ -73,7 +74,7 @@ void countered(int32_t draw)
 {
     waza_kouka_off();
     abi_sys_set(skill_target_team());
-    waza_use_book();
+    waza_use_set();
     go(draw);
 }
 
@@ -81,7 +82,7 @@ void countered(int32_t draw)
 void done_skill(int32_t draw)
 {
     abi_sys_set(skill_done_team());
-    waza_use_book();
+    waza_use_set();
     go(draw);
 }
 
@@ -133,7 +134,7 @@ bool hand_turn_state(int32_t s)
         break;
     case 146:
         abi_sys_set(turn_team());
-        waza_use_book();
+        waza_use_set();
         resets();
         go(147);
         break;
@@ -159,7 +160,7 @@ bool hand_turn_state(int32_t s)
     case 166: resets(); go(168); break;
     case 167:
     case 168: phase_mark(6); break;
-    case 169: skill_exchange_check(riti_exchange, turn_team()); break;
+    case 169: skill_exchange_check(riti_exchange, ser_seat_at(game().sys.turn)); break;
     case 180:
         resets();
         user_ref_team(turn_team());

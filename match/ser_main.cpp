@@ -12,6 +12,7 @@
 #include "match/ser_lookup.h"
 #include "match/ser_mng.h"
 #include "match/ser_pkt.h"
+#include "match/ten_ledger.h"
 #include "platform/log.h"
 
 namespace {
@@ -266,6 +267,7 @@ void hand_start_snapshot()
         m->rollback_req = 0;
     }
     std::memcpy(&m->rollback, m->game, sizeof(ser_game));
+    ten_ledger_hand_mark();
 }
 
 void team_pks_only(const int32_t* team_id, int32_t state)

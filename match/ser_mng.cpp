@@ -7,6 +7,7 @@
 #include "app/boot_services.h"
 #include "app/mem_tag.h"
 #include "match/ser_pkt.h"
+#include "match/ten_ledger.h"
 #include "platform/log.h"
 
 ser_mng* g_ser_mng = nullptr;
@@ -126,6 +127,7 @@ void ser_mng_init()
     m->out_cap = SER_QUEUE_MAX;
     m->out_hold = holders_alloc("ser_mng: no memory for the outbound queue");
     m->in_cnt = 0;
+    ten_ledger_reset();
 }
 
 void ser_mng_free()
@@ -148,8 +150,10 @@ void ser_mng_free()
 
 void ser_rollback()
 {
-    if (g_ser_mng)
+    if (g_ser_mng) {
         std::memcpy(g_ser_mng->game, &g_ser_mng->rollback, sizeof(ser_game));
+        ten_ledger_rollback();
+    }
 }
 
 bool tpkt_add(const void* pkt, uint32_t size)

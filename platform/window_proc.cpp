@@ -12,6 +12,7 @@
 #include "platform/game_input.h"
 #include "platform/game_media.h"
 #include "platform/log.h"
+#include "platform/seed.h"
 #include "platform/socket.h"
 #include "platform/startup.h"
 #include "platform/test_options.h"
@@ -215,7 +216,14 @@ void FramePacing()
     const int64_t elapsed = now - g_LastFrameStamp;
     g_Stats.lastFrameUnits = static_cast<int32_t>(std::llabs(elapsed / 65536));
 
-    if (g_TargetFps != 0 && g_CounterFrequency > 0) {
+    // A seeded run keeps a fixed clock: every frame lasts 1/60 s whatever the
+    // host did, so the same input script meets the same screens. With a frame
+    // count too the run is automated and does not wait out the frame.
+    const bool fixed_clock = seed_fixed();
+    const bool unpaced = fixed_clock && g_TestOptions.frames != 0;
+    if (unpaced) {
+        // no wait
+    } else if (g_TargetFps != 0 && g_CounterFrequency > 0) {
         const int64_t ticks_per_frame = g_CounterFrequency / g_TargetFps;
         if (elapsed < ticks_per_frame) {
             const int64_t remaining_ms = (ticks_per_frame - elapsed) * 1000 / g_CounterFrequency;
@@ -232,6 +240,8 @@ void FramePacing()
     g_FrameSeconds = g_CounterFrequency > 0
                          ? static_cast<float>(static_cast<double>(t - g_LastFrameStamp) / static_cast<double>(g_CounterFrequency))
                          : 0.0f;
+    if (fixed_clock)
+        g_FrameSeconds = 1.0f / 60.0f;
     ++g_FramesThisSecond;
     g_ElapsedSeconds += g_FrameSeconds;
     g_LastFrameStamp = t;
@@ -268,6 +278,8 @@ void FramePacing()
         g_SecondStart = g_PacingClock.counter();
     }
 
+    if (fixed_clock)
+        g_MeasuredFps = 60;
     g_LogicTicks = LogicTicksStep(g_MeasuredFps, g_TickRemainder);
 }
 

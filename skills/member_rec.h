@@ -240,7 +240,7 @@ struct btl_member {
     int32_t stat_w[13];      // stat words 3..15; 12..15 the per-suit charge bonuses
     int32_t bonus[MEMBER_BONUS_MAX];
     int32_t equip_kouka[MEMBER_EQUIP_MAX];  // the five card (seal) slots
-    int32_t rsv_29524;
+    int32_t tumo_up_cnt;     // draws counted for skills with a code-196 line
     int32_t luck_bonus;
     int32_t rsv_29532;
     int32_t imm_hit_147;

@@ -15,3 +15,4 @@ __attribute__((weak)) int waza_kouka_sub_on(waza_rec*, btl_member*, btl_member*,
         out[0] = 0;
     return 0;
 }
+

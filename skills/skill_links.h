@@ -5,4 +5,5 @@
 #include "skills/act_jk.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
+#include "skills/waza_cpu.h"
 #include "skills/waza_list.h"

@@ -7,6 +7,7 @@
 
 #include "app/rand.h"
 #include "mahjong/mati_ten.h"
+#include "match/ten_ledger.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/yama.h"
 #include "match/ser_lookup.h"
@@ -127,7 +128,7 @@ void team_turn(mjbtlteam& team, seat_rec* seat)
     if (seat) {
         // 7. damage
         int32_t ten = seat->ten - curse - (poison + burn);
-        seat->ten = ten < 0 ? 0 : ten;
+        ten_set(seat, ten < 0 ? 0 : ten);
         // 8. regeneration, never above the hand's starting score
         int32_t r = 0;
         for (int i = 0; i < n; ++i)
@@ -137,7 +138,7 @@ void team_turn(mjbtlteam& team, seat_rec* seat)
             const int32_t old = seat->ten;
             int32_t v = old + team_kouka_sum(team, KT_TEN_SAISEI) + r;
             v = v < 0 ? 0 : v > seat->ten_start ? seat->ten_start : v;
-            seat->ten = v;
+            ten_set(seat, v);
             if (v != old)
                 dam_set(v - old, hk, DAM_LABEL_GOOD_NUM, 0, KT_TEN_SAISEI);
         }
@@ -190,7 +191,7 @@ void team_turn(mjbtlteam& team, seat_rec* seat)
             d = 100;
         d -= d % 100;
         const int32_t v = seat->ten - d;
-        seat->ten = v < 0 ? 0 : v;
+        ten_set(seat, v < 0 ? 0 : v);
     }
 
     // 11, 12. luck, darkness

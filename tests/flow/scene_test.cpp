@@ -17,8 +17,19 @@
 #include "flow/menu_shell.h"
 #include "flow/save.h"
 #include "flow/title.h"
+#include "app/mem_tag.h"
+#include "app/rand.h"
+#include "match/mj_main.h"
+#include "platform/seed.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/para2_writer.h"
+#include "tools/lib/save_writer.h"
+
+#include <cstring>
+
+#include "flow/demo_match.h"
+#include "match/team_rec.h"
+#include "platform/input_words.h"
 
 #include <gtest/gtest.h>
 
@@ -219,14 +230,13 @@ TEST_F(SceneTest, TitleGoFadesOutAndStartsTheTitleAgain)
     EXPECT_EQ(spr_use_count, sprites);  // the plain screen was given back and made again
 }
 
-TEST_F(SceneTest, MenusMatchAndGalleryShowPlainScreens)
+TEST_F(SceneTest, MenusAndGalleryShowPlainScreens)
 {
     const struct {
         int entry;
         int settles;
         const char* text;
     } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "ｍｅｎｕ　ｍｏｄｅ　３０：　ｓｔ"},
-                 {SCENE_MATCH_ENTER, SCENE_MATCH, "シーン３６　対局"},
                  {SCENE_CG_START, SCENE_CG, "シーン５６　ギャラリー"}};
     until(SCENE_TITLE);
     for (const auto& c : cases) {
@@ -280,6 +290,44 @@ TEST_F(SceneTest, PlayTimeCountsFoldsAndSaturates)
     EXPECT_EQ(play_time_cnt, 32u);
 }
 
+TEST_F(SceneTest, TheRootMenuLeadsToTheDemoMatchListAndAMatchSetUpForTheLead)
+{
+    until(SCENE_TITLE);
+    // A started game in slot 1: the menus open on the root.
+    const save_writer started = save_writer::started("テスト", 1);
+    std::memcpy(gameflag, started.bytes().data(), GAMEFLAG_REC_SIZE);
+    save_slot_no = 1;
+    save_ptr_set();
+    scene_no = SCENE_MENU_ENTER;
+    until(SCENE_MENU, 40);
+    for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
+        frame();
+    ASSERT_EQ(menu_mode, MENU_ROOT);
+    EXPECT_TRUE(demo_match_menu_open());
+    while (demo_match_menu_cur() != 0) {  // to the two-seat match
+        g_BtnRepeat = 0x2;
+        frame();
+    }
+    g_BtnRepeat = 0;
+    g_BtnTrigger = BTN_DECIDE;
+    frame();
+    g_BtnTrigger = 0;
+    EXPECT_EQ(scene_next, SCENE_MATCH_ENTER);
+    until(SCENE_MATCH_ENTER, 40);
+    EXPECT_EQ(scene_no, SCENE_MATCH_ENTER);
+    EXPECT_EQ(g_mj_setting.layout, MJ_LAYOUT_TWO);
+    EXPECT_EQ(g_mj_setting.cpu_only, demo_match_row_get(0)->cpu_only);
+    EXPECT_EQ(g_mj_team[0].name_chr_id, 40);  // set up by the match set-up
+    EXPECT_EQ(g_mj_team[1].name_chr_id, 3);
+    EXPECT_EQ(save_rec->last_teki, 3);
+    EXPECT_EQ(save_rec->match_kind, 1u);
+    frame();  // scene 30 releases the menus
+    EXPECT_FALSE(demo_match_menu_open());
+    EXPECT_EQ(menu_shell, nullptr);
+    save_ptr_clear();
+    save_slot_no = -1;
+}
+
 TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)
 {
     const struct {
@@ -291,3 +339,33 @@ TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)
         EXPECT_EQ(dl_chk(), c.found) << c.label;
     }
 }
+
+namespace {
+
+TEST_F(SceneTest, MatchScenesPlayAComputerMatchAndGoBackToTheMenus)
+{
+    until(SCENE_TITLE);
+    mj_default_set();
+    g_mj_setting.cpu_only = 1;
+    g_mj_setting.team_cnt = 2;
+    g_mj_setting.layout = MJ_LAYOUT_TWO;
+    seed_set(3);
+    rand_reset();
+    entryfree_run();  // the title's screen goes first (scene 30 would release it)
+    const uint32_t blocks = mem_tag_count();
+    scene_no = SCENE_MATCH_ENTER;
+    std::vector<int> seen{scene_no};
+    for (int n = 0; n < 100000 && scene_no != SCENE_MENU_ENTER; ++n) {
+        frame();
+        if (seen.back() != scene_no)
+            seen.push_back(scene_no);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{SCENE_MATCH_ENTER, SCENE_MATCH_START, SCENE_MATCH, SCENE_MENU_ENTER}));
+    EXPECT_EQ(g_mj.active, 0);
+    EXPECT_EQ(g_mj.end_flag, MJ_END_DONE);
+    EXPECT_EQ(mem_tag_count(), blocks);
+    entryfree_run();  // the queued exit runs again and does nothing
+    EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+}  // namespace

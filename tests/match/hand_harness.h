@@ -130,7 +130,7 @@ struct hand_harness {
         walled = sys().yama[0].hai != 0;
         if (std::string f = walled ? tile_places_fault(&sys()) : std::string{}; !f.empty())
             fault = "tiles at " + std::to_string(s) + ": " + f;
-        else if (std::string p = points_fault(&sys(), total); !p.empty())
+        else if (std::string p = points_ledger_fault(&sys(), total); !p.empty())
             fault = "points at " + std::to_string(s) + ": " + p;
         else if (!dog.step())
             fault = "watchdog: " + dog.report();

@@ -4,7 +4,9 @@
 
 #include "app/game_main.h"
 #include "app/sys_file.h"
+#include "platform/seed.h"
 #include "platform/startup.h"
+#include "platform/test_options.h"
 
 #include "shim_hooks.h"
 
@@ -125,6 +127,43 @@ TEST_F(Pacing, ATimingResetOfTenRestartsTheSecondTwice)
     EXPECT_EQ(g_TimingReset, 1);
     FramePacing();
     EXPECT_EQ(g_TimingReset, 0);
+}
+
+// A seeded run sees 60 frames a second and 1/60 s per frame whatever the
+// host clock did; with a frame count it never sleeps or spins, without one
+// it still paces for the eye.
+TEST_F(Pacing, ASeededRunKeepsAFixedClock)
+{
+    struct Case {
+        uint32_t frames;          // TAV_FRAMES
+        int64_t used;             // counter units the frame already took
+        bool sleeps;
+    };
+    const Case cases[] = {{600, 1'000'000, false}, {600, 90'000'000, false}, {0, 1'000'000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        seed_set(7);
+        g_TestOptions.frames = c.frames;
+        TestClock::sleeps.clear();
+        g_MeasuredFps = 0;
+        g_TickRemainder = 0;
+        g_ElapsedSeconds = 0;
+        int32_t ticks = 0;
+        for (int i = 0; i < 120; ++i) {
+            g_LastFrameStamp = TestClock::now - c.used;
+            FramePacing();
+            EXPECT_EQ(g_MeasuredFps, 60);
+            EXPECT_FLOAT_EQ(g_FrameSeconds, 1.0f / 60.0f);
+            ticks += g_LogicTicks;
+        }
+        EXPECT_EQ(ticks, 120) << "one logic step (16 units) a frame";
+        EXPECT_NEAR(g_ElapsedSeconds, 2.0f, 1e-3f);
+        EXPECT_EQ(!TestClock::sleeps.empty(), c.sleeps);
+    }
+    g_TestOptions = TestOptions{};
+    unsetenv("TAV_SEED");
+    seed_init_from_env();
+    EXPECT_FALSE(seed_fixed());
 }
 
 TEST(WindowProc, ActivationWheelDoubleClicksAndScreenSaver)

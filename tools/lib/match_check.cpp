@@ -5,6 +5,7 @@
 
 #include "match/mjgamepkt.h"
 #include "match/ser_mng.h"
+#include "match/ten_ledger.h"
 #include "tools/lib/tool_io.h"
 
 std::string tile_places_fault(const ru3_sys* t)
@@ -106,6 +107,14 @@ std::string points_fault(const ru3_sys* t, int64_t expected_total)
         return {};
     return "points add up to " + std::to_string(sum) + " (sticks " + std::to_string(t->riti_bou) +
            "), expected " + std::to_string(expected_total);
+}
+
+std::string points_ledger_fault(const ru3_sys* t, int64_t start_total)
+{
+    std::string f = points_fault(t, start_total + ten_ledger());
+    if (!f.empty())
+        f += " (ledger " + std::to_string(ten_ledger()) + ")";
+    return f;
 }
 
 match_watchdog::match_watchdog(int limit, std::string dump_path)

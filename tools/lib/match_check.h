@@ -25,6 +25,10 @@ std::string dealt_hand_fault(const ru3_sys* t, int rec, const uint8_t target[13]
 // Empty when the seats' scores plus 1,000 per riichi stick on the table add
 // up to the expected total, else a description of the difference.
 std::string points_fault(const ru3_sys* t, int64_t expected_total);
+// The same against the match-start total plus the point ledger's net change
+// (the score changes made outside settlement, match/ten_ledger.h): exactly
+// that change is allowed, no more and no less.
+std::string points_ledger_fault(const ru3_sys* t, int64_t start_total);
 
 // Fails a run that stopped advancing: when the referee state, every team's
 // request word and the presentation master stay unchanged for `limit`

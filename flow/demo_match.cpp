@@ -1,0 +1,245 @@
+// The demo matches' teams and list (see demo_match.h).
+#include "flow/demo_match.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/rend.h"
+#include "app/se.h"
+#include "app/spr.h"
+#include "app/vg_font.h"
+#include "flow/chr_make.h"
+#include "flow/chr_rec.h"
+#include "flow/content.h"
+#include "flow/roster.h"
+#include "flow/team_make.h"
+#include "platform/input_words.h"
+#include "platform/log.h"
+#include "skills/member_rec.h"
+#include "skills/waza_conv.h"
+
+namespace {
+
+const demo_match_row demo_rows[DEMO_MATCH_COUNT] = {
+    {"二人打ち　対局", MJ_LAYOUT_TWO, 0},
+    {"二人打ち　観戦", MJ_LAYOUT_TWO, 1},
+    {"四人打ち　対局", MJ_LAYOUT_FOUR, 0},
+    {"四人打ち　観戦", MJ_LAYOUT_FOUR, 1},
+};
+
+const char* const team_names[TEAM_MAX] = {"チームＡ", "チームＢ", "チームＣ", "チームＤ"};
+
+// The skills a demo member starts with: its first default set, or for a
+// character without one its first grade list.
+const int* demo_skill_row(int chr_id)
+{
+    if (const int* r = chr_waza_def_get(chr_id, 0))
+        return r;
+    return chr_waza_grade_get(chr_id, 0);
+}
+
+chr_rec& work_rec()
+{
+    static auto c = std::make_unique<chr_rec>();
+    return *c;
+}
+
+btl_member& work_member()
+{
+    static auto m = std::make_unique<btl_member>();
+    return *m;
+}
+
+constexpr uint32_t BTN_UP = 0x1;
+constexpr uint32_t BTN_DOWN = 0x2;
+constexpr int LIST_X = 440;
+constexpr int LIST_Y = 260;
+constexpr int LIST_W = 400;
+constexpr int LINE_H = 48;
+constexpr int FONT_STEP = 26;
+
+struct demo_menu_state {
+    bool open;
+    int cur;
+    spr_entry* back;
+    spr_entry* bar;
+    spr_entry* text;
+    rend_obj* object;
+};
+demo_menu_state menu;
+int menu_last_row;
+
+void menu_bar_place()
+{
+    if (menu.bar)
+        menu.bar->y = LIST_Y + menu.cur * LINE_H - 8;
+}
+
+}  // namespace
+
+const demo_match_row* demo_match_row_get(int i)
+{
+    return i >= 0 && i < DEMO_MATCH_COUNT ? &demo_rows[i] : nullptr;
+}
+
+int demo_team_cast(int layout, int t, int ids[4])
+{
+    static constexpr int two[2][4] = {{40, 3, 16, 28}, {34, 37, 0, 0}};
+    static constexpr int four[4] = {40, 3, 16, 28};
+    int n = 0;
+    if (layout == MJ_LAYOUT_FOUR) {
+        if (t >= 0 && t < 4)
+            ids[n++] = four[t];
+        return n;
+    }
+    if (t < 0 || t > 1)
+        return 0;
+    for (int id : two[t])
+        if (id > 0)
+            ids[n++] = id;
+    return n;
+}
+
+void demo_team_make(mjbtlteam& team, const int* chr_ids, int n, const char* name, int32_t cpu_flag,
+                    int32_t points)
+{
+    std::memset(&team, 0, sizeof team);
+    team.in_use = 1;
+    std::snprintf(team.name, sizeof team.name, "%s", name ? name : "");
+    team.cpu_flag = cpu_flag;
+    team.points = points;
+    for (int k = 0; k < n && team.member_count < TEAM_HOLDER_SLOT; ++k) {
+        const int id = chr_ids[k];
+        const char* chr_name = id > 0 && id < CHR_ID_COUNT ? chr_name_tbl[id] : nullptr;
+        if (!chr_name || !chr_name[0]) {
+            LogTxtPrintf("demo_team_make: character %d has no name; left out\n", id);
+            continue;
+        }
+        chr_rec& c = work_rec();
+        std::memset(&c, 0, sizeof c);
+        c.chr_id = id;
+        if (const int* row = demo_skill_row(id))
+            for (int i = 0; i < 16 && row[i] >= 0; ++i)
+                if (row[i] > 0 && row[i] < CHR_WAZA_MAX)
+                    c.waza_id[c.waza_cnt++] = row[i];
+        chr_member_make(c, work_member());
+        std::memcpy(&team.member[team.member_count], &work_member(), sizeof(btl_member));
+        ++team.member_count;
+        ++team.active_count;
+        if (team.name_chr_id == 0)
+            team.name_chr_id = id;
+    }
+    team_holder_make(team);
+}
+
+void demo_match_build(mj_setting& set, mjbtlteam team[TEAM_MAX], int layout, int32_t cpu_only)
+{
+    const bool four = layout == MJ_LAYOUT_FOUR;
+    std::memset(&set, 0, sizeof set);
+    set.team_cnt = 4;
+    set.layout = four ? MJ_LAYOUT_FOUR : MJ_LAYOUT_TWO;
+    set.bgm_no = four ? DEMO_BGM_FOUR : DEMO_BGM_TWO;
+    set.cpu_only = cpu_only ? 1 : 0;
+    for (int t = 0; t < TEAM_MAX; ++t) {
+        int ids[4];
+        const int n = demo_team_cast(set.layout, t, ids);
+        if (n == 0) {
+            std::memset(&team[t], 0, sizeof team[t]);
+            continue;
+        }
+        demo_team_make(team[t], ids, n, team_names[t], t == 0 ? 0 : 1, DEMO_TEAM_POINTS);
+    }
+}
+
+bool demo_match_setup(int i)
+{
+    const demo_match_row* r = demo_match_row_get(i);
+    if (!r)
+        return false;
+    demo_match_build(g_mj_setting, g_mj_team, r->layout, r->cpu_only);
+    return true;
+}
+
+void demo_match_menu_init()
+{
+    demo_match_menu_free();
+    menu.open = true;
+    menu.cur = std::clamp(menu_last_row, 0, DEMO_MATCH_COUNT - 1);
+    menu.back = spr_new();
+    if (menu.back) {
+        menu.back->w = LIST_W + 40;
+        menu.back->h = DEMO_MATCH_COUNT * LINE_H + 24;
+        menu.back->x = LIST_X - 20;
+        menu.back->y = LIST_Y - 12;
+        menu.back->priority = 10;
+        menu.back->colour = {16, 20, 40, 220};
+        menu.back->visible = 1;
+    }
+    menu.bar = spr_new();
+    if (menu.bar) {
+        menu.bar->w = LIST_W;
+        menu.bar->h = LINE_H - 4;
+        menu.bar->x = LIST_X;
+        menu.bar->priority = 11;
+        menu.bar->colour = {64, 96, 160, 255};
+        menu.bar->visible = 1;
+        menu_bar_place();
+    }
+    char text[REND_TEXT_BYTES] = "";
+    for (int i = 0; i < DEMO_MATCH_COUNT; ++i) {
+        std::strncat(text, demo_rows[i].title, sizeof text - std::strlen(text) - 1);
+        if (i + 1 < DEMO_MATCH_COUNT)
+            std::strncat(text, "CR", sizeof text - std::strlen(text) - 1);
+    }
+    const int th = DEMO_MATCH_COUNT * LINE_H;
+    menu.object = rend_new(LIST_W, th, "r_demo");
+    if (menu.object) {
+        rend_text_set(menu.object, vg_font26, 8, 0, FONT_STEP, LINE_H, 15, text);
+        menu.object->dirty = 1;
+        menu.text = spr_new();
+        if (menu.text) {
+            spr_set(menu.text, menu.object->slot, LIST_X, LIST_Y, 0, 0, LIST_W, th, 12);
+            menu.text->visible = 1;
+        }
+    }
+}
+
+int demo_match_menu_ctrl()
+{
+    if (!menu.open)
+        return -1;
+    if (g_BtnRepeat & BTN_UP) {
+        menu.cur = (menu.cur + DEMO_MATCH_COUNT - 1) % DEMO_MATCH_COUNT;
+        se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
+        menu_bar_place();
+    } else if (g_BtnRepeat & BTN_DOWN) {
+        menu.cur = (menu.cur + 1) % DEMO_MATCH_COUNT;
+        se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
+        menu_bar_place();
+    }
+    if (g_BtnTrigger & BTN_DECIDE) {
+        se_play("SEID_SYS_OK", 0, SE_KIND_SE);
+        menu_last_row = menu.cur;
+        demo_match_setup(menu.cur);
+        return menu.cur;
+    }
+    return -1;
+}
+
+void demo_match_menu_free()
+{
+    spr_clear(menu.back);
+    spr_clear(menu.bar);
+    spr_clear(menu.text);
+    if (menu.object)
+        menu.object->release = 2;
+    const int cur = menu.cur;
+    menu = {};
+    menu.cur = cur;
+}
+
+int demo_match_menu_cur() { return menu.cur; }
+
+bool demo_match_menu_open() { return menu.open; }

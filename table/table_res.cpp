@@ -1,0 +1,29 @@
+// The table screen's resources around the match: the table textures loaded
+// when the table screen shows the match (the driver then builds each
+// actor's block), everything released at its end, and every table/ static
+// cleared at the match's set-up and exit.
+#include "match/mj_main.h"
+#include "table/table_blk.h"
+#include "table/table_services.h"
+#include "table/serifu.h"
+
+void mj_table_res_load(int32_t layout)
+{
+    // Headless matches (tests, the match simulator) show nothing.
+    if (!g_mj_table_live)
+        return;
+    table_tex_load(layout);
+}
+
+void mj_table_res_free()
+{
+    serifu_all_off();
+    talk_info_draw_off();
+    table_screen_release();
+}
+
+void mj_table_work_clear()
+{
+    table_statics_reset();
+    table_talk_reset();
+}

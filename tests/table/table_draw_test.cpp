@@ -1,0 +1,319 @@
+// The table screen's blocks and tile drawers: set-up and release back to the
+// pools' baseline, and sprite placement by layout, position and look.
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "mahjong/ru3_sys.h"
+#include "match/mjgamechr.h"
+#include "match/team_rec.h"
+#include "table/hand_draw.h"
+#include "table/table_blk.h"
+#include "table/table_lay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+int rend_live()
+{
+    int n = 0;
+    for (const rend_obj& o : rend_pool)
+        n += o.in_use ? 1 : 0;
+    return n;
+}
+
+class TableDrawTest : public ::testing::Test {
+protected:
+    std::unique_ptr<mjbtlteam[]> teams = std::make_unique<mjbtlteam[]>(4);
+    mjgamechr actors[4] = {};
+
+    void SetUp() override
+    {
+        spr_clear_all();
+        tex_clear_all();
+        rend_clear_all();
+        table_statics_reset();
+        ru3_sys_alloc();
+    }
+    void TearDown() override
+    {
+        table_screen_release();
+        mjgamechr_list_clear();
+        while (ru3_sys_stack.depth > 0)
+            ru3_sys_pop();
+        if (ru3_sys_cur)
+            ru3_sys_free();
+    }
+    // Seats `seats` actors at the layout, team t with members[t] members.
+    void seat(int layout, int seats, const int members[4])
+    {
+        ru3_sys_init(layout);
+        mjgamechr_list_clear();
+        for (int i = 0; i < seats; ++i) {
+            mjbtlteam& t = teams[i];
+            std::memset(&t, 0, sizeof t);
+            t.in_use = 1;
+            t.team_id = 3840 + i;
+            t.member_count = members[i];
+            for (int k = 0; k < members[i]; ++k)
+                t.member[k].chr_id = 3 + k;
+            mjgamechr& a = actors[i];
+            std::memset(&a, 0, sizeof a);
+            a.team = &t;
+            a.seat = &ru3_sys_cur->seat[i];
+            a.seat->seat_id = uint8_t(i);
+            a.sute_sel = -1;
+            ASSERT_TRUE(mjgamechr_list_add(&a));
+        }
+        table_screen_load(layout);
+    }
+    table_blk& blk(int i) { return *table_blk_of(&actors[i]); }
+    seat_rec& st(int i) { return *actors[i].seat; }
+    static hai_code tile(int kind, int copy = 0) { return hai_make(kind, copy); }
+};
+
+TEST_F(TableDrawTest, BuildingAndReleasingTwiceLeavesThePoolsAtBaseline)
+{
+    struct tcase {
+        int layout, seats;
+        int members[4];
+    };
+    const tcase cases[] = {{1, 2, {4, 4, 0, 0}}, {2, 4, {1, 1, 1, 1}}, {1, 2, {0, 2, 0, 0}}};
+    const int spr0 = spr_use_count, tex0 = tex_use_count, rend0 = rend_live();
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.layout * 10 + c.members[0]);
+        for (int round = 0; round < 2; ++round) {
+            seat(c.layout, c.seats, c.members);
+            for (int i = 0; i < c.seats; ++i) {
+                ASSERT_NE(table_blk_of(&actors[i]), nullptr);
+                EXPECT_EQ(blk(i).member_cnt, c.members[i]);
+            }
+            // Two four-member teams leave most of the pool free.
+            EXPECT_LT(spr_use_count - spr0, SPR_MAX / 3);
+            table_screen_release();
+            for (int i = 0; i < c.seats; ++i)
+                EXPECT_EQ(table_blk_of(&actors[i]), nullptr);
+            rend_ctrl();
+            rend_ctrl();
+            rend_ctrl();
+            EXPECT_EQ(spr_use_count, spr0);
+            EXPECT_EQ(tex_use_count, tex0);
+            EXPECT_EQ(rend_live(), rend0);
+        }
+    }
+}
+
+TEST_F(TableDrawTest, EveryLayoutHasItsRowsAtlasSetsAndLabels)
+{
+    EXPECT_EQ(table_lay_get(1, 2), nullptr);
+    EXPECT_EQ(table_lay_get(3, 0), nullptr);
+    EXPECT_EQ(table_atlas_get(2, 4, ATLAS_USE_HAND), nullptr);
+    EXPECT_STREQ(table_tex_label(1, TT_PAI), "CID_MA_PAI_FULL");
+    EXPECT_STREQ(table_tex_label(2, TT_BG_NAKA), "CID_MA_BG_V4_NAKA");
+    EXPECT_EQ(table_tex_label(1, TT_BG_NAKA), nullptr);
+    EXPECT_EQ(table_tex_label(1, 72), nullptr);
+    // The sheet's cells stay inside 1024 x 1152.
+    for (int s = 0; s < HAI_ATLAS_SETS; ++s)
+        for (const hai_cell& c : hai_atlas_get(s)->cell) {
+            EXPECT_LE(c.u + c.w, 1024);
+            EXPECT_LE(c.v + c.h, 1152);
+            EXPECT_GE(c.u, 0);
+            EXPECT_GE(c.v, 0);
+        }
+    // Kinds keep their cell whatever the copy bits; 37..47 only without them.
+    EXPECT_EQ(hai_cell_tbl[hai_make(34, 3)], 34);
+    EXPECT_EQ(hai_cell_tbl[40], 40);
+    EXPECT_EQ(hai_cell_tbl[40 + 64], 0);
+    EXPECT_EQ(hai_cell_tbl[0], 0);
+}
+
+// One hand slot: where both pieces land and with which cell.
+TEST_F(TableDrawTest, SlotPiecesByPositionAndLook)
+{
+    struct piece {
+        int u, v, w, h, x, y, p;  // w 0: hidden
+    };
+    struct tcase {
+        int layout, pos, slot, mode;
+        piece a, b;
+    };
+    const tcase cases[] = {
+        // two seats, near: strip over face; raised by 16; revealed from set B
+        {1, 0, 0, 0, {384, 192, 48, 24, 328, 616, 17}, {0, 0, 48, 64, 328, 640, 17}},
+        {1, 0, 2, 1, {384, 192, 48, 24, 424, 600, 17}, {96, 0, 48, 64, 424, 624, 17}},
+        {1, 0, 0, 4, {0, 280, 48, 64, 328, 608, 17}, {384, 512, 48, 24, 328, 672, 17}},
+        {1, 0, 0, 2, {336, 472, 48, 64, 328, 616, 17}, {384, 472, 48, 24, 328, 680, 17}},
+        // two seats, far: right to left, back below the strip one priority up
+        {1, 1, 0, 0, {528, 232, 48, 24, 904, 16, 17}, {576, 192, 48, 64, 904, 40, 18}},
+        {1, 1, 1, 3, {528, 192, 48, 24, 856, 16, 17}, {864, 0, 48, 64, 856, 40, 18}},
+        // four seats
+        {2, 0, 13, 0, {240, 680, 30, 15, 855, 644, 17}, {120, 560, 30, 40, 855, 659, 17}},
+        {2, 2, 1, 0, {960, 545, 30, 15, 775, 8, 17}, {960, 560, 30, 40, 775, 23, 17}},
+        {2, 1, 0, 0, {900, 646, 22, 40, 972, 540, 17}, {900, 616, 22, 30, 972, 510, 18}},
+        {2, 1, 1, 0, {0, 0, 0, 0, 0, 0, 0}, {900, 616, 22, 30, 972, 480, 18}},
+        {2, 1, 2, 0, {0, 0, 0, 0, 0, 0, 0}, {900, 616, 22, 30, 972, 450, 18}},
+        {2, 3, 1, 1, {960, 646, 22, 40, 300, 210, 17}, {960, 616, 22, 30, 300, 180, 17}},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << "p pos " << c.pos << " slot " << c.slot << " mode " << c.mode);
+        const int m[4] = {0, 0, 0, 0};
+        seat(c.layout, c.layout == 1 ? 2 : 4, m);
+        seat_rec& s = st(c.pos);
+        for (int i = 0; i < 14; ++i)
+            s.hai[i] = tile(1 + i % 9, 0);
+        mjgamechr* a = &actors[c.pos];
+        using drawer = void (*)(mjgamechr*, int, int);
+        const drawer d4[4] = {hai_draw_4p_bottom, hai_draw_4p_right, hai_draw_4p_top, hai_draw_4p_left};
+        if (c.layout == 1 && c.pos == 0)
+            hai_draw_2p_bottom(a, c.slot, c.mode, 0);
+        else if (c.layout == 1)
+            hai_draw_2p_top(a, c.slot, c.mode);
+        else
+            d4[c.pos](a, c.slot, c.mode);
+        const piece want[2] = {c.a, c.b};
+        for (int k = 0; k < 2; ++k) {
+            const spr_entry* sp = blk(c.pos).hand[c.slot][k];
+            ASSERT_NE(sp, nullptr);
+            const piece& w = want[k];
+            if (w.w == 0) {
+                EXPECT_FALSE(sp->visible) << k;
+                continue;
+            }
+            EXPECT_TRUE(sp->visible) << k;
+            EXPECT_EQ(sp->u, w.u) << k;
+            EXPECT_EQ(sp->v, w.v) << k;
+            EXPECT_EQ(sp->w, w.w) << k;
+            EXPECT_EQ(sp->h, w.h) << k;
+            EXPECT_EQ(sp->x, w.x) << k;
+            EXPECT_EQ(sp->y, w.y) << k;
+            EXPECT_EQ(sp->priority, w.p) << k;
+        }
+        table_screen_release();
+    }
+}
+
+TEST_F(TableDrawTest, NearSeatMarksGreysTintsAndFourMeldsLeaveOneColumn)
+{
+    const int m[4] = {1, 1, 0, 0};
+    seat(1, 2, m);
+    seat_rec& s = st(0);
+    s.naki_cnt = 4;
+    s.hai[0] = tile(5);
+    s.hai[1] = tile(7);
+    s.mark_cnt = 1;
+    s.mark_hai[0] = tile(5);
+    s.ban_cnt = 1;
+    s.ban_hai[0] = tile(7);
+    blk(0).riichi_flag[1] = 1;
+    hand_draw(&actors[0]);
+    const table_blk& b = blk(0);
+    // The lone concealed tile sits in column 12, face down (marked).
+    EXPECT_EQ(b.hand[0][0]->x, 328 + 12 * 48);
+    EXPECT_EQ(b.hand[0][1]->u, 336);  // the back of set A
+    EXPECT_EQ(b.hand[0][1]->v, 192);
+    // The drawn tile at its own place, greyed (barred), with its riichi arrow.
+    EXPECT_EQ(b.hand[1][0]->x, 964);
+    EXPECT_EQ(b.hand[1][1]->colour.r, HAI_GREY);
+    EXPECT_EQ(b.hand[1][1]->colour.b, HAI_GREY);
+    EXPECT_TRUE(b.riichi_arrow[1]->visible);
+    EXPECT_EQ(b.riichi_arrow[1]->x, 964 + 8);
+    EXPECT_EQ(b.riichi_arrow[1]->y, 616 + 24 + 64);
+    for (int k = 2; k < 14; ++k)
+        EXPECT_FALSE(b.hand[k][0]->visible) << k;
+
+    // See-through keeps marked tiles face up.
+    hai_draw_2p_bottom(&actors[0], 0, VIEW_NORMAL, 1);
+    EXPECT_EQ(b.hand[0][1]->u, 4 * 48);
+}
+
+TEST_F(TableDrawTest, MeldsStackTheKanTileWhereTheViewShowsIt)
+{
+    const int m[4] = {0, 0, 0, 0};
+    seat(1, 2, m);
+    seat_rec& s = st(0);
+    s.naki_cnt = 1;
+    s.naki[0] = {NAKI_ANKAN, 0, 4, tile(9), {tile(9, 0), tile(9, 1), tile(9, 2), tile(9, 3)}};
+    naki_draw_2p_bottom(&actors[0]);
+    spr_entry* const* k = blk(0).meld[0];
+    // Two backs with lower strips (set B), the fourth tile face up over the middle.
+    EXPECT_EQ(k[0]->u, 336);
+    EXPECT_EQ(k[0]->v, 472);
+    EXPECT_EQ(k[0]->x, 300);
+    EXPECT_EQ(k[0]->y, 624);
+    EXPECT_EQ(k[1]->v, 472);  // cell 36
+    EXPECT_EQ(k[1]->u, 384);
+    EXPECT_EQ(k[1]->y, 688);
+    EXPECT_EQ(k[2]->u, 8 * 48);  // kind 9 face
+    EXPECT_EQ(k[2]->v, 280);
+    EXPECT_EQ(k[2]->x, 348);
+    EXPECT_EQ(k[2]->y, 600);
+    EXPECT_EQ(k[2]->priority, 19);
+    EXPECT_EQ(k[6]->y, 664);
+    EXPECT_EQ(k[4]->u, 336);
+    EXPECT_EQ(k[4]->x, 396);
+
+    table_screen_release();
+    const int m4[4] = {0, 0, 0, 0};
+    seat(2, 4, m4);
+    seat_rec& r = st(1);
+    r.naki_cnt = 1;
+    r.naki[0] = {NAKI_ANKAN, 1, 4, tile(9), {tile(9, 0), tile(9, 1), tile(9, 2), tile(9, 3)}};
+    naki_draw_4p_right(&actors[1]);
+    spr_entry* const* q = blk(1).meld[0];
+    // Three faces upward over the strip, no stacked tile (set H).
+    EXPECT_EQ(q[1]->y, 646 - 15);
+    EXPECT_EQ(q[0]->y, 646 - 15 - 30);
+    EXPECT_EQ(q[0]->v, 976 - 8 * 30);
+    EXPECT_EQ(q[4]->y, 646 - 15 - 90);
+    EXPECT_EQ(q[4]->priority, 18);
+    EXPECT_FALSE(q[6]->visible);
+}
+
+TEST_F(TableDrawTest, RiverColoursTheRiichiTakenAndRemovedTilesAndWraps)
+{
+    const int m[4] = {0, 0, 0, 0};
+    seat(1, 2, m);
+    ru3_sys& t = *ru3_sys_cur;
+    // 45 discards of seat 0 between others': 3rd riichi, 4th taken, 5th removed.
+    int n = 0;
+    for (int i = 0; i < 45; ++i) {
+        t.sute_log[n++] = {uint8_t(tile(1 + i % 30)), 0, 0, 0};
+        t.sute_log[n++] = {uint8_t(tile(2)), 0, 1, 0};
+    }
+    t.sute_cnt = n;
+    t.sute_log[4].kind = 1;
+    t.seat[0].riti = 1;
+    t.seat[0].riti_sute = 4;
+    t.sute_log[6].kind = 3;
+    t.sute_log[8].kind = 128;
+    river_draw_2p_bottom(&actors[0]);
+    const table_blk& b = blk(0);
+    // Face then strip; the riichi tile from the sideways set H.
+    EXPECT_EQ(b.river[0][1]->x, 320);
+    EXPECT_EQ(b.river[0][1]->y, 536);
+    EXPECT_EQ(b.river[0][0]->y, 536 + 40);
+    EXPECT_EQ(b.river[2][1]->w, 40);
+    EXPECT_EQ(b.river[2][1]->h, 30);
+    EXPECT_EQ(b.river[3][1]->x, 320 + 60 + 40);
+    EXPECT_EQ(b.river[3][1]->colour.r, HAI_DARK);
+    EXPECT_EQ(b.river[3][0]->colour.g, HAI_DARK);
+    EXPECT_EQ(b.river[4][1]->colour.b, HAI_BLACK);
+    EXPECT_EQ(b.river[5][1]->colour.r, 255);
+    // 32 to a line; the 33rd starts the next; 40 shown of 45.
+    EXPECT_EQ(b.river[31][1]->y, 536);
+    EXPECT_EQ(b.river[32][1]->x, 320);
+    EXPECT_EQ(b.river[32][1]->y, 536 + 40);
+    EXPECT_TRUE(b.river[39][1]->visible);
+
+    // A seat that has left the table draws nothing and keeps what was there.
+    actors[0].seat = nullptr;
+    hand_draw(&actors[0]);
+    river_draw_all();
+    EXPECT_TRUE(b.river[0][1]->visible);
+    EXPECT_EQ(hand_last_slot(&actors[0]), 13);
+}
+
+}  // namespace
