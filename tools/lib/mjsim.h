@@ -23,6 +23,9 @@ struct mjsim_opts {
     int64_t soak_n = 1000;
     std::string dump_dir = ".";  // where a failing match's game record is written
     int64_t frame_max = 2000000; // frames a match may take
+    // The save mode (tools/lib/mjsim_save.h): a slot file and the opponent.
+    std::string save_file;
+    int vs = 0;
 };
 
 // One hand as --hands lists it.
