@@ -115,20 +115,19 @@ int item_rate_get(const void* save)
     return length ? owned * 1000 / length : 0;
 }
 
-void saveload_preview_read(int slot, saveload_preview& out)
+void saveload_preview_read(int slot, saveload_preview& out, uint8_t* image)
 {
     std::memset(&out, 0, sizeof out);
     out.exists = save_slot_exist(slot);
-    if (!out.exists)
+    if (!out.exists || !image)
         return;
-    auto image = std::make_unique<uint8_t[]>(GAMEFLAG_REC_SIZE);
     std::string why;
-    out.ok = save_slot_peek(slot, image.get(), why);
+    out.ok = save_slot_peek(slot, image, why);
     if (!out.ok) {
         std::snprintf(out.why, sizeof out.why, "%s", why.c_str());
         return;
     }
-    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(image.get());
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(image);
     std::memcpy(out.name, r.hero_name, sizeof out.name);
     out.name[sizeof out.name - 1] = 0;
     out.hours = r.play_hours;
@@ -162,9 +161,14 @@ void saveload_init(int mode)
     s.mode = mode;
     s.current = -1;
     s.slot_count = SAVELOAD_SLOTS;
-    for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
-        s.slot_no[k] = k + 1;
-        saveload_preview_read(k + 1, s.preview[k]);
+    // One work buffer serves the four previews; only the preview fields are
+    // kept while the screen is open.
+    {
+        const auto image = std::make_unique_for_overwrite<uint8_t[]>(GAMEFLAG_REC_SIZE);
+        for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+            s.slot_no[k] = k + 1;
+            saveload_preview_read(k + 1, s.preview[k], image.get());
+        }
     }
     s.bg_tex = tex_load(mode == 0 ? "CID_LOAD_BG" : "CID_SAVE_BG");
     s.ita_tex = tex_load("CID_SAVE_ITA");

@@ -70,8 +70,9 @@ void saveload_row_set(int current);
 void saveload_row_draw(rend_obj* object);
 void saveload_ask();
 void saveload_ask_close();
-// The preview of slot n (1..4) read from its file.
-void saveload_preview_read(int slot, saveload_preview& out);
+// The preview of slot n (1..4) read from its file through a work buffer of
+// GAMEFLAG_REC_SIZE bytes.
+void saveload_preview_read(int slot, saveload_preview& out, uint8_t* image);
 
 // The share of the item list of the record's content that is owned, per
 // mille.
