@@ -423,3 +423,20 @@ int waza_class_get(int waza_id)
     default: return 0;
     }
 }
+
+// --- slot previews (the save/load screen)
+
+int save_slot_peek(int slot, uint8_t* into, std::string& why)
+{
+    if (!into || slot < 1 || slot > 4) {
+        why = "no such slot";
+        return 0;
+    }
+    if (!save_slot_exist(slot)) {
+        why = "the file does not exist";
+        return 0;
+    }
+    if (!slot_read(save_file_name(slot), into, why))
+        return 0;
+    return save_rec_check(*reinterpret_cast<const gameflag_rec*>(into), why) ? 1 : 0;
+}

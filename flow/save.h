@@ -82,3 +82,10 @@ chr_rec* chr_rec_get(int chr_id);
 chr_rec_v2* chr_rec_v2_get(int chr_id);
 // 1 when the record in use has its v2 data in use.
 int save_v2_on();
+
+// --- slot previews (the save/load screen)
+
+// Reads slot n's file into `into` (GAMEFLAG_REC_SIZE bytes) and runs the
+// load check, without touching the record in use. 1 when the file is a
+// whole, sound record; 0 with the reason (a missing file included).
+int save_slot_peek(int slot, uint8_t* into, std::string& why);

@@ -22,9 +22,10 @@
 #include "flow/evt_run.h"
 #include "flow/demo_match.h"
 #include "flow/para2.h"
+#include "flow/menu_shell.h"
 #include "flow/save.h"
+#include "flow/title.h"
 #include "match/mj_main.h"
-#include "platform/input_words.h"
 #include "platform/log.h"
 
 #include <cstdio>
@@ -253,13 +254,11 @@ void scene_main()
         scene_no = SCENE_TITLE_START;
         break;
     case SCENE_TITLE_START:
-        scene_plain_show("シーン１７　タイトル");
+        title_scene_start();
         fade_wait_start(SCENE_TITLE, true);
         break;
     case SCENE_TITLE:
-        // Until the title screen: decide goes to the menus.
-        if (g_BtnTrigger & BTN_DECIDE)
-            scene_no = SCENE_MENU_ENTER;
+        title_main();
         break;
     case SCENE_MENU_ENTER:
         scene_no = SCENE_MENU_FREE;
@@ -275,13 +274,9 @@ void scene_main()
         break;
     case SCENE_MENU_START:
         menu_scene_start();
-        scene_plain_show("シーン２９　メニュー");
-        demo_match_menu_init();
         break;
     case SCENE_MENU:
-        // Until the opponent selection: the demo match list.
-        if (demo_match_menu_ctrl() >= 0)
-            scene_no = SCENE_MATCH_ENTER;
+        menu_mode_main();
         break;
     case SCENE_MATCH_ENTER:
         entryfree_run();

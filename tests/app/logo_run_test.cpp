@@ -1,7 +1,8 @@
 // The real program, headless, in the demo data set: the logo fades in,
-// stands at full brightness, fades out into the title's screen, the
-// screenshots asked for in TAV_SHOT are written, and the game exits 0. The
-// title's plain screen shows its caption in the 26-dot bitmap font.
+// stands at full brightness, fades out into the title's screen, a click on
+// the title's gallery row leads to the gallery, the screenshots asked for in
+// TAV_SHOT are written, and the game exits 0. The gallery's plain screen
+// shows its caption in the 26-dot bitmap font.
 #include "test_paths.h"
 #include "temp_dir.h"
 #include "tools/lib/demodata.h"
@@ -61,10 +62,13 @@ TEST(LogoRun, LogoFadesInStandsAndFadesOutIntoTheTitle)
     frames.push_back(200);
     for (int f : frames)
         shots += (shots.empty() ? "" : ",") + std::to_string(f) + ":" + dir / ("shot" + std::to_string(f) + ".png");
+    // The title's third row (the gallery) stands at (128, 480), 384 x 80.
+    dir.write("input.txt", "120 move 300 500\n130 click left\n");
     const std::string command = "cd " + game +
                                 " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl "
                                 "ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" + (dir / "config") +
-                                " XDG_RUNTIME_DIR=" + (dir / "runtime") + " TAV_FRAMES=200 TAV_SHOT=" + shots +
+                                " XDG_RUNTIME_DIR=" + (dir / "runtime") + " TAV_FRAMES=200 TAV_INPUT=" + (dir / "input.txt") +
+                                " TAV_SHOT=" + shots +
                                 " ./tav > " + (dir / "out.txt") + " 2>&1";
     const int status = std::system(command.c_str());
     const std::vector<uint8_t> out = dir.read("out.txt");
@@ -100,13 +104,13 @@ TEST(LogoRun, LogoFadesInStandsAndFadesOutIntoTheTitle)
     EXPECT_GE(bright, 3) << trace;   // the logo stands for half a second
     EXPECT_GE(fading, 2) << trace;   // fading in and fading out
     EXPECT_GE(black, 1) << trace;    // black before the logo and between the scenes
-    // The last frame shows the title's screen, not the logo.
+    // The last frame shows the gallery's screen, not the logo.
     image_rgba last;
     ASSERT_TRUE(png_read(dir / "shot200.png", last, error)) << error;
     EXPECT_GT(mean_level(last, 0, 0, 1280, 720), 10) << trace;
     EXPECT_GT(std::fabs(levels.back() - full), full * 0.2) << trace;
 
-    // The caption "シーン１７　タイトル" (ten characters at a 28-pixel step,
+    // The caption "シーン５６　ギャラリー" (eleven characters at a 28-pixel step,
     // centred): its first glyph is the font page's cell over the plain
     // screen's colour (pixels the glyph covers partly are blended twice, into
     // the text object and onto the screen, so only the clear and the fully
@@ -118,7 +122,7 @@ TEST(LogoRun, LogoFadesInStandsAndFadesOutIntoTheTitle)
     image_rgba sheet;
     std::string list;
     ASSERT_TRUE(font_page_make(page, {"　", "シ"}, 2, sheet, list, error)) << error;
-    const int x0 = (1280 - 10 * 28) / 2, y0 = (720 - 28) / 2 + 1;
+    const int x0 = (1280 - 11 * 28) / 2, y0 = (720 - 28) / 2 + 1;
     int off = 0, lit = 0;
     for (int y = 0; y < 26; ++y)
         for (int x = 0; x < 26; ++x) {

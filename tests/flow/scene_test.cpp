@@ -14,7 +14,10 @@
 #include "temp_dir.h"
 #include "flow/mes_dat.h"
 #include "flow/para2.h"
+#include "flow/menu_links.h"
+#include "flow/menu_shell.h"
 #include "flow/save.h"
+#include "flow/title.h"
 #include "app/mem_tag.h"
 #include "app/rand.h"
 #include "match/mj_main.h"
@@ -22,6 +25,9 @@
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/mes_writer.h"
 #include "tools/lib/para2_writer.h"
+#include "tools/lib/save_writer.h"
+
+#include <cstring>
 
 #include "flow/demo_match.h"
 #include "match/team_rec.h"
@@ -130,7 +136,8 @@ TEST_F(SceneTest, StartUpRunsThroughTheLogoToTheTitle)
     const std::vector<int> seen = road(120);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 7, 2, 8, 2, 9, 14, 15, 16, 2, 17}));
     EXPECT_EQ(save_slot_no, -1);
-    EXPECT_STREQ(scene_plain_text(), "シーン１７　タイトル");
+    EXPECT_EQ(title_st, TITLE_MENU);  // the title menu waits for a row
+    EXPECT_STREQ(scene_plain_text(), "");
     EXPECT_TRUE(file_exist(SYS_FILE_NAME));  // the slot scan writes the system file
     // The logo's sprite and texture slot went back when the logo ended.
     EXPECT_EQ(logo_state.sprite, nullptr);
@@ -260,16 +267,23 @@ TEST_F(SceneTest, MenusAndGalleryShowPlainScreens)
         int entry;
         int settles;
         const char* text;
-    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "シーン２９　メニュー"},
+    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "ｍｅｎｕ　ｍｏｄｅ　３０：　ｓｔ"},
                  {SCENE_CG_START, SCENE_CG, "シーン５６　ギャラリー"}};
     until(SCENE_TITLE);
     for (const auto& c : cases) {
         scene_no = c.entry;
         until(c.settles, 40);
         EXPECT_EQ(scene_no, c.settles);
+        if (c.entry == SCENE_MENU_ENTER) {
+            // Mode 10 enters the first selection (no record: no first choice
+            // made) after its fade; the mode has no screen yet.
+            for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
+                frame();
+            EXPECT_EQ(menu_mode, MENU_ST);
+            EXPECT_STREQ(menu_plain_text(), "menu mode 30: st");
+        }
         EXPECT_STREQ(scene_plain_text(), c.text);
     }
-    EXPECT_EQ(menu_mode, 10);
     scene_no = SCENE_CG_END;
     frame();
     EXPECT_EQ(scene_no, SCENE_TITLE_PREP);
@@ -307,27 +321,42 @@ TEST_F(SceneTest, PlayTimeCountsFoldsAndSaturates)
     EXPECT_EQ(play_time_cnt, 32u);
 }
 
-TEST_F(SceneTest, DecideAtTheTitleLeadsToTheDemoMatchListAndAChosenMatch)
+TEST_F(SceneTest, TheRootMenuLeadsToTheDemoMatchListAndAMatchSetUpForTheLead)
 {
     until(SCENE_TITLE);
-    g_BtnTrigger = BTN_DECIDE;
-    frame();
-    g_BtnTrigger = 0;
+    // A started game in slot 1: the menus open on the root.
+    const save_writer started = save_writer::started("テスト", 1);
+    std::memcpy(gameflag, started.bytes().data(), GAMEFLAG_REC_SIZE);
+    save_slot_no = 1;
+    save_ptr_set();
+    scene_no = SCENE_MENU_ENTER;
     until(SCENE_MENU, 40);
-    ASSERT_EQ(scene_no, SCENE_MENU);
+    for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
+        frame();
+    ASSERT_EQ(menu_mode, MENU_ROOT);
     EXPECT_TRUE(demo_match_menu_open());
-    g_BtnRepeat = 0x2;  // down to the row after the last chosen one
-    frame();
+    while (demo_match_menu_cur() != 0) {  // to the two-seat match
+        g_BtnRepeat = 0x2;
+        frame();
+    }
     g_BtnRepeat = 0;
-    const int row = demo_match_menu_cur();
     g_BtnTrigger = BTN_DECIDE;
     frame();
     g_BtnTrigger = 0;
+    EXPECT_EQ(scene_next, SCENE_MATCH_ENTER);
+    until(SCENE_MATCH_ENTER, 40);
     EXPECT_EQ(scene_no, SCENE_MATCH_ENTER);
-    EXPECT_EQ(g_mj_setting.layout, demo_match_row_get(row)->layout);
-    EXPECT_EQ(g_mj_setting.cpu_only, demo_match_row_get(row)->cpu_only);
-    frame();
+    EXPECT_EQ(g_mj_setting.layout, MJ_LAYOUT_TWO);
+    EXPECT_EQ(g_mj_setting.cpu_only, demo_match_row_get(0)->cpu_only);
+    EXPECT_EQ(g_mj_team[0].name_chr_id, 40);  // set up by the match set-up
+    EXPECT_EQ(g_mj_team[1].name_chr_id, 3);
+    EXPECT_EQ(save_rec->last_teki, 3);
+    EXPECT_EQ(save_rec->match_kind, 1u);
+    frame();  // scene 30 releases the menus
     EXPECT_FALSE(demo_match_menu_open());
+    EXPECT_EQ(menu_shell, nullptr);
+    save_ptr_clear();
+    save_slot_no = -1;
 }
 
 TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
@@ -387,6 +416,7 @@ TEST_F(SceneTest, MatchScenesPlayAComputerMatchAndGoBackToTheMenus)
     g_mj_setting.layout = MJ_LAYOUT_TWO;
     seed_set(3);
     rand_reset();
+    entryfree_run();  // the title's screen goes first (scene 30 would release it)
     const uint32_t blocks = mem_tag_count();
     scene_no = SCENE_MATCH_ENTER;
     std::vector<int> seen{scene_no};

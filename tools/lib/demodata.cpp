@@ -3,6 +3,7 @@
 #include "tools/lib/demo_story.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demo_skills.h"
+#include "tools/lib/demo_flow.h"
 
 #include "app/mem_tag.h"
 #include "app/tex.h"
@@ -343,7 +344,10 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
 
     // TAV_BASE.DAT: pictures and the effect file.
     std::vector<arc_item> base;
-    for (const demo_picture& p : pictures) {
+    std::vector<demo_picture> all_pictures = pictures;
+    for (const demo_picture& p : demo_flow_pictures())
+        all_pictures.push_back(p);
+    for (const demo_picture& p : all_pictures) {
         const image_rgba image = std::strcmp(p.label, "CID_LOGO") == 0         ? demo_logo()
                                  : std::strncmp(p.label, "CID_MES_", 8) == 0 || std::strcmp(p.label, "CID_TEX_MES_BAR") == 0
                                      ? demo_mes_picture(p.label, p.w, p.h)

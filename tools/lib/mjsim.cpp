@@ -1,5 +1,6 @@
 // Headless matches through the real referee (see mjsim.h).
 #include "tools/lib/mjsim.h"
+#include "tools/lib/mjsim_save.h"
 
 #include <zlib.h>
 
@@ -26,7 +27,8 @@
 
 const char* const mjsim_usage =
     "usage: mjsim [--seats 2|4|both] [--matches N] [--seed S] [--skills --data DIR] [--hands]\n"
-    "             [--no-check] [--soak [N]]\n";
+    "             [--no-check] [--soak [N]]\n"
+    "       mjsim --save FILE --vs K [--seed S]\n";
 
 namespace {
 
@@ -434,10 +436,28 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
                 o.soak_n = v;
                 ++i;
             }
+        } else if (a == "--save") {
+            if (!next) {
+                error = "--save needs a slot file";
+                return false;
+            }
+            o.save_file = next;
+            ++i;
+        } else if (a == "--vs") {
+            if (!parse_int(next, 1, 255, v)) {
+                error = "--vs needs an opponent id from 1 to 255";
+                return false;
+            }
+            o.vs = static_cast<int>(v);
+            ++i;
         } else {
             error = "unknown argument " + a;
             return false;
         }
+    }
+    if (o.save_file.empty() != (o.vs == 0)) {
+        error = "--save and --vs go together";
+        return false;
     }
     if (o.skills && o.data.empty()) {
         error = "--skills needs --data DIR";
@@ -461,6 +481,8 @@ int mjsim_main(const mjsim_opts& o, std::FILE* out)
             return 2;
         }
     }
+    if (!o.save_file.empty())
+        return mjsim_save_main(o, out);
     mjsim_summary sum;
     const double start = mjself_clock();
     bool failed = false;

@@ -24,6 +24,9 @@ struct mjsim_opts {
     std::string dump_dir = ".";  // where a failing match's game record is written
     int64_t frame_max = 2000000; // frames a match may take
     int32_t points = 0;          // every team's starting points; 0 keeps the teams' own (short test matches)
+    // The save mode (tools/lib/mjsim_save.h): a slot file and the opponent.
+    std::string save_file;
+    int vs = 0;
 };
 
 // One hand as --hands lists it.

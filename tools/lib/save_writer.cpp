@@ -123,6 +123,10 @@ bool save_preset(const std::string& name, const std::string& hero_name_cp932, sa
         out = save_writer::started(hero_name_cp932, DEMO_PARTNER);
         return true;
     }
+    if (name == "won") {
+        out = save_won_preset(hero_name_cp932);
+        return true;
+    }
     return false;
 }
 
@@ -206,4 +210,23 @@ std::string save_fields_json(const bytes_t& data)
     put_list(out, "companions", joined);
     put_list(out, "opponents", opponents);
     return out + "}";
+}
+
+// --- the preset of a won match (the menus apply it when they are entered)
+
+save_writer save_won_preset(const std::string& hero_name_cp932)
+{
+    save_writer w = save_writer::started(hero_name_cp932, DEMO_PARTNER);
+    gameflag_rec& r = w.rec();
+    r.last_teki = SAVE_WON_OPPONENT;
+    r.match_kind = 1;
+    r.match_won = 1;
+    r.play_total = 1;
+    const int32_t points[4] = {51000, -1000, 1000000, 1000000};
+    const int32_t ranks[4] = {0, 1, 3, 3};
+    for (int s = 0; s < 4; ++s) {
+        r.final_point[s] = points[s];
+        r.final_rank[s] = ranks[s];
+    }
+    return w;
 }

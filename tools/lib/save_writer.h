@@ -42,6 +42,11 @@ private:
 
 // The named presets of mksave: "new" and "started". False for another name.
 bool save_preset(const std::string& name, const std::string& hero_name_cp932, save_writer& out);
+
+// --- the preset of a won match: "started" with the outcome a one-on-one
+// match against opponent 3 leaves when the lead wins.
+constexpr int SAVE_WON_OPPONENT = 3;
+save_writer save_won_preset(const std::string& hero_name_cp932);
 // The named fields of a slot file image as one JSON object; a file of
 // another size than the record gives {"size": n, "error": ...}.
 std::string save_fields_json(const bytes_t& data);

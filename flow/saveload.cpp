@@ -1,0 +1,415 @@
+// The save/load screen and the item collection rate.
+#include "flow/saveload.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/gameflag.h"
+#include "app/hit.h"
+#include "app/rend.h"
+#include "app/se.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "camp/camp_cost.h"
+#include "flow/menu_links.h"
+#include "flow/menu_shell.h"
+#include "flow/name_entry.h"
+#include "flow/roster.h"
+#include "flow/save.h"
+#include "flow/title.h"
+#include "menus/yesno.h"
+#include "platform/input_words.h"
+#include "platform/log.h"
+
+saveload_t* saveload;
+int saveload_st;
+int saveload_result_no;
+int saveload_slot;
+
+namespace {
+
+saveload_t saveload_block;
+
+constexpr int ROW_W = 1280, ROW_H = 180;
+
+int count_owned(const gameflag_rec& r, int first, int last)
+{
+    int n = 0;
+    for (int id = first; id <= last; ++id)
+        n += r.item_count[id] != 0 ? 1 : 0;
+    return n;
+}
+
+// Up to 30 narrow characters of a reason, in full-width forms.
+void reason_text(const char* why, char* out, size_t cap)
+{
+    char narrow[31];
+    size_t n = 0;
+    for (const char* p = why; *p && n < sizeof narrow - 1; ++p) {
+        const char c = *p;
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ')
+            narrow[n++] = c;
+    }
+    narrow[n] = 0;
+    menu_fullwidth_ascii(narrow, out, cap);
+}
+
+void number_text(char* out, size_t cap, uint32_t v)
+{
+    char narrow[16];
+    std::snprintf(narrow, sizeof narrow, "%u", v);
+    menu_fullwidth_ascii(narrow, out, cap);
+}
+
+void tenths_text(char* out, size_t cap, int per_mille)
+{
+    char narrow[16];
+    std::snprintf(narrow, sizeof narrow, "%d %d", per_mille / 10, per_mille % 10);
+    menu_fullwidth_ascii(narrow, out, cap);
+    // The space stands for the decimal point.
+    char* at = std::strstr(out, "　");
+    if (at) {
+        at[0] = char(0x81);
+        at[1] = char(0x44);  // "．"
+    }
+}
+
+}  // namespace
+
+int item_rate_get(const void* save)
+{
+    if (!save)
+        return 0;
+    const gameflag_rec& r = *static_cast<const gameflag_rec*>(save);
+    int owned = 0, length = 0;
+    const auto range = [&](int first, int last) {
+        owned += count_owned(r, first, last);
+        length += last - first + 1;
+    };
+    if (!r.v2_on) {
+        range(2, 11);
+        range(21, 58);
+        range(71, 121);
+    } else if (r.content_a && r.content_b) {
+        range(2, 11);
+        range(61, 70);
+        range(21, 58);
+        range(130, 158);
+        range(71, 121);
+    } else if (r.content_a) {
+        range(2, 11);
+        range(61, 70);
+        range(21, 58);
+        range(71, 121);
+    } else if (r.content_b) {
+        range(2, 11);
+        range(61, 70);
+        range(130, 158);
+        for (int id : {21, 57, 56, 22, 46, 47, 58, 36, 38, 54, 49})
+            range(id, id);
+        range(71, 121);
+    }
+    return length ? owned * 1000 / length : 0;
+}
+
+void saveload_preview_read(int slot, saveload_preview& out, uint8_t* image)
+{
+    std::memset(&out, 0, sizeof out);
+    out.exists = save_slot_exist(slot);
+    if (!out.exists || !image)
+        return;
+    std::string why;
+    out.ok = save_slot_peek(slot, image, why);
+    if (!out.ok) {
+        std::snprintf(out.why, sizeof out.why, "%s", why.c_str());
+        return;
+    }
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(image);
+    std::memcpy(out.name, r.hero_name, sizeof out.name);
+    out.name[sizeof out.name - 1] = 0;
+    out.hours = r.play_hours;
+    out.minutes = r.play_minutes;
+    out.evt_rate = evt_rate_get(&r);
+    out.item_rate = item_rate_get(&r);
+    out.qp = r.qp;
+    out.ember = r.ember;
+    out.partner = r.partner;
+    const party_rec& p = r.party[std::min<uint32_t>(r.party_cur, 3)];
+    const uint32_t members[4] = {p.member[0], p.member[1], p.member[2], p.hero};
+    for (int m = 0; m < 4; ++m)
+        out.member[m] = int32_t(members[m]);
+    for (int k = 0; k < 5; ++k)
+        out.sums[k] = p.sums[k];
+    if (const file_date* d = file_date_get(save_file_name(slot)))
+        out.date = *d;
+}
+
+void saveload_init(int mode)
+{
+    if (saveload)
+        return;
+    saveload_st = 0;
+    saveload_result_no = SAVELOAD_RUNNING;
+    std::memset(&saveload_block, 0, sizeof saveload_block);
+    saveload = &saveload_block;
+    saveload_t& s = saveload_block;
+    spr_name_on("save");
+    entryfree_add(saveload_free);
+    s.mode = mode;
+    s.current = -1;
+    s.slot_count = SAVELOAD_SLOTS;
+    // One work buffer serves the four previews; only the preview fields are
+    // kept while the screen is open.
+    {
+        const auto image = std::make_unique_for_overwrite<uint8_t[]>(GAMEFLAG_REC_SIZE);
+        for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+            s.slot_no[k] = k + 1;
+            saveload_preview_read(k + 1, s.preview[k], image.get());
+        }
+    }
+    s.bg_tex = tex_load(mode == 0 ? "CID_LOAD_BG" : "CID_SAVE_BG");
+    s.ita_tex = tex_load("CID_SAVE_ITA");
+    s.prompt_tex = tex_load("CID_SAVELOAD_INFO_BG");
+    if ((s.bg = spr_new())) {
+        spr_set(s.bg, s.bg_tex, 0, 0, 0, 0, 1280, 720, 5);
+        s.bg->visible = 1;
+    }
+    if ((s.prompt = spr_new())) {
+        spr_set(s.prompt, s.prompt_tex, 384, 326, 0, 0, 512, 128, 30);
+        s.prompt->visible = mode == 1 ? 1 : 0;
+    }
+    for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+        s.text[k] = rend_new(2048, 256, "r_saveload");
+        if (s.text[k]) {
+            s.text[k]->draw_cb = saveload_row_draw;
+            s.text[k]->user[0] = k;
+            s.text[k]->dirty = 1;
+        }
+    }
+    saveload_list_build();
+    if (mode == 1) {
+        s.cover_tex = tex_load("CID_VLT_NAME_BG");
+        if ((s.cover = spr_new())) {
+            spr_set(s.cover, s.cover_tex, 0, 0, 0, 0, 1280, 720, 25);
+            s.cover->visible = 1;
+        }
+        name_entry_start(s.name);
+        saveload_st = 1005;
+        name_entry_main();
+    }
+    spr_name_on(nullptr);
+}
+
+void saveload_list_build()
+{
+    saveload_t& s = *saveload;
+    s.group = hit_new(SAVELOAD_SLOTS, nullptr);
+    if (s.group) {
+        hit_grid_set(s.group, SAVELOAD_SLOTS, 1, SAVELOAD_SLOTS, 0, 1, "MCM");
+        for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+            char name[HIT_NAME];
+            std::snprintf(name, sizeof name, "%s_%d_%d", "MCM", 0, s.slot_no[k]);
+            hit_data* item = hit_add(s.group, nullptr, uint32_t(k), 0, ROW_H * k, ROW_W, ROW_H, name, 0, 0, 0, 0,
+                                     uint32_t(s.slot_no[k]), 0, 0, 0);
+            if (item) {
+                item->column = 0;
+                item->row = k;
+            }
+            ++s.group->grid_items;
+        }
+        hit_grid_link(s.group);
+        s.group->active = 1;
+    }
+    for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+        if ((s.plate[k] = spr_new())) {
+            spr_set(s.plate[k], s.ita_tex, 0, ROW_H * k, 0, 0, ROW_W, ROW_H, 6);
+            s.plate[k]->visible = 1;
+        }
+        s.row[k] = spr_new();
+    }
+    saveload_row_set(-1);
+}
+
+void saveload_row_set(int current)
+{
+    saveload_t& s = *saveload;
+    for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+        const bool lit = s.slot_no[k] == current;
+        const uint8_t c = lit ? 255 : 128;
+        if (spr_entry* r = s.row[k]) {
+            spr_set(r, s.text[k] ? s.text[k]->slot : nullptr, 0, ROW_H * k, 0, 0, ROW_W, ROW_H, 7);
+            r->colour = {c, c, c, 255};
+            r->visible = 1;
+        }
+        if (s.plate[k])
+            s.plate[k]->colour = {c, c, c, 255};
+    }
+}
+
+void saveload_row_draw(rend_obj* o)
+{
+    if (!o || !saveload)
+        return;
+    const int k = o->user[0];
+    if (k < 0 || k >= SAVELOAD_SLOTS)
+        return;
+    const saveload_preview& p = saveload->preview[k];
+    char text[160];
+    std::snprintf(text, sizeof text, "ＳＬＯＴ%s", k == 0 ? "１" : k == 1 ? "２" : k == 2 ? "３" : "４");
+    menu_text_put(o, text, 21, 0, 16, 14, 255, 255, 255, 255);
+    if (!p.exists)
+        return;
+    if (!p.ok) {
+        menu_text_put(o, "このデータは壊れています", 21, 0, 200, 9, 255, 96, 96, 255);
+        char reason[128];
+        reason_text(p.why, reason, sizeof reason);
+        menu_text_put(o, reason, 16, 1000, 200, 50, 255, 200, 200, 255);
+        return;
+    }
+    menu_text_put(o, p.name, 21, 0, 200, 9, 255, 255, 255, 255);
+    char value[64];
+    number_text(value, sizeof value, p.hours);
+    std::snprintf(text, sizeof text, "%s時間", value);
+    char minutes[16];
+    number_text(minutes, sizeof minutes, p.minutes % 60);
+    std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "%s%s分", p.minutes % 60 < 10 ? "０" : "",
+                  minutes);
+    menu_text_put(o, text, 21, 0, 200, 50, 255, 255, 255, 255);
+    const char* labels[4] = {"イベント", "アイテム", "ＱＰ", "エンバー"};
+    for (int r = 0; r < 4; ++r) {
+        if (r == 0)
+            tenths_text(value, sizeof value, p.evt_rate);
+        else if (r == 1)
+            tenths_text(value, sizeof value, p.item_rate);
+        else
+            number_text(value, sizeof value, r == 2 ? p.qp : p.ember);
+        std::snprintf(text, sizeof text, "%s　%s", labels[r], value);
+        menu_text_put(o, text, 16, 0, 200, 72 + 22 * r, 255, 255, 255, 255);
+    }
+    for (int r = 0; r < 5; ++r) {
+        number_text(value, sizeof value, p.sums[r]);
+        menu_text_put(o, value, 16, 0, 477, 22 * (r + 2) + 1, 255, 255, 255, 255);
+    }
+    char date[16];
+    std::snprintf(date, sizeof date, "%04u %02u %02u", p.date.year, p.date.month, p.date.day);
+    menu_fullwidth_ascii(date, value, sizeof value);
+    menu_text_put(o, value, 16, 0, 496, 14, 255, 255, 255, 255);
+}
+
+void saveload_ask()
+{
+    yesno_open_lines("", "既に使用中のＳＬＯＴですがよろしいですか？", nullptr, nullptr, nullptr);
+}
+
+void saveload_ask_close() { yesno_close(); }
+
+void saveload_main()
+{
+    saveload_t* s = saveload;
+    if (!s || saveload_result_no != SAVELOAD_RUNNING)
+        return;
+    switch (saveload_st) {
+    case 0: {
+        if (g_BtnTrigger & BTN_CANCEL) {
+            saveload_result_no = SAVELOAD_CANCELLED;
+            se_sys_play(3);
+            saveload_free();
+            return;
+        }
+        if ((g_BtnTrigger & BTN_DECIDE) && s->current > 0) {
+            const saveload_preview& p = s->preview[s->current - 1];
+            if (s->mode == 0 && (!p.exists || !p.ok)) {
+                se_sys_play(2);  // an empty or damaged slot cannot be loaded
+                return;
+            }
+            if (s->mode == 1 && p.exists) {
+                saveload_slot = s->current;
+                se_sys_play(0);
+                saveload_st = 1;
+                return;
+            }
+            se_sys_play(0);
+            saveload_slot = s->current;
+            saveload_result_no = SAVELOAD_CHOSEN;
+            return;
+        }
+        const hit_data* cur = s->group ? hit_cur_get(s->group) : nullptr;
+        const int hovered = cur ? int(cur->value[0]) : -1;
+        if (hovered != s->current) {
+            if (hovered > 0)
+                se_sys_play(1);
+            s->current = hovered;
+            saveload_row_set(hovered);
+        }
+        break;
+    }
+    case 1:
+        saveload_ask();
+        saveload_st = 10;
+        break;
+    case 10: {
+        const int r = camp_cost_poll();
+        if (r == 1)
+            saveload_result_no = SAVELOAD_CHOSEN;
+        else if (r == -1)
+            saveload_st = 0;
+        break;
+    }
+    case 100:
+        if (g_BtnTrigger & BTN_DECIDE) {
+            if (s->prompt)
+                s->prompt->visible = 0;
+            se_sys_play(0);
+            saveload_st = 0;
+        }
+        break;
+    case 1005:
+        if (s->cover)
+            s->cover->visible = 1;
+        name_entry_main();
+        if (name_entry.done == 1) {
+            copy_text(title_name, s->name);
+            saveload_st = 1010;
+        }
+        break;
+    case 1010:
+        if (s->cover)
+            s->cover->visible = 0;
+        saveload_st = 100;
+        break;
+    default:
+        break;
+    }
+}
+
+void saveload_free()
+{
+    if (!saveload)
+        return;
+    saveload_t& s = *saveload;
+    if (name_entry.output == s.name) {
+        name_entry_end();
+        copy_text(title_name, s.name);
+    }
+    yesno_close();
+    if (s.group)
+        hit_free(s.group);
+    spr_clear(s.bg);
+    spr_clear(s.prompt);
+    spr_clear(s.cover);
+    for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+        spr_clear(s.row[k]);
+        spr_clear(s.plate[k]);
+        if (s.text[k])
+            s.text[k]->release = 2;
+    }
+    tex_free(s.bg_tex);
+    tex_free(s.ita_tex);
+    tex_free(s.prompt_tex);
+    tex_free(s.cover_tex);
+    std::memset(&saveload_block, 0, sizeof saveload_block);
+    saveload = nullptr;
+}

@@ -1,0 +1,155 @@
+// The real program, headless, in the demo data set: the title road. A new
+// game types a name on the kana board and takes a damaged slot after the
+// overwrite question; the load road previews a started slot and a damaged
+// one, refuses the damaged one and loads the other into the menus.
+#include "test_paths.h"
+#include "temp_dir.h"
+#include "flow/gameflag_rec.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/save_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TitleRun : public ::testing::Test {
+protected:
+    // One demo folder for the suite (building the font pages is the slow
+    // part); each test starts with no slot files and no system file.
+    static TempDir* shared;
+    static void SetUpTestSuite()
+    {
+        shared = new TempDir;
+        demo_report report;
+        std::string error;
+        const std::string game = *shared / "game";
+        ASSERT_TRUE(demodata_build(game, TAV_SOURCE_DIR, report, error)) << error;
+        std::ifstream in(std::string(TAV_BINARY_DIR) + "/tav", std::ios::binary);
+        std::ofstream out(game + "/tav", std::ios::binary);
+        out << in.rdbuf();
+        out.close();
+        ::chmod((game + "/tav").c_str(), 0755);
+        shared->mkdir("config");
+        shared->mkdir("runtime");
+    }
+    static void TearDownTestSuite()
+    {
+        delete shared;
+        shared = nullptr;
+    }
+    TempDir& dir = *shared;
+    std::string game = *shared / "game";
+    void SetUp() override
+    {
+        for (const char* name : {"TAV_001.SAV", "TAV_002.SAV", "TAV_003.SAV", "TAV_004.SAV", "TAV_SYS.SAV"})
+            std::remove((game + "/" + name).c_str());
+    }
+    // Runs the game with an input script; the shots go to the temp folder.
+    int run(const std::string& script, int frames, const std::vector<std::pair<int, std::string>>& shots)
+    {
+        dir.write("input.txt", script);
+        std::string list;
+        for (const auto& s : shots)
+            list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + (dir / s.second);
+        const std::string command = "cd " + game +
+                                    " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl "
+                                    "ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" + (dir / "config") +
+                                    " XDG_RUNTIME_DIR=" + (dir / "runtime") + " TAV_SEED=1 TAV_FRAMES=" +
+                                    std::to_string(frames) + " TAV_INPUT=" + (dir / "input.txt") +
+                                    " TAV_SHOT=" + list + " ./tav > " + (dir / "out.txt") + " 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string out_text()
+    {
+        const std::vector<uint8_t> out = dir.read("out.txt");
+        return std::string(out.begin(), out.end());
+    }
+    bytes_t slot(int n)
+    {
+        bytes_t data;
+        tool_read_file(game + "/TAV_00" + std::to_string(n) + ".SAV", data);
+        return data;
+    }
+    void shot_ok(const std::string& name)
+    {
+        image_rgba image;
+        std::string error;
+        ASSERT_TRUE(png_read(dir / name, image, error)) << name << ": " << error;
+        EXPECT_EQ(image.w, 1280u);
+    }
+};
+
+// The hotspots the script aims at: title rows at (128, 320 + 80 k), 384 x
+// 80; kana keys at the board's origin (370, 208) plus the key's place; the
+// slot rows 180 high from the top; the yes button at (690, 176 + 168).
+constexpr const char* NEW_GAME_SCRIPT =
+    "150 move 300 350\n152 click left\n"          // new game
+    "175 move 393 314\n177 click left\n"          // あ (column 0, row 0)
+    "185 move 435 314\n187 click left\n"          // い (column 1, row 0)
+    "195 move 837 434\n197 click left\n"          // finish
+    "210 click left\n"                            // the prompt plate
+    "220 move 640 450\n224 click left\n"          // slot 3 (in use, damaged): the question
+    "240 move 780 366\n244 click left\n";         // yes
+
+constexpr const char* LOAD_SCRIPT =
+    "150 move 300 430\n152 click left\n"          // load
+    "175 move 640 630\n178 click left\n"          // slot 4: damaged, refused
+    "190 move 640 270\n194 click left\n";         // slot 2: loaded
+
+TempDir* TitleRun::shared = nullptr;
+
+}  // namespace
+
+TEST_F(TitleRun, NewGameNamesTheHeroAndReplacesADamagedSlotAfterAsking)
+{
+    const bytes_t damaged(3000, 0x5A);
+    ASSERT_TRUE(tool_write_file(game + "/TAV_003.SAV", damaged));
+    const int code = run(NEW_GAME_SCRIPT, 330,
+                         {{148, "title.png"}, {190, "name.png"}, {215, "slots.png"}, {235, "ask.png"},
+                          {330, "menus.png"}});
+    ASSERT_EQ(code, 0) << out_text();
+    for (const char* s : {"title.png", "name.png", "slots.png", "ask.png", "menus.png"})
+        shot_ok(s);
+    const bytes_t made = slot(3);
+    ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out_text();
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(made.data());
+    EXPECT_STREQ(r.hero_name, "あい");
+    EXPECT_EQ(r.difficulty, 1);
+    EXPECT_EQ(r.started, 1u);
+    EXPECT_EQ(r.v2_on, 1u);
+    EXPECT_TRUE(slot(1).empty());
+}
+
+TEST_F(TitleRun, LoadPreviewsRefusesADamagedSlotAndLoadsAGoodOne)
+{
+    const bytes_t damaged(3000, 0x5A);
+    ASSERT_TRUE(tool_write_file(game + "/TAV_004.SAV", damaged));
+    save_writer started = save_writer::started("ロード", 1);
+    started.play_time(2, 30, 0).money(500, 20);
+    ASSERT_TRUE(tool_write_file(game + "/TAV_002.SAV", started.bytes()));
+    const int code = run(LOAD_SCRIPT, 300, {{170, "load.png"}, {300, "root.png"}});
+    ASSERT_EQ(code, 0) << out_text();
+    shot_ok("load.png");
+    shot_ok("root.png");
+    EXPECT_EQ(slot(4), damaged);
+    const bytes_t after = slot(2);
+    ASSERT_EQ(after.size(), GAMEFLAG_REC_SIZE);
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(after.data());
+    EXPECT_STREQ(r.hero_name, "ロード");
+    EXPECT_EQ(r.qp, 500u);
+    // Entering the menus autosaved the loaded game (its play time went on).
+    EXPECT_NE(after, started.bytes());
+}

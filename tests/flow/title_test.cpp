@@ -1,0 +1,263 @@
+// The title's preparation of a record (the move into the v2 area and the
+// installed content sets), the item collection rate, and the save/load
+// screen's slots: previews, damaged slots, the overwrite question and a
+// load whose file vanished.
+#include "flow/title.h"
+
+#include "app/boot_services.h"
+#include "app/filectrl.h"
+#include "app/hit.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "flow/chr_prog.h"
+#include "flow/para2.h"
+#include "flow/saveload.h"
+#include "menus/yesno.h"
+#include "platform/input_words.h"
+#include "save_fixture.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/para2_writer.h"
+#include "tools/lib/save_writer.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class TitleTest : public SaveFolder {
+protected:
+    uint32_t flags_before[2] = {};
+    void SetUp() override
+    {
+        SaveFolder::SetUp();
+        spr_clear_all();
+        tex_clear_all();
+        rend_clear_all();
+        hit_init();
+        entryfree_init();
+        file_save_flush = 0;
+        flags_before[0] = add_flags[0];
+        flags_before[1] = add_flags[1];
+        add_flags[0] = 1;
+        add_flags[1] = 0;
+        g_BtnTrigger = 0;
+        master_archive(true);
+        save_ptr_set();
+    }
+    void TearDown() override
+    {
+        saveload_free();
+        yesno_close();
+        entryfree_run();
+        add_flags[0] = flags_before[0];
+        add_flags[1] = flags_before[1];
+        g_BtnTrigger = 0;
+        file_save_flush = 1;
+        spr_free_all();
+        tex_free_all();
+        SaveFolder::TearDown();
+    }
+    // A data archive with or without the master file's label.
+    void master_archive(bool with_master)
+    {
+        std::vector<arc_item> items(1);
+        items[0].label = with_master ? PARA2_LABEL : "CID_OTHER";
+        items[0].data = bytes_t{1, 2, 3};
+        bytes_t data;
+        std::string list, error;
+        ASSERT_TRUE(arc_write(items, data, error)) << error;
+        write("A.DAT", data);
+        ASSERT_TRUE(list_write({"A.DAT"}, list, error));
+        write("L.DAT", bytes_t(list.begin(), list.end()));
+        cls_filectrl_init();
+        ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
+    }
+    void frame_with(uint32_t buttons)
+    {
+        g_BtnTrigger = buttons;
+        saveload_main();
+        g_BtnTrigger = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(TitleTest, MigrationCapsCountersAndValuesAndRunsOnce)
+{
+    chr_rec* c = chr_rec_get(5);
+    c->fought[3][1] = 12000;
+    c->wins[3][1] = 7;
+    c->losses[127][7] = -1;  // a damaged word reads as a huge count
+    c->teki_state[3] = 300;
+    c->teki_roster[9] = 2;
+    c->hero_job_lv[2] = 6;  // parameter 17 of a base record
+    save_rec->beaten[3][1] = 1;
+    save_rec->released[9] = 1;
+    save_rec->reward[3][0][2] = 1;
+    save_rec->first_lead = 40;
+    const int p17 = chr_para_get(5, 17);
+    ASSERT_EQ(p17, 6);
+
+    save_v2_migrate();
+    const chr_rec_v2* v = chr_rec_v2_get(5);
+    EXPECT_EQ(save_rec->v2_on, 1u);
+    EXPECT_EQ(save_v2->marker, 1u);
+    EXPECT_EQ(save_rec->content_a, 1u);
+    EXPECT_EQ(save_rec->applied_a, 1u);  // not started, a first lead chosen
+    EXPECT_EQ(v->fought[3][1], 9999);
+    EXPECT_EQ(v->wins[3][1], 7);
+    EXPECT_EQ(v->losses[127][7], 9999);
+    EXPECT_EQ(v->teki_state[3], 200);
+    EXPECT_EQ(v->teki_roster[9], 2);
+    EXPECT_EQ(save_v2->beaten[3][1], 1);
+    EXPECT_EQ(save_v2->released[9], 1u);
+    EXPECT_EQ(save_v2->reward[3][0][2], 1u);
+    EXPECT_EQ(chr_para_get(5, 17), p17);  // read from the v2 place now
+
+    // A second run changes nothing, though the base counters moved on.
+    c->wins[3][1] = 50;
+    save_rec->started = 1;
+    add_flags[1] = 1;
+    save_v2_migrate();
+    EXPECT_EQ(chr_rec_v2_get(5)->wins[3][1], 7);
+    EXPECT_EQ(save_rec->content_b, 1u);  // the content words are refreshed
+}
+
+TEST_F(TitleTest, WithoutTheMasterFileNothingChanges)
+{
+    master_archive(false);
+    save_rec->content_a = 0;
+    save_v2_migrate();
+    EXPECT_EQ(save_rec->v2_on, 0u);
+    EXPECT_EQ(save_rec->content_a, 0u);
+}
+
+TEST_F(TitleTest, ContentSetIsAppliedOnceAndPartyRowsStayReadable)
+{
+    save_rec->lead = 40;
+    add_content_apply();  // no partner yet: nothing
+    EXPECT_EQ(save_rec->applied_a, 0u);
+
+    save_rec->partner = 5;
+    save_rec->content_a = 1;
+    save_rec->party[0].member[0] = 184;  // the second form of 7
+    save_rec->party[1].member[0] = 38;
+    save_rec->party[1].member[2] = 213;
+    add_content_apply();
+    EXPECT_EQ(save_rec->applied_a, 1u);
+    EXPECT_EQ(save_rec->teki_state[3], 2u);  // entered and read
+    EXPECT_EQ(save_rec->teki_known[37], 1u);
+    EXPECT_EQ(sys_file.chr_met[16], 1);
+    EXPECT_EQ(chr_rec_get(12)->wars_party[2].member[0], 12u);
+    EXPECT_EQ(chr_rec_get(12)->wars_party[2].count, 4u);
+    EXPECT_EQ(save_rec->party[0].member[0], 7u);
+    EXPECT_EQ(save_rec->party[1].member[0], 38u);
+    EXPECT_EQ(save_rec->party[1].member[2], 0u);  // the empty place, not -1
+
+    save_rec->teki_state[3] = 10;
+    add_content_apply();  // applied once
+    EXPECT_EQ(save_rec->teki_state[3], 10u);
+}
+
+TEST_F(TitleTest, ItemRateByList)
+{
+    const struct {
+        uint32_t v2, a, b;
+        std::vector<int> owned;
+        int rate;
+    } cases[] = {
+        {0, 1, 1, {2}, 1000 / 99},        {0, 1, 1, {61, 130}, 0},      {1, 1, 1, {130, 158}, 2000 / 138},
+        {1, 1, 0, {61}, 1000 / 109},      {1, 1, 0, {130}, 0},          {1, 0, 1, {57, 49, 130}, 3000 / 111},
+        {1, 0, 1, {23}, 0},               {1, 0, 0, {2, 3}, 0},         {0, 0, 0, {121, 11, 21}, 3000 / 99},
+    };
+    auto rec = std::make_unique<gameflag_rec>();
+    for (const auto& c : cases) {
+        std::memset(rec.get(), 0, sizeof *rec);
+        rec->v2_on = c.v2;
+        rec->content_a = c.a;
+        rec->content_b = c.b;
+        for (int id : c.owned)
+            rec->item_count[id] = 1;
+        EXPECT_EQ(item_rate_get(rec.get()), c.rate) << c.v2 << c.a << c.b;
+    }
+    EXPECT_EQ(item_rate_get(nullptr), 0);
+}
+
+TEST_F(TitleTest, DamagedSlotIsShownWithItsReasonAndNeverLoaded)
+{
+    save_writer good = save_writer::started("ロード", 1);
+    good.play_time(3, 25, 0).money(1200, 34);
+    write(slot_name(1), good.bytes());
+    write(slot_name(3), bytes_t(5000, 0x55));
+    saveload_init(0);
+    ASSERT_NE(saveload, nullptr);
+    const saveload_preview& p1 = saveload->preview[0];
+    EXPECT_EQ(p1.exists, 1);
+    EXPECT_EQ(p1.ok, 1);
+    EXPECT_STREQ(p1.name, "ロード");
+    EXPECT_EQ(p1.hours, 3u);
+    EXPECT_EQ(p1.minutes, 25u);
+    EXPECT_EQ(p1.qp, 1200u);
+    EXPECT_EQ(p1.ember, 34u);
+    EXPECT_GT(p1.date.year, 2000u);
+    EXPECT_EQ(saveload->preview[1].exists, 0);
+    const saveload_preview& p3 = saveload->preview[2];
+    EXPECT_EQ(p3.exists, 1);
+    EXPECT_EQ(p3.ok, 0);
+    EXPECT_NE(std::string(p3.why).find("5000 bytes"), std::string::npos) << p3.why;
+
+    for (int slot : {3, 2}) {  // damaged, then empty
+        saveload->current = slot;
+        frame_with(BTN_DECIDE);
+        EXPECT_EQ(saveload_result_no, SAVELOAD_RUNNING) << slot;
+    }
+    saveload->current = 1;
+    frame_with(BTN_DECIDE);
+    EXPECT_EQ(saveload_result_no, SAVELOAD_CHOSEN);
+    EXPECT_EQ(saveload_slot, 1);
+    EXPECT_EQ(read(slot_name(3)), bytes_t(5000, 0x55));
+}
+
+TEST_F(TitleTest, NewGameOnAUsedSlotAsksFirst)
+{
+    write(slot_name(2), bytes_t(100, 1));  // damaged: may be replaced, never loaded
+    saveload_init(1);
+    EXPECT_EQ(saveload_st, 1005);  // the name comes first
+    saveload_st = 0;
+    saveload->current = 2;
+    frame_with(BTN_DECIDE);
+    EXPECT_EQ(saveload_st, 1);
+    frame_with(0);
+    EXPECT_EQ(saveload_st, 10);
+    ASSERT_NE(yesno_box, nullptr);
+    EXPECT_STREQ(yesno_box->line[0], "既に使用中のＳＬＯＴですがよろしいですか？");
+    frame_with(BTN_CANCEL);  // no
+    EXPECT_EQ(saveload_st, 0);
+    EXPECT_EQ(yesno_box, nullptr);
+    EXPECT_EQ(saveload->current, 2);
+    frame_with(BTN_DECIDE);
+    frame_with(0);
+    yesno_box->hovered = 1;
+    frame_with(BTN_DECIDE);  // yes
+    EXPECT_EQ(saveload_result_no, SAVELOAD_CHOSEN);
+    EXPECT_EQ(saveload_slot, 2);
+}
+
+TEST_F(TitleTest, ALoadWhoseFileVanishedReturnsToTheTitle)
+{
+    save_writer good = save_writer::started("ロード", 1);
+    write(slot_name(4), good.bytes());
+    save_rec->qp = 77;  // the record in use
+    saveload_init(0);
+    saveload->current = 4;
+    frame_with(BTN_DECIDE);
+    ASSERT_EQ(saveload_result_no, SAVELOAD_CHOSEN);
+    std::remove(slot_name(4).c_str());
+    title_st = TITLE_LOAD_RUN;
+    title_main();
+    EXPECT_EQ(title_st, TITLE_BUILD);
+    EXPECT_EQ(saveload, nullptr);
+    EXPECT_EQ(save_rec->qp, 77u);
+    EXPECT_EQ(save_slot_no, -1);
+}

@@ -1,0 +1,136 @@
+// The yes/no box: bounded texts, rows cut on character boundaries, and the
+// answers of the poll with no box and on cancel.
+#include "menus/yesno.h"
+
+#include "app/hit.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "camp/camp_cost.h"
+#include "platform/input_words.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class YesnoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        spr_clear_all();
+        tex_clear_all();
+        rend_clear_all();
+        hit_init();
+        g_BtnTrigger = 0;
+    }
+    void TearDown() override
+    {
+        yesno_close();
+        mes_info_close();
+        g_BtnTrigger = 0;
+        spr_free_all();
+        tex_free_all();
+    }
+    std::string repeat(const char* unit, int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += unit;
+        return s;
+    }
+};
+
+bool on_boundary(const char* text)
+{
+    const size_t n = std::strlen(text);
+    size_t at = 0;
+    while (at < n) {
+        const uint8_t b = uint8_t(text[at]);
+        at += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+    }
+    return at == n;
+}
+
+}  // namespace
+
+TEST_F(YesnoTest, WrappedRowsNeverSplitACharacter)
+{
+    const struct {
+        std::string line;
+        int row_chars;
+        std::vector<int> lens;
+    } cases[] = {
+        {repeat("あ", 84), 24, {48, 48, 48, 24}},
+        {repeat("あ", 60), 30, {60, 60}},
+        {std::string(47, 'a') + "あい", 24, {47, 4}},  // the kanji would straddle byte 48
+        {std::string(48, 'a') + "あ", 24, {48, 2}},
+        {"", 24, {}},
+    };
+    for (const auto& c : cases) {
+        int start[16], len[16];
+        const int n = yesno_rows(c.line.c_str(), c.row_chars, start, len, 16);
+        ASSERT_EQ(n, int(c.lens.size())) << c.line;
+        int at = 0;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(start[k], at);
+            EXPECT_EQ(len[k], c.lens[size_t(k)]);
+            at += len[k];
+        }
+    }
+}
+
+TEST_F(YesnoTest, TitleAndLinesAreCutToTheirFieldsOnBoundaries)
+{
+    const std::string title = repeat("題", 200);    // 400 bytes
+    const std::string text = "x" + repeat("本", 150);  // 301 bytes, odd start
+    const std::string extra = repeat("行", 100);
+    yesno_open_lines(title.c_str(), text.c_str(), extra.c_str(), nullptr, "");
+    ASSERT_NE(yesno_box, nullptr);
+    EXPECT_LE(std::strlen(yesno_box->title), 255u);
+    EXPECT_TRUE(on_boundary(yesno_box->title));
+    EXPECT_LE(std::strlen(yesno_box->line[0]), 169u);
+    EXPECT_TRUE(on_boundary(yesno_box->line[0]));
+    EXPECT_EQ(std::strlen(yesno_box->line[0]), 169u);  // "x" and 84 characters
+    EXPECT_EQ(yesno_box->kind[0], 1);
+    EXPECT_EQ(yesno_box->kind[1], 2);
+    EXPECT_EQ(yesno_box->kind[2], 0);
+    EXPECT_EQ(yesno_box->line_y[1], 114);
+    EXPECT_EQ(yesno_box->y, 176);
+    EXPECT_EQ(yesno_box->row_len, 24);
+    yesno_open_cost(1, "t", "q", nullptr, nullptr, nullptr);  // replaces the open box
+    EXPECT_EQ(yesno_box->style, 11);
+    EXPECT_EQ(yesno_box->row_len, 30);
+}
+
+TEST_F(YesnoTest, PollAnswers)
+{
+    EXPECT_EQ(yesno_poll(), 0);  // no box: no
+    yesno_open("t", "q");
+    EXPECT_EQ(yesno_poll(), -1);
+    g_BtnTrigger = BTN_DECIDE;
+    EXPECT_EQ(yesno_poll(), -1);  // nothing hovered: decide does nothing
+    EXPECT_EQ(camp_cost_poll(), 0);
+    EXPECT_NE(yesno_box, nullptr);
+    yesno_box->hovered = 1;
+    g_BtnTrigger = BTN_CANCEL;
+    EXPECT_EQ(yesno_poll(), 0);  // cancel wins over a hovered yes
+    g_BtnTrigger = BTN_DECIDE;
+    EXPECT_EQ(yesno_poll(), 1);
+    EXPECT_EQ(camp_cost_poll(), 1);
+    EXPECT_EQ(yesno_box, nullptr);  // answered: closed
+    yesno_close();  // nothing open: nothing happens
+}
+
+TEST_F(YesnoTest, InfoBoxIsOneBox)
+{
+    mes_info_party_warn();
+    mes_info_box_t* first = mes_info_box;
+    mes_info_party_warn();
+    EXPECT_EQ(mes_info_box, first);
+    mes_info_close();
+    EXPECT_EQ(mes_info_box, nullptr);
+    mes_info_close();
+}

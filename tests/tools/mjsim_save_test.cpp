@@ -1,0 +1,123 @@
+// mjsim's save mode: the won-match preset applied by the result step, and a
+// seeded match set up from the started preset, played, applied and written
+// back, the same for the same seed.
+#include "tools/lib/mjsim.h"
+#include "tools/lib/mjsim_save.h"
+
+#include "flow/keka.h"
+#include "flow/save.h"
+#include "temp_dir.h"
+#include "tools/lib/save_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string run_save(const std::string& path, uint32_t seed, int vs, int& code)
+{
+    mjsim_opts o;
+    o.save_file = path;
+    o.vs = vs;
+    o.seed = seed;
+    char* buf = nullptr;
+    size_t len = 0;
+    std::FILE* out = open_memstream(&buf, &len);
+    code = mjsim_save_main(o, out);
+    std::fclose(out);
+    std::string text(buf, len);
+    std::free(buf);
+    return text;
+}
+
+}  // namespace
+
+TEST(MjsimSave, TheWonPresetIsAppliedAsTheMenusApplyIt)
+{
+    save_writer w = save_won_preset("テスト");
+    auto rec = std::make_unique<gameflag_rec>();
+    std::memcpy(rec.get(), w.bytes().data(), GAMEFLAG_REC_SIZE);
+    save_rec = rec.get();
+    save_chr_base = rec.get();
+    save_v2 = &rec->v2;
+    keka_apply();
+    EXPECT_EQ(rec->match_won, 0u);
+    EXPECT_EQ(rec->result_applied, 1u);
+    EXPECT_EQ(rec->v2.beaten[3][0], 1);
+    EXPECT_EQ(rec->chr_v2[40].wins[3][0], 1);
+    EXPECT_EQ(rec->chr[40].win_total, 1);
+    EXPECT_EQ(rec->win_total, 1u);
+    EXPECT_EQ(rec->v2.released[3], 1u);
+    EXPECT_EQ(rec->evt_pending[0], 1u);  // the follow-up story event of 3
+    EXPECT_EQ(rec->evt_pending[1], 3u);
+    EXPECT_EQ(rec->evt_pending[2], 1u);
+    EXPECT_EQ(rec->info_slot[(28032 - 28024) / 4], 1u);  // release news: 3
+    EXPECT_EQ(rec->info_slot[(28036 - 28024) / 4], 3u);
+    // Opponent 3 sits on map node 2, whose neighbours hold 7 and 20.
+    EXPECT_NE(rec->v2.teki_state[7], 0u);
+    EXPECT_NE(rec->v2.teki_state[20], 0u);
+    save_ptr_clear();
+}
+
+TEST(MjsimSave, ASeededMatchFromTheStartedPresetRepeatsAndIsApplied)
+{
+    TempDir dir;
+    const save_writer start = save_writer::started("テスト", 1);
+    std::string outputs[2];
+    bytes_t files[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string path = dir / ("TAV_00" + std::to_string(k + 1) + ".SAV");
+        ASSERT_TRUE(tool_write_file(path, start.bytes()));
+        int code = -1;
+        outputs[k] = run_save(path, 7, 3, code);
+        ASSERT_EQ(code, 0) << outputs[k];
+        ASSERT_TRUE(tool_read_file(path, files[k]));
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    ASSERT_EQ(files[0].size(), GAMEFLAG_REC_SIZE);
+    EXPECT_TRUE(files[0] == files[1]);
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(files[0].data());
+    EXPECT_EQ(r.match_won, 0u);  // consumed
+    EXPECT_EQ(r.match_lost, 0u);
+    EXPECT_EQ(r.last_teki, 3);
+    EXPECT_EQ(r.play_total, 1u);
+    const bool won = outputs[0].find("\"won\":1") != std::string::npos;
+    const bool lost = outputs[0].find("\"lost\":1") != std::string::npos;
+    EXPECT_FALSE(won && lost);
+    EXPECT_EQ(r.result_applied, won || lost ? 1u : 0u);
+    EXPECT_EQ(r.v2.beaten[3][0], won ? 1 : 0);
+    EXPECT_EQ(r.evt_pending[0], won ? 1u : 0u);
+    EXPECT_EQ(r.chr_v2[40].losses[3][0], lost ? 1 : 0);
+    EXPECT_EQ(r.lose_total, lost ? 1u : 0u);
+    std::string why;
+    EXPECT_TRUE(save_rec_check(r, why)) << why;
+}
+
+TEST(MjsimSave, ARefusedFileIsLeftAsItWas)
+{
+    TempDir dir;
+    const std::string path = dir / "BAD.SAV";
+    const bytes_t bad(4000, 0x11);
+    ASSERT_TRUE(tool_write_file(path, bad));
+    int code = -1;
+    testing::internal::CaptureStderr();
+    run_save(path, 1, 3, code);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(err.find("refused"), std::string::npos) << err;
+    bytes_t after;
+    ASSERT_TRUE(tool_read_file(path, after));
+    EXPECT_EQ(after, bad);
+
+    const char* const argv[] = {"mjsim", "--save", "X.SAV"};
+    mjsim_opts o;
+    std::string error;
+    EXPECT_FALSE(mjsim_parse(3, argv, o, error));  // --vs is missing
+    const char* const argv2[] = {"mjsim", "--save", "X.SAV", "--vs", "300"};
+    EXPECT_FALSE(mjsim_parse(5, argv2, o, error));
+}

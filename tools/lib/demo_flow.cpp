@@ -1,0 +1,58 @@
+// The demo pictures of the title road and the menu shell.
+#include "tools/lib/demo_flow.h"
+
+#include <string>
+
+#include "flow/content.h"
+
+namespace {
+
+const demo_picture fixed[] = {
+    {"CID_TITLE2", 1280, 720},
+    {"CID_TITLE2_W", 1280, 720},
+    {"CID_LOAD_BG", 1280, 720},
+    {"CID_SAVE_BG", 1280, 720},
+    {"CID_SAVE_ITA", 1280, 180},
+    {"CID_SAVE_PARA", 256, 320},
+    {"CID_SAVELOAD_INFO_BG", 512, 128},
+    {"CID_VLT_NAME_BG", 1280, 720},
+    {"CID_VLT_NAMEMAKE1_20", 540, 240},
+    {"CID_VLT_NAMEMAKE2_20", 540, 240},
+    {"CID_VLT_YAZI20", 24, 24},
+    {"CID_VLT_NAMEPOSBAR_20", 24, 24},
+    {"CID_VLT_NAMEXX_20", 24, 24},
+    {"CID_YESNO_BG", 540, 220},
+    {"CID_YESNO_BG2", 540, 260},
+    {"CID_YESNO_BTN", 180, 192},
+    {"CID_MES_INFO_ITA", 640, 128},
+    {"CID_TEX_GAMEWIN", 512, 512},
+    {"CID_CHRSEL_BG_VS", 1280, 720},
+    {"CID_VS_PARA_WIN", 88, 64},
+    {"CID_TEX_SYS_PARA", 256, 256},
+    {"CID_RANK_SEL_BG", 256, 128},
+    {"CID_TEX_ICON_MARK", 128, 256},
+    {"CID_SP_ICON", 384, 400},
+};
+
+// The demo cast that has faces in the menus.
+const int face_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
+
+}  // namespace
+
+const std::vector<demo_picture>& demo_flow_pictures()
+{
+    static std::vector<std::string> labels;
+    static std::vector<demo_picture> all;
+    if (!all.empty())
+        return all;
+    for (const demo_picture& p : fixed)
+        all.push_back(p);
+    for (int id : face_ids) {
+        const char* code = chr_code_get(id);
+        if (code && code[0])
+            labels.push_back(std::string("CID_CHR_FACE58_") + code);
+    }
+    for (const std::string& l : labels)
+        all.push_back({l.c_str(), 48, 48});
+    return all;
+}

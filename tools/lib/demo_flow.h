@@ -1,0 +1,10 @@
+// The demo pictures of the title, the save/load screen, the name entry, the
+// yes/no box and the menu shell: placeholders of the sizes the screens draw
+// them at, and a face icon for each of the demo cast.
+#pragma once
+
+#include <vector>
+
+#include "tools/lib/demodata.h"
+
+const std::vector<demo_picture>& demo_flow_pictures();
