@@ -361,13 +361,21 @@ TEST_F(SceneTest, TheRootMenuLeadsToTheDemoMatchListAndAMatchSetUpForTheLead)
 
 TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
 {
+    // A started game in slot 1: the menus open on the root, where the list is.
+    const save_writer started = save_writer::started("テスト", 1);
     for (int row : {1, 3}) {
         SCOPED_TRACE(row);
         until(SCENE_TITLE);
+        std::memcpy(gameflag, started.bytes().data(), GAMEFLAG_REC_SIZE);
+        save_slot_no = 1;
+        save_ptr_set();
         seed_set(5);
         rand_reset();
         scene_no = SCENE_MENU_ENTER;
         until(SCENE_MENU, 40);
+        for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
+            frame();
+        ASSERT_EQ(menu_mode, MENU_ROOT);
         ASSERT_TRUE(demo_match_menu_open());
         while (demo_match_menu_cur() != row) {
             g_BtnRepeat = 0x2;
@@ -391,6 +399,8 @@ TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
         EXPECT_LE(spr_use_count, base);
         scene_no = SCENE_TITLE;
     }
+    save_ptr_clear();
+    save_slot_no = -1;
 }
 
 TEST_F(SceneTest, DownloadSetIsFoundByAnyOfFourLabels)

@@ -49,8 +49,8 @@ enum shot_kind { OTHER, STORY, VSEL, CAPTION, TITLE };
 shot_kind classify(const image_rgba& im)
 {
     const rgb corner = at(im, 50, 50), far = at(im, 1100, 200);
-    // The title's plain screen: its flat colour and a caption in the middle.
-    if (near(corner, {24, 32, 48}, 8) && near(far, {24, 32, 48}, 8) && bright(im, 480, 340, 800, 380) > 50)
+    // The title: the demo title picture's flat colour and its label in the middle.
+    if (near(corner, {102, 81, 67}, 8) && near(far, {102, 81, 67}, 8) && bright(im, 520, 310, 760, 360) > 50)
         return TITLE;
     // The caption: a black box in the middle over the scene, a line in it.
     if (level(at(im, 640, 150)) < 8 && level(at(im, 200, 600)) < 8 && level(corner) > 20 &&
