@@ -26,7 +26,7 @@
 #include <cstdlib>
 #include <string>
 
-bool bench_text_engine_start(std::string& error)
+bool bench_text_engine_start(std::string& error, bool gl)
 {
     const std::string game = "/tmp/tav_bench_game";
     demo_report report;
@@ -37,7 +37,7 @@ bool bench_text_engine_start(std::string& error)
         return false;
     }
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
+    shim::d3d9::SetBackend(gl ? shim::d3d9::Backend::GL : shim::d3d9::Backend::Null);
     sys_file_defaults_fill(sys_file);
     g_hWnd = nullptr;
     g_ScreenWidth = g_WindowWidth = 1280;
@@ -49,7 +49,7 @@ bool bench_text_engine_start(std::string& error)
     SetFileBasePath("");
     if (!Game3D::Init() || !Game3D::Start()) {
         Game3D::Release();
-        error = "no OpenGL device here";
+        error = gl ? "no OpenGL device here" : "no device";
         return false;
     }
     CreateSurfaceMgr();

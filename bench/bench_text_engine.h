@@ -6,7 +6,8 @@
 #include <string>
 
 // The demo data built and entered, the device and fonts up; false with the
-// reason (no OpenGL here, no demo data).
-bool bench_text_engine_start(std::string& error);
+// reason (no OpenGL here, no demo data). `gl` false takes the null device,
+// for benchmarks that measure the game's CPU work without drawing.
+bool bench_text_engine_start(std::string& error, bool gl = true);
 // Frees what the start made, text objects and sprites included.
 void bench_text_engine_stop();

@@ -4,6 +4,7 @@
 // pressed every second frame, the tour started again when it ends. The
 // median and the worst frame (a 1280x720 picture load) are reported as
 // counters in milliseconds.
+#include "bench_text_engine.h"
 #include "app/act_mes.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
@@ -55,44 +56,9 @@ double cpu_ms()
 
 bool start(std::string& error)
 {
-    const std::string game = "/tmp/tav_bench_game";
-    demo_report report;
-    if (!demodata_build(game, TAV_SOURCE_DIR, report, error))
+    if (!bench_text_engine_start(error, false))
         return false;
-    if (::chdir(game.c_str()) != 0) {
-        error = "cannot enter the demo folder";
-        return false;
-    }
-    shim::d3d9::SetBackend(shim::d3d9::Backend::Null);
-    sys_file_defaults_fill(sys_file);
     sys_file.mes_instant = 1;
-    g_hWnd = nullptr;
-    g_ScreenWidth = g_WindowWidth = 1280;
-    g_ScreenHeight = g_WindowHeight = 720;
-    g_VirtualWidth = 1280;
-    g_VirtualHeight = 720;
-    g_Windowed = true;
-    g_SubsystemFlags = 0;
-    SetFileBasePath("");
-    if (!Game3D::Init() || !Game3D::Start()) {
-        Game3D::Release();
-        error = "no device";
-        return false;
-    }
-    CreateSurfaceMgr();
-    CreateTextureMgr();
-    CreatePrimitive2DMgr();
-    Game::Reset();
-    draw_link_connect_engine();
-    spr_clear_all();
-    tex_clear_all();
-    rend_clear_all();
-    hit_init();
-    fileok_init();
-    cls_filectrl_init();
-    cls_filectrl_list_open("TAV_BOOT.DAT");
-    vg_font_clear();
-    vg_font_init();
     waku_init();
     fade_init();
     act_mes_init();
@@ -106,18 +72,8 @@ bool start(std::string& error)
 void stop()
 {
     evt_stop();
-    act_mes_free();
-    for (rend_obj& o : rend_pool)
-        rend_free(&o);
     mes_dat_free();
-    vg_font_free_all();
-    spr_free_all();
-    tex_free_all();
-    draw_link_reset();
-    Game::Release();
-    ReleaseEngineManagers();
-    Game3D::Release();
-    shim::d3d9::ClearBackendChoice();
+    bench_text_engine_stop();
 }
 
 void BM_EventTourFrame(benchmark::State& state)

@@ -1,5 +1,6 @@
 // The demo story's scripts, pictures, sounds and voices.
 #include "tools/lib/demo_story.h"
+#include "tools/lib/demo_canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,17 +64,6 @@ image_rgba vsel_cursor()
     return im;
 }
 
-bool picture(const char* label, const image_rgba& image, std::vector<arc_item>& items, std::string& error)
-{
-    arc_item item;
-    item.label = label;
-    if (!texfile_write(image, 0, 0, true, item.data, error)) {
-        error = std::string(label) + ": " + error;
-        return false;
-    }
-    items.push_back(std::move(item));
-    return true;
-}
 
 // A sound effect of the story: a short chime, its pitch by number.
 bytes_t chime(int n)
@@ -104,7 +94,7 @@ bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base
                               : p.kind == 3 ? plain(1280, 720, 0xffffffff)
                               : p.kind == 4 ? plain(1280, 520, 0xa0101828)
                                             : vsel_cursor();
-        if (!picture(p.label, im, base, error))
+        if (!demo_picture_item(p.label, im, base, error))
             return false;
     }
     // Sound effects of the story's sound table.

@@ -2,6 +2,7 @@
 // with the project's writers into the archives of content set A.
 #include "tools/lib/demo_story.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/demo_canvas.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/demo_flow.h"
 
@@ -25,6 +26,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using canvas = demo_canvas;
 // Pictures the start-up, the logo and the title road ask for.
 const std::vector<demo_picture> pictures = {
     {"CID_LOGO", 1280, 720},
@@ -70,50 +73,6 @@ uint32_t label_hash(const char* text)
     return h;
 }
 
-// A TGA canvas (tracked block) for the text drawing, and its conversion.
-struct canvas {
-    uint8_t* tga;
-    int w, h;
-    canvas(int width, int height) : tga(tga_alloc(width, height)), w(width), h(height) {}
-    ~canvas() { mem_tag_free(tga); }
-    canvas(const canvas&) = delete;
-    canvas& operator=(const canvas&) = delete;
-    uint8_t* px(int x, int y) { return tga_pixels(tga) + (size_t(y) * w + x) * 4; }
-    void fill(int x0, int y0, int x1, int y1, uint32_t argb)
-    {
-        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
-                uint8_t* p = px(x, y);
-                p[0] = uint8_t(argb);
-                p[1] = uint8_t(argb >> 8);
-                p[2] = uint8_t(argb >> 16);
-                p[3] = uint8_t(argb >> 24);
-            }
-    }
-    // Text centred on x, its top at y, shrunk until it fits the width.
-    void text_centred(const char* text, int y, int height, uint32_t argb)
-    {
-        while (height > 6 && tga_text_width(text, height) > w - 8)
-            --height;
-        const int tw = tga_text_width(text, height);
-        tga_text_draw(tga, (w - tw) / 2, y, text, height, argb);
-    }
-    image_rgba rgba() const
-    {
-        image_rgba out;
-        out.w = uint32_t(w);
-        out.h = uint32_t(h);
-        out.rgba.resize(size_t(w) * h * 4);
-        const uint8_t* p = tga_pixels(tga);
-        for (size_t i = 0; i < size_t(w) * h; ++i) {
-            out.rgba[i * 4 + 0] = p[i * 4 + 2];
-            out.rgba[i * 4 + 1] = p[i * 4 + 1];
-            out.rgba[i * 4 + 2] = p[i * 4 + 0];
-            out.rgba[i * 4 + 3] = p[i * 4 + 3];
-        }
-        return out;
-    }
-};
 
 bool dir_make(const std::string& path, std::string& error)
 {
@@ -145,17 +104,6 @@ bool file_present(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool picture_item(const char* label, const image_rgba& image, std::vector<arc_item>& items, std::string& error)
-{
-    arc_item item;
-    item.label = label;
-    if (!texfile_write(image, 0, 0, true, item.data, error)) {
-        error = std::string(label) + ": " + error;
-        return false;
-    }
-    items.push_back(std::move(item));
-    return true;
-}
 
 // A short sound effect: a tone that falls away, its pitch by number.
 bytes_t system_sound(int n)
@@ -208,7 +156,7 @@ bool demo_font_items(std::vector<arc_item>& items, std::string& error)
         std::string list;
         if (!font_page_make(page, chars, std::min(2048 / page.pitch_w, int(chars.size())), sheet, list, error))
             return false;
-        if (!picture_item(page.sheet, sheet, items, error))
+        if (!demo_picture_item(page.sheet, sheet, items, error))
             return false;
         arc_item text;
         text.label = page.list;
@@ -354,7 +302,7 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
                                  : std::strncmp(p.label, "CID_WAKU_", 9) == 0 || std::strcmp(p.label, "CID_TATE_BAR") == 0
                                      ? demo_box_picture(p.label, p.w, p.h)
                                                                                : demo_placeholder(p.label, p.w, p.h);
-        if (!picture_item(p.label, image, base, error))
+        if (!demo_picture_item(p.label, image, base, error))
             return false;
     }
     base.push_back(std::move(fx));

@@ -1,0 +1,86 @@
+// The demo builders' drawing surface (demo_canvas.h).
+#include "tools/lib/demo_canvas.h"
+
+#include "app/mem_tag.h"
+#include "app/tex.h"
+#include "app/tga_text.h"
+#include "tools/lib/texfile_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+demo_canvas::demo_canvas(int width, int height) : tga(tga_alloc(width, height)), w(width), h(height) {}
+
+demo_canvas::~demo_canvas() { mem_tag_free(tga); }
+
+uint8_t* demo_canvas::px(int x, int y) { return tga_pixels(tga) + (size_t(y) * w + x) * 4; }
+
+void demo_canvas::fill(int x0, int y0, int x1, int y1, uint32_t argb)
+{
+    for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+            uint8_t* p = px(x, y);
+            p[0] = uint8_t(argb);
+            p[1] = uint8_t(argb >> 8);
+            p[2] = uint8_t(argb >> 16);
+            p[3] = uint8_t(argb >> 24);
+        }
+}
+
+void demo_canvas::frame(int x, int y, int fw, int fh, uint32_t argb)
+{
+    fill(x, y, x + fw, y + 1, argb);
+    fill(x, y + fh - 1, x + fw, y + fh, argb);
+    fill(x, y, x + 1, y + fh, argb);
+    fill(x + fw - 1, y, x + fw, y + fh, argb);
+}
+
+void demo_canvas::text_centred(const char* text, int y, int height, uint32_t argb)
+{
+    while (height > 6 && tga_text_width(text, height) > w - 8)
+        --height;
+    const int tw = tga_text_width(text, height);
+    tga_text_draw(tga, (w - tw) / 2, y, text, height, argb);
+}
+
+void demo_canvas::text_in(const char* text, int x, int y, int bw, int bh, uint32_t argb)
+{
+    // Start from the height at which the text about fits (a byte is half
+    // a character wide), so that it is measured about once.
+    const int bytes = std::max<int>(1, int(std::strlen(text)));
+    int th = std::min({bh - 2, 28, 2 * (bw - 2) / bytes});
+    while (th > 6 && tga_text_width(text, th) > bw - 2)
+        --th;
+    if (th < 6)
+        return;
+    const int tw = tga_text_width(text, th);
+    tga_text_draw(tga, x + (bw - tw) / 2, y + (bh - th) / 2, text, th, argb);
+}
+
+image_rgba demo_canvas::rgba() const
+{
+    image_rgba out;
+    out.w = uint32_t(w);
+    out.h = uint32_t(h);
+    out.rgba.resize(size_t(w) * h * 4);
+    const uint8_t* p = tga_pixels(tga);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        out.rgba[i * 4 + 0] = p[i * 4 + 2];
+        out.rgba[i * 4 + 1] = p[i * 4 + 1];
+        out.rgba[i * 4 + 2] = p[i * 4 + 0];
+        out.rgba[i * 4 + 3] = p[i * 4 + 3];
+    }
+    return out;
+}
+
+bool demo_picture_item(const char* label, const image_rgba& image, std::vector<arc_item>& items, std::string& error)
+{
+    arc_item item;
+    item.label = label;
+    if (!texfile_write(image, 0, 0, true, item.data, error)) {
+        error = std::string(label) + ": " + error;
+        return false;
+    }
+    items.push_back(std::move(item));
+    return true;
+}
