@@ -12,6 +12,7 @@
 #include "match/team_rec.h"
 #include "skills/member_rec.h"
 #include "tools/lib/demo_skills.h"
+#include "demo_save_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,8 @@
 
 namespace {
 
-class ChrMakeTest : public ::testing::Test {
+class ChrMakeTest : public DemoSaveTest {
 protected:
-    void SetUp() override
-    {
-        const bytes_t image = demo_para2_image();
-        std::string err;
-        ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
-        save_slot_no = -1;
-        save_ptr_set();
-        std::memset(save_rec, 0, sizeof *save_rec);
-        wars_mode_flag = 0;
-    }
-    void TearDown() override { save_ptr_clear(); }
-    chr_rec& rec(int id) { return save_rec->chr[id]; }
     int list_find(const chr_rec& c, int id)
     {
         for (int i = 0; i < c.waza_cnt; ++i)

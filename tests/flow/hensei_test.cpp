@@ -11,6 +11,7 @@
 #include "flow/save.h"
 #include "flow/sort_tbl.h"
 #include "tools/lib/demo_skills.h"
+#include "demo_save_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,8 @@
 
 namespace {
 
-class HenseiTest : public ::testing::Test {
+class HenseiTest : public DemoSaveTest {
 protected:
-    void SetUp() override
-    {
-        const bytes_t image = demo_para2_image();
-        std::string err;
-        ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
-        save_slot_no = -1;
-        save_ptr_set();
-        std::memset(save_rec, 0, sizeof *save_rec);
-        wars_mode_flag = 0;
-    }
-    void TearDown() override { save_ptr_clear(); }
-    chr_rec& rec(int id) { return save_rec->chr[id]; }
     party_rec& party() { return *party_cur_get(); }
 };
 

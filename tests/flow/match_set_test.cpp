@@ -5,6 +5,7 @@
 #include "flow/save.h"
 #include "match/team_rec.h"
 #include "tools/lib/demo_skills.h"
+#include "demo_save_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,17 @@
 
 namespace {
 
-class MatchSetTest : public ::testing::Test {
+class MatchSetTest : public DemoSaveTest {
 protected:
     void SetUp() override
     {
-        const bytes_t image = demo_para2_image();
-        std::string err;
-        ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
-        save_slot_no = -1;
-        save_ptr_set();
-        wars_mode_flag = 0;
+        DemoSaveTest::SetUp();
+        if (HasFatalFailure())
+            return;
         save_rec->lead = 40;
         save_rec->party_cur = 0;
         save_rec->party[0].hero = 40;
         save_rec->party[0].mark = save_rec->party[0].count = 4;  // a set-up row
-    }
-    void TearDown() override
-    {
-        wars_mode_flag = 0;
-        save_ptr_clear();
     }
 };
 
