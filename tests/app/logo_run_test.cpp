@@ -4,6 +4,7 @@
 // TAV_SHOT are written, and the game exits 0. The gallery's plain screen
 // shows its caption in the 26-dot bitmap font.
 #include "test_paths.h"
+#include "game_folder.h"
 #include "temp_dir.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/font_sheet.h"
@@ -39,18 +40,8 @@ double mean_level(const image_rgba& image, int x0, int y0, int x1, int y1)
 TEST(LogoRun, LogoFadesInStandsAndFadesOutIntoTheTitle)
 {
     TempDir dir;
-    const std::string game = dir / "game";
-    demo_report report;
     std::string error;
-    ASSERT_TRUE(demodata_build(game, TAV_SOURCE_DIR, report, error)) << error;
-    {
-        std::ifstream in(std::string(TAV_BINARY_DIR) + "/tav", std::ios::binary);
-        std::ofstream out(game + "/tav", std::ios::binary);
-        out << in.rdbuf();
-    }
-    ::chmod((game + "/tav").c_str(), 0755);
-    dir.mkdir("config");
-    dir.mkdir("runtime");
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
 
     // A shot of every second frame through the logo (a loaded machine
     // measures a low frame rate, and the logo then takes fewer frames), and
@@ -64,12 +55,8 @@ TEST(LogoRun, LogoFadesInStandsAndFadesOutIntoTheTitle)
         shots += (shots.empty() ? "" : ",") + std::to_string(f) + ":" + dir / ("shot" + std::to_string(f) + ".png");
     // The title's third row (the gallery) stands at (128, 480), 384 x 80.
     dir.write("input.txt", "120 move 300 500\n130 click left\n");
-    const std::string command = "cd " + game +
-                                " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl "
-                                "ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" + (dir / "config") +
-                                " XDG_RUNTIME_DIR=" + (dir / "runtime") + " TAV_FRAMES=200 TAV_INPUT=" + (dir / "input.txt") +
-                                " TAV_SHOT=" + shots +
-                                " ./tav > " + (dir / "out.txt") + " 2>&1";
+    const std::string command = game_gl_command(
+        dir, "TAV_FRAMES=200 TAV_INPUT=" + (dir / "input.txt") + " TAV_SHOT=" + shots);
     const int status = std::system(command.c_str());
     const std::vector<uint8_t> out = dir.read("out.txt");
     ASSERT_TRUE(WIFEXITED(status)) << std::string(out.begin(), out.end());

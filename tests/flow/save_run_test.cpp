@@ -3,6 +3,7 @@
 // refused file with its reason, and leaves both files as they were.
 #include "test_paths.h"
 #include "effect_archive.h"
+#include "game_folder.h"
 #include "temp_dir.h"
 #include "tools/lib/save_writer.h"
 
@@ -18,15 +19,7 @@
 TEST(SaveRun, DamagedSlotIsNamedAndLeftAloneAtStartUp)
 {
     TempDir dir;
-    dir.mkdir("game");
-    dir.mkdir("config");
-    dir.mkdir("runtime");
-    {
-        std::ifstream in(std::string(TAV_BINARY_DIR) + "/tav", std::ios::binary);
-        std::ofstream out(dir / "game/tav", std::ios::binary);
-        out << in.rdbuf();
-    }
-    ::chmod((dir / "game/tav").c_str(), 0755);
+    game_folder_make(dir);
     write_effect_archive(dir, "game/", our_effect_text());
     const bytes_t started = save_writer::started("Run", 1).bytes();
     std::mt19937 rng(3);

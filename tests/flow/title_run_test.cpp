@@ -3,6 +3,7 @@
 // overwrite question; the load road previews a started slot and a damaged
 // one, refuses the damaged one and loads the other into the menus.
 #include "test_paths.h"
+#include "game_folder.h"
 #include "temp_dir.h"
 #include "flow/gameflag_rec.h"
 #include "tools/lib/demodata.h"
@@ -32,17 +33,8 @@ protected:
     static void SetUpTestSuite()
     {
         shared = new TempDir;
-        demo_report report;
         std::string error;
-        const std::string game = *shared / "game";
-        ASSERT_TRUE(demodata_build(game, TAV_SOURCE_DIR, report, error)) << error;
-        std::ifstream in(std::string(TAV_BINARY_DIR) + "/tav", std::ios::binary);
-        std::ofstream out(game + "/tav", std::ios::binary);
-        out << in.rdbuf();
-        out.close();
-        ::chmod((game + "/tav").c_str(), 0755);
-        shared->mkdir("config");
-        shared->mkdir("runtime");
+        ASSERT_TRUE(demo_game_folder_make(*shared, error)) << error;
     }
     static void TearDownTestSuite()
     {
@@ -63,12 +55,9 @@ protected:
         std::string list;
         for (const auto& s : shots)
             list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + (dir / s.second);
-        const std::string command = "cd " + game +
-                                    " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl "
-                                    "ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" + (dir / "config") +
-                                    " XDG_RUNTIME_DIR=" + (dir / "runtime") + " TAV_SEED=1 TAV_FRAMES=" +
-                                    std::to_string(frames) + " TAV_INPUT=" + (dir / "input.txt") +
-                                    " TAV_SHOT=" + list + " ./tav > " + (dir / "out.txt") + " 2>&1";
+        const std::string command =
+            game_gl_command(dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=" +
+                                     (dir / "input.txt") + " TAV_SHOT=" + list);
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -5,6 +5,7 @@
 // stand picture and a story line, the visual choice, the caption and the
 // title's screen.
 #include "test_paths.h"
+#include "game_folder.h"
 #include "temp_dir.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/image_io.h"
@@ -71,18 +72,8 @@ shot_kind classify(const image_rgba& im)
 TEST(EventRun, TheTourPlaysAfterTheLogoAndTheTitleFollows)
 {
     TempDir dir;
-    const std::string game = dir / "game";
-    demo_report report;
     std::string error;
-    ASSERT_TRUE(demodata_build(game, TAV_SOURCE_DIR, report, error)) << error;
-    {
-        std::ifstream in(std::string(TAV_BINARY_DIR) + "/tav", std::ios::binary);
-        std::ofstream out(game + "/tav", std::ios::binary);
-        out << in.rdbuf();
-    }
-    ::chmod((game + "/tav").c_str(), 0755);
-    dir.mkdir("config");
-    dir.mkdir("runtime");
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
     {
         std::ofstream in(dir / "input.txt");
         // The pointer rests off the choice until frame 600, so the choice
@@ -99,12 +90,8 @@ TEST(EventRun, TheTourPlaysAfterTheLogoAndTheTitleFollows)
         frames.push_back(f);
     for (int f : frames)
         shots += (shots.empty() ? "" : ",") + std::to_string(f) + ":" + dir / ("shot" + std::to_string(f) + ".png");
-    const std::string command = "cd " + game +
-                                " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl "
-                                "ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" + (dir / "config") +
-                                " XDG_RUNTIME_DIR=" + (dir / "runtime") + " TAV_SEED=1 TAV_EVENT=DEMO_TOUR TAV_INPUT=" +
-                                (dir / "input.txt") + " TAV_FRAMES=900 TAV_SHOT=" + shots + " ./tav > " +
-                                (dir / "out.txt") + " 2>&1";
+    const std::string command = game_gl_command(dir, "TAV_SEED=1 TAV_EVENT=DEMO_TOUR TAV_INPUT=" + (dir / "input.txt") +
+                                                         " TAV_FRAMES=900 TAV_SHOT=" + shots);
     const int status = std::system(command.c_str());
     const std::vector<uint8_t> out_bytes = dir.read("out.txt");
     const std::string out(out_bytes.begin(), out_bytes.end());

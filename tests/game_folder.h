@@ -1,0 +1,48 @@
+// A folder for running the real program headless: a copy of the program in
+// dir/game (with the demo data set when asked), and its own settings and
+// runtime folders so runs never meet the user's or each other's.
+#pragma once
+
+#include "temp_dir.h"
+#include "test_paths.h"
+#include "tools/lib/demodata.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+// Copies the program into dir/game and makes the settings folders.
+inline void game_folder_make(const TempDir& dir)
+{
+    dir.mkdir("game");
+    dir.mkdir("config");
+    dir.mkdir("runtime");
+    {
+        std::ifstream in(std::string(TAV_BINARY_DIR) + "/tav", std::ios::binary);
+        std::ofstream out(dir / "game/tav", std::ios::binary);
+        out << in.rdbuf();
+    }
+    ::chmod((dir / "game/tav").c_str(), 0755);
+}
+
+// The same with the demo data set built into dir/game first.
+inline bool demo_game_folder_make(const TempDir& dir, std::string& error)
+{
+    demo_report report;
+    if (!demodata_build(dir / "game", TAV_SOURCE_DIR, report, error))
+        return false;
+    game_folder_make(dir);
+    return true;
+}
+
+// The shell command that runs the program in dir/game on the offscreen
+// OpenGL device with no sound, the given TAV_* settings added, its output
+// in dir/out.txt.
+inline std::string game_gl_command(const TempDir& dir, const std::string& settings)
+{
+    return "cd " + (dir / "game") +
+           " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl ASAN_OPTIONS=detect_leaks=0 "
+           "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") + " " + settings +
+           " ./tav > " + (dir / "out.txt") + " 2>&1";
+}
