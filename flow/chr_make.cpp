@@ -172,6 +172,16 @@ void job_chr_calc(chr_rec* rec, const party_rec* party)
     c.job_pt_used = job_point_use(&c, slot);
 }
 
+void chr_skill_lists_clear(chr_rec& c)
+{
+    std::fill(std::begin(c.list_cnt), std::end(c.list_cnt), 0);
+    std::fill(std::begin(c.list1), std::end(c.list1), 0);
+    std::fill(std::begin(c.list2), std::end(c.list2), 0);
+    std::fill(std::begin(c.list3), std::end(c.list3), 0);
+    std::fill(std::begin(c.list4), std::end(c.list4), 0);
+    std::fill(std::begin(c.list5), std::end(c.list5), 0);
+}
+
 void chr_rec_calc(chr_rec* rec)
 {
     if (!rec)
@@ -180,12 +190,7 @@ void chr_rec_calc(chr_rec* rec)
     const party_rec* party = calc_party();
     unlock_groups(c);
 
-    std::fill(std::begin(c.list_cnt), std::end(c.list_cnt), 0);
-    std::fill(std::begin(c.list1), std::end(c.list1), 0);
-    std::fill(std::begin(c.list2), std::end(c.list2), 0);
-    std::fill(std::begin(c.list3), std::end(c.list3), 0);
-    std::fill(std::begin(c.list4), std::end(c.list4), 0);
-    std::fill(std::begin(c.list5), std::end(c.list5), 0);
+    chr_skill_lists_clear(c);
     std::fill(std::begin(c.calc_clr), std::end(c.calc_clr), 0);
     const int master = row_id(c, party);
     const int own = chr_own_waza_get(master);

@@ -12,6 +12,8 @@ void chr_rec_make(int chr_id);
 // rows, the job part, the match skill list with levels, rates and waits, and
 // the rated values.
 void chr_rec_calc(chr_rec* rec);
+// Empties the five skill lists and their counts.
+void chr_skill_lists_clear(chr_rec& c);
 // The job part of the recomputation: job stats, charge, base values, rates
 // and the stat words from the party's job slot.
 void job_chr_calc(chr_rec* rec, const party_rec* party);

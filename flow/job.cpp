@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "flow/chr_make.h"
 #include "flow/content.h"
 #include "flow/para2.h"
 #include "flow/roster.h"
@@ -89,12 +90,7 @@ void job_para_calc(chr_rec* work, int job, int level)
     c.grade[1] = level;
     std::fill(std::begin(c.rank), std::end(c.rank), 2);
     const int e = level + class_lv_ofs[job_class_get(job)];
-    std::fill(std::begin(c.list_cnt), std::end(c.list_cnt), 0);
-    std::fill(std::begin(c.list1), std::end(c.list1), 0);
-    std::fill(std::begin(c.list2), std::end(c.list2), 0);
-    std::fill(std::begin(c.list3), std::end(c.list3), 0);
-    std::fill(std::begin(c.list4), std::end(c.list4), 0);
-    std::fill(std::begin(c.list5), std::end(c.list5), 0);
+    chr_skill_lists_clear(c);
     for (int id = 1; id <= 942; ++id)
         c.waza_lv[id] = static_cast<int8_t>(e);
     std::fill(std::begin(c.job_stat), std::end(c.job_stat), 0);
