@@ -14,8 +14,6 @@
 
 tate_bar tate_bar_pool[TATE_BAR_POOL];
 int tate_bar_drag;
-// Defined by the menu shell once it exists.
-__attribute__((weak)) tate_bar* menu_bar_cur;
 
 namespace {
 constexpr uint32_t BTN_MOUSE_LEFT = 0x200;

@@ -25,8 +25,6 @@ tex_slot* waku_pic_frame;
 tex_slot* waku_pic_underline;
 tex_slot* waku_pic_list_cursor;
 tex_slot* waku_pic_text_cursor;
-// Defined by the game-flow window that holds the icon, once it exists.
-__attribute__((weak)) tex_slot* waku_icon_slot;
 vg_font_rec* waku_small_font;
 
 namespace {
