@@ -23,7 +23,8 @@
 // The program's allocation count (the other benchmarks read it too).
 long g_allocs = 0;
 
-// Counting every allocation of the program; the pairs below match.
+// Counting every allocation of the program, the nothrow and array forms too, so that
+// every new meets its own delete (the engine makes its objects with nothrow new).
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(size_t n)
@@ -33,8 +34,19 @@ void* operator new(size_t n)
         return p;
     throw std::bad_alloc();
 }
+void* operator new(size_t n, const std::nothrow_t&) noexcept
+{
+    ++g_allocs;
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
