@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/mem_tag.h"
+#include "match/pkt_block.h"
 #include "match/mjgamepkt.h"
 #include "platform/log.h"
 #include "platform/seed.h"
@@ -15,9 +16,12 @@ constexpr uint32_t MJ_PKT_RESEND_FRAMES = 60;
 
 const pkt_head* head(const mj_pkt_slot& s) { return reinterpret_cast<const pkt_head*>(s.pkt); }
 
-void slot_clear(mj_pkt_slot& s)
+constexpr const char* SEND_TAG = "r_xbuf";
+constexpr const char* RECV_TAG = "rbuf2";
+
+void slot_clear(mj_pkt_slot& s, const char* tag)
 {
-    mem_tag_free(s.pkt);
+    pkt_block_free(s.pkt, s.size, tag);
     std::memset(&s, 0, sizeof s);
 }
 
@@ -238,10 +242,11 @@ void mj_pkt_free(mj_pkt* ch)
     if (!ch)
         return;
     for (mj_pkt_slot& s : ch->send)
-        slot_clear(s);
+        slot_clear(s, SEND_TAG);
     for (mj_pkt_slot& s : ch->recv)
-        slot_clear(s);
+        slot_clear(s, RECV_TAG);
     mem_tag_free(ch);
+    pkt_block_cache_clear();
 }
 
 void mj_pkt_head(mj_pkt* ch, void* pkt, uint32_t size, uint32_t cmd)
@@ -264,7 +269,7 @@ bool mj_pkt_send_add(mj_pkt* ch, const void* pkt, uint32_t size)
     uint32_t n = static_cast<const pkt_head*>(pkt)->chan;
     if (n >= MJ_PKT_SLOTS || ch->send[n].in_use)
         return false;
-    auto* copy = static_cast<uint8_t*>(mem_tag_alloc(size, "r_xbuf"));
+    auto* copy = static_cast<uint8_t*>(pkt_block_alloc(size, SEND_TAG));
     if (!copy)
         return false;
     std::memcpy(copy, pkt, size);
@@ -279,7 +284,7 @@ bool mj_pkt_send_add(mj_pkt* ch, const void* pkt, uint32_t size)
 void mj_pkt_send_free(mj_pkt* ch, int slot)
 {
     if (ch && slot >= 0 && slot < MJ_PKT_SLOTS)
-        slot_clear(ch->send[slot]);
+        slot_clear(ch->send[slot], SEND_TAG);
 }
 
 void mj_pkt_recv_free(mj_pkt* ch, int slot)
@@ -292,8 +297,8 @@ void mj_pkt_recv_free(mj_pkt* ch, int slot)
     if (ch->release0 && r.in_use && r.pkt && r.size >= sizeof(pkt_head) &&
         head(r)->id.kind != PKT_KIND_DATA && ch->send[0].in_use &&
         head(ch->send[0])->id.ep_seq == head(r)->id.ep_seq)
-        slot_clear(ch->send[0]);
-    slot_clear(r);
+        slot_clear(ch->send[0], SEND_TAG);
+    slot_clear(r, RECV_TAG);
 }
 
 void mj_pkt_send_drop(mj_pkt* ch, uint32_t key, uint32_t cmd)

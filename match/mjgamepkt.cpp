@@ -12,6 +12,7 @@
 #include "app/rand.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/pkt_block.h"
 #include "match/ser_lookup.h"
 #include "platform/log.h"
 #include "skills/skill_links.h"
@@ -120,7 +121,7 @@ int mjgamepkt_recv(const uint8_t* pkt, uint32_t size)
         mj_pkt_slot& s = ep->ch->recv[h->chan];
         if (s.in_use)
             return MJGAMEPKT_BUSY;
-        auto* copy = static_cast<uint8_t*>(mem_tag_alloc(size, "rbuf2"));
+        auto* copy = static_cast<uint8_t*>(pkt_block_alloc(size, "rbuf2"));
         if (!copy)
             return MJGAMEPKT_BUSY;
         std::memcpy(copy, pkt, size);

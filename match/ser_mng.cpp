@@ -6,6 +6,7 @@
 
 #include "app/boot_services.h"
 #include "app/mem_tag.h"
+#include "match/pkt_block.h"
 #include "match/ser_pkt.h"
 #include "match/ten_ledger.h"
 #include "platform/log.h"
@@ -46,7 +47,7 @@ bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t cap, con
         LogTxtPrintf("%s: queue full, packet of %u bytes dropped\n", tag, size);
         return false;
     }
-    auto* copy = static_cast<uint8_t*>(mem_tag_alloc(size ? size : 1, tag));
+    auto* copy = static_cast<uint8_t*>(pkt_block_alloc(size ? size : 1, tag));
     if (!copy) {
         LogTxtPrintf("%s: no memory for a packet of %u bytes, dropped\n", tag, size);
         return false;
@@ -144,6 +145,7 @@ void ser_mng_free()
         mem_tag_free(arr);
     }
     mem_tag_free(m);
+    pkt_block_cache_clear();
     g_ser_mng = nullptr;
     g_ser_game = nullptr;
 }
@@ -169,7 +171,7 @@ void tpkt_free(tpkt_hold* h)
     ser_mng* m = g_ser_mng;
     if (!m || !h)
         return;
-    mem_tag_free(h->pkt);
+    pkt_block_free(h->pkt, h->size, "tpkt");
     std::memset(h, 0, sizeof *h);
     list_remove(m->in_list, m->in_cnt, h, false);
 }
@@ -187,7 +189,7 @@ void tpkt2_done(tpkt_hold* h)
     ser_mng* m = g_ser_mng;
     if (!m || !h)
         return;
-    mem_tag_free(h->pkt);
+    pkt_block_free(h->pkt, h->size, "tpkt2");
     h->pkt = nullptr;
     h->used = 0;  // the holder is free for the next packet
     h->done = 1;

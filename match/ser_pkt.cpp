@@ -4,6 +4,7 @@
 // phases (see ser_pkt.h).
 #include "match/ser_pkt.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "match/mjgamepkt.h"
@@ -27,9 +28,13 @@ void queue_out(uint32_t size) { tpkt2_add(out_buf(), size); }
 void full_state_build(const pkt_ident* ident, uint32_t cmd, uint32_t arg)
 {
     auto* p = reinterpret_cast<pkt_full*>(out_buf());
-    ser_pkt_head(ident, p, sizeof(pkt_full), cmd);
     const ser_game* g = g_ser_mng->game;
     int teams = g->team_cnt < 0 ? 0 : g->team_cnt > TEAM_MAX ? TEAM_MAX : g->team_cnt;
+    // Zero only what the team copies below leave: the head up to the
+    // records, and everything after the last team copied.
+    ser_pkt_head(ident, p, offsetof(pkt_full, team), cmd);
+    auto* tail = reinterpret_cast<uint8_t*>(&p->team[teams]);
+    std::memset(tail, 0, static_cast<size_t>(reinterpret_cast<uint8_t*>(p + 1) - tail));
     p->arg = arg;
     p->all_ones = 0xFFFFFFFFu;
     p->team_cnt = static_cast<uint32_t>(g->team_cnt);

@@ -1,0 +1,63 @@
+#include "match/pkt_block.h"
+
+#include <cstring>
+
+#include "app/mem_tag.h"
+
+namespace {
+
+struct cached_block {
+    void* block;
+    uint32_t size;
+    const char* tag;
+};
+
+cached_block g_cache[PKT_BLOCK_CACHE_MAX];
+int g_cache_cnt = 0;
+bool g_cache_on = true;
+
+bool same_tag(const char* a, const char* b)
+{
+    return a == b || (a && b && std::strcmp(a, b) == 0);
+}
+
+}  // namespace
+
+void* pkt_block_alloc(uint32_t size, const char* tag)
+{
+    if (size >= PKT_BLOCK_CACHE_MIN)
+        for (int i = g_cache_cnt - 1; i >= 0; --i)
+            if (g_cache[i].size == size && same_tag(g_cache[i].tag, tag)) {
+                void* block = g_cache[i].block;
+                g_cache[i] = g_cache[--g_cache_cnt];
+                return block;
+            }
+    return mem_tag_alloc(size, tag);
+}
+
+void pkt_block_free(void* block, uint32_t size, const char* tag)
+{
+    if (!block)
+        return;
+    if (g_cache_on && size >= PKT_BLOCK_CACHE_MIN && g_cache_cnt < PKT_BLOCK_CACHE_MAX) {
+        g_cache[g_cache_cnt++] = {block, size, tag};
+        return;
+    }
+    mem_tag_free(block);
+}
+
+void pkt_block_cache_clear()
+{
+    for (int i = 0; i < g_cache_cnt; ++i)
+        mem_tag_free(g_cache[i].block);
+    g_cache_cnt = 0;
+}
+
+int pkt_block_cache_count() { return g_cache_cnt; }
+
+void pkt_block_cache_enable(bool on)
+{
+    g_cache_on = on;
+    if (!on)
+        pkt_block_cache_clear();
+}

@@ -1,0 +1,140 @@
+// The recycled packet blocks: which frees are kept and which blocks come
+// back, the cache's bound and its release, and a seeded match that gives the
+// same game record and the same seat copies of every team with the cache as
+// with a fresh heap block for every packet.
+#include "match/pkt_block.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/mem_tag.h"
+#include "match/mj_main.h"
+#include "match/mjgamechr.h"
+#include "match/ser_mng.h"
+#include "tools/lib/mjsim.h"
+#include "zlib.h"
+
+namespace {
+
+constexpr uint32_t BIG = PKT_BLOCK_CACHE_MIN;
+
+struct PktBlock : ::testing::Test {
+    void SetUp() override
+    {
+        pkt_block_cache_enable(true);
+        pkt_block_cache_clear();
+        blocks = mem_tag_count();
+    }
+    void TearDown() override
+    {
+        pkt_block_cache_clear();
+        pkt_block_cache_enable(true);
+        EXPECT_EQ(mem_tag_count(), blocks);
+    }
+    uint32_t blocks = 0;
+};
+
+TEST_F(PktBlock, AFreedBlockComesBackOnlyForTheSameSizeAndTag)
+{
+    struct reuse_case {
+        uint32_t size_freed;
+        const char* tag_freed;
+        uint32_t size_asked;
+        const char* tag_asked;
+        bool same_block;
+    };
+    const reuse_case cases[] = {
+        {BIG, "tpkt2", BIG, "tpkt2", true},
+        {BIG + 8, "rbuf2", BIG + 8, "rbuf2", true},
+        {BIG, "tpkt2", BIG + 4, "tpkt2", false},    // another size
+        {BIG, "tpkt2", BIG, "rbuf2", false},        // another tag
+        {BIG - 4, "tpkt2", BIG - 4, "tpkt2", false},  // small blocks are never kept
+    };
+    for (const reuse_case& c : cases) {
+        void* a = pkt_block_alloc(c.size_freed, c.tag_freed);
+        ASSERT_NE(a, nullptr);
+        pkt_block_free(a, c.size_freed, c.tag_freed);
+        EXPECT_EQ(pkt_block_cache_count(), c.size_freed >= BIG ? 1 : 0) << c.size_freed;
+        void* b = pkt_block_alloc(c.size_asked, c.tag_asked);
+        ASSERT_NE(b, nullptr);
+        if (c.same_block) {
+            EXPECT_EQ(b, a) << c.tag_asked << " " << c.size_asked;
+        }
+        // a freed small block may come back from the heap at the same address;
+        // only the cache's own answers are checked for "not the same"
+        if (!c.same_block && c.size_freed >= BIG) {
+            EXPECT_NE(b, a) << c.tag_asked << " " << c.size_asked;
+        }
+        pkt_block_free(b, c.size_asked, c.tag_asked);
+        pkt_block_cache_clear();
+        EXPECT_EQ(pkt_block_cache_count(), 0);
+        EXPECT_EQ(mem_tag_count(), blocks);
+    }
+}
+
+TEST_F(PktBlock, TheCacheHoldsABoundedNumberAndOffFreesAtOnce)
+{
+    std::vector<void*> held;
+    for (int i = 0; i < PKT_BLOCK_CACHE_MAX + 3; ++i)
+        held.push_back(pkt_block_alloc(BIG, "tpkt2"));
+    for (void* p : held)
+        pkt_block_free(p, BIG, "tpkt2");
+    EXPECT_EQ(pkt_block_cache_count(), PKT_BLOCK_CACHE_MAX);
+    EXPECT_EQ(mem_tag_count(), blocks + PKT_BLOCK_CACHE_MAX);
+
+    pkt_block_cache_enable(false);
+    EXPECT_EQ(pkt_block_cache_count(), 0);
+    EXPECT_EQ(mem_tag_count(), blocks);
+    void* p = pkt_block_alloc(BIG, "tpkt2");
+    pkt_block_free(p, BIG, "tpkt2");
+    EXPECT_EQ(pkt_block_cache_count(), 0);
+    EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+uint32_t crc_of(const void* p, size_t n)
+{
+    return static_cast<uint32_t>(crc32(0, static_cast<const Bytef*>(p), static_cast<uInt>(n)));
+}
+
+// At every hand start: the referee's game record and every seat's copy of
+// its team, then the record at the end.
+std::vector<uint32_t> match_crcs(int seats, uint32_t seed)
+{
+    mjsim_opts o;
+    std::string error;
+    EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
+    for (mjbtlteam& t : g_mj_team)
+        t.points = 1500;  // short matches
+    std::vector<uint32_t> crcs;
+    int32_t last = -1;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t) {
+        if (g_ser_game->mst == MST_HAND_START && last != MST_HAND_START) {
+            crcs.push_back(crc_of(g_ser_game, sizeof(ser_game)));
+            for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a)
+                if (g_mjgamechr[a] && g_mjgamechr[a]->team)
+                    crcs.push_back(crc_of(g_mjgamechr[a]->team, sizeof(mjbtlteam)));
+        }
+        last = g_ser_game->mst;
+    };
+    const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
+    EXPECT_TRUE(m.ok) << m.error;
+    crcs.push_back(m.crc_game);
+    return crcs;
+}
+
+TEST_F(PktBlock, ASeededMatchIsTheSameWithRecycledBlocksAsWithFreshOnes)
+{
+    for (int seats : {2, 4}) {
+        pkt_block_cache_enable(false);
+        const std::vector<uint32_t> fresh = match_crcs(seats, 21);
+        pkt_block_cache_enable(true);
+        const std::vector<uint32_t> recycled = match_crcs(seats, 21);
+        EXPECT_GE(fresh.size(), 3u) << seats;
+        EXPECT_EQ(recycled, fresh) << seats;
+        EXPECT_EQ(pkt_block_cache_count(), 0) << "the match teardown empties the cache";
+    }
+}
+
+}  // namespace
