@@ -1,6 +1,7 @@
 // The seats' status panels (see chr_para.h).
 #include "table/chr_para.h"
 
+#include "app/rend.h"
 #include "app/spr.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mjgamechr.h"
@@ -42,6 +43,13 @@ void chr_para_draw(mjgamechr* a)
         hide(s);
     for (spr_entry* s : b.charge)
         hide(s);
+
+    // The team's status list, written by its text callback.
+    if (!four && b.status && b.status_target) {
+        b.status_target->dirty = 1;
+        spr_set(b.status, b.status_target->slot, P == 0 ? 1024 : 0, 0, 0, 0, 256, 256, 17);
+        b.status->visible = b.status_target->slot != nullptr;
+    }
 
     // Panel, rotated at the four-seat table.
     static constexpr int rot[4] = {0, 49152, 32768, 16384};
@@ -175,6 +183,11 @@ void member_panel_draw(mjgamechr* a, int k)
     const int X0 = r4.x - (P == 0 ? 19 : 23);
     const int Y0 = r4.y + 174 + 85 * k;
     const int Y1 = Y0 + 4;
+    if (m.text && m.target) {
+        m.target->dirty = 1;
+        spr_set(m.text, m.target->slot, X0, Y0, 0, 0, 512, 128, r4.priority + 4);
+        m.text->visible = m.target->slot != nullptr;
+    }
     if (m.window) {
         spr_set(m.window, g_table_tex[TT_CHR_WIN], X0, Y1, 0, P == 0 ? 0 : 80, 320, 72, 10);
         m.window->visible = m.window->tex != nullptr;
