@@ -3,6 +3,7 @@
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "flow/para2.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
@@ -11,6 +12,7 @@
 #include "table/kouka_disp.h"
 #include "table/table_blk.h"
 #include "table/table_lay.h"
+#include "tools/lib/para2_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -525,6 +527,51 @@ TEST_F(TableDrawTest, FarSeatGuardPipsAndNearSeatChargeLog)
     EXPECT_EQ(near.member[0].target->draw_cb, &member_status_cb);
     EXPECT_EQ(near.member[0].target->owner, &teams[0].member[0]);
     EXPECT_EQ(far.member[0].target->user[0], 1);
+}
+
+// An NP skill: its icon, level pips (filled ones first), sign and charge
+// digits; a skill of another class takes no place in the grid.
+TEST_F(TableDrawTest, NpSkillIconPipsAndCharge)
+{
+    para2_writer pw(41, 10, 1);
+    pw.waza(5).kind(3).table_icon(10);
+    pw.waza(6).kind(12);
+    const bytes_t file = pw.build();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(file.data(), file.size(), err)) << err;
+    const int m[4] = {1, 1, 0, 0};
+    seat(1, 2, m);
+    const lay_rec& r4 = blk(0).lay->rec[LAY_PANEL];
+    const int X0 = r4.x - 19, Y1 = r4.y + 174 + 4;
+    btl_member& who = teams[0].member[0];
+    who.waza_count = 2;
+    who.waza[0].waza_id = 6;
+    who.waza[1].waza_id = 5;
+    who.waza[1].np_lv = 2;
+    who.waza[1].np_lv_max = 3;
+    who.waza[1].np = 230;
+    chr_para_draw(&actors[0]);
+    para2_unload();
+    const int Xs = X0 + 94, Ys = Y1 + 3;
+    struct want {
+        int x, y, u, v;
+    };
+    // Table icon 10 is cell 2; without a referee the skill is not usable.
+    const want w[] = {
+        {Xs, Ys, 224, 80},           {Xs + 11, Ys + 13, 16, 288}, {Xs + 20, Ys + 13, 16, 288},
+        {Xs + 15, Ys + 4, 0, 288},   {Xs + 24, Ys + 22, 16, 160}, {Xs + 16, Ys + 22, 16, 0},
+        {Xs + 8, Ys + 22, 16, 48},   {Xs, Ys + 22, 16, 32},
+    };
+    const member_blk& mb = blk(0).member[0];
+    for (int i = 0; i < int(std::size(w)); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(mb.icon[i]->visible);
+        EXPECT_EQ(mb.icon[i]->x, w[i].x);
+        EXPECT_EQ(mb.icon[i]->y, w[i].y);
+        EXPECT_EQ(mb.icon[i]->u, w[i].u);
+        EXPECT_EQ(mb.icon[i]->v, w[i].v);
+    }
+    EXPECT_FALSE(mb.icon[std::size(w)]->visible);
 }
 
 }  // namespace
