@@ -1,10 +1,17 @@
 // The seats' status panels (see chr_para.h).
 #include "table/chr_para.h"
 
+#include <cstring>
+
+#include "app/rend.h"
 #include "app/spr.h"
+#include "flow/para2.h"
+#include "flow/save.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mjgamechr.h"
+#include "match/ser_lookup.h"
 #include "match/team_rec.h"
+#include "skills/schk.h"
 #include "table/hud.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
@@ -16,6 +23,27 @@ void hide(spr_entry* s)
     if (s)
         s->visible = 0;
 }
+
+// Places a sprite on a cell of a texture, white; shown when the texture is.
+void put(spr_entry* s, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority)
+{
+    if (!s)
+        return;
+    spr_set(s, tex, x, y, u, v, w, h, priority);
+    s->colour = spr_rgba{255, 255, 255, 255};
+    s->visible = tex != nullptr;
+}
+
+// Hands out a member panel's icon sprites in order; past the last one the
+// element is not drawn.
+struct icon_take {
+    member_blk& m;
+    int used = 0;
+    spr_entry* next() { return used < MEMBER_ICON_SPRITES ? m.icon[used++] : nullptr; }
+};
+
+// Two-digit counters (turns stopped, turns drained) show 99 from 100 up.
+int counter_shown(int32_t v) { return v < 0 ? 0 : v > 99 ? 99 : v; }
 
 void turn(spr_entry* s, int r)
 {
@@ -42,6 +70,13 @@ void chr_para_draw(mjgamechr* a)
         hide(s);
     for (spr_entry* s : b.charge)
         hide(s);
+
+    // The team's status list, written by its text callback.
+    if (!four && b.status && b.status_target) {
+        b.status_target->dirty = 1;
+        spr_set(b.status, b.status_target->slot, P == 0 ? 1024 : 0, 0, 0, 0, 256, 256, 17);
+        b.status->visible = b.status_target->slot != nullptr;
+    }
 
     // Panel, rotated at the four-seat table.
     static constexpr int rot[4] = {0, 49152, 32768, 16384};
@@ -152,6 +187,33 @@ void chr_para_draw(mjgamechr* a)
 
     for (int m = 0; m < b.member_cnt; ++m)
         member_panel_draw(a, m);
+
+    // The far seat's payment-guard pips: the used ones last.
+    if (P == 1 && a->team && a->team->grd_cnt_on) {
+        for (spr_entry* s : b.pip)
+            hide(s);
+        const int used = a->team->grd_cnt;
+        for (int i = 0; i < TABLE_PIPS; ++i)
+            put(b.pip[i], g_table_tex[TT_PARTS], 16 + 16 * i, 4, i < TABLE_PIPS - used ? 80 : 64, 256, 16, 16, 33);
+    }
+
+    // The near seat's charge log, oldest first, and the frame under the
+    // automatic-draw button.
+    if (P == 0 && a->team) {
+        const mjbtlteam& t = *a->team;
+        const int n = t.tnp_log_cnt < 0 ? 0 : t.tnp_log_cnt > 5 ? 5 : t.tnp_log_cnt;
+        for (int i = 0; i < n; ++i) {
+            const int c = t.tnp_log[i].chr_id;
+            const int kind = t.tnp_log[i].kind;
+            put(b.charge[2 * i], g_table_tex[TT_PARTS], 1038 + 48 * i, 514, (kind + 5) * 64, 216, 45, 72, 33);
+            const int row = c < 128 ? (c - 1) / 8 : (c - 180) / 8 + 5;
+            const int col = c < 128 ? (c - 1) % 8 : (c - 180) % 8;
+            if (c >= 1 && (c < 128 || c >= 180))
+                put(b.charge[2 * i + 1], g_table_tex[TT_CARD_SD], 1040 + 48 * i, 519, col * 61 + 10, row * 61, 41,
+                    61, 34);
+        }
+        put(b.charge[TABLE_CHARGE_SPRITES - 1], g_table_tex[TT_PARTS], 1164, 612, 384, 288, 100, 100, 33);
+    }
 }
 
 void chr_para_draw_all()
@@ -159,6 +221,149 @@ void chr_para_draw_all()
     for (int i = 0; i < g_mjgamechr_cnt && i < MJGAMECHR_MAX; ++i)
         chr_para_draw(g_mjgamechr[i]);
 }
+
+namespace {
+
+// Level pip places of an NP skill by its highest level (1..5).
+constexpr int LV_PIP[5][5][2] = {
+    {{15, 8}},
+    {{11, 8}, {20, 8}},
+    {{11, 11}, {20, 11}, {15, 2}},
+    {{10, 11}, {20, 11}, {10, 2}, {20, 2}},
+    {{6, 11}, {15, 11}, {24, 11}, {10, 2}, {20, 2}},
+};
+
+// Effects that keep a member from using any skill.
+constexpr int SKILL_STOP_TYPES[] = {138, 139, 140, 143, 144};
+
+bool member_skill_stopped(const btl_member& who)
+{
+    if (who.out_of_action || who.stop_turn || who.stop_turn_b)
+        return true;
+    const int n = who.kouka_count < 0 ? 0 : who.kouka_count > MEMBER_KOUKA_MAX ? MEMBER_KOUKA_MAX : who.kouka_count;
+    for (int i = 0; i < n; ++i)
+        if (kouka_live(who.kouka[i]))
+            for (int t : SKILL_STOP_TYPES)
+                if (who.kouka[i].type == t)
+                    return true;
+    return false;
+}
+
+// Digits of a value from the lowest, each 8 pixels left of the one before.
+void digits_put(icon_take& take, int32_t v, int x, int y, int u, int w, int priority)
+{
+    if (v < 0)
+        v = 0;
+    do {
+        put(take.next(), g_table_tex[TT_PARTS], x, y, u, 16 * (v % 10), w, 15, priority);
+        v /= 10;
+        x -= 8;
+    } while (v > 0);
+}
+
+void skill_icons_draw(icon_take& take, const btl_member& who, int P, int X0, int Y1)
+{
+    const int n = who.waza_count < 0 ? 0 : who.waza_count > MEMBER_WAZA_MAX ? MEMBER_WAZA_MAX : who.waza_count;
+    int shown = 0;
+    for (int i = 0; i < n; ++i) {
+        const int c = waza_class_get(who.waza[i].waza_id);
+        if (c == 0 || c == 1)
+            ++shown;
+    }
+    const int cols = shown < 7 ? 3 : 5;
+    const int shift = cols == 5 ? 2 : 0;
+    const bool stopped = member_skill_stopped(who);
+    const member_key key{who.member_id, who.team_id};
+    mjbtlteam* owner_team = stopped ? nullptr : ser_team_by_member(&key);
+    tex_slot* parts = g_table_tex[TT_PARTS];
+    int j = 0;
+    for (int i = 0; i < n; ++i) {
+        const waza_rec& w = who.waza[i];
+        const int cls = waza_class_get(w.waza_id);
+        if (cls != 0 && cls != 1)
+            continue;
+        const int row = j / cols, col = j % cols - shift;
+        ++j;
+        const int Xs = X0 + (P == 0 ? 94 : 97) + 35 * col;
+        const int Ys = Y1 + 3 + 29 * row;
+        const int usable = !stopped && owner_team && schk(w, *owner_team) == SCHK_OK ? 1 : 0;
+        int I = para2_waza_get(w.waza_id).table_icon;
+        if (I > 7)
+            I -= 8;
+        I %= 8;
+        if (I < 0)
+            I += 8;
+        const spr_rgba grey{128, 128, 128, 255};
+        if (cls == 0) {
+            spr_entry* icon = take.next();
+            put(icon, parts, Xs + 3, Ys, (5 + usable) * 32, 32 * I, 32, 32, 13);
+            if (icon && !usable)
+                icon->colour = grey;
+            if (w.dis_turn)
+                put(take.next(), g_table_tex[TT_ICON_SKL28], Xs + 3, Ys, 0, 0, 28, 28, 14);
+            if (w.wait) {
+                put(take.next(), parts, Xs + 9, Ys + 5, 80, 160, 20, 15, 15);
+                digits_put(take, w.wait, w.wait > 9 ? Xs + 17 : Xs + 13, Ys + 16, 80, 12, 15);
+            }
+        } else {
+            spr_entry* icon = take.next();
+            put(icon, parts, Xs, Ys, 224 + 40 * usable, 40 * I, 40, 40, 13);
+            if (icon && !usable)
+                icon->colour = grey;
+            if (w.dis_turn)
+                put(take.next(), g_table_tex[TT_ICON_SKL28], Xs, Ys, 0, 0, 28, 28, 14);
+            const int pips = w.np_lv_max < 0 ? 0 : w.np_lv_max > 5 ? 5 : w.np_lv_max;
+            for (int p = 0; p < pips; ++p)
+                put(take.next(), parts, Xs + LV_PIP[pips - 1][p][0], Ys + 2 + LV_PIP[pips - 1][p][1],
+                    p < int(w.np_lv) ? 16 : 0, 288, 8, 8, 15);
+            if (int32_t(w.np_lv) >= w.np_lv_max)
+                put(take.next(), parts, Xs + 4, Ys + 28, 32, 288, 28, 14, 16);
+            put(take.next(), parts, Xs + 24, Ys + 22, 16, 160, 16, 15, 15);
+            digits_put(take, w.np, Xs + 16, Ys + 22, 16, 10, 15);
+        }
+    }
+}
+
+// A counter of one or two digits with its icon.
+void counter_put(spr_entry* const (&c)[4], int32_t value, int x_one, int x_icon, int y, int u, int icon_v)
+{
+    const int v = counter_shown(value);
+    tex_slot* tex = g_table_tex[TT_MAHI];
+    if (v < 10) {
+        put(c[0], tex, x_one, y, u, 24 * v, 12, 16, 17);
+    } else {
+        put(c[0], tex, x_one, y, u, 24 * (v / 10), 12, 16, 17);
+        put(c[1], tex, x_one + 8, y, u, 24 * (v % 10), 12, 16, 17);
+    }
+    put(c[3], tex, x_icon, y, 32, icon_v, 24, 24, 17);
+}
+
+// The member panel's sub icon, card pips, skill icons and counters.
+void member_marks_draw(member_blk& m, const btl_member& who, int P, int X0, int Y1)
+{
+    int32_t sub_icon = 0;
+    std::memcpy(&sub_icon, who.work_tbl + sizeof who.work_tbl - 2 * sizeof(int32_t), sizeof sub_icon);
+    if (sub_icon)
+        put(m.sub_icon, g_table_tex[TT_SUB_ICON], X0 + 96, Y1, 32, 72, 16, 16, 13);
+
+    icon_take take{m};
+    const int Xp = P == 0 ? X0 + 204 : X0 + 34;
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < who.card_num[r]; ++i)
+            put(take.next(), g_table_tex[TT_PARTS], Xp + 12 * i, Y1 + 9 + 19 * r, 16 * r, 256, 11, 17, 15);
+
+    skill_icons_draw(take, who, P, X0, Y1);
+
+    int X2 = X0 + 121;
+    if (who.stop_turn != 0) {
+        counter_put(m.stop_cnt, who.stop_turn, X0 + 105, X0 + 85, Y1 + 2, 0, 24);
+        X2 = X0 + 81;
+    }
+    if (who.drain_turn != 0)
+        counter_put(m.drain_cnt, who.drain_turn, X2 - 16, X2 - 36, Y1 + 2, 16, 48);
+}
+
+}  // namespace
 
 void member_panel_draw(mjgamechr* a, int k)
 {
@@ -171,10 +376,20 @@ void member_panel_draw(mjgamechr* a, int k)
     const int P = b.pos;
     for (spr_entry* s : m.icon)
         hide(s);
+    for (spr_entry* s : m.stop_cnt)
+        hide(s);
+    for (spr_entry* s : m.drain_cnt)
+        hide(s);
+    hide(m.sub_icon);
     const lay_rec& r4 = b.lay->rec[LAY_PANEL];
     const int X0 = r4.x - (P == 0 ? 19 : 23);
     const int Y0 = r4.y + 174 + 85 * k;
     const int Y1 = Y0 + 4;
+    if (m.text && m.target) {
+        m.target->dirty = 1;
+        spr_set(m.text, m.target->slot, X0, Y0, 0, 0, 512, 128, r4.priority + 4);
+        m.text->visible = m.target->slot != nullptr;
+    }
     if (m.window) {
         spr_set(m.window, g_table_tex[TT_CHR_WIN], X0, Y1, 0, P == 0 ? 0 : 80, 320, 72, 10);
         m.window->visible = m.window->tex != nullptr;
@@ -190,4 +405,5 @@ void member_panel_draw(mjgamechr* a, int k)
         spr_set(m.tag, g_table_tex[TT_PARTS], P == 0 ? X0 + 200 : X0 + 31, Y1 + 5, u, P == 0 ? 320 : 384, 72, 62, 12);
         m.tag->visible = m.tag->tex != nullptr;
     }
+    member_marks_draw(m, who, P, X0, Y1);
 }

@@ -11,6 +11,7 @@
 #include "flow/content.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
+#include "table/kouka_disp.h"
 
 tex_slot* g_table_tex[TABLE_TEX_MAX];
 int32_t g_table_layout;
@@ -81,6 +82,11 @@ void member_blk_init(member_blk& m, const btl_member& who, int pos)
     m.face_tex = picture_load("CID_CHR_S_FACE_%s", code);
     sprite_new(m.text);
     m.target = rend_new(512, 128, "r_info");
+    if (m.target) {
+        m.target->draw_cb = member_status_cb;
+        m.target->owner = const_cast<btl_member*>(&who);
+        m.target->user[0] = pos;
+    }
 }
 
 void member_blk_end(member_blk& m)
@@ -194,6 +200,11 @@ void mjgamechr_draw_init(mjgamechr* a)
         sprite_new(s);
     sprite_new(b.status);
     b.status_target = rend_new(256, 256, "r_info");
+    if (b.status_target) {
+        b.status_target->draw_cb = team_status_cb;
+        b.status_target->owner = a->team;
+        b.status_target->user[0] = b.pos;
+    }
     sprite_new(b.point_sign);
     sprite_new(b.riichi_stick);
     sprite_new(b.face);
@@ -217,8 +228,11 @@ void mjgamechr_draw_init(mjgamechr* a)
         const int n = team->member_count < 0 ? 0
                       : team->member_count > TABLE_MEMBER_BLKS ? TABLE_MEMBER_BLKS
                                                                : team->member_count;
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < n; ++k) {
             member_blk_init(b.member[k], team->member[k], b.pos);
+            if (b.member[k].target)
+                b.member[k].target->user[1] = k;
+        }
         b.member_cnt = n;
     }
     b.built = 1;

@@ -3,13 +3,16 @@
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "flow/para2.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "table/chr_para.h"
 #include "table/hand_draw.h"
+#include "table/kouka_disp.h"
 #include "table/table_blk.h"
 #include "table/table_lay.h"
+#include "tools/lib/para2_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +385,193 @@ TEST_F(TableDrawTest, TwoSeatPointsShowSignDigitsAndStopAtSevenDigits)
     // The member panel of member 0: its window and picture placed.
     EXPECT_TRUE(blk(0).member[0].window->visible);
     EXPECT_EQ(blk(0).member[0].window->y, 0 + 174 + 4);
+}
+
+// The member panel's counters: one or two digits (99 from 100 up), the
+// drain counter moving left when the stop counter shows.
+TEST_F(TableDrawTest, MemberCountersByStopAndDrainTurns)
+{
+    struct tcase {
+        int stop, drain;
+        int stop_cells[2];   // -1: hidden
+        int drain_cells[2];
+        int drain_x;         // of its first digit, from X0; 0: hidden
+    };
+    const tcase cases[] = {
+        {0, 0, {-1, -1}, {-1, -1}, 0},    {5, 0, {5, -1}, {-1, -1}, 0},   {12, 0, {1, 2}, {-1, -1}, 0},
+        {150, 0, {9, 9}, {-1, -1}, 0},    {0, 3, {-1, -1}, {3, -1}, 105}, {4, 31, {4, -1}, {3, 1}, 65},
+    };
+    const int m[4] = {1, 1, 0, 0};
+    seat(1, 2, m);
+    const lay_rec& r4 = blk(0).lay->rec[LAY_PANEL];
+    const int X0 = r4.x - 19, Y1 = r4.y + 174 + 4;
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stop << "/" << c.drain);
+        btl_member& who = teams[0].member[0];
+        who.stop_turn = c.stop;
+        who.drain_turn = c.drain;
+        chr_para_draw(&actors[0]);
+        const member_blk& mb = blk(0).member[0];
+        for (int d = 0; d < 2; ++d) {
+            EXPECT_EQ(mb.stop_cnt[d]->visible != 0, c.stop_cells[d] >= 0);
+            if (c.stop_cells[d] >= 0) {
+                EXPECT_EQ(mb.stop_cnt[d]->v, 24 * c.stop_cells[d]);
+                EXPECT_EQ(mb.stop_cnt[d]->x, X0 + 105 + 8 * d);
+                EXPECT_EQ(mb.stop_cnt[d]->u, 0);
+            }
+            EXPECT_EQ(mb.drain_cnt[d]->visible != 0, c.drain_cells[d] >= 0);
+            if (c.drain_cells[d] >= 0) {
+                EXPECT_EQ(mb.drain_cnt[d]->v, 24 * c.drain_cells[d]);
+                EXPECT_EQ(mb.drain_cnt[d]->x, X0 + c.drain_x + 8 * d);
+                EXPECT_EQ(mb.drain_cnt[d]->u, 16);
+                EXPECT_EQ(mb.drain_cnt[d]->y, Y1 + 2);
+            }
+        }
+        EXPECT_EQ(mb.stop_cnt[3]->visible != 0, c.stop != 0);
+        EXPECT_EQ(mb.drain_cnt[3]->visible != 0, c.drain != 0);
+        if (c.drain) {
+            EXPECT_EQ(mb.drain_cnt[3]->x, X0 + c.drain_x - 20);
+        }
+    }
+}
+
+// Card pips first, then the skill icons with their wait badges; a stopped
+// member's skills are greyed; the grid turns to five columns from seven.
+TEST_F(TableDrawTest, MemberPipsAndSkillIcons)
+{
+    const int m[4] = {1, 1, 0, 0};
+    seat(1, 2, m);
+    const lay_rec& r4 = blk(0).lay->rec[LAY_PANEL];
+    const int X0 = r4.x - 19, Y1 = r4.y + 174 + 4;
+    btl_member& who = teams[0].member[0];
+    who.card_num[0] = 2;
+    who.card_num[2] = 1;
+    who.waza_count = 2;
+    who.waza[1].wait = 12;
+    who.waza[1].dis_turn = 1;
+    who.stop_turn = 1;
+    chr_para_draw(&actors[0]);
+    const member_blk& mb = blk(0).member[0];
+    struct want {
+        int x, y, u, v;
+    };
+    const want w[] = {
+        {X0 + 204, Y1 + 9, 0, 256},           {X0 + 216, Y1 + 9, 0, 256},       {X0 + 204, Y1 + 47, 32, 256},
+        {X0 + 94 + 3, Y1 + 3, 160, 0},        {X0 + 129 + 3, Y1 + 3, 160, 0},   {X0 + 129 + 3, Y1 + 3, 0, 0},
+        {X0 + 129 + 9, Y1 + 3 + 5, 80, 160},  {X0 + 129 + 17, Y1 + 19, 80, 32}, {X0 + 129 + 9, Y1 + 19, 80, 16},
+    };
+    for (int i = 0; i < int(std::size(w)); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(mb.icon[i]->visible);
+        EXPECT_EQ(mb.icon[i]->x, w[i].x);
+        EXPECT_EQ(mb.icon[i]->y, w[i].y);
+        EXPECT_EQ(mb.icon[i]->u, w[i].u);
+        EXPECT_EQ(mb.icon[i]->v, w[i].v);
+    }
+    EXPECT_FALSE(mb.icon[std::size(w)]->visible);
+    EXPECT_EQ(mb.icon[3]->colour.r, 128);
+    EXPECT_EQ(mb.icon[0]->colour.r, 255);
+
+    // Seven skills: five columns, the first two columns left of the three.
+    who.waza_count = 7;
+    who.card_num[0] = who.card_num[2] = 0;
+    who.waza[1].wait = who.waza[1].dis_turn = 0;
+    chr_para_draw(&actors[0]);
+    EXPECT_EQ(mb.icon[0]->x, X0 + 94 - 70 + 3);
+    EXPECT_EQ(mb.icon[5]->x, X0 + 94 - 70 + 3);
+    EXPECT_EQ(mb.icon[5]->y, Y1 + 3 + 29);
+    EXPECT_FALSE(mb.icon[7]->visible);
+}
+
+TEST_F(TableDrawTest, FarSeatGuardPipsAndNearSeatChargeLog)
+{
+    const int m[4] = {1, 1, 0, 0};
+    seat(1, 2, m);
+    teams[1].grd_cnt_on = 1;
+    teams[1].grd_cnt = 3;
+    teams[0].tnp_log_cnt = 2;
+    teams[0].tnp_log[0] = {3, 1};
+    teams[0].tnp_log[1] = {185, 2};
+    chr_para_draw_all();
+    const table_blk& far = blk(1);
+    for (int i = 0; i < TABLE_PIPS; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(far.pip[i]->visible);
+        EXPECT_EQ(far.pip[i]->x, 16 + 16 * i);
+        EXPECT_EQ(far.pip[i]->u, i < 9 ? 80 : 64);
+    }
+    const table_blk& near = blk(0);
+    struct want {
+        int x, u, v;
+    };
+    const want w[4] = {{1038, 384, 216}, {1040, 2 * 61 + 10, 0}, {1086, 448, 216}, {1088, 5 * 61 + 10, 5 * 61}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(near.charge[i]->visible);
+        EXPECT_EQ(near.charge[i]->x, w[i].x);
+        EXPECT_EQ(near.charge[i]->u, w[i].u);
+        EXPECT_EQ(near.charge[i]->v, w[i].v);
+    }
+    EXPECT_FALSE(near.charge[4]->visible);
+    EXPECT_TRUE(near.charge[TABLE_CHARGE_SPRITES - 1]->visible);
+    EXPECT_EQ(near.charge[TABLE_CHARGE_SPRITES - 1]->x, 1164);
+    // Neither seat shows the other's: the near seat has no guard pips.
+    EXPECT_FALSE(near.pip[0]->visible);
+    EXPECT_FALSE(far.charge[0]->visible);
+
+    // The status lists are drawn by their callbacks from the team copies.
+    EXPECT_EQ(near.status_target->draw_cb, &team_status_cb);
+    EXPECT_EQ(near.status_target->owner, &teams[0]);
+    EXPECT_EQ(near.status->x, 1024);
+    EXPECT_EQ(far.status->x, 0);
+    EXPECT_EQ(near.member[0].target->draw_cb, &member_status_cb);
+    EXPECT_EQ(near.member[0].target->owner, &teams[0].member[0]);
+    EXPECT_EQ(far.member[0].target->user[0], 1);
+}
+
+// An NP skill: its icon, level pips (filled ones first), sign and charge
+// digits; a skill of another class takes no place in the grid.
+TEST_F(TableDrawTest, NpSkillIconPipsAndCharge)
+{
+    para2_writer pw(41, 10, 1);
+    pw.waza(5).kind(3).table_icon(10);
+    pw.waza(6).kind(12);
+    const bytes_t file = pw.build();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(file.data(), file.size(), err)) << err;
+    const int m[4] = {1, 1, 0, 0};
+    seat(1, 2, m);
+    const lay_rec& r4 = blk(0).lay->rec[LAY_PANEL];
+    const int X0 = r4.x - 19, Y1 = r4.y + 174 + 4;
+    btl_member& who = teams[0].member[0];
+    who.waza_count = 2;
+    who.waza[0].waza_id = 6;
+    who.waza[1].waza_id = 5;
+    who.waza[1].np_lv = 2;
+    who.waza[1].np_lv_max = 3;
+    who.waza[1].np = 230;
+    chr_para_draw(&actors[0]);
+    para2_unload();
+    const int Xs = X0 + 94, Ys = Y1 + 3;
+    struct want {
+        int x, y, u, v;
+    };
+    // Table icon 10 is cell 2; without a referee the skill is not usable.
+    const want w[] = {
+        {Xs, Ys, 224, 80},           {Xs + 11, Ys + 13, 16, 288}, {Xs + 20, Ys + 13, 16, 288},
+        {Xs + 15, Ys + 4, 0, 288},   {Xs + 24, Ys + 22, 16, 160}, {Xs + 16, Ys + 22, 16, 0},
+        {Xs + 8, Ys + 22, 16, 48},   {Xs, Ys + 22, 16, 32},
+    };
+    const member_blk& mb = blk(0).member[0];
+    for (int i = 0; i < int(std::size(w)); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(mb.icon[i]->visible);
+        EXPECT_EQ(mb.icon[i]->x, w[i].x);
+        EXPECT_EQ(mb.icon[i]->y, w[i].y);
+        EXPECT_EQ(mb.icon[i]->u, w[i].u);
+        EXPECT_EQ(mb.icon[i]->v, w[i].v);
+    }
+    EXPECT_FALSE(mb.icon[std::size(w)]->visible);
 }
 
 }  // namespace
