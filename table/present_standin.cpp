@@ -55,8 +55,6 @@ TAV_WEAK int32_t hand_start_ctrl(int32_t init)
     return fade_state.done ? 1 : 0;
 }
 
-TAV_WEAK int32_t koyku_st_ctrl(int32_t init) { return redraw_done(init); }
-
 TAV_WEAK int32_t kubari_st_ctrl(int32_t init)
 {
     if (init) {
@@ -95,4 +93,3 @@ TAV_WEAK int32_t naki_kaihi_ctrl(int32_t init, int32_t) { return redraw_done(ini
 TAV_WEAK int32_t agari(int32_t init) { return redraw_done(init); }
 TAV_WEAK int32_t agari_ten(int32_t init) { return redraw_done(init); }
 TAV_WEAK int32_t agari_exit_ctrl(int32_t init) { return redraw_done(init); }
-TAV_WEAK int32_t ryu_draw_ctrl(int32_t init) { return redraw_done(init); }
