@@ -1,6 +1,9 @@
-// The round announcement of a hand (draw state 44): the announcer names the
-// round and the hand, or the last hand, over the round-name plate until the
-// player decides, the voice ends or 1920 units have passed.
+// The start of a hand (draw state 26): the table cleared for the new hand
+// and faded in; and the round announcement (draw state 44): the announcer
+// names the round and the hand, or the last hand, over the round-name plate
+// until the player decides, the voice ends or 1920 units have passed.
+#include "app/bgm.h"
+#include "app/fade.h"
 #include "app/se.h"
 #include "app/voice.h"
 #include "mahjong/ru3_sys.h"
@@ -8,6 +11,8 @@
 #include "platform/input_words.h"
 #include "table/hud.h"
 #include "table/present.h"
+#include "table/serifu.h"
+#include "table/table_state.h"
 #include "table/table_services.h"
 
 namespace {
@@ -62,4 +67,28 @@ int32_t koyku_st_ctrl(int32_t init)
     default:
         return 1;
     }
+}
+
+int32_t hand_start_ctrl(int32_t init)
+{
+    if (init)
+        g_present.step = 0;
+    if (g_present.step == 0) {
+        hand_start_apply();
+        g_hud.dora_on = 0;
+        g_hud.nokori_on = 0;
+        dora_hide();
+        hand_draw_all();
+        river_draw_all();
+        chr_para_draw_all();
+        para_draw_set();
+        agari_d_off();
+        serifu_all_off();
+        if (g_mj.set.bgm_no >= 0)
+            bgm_play_no(g_mj.set.bgm_no);
+        fade_in();
+        g_present.step = 1;
+        return 0;
+    }
+    return fade_state.done ? 1 : 0;
 }

@@ -285,3 +285,28 @@ TEST_F(RyuDrawTest, FourSeatsNeverNoteTeams)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PresentTest, HandStartClearsTheTableAndFinishesWithTheFade)
+{
+    fade_init();
+    g_mj.set.bgm_no = -1;
+    mjgamechr actor = {};
+    actor.sute_sel = 5;
+    mjgamechr_list_clear();
+    mjgamechr_list_add(&actor);
+    g_hud.dora_on = 1;
+    g_hud.nokori_on = 1;
+    ASSERT_EQ(hand_start_ctrl(1), 0);
+    EXPECT_EQ(g_hud.dora_on, 0);
+    EXPECT_EQ(g_hud.nokori_on, 0);
+    EXPECT_EQ(actor.sute_sel, -1);
+    EXPECT_EQ(serifu_busy(), 0);
+    fade_state.done = 0;
+    EXPECT_EQ(hand_start_ctrl(0), 0);  // still fading in
+    fade_state.done = 1;
+    EXPECT_EQ(hand_start_ctrl(0), 1);
+}
+
+}  // namespace
