@@ -15,6 +15,7 @@
 #include "match/team_rec.h"
 #include "platform/input_words.h"
 #include "table/hud.h"
+#include "table/table_blk.h"
 #include "table/table_services.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,58 @@ TEST_F(PresentTest, HandStartClearsTheTableAndFinishesWithTheFade)
     EXPECT_EQ(hand_start_ctrl(0), 0);  // still fading in
     fade_state.done = 1;
     EXPECT_EQ(hand_start_ctrl(0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PresentTest, SeatPlatesStandInFrontOfEachSeat)
+{
+    struct tcase {
+        int layout, pos, x, y;
+    };
+    const tcase cases[] = {{1, 0, 457, 509}, {1, 1, 457, 109}, {2, 0, 457, 509},
+                           {2, 1, 657, 309}, {2, 2, 457, 109}, {2, 3, 257, 309}};
+    std::unique_ptr<mjbtlteam[]> teams = std::make_unique<mjbtlteam[]>(4);
+    mjgamechr actors[4] = {};
+    for (int layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        table_statics_reset();
+        ru3_sys_init(layout);
+        mjgamechr_list_clear();
+        const int seats = layout == 1 ? 2 : 4;
+        for (int i = 0; i < seats; ++i) {
+            std::memset(&teams[i], 0, sizeof teams[i]);
+            actors[i] = {};
+            actors[i].team = &teams[i];
+            actors[i].seat = &ru3_sys_cur->seat[i];
+            actors[i].disp_no = i;
+            ASSERT_TRUE(mjgamechr_list_add(&actors[i]));
+        }
+        table_screen_load(layout);
+        for (const tcase& c : cases) {
+            if (c.layout != layout)
+                continue;
+            SCOPED_TRACE(c.pos);
+            table_blk* b = table_blk_of(&actors[c.pos]);
+            ASSERT_NE(b, nullptr);
+            ASSERT_NE(b->plate_frame, nullptr);
+            rname_chr_on(&actors[c.pos], 1);
+            EXPECT_TRUE(b->plate_frame->visible);
+            EXPECT_EQ(b->plate_frame->x, c.x);
+            EXPECT_EQ(b->plate_frame->y, c.y);
+            EXPECT_EQ(b->plate_cell->x, c.x + 16);
+            EXPECT_EQ(b->plate_cell->y, c.y + 16);
+            EXPECT_EQ(b->plate_cell->v, 72);  // the tenpai cell
+            rname_chr_off(&actors[c.pos]);
+            EXPECT_FALSE(b->plate_frame->visible);
+            EXPECT_FALSE(b->plate_cell->visible);
+        }
+        rname_draw_off();
+        table_screen_release();
+        mjgamechr_list_clear();
+    }
 }
 
 }  // namespace
