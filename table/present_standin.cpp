@@ -1,10 +1,8 @@
 // Stand-ins for the presentations of the referee's draw states, until the
 // table's own presentations replace them (strong definitions elsewhere win
 // over these weak ones). Each runs the state-changing step, redraws the
-// table and finishes; the hand start also fades in and finishes with the
-// fade, the deal shows the dora stacks and the remaining tiles, and the
+// table and finishes; the deal shows the dora stacks and the remaining tiles, and the
 // seats' speech lines are spoken through the speech-line controller.
-#include "app/fade.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "table/hand_draw.h"
@@ -41,21 +39,6 @@ mjgamechr* actor_of(const seat_rec* seat)
 }
 
 }  // namespace
-
-TAV_WEAK int32_t hand_start_ctrl(int32_t init)
-{
-    if (init) {
-        hand_start_apply();
-        g_hud.dora_on = 0;
-        g_hud.nokori_on = 0;
-        table_redraw();
-        fade_in();
-        return 0;
-    }
-    return fade_state.done ? 1 : 0;
-}
-
-TAV_WEAK int32_t koyku_st_ctrl(int32_t init) { return redraw_done(init); }
 
 TAV_WEAK int32_t kubari_st_ctrl(int32_t init)
 {
@@ -95,4 +78,3 @@ TAV_WEAK int32_t naki_kaihi_ctrl(int32_t init, int32_t) { return redraw_done(ini
 TAV_WEAK int32_t agari(int32_t init) { return redraw_done(init); }
 TAV_WEAK int32_t agari_ten(int32_t init) { return redraw_done(init); }
 TAV_WEAK int32_t agari_exit_ctrl(int32_t init) { return redraw_done(init); }
-TAV_WEAK int32_t ryu_draw_ctrl(int32_t init) { return redraw_done(init); }

@@ -6,6 +6,7 @@
 #include "table/table_blk.h"
 #include "table/table_services.h"
 #include "table/hud.h"
+#include "table/present.h"
 #include "table/serifu.h"
 #include "table/talk_info.h"
 
@@ -30,4 +31,5 @@ void mj_table_work_clear()
     table_talk_reset();
     hud_reset();
     talk_info_reset();
+    present_reset();
 }
