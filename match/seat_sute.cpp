@@ -13,6 +13,7 @@
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "match/seat_act.h"
+#include "match/seat_human.h"
 #include "match/team_rec.h"
 #include "skills/schk.h"
 #include "skills/waza_cpu.h"
@@ -39,6 +40,7 @@ enum sute_step : int32_t {
     STEP_LINE = 5,        // a speech line runs
     STEP_WRITE = -1,      // the chosen slot is discarded, answer 1
     STEP_WRITE_PENDING = -2,  // the chosen slot is discarded, the pending answer
+    STEP_HUMAN = 10,      // the player chooses the slot with the hand cursor
 };
 
 constexpr int32_t ANSWER_SKILL_NOW = 146;
@@ -161,6 +163,21 @@ int32_t cpu_turn(mjgamechr* a)
     return 0;
 }
 
+// The player's turn: the hand cursor until the player decides; a hand with
+// no slot that may go is left to the computer's choice.
+int32_t human_turn(mjgamechr* a, int32_t open)
+{
+    const int32_t slot = seat_human_sute(a, open);
+    if (slot == -2) {
+        a->sute_sel = cpu_sute(a);
+        act_step.step = STEP_WRITE;
+        return 0;
+    }
+    if (slot < 0)
+        return 0;
+    return discard_now(a, slot);
+}
+
 }  // namespace
 
 mjgamechr* serifu_line_first()
@@ -241,8 +258,14 @@ int32_t sute_act(mjgamechr* a, int32_t init)
         if (forced_discard(a, forced))
             return forced;
         a->sute_sel = -1;
+        if (seat_is_human(a)) {
+            act_step.step = STEP_HUMAN;
+            return human_turn(a, 1);
+        }
         return cpu_turn(a);
     }
+    case STEP_HUMAN:
+        return human_turn(a, 0);
     case STEP_LINE:
         if (serifu_ctrl()) {
             serifu_all_off();
