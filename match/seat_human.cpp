@@ -13,9 +13,11 @@ bool seat_is_human(const mjgamechr* a)
     return a->team->cpu_flag == 0 && !g_mj.set.cpu_only && !a->sw.auto_play;
 }
 
-int32_t seat_human_sute(mjgamechr* a, int32_t open)
+int32_t seat_human_sute(mjgamechr* a, int32_t open, int32_t riichi)
 {
-    if (open && !haisel_open(a))
-        return -2;
+    // The frame that opens the cursor reads no input: the decide that chose
+    // a command never chooses a tile too.
+    if (open)
+        return haisel_open(a, riichi) ? -1 : -2;
     return haisel_ctrl(a);
 }

@@ -12,7 +12,8 @@ struct mjgamechr;
 bool seat_is_human(const mjgamechr* a);
 
 // The player's discard choice, once a frame after the turn's lines and
-// forced discards: the first call (`open` set) opens the hand cursor; then
-// the chosen slot once the player decides, else -1. With no slot that may
-// be discarded the chosen slot is -2 (the caller lets the computer choose).
-int32_t seat_human_sute(mjgamechr* a, int32_t open);
+// forced discards: the first call (`open` set) opens the hand cursor (for
+// the riichi discard with `riichi` set) and reads no input; then the chosen slot once the
+// player decides, else -1. With no slot that may be discarded the answer is
+// -2 (the caller chooses otherwise).
+int32_t seat_human_sute(mjgamechr* a, int32_t open, int32_t riichi = 0);

@@ -2,11 +2,14 @@
 #include "table/haisel.h"
 
 #include "app/se.h"
+#include "mahjong/naki.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/tumo.h"
 #include "match/mjgamechr.h"
 #include "platform/input_words.h"
 #include "table/hand_draw.h"
+
+int g_haisel_riichi = 0;
 
 bool haisel_ok(const mjgamechr* a, int slot)
 {
@@ -17,6 +20,8 @@ bool haisel_ok(const mjgamechr* a, int slot)
         return false;
     const seat_rec* s = a->seat;
     if (s->hai[slot] == 0 || sute_ban_chk(s, s->hai[slot]))
+        return false;
+    if (g_haisel_riichi && !s->sute_ok[slot])
         return false;
     return !s->riti || slot == last;
 }
@@ -42,10 +47,13 @@ int haisel_move(const mjgamechr* a, int cur, int dir)
     return cur;
 }
 
-bool haisel_open(mjgamechr* a)
+bool haisel_open(mjgamechr* a, int riichi)
 {
+    g_haisel_riichi = riichi ? 1 : 0;
     if (!a)
         return false;
+    if (riichi && a->seat)
+        tenpai_sute_flags(a->seat);
     a->sute_sel = haisel_first(a);
     hand_draw(a);
     return a->sute_sel >= 0;

@@ -14,6 +14,10 @@ struct mjgamechr;
 constexpr uint32_t HAISEL_BTN_LEFT = 0x4;
 constexpr uint32_t HAISEL_BTN_RIGHT = 0x8;
 
+// The riichi declaration's cursor: only the slots whose discard keeps the
+// hand ready (the seat's `sute_ok` flags) may go. Set by haisel_open.
+extern int g_haisel_riichi;
+
 // Whether the slot may be discarded.
 bool haisel_ok(const mjgamechr* a, int slot);
 // The cursor's first slot: the drawn tile's when it may be discarded, else
@@ -23,9 +27,10 @@ int haisel_first(const mjgamechr* a);
 // +1 right), wrapping round the hand; `cur` when no other slot may.
 int haisel_move(const mjgamechr* a, int cur, int dir);
 
-// Opens the cursor on the actor's hand (the chosen slot := haisel_first).
-// False when no slot may be discarded.
-bool haisel_open(mjgamechr* a);
+// Opens the cursor on the actor's hand (the chosen slot := haisel_first);
+// with `riichi` set, for the riichi discard (the seat's ready flags are
+// filled first). False when no slot may be discarded.
+bool haisel_open(mjgamechr* a, int riichi = 0);
 // One frame of the cursor from this frame's input words: moves the chosen
 // slot and redraws the hand; the chosen slot once decide is pressed on a
 // slot that may be discarded, else -1.

@@ -14,6 +14,7 @@
 #include "match_fixture.h"
 #include "platform/input_words.h"
 #include "table/haisel.h"
+#include "table/turn_cmd.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ struct HumanSeat : ConnectedMatch {
         a->seat->tumo = 1;
         a->seat->sute_hai = 0;
         a->team->pks = 145;
+    }
+    void hand(std::initializer_list<int> kinds)
+    {
+        std::memset(a->seat->hai, 0, sizeof a->seat->hai);
+        int i = 0;
+        for (int k : kinds) {
+            a->seat->hai[i] = static_cast<uint8_t>(k + 64 * (i % 3));
+            ++i;
+        }
     }
     void TearDown() override
     {
@@ -123,6 +133,72 @@ TEST_F(HumanSeat, WithNoSlotThatMayGoTheComputerChooses)
     for (int n = 0; n < 5 && answer == 0; ++n)
         answer = frame(false);
     EXPECT_EQ(answer, 1);
+}
+
+// 234m 345m 456p 678s 55p: complete with the drawn tile; with a stray
+// honour drawn instead, ready on the pair tile.
+constexpr std::initializer_list<int> WON = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 23};
+constexpr std::initializer_list<int> READY = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 32};
+
+TEST_F(HumanSeat, TheCommandWindowOffersWhatTheHandMayDo)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    ASSERT_EQ(g_turn_cmd.open, 1);
+    EXPECT_EQ(g_turn_cmd.item[0], TURN_CMD_TSUMO);
+    EXPECT_EQ(g_turn_cmd.item[g_turn_cmd.cnt - 1], TURN_CMD_PASS);
+    for (int n = 0; n < 10; ++n)
+        ASSERT_EQ(frame(false), 0) << "the window waits for the player";
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 376);
+    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(a->sw.tsumo_said, 1);
+
+    // a hand far from anything opens no window: the cursor at once
+    hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 31, 32});
+    EXPECT_EQ(frame(true), 0);
+    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(a->sute_sel, 13);
+}
+
+TEST_F(HumanSeat, CancelAtTheCommandWindowGoesOnToTheDiscard)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    ASSERT_EQ(g_turn_cmd.open, 1);
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(a->sute_sel, 13);
+    EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
+    EXPECT_EQ(a->sute_sel, 12);
+}
+
+TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
+{
+    hand(READY);
+    a->seat->ten = 25000;
+    g_mj_client_sys->tumo_max = g_mj_client_sys->tumo_cnt + 40;  // tiles left in the wall
+    EXPECT_EQ(frame(true), 0);
+    ASSERT_EQ(g_turn_cmd.open, 1);
+    int riichi_row = -1;
+    for (int i = 0; i < g_turn_cmd.cnt; ++i)
+        if (g_turn_cmd.item[i] == TURN_CMD_RIICHI)
+            riichi_row = i;
+    ASSERT_GE(riichi_row, 0);
+    for (int i = 0; i < riichi_row; ++i)
+        EXPECT_EQ(frame(false, 0x2), 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    ASSERT_GE(a->sute_sel, 0);
+    // every slot the cursor reaches keeps the hand ready
+    for (int n = 0; n < 16; ++n) {
+        EXPECT_EQ(a->seat->sute_ok[a->sute_sel], 1) << a->sute_sel;
+        EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    }
+    const int slot = a->sute_sel;
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 167);
+    EXPECT_EQ(a->seat->riti_req, 1);
+    EXPECT_EQ(a->seat->sute_hai, a->seat->hai[slot]);
+    EXPECT_EQ(g_haisel_riichi, 0);
 }
 
 }  // namespace
