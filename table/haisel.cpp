@@ -1,0 +1,88 @@
+// The hand cursor of the player's discard choice (see haisel.h).
+#include "table/haisel.h"
+
+#include "app/se.h"
+#include "mahjong/naki.h"
+#include "mahjong/ru3_sys.h"
+#include "mahjong/tumo.h"
+#include "match/mjgamechr.h"
+#include "platform/input_words.h"
+#include "table/hand_draw.h"
+
+int g_haisel_riichi = 0;
+
+bool haisel_ok(const mjgamechr* a, int slot)
+{
+    if (!a || !a->seat)
+        return false;
+    const int last = hand_last_slot(a);
+    if (slot < 0 || slot > last)
+        return false;
+    const seat_rec* s = a->seat;
+    if (s->hai[slot] == 0 || sute_ban_chk(s, s->hai[slot]))
+        return false;
+    if (g_haisel_riichi && !s->sute_ok[slot])
+        return false;
+    return !s->riti || slot == last;
+}
+
+int haisel_first(const mjgamechr* a)
+{
+    for (int slot = hand_last_slot(a); slot >= 0; --slot)
+        if (haisel_ok(a, slot))
+            return slot;
+    return -1;
+}
+
+int haisel_move(const mjgamechr* a, int cur, int dir)
+{
+    const int n = hand_last_slot(a) + 1;
+    const int step = dir < 0 ? -1 : 1;
+    int slot = cur < 0 || cur >= n ? (step > 0 ? -1 : n) : cur;
+    for (int k = 0; k < n; ++k) {
+        slot = (slot + step + n) % n;
+        if (haisel_ok(a, slot))
+            return slot;
+    }
+    return cur;
+}
+
+bool haisel_open(mjgamechr* a, int riichi)
+{
+    g_haisel_riichi = riichi ? 1 : 0;
+    if (!a)
+        return false;
+    if (riichi && a->seat)
+        tenpai_sute_flags(a->seat);
+    a->sute_sel = haisel_first(a);
+    hand_draw(a);
+    return a->sute_sel >= 0;
+}
+
+int haisel_ctrl(mjgamechr* a)
+{
+    if (!a || !a->seat)
+        return -1;
+    int dir = 0;
+    if (g_BtnRepeat & HAISEL_BTN_LEFT)
+        dir = -1;
+    else if (g_BtnRepeat & HAISEL_BTN_RIGHT)
+        dir = 1;
+    if (dir) {
+        const int next = haisel_move(a, a->sute_sel, dir);
+        if (next != a->sute_sel) {
+            a->sute_sel = next;
+            se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
+            hand_draw(a);
+        }
+    }
+    if (!(g_BtnTrigger & BTN_DECIDE))
+        return -1;
+    if (!haisel_ok(a, a->sute_sel)) {
+        // The hand changed under the cursor: take it back to a slot that may go.
+        a->sute_sel = haisel_first(a);
+        hand_draw(a);
+        return -1;
+    }
+    return a->sute_sel;
+}

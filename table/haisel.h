@@ -1,0 +1,37 @@
+// The hand cursor of the player's discard choice: left and right move over
+// the slots that may be discarded, decide chooses. The cursor is the actor's
+// chosen slot (`sute_sel`), which the hand drawer shows raised.
+//
+// A slot may be discarded when it holds a tile that is not barred; in riichi
+// only the drawn tile's slot may. A barred tile is never chosen.
+#pragma once
+
+#include <cstdint>
+
+struct mjgamechr;
+
+// Button words of the cursor (the pad's left and right).
+constexpr uint32_t HAISEL_BTN_LEFT = 0x4;
+constexpr uint32_t HAISEL_BTN_RIGHT = 0x8;
+
+// The riichi declaration's cursor: only the slots whose discard keeps the
+// hand ready (the seat's `sute_ok` flags) may go. Set by haisel_open.
+extern int g_haisel_riichi;
+
+// Whether the slot may be discarded.
+bool haisel_ok(const mjgamechr* a, int slot);
+// The cursor's first slot: the drawn tile's when it may be discarded, else
+// the nearest one below it that may; -1 when none may.
+int haisel_first(const mjgamechr* a);
+// The next slot that may be discarded from `cur` in direction `dir` (-1 left,
+// +1 right), wrapping round the hand; `cur` when no other slot may.
+int haisel_move(const mjgamechr* a, int cur, int dir);
+
+// Opens the cursor on the actor's hand (the chosen slot := haisel_first);
+// with `riichi` set, for the riichi discard (the seat's ready flags are
+// filled first). False when no slot may be discarded.
+bool haisel_open(mjgamechr* a, int riichi = 0);
+// One frame of the cursor from this frame's input words: moves the chosen
+// slot and redraws the hand; the chosen slot once decide is pressed on a
+// slot that may be discarded, else -1.
+int haisel_ctrl(mjgamechr* a);

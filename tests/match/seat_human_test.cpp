@@ -1,0 +1,204 @@
+// The player's seat in a connected match: the discard handler waits for the
+// hand cursor and discards the chosen slot; computer-only matches and
+// "おまかせ" leave the choice to the computer.
+#include "match/seat_human.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "match/mjgamechr.h"
+#include "match/seat_act.h"
+#include "match/team_rec.h"
+#include "match_fixture.h"
+#include "platform/input_words.h"
+#include "table/haisel.h"
+#include "table/turn_cmd.h"
+
+namespace {
+
+struct HumanSeat : ConnectedMatch {
+    mjgamechr* a = nullptr;
+    void SetUp() override
+    {
+        match_connect(MJ_LAYOUT_TWO);
+        for (int i = 0; i < g_mjgamechr_cnt; ++i)
+            if (g_mjgamechr[i] && g_mjgamechr[i]->team && g_mjgamechr[i]->team->cpu_flag == 0)
+                a = g_mjgamechr[i];
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->seat, nullptr);
+        seat_act_reset();
+        serifu_line_reset();
+        // no speech lines this hand
+        for (int i = 0; i < g_mjgamechr_cnt; ++i)
+            g_mjgamechr[i]->team->rsv_254816[0] = g_mjgamechr[i]->team->rsv_254816[1] = 1;
+        g_mj.set.cpu_only = 0;
+        // far from complete, no kan, no riichi
+        const int kinds[14] = {1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 31, 32};
+        std::memset(a->seat->hai, 0, sizeof a->seat->hai);
+        for (int i = 0; i < 14; ++i)
+            a->seat->hai[i] = static_cast<uint8_t>(kinds[i] + 64 * (i % 3));
+        a->seat->tumo = 1;
+        a->seat->sute_hai = 0;
+        a->team->pks = 145;
+    }
+    void hand(std::initializer_list<int> kinds)
+    {
+        std::memset(a->seat->hai, 0, sizeof a->seat->hai);
+        int i = 0;
+        for (int k : kinds) {
+            a->seat->hai[i] = static_cast<uint8_t>(k + 64 * (i % 3));
+            ++i;
+        }
+    }
+    void TearDown() override
+    {
+        g_BtnTrigger = g_BtnRepeat = 0;
+        g_mj.set.cpu_only = 0;
+        ConnectedMatch::TearDown();
+    }
+    // One frame of the discard handler with these input words.
+    int32_t frame(bool first, uint32_t repeat = 0, uint32_t trigger = 0)
+    {
+        g_BtnRepeat = repeat;
+        g_BtnTrigger = trigger;
+        return sute_act(a, first ? 1 : 0);
+    }
+};
+
+TEST_F(HumanSeat, WhoDecides)
+{
+    EXPECT_TRUE(seat_is_human(a));
+    a->sw.auto_play = 1;
+    EXPECT_FALSE(seat_is_human(a)) << "おまかせ";
+    a->sw.auto_play = 0;
+    g_mj.set.cpu_only = 1;
+    EXPECT_FALSE(seat_is_human(a)) << "a computer-only match";
+    g_mj.set.cpu_only = 0;
+    for (int i = 0; i < g_mjgamechr_cnt; ++i)
+        if (g_mjgamechr[i] != a)
+            EXPECT_FALSE(seat_is_human(g_mjgamechr[i])) << "a computer team";
+    EXPECT_FALSE(seat_is_human(nullptr));
+}
+
+TEST_F(HumanSeat, TheDiscardWaitsForTheCursorAndDiscardsTheChosenSlot)
+{
+    EXPECT_EQ(frame(true), 0);
+    EXPECT_EQ(a->sute_sel, 13) << "the cursor starts on the drawn tile";
+    for (int n = 0; n < 30; ++n)
+        ASSERT_EQ(frame(false), 0) << "no answer without the player";
+    EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    const uint8_t chosen = a->seat->hai[11];
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
+    EXPECT_EQ(a->sute_sel, 11);
+    EXPECT_EQ(a->seat->sute_hai, chosen);
+    EXPECT_EQ(a->team->drawn_chosen, 0);
+}
+
+TEST_F(HumanSeat, TheDrawnTileChosenSetsItsWord)
+{
+    EXPECT_EQ(frame(true), 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
+    EXPECT_EQ(a->team->drawn_chosen, 1);
+    EXPECT_EQ(a->seat->sute_hai, a->seat->hai[13]);
+}
+
+TEST_F(HumanSeat, TheComputerChoosesWhenThePlayerDoesNot)
+{
+    const struct {
+        const char* what;
+        int cpu_only, auto_play;
+    } cases[] = {{"a computer-only match", 1, 0}, {"おまかせ", 0, 1}};
+    for (const auto& c : cases) {
+        g_mj.set.cpu_only = c.cpu_only;
+        a->sw.auto_play = c.auto_play;
+        a->seat->sute_hai = 0;
+        int32_t answer = frame(true);
+        for (int n = 0; n < 5 && answer == 0; ++n)
+            answer = frame(false);
+        EXPECT_EQ(answer, 1) << c.what;
+        EXPECT_NE(a->seat->sute_hai, 0) << c.what;
+    }
+}
+
+TEST_F(HumanSeat, WithNoSlotThatMayGoTheComputerChooses)
+{
+    // riichi with the drawn tile barred: the cursor cannot open
+    a->seat->riti = 1;
+    a->seat->ban_cnt = 1;
+    a->seat->ban_hai[0] = a->seat->hai[13];
+    int32_t answer = frame(true);
+    for (int n = 0; n < 5 && answer == 0; ++n)
+        answer = frame(false);
+    EXPECT_EQ(answer, 1);
+}
+
+// 234m 345m 456p 678s 55p: complete with the drawn tile; with a stray
+// honour drawn instead, ready on the pair tile.
+constexpr std::initializer_list<int> WON = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 23};
+constexpr std::initializer_list<int> READY = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 32};
+
+TEST_F(HumanSeat, TheCommandWindowOffersWhatTheHandMayDo)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    ASSERT_EQ(g_turn_cmd.open, 1);
+    EXPECT_EQ(g_turn_cmd.item[0], TURN_CMD_TSUMO);
+    EXPECT_EQ(g_turn_cmd.item[g_turn_cmd.cnt - 1], TURN_CMD_PASS);
+    for (int n = 0; n < 10; ++n)
+        ASSERT_EQ(frame(false), 0) << "the window waits for the player";
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 376);
+    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(a->sw.tsumo_said, 1);
+
+    // a hand far from anything opens no window: the cursor at once
+    hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 31, 32});
+    EXPECT_EQ(frame(true), 0);
+    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(a->sute_sel, 13);
+}
+
+TEST_F(HumanSeat, CancelAtTheCommandWindowGoesOnToTheDiscard)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    ASSERT_EQ(g_turn_cmd.open, 1);
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(a->sute_sel, 13);
+    EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
+    EXPECT_EQ(a->sute_sel, 12);
+}
+
+TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
+{
+    hand(READY);
+    a->seat->ten = 25000;
+    g_mj_client_sys->tumo_max = g_mj_client_sys->tumo_cnt + 40;  // tiles left in the wall
+    EXPECT_EQ(frame(true), 0);
+    ASSERT_EQ(g_turn_cmd.open, 1);
+    int riichi_row = -1;
+    for (int i = 0; i < g_turn_cmd.cnt; ++i)
+        if (g_turn_cmd.item[i] == TURN_CMD_RIICHI)
+            riichi_row = i;
+    ASSERT_GE(riichi_row, 0);
+    for (int i = 0; i < riichi_row; ++i)
+        EXPECT_EQ(frame(false, 0x2), 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    ASSERT_GE(a->sute_sel, 0);
+    // every slot the cursor reaches keeps the hand ready
+    for (int n = 0; n < 16; ++n) {
+        EXPECT_EQ(a->seat->sute_ok[a->sute_sel], 1) << a->sute_sel;
+        EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    }
+    const int slot = a->sute_sel;
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 167);
+    EXPECT_EQ(a->seat->riti_req, 1);
+    EXPECT_EQ(a->seat->sute_hai, a->seat->hai[slot]);
+    EXPECT_EQ(g_haisel_riichi, 0);
+}
+
+}  // namespace
