@@ -76,9 +76,11 @@ TEST_F(HumanSeat, WhoDecides)
     g_mj.set.cpu_only = 1;
     EXPECT_FALSE(seat_is_human(a)) << "a computer-only match";
     g_mj.set.cpu_only = 0;
-    for (int i = 0; i < g_mjgamechr_cnt; ++i)
-        if (g_mjgamechr[i] != a)
+    for (int i = 0; i < g_mjgamechr_cnt; ++i) {
+        if (g_mjgamechr[i] != a) {
             EXPECT_FALSE(seat_is_human(g_mjgamechr[i])) << "a computer team";
+        }
+    }
     EXPECT_FALSE(seat_is_human(nullptr));
 }
 
