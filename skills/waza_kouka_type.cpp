@@ -101,6 +101,20 @@ void sort3(seat_rec* s)
         hai_sort(s->hai);
 }
 
+// The line of a skill that changes the user's tiles: whether any changed.
+void tiles_changed_line(bool changed)
+{
+    clear();
+    cat(name());
+    if (changed) {
+        cat("の牌が変わった！CR");
+        bonus();
+    } else {
+        result(WAZA_LOG_NO_EFFECT);
+        cat("の牌が変わらなかった！");
+    }
+}
+
 // 65: recorded own tiles of numbers 1 to 8 move up one number.
 void tiles_up()
 {
@@ -127,15 +141,7 @@ void tiles_up()
             std::memcpy(own->hai_after, own->hai, 14);
         }
     }
-    clear();
-    cat(name());
-    if (moved) {
-        cat("の牌が変わった！CR");
-        bonus();
-    } else {
-        result(WAZA_LOG_NO_EFFECT);
-        cat("の牌が変わらなかった！");
-    }
+    tiles_changed_line(moved);
 }
 
 // 71: the drawn tile leaves play and the seat draws again.
@@ -158,15 +164,7 @@ void redraw()
             std::memcpy(own->hai_after, own->hai, 14);
         }
     }
-    clear();
-    cat(name());
-    if (done) {
-        cat("の牌が変わった！CR");
-        bonus();
-    } else {
-        result(WAZA_LOG_NO_EFFECT);
-        cat("の牌が変わらなかった！");
-    }
+    tiles_changed_line(done);
 }
 
 // 76: count random tiles of the other hand may not be discarded for turns.
