@@ -11,6 +11,8 @@
 #include "match/team_rec.h"
 #include "table/table_blk.h"
 
+#include "fake_textures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,20 +20,6 @@
 
 namespace {
 
-// Stands for every table texture so that elements show.
-tex_slot fake_tex;
-void fake_textures_on()
-{
-    for (tex_slot*& t : g_table_tex)
-        if (!t)
-            t = &fake_tex;
-}
-void fake_textures_off()
-{
-    for (tex_slot*& t : g_table_tex)
-        if (t == &fake_tex)
-            t = nullptr;
-}
 
 class HudTest : public ::testing::Test {
 protected:

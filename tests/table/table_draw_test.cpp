@@ -14,6 +14,8 @@
 #include "table/table_lay.h"
 #include "tools/lib/para2_writer.h"
 
+#include "fake_textures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,20 +23,6 @@
 
 namespace {
 
-// Stands for every table texture so that elements show.
-tex_slot fake_tex;
-void fake_textures_on()
-{
-    for (tex_slot*& t : g_table_tex)
-        if (!t)
-            t = &fake_tex;
-}
-void fake_textures_off()
-{
-    for (tex_slot*& t : g_table_tex)
-        if (t == &fake_tex)
-            t = nullptr;
-}
 
 int rend_live()
 {
