@@ -163,8 +163,6 @@ TAV_WEAK void faq_exit() { plain_free(); }
 TAV_WEAK void st_init() { plain_show(MENU_ST); }
 TAV_WEAK void st_main() {}
 TAV_WEAK void st_exit() { plain_free(); }
-TAV_WEAK void evt_list_init() { menu_mode = MENU_EVT_STEP_B; }
-TAV_WEAK void evt_list_main() {}
 
 TAV_WEAK int waz_built;
 TAV_WEAK int camp_state;

@@ -49,8 +49,6 @@ void faq_exit();
 void st_init();
 void st_main();
 void st_exit();
-void evt_list_init();
-void evt_list_main();
 
 // Words of the screens that the shell sets on entering their modes.
 extern int waz_built;         // the camp is built

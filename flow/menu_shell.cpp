@@ -24,6 +24,7 @@
 #include "app/waku.h"
 #include "flow/chr_prog.h"
 #include "flow/content.h"
+#include "flow/evt_run.h"
 #include "flow/keka.h"
 #include "flow/menu_modes.h"
 #include "flow/roster.h"
@@ -178,7 +179,7 @@ const menu_mode_ent menu_mode_tbl[] = {
     {MENU_PARTY, "party", party_init, party_main, party_exit},
     {MENU_EVT_LIST, nullptr, nullptr, nullptr, nullptr},
     {MENU_EVT_STEP_A, nullptr, nullptr, evt_list_init, nullptr},
-    {MENU_EVT_STEP_B, nullptr, nullptr, evt_list_main, nullptr},
+    {MENU_EVT_STEP_B, nullptr, nullptr, [] { evt_list_main(); }, nullptr},
     {MENU_ROOT, "root", root_init, root_main, root_exit},
     {MENU_WARS, "wars", wars_init, wars_main, wars_exit},
     {MENU_FAQ, "faq", faq_init, faq_main, faq_exit},
