@@ -51,3 +51,16 @@ const char* CDeviceObject::GetErrorText(HRESULT result)
 IDirect3DDevice9* CDeviceObject::GetDevice() { return manager ? manager->GetDevicePtr() : nullptr; }
 
 HWND CDeviceObject::GetFocusWindow() { return manager ? manager->GetFocusWindow() : nullptr; }
+
+HRESULT CDeviceObject::CreateDynamicVertexBuffer(uint32_t bytes, DWORD fvf, IDirect3DVertexBuffer9** out)
+{
+    *out = nullptr;
+    IDirect3DDevice9* device = GetDevice();
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    const HRESULT hr =
+        device->CreateVertexBuffer(bytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, fvf, D3DPOOL_DEFAULT, out, nullptr);
+    if (hr != D3D_OK)
+        *out = nullptr;
+    return hr;
+}

@@ -20,6 +20,10 @@ public:
     virtual const char* GetErrorText(HRESULT result);
     virtual IDirect3DDevice9* GetDevice();
     virtual HWND GetFocusWindow();
+    // A dynamic, write-only vertex buffer in the default pool, as the
+    // primitives stream their vertices; *out is null when there is no device
+    // or it refuses, and the answer says why.
+    HRESULT CreateDynamicVertexBuffer(uint32_t bytes, DWORD fvf, IDirect3DVertexBuffer9** out);
 
     CBaseMgr* manager;
 };

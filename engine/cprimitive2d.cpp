@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD kUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
 constexpr uint32_t kSizes[5] = {20, 28, 36, 44, 52};
 constexpr uint32_t kFvfs[5] = {0x44, 0x144, 0x244, 0x344, 0x444};
 constexpr float kInverseDepth = 1.5259022e-5f;  // 1 / 65535 as a float
@@ -96,12 +95,8 @@ void CPrimitive2DBase::OnResetDevice()
 {
     if (!vertexStore)
         return;
-    IDirect3DDevice9* device = GetDevice();
-    const HRESULT hr = device ? device->CreateVertexBuffer(bufferBytes, kUsage, fvf, D3DPOOL_DEFAULT, &vertexBuffer,
-                                                           nullptr)
-                              : D3DERR_INVALIDCALL;
+    const HRESULT hr = CreateDynamicVertexBuffer(bufferBytes, fvf, &vertexBuffer);
     if (hr != D3D_OK) {
-        vertexBuffer = nullptr;
         HtmlLogRed("頂点バッファのリストアに失敗 [ %s ]", GetErrorText(hr));
         HtmlLogBreak();
         return;
@@ -143,12 +138,9 @@ void CPrimitive2DBase::SetVertexProcessing()
 
 bool CPrimitive2DBase::CreateBuffer(uint32_t bytes)
 {
-    IDirect3DDevice9* device = GetDevice();
-    const HRESULT hr = device ? device->CreateVertexBuffer(bytes, kUsage, fvf, D3DPOOL_DEFAULT, &vertexBuffer, nullptr)
-                              : D3DERR_INVALIDCALL;
+    const HRESULT hr = CreateDynamicVertexBuffer(bytes, fvf, &vertexBuffer);
     if (hr == D3D_OK)
         return true;
-    vertexBuffer = nullptr;
     HtmlLogRed("頂点バッファの生成に失敗 [ %s ]", GetErrorText(hr));
     HtmlLogBreak();
     return false;
@@ -438,12 +430,8 @@ bool CPrimitive2D::Resize(uint32_t count)
     vertexCapacity = count;
     bufferBytes = count * size;
     storedVertices = storeUsed = 0;
-    IDirect3DDevice9* device = GetDevice();
-    const HRESULT hr = device ? device->CreateVertexBuffer(bufferBytes, kUsage, fvf, D3DPOOL_DEFAULT, &vertexBuffer,
-                                                           nullptr)
-                              : D3DERR_INVALIDCALL;
+    const HRESULT hr = CreateDynamicVertexBuffer(bufferBytes, fvf, &vertexBuffer);
     if (hr != D3D_OK) {
-        vertexBuffer = nullptr;
         HtmlLogBlue("CPrimitive2D::Resize");
         HtmlLogPrint(" : ");
         HtmlLogRed("頂点バッファの生成に失敗 [ %s ]", GetErrorText(hr));

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr DWORD kUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
 constexpr uint32_t kSizes[5] = {16, 24, 32, 40, 48};
 constexpr uint32_t kFvfs[5] = {0x42, 0x142, 0x242, 0x342, 0x442};
 
@@ -43,12 +42,8 @@ void CPrimitive3DBase::OnResetDevice()
 {
     if (!vertexStore)
         return;
-    IDirect3DDevice9* device = GetDevice();
-    const HRESULT hr = device ? device->CreateVertexBuffer(bufferBytes, kUsage, fvf, D3DPOOL_DEFAULT, &vertexBuffer,
-                                                           nullptr)
-                              : D3DERR_INVALIDCALL;
+    const HRESULT hr = CreateDynamicVertexBuffer(bufferBytes, fvf, &vertexBuffer);
     if (hr != D3D_OK) {
-        vertexBuffer = nullptr;
         HtmlLogRed("頂点バッファのリストアに失敗 [ %s ]", GetErrorText(hr));
         HtmlLogBreak();
         return;
@@ -62,12 +57,11 @@ bool CPrimitive3DBase::CreateStore(const char* title, uint32_t count, uint32_t t
     HtmlLogPrint("描画用頂点バッファ生成 : ");
     const uint32_t size = kSizes[type];
     fvf = kFvfs[type];
-    IDirect3DDevice9* device = GetDevice();
     HRESULT hr = D3DERR_INVALIDCALL;
-    if (device && count > 0 && static_cast<uint64_t>(count) * size <= 0x10000000u)
-        hr = device->CreateVertexBuffer(count * size, kUsage, fvf, D3DPOOL_DEFAULT, &vertexBuffer, nullptr);
+    vertexBuffer = nullptr;
+    if (count > 0 && static_cast<uint64_t>(count) * size <= 0x10000000u)
+        hr = CreateDynamicVertexBuffer(count * size, fvf, &vertexBuffer);
     if (hr != D3D_OK) {
-        vertexBuffer = nullptr;
         HtmlLogRed("頂点バッファの生成に失敗 [ %s ]", GetErrorText(hr));
         HtmlLogBreak();
         return false;
