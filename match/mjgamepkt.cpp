@@ -13,6 +13,7 @@
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "match/pkt_block.h"
+#include "match/rec_watch.h"
 #include "match/ser_lookup.h"
 #include "platform/log.h"
 #include "skills/skill_links.h"
@@ -40,7 +41,16 @@ int sys_seats(const ru3_sys* t)
 void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
 {
     if (chr && chr->team && src)
-        std::memcpy(chr->team, src, sizeof(mjbtlteam));
+        rec_watch_copy(chr->team, src, sizeof(mjbtlteam));
+}
+
+// The referee's and the seats' team records are watched for writes to
+// their member blocks, so that the copies between them move only what
+// changed (match/rec_watch.h).
+void team_watch(mjbtlteam* team)
+{
+    if (team && !rec_watch_has(team))
+        rec_watch_add(team, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act));
 }
 
 // The team copies carried after a table image, matched to the actors by
@@ -161,6 +171,7 @@ void mjgamechr_free_all()
     for (int a = 0; a < actor_count(); ++a) {
         if (!g_mjgamechr[a])
             continue;
+        rec_watch_remove(g_mjgamechr[a]->team);
         mem_tag_free(g_mjgamechr[a]->team);
         mem_tag_free(g_mjgamechr[a]);
         g_mjgamechr[a] = nullptr;
@@ -274,7 +285,7 @@ void team_into_ser(const mjbtlteam* team, int32_t pks)
     if (!team)
         return;
     if (mjbtlteam* dst = ser_team_by_slot_id(team->slot_id)) {
-        std::memcpy(dst, team, sizeof *dst);
+        rec_watch_copy(dst, team, sizeof *dst);
         dst->pks = pks;
     }
 }
@@ -294,8 +305,11 @@ void ser_to_chr_sync()
     const int teams = sys_seats(t) < TEAM_MAX ? sys_seats(t) : TEAM_MAX;
     for (int k = 0; k < teams; ++k)
         for (int a = 0; a < actor_count(); ++a)
-            if (g_mjgamechr[a]->team && g_mjgamechr[a]->team->slot_id == g->team[k].slot_id)
+            if (g_mjgamechr[a]->team && g_mjgamechr[a]->team->slot_id == g->team[k].slot_id) {
+                team_watch(&g->team[k]);
+                team_watch(g_mjgamechr[a]->team);
                 team_copy_into(g_mjgamechr[a], &g->team[k]);
+            }
 }
 
 void chr_to_ser_sync()
@@ -307,6 +321,9 @@ void chr_to_ser_sync()
     std::memcpy(&g->sys, t, sizeof *t);
     for (int a = 0; a < actor_count(); ++a)
         if (const mjbtlteam* team = g_mjgamechr[a]->team)
-            if (mjbtlteam* dst = ser_team_by_slot_id(team->slot_id))
-                std::memcpy(dst, team, sizeof *dst);
+            if (mjbtlteam* dst = ser_team_by_slot_id(team->slot_id)) {
+                team_watch(dst);
+                team_watch(g_mjgamechr[a]->team);
+                rec_watch_copy(dst, team, sizeof *dst);
+            }
 }

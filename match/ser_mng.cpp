@@ -7,6 +7,7 @@
 #include "app/boot_services.h"
 #include "app/mem_tag.h"
 #include "match/pkt_block.h"
+#include "match/rec_watch.h"
 #include "match/ser_pkt.h"
 #include "match/ten_ledger.h"
 #include "platform/log.h"
@@ -136,6 +137,8 @@ void ser_mng_free()
     ser_mng* m = g_ser_mng;
     if (!m)
         return;
+    for (const mjbtlteam& team : m->rec.team)
+        rec_watch_remove(&team);
     mem_tag_free(m->out_buf);
     for (tpkt_hold* arr : {m->in_hold, m->out_hold}) {
         if (!arr)

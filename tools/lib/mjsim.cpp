@@ -17,6 +17,7 @@
 #include "flow/rand_deck_b.h"
 #include "match/mj_main.h"
 #include "match/mjgamepkt.h"
+#include "match/rec_watch.h"
 #include "match/ser_main.h"
 #include "match/ser_mng.h"
 #include "platform/seed.h"
@@ -229,6 +230,9 @@ mjsim_match mjsim_play(const mjsim_opts& o, int seats, uint32_t seed, const mjsi
     seed_set(seed);
     rand_reset();
     g_rand_deck_b = {};
+    // With the checks, every shortened team copy is compared with a whole copy.
+    rec_watch_verify(o.check);
+    const int64_t mismatches = rec_watch_mismatches();
     mj_main_init();
     observer obs(o, m, dump);
     bool captured = false;
@@ -250,7 +254,13 @@ mjsim_match mjsim_play(const mjsim_opts& o, int seats, uint32_t seed, const mjsi
         if (hooks && hooks->each_frame)
             hooks->each_frame(m.frames);
         if (o.check) {
-            if (std::string f = obs.check(*g_ser_game); !f.empty()) {
+            std::string f = obs.check(*g_ser_game);
+            if (f.empty() && rec_watch_mismatches() != mismatches) {
+                f = "team copies: ";
+                f += std::to_string(rec_watch_mismatches() - mismatches);
+                f += " shortened copies differed from whole copies";
+            }
+            if (!f.empty()) {
                 m.ok = false;
                 m.error = f;
                 m.dump = dump;

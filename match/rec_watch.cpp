@@ -1,0 +1,287 @@
+// Write watch over the team records (see rec_watch.h).
+#include "match/rec_watch.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int WATCH_MAX = 16;
+constexpr int WATCH_PAGES_MAX = 64;  // one bit each in `written`
+
+struct watched {
+    bool used;
+    uint8_t* base;
+    size_t size;
+    uint8_t* page_lo;   // the first page wholly inside the rarely changed bytes
+    int pages;          // pages watched from page_lo (at most 64)
+    uint64_t written;   // pages written (and so open) since the record was watched
+    int partner;        // the record this one was made equal to, or -1
+};
+
+watched g_watch[WATCH_MAX];
+bool g_enabled = true;
+bool g_verify = false;
+int64_t g_mismatches = 0;
+rec_watch_stats g_stats;
+
+bool g_handler_on = false;
+struct sigaction g_prev_action;
+
+size_t page_size()
+{
+    static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// Catches the first write into a watched page; every other fault goes to
+// the handler that was there before (the fault repeats under it).
+void on_fault(int sig, siginfo_t* info, void* ctx)
+{
+    (void)sig;
+    (void)ctx;
+    const auto* addr = static_cast<const uint8_t*>(info->si_addr);
+    const size_t pg = page_size();
+    for (watched& w : g_watch) {
+        if (!w.used || addr < w.page_lo || addr >= w.page_lo + static_cast<size_t>(w.pages) * pg)
+            continue;
+        const auto page = static_cast<int>(static_cast<size_t>(addr - w.page_lo) / pg);
+        if (w.written & (uint64_t{1} << page))
+            break;  // an open page does not fault: not ours
+        w.written |= uint64_t{1} << page;
+        ++g_stats.faults;
+        if (mprotect(w.page_lo + static_cast<size_t>(page) * pg, pg, PROT_READ | PROT_WRITE) == 0)
+            return;
+        break;
+    }
+    sigaction(SIGSEGV, &g_prev_action, nullptr);
+    g_handler_on = false;
+}
+
+bool handler_install()
+{
+    if (g_handler_on)
+        return true;
+    struct sigaction act;
+    std::memset(&act, 0, sizeof act);
+    act.sa_sigaction = on_fault;
+    act.sa_flags = SA_SIGINFO;
+    sigemptyset(&act.sa_mask);
+    if (sigaction(SIGSEGV, &act, &g_prev_action) != 0)
+        return false;
+    g_handler_on = true;
+    return true;
+}
+
+int find(const void* rec)
+{
+    for (int i = 0; i < WATCH_MAX; ++i)
+        if (g_watch[i].used && g_watch[i].base == rec)
+            return i;
+    return -1;
+}
+
+uint64_t all_pages(const watched& w)
+{
+    return w.pages >= 64 ? ~uint64_t{0} : (uint64_t{1} << w.pages) - 1;
+}
+
+void protect_runs(watched& w, uint64_t mask, int prot)
+{
+    const size_t pg = page_size();
+    int p = 0;
+    while (p < w.pages) {
+        if (!(mask & (uint64_t{1} << p))) {
+            ++p;
+            continue;
+        }
+        int q = p;
+        while (q < w.pages && (mask & (uint64_t{1} << q)))
+            ++q;
+        mprotect(w.page_lo + static_cast<size_t>(p) * pg, static_cast<size_t>(q - p) * pg, prot);
+        p = q;
+    }
+}
+
+// Opens every page: the record is about to be written whole.
+void open_all(watched& w)
+{
+    const uint64_t closed = all_pages(w) & ~w.written;
+    protect_runs(w, closed, PROT_READ | PROT_WRITE);
+    w.written = all_pages(w);
+}
+
+void unlink(int i)
+{
+    const int p = g_watch[i].partner;
+    if (p >= 0 && g_watch[p].partner == i)
+        g_watch[p].partner = -1;
+    g_watch[i].partner = -1;
+}
+
+// dst := src over the whole record. A clean watched page of the source that
+// is clean in its partner destination too is equal already and skipped
+// (`partners`). A clean watched page of the destination is compared first
+// and written only when it differs, so that a write there is caught like
+// any other. Everything else is copied.
+void copy_into(const uint8_t* src, const watched* ws, const watched& d, bool partners)
+{
+    const size_t pg = page_size();
+    const size_t size = d.size;
+    size_t off = 0;
+    size_t run = 0;
+    bool in_run = false;
+    auto flush = [&](size_t to) {
+        if (in_run)
+            std::memcpy(d.base + run, src + run, to - run);
+        in_run = false;
+    };
+    while (off < size) {
+        size_t end = size;
+        bool clean[2] = {false, false};
+        const watched* both[2] = {ws, &d};
+        for (int k = 0; k < 2; ++k) {
+            const watched* w = both[k];
+            if (!w)
+                continue;
+            const size_t lo = static_cast<size_t>(w->page_lo - w->base);
+            const size_t hi = lo + static_cast<size_t>(w->pages) * pg;
+            if (off < lo) {
+                end = std::min(end, lo);
+            } else if (off < hi) {
+                const size_t p = (off - lo) / pg;
+                end = std::min(end, lo + (p + 1) * pg);
+                clean[k] = !(w->written & (uint64_t{1} << p));
+            }
+        }
+        if (partners && clean[0] && clean[1]) {
+            flush(off);
+        } else if (clean[1]) {
+            flush(off);
+            if (std::memcmp(d.base + off, src + off, end - off) != 0)
+                std::memcpy(d.base + off, src + off, end - off);
+        } else if (!in_run) {
+            run = off;
+            in_run = true;
+        }
+        off = end;
+    }
+    flush(size);
+}
+
+}  // namespace
+
+void rec_watch_enable(bool on)
+{
+    if (!on)
+        rec_watch_clear();
+    g_enabled = on;
+}
+
+bool rec_watch_enabled() { return g_enabled; }
+
+bool rec_watch_add(void* rec, size_t size, size_t cold_lo, size_t cold_hi)
+{
+    if (!g_enabled || !rec || cold_lo >= cold_hi || cold_hi > size)
+        return false;
+    if (find(rec) >= 0)
+        return true;
+    int slot = -1;
+    for (int i = 0; i < WATCH_MAX && slot < 0; ++i)
+        if (!g_watch[i].used)
+            slot = i;
+    if (slot < 0 || !handler_install())
+        return false;
+    const size_t pg = page_size();
+    auto* base = static_cast<uint8_t*>(rec);
+    const auto lo = reinterpret_cast<uintptr_t>(base + cold_lo);
+    const auto hi = reinterpret_cast<uintptr_t>(base + cold_hi);
+    const uintptr_t first = (lo + pg - 1) / pg * pg;
+    const uintptr_t last = hi / pg * pg;
+    if (last <= first)
+        return false;
+    const int pages = static_cast<int>(std::min<uintptr_t>((last - first) / pg, WATCH_PAGES_MAX));
+    auto* page_lo = reinterpret_cast<uint8_t*>(first);
+    if (mprotect(page_lo, static_cast<size_t>(pages) * pg, PROT_READ) != 0)
+        return false;
+    g_watch[slot] = watched{true, base, size, page_lo, pages, 0, -1};
+    return true;
+}
+
+void rec_watch_remove(const void* rec)
+{
+    const int i = find(rec);
+    if (i < 0)
+        return;
+    open_all(g_watch[i]);
+    unlink(i);
+    g_watch[i] = watched{};
+}
+
+void rec_watch_clear()
+{
+    for (watched& w : g_watch)
+        if (w.used)
+            rec_watch_remove(w.base);
+}
+
+bool rec_watch_has(const void* rec) { return find(rec) >= 0; }
+
+int rec_watch_count()
+{
+    int n = 0;
+    for (const watched& w : g_watch)
+        n += w.used ? 1 : 0;
+    return n;
+}
+
+void rec_watch_copy(void* dst, const void* src, size_t size)
+{
+    if (dst == src)
+        return;
+    const int d = find(dst);
+    if (d < 0 || g_watch[d].size != size) {
+        if (d >= 0)
+            rec_watch_remove(dst);
+        std::memcpy(dst, src, size);
+        return;
+    }
+    watched& wd = g_watch[d];
+    int s = find(src);
+    if (s >= 0 && g_watch[s].size != size)
+        s = -1;
+    watched* ws = s >= 0 ? &g_watch[s] : nullptr;
+    const bool partners = ws && ws->partner == d && wd.partner == s;
+    copy_into(static_cast<const uint8_t*>(src), ws, wd, partners);
+    if (partners)
+        ++g_stats.short_copies;
+    else
+        ++g_stats.whole_copies;
+    if (ws && !partners) {
+        // equal now: a pair from here on (a page written on either side
+        // since is marked, so clean pages of both stay equal)
+        unlink(s);
+        unlink(d);
+        ws->partner = d;
+        wd.partner = s;
+    }
+    if (g_verify && std::memcmp(dst, src, size) != 0) {
+        ++g_mismatches;
+        open_all(wd);
+        std::memcpy(dst, src, size);
+    }
+}
+
+void rec_watch_verify(bool on) { g_verify = on; }
+int64_t rec_watch_mismatches() { return g_mismatches; }
+
+rec_watch_stats rec_watch_stats_get() { return g_stats; }
+void rec_watch_stats_reset()
+{
+    g_stats = rec_watch_stats{};
+    g_mismatches = 0;
+}

@@ -1,0 +1,65 @@
+// Write watch over the team records that the referee and the seats copy
+// between them at every request and answer.
+//
+// A team record is 264 KB, almost all of it the member block, which changes
+// only when a skill or a charge touches a member. The watch keeps the
+// memory pages that lie wholly inside a watched record's member block
+// read-only; the first write into such a page (from any code: a field
+// store, a memcpy, a rollback) is caught, the page is marked written and
+// stays open from then on (a page written once is likely written again,
+// and opening it costs a system call). A copy between two records that were
+// made equal by an earlier copy ("partners") moves everything except the
+// pages that are still closed on both sides, which are equal. A closed page
+// of the destination is compared before it is written, so that it is
+// opened (and marked) only when it really changes. The destination ends
+// byte for byte as a whole copy leaves it.
+//
+// Without the page protection (or with the watch off) every copy is a
+// plain memcpy. A watched record must not be filled by a system call (a
+// read into a closed page fails instead of faulting); nothing reads files
+// into team records of a running match.
+//
+// Owns the table of watched records and the fault handler, which is
+// installed at the first watched record and hands every fault outside the
+// watched pages to the handler that was there before.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Turns the watch on (the default) or off. Off unwatches every record;
+// copies are then whole copies.
+void rec_watch_enable(bool on);
+bool rec_watch_enabled();
+
+// Watches a record of `size` bytes whose bytes [cold_lo, cold_hi) change
+// rarely. False (and nothing watched) when the watch is off, the table is
+// full or the pages cannot be protected. Watching a watched record again
+// does nothing.
+bool rec_watch_add(void* rec, size_t size, size_t cold_lo, size_t cold_hi);
+// Opens the record's pages and forgets it (before it is freed). An address
+// that is not watched is ignored.
+void rec_watch_remove(const void* rec);
+// Removes every watched record.
+void rec_watch_clear();
+bool rec_watch_has(const void* rec);
+int rec_watch_count();
+
+// dst := src (size bytes), copying only what may differ when both are
+// watched partners; afterwards two watched records are partners.
+void rec_watch_copy(void* dst, const void* src, size_t size);
+
+// Checking: after every shortened copy the whole records are compared;
+// a difference is counted (and the destination mended with a whole copy).
+void rec_watch_verify(bool on);
+int64_t rec_watch_mismatches();
+
+// Counters for tests and the benchmark: copies between partners, other
+// copies into a watched record, pages caught written.
+struct rec_watch_stats {
+    int64_t short_copies = 0;
+    int64_t whole_copies = 0;
+    int64_t faults = 0;
+};
+rec_watch_stats rec_watch_stats_get();
+void rec_watch_stats_reset();

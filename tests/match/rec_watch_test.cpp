@@ -1,0 +1,237 @@
+// The write watch over the team records: after any mix of writes (field
+// stores, whole copies, writes on either side, a new partner, a source
+// outside the watch) a copy leaves the destination equal to the source;
+// the check catches a write the watch could not see; and seeded matches,
+// with and without skills, give the same records with the watch as
+// without it.
+#include "match/rec_watch.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "flow/para2.h"
+#include "match/mj_main.h"
+#include "match/mjgamechr.h"
+#include "match/ser_mng.h"
+#include "tools/lib/demo_skills.h"
+#include "tools/lib/mjsim.h"
+#include "zlib.h"
+
+namespace {
+
+// Records laid over whole pages at different offsets, so that their page
+// grids do not line up.
+struct page_buf {
+    explicit page_buf(size_t pages)
+        : size(pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)))
+    {
+        mem = static_cast<uint8_t*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    }
+    ~page_buf() { munmap(mem, size); }
+    page_buf(const page_buf&) = delete;
+    page_buf& operator=(const page_buf&) = delete;
+    size_t size;
+    uint8_t* mem;
+};
+
+const size_t PG = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+const size_t REC = 6 * PG + 300;
+const size_t COLD_LO = 500;
+const size_t COLD_HI = REC - 500;
+
+struct RecWatch : ::testing::Test {
+    page_buf pa{8}, pb{8}, pc{8};
+    uint8_t* a = pa.mem + 64;
+    uint8_t* b = pb.mem + 2000;
+    uint8_t* c = pc.mem + 3000;
+
+    void SetUp() override
+    {
+        rec_watch_enable(true);
+        rec_watch_verify(true);
+        rec_watch_stats_reset();
+        // equal records, as the seats' copies start out equal to the
+        // referee's: the first copy of a pair then opens no page
+        for (size_t i = 0; i < REC; ++i)
+            a[i] = b[i] = c[i] = static_cast<uint8_t>(i * 7);
+        for (uint8_t* r : {a, b, c})
+            ASSERT_TRUE(rec_watch_add(r, REC, COLD_LO, COLD_HI));
+    }
+    void TearDown() override
+    {
+        rec_watch_clear();
+        rec_watch_verify(false);
+        EXPECT_EQ(rec_watch_mismatches(), 0);
+    }
+};
+
+TEST_F(RecWatch, EveryWriteReachesTheDestinationOfTheNextCopy)
+{
+    struct write_case {
+        const char* what;
+        std::function<void(uint8_t* src, uint8_t* dst)> write;
+        bool backwards;  // copy dst -> src this time
+    };
+    const write_case cases[] = {
+        {"a field in a watched page of the source", [](uint8_t* s, uint8_t*) { s[3 * PG] ^= 0x5A; }, false},
+        {"a field in a watched page of the destination", [](uint8_t*, uint8_t* d) { d[2 * PG + 9] ^= 1; }, false},
+        {"the same page on both sides", [](uint8_t* s, uint8_t* d) { s[4 * PG] = 1; d[4 * PG] = 2; }, false},
+        {"a byte outside the watched bytes", [](uint8_t* s, uint8_t*) { s[10] ^= 0xFF; }, false},
+        // a starts 64 bytes into its page, b 2,000: near each end of the
+        // watched bytes, a's open edge lies under a closed page of b
+        {"the source's edges under closed pages of the other",
+         [](uint8_t* s, uint8_t*) { s[PG - 2000 + 100] ^= 3; s[5 * PG] ^= 3; }, false},
+        {"the whole source", [](uint8_t* s, uint8_t*) { std::memset(s, 0x42, REC); }, false},
+        {"nothing", [](uint8_t*, uint8_t*) {}, false},
+        {"a write on the destination, copied back", [](uint8_t*, uint8_t* d) { d[5 * PG + 1] ^= 0x11; }, true},
+        {"a word that spans a page end", [](uint8_t* s, uint8_t*) {
+             const size_t at = (3 * PG) - static_cast<size_t>(reinterpret_cast<uintptr_t>(s) % PG) - 2;
+             std::memset(s + at, 0x77, 4);
+         }, false},
+    };
+    rec_watch_copy(b, a, REC);  // a pair from here on
+    ASSERT_EQ(rec_watch_stats_get().faults, 0);
+    for (const write_case& wc : cases) {
+        SCOPED_TRACE(wc.what);
+        wc.write(a, b);
+        if (wc.backwards) {
+            rec_watch_copy(a, b, REC);
+        } else {
+            rec_watch_copy(b, a, REC);
+        }
+        EXPECT_EQ(std::memcmp(a, b, REC), 0);
+    }
+    const rec_watch_stats st = rec_watch_stats_get();
+    EXPECT_EQ(st.whole_copies, 1);
+    EXPECT_EQ(st.short_copies, static_cast<int64_t>(std::size(cases)));
+    EXPECT_GT(st.faults, 0);
+    EXPECT_LT(st.faults, 12) << "a page is opened once, and only where it changed";
+}
+
+TEST_F(RecWatch, ANewPartnerOrAnOutsideSourceLeavesEveryCopyWhole)
+{
+    rec_watch_copy(b, a, REC);
+    rec_watch_copy(b, c, REC);  // b leaves a for c
+    a[3 * PG] ^= 1;             // a page of a, unseen by the pair b-c
+    rec_watch_copy(b, a, REC);
+    EXPECT_EQ(std::memcmp(a, b, REC), 0);
+    EXPECT_EQ(rec_watch_stats_get().short_copies, 0);
+
+    // a source outside the watch: closed pages of b are compared, and a
+    // changed one is opened and marked, so the pair a-b stays sound
+    std::vector<uint8_t> outside(a, a + REC);
+    outside[2 * PG] ^= 0x80;
+    rec_watch_copy(b, outside.data(), REC);
+    EXPECT_EQ(std::memcmp(outside.data(), b, REC), 0);
+    rec_watch_copy(a, b, REC);
+    EXPECT_EQ(std::memcmp(a, b, REC), 0);
+}
+
+TEST_F(RecWatch, TheCheckCatchesAWriteTheWatchCouldNotSee)
+{
+    rec_watch_copy(b, a, REC);
+    // open a page behind the watch's back and write there
+    uint8_t* page = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(a) + 3 * PG) / PG * PG);
+    ASSERT_EQ(mprotect(page, PG, PROT_READ | PROT_WRITE), 0);
+    page[5] ^= 0xFF;
+    rec_watch_copy(b, a, REC);
+    EXPECT_EQ(rec_watch_mismatches(), 1);
+    EXPECT_EQ(std::memcmp(a, b, REC), 0) << "a difference is mended with a whole copy";
+    rec_watch_stats_reset();
+}
+
+TEST_F(RecWatch, RemovedOrOffTheRecordsAreOpenAndCopiesArePlain)
+{
+    rec_watch_copy(b, a, REC);
+    rec_watch_remove(a);
+    EXPECT_FALSE(rec_watch_has(a));
+    const int64_t faults = rec_watch_stats_get().faults;
+    std::memset(a, 1, REC);  // no page of a is closed any more
+    EXPECT_EQ(rec_watch_stats_get().faults, faults);
+    rec_watch_copy(b, a, REC);
+    EXPECT_EQ(std::memcmp(a, b, REC), 0);
+
+    rec_watch_enable(false);
+    EXPECT_FALSE(rec_watch_has(b));
+    EXPECT_FALSE(rec_watch_add(c, REC, COLD_LO, COLD_HI));
+    std::memset(b, 2, REC);
+    std::memset(c, 3, REC);
+    rec_watch_copy(b, c, REC);
+    EXPECT_EQ(std::memcmp(b, c, REC), 0);
+    rec_watch_enable(true);
+}
+
+uint32_t crc_of(const void* p, size_t n)
+{
+    return static_cast<uint32_t>(crc32(0, static_cast<const Bytef*>(p), static_cast<uInt>(n)));
+}
+
+// At every hand start: the referee's game record and every seat's copy of
+// its team, then the record at the end.
+std::vector<uint32_t> match_crcs(int seats, uint32_t seed, bool skills)
+{
+    mjsim_opts o;
+    o.skills = skills;
+    std::string error;
+    EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
+    for (mjbtlteam& t : g_mj_team)
+        t.points = 1500;  // short matches
+    std::vector<uint32_t> crcs;
+    int32_t last = -1;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t) {
+        if (g_ser_game->mst == MST_HAND_START && last != MST_HAND_START) {
+            crcs.push_back(crc_of(g_ser_game, sizeof(ser_game)));
+            for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a)
+                if (g_mjgamechr[a] && g_mjgamechr[a]->team)
+                    crcs.push_back(crc_of(g_mjgamechr[a]->team, sizeof(mjbtlteam)));
+        }
+        last = g_ser_game->mst;
+    };
+    const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
+    EXPECT_TRUE(m.ok) << m.error;
+    crcs.push_back(m.crc_game);
+    return crcs;
+}
+
+struct WatchedMatch : ::testing::Test {
+    void TearDown() override { rec_watch_enable(true); }
+    static void same_with_and_without(int seats, uint32_t seed, bool skills)
+    {
+        rec_watch_enable(false);
+        const std::vector<uint32_t> whole = match_crcs(seats, seed, skills);
+        rec_watch_enable(true);
+        rec_watch_stats_reset();
+        const std::vector<uint32_t> watched = match_crcs(seats, seed, skills);  // the check compares too
+        EXPECT_GE(whole.size(), 3u);
+        EXPECT_EQ(watched, whole);
+        EXPECT_EQ(rec_watch_mismatches(), 0);
+        EXPECT_GT(rec_watch_stats_get().short_copies, 100);
+        EXPECT_EQ(rec_watch_count(), 0) << "the match's exit leaves nothing watched";
+    }
+};
+
+TEST_F(WatchedMatch, SeededMatchesAreTheSameWithTheWatchAsWithWholeCopies)
+{
+    for (int seats : {2, 4}) {
+        SCOPED_TRACE(seats);
+        same_with_and_without(seats, 21, false);
+    }
+}
+
+TEST_F(WatchedMatch, ATwoSeatMatchWithSkillsIsTheSameWithTheWatch)
+{
+    const bytes_t image = demo_para2_image();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    same_with_and_without(2, 5, true);
+}
+
+}  // namespace
