@@ -31,7 +31,7 @@ tpkt_hold* holders_alloc(const char* what)
 }
 
 // Queues a copy of the packet in the given arrays; false when dropped.
-bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t cap, const void* pkt,
+bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, int32_t cap, const void* pkt,
                uint32_t size, const char* tag)
 {
     if (!hold || cnt >= cap) {
@@ -64,6 +64,8 @@ bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t cap, con
     if (slot == cnt)
         ++cnt;
     h->used = 1;
+    if (h - hold >= top)
+        top = static_cast<int32_t>(h - hold) + 1;
     h->size = size;
     h->pkt = copy;
     h->state = 0;
@@ -166,7 +168,7 @@ bool tpkt_add(const void* pkt, uint32_t size)
     ser_mng* m = g_ser_mng;
     if (!m || !pkt)
         return false;
-    return queue_add(m->in_hold, m->in_list, m->in_cnt, m->in_cap, pkt, size, "tpkt");
+    return queue_add(m->in_hold, m->in_list, m->in_cnt, m->in_top, m->in_cap, pkt, size, "tpkt");
 }
 
 void tpkt_free(tpkt_hold* h)
@@ -184,7 +186,7 @@ bool tpkt2_add(const void* pkt, uint32_t size)
     ser_mng* m = g_ser_mng;
     if (!m || !pkt)
         return false;
-    return queue_add(m->out_hold, m->out_list, m->out_cnt, m->out_cap, pkt, size, "tpkt2");
+    return queue_add(m->out_hold, m->out_list, m->out_cnt, m->out_top, m->out_cap, pkt, size, "tpkt2");
 }
 
 void tpkt2_done(tpkt_hold* h)
@@ -204,7 +206,7 @@ void tpkt_drop_cmd(const pkt_ident* ident, uint32_t cmd)
     ser_mng* m = g_ser_mng;
     if (!m || !m->in_hold)
         return;
-    for (int i = 0; i < SER_QUEUE_MAX; ++i)
+    for (int i = 0; i < m->in_top; ++i)
         if (holder_matches(&m->in_hold[i], ident, cmd))
             tpkt_free(&m->in_hold[i]);
 }
@@ -214,7 +216,7 @@ void tpkt2_drop_cmd(const pkt_ident* ident, uint32_t cmd)
     ser_mng* m = g_ser_mng;
     if (!m || !m->out_hold)
         return;
-    for (int i = 0; i < SER_QUEUE_MAX; ++i)
+    for (int i = 0; i < m->out_top; ++i)
         if (holder_matches(&m->out_hold[i], ident, cmd))
             tpkt2_done(&m->out_hold[i]);
 }

@@ -162,6 +162,9 @@ struct ser_mng {
     tpkt_hold* out_list[SER_QUEUE_MAX];
     uint8_t* out_buf;        // every referee packet is built here before it is queued
     uint32_t out_buf_size;
+    // One past the highest holder used since creation: no holder at or
+    // above it is in use, so the scans of the queues stop there.
+    int32_t in_top, out_top;
 };
 
 extern ser_mng* g_ser_mng;
