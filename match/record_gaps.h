@@ -62,6 +62,10 @@
 //                             the only gap that size, after 254880. It is also the
 //                             computer's give, take and collected lists and their counts,
 //                             so the skill-parameter gap keeps no exchange words
+//   255932  sute_kind_flag .. sute_cut_pct
+//                             the forced discards of a kind, of the last discard's suit and
+//                             of a suit, with their member value cuts: seven words with no
+//                             offset, the seven reserved words before the forced-discard word
 //
 // Game record (ser_game, match/ser_mng.h)
 //   28      counter_pending   the counter-pending word of the skill exchange has no offset;
@@ -165,6 +169,7 @@ static_assert(offsetof(seat_rec, fuin) == SEAT_REC_BAN);
 static_assert(offsetof(mjbtlteam, xchg) == 254884);
 static_assert(offsetof(mjbtlteam, drawn_chosen) == 253380);
 static_assert(offsetof(mjbtlteam, cpu_rest) == 255908);
+static_assert(offsetof(mjbtlteam, sute_kind_flag) == 255932);
 static_assert(offsetof(mjbtlteam, kekka) == 256332);
 static_assert(offsetof(btl_member, no_base_waza) == 52);
 static_assert(offsetof(btl_member, chr_byte) == 27648);

@@ -15,6 +15,10 @@
 #include "match/seat_act.h"
 #include "match/seat_human.h"
 #include "match/team_rec.h"
+#include "skills/kouka.h"
+#include "skills/kouka_query.h"
+#include "skills/kouka_rate.h"
+#include "skills/kouka_type.h"
 #include "skills/schk.h"
 #include "skills/waza_cpu.h"
 #include "table/hand_draw.h"
@@ -87,20 +91,100 @@ int32_t line_start(mjgamechr* speaker, int32_t type)
     return 0;
 }
 
-// The forced discards of the turn; true with the answer when one applied.
+// The forced discards of a kind or suit write the chosen tile as the
+// discard at once (no shuffle) after the member value cuts: a flat amount
+// off every member's first value, not below 0, then the percentage off the
+// second values.
+int32_t forced_tile_discard(mjgamechr* a, int slot)
+{
+    mjbtlteam& team = *a->team;
+    if (team.sute_cut_val != 0) {
+        const int n = team_member_limit(team);
+        for (int i = 0; i < n; ++i) {
+            btl_member& m = team.member[i];
+            const int64_t v = int64_t{m.sp_val} - team.sute_cut_val;
+            m.sp_val = v < 0 ? 0 : static_cast<int32_t>(v);
+        }
+    }
+    team_val_b_cut(team, team.sute_cut_pct);
+    team.sute_suit_flag = 0;
+    a->sute_sel = slot;
+    team.drawn_chosen = slot == hand_last_slot(a) ? 1 : 0;
+    a->seat->sute_hai = a->seat->hai[slot];
+    return 1;
+}
+
+// A random slot among those up to `last` that `fits` picks; -1 when none.
+template <typename Fits>
+int random_slot(const seat_rec* seat, int last, Fits fits)
+{
+    int slots[14];
+    int n = 0;
+    for (int i = 0; i <= last && i < 14; ++i)
+        if (seat->hai[i] != 0 && fits(i))
+            slots[n++] = i;
+    return n > 0 ? slots[rand_get() % static_cast<uint32_t>(n)] : -1;
+}
+
+int suit_of(hai_code c) { return hai_valid(c) ? static_cast<int>(hai_suit[hai_kind_of(c)]) : static_cast<int>(SUIT_NONE); }
+
+// The forced discards of the turn, in order; true with the answer when one
+// applied. One that finds no tile (or meets riichi) falls through.
 bool forced_discard(mjgamechr* a, int32_t& answer)
 {
     mjbtlteam* team = a->team;
     seat_rec* seat = a->seat;
     const int last = hand_last_slot(a);
+    if (team->sute_kind_flag) {
+        team->sute_kind_flag = 0;
+        int slot = -1;
+        for (int i = last; i >= 0 && slot < 0; --i)
+            if (seat->hai[i] != 0 && hai_kind_of(seat->hai[i]) == team->sute_kind)
+                slot = i;
+        if (slot >= 0 && !seat->riti) {
+            answer = forced_tile_discard(a, slot);
+            return true;
+        }
+    }
+    if (team->sute_last_suit) {
+        team->sute_last_suit = 0;
+        const int suit = suit_of(sute_last_hai());
+        const int slot = suit == SUIT_NONE ? -1 : random_slot(seat, last, [&](int i) { return suit_of(seat->hai[i]) == suit; });
+        if (slot >= 0 && !seat->riti) {
+            answer = forced_tile_discard(a, slot);
+            return true;
+        }
+    }
+    if (team->sute_suit_flag) {
+        team->sute_suit_flag = 0;
+        const int suit = team->sute_suit;
+        const int slot = random_slot(seat, last, [&](int i) {
+            return suit_of(seat->hai[i]) == suit && (!seat->riti || i == last);
+        });
+        if (slot >= 0) {
+            answer = forced_tile_discard(a, slot);
+            return true;
+        }
+    }
     if (team_stop_chk(*team)) {
         answer = discard_now(a, last);
+        return true;
+    }
+    if (team_kouka_chk(*team, KT_TUMOGIRI_MUKOU)) {
+        allstop_clear(*team);
+    } else if (allstop_chk(*team)) {
+        answer = discard_now(a, last);
+        allstop_clear(*team);
         return true;
     }
     if (team->opp_choose) {
         team->opp_choose = 0;
         const int slot = last > 0 ? static_cast<int>(rand_get() % static_cast<uint32_t>(last)) : last;
         answer = discard_now(a, slot);
+        return true;
+    }
+    if (kouka47_roll(*team)) {
+        answer = discard_now(a, last);
         return true;
     }
     if (team->next_tsumogiri && seat->tumo) {

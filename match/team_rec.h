@@ -299,7 +299,13 @@ struct mjbtlteam {
     int32_t seat_swap;       // team A sits at seat 1 of a two-seat match
     int32_t rsv_255924;
     int32_t rsv_255928;      // set to 1 by a team reset
-    int32_t rsv_255932[7];
+    int32_t sute_kind_flag;  // forced discard of a kind: flag and kind
+    int32_t sute_kind;
+    int32_t sute_last_suit;  // forced discard of the suit of the last discard: flag
+    int32_t sute_suit_flag;  // forced discard of a suit: flag and suit (hai_suit numbering)
+    int32_t sute_suit;
+    int32_t sute_cut_val;    // with those three: flat cut of every member's first value
+    int32_t sute_cut_pct;    // and the percentage cut of the second values
     int32_t rsv_255960;
     int32_t forced_discard;
     int32_t rsv_255968[3];

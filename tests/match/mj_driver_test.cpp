@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "app/mem_tag.h"
@@ -19,6 +20,8 @@
 #include "match/seat_act.h"
 #include "match/ser_mng.h"
 #include "match_fixture.h"
+#include "skills/kouka.h"
+#include "skills/kouka_type.h"
 #include "temp_dir.h"
 #include "table/table_state.h"
 #include "tools/lib/mjsim.h"
@@ -220,6 +223,82 @@ TEST_F(SeatAnswers, TheDiscardTakesTsumoFirstThenDiscardsOnTheNextCall)
     ASSERT_GE(a->sute_sel, 0);
     EXPECT_EQ(a->seat->sute_hai, a->seat->hai[a->sute_sel]);
     EXPECT_EQ(a->team->drawn_chosen, a->sute_sel == 13 ? 1 : 0);
+}
+
+TEST_F(SeatAnswers, ForcedDiscardsComeInOrderAndFallThroughWhenTheyFindNoTile)
+{
+    mjbtlteam& t = *a->team;
+    const member_key src{1, static_cast<int32_t>(t.team_id)};
+    struct forced_case {
+        const char* what;
+        std::function<void()> set;
+        int call;     // the call that answers 1
+        int slot;     // the discarded slot, or -1 when only the suit is known
+        int suit;     // the discarded tile's suit, or -1
+        bool cut;     // the member value cuts were applied
+    } const cases[] = {
+        {"kind: the last slot holding it", [&] { t.sute_kind_flag = 1; t.sute_kind = 7; }, 1, 12, -1, true},
+        {"kind not held: falls through to the tsumogiri word",
+         [&] { t.sute_kind_flag = 1; t.sute_kind = 9; t.next_tsumogiri = 1; }, 1, 13, -1, false},
+        {"kind in riichi: falls through",
+         [&] { t.sute_kind_flag = 1; t.sute_kind = 7; a->seat->riti = 1; t.next_tsumogiri = 1; }, 1, 13, -1, false},
+        {"the suit of the last discard",
+         [&] { t.sute_last_suit = 1; g_mj_client_sys->sute_cnt = 1; g_mj_client_sys->sute_log[0].hai = 22; },
+         1, -1, 2, true},
+        {"the suit of no discard: falls through",
+         [&] { t.sute_last_suit = 1; g_mj_client_sys->sute_cnt = 0; t.next_tsumogiri = 1; }, 1, 13, -1, false},
+        {"a suit", [&] { t.sute_suit_flag = 1; t.sute_suit = SUIT_JI; }, 1, -1, SUIT_JI, true},
+        {"a suit in riichi: only the drawn tile",
+         [&] { t.sute_suit_flag = 1; t.sute_suit = SUIT_JI; a->seat->riti = 1; }, 1, 13, -1, true},
+        {"a suit in riichi that the drawn tile lacks: falls through",
+         [&] { t.sute_suit_flag = 1; t.sute_suit = SUIT_MAN; a->seat->riti = 1; t.next_tsumogiri = 1; }, 1, 13, -1,
+         false},
+        {"a forced discard of the drawn tile (effect 58)",
+         [&] { kouka_add(team_holder(t), src, 0, KT_TUMOGIRI, 5, 1, 0); }, 1, 13, -1, false},
+        {"effect 207 voids it: the computer chooses (second call)",
+         [&] {
+             kouka_add(team_holder(t), src, 0, KT_TUMOGIRI, 5, 1, 0);
+             kouka_add(team_holder(t), src, 0, KT_TUMOGIRI_MUKOU, 5, 1, 0);
+         },
+         2, -1, -1, false},
+    };
+    for (const forced_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 7, 31});
+        a->seat->riti = 0;
+        a->team->pks = 145;
+        t.next_tsumogiri = 0;
+        t.sute_cut_val = 10;
+        t.sute_cut_pct = 50;
+        kouka_del(team_holder(t), KT_TUMOGIRI);
+        kouka_del(team_holder(t), KT_TUMOGIRI_MUKOU);
+        btl_member& m = t.member[0];
+        m.sp_max = 100;
+        m.sp_val = 25;
+        m.c_gauge = 40;
+        seat_act_reset();
+        c.set();
+        const auto [call, answer] = run(sute_act);
+        EXPECT_EQ(call, c.call);
+        EXPECT_EQ(answer, 1);
+        ASSERT_GE(a->sute_sel, 0);
+        if (c.slot >= 0) {
+            EXPECT_EQ(a->sute_sel, c.slot);
+        }
+        if (c.suit >= 0) {
+            EXPECT_EQ(hai_suit[hai_kind_of(a->seat->hai[a->sute_sel])], c.suit);
+        }
+        EXPECT_EQ(a->seat->sute_hai, a->seat->hai[a->sute_sel]);
+        EXPECT_EQ(t.drawn_chosen, a->sute_sel == 13 ? 1 : 0);
+        EXPECT_EQ(m.sp_val, c.cut ? 15 : 25);
+        EXPECT_EQ(m.c_gauge, c.cut ? 20 : 40);
+        EXPECT_EQ(t.sute_kind_flag, 0);
+        EXPECT_EQ(t.sute_last_suit, 0);
+        EXPECT_EQ(t.sute_suit_flag, 0);
+        EXPECT_EQ(kouka_find(team_holder(t), KT_TUMOGIRI), nullptr) << "58 is used up or voided";
+    }
+    a->seat->riti = 0;
+    g_mj_client_sys->sute_cnt = 0;
 }
 
 // --- the final ranking ---
