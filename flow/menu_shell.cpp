@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/act_mes.h"
 #include "app/bgm.h"
 #include "app/fade.h"
 #include "app/game_main.h"
@@ -21,6 +22,7 @@
 #include "app/tate_bar.h"
 #include "app/tex.h"
 #include "app/vg_font.h"
+#include "app/voice.h"
 #include "app/waku.h"
 #include "flow/chr_prog.h"
 #include "flow/content.h"
@@ -365,9 +367,16 @@ void menu_shell_free()
     shell_block.gamewin = nullptr;
     yesno_close();
     popwin_close();
-    static void (*const exits[])() = {pp_exit, p4_exit, waz_exit, rank_exit, setu_exit, info_exit, root_exit,
-                                      vs_exit, sp_exit, st_exit, wars_exit};
-    for (void (*fn)() : exits)
+    static void (*const exits_a[])() = {pp_exit, p4_exit, waz_exit, rank_exit, setu_exit, info_exit};
+    for (void (*fn)() : exits_a)
+        fn();
+    // The ending (mode 13) plays an event with voices: neither outlives the shell.
+    if (hcg_st != 0) {
+        voice_stop();
+        evt_stop();
+    }
+    static void (*const exits_b[])() = {root_exit, vs_exit, sp_exit, st_exit, wars_exit};
+    for (void (*fn)() : exits_b)
         fn();
     waza_info_free();
     para_view_free();
@@ -376,6 +385,8 @@ void menu_shell_free()
     party_exit();
     new_exit();
     staff_roll_free();
+    act_mes_draw_off();
+    voice_stop();
     if (menu_bar_cur) {
         tate_bar_free(menu_bar_cur);
         menu_bar_cur = nullptr;

@@ -269,6 +269,8 @@ void title_sel_main()
         case 3:
             gameend_answer = 0;
             gameend_dlg_open(g_hWnd);
+            // The dialog may have brought up the input method's window: close it.
+            SendMessageA(ImmGetDefaultIMEWnd(g_hWnd), WM_CLOSE, 0, 0);
             if (gameend_answer == 1)
                 title_choice = 2;
             break;

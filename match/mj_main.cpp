@@ -30,6 +30,7 @@
 #include "match/ser_mng.h"
 #include "match/ser_pkt.h"
 #include "platform/log.h"
+#include "platform/window_proc.h"
 #include "skills/kouka_query.h"
 #include "table/haipai_hint.h"
 #include "table/table_services.h"
@@ -397,6 +398,7 @@ void draw_wat()
     if (s == 421 || s == 422) {
         // the final ranking: shown once, never acknowledged
         if (init) {
+            LogTxtPrintf("trace %u draw state %d final\n", g_FramesRun, s);
             keka();
             g_mj.end_flag = MJ_END_REQUESTED;
         }

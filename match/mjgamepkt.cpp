@@ -16,6 +16,7 @@
 #include "match/rec_watch.h"
 #include "match/ser_lookup.h"
 #include "platform/log.h"
+#include "platform/window_proc.h"
 #include "skills/skill_links.h"
 
 mjgamepkt* g_mjgamepkt[MJGAMEPKT_MAX];
@@ -264,6 +265,8 @@ void act_sta_end(const mjbtlteam* team, int32_t answer)
 {
     if (!team)
         return;
+    // The match trace: scripted runs read it back as their oracle.
+    LogTxtPrintf("trace %u act team %d state %d answer %d\n", g_FramesRun, team->team_no, team->pks, answer);
     if (ser_slot* s = ser_slot_find(team->slot_id))
         s->act_ans = answer;
     chr_to_ser_sync();
@@ -271,6 +274,7 @@ void act_sta_end(const mjbtlteam* team, int32_t answer)
 
 void draw_sta_end(int32_t state)
 {
+    LogTxtPrintf("trace %u draw state %d\n", g_FramesRun, state);
     if (actor_count() > 0 && g_mjgamechr[0]->team)
         if (ser_slot* s = ser_slot_find(g_mjgamechr[0]->team->slot_id))
             s->draw_ack = state;

@@ -3,12 +3,14 @@
 // the autosave of every mode change, and the shared plates.
 #include "flow/menu_shell.h"
 
+#include "app/act_mes.h"
 #include "app/fade.h"
 #include "app/hit.h"
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/tate_bar.h"
 #include "app/tex.h"
+#include "flow/evt_state.h"
 #include "flow/menu_links.h"
 #include "flow/menu_modes.h"
 #include "save_fixture.h"
@@ -196,4 +198,32 @@ TEST_F(MenuShellTest, TheScrollBarComesFromThePoolAndIsGivenBack)
     menu_scroll_bar_set();
     EXPECT_EQ(menu_bar_cur, nullptr);
     EXPECT_EQ(first->in_use, 0u);
+}
+
+TEST_F(MenuShellTest, LeavingTheShellHidesTheMessageWindowAndStopsARunningEnding)
+{
+    enter();
+    ASSERT_NE(menu_shell, nullptr);
+    act_mes_init();
+    ASSERT_NE(act_mes_cur, nullptr);
+    const struct {
+        int hcg;
+        int depth_after;
+    } cases[] = {{0, 2}, {300, 0}};  // only the ending's event is stopped
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hcg);
+        if (!menu_shell)
+            menu_shell_init();
+        act_mes_draw_on();
+        ASSERT_EQ(act_mes_cur->shown, 1);
+        evt.call_depth = 2;
+        hcg_st = c.hcg;
+        entryfree_run();
+        EXPECT_EQ(menu_shell, nullptr);
+        EXPECT_EQ(act_mes_cur->shown, 0);
+        EXPECT_EQ(evt.call_depth, c.depth_after);
+        hcg_st = 0;
+        evt.call_depth = 0;
+    }
+    act_mes_free();
 }

@@ -21,8 +21,12 @@
 #include "app/mem_tag.h"
 #include "app/rand.h"
 #include "match/mj_main.h"
+#include "platform/log.h"
 #include "platform/seed.h"
+#include "platform/startup.h"
+#include "platform/window_proc.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/match_check.h"
 #include "tools/lib/mes_writer.h"
 #include "tools/lib/para2_writer.h"
 #include "tools/lib/save_writer.h"
@@ -36,6 +40,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -383,15 +391,42 @@ TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
         }
         g_BtnRepeat = 0;
         const int base = spr_use_count;
+        // The line log takes the match trace; the watchdog fails a match whose
+        // draw or act request stands still for a minute of frames.
+        std::remove((dir / "LOG.TXT").c_str());
+        std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", dir.path().c_str());
+        LogTxtReset();
+        sys_file.log_on = 1;
+        match_watchdog dog(3600, "");
         g_BtnTrigger = BTN_DECIDE;
         frame();
         g_BtnTrigger = 0;
         int most = 0;
         for (int n = 0; n < 200000 && scene_no != SCENE_MENU_ENTER; ++n) {
+            ++g_FramesRun;
             frame();
             most = std::max(most, spr_use_count);
+            if (g_mj.active)
+                ASSERT_TRUE(dog.step()) << dog.report();
         }
+        sys_file.log_on = 0;
+        g_GameFolder[0] = 0;
         EXPECT_EQ(scene_no, SCENE_MENU_ENTER);
+        // The trace: act answers and draw acknowledgements, the final ranking last.
+        std::vector<std::string> trace;
+        {
+            const std::vector<uint8_t> log = dir.read("LOG.TXT");
+            std::istringstream in(std::string(log.begin(), log.end()));
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("trace ", 0) == 0)
+                    trace.push_back(line);
+        }
+        ASSERT_GT(trace.size(), 20u);
+        EXPECT_NE(trace.front().find(" draw state 26"), std::string::npos) << trace.front();
+        const std::string& last = trace.back();
+        EXPECT_TRUE(last.find(" draw state 421 final") != std::string::npos ||
+                    last.find(" draw state 422 final") != std::string::npos)
+            << last;
         EXPECT_EQ(g_mj.end_flag, MJ_END_DONE);
         EXPECT_EQ(g_mj_table_live, 1);
         // The table's blocks were built while the match ran and are gone after it.

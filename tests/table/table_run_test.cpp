@@ -1,0 +1,139 @@
+// The real program, headless, in the demo data set: a started slot is
+// loaded, the root's demo list picks a watched match, and the table is shot
+// right after the deal. The frame must match the reviewed picture of its
+// layout in tests/table/golden within 2 per channel, and the line log's
+// match trace must open with the deal's three presentations.
+//
+// TAV_UPDATE_GOLDEN=1 writes the frames as the new golden pictures (review
+// them before committing them).
+#include "test_paths.h"
+#include "game_folder.h"
+#include "temp_dir.h"
+#include "app/sys_file.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/save_writer.h"
+#include "tools/lib/sys_file_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The deal's presentations are acknowledged by frame 487 with seed 1; the
+// first speech line comes later.
+constexpr int SHOT_FRAME = 490;
+
+// Load (title row 2), slot 2, then the root's list: the key held for two
+// frames moves the bar one row (Down: two-seat watched, Up: four-seat
+// watched, wrapping), and Return decides.
+std::string road_script(const char* key)
+{
+    return std::string("150 move 300 430\n152 click left\n190 move 640 270\n194 click left\n") + "300 down " + key +
+           "\n302 up " + key + "\n320 press Return\n";
+}
+
+class TableRun : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string game = dir / "game";
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+        // The line log on (the trace) and the voices off (waits end on timers).
+        bytes_t sys = sys_file_write_preset();
+        auto* block = reinterpret_cast<sys_file_t*>(sys.data());
+        block->log_on = 1;
+        block->voice_on = 0;
+        ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys));
+        ASSERT_TRUE(tool_write_file(game + "/TAV_002.SAV", save_writer::started("テスト", 1).bytes()));
+    }
+    int run(const char* key, const std::string& shot)
+    {
+        dir.write("input.txt", road_script(key));
+        const std::string command =
+            game_gl_command(dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(SHOT_FRAME) + " TAV_INPUT=" +
+                                     (dir / "input.txt") + " TAV_SHOT=" + std::to_string(SHOT_FRAME) + ":" +
+                                     (dir / shot));
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string text_of(const std::string& path)
+    {
+        bytes_t data;
+        tool_read_file(path, data);
+        return std::string(data.begin(), data.end());
+    }
+    // The match trace: "trace <frame> ..." lines of the line log, frames left out.
+    std::vector<std::string> trace()
+    {
+        std::vector<std::string> out;
+        std::istringstream in(text_of(game + "/LOG.TXT"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("trace ", 0) != 0)
+                continue;
+            const size_t at = line.find(' ', 6);
+            out.push_back(at == std::string::npos ? line : line.substr(at + 1));
+        }
+        return out;
+    }
+    void golden_check(const std::string& shot, const std::string& name)
+    {
+        const std::string golden = std::string(TAV_SOURCE_DIR) + "/tests/table/golden/" + name + ".png";
+        image_rgba got, want;
+        std::string error;
+        ASSERT_TRUE(png_read(dir / shot, got, error)) << error;
+        if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
+            ASSERT_TRUE(png_write(golden, got, error)) << error;
+            GTEST_SKIP() << "golden picture written: " << golden;
+        }
+        ASSERT_TRUE(png_read(golden, want, error)) << error;
+        ASSERT_EQ(got.w, want.w);
+        ASSERT_EQ(got.h, want.h);
+        size_t off = 0;
+        int worst = 0;
+        for (size_t i = 0; i < got.rgba.size(); i += 4) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c])));
+            worst = std::max(worst, d);
+            off += d > 2;
+        }
+        if (off > 32)
+            png_write(std::string(TAV_BINARY_DIR) + "/" + name + "_got.png", got, error);
+        EXPECT_LE(off, 32u) << "pixels off by more than 2 (worst " << worst << "); see " << TAV_BINARY_DIR << "/"
+                            << name << "_got.png";
+    }
+};
+
+}  // namespace
+
+TEST_F(TableRun, BothTablesAfterTheDealMatchTheirPicturesAndTraceTheDeal)
+{
+    const struct {
+        const char* key;
+        const char* name;
+    } cases[] = {{"Down", "table_two_after_deal"}, {"Up", "table_four_after_deal"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((game + "/LOG.TXT").c_str());
+        const int code = run(c.key, std::string(c.name) + ".png");
+        ASSERT_EQ(code, 0) << text_of(dir / "out.txt");
+        const std::vector<std::string> t = trace();
+        ASSERT_GE(t.size(), 3u);
+        EXPECT_EQ(t[0], "draw state 26");
+        EXPECT_EQ(t[1], "draw state 44");
+        EXPECT_EQ(t[2], "draw state 67");
+        golden_check(std::string(c.name) + ".png", c.name);
+    }
+}
