@@ -14,7 +14,9 @@
 #include "match_fixture.h"
 #include "platform/input_words.h"
 #include "table/haisel.h"
-#include "table/turn_cmd.h"
+#include "table/selwin.h"
+#include "table/selwin_win.h"
+#include "app/hit.h"
 
 namespace {
 
@@ -42,6 +44,9 @@ struct HumanSeat : ConnectedMatch {
         a->seat->tumo = 1;
         a->seat->sute_hai = 0;
         a->team->pks = 145;
+        if (!hit_pool)
+            hit_init();
+        g_KeyInputMode = 0;
     }
     void hand(std::initializer_list<int> kinds)
     {
@@ -56,6 +61,7 @@ struct HumanSeat : ConnectedMatch {
     {
         g_BtnTrigger = g_BtnRepeat = 0;
         g_mj.set.cpu_only = 0;
+        selwin_end();
         ConnectedMatch::TearDown();
     }
     // One frame of the discard handler with these input words.
@@ -142,37 +148,77 @@ TEST_F(HumanSeat, WithNoSlotThatMayGoTheComputerChooses)
 constexpr std::initializer_list<int> WON = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 23};
 constexpr std::initializer_list<int> READY = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 32};
 
-TEST_F(HumanSeat, TheCommandWindowOffersWhatTheHandMayDo)
+// The turn window's command item of an id, or -1.
+int com_item(int id)
+{
+    if (!g_selwin)
+        return -1;
+    for (int i = 0; i < g_selwin->cnt; ++i)
+        if (g_selwin->item[i].cls == SELWIN_COM && g_selwin->item[i].id == id)
+            return i;
+    return -1;
+}
+
+TEST_F(HumanSeat, TheTurnWindowOffersWhatTheHandMayDo)
 {
     hand(WON);
     EXPECT_EQ(frame(true), 0);
-    ASSERT_EQ(g_turn_cmd.open, 1);
-    EXPECT_EQ(g_turn_cmd.item[0], TURN_CMD_TSUMO);
-    EXPECT_EQ(g_turn_cmd.item[g_turn_cmd.cnt - 1], TURN_CMD_PASS);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_TURN);
+    const int tsumo = com_item(MJCOM_TUMO);
+    ASSERT_GE(tsumo, 0);
+    EXPECT_EQ(g_selwin->item[tsumo].state, SELWIN_ST_OK);
+    EXPECT_EQ(g_selwin->item[com_item(MJCOM_KAN)].state, SELWIN_ST_NONE);
+    EXPECT_GE(com_item(MJCOM_AUTO), 0);
     for (int n = 0; n < 10; ++n)
-        ASSERT_EQ(frame(false), 0) << "the window waits for the player";
+        ASSERT_EQ(frame(false, 0, BTN_DECIDE), 0) << "decide with nothing hovered waits";
+    selwin_hover_set(g_selwin, tsumo);
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 376);
-    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(g_selwin, nullptr);
     EXPECT_EQ(a->sw.tsumo_said, 1);
 
     // a hand far from anything opens no window: the cursor at once
     hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 31, 32});
     EXPECT_EQ(frame(true), 0);
-    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(g_selwin, nullptr);
     EXPECT_EQ(a->sute_sel, 13);
 }
 
-TEST_F(HumanSeat, CancelAtTheCommandWindowGoesOnToTheDiscard)
+TEST_F(HumanSeat, CancelAtTheTurnWindowGoesOnToTheDiscard)
 {
     hand(WON);
     EXPECT_EQ(frame(true), 0);
-    ASSERT_EQ(g_turn_cmd.open, 1);
+    ASSERT_NE(g_selwin, nullptr);
     EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
-    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(g_selwin, nullptr);
     EXPECT_EQ(a->sute_sel, 13);
     EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
     EXPECT_EQ(a->sute_sel, 12);
+}
+
+TEST_F(HumanSeat, CancelAtTheCursorReopensTheTurnWindow)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    ASSERT_EQ(g_selwin, nullptr);
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_TURN);
+}
+
+TEST_F(HumanSeat, AutoPlayFromTheTurnWindowHandsTheTurnToTheComputer)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    selwin_hover_set(g_selwin, com_item(MJCOM_AUTO));
+    int32_t answer = frame(false, 0, BTN_DECIDE);
+    for (int n = 0; n < 5 && answer == 0; ++n)
+        answer = frame(false);
+    EXPECT_EQ(a->sw.auto_play, 1);
+    EXPECT_EQ(answer, 376) << "the computer takes the win";
+    EXPECT_EQ(g_selwin, nullptr);
 }
 
 TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
@@ -181,15 +227,13 @@ TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
     a->seat->ten = 25000;
     g_mj_client_sys->tumo_max = g_mj_client_sys->tumo_cnt + 40;  // tiles left in the wall
     EXPECT_EQ(frame(true), 0);
-    ASSERT_EQ(g_turn_cmd.open, 1);
-    int riichi_row = -1;
-    for (int i = 0; i < g_turn_cmd.cnt; ++i)
-        if (g_turn_cmd.item[i] == TURN_CMD_RIICHI)
-            riichi_row = i;
-    ASSERT_GE(riichi_row, 0);
-    for (int i = 0; i < riichi_row; ++i)
-        EXPECT_EQ(frame(false, 0x2), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    const int riichi = com_item(MJCOM_RITI);
+    ASSERT_GE(riichi, 0);
+    ASSERT_EQ(g_selwin->item[riichi].state, SELWIN_ST_OK);
+    selwin_hover_set(g_selwin, riichi);
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    EXPECT_EQ(g_selwin, nullptr);
     ASSERT_GE(a->sute_sel, 0);
     // every slot the cursor reaches keeps the hand ready
     for (int n = 0; n < 16; ++n) {
@@ -201,6 +245,22 @@ TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
     EXPECT_EQ(a->seat->riti_req, 1);
     EXPECT_EQ(a->seat->sute_hai, a->seat->hai[slot]);
     EXPECT_EQ(g_haisel_riichi, 0);
+}
+
+TEST_F(HumanSeat, CancelledRiichiLeavesNoDeclarationAndNoSkill)
+{
+    hand(READY);
+    a->seat->ten = 25000;
+    g_mj_client_sys->tumo_max = g_mj_client_sys->tumo_cnt + 40;
+    EXPECT_EQ(frame(true), 0);
+    selwin_hover_set(g_selwin, com_item(MJCOM_RITI));
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    a->team->act.active = 1;  // as a riichi skill would have recorded
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    EXPECT_EQ(a->seat->riti_req, 0);
+    EXPECT_EQ(a->team->act.active, 0);
+    EXPECT_EQ(g_haisel_riichi, 0);
+    ASSERT_NE(g_selwin, nullptr) << "back at the turn window";
 }
 
 }  // namespace
