@@ -263,4 +263,95 @@ TEST_F(HumanSeat, CancelledRiichiLeavesNoDeclarationAndNoSkill)
     ASSERT_NE(g_selwin, nullptr) << "back at the turn window";
 }
 
+// One frame of a handler with these input words.
+int32_t call(seat_handler h, mjgamechr* a, bool first, uint32_t trigger = 0)
+{
+    g_BtnTrigger = trigger;
+    const int32_t r = h(a, first ? 1 : 0);
+    g_BtnTrigger = 0;
+    return r;
+}
+
+TEST_F(HumanSeat, TheDealWindowDealsOrGivesUp)
+{
+    a->team->pks = 35;
+    a->sw.auto_play = 1;
+    EXPECT_EQ(call(haipai_sel_act, a, true), 0);
+    EXPECT_EQ(a->sw.auto_play, 0) << "the deal hands the seat back to the player";
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_HAIPAI);
+    EXPECT_EQ(call(haipai_sel_act, a, false, BTN_CANCEL), 0) << "cancel does nothing at the deal";
+    selwin_hover_set(g_selwin, com_item(MJCOM_HAIPAI));
+    EXPECT_EQ(call(haipai_sel_act, a, false, BTN_DECIDE), 1);
+    EXPECT_EQ(g_selwin, nullptr);
+
+    const struct {
+        int32_t refuse, flee_flag, no_waza;
+    } cases[] = {{0, MJ_FLEE_REQUESTED, 0}, {1, MJ_FLEE_NONE, 1}, {2, MJ_FLEE_NONE, 1}};
+    for (const auto& c : cases) {
+        g_mj.set.flee_refuse = c.refuse;
+        g_mj.flee_flag = MJ_FLEE_NONE;
+        a->team->no_waza = 0;
+        g_giveup_script = 1;
+        EXPECT_EQ(call(haipai_sel_act, a, true), 0);
+        selwin_hover_set(g_selwin, com_item(MJCOM_GIVEUP));
+        EXPECT_EQ(call(haipai_sel_act, a, false, BTN_DECIDE), 1) << c.refuse;
+        EXPECT_EQ(g_mj.flee_flag, c.flee_flag) << c.refuse;
+        EXPECT_EQ(a->team->no_waza, c.no_waza) << c.refuse;
+    }
+    g_giveup_script = -1;
+    g_mj.set.flee_refuse = 0;
+    g_mj.flee_flag = MJ_FLEE_NONE;
+}
+
+TEST_F(HumanSeat, TheDrawWaitsForTheClickAndCancelOpensTheCommandWindow)
+{
+    a->team->pks = 123;
+    EXPECT_EQ(call(tumo_act, a, true), 0);
+    for (int n = 0; n < 5; ++n)
+        ASSERT_EQ(call(tumo_act, a, false), 0) << "the prompt waits";
+    EXPECT_EQ(call(tumo_act, a, false, BTN_CANCEL), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_RON);
+    EXPECT_EQ(call(tumo_act, a, false, BTN_CANCEL), 0);
+    EXPECT_EQ(g_selwin, nullptr) << "back at the prompt";
+    EXPECT_EQ(call(tumo_act, a, false, BTN_DECIDE), 1);
+}
+
+TEST_F(HumanSeat, GuardsAndAfterDealWindowsWithNothingToUsePassAtOnce)
+{
+    const struct {
+        int32_t pks;
+        seat_handler h;
+    } cases[] = {{357, waza_ron_grd_act}, {379, waza_tumo_grd_act}, {170, waza_riti_grd_act},
+                 {196, waza_ankan_grd_act}, {276, waza_naki_grd_act}, {59, waza_s_act},
+                 {72, waza_kubari_act}, {104, waza_kubari2_act}};
+    for (const auto& c : cases) {
+        a->team->pks = c.pks;
+        EXPECT_EQ(call(c.h, a, true), 1) << c.pks;
+        EXPECT_EQ(g_selwin, nullptr) << c.pks;
+    }
+}
+
+TEST_F(HumanSeat, ASkillUsedAfterTheDealIsTheStatesSkillAnswer)
+{
+    static waza_rec w;
+    std::memset(&w, 0, sizeof w);
+    w.in_use = 1;
+    a->team->pks = 104;
+    EXPECT_EQ(call(waza_kubari2_act, a, true), 1);
+    // the window as it stands with a usable skill
+    waza_only_init(a, SELWIN_K_KUBARI2, 0);
+    const int row = mjcom_set(g_selwin, 2, 0, SELWIN_ST_OK, 1, 0, &w, &a->team->member[0], a->team, a->seat);
+    act_step.step = 100;
+    EXPECT_EQ(call(waza_kubari2_act, a, false, BTN_CANCEL), 1) << "cancel: nothing used";
+    waza_only_init(a, SELWIN_K_KUBARI2, 0);
+    mjcom_set(g_selwin, 2, 0, SELWIN_ST_OK, 1, 0, &w, &a->team->member[0], a->team, a->seat);
+    act_step.step = 100;
+    selwin_hover_set(g_selwin, row);
+    EXPECT_EQ(call(waza_kubari2_act, a, false, BTN_DECIDE), 10000);
+    EXPECT_EQ(a->team->act.active, 1);
+    EXPECT_EQ(g_selwin, nullptr);
+}
+
 }  // namespace
