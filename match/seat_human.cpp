@@ -15,11 +15,14 @@
 #include "match/team_rec.h"
 #include "platform/input_words.h"
 #include "skills/kouka_query.h"
+#include "skills/member_rec.h"
+#include "skills/schk.h"
 #include "table/hand_draw.h"
 #include "table/haisel.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
 #include "table/table_services.h"
+#include "table/taisyo.h"
 
 namespace {
 
@@ -38,10 +41,14 @@ enum human_step : int32_t {
     H_YUUKI = 900,       // the "勇気技" list
     H_PROMPT = 20,       // the draw's click prompt
     H_DRAW_WINDOW = 21,  // the draw's command window
+    H_RULE = 1130,       // the rule list
+    H_TARGET = 1200,     // the target list
 };
 
 // The call state a call-variant window confirms.
 int32_t g_call_state = 0;
+// What the deal-time handler answers once a target or rule is chosen.
+int32_t g_deal_answer = 1;
 
 bool four_seats() { return g_mjgamechr_cnt > 2; }
 
@@ -52,6 +59,48 @@ void act_clear(mjgamechr* a)
 }
 
 bool cancel_pressed() { return (g_BtnTrigger & BTN_CANCEL) != 0; }
+
+// The target list for the skill the window kept; step H_TARGET.
+int32_t target_begin(mjgamechr* a)
+{
+    waza_rec* w = g_selwin_pick.waza;
+    taisyo_sel_set(a, g_selwin_pick.member_no, w, w ? waza_taisyo_type(w) : 0);
+    act_step.step = H_TARGET;
+    return 0;
+}
+
+int32_t rule_begin(mjgamechr* a)
+{
+    sub_sel_set(a, SUB_SEL_RULE);
+    act_step.step = H_RULE;
+    return 0;
+}
+
+// One frame of the target list: 0 running, 1 a target chosen (written into
+// the activation record), -1 cancelled (the record is cleared).
+int target_poll(mjgamechr* a)
+{
+    const int r = sub_sel_ctrl();
+    if (r == 0)
+        return 0;
+    if (r == -1) {
+        cc_waza_taisyo(*a->team, g_sub_sel_pick.team, g_sub_sel_pick.member);
+        return 1;
+    }
+    return -1;
+}
+
+// One frame of the rule list: 0 running, 1 a rule chosen, -1 none (the
+// activation record is cleared).
+int rule_poll(mjgamechr* a)
+{
+    if (sub_sel_ctrl() == 0)
+        return 0;
+    if (g_sub_sel_pick.rule != 0)
+        return 1;
+    act_clear(a);
+    return -1;
+}
 
 // Whether the current window holds an item the player may choose.
 bool window_has_choice()
@@ -138,6 +187,10 @@ int32_t turn_result(mjgamechr* a, int32_t r)
         yuuki_win_init(a, 2);
         act_step.step = H_YUUKI;
         return 0;
+    case SELWIN_R_TARGET:
+        return target_begin(a);
+    case SELWIN_R_RULE:
+        return rule_begin(a);
     case SELWIN_R_CARD: case SELWIN_R_SETU:
         // the card and explanation windows are not on the table yet
         return open_turn_window(a);
@@ -180,6 +233,7 @@ int32_t seat_human_sute(mjgamechr* a, int32_t open, int32_t riichi)
 int32_t sute_human_start(mjgamechr* a)
 {
     selwin_end();
+    taisyo_win_free();
     a->sute_sel = -1;
     seat_rec* s = a->seat;
     if (s->riti && a->sw.auto_draw) {
@@ -240,11 +294,37 @@ int32_t sute_human_step(mjgamechr* a)
             return open_turn_window(a);
         return a->seat->naki_take.type == NAKI_KAKAN ? 222 : 192;
     }
+    case H_TARGET: {
+        const int r = target_poll(a);
+        if (r == 0)
+            return 0;
+        if (r < 0)
+            return open_turn_window(a);
+        const waza_rec& w = a->team->act.waza;
+        if (w.kind == 18)
+            return open_haisel(a, 1);
+        const int t = w.kouka_type;
+        if (w.kind == 12 || w.kind == 13 || w.kind == 16 ||
+            (w.kind == 5 && (t == 50 || t == 51 || t == 52 || t == 139 || t == 141 || t == 142))) {
+            // its tile selections are not on the table yet
+            act_clear(a);
+            return open_turn_window(a);
+        }
+        return SELWIN_R_SKILL_NOW;
+    }
+    case H_RULE: {
+        const int r = rule_poll(a);
+        if (r == 0)
+            return 0;
+        return r > 0 ? SELWIN_R_SKILL_NOW : open_turn_window(a);
+    }
     case H_YUUKI: {
         const int32_t r = yuuki_win_ctrl();
         if (r == 0)
             return 0;
         selwin_end();
+        if (r == SELWIN_R_TARGET)
+            return target_begin(a);
         if (r == SELWIN_R_RITI)
             return open_haisel(a, 1);
         if (r == 1 || r == 2)
@@ -297,9 +377,25 @@ int32_t haipai_sel_human(mjgamechr* a)
         default:
             break;
         }
-        if (r == SELWIN_R_TARGET || r == SELWIN_R_DEAL_TARGET || r == SELWIN_R_RULE)
-            act_clear(a);  // the target and rule choices are not on the table yet
+        if (r == SELWIN_R_TARGET || r == SELWIN_R_DEAL_TARGET) {
+            g_deal_answer = r == SELWIN_R_DEAL_TARGET ? SELWIN_R_DEAL_SKILL : 1;
+            return target_begin(a);
+        }
+        if (r == SELWIN_R_RULE) {
+            g_deal_answer = SELWIN_R_DEAL_SKILL;
+            return rule_begin(a);
+        }
         waza_haipai_init(a);
+        return 0;
+    }
+    case H_TARGET: case H_RULE: {
+        const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
+        if (r == 0)
+            return 0;
+        if (r > 0)
+            return g_deal_answer;
+        waza_haipai_init(a);
+        act_step.step = H_WINDOW;
         return 0;
     }
     case H_YUUKI: {
@@ -307,6 +403,10 @@ int32_t haipai_sel_human(mjgamechr* a)
         if (r == 0)
             return 0;
         selwin_end();
+        if (r == SELWIN_R_TARGET) {
+            g_deal_answer = 1;
+            return target_begin(a);
+        }
         if (r < 3) {
             if (r < 0)
                 act_clear(a);
@@ -461,10 +561,10 @@ int32_t naki_sel_human(mjgamechr* a)
             act_step.step = H_YUUKI;
             return 0;
         }
-        if (r == SELWIN_R_TARGET || r == SELWIN_R_RULE) {
-            act_clear(a);  // the target and rule choices are not on the table yet
-            return open_ronsel(a, H_WINDOW);
-        }
+        if (r == SELWIN_R_TARGET)
+            return target_begin(a);
+        if (r == SELWIN_R_RULE)
+            return rule_begin(a);
         if (r <= -1011 && r >= -1020)
             return open_ronsel(a, H_WINDOW);
         if (r >= 3) {
@@ -483,11 +583,19 @@ int32_t naki_sel_human(mjgamechr* a)
         pend(g_call_state);
         return 0;
     }
+    case H_TARGET: case H_RULE: {
+        const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
+        if (r == 0)
+            return 0;
+        return r > 0 ? 1 : open_ronsel(a, H_WINDOW);
+    }
     case H_YUUKI: {
         const int32_t r = yuuki_win_ctrl();
         if (r == 0)
             return 0;
         selwin_end();
+        if (r == SELWIN_R_TARGET)
+            return target_begin(a);
         if (r < 3) {
             if (r < 0)
                 act_clear(a);
@@ -567,8 +675,22 @@ int32_t tumo_human(mjgamechr* a)
             push_draw_off(a);
             return 1;
         }
-        if (r == SELWIN_R_TARGET || r == SELWIN_R_RULE)
-            act_clear(a);
+        if (r == SELWIN_R_TARGET)
+            return target_begin(a);
+        if (r == SELWIN_R_RULE)
+            act_clear(a);  // the draw has no rule choice
+        act_step.step = H_PROMPT;
+        return 0;
+    }
+    case H_TARGET: {
+        const int r = target_poll(a);
+        if (r == 0)
+            return 0;
+        if (r > 0) {
+            tumo_charge(a);
+            push_draw_off(a);
+            return 1;
+        }
         act_step.step = H_PROMPT;
         return 0;
     }

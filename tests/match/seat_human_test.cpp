@@ -16,6 +16,9 @@
 #include "table/haisel.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
+#include "table/taisyo.h"
+#include "app/waku.h"
+#include "skills/member_rec.h"
 #include "app/hit.h"
 
 namespace {
@@ -352,6 +355,38 @@ TEST_F(HumanSeat, ASkillUsedAfterTheDealIsTheStatesSkillAnswer)
     EXPECT_EQ(call(waza_kubari2_act, a, false, BTN_DECIDE), 10000);
     EXPECT_EQ(a->team->act.active, 1);
     EXPECT_EQ(g_selwin, nullptr);
+}
+
+TEST_F(HumanSeat, ATurnSkillsTargetIsWrittenOrItsCancelClearsTheSkill)
+{
+    if (!waku_pool[0].in_use)
+        waku_init();
+    static waza_rec w;
+    std::memset(&w, 0, sizeof w);
+    w.kind = 3;
+    for (bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen);
+        EXPECT_EQ(frame(true), 0);
+        // the turn window answered -1016 for a skill that needs a target
+        a->team->act.active = 1;
+        a->team->act.waza = w;
+        taisyo_sel_set(a, 0, &w, 0);
+        act_step.step = 1200;
+        EXPECT_EQ(frame(false), 0);
+        ASSERT_GT(taisyo_rows(), 1);
+        if (chosen) {
+            taisyo_hover_set(1);
+            EXPECT_EQ(frame(false, 0, BTN_DECIDE), 146);
+            EXPECT_EQ(a->team->act.active, 1);
+            EXPECT_EQ(a->team->act.tgt_member, a->team->member[1].member_id);
+        } else {
+            EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+            EXPECT_EQ(a->team->act.active, 0) << "no half-set skill";
+            ASSERT_NE(g_selwin, nullptr) << "back at the turn window";
+            EXPECT_EQ(g_selwin->kind, SELWIN_K_TURN);
+        }
+        EXPECT_EQ(taisyo_rows(), 0);
+    }
 }
 
 }  // namespace
