@@ -13,6 +13,7 @@
 #include "match/chr_find.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/seat_human.h"
 #include "match/skill_charge.h"
 #include "match/team_rec.h"
 #include "skills/schk.h"
@@ -49,6 +50,8 @@ bool first_call(int32_t init)
     return true;
 }
 
+}  // namespace
+
 // Counts the delay down; true (with the answer) once the pending answer is due.
 bool pending_due(int32_t& out)
 {
@@ -67,6 +70,8 @@ void pend(int32_t answer)
     act_step.delay = ACT_ANSWER_DELAY;
     act_step.step = -10;
 }
+
+namespace {
 
 void act_clear(mjbtlteam* team)
 {
@@ -87,8 +92,8 @@ int32_t guard(mjgamechr* a, int32_t init, int timing, int32_t set)
     panels();
     if (seat_is_cpu(a))
         return seat_skill_choice(a, timing) ? set : 1;
-    // A human seat's guard windows belong to the table screen.
-    return 1;
+    // the player's window has the timing's number as its kind
+    return guard_human(a, timing, set);
 }
 
 // The after-deal timings: a chosen skill is aimed at the other actor.
@@ -96,6 +101,8 @@ int32_t after_deal(mjgamechr* a, int32_t init, int timing)
 {
     first_call(init);
     panels();
+    if (seat_is_human(a))
+        return after_deal_human(a, timing);
     if (!seat_skill_choice(a, timing))
         return 1;
     mjgamechr* other = mjgamechr_other_get(a->team);
@@ -111,12 +118,7 @@ void draw_charge(mjgamechr* a) { tumo_charge(a); }
 
 }  // namespace
 
-bool seat_is_cpu(const mjgamechr* a)
-{
-    // Every seat decides by itself until the human seat's windows exist.
-    (void)a;
-    return true;
-}
+bool seat_is_cpu(const mjgamechr* a) { return !seat_is_human(a); }
 
 int seat_skill_choice(mjgamechr* a, int timing)
 {
@@ -133,6 +135,8 @@ int32_t haipai_sel_act(mjgamechr* a, int32_t init)
         if (g_mj.set.cpu_only)
             a->team->cpu_flag = 1;
     }
+    if (seat_is_player(a))
+        return haipai_sel_human(a);
     seat_skill_choice(a, TIMING_DEAL);
     return 1;
 }
@@ -140,6 +144,8 @@ int32_t haipai_sel_act(mjgamechr* a, int32_t init)
 int32_t haipai_wait_act(mjgamechr* a, int32_t init)
 {
     first_call(init);
+    if (seat_is_human(a))
+        return 1;
     if (a->team->cpu_flag || !g_mj_seat_swap)
         return seat_skill_choice(a, TIMING_DEAL) ? 146 : 1;
     return 1;
@@ -171,6 +177,8 @@ int32_t tumo1st_act(mjgamechr* a, int32_t init)
 int32_t tumo_act(mjgamechr* a, int32_t init)
 {
     first_call(init);
+    if (act_step.step != 0 && seat_is_human(a))
+        return tumo_human(a);
     if (a->team->skip_word) {
         a->team->skip_word = 0;
         return 1;
@@ -178,6 +186,8 @@ int32_t tumo_act(mjgamechr* a, int32_t init)
     tumo_luck(a);
     if (team_stop_chk(*a->team))
         return 1;
+    if (seat_is_human(a))
+        return tumo_human(a);
     draw_charge(a);
     return 1;
 }
@@ -197,6 +207,11 @@ int32_t tumo_sel_act(mjgamechr* a, int32_t init)
 int32_t tyankan_sel_act(mjgamechr* a, int32_t init)
 {
     first_call(init);
+    if (seat_is_human(a)) {
+        if (act_step.step == 0)
+            panels();
+        return tyankan_sel_human(a);
+    }
     int32_t due = 0;
     if (pending_due(due))
         return due;
@@ -213,6 +228,14 @@ int32_t tyankan_sel_act(mjgamechr* a, int32_t init)
 int32_t naki_sel_act(mjgamechr* a, int32_t init)
 {
     first_call(init);
+    if (seat_is_human(a)) {
+        if (act_step.step == 0) {
+            panels();
+            if (team_stop_chk(*a->team))
+                return 1;
+        }
+        return naki_sel_human(a);
+    }
     int32_t due = 0;
     if (pending_due(due))
         return due;

@@ -5,8 +5,8 @@
 // states): a skill was set.
 //
 // Computer seats, and human seats in auto mode, decide by the computer's
-// play and the computer's skill choice. Human seats are served as in auto
-// mode until the table's windows exist.
+// play and the computer's skill choice; the player's seat by the table's
+// windows (seat_human.h).
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,15 @@ using seat_handler = int32_t (*)(mjgamechr* a, int32_t init);
 // result of 10000 or more stands for (0 when the state has none).
 seat_handler seat_handler_for(int32_t pks, int32_t* counter);
 
-// Whether the actor decides by itself (a computer team, or auto mode; every
-// seat until the human windows exist).
+// Whether the actor decides by itself (a computer team, or auto mode).
 bool seat_is_cpu(const mjgamechr* a);
+// The pending answer: set with the delay (step -10), and due once the delay
+// has run out (counted down on every call).
+void pend(int32_t answer);
+bool pending_due(int32_t& out);
+// The actor's chosen slot becomes the seat's discard (with the team's
+// drawn-tile-chosen word).
+void sute_write(mjgamechr* a);
 // The computer's skill choice at a timing: binds the actors' teams for the
 // skill module and lets the computer pick and record a skill. Nonzero when
 // one was recorded.

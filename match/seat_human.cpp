@@ -1,17 +1,225 @@
 // The player's seat (see seat_human.h).
 #include "match/seat_human.h"
 
+#include <cstring>
+
+#include "app/se.h"
+#include "mahjong/cpu_naki.h"
+#include "mahjong/cpu_sute.h"
+#include "mahjong/naki.h"
+#include "match/chr_find.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/seat_act.h"
+#include "match/skill_charge.h"
 #include "match/team_rec.h"
+#include "platform/input_words.h"
+#include "skills/kouka_query.h"
+#include "skills/member_rec.h"
+#include "skills/schk.h"
+#include "table/hand_draw.h"
 #include "table/haisel.h"
+#include "table/selwin.h"
+#include "table/selwin_win.h"
+#include "table/table_services.h"
+#include "table/taisyo.h"
 
-bool seat_is_human(const mjgamechr* a)
+namespace {
+
+constexpr int SE_OK = 0;
+constexpr int SE_MA_CANCEL = 9;
+
+constexpr int32_t ANSWER_RIICHI = 167;
+constexpr int32_t ANSWER_TSUMO = 376;
+
+// Steps of the player's branches (the handlers' own steps are below 10).
+enum human_step : int32_t {
+    H_HAISEL = 10,       // the hand cursor
+    H_WINDOW = 100,      // the handler's window is open
+    H_NAKISEL = 150,     // the call-variant window
+    H_RIICHI = 200,      // the riichi discard's cursor
+    H_YUUKI = 900,       // the "勇気技" list
+    H_PROMPT = 20,       // the draw's click prompt
+    H_DRAW_WINDOW = 21,  // the draw's command window
+    H_RULE = 1130,       // the rule list
+    H_TARGET = 1200,     // the target list
+};
+
+// The call state a call-variant window confirms.
+int32_t g_call_state = 0;
+// What the deal-time handler answers once a target or rule is chosen.
+int32_t g_deal_answer = 1;
+
+bool four_seats() { return g_mjgamechr_cnt > 2; }
+
+void act_clear(mjgamechr* a)
+{
+    if (a && a->team)
+        std::memset(&a->team->act, 0, sizeof a->team->act);
+}
+
+bool cancel_pressed() { return (g_BtnTrigger & BTN_CANCEL) != 0; }
+
+// The target list for the skill the window kept; step H_TARGET.
+int32_t target_begin(mjgamechr* a)
+{
+    waza_rec* w = g_selwin_pick.waza;
+    taisyo_sel_set(a, g_selwin_pick.member_no, w, w ? waza_taisyo_type(w) : 0);
+    act_step.step = H_TARGET;
+    return 0;
+}
+
+int32_t rule_begin(mjgamechr* a)
+{
+    sub_sel_set(a, SUB_SEL_RULE);
+    act_step.step = H_RULE;
+    return 0;
+}
+
+// One frame of the target list: 0 running, 1 a target chosen (written into
+// the activation record), -1 cancelled (the record is cleared).
+int target_poll(mjgamechr* a)
+{
+    const int r = sub_sel_ctrl();
+    if (r == 0)
+        return 0;
+    if (r == -1) {
+        cc_waza_taisyo(*a->team, g_sub_sel_pick.team, g_sub_sel_pick.member);
+        return 1;
+    }
+    return -1;
+}
+
+// One frame of the rule list: 0 running, 1 a rule chosen, -1 none (the
+// activation record is cleared).
+int rule_poll(mjgamechr* a)
+{
+    if (sub_sel_ctrl() == 0)
+        return 0;
+    if (g_sub_sel_pick.rule != 0)
+        return 1;
+    act_clear(a);
+    return -1;
+}
+
+// Whether the current window holds an item the player may choose.
+bool window_has_choice()
+{
+    const selwin* w = g_selwin;
+    if (!w)
+        return false;
+    for (int i = 0; i < w->cnt; ++i)
+        if (w->item[i].state == SELWIN_ST_OK)
+            return true;
+    return false;
+}
+
+void tsumo_say(mjgamechr* a)
+{
+    if (!a->sw.tsumo_said) {
+        a->sw.tsumo_said = 1;
+        chr_team_bind();
+    }
+}
+
+// --- The discard ----------------------------------------------------------
+
+// Whether the turn window opens before the hand cursor: something besides
+// the discard is open.
+bool turn_window_wanted(mjgamechr* a)
+{
+    seat_rec* s = a->seat;
+    if (tumochk(s) && !naki_off_chk(a))
+        return true;
+    if (ritichk(s))
+        return true;
+    return kanchk(s) && s->kouho_cnt > 0;
+}
+
+int32_t open_haisel(mjgamechr* a, int riichi)
+{
+    act_step.step = riichi ? H_RIICHI : H_HAISEL;
+    if (haisel_open(a, riichi))
+        return 0;
+    if (riichi) {
+        a->seat->riti_req = 0;
+        return open_haisel(a, 0);
+    }
+    // no slot may go: the computer's choice
+    a->sute_sel = cpu_sute(a);
+    act_step.step = -1;
+    return 0;
+}
+
+int32_t open_turn_window(mjgamechr* a)
+{
+    hand_draw_all();
+    tumo_waza_init(a);
+    act_step.step = H_WINDOW;
+    return 0;
+}
+
+int32_t discard_slot(mjgamechr* a, int slot)
+{
+    a->sute_sel = slot;
+    sute_write(a);
+    return 1;
+}
+
+// What the turn window's answer leads to.
+int32_t turn_result(mjgamechr* a, int32_t r)
+{
+    seat_rec* s = a->seat;
+    switch (r) {
+    case ANSWER_TSUMO:
+        tsumo_say(a);
+        return ANSWER_TSUMO;
+    case 192: case 222:
+        g_call_state = r;
+        nakisel_init(a);
+        act_step.step = H_NAKISEL;
+        return 0;
+    case SELWIN_R_SKILL_NOW:
+        return SELWIN_R_SKILL_NOW;
+    case SELWIN_R_RITI:
+        return open_haisel(a, 1);
+    case SELWIN_R_YUUKI_OPEN:
+        yuuki_win_init(a, 2);
+        act_step.step = H_YUUKI;
+        return 0;
+    case SELWIN_R_TARGET:
+        return target_begin(a);
+    case SELWIN_R_RULE:
+        return rule_begin(a);
+    case SELWIN_R_CARD: case SELWIN_R_SETU:
+        // the card and explanation windows are not on the table yet
+        return open_turn_window(a);
+    case -1011: case -1012: case -1014: case -1018:
+        // these commands change nothing at the table
+        return open_turn_window(a);
+    default:
+        break;
+    }
+    if (r < 0) {
+        // a skill whose further selection the table does not offer yet:
+        // nothing half-set reaches the referee
+        act_clear(a);
+        (void)s;
+        return open_turn_window(a);
+    }
+    return open_haisel(a, 0);
+}
+
+}  // namespace
+
+bool seat_is_player(const mjgamechr* a)
 {
     if (!a || !a->team || !a->seat)
         return false;
-    return a->team->cpu_flag == 0 && !g_mj.set.cpu_only && !a->sw.auto_play;
+    return a->team->cpu_flag == 0 && !g_mj.set.cpu_only;
 }
+
+bool seat_is_human(const mjgamechr* a) { return seat_is_player(a) && !a->sw.auto_play; }
 
 int32_t seat_human_sute(mjgamechr* a, int32_t open, int32_t riichi)
 {
@@ -20,4 +228,473 @@ int32_t seat_human_sute(mjgamechr* a, int32_t open, int32_t riichi)
     if (open)
         return haisel_open(a, riichi) ? -1 : -2;
     return haisel_ctrl(a);
+}
+
+int32_t sute_human_start(mjgamechr* a)
+{
+    selwin_end();
+    taisyo_win_free();
+    a->sute_sel = -1;
+    seat_rec* s = a->seat;
+    if (s->riti && a->sw.auto_draw) {
+        if ((tumochk(s) && !naki_off_chk(a)) || kanchk(s))
+            return open_turn_window(a);
+        return discard_slot(a, hand_last_slot(a));
+    }
+    if (turn_window_wanted(a))
+        return open_turn_window(a);
+    return open_haisel(a, 0);
+}
+
+int32_t sute_human_step(mjgamechr* a)
+{
+    switch (act_step.step) {
+    case H_HAISEL: {
+        if (cancel_pressed()) {
+            se_sys_play(SE_MA_CANCEL);
+            return open_turn_window(a);
+        }
+        const int32_t slot = haisel_ctrl(a);
+        return slot < 0 ? 0 : discard_slot(a, slot);
+    }
+    case H_RIICHI: {
+        if (cancel_pressed()) {
+            se_sys_play(SE_MA_CANCEL);
+            g_haisel_riichi = 0;
+            a->seat->riti_req = 0;
+            act_clear(a);
+            return open_turn_window(a);
+        }
+        const int32_t slot = haisel_ctrl(a);
+        if (slot < 0)
+            return 0;
+        g_haisel_riichi = 0;
+        a->seat->riti_req = 1;
+        a->sute_sel = slot;
+        sute_write(a);
+        return ANSWER_RIICHI;
+    }
+    case H_WINDOW: {
+        const int32_t r = tumo_waza_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (a->sw.auto_play) {
+            act_step.step = 0;
+            return 0;
+        }
+        return turn_result(a, r);
+    }
+    case H_NAKISEL: {
+        const int32_t r = nakisel_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r < 0)
+            return open_turn_window(a);
+        return a->seat->naki_take.type == NAKI_KAKAN ? 222 : 192;
+    }
+    case H_TARGET: {
+        const int r = target_poll(a);
+        if (r == 0)
+            return 0;
+        if (r < 0)
+            return open_turn_window(a);
+        const waza_rec& w = a->team->act.waza;
+        if (w.kind == 18)
+            return open_haisel(a, 1);
+        const int t = w.kouka_type;
+        if (w.kind == 12 || w.kind == 13 || w.kind == 16 ||
+            (w.kind == 5 && (t == 50 || t == 51 || t == 52 || t == 139 || t == 141 || t == 142))) {
+            // its tile selections are not on the table yet
+            act_clear(a);
+            return open_turn_window(a);
+        }
+        return SELWIN_R_SKILL_NOW;
+    }
+    case H_RULE: {
+        const int r = rule_poll(a);
+        if (r == 0)
+            return 0;
+        return r > 0 ? SELWIN_R_SKILL_NOW : open_turn_window(a);
+    }
+    case H_YUUKI: {
+        const int32_t r = yuuki_win_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r == SELWIN_R_TARGET)
+            return target_begin(a);
+        if (r == SELWIN_R_RITI)
+            return open_haisel(a, 1);
+        if (r == 1 || r == 2)
+            return open_turn_window(a);
+        if (r < 0) {
+            act_clear(a);
+            return open_turn_window(a);
+        }
+        return r;
+    }
+    default:
+        return 0;
+    }
+}
+
+// --- Deal time --------------------------------------------------------------
+
+int32_t haipai_sel_human(mjgamechr* a)
+{
+    switch (act_step.step) {
+    case 0:
+        if (g_mj_seat_swap)
+            return 1;
+        a->sw.auto_play = 0;
+        waza_haipai_init(a);
+        act_step.step = H_WINDOW;
+        return 0;
+    case H_WINDOW: {
+        const int32_t r = waza_haipai_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (a->sw.auto_play)
+            return 1;
+        switch (r) {
+        case SELWIN_R_DEAL_SKILL: return SELWIN_R_DEAL_SKILL;
+        case 1: return 1;
+        case SELWIN_R_GIVEUP:
+            if (g_mj.set.flee_refuse == 0) {
+                g_mj.flee_flag = MJ_FLEE_REQUESTED;
+                return 1;
+            }
+            // the refusal: the team loses its skills for the hand
+            ++a->team->no_waza;
+            return 1;
+        case SELWIN_R_YUUKI_OPEN:
+            yuuki_win_init(a, 1);
+            act_step.step = H_YUUKI;
+            return 0;
+        default:
+            break;
+        }
+        if (r == SELWIN_R_TARGET || r == SELWIN_R_DEAL_TARGET) {
+            g_deal_answer = r == SELWIN_R_DEAL_TARGET ? SELWIN_R_DEAL_SKILL : 1;
+            return target_begin(a);
+        }
+        if (r == SELWIN_R_RULE) {
+            g_deal_answer = SELWIN_R_DEAL_SKILL;
+            return rule_begin(a);
+        }
+        waza_haipai_init(a);
+        return 0;
+    }
+    case H_TARGET: case H_RULE: {
+        const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
+        if (r == 0)
+            return 0;
+        if (r > 0)
+            return g_deal_answer;
+        waza_haipai_init(a);
+        act_step.step = H_WINDOW;
+        return 0;
+    }
+    case H_YUUKI: {
+        const int32_t r = yuuki_win_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r == SELWIN_R_TARGET) {
+            g_deal_answer = 1;
+            return target_begin(a);
+        }
+        if (r < 3) {
+            if (r < 0)
+                act_clear(a);
+            waza_haipai_init(a);
+            act_step.step = H_WINDOW;
+            return 0;
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// --- Guards and after the deal ---------------------------------------------
+
+namespace {
+
+// Opens a skill-only window; false when no skill in it may be used now (the
+// window is closed again).
+bool open_waza_only(mjgamechr* a, int kind, int32_t set)
+{
+    waza_only_init(a, kind, set);
+    if (window_has_choice())
+        return true;
+    selwin_end();
+    return false;
+}
+
+}  // namespace
+
+int32_t guard_human(mjgamechr* a, int kind, int32_t set)
+{
+    int32_t due = 0;
+    if (pending_due(due))
+        return due;
+    switch (act_step.step) {
+    case 0:
+        if (four_seats() || !open_waza_only(a, kind, set))
+            return 1;
+        act_step.step = H_WINDOW;
+        return 0;
+    case H_WINDOW: {
+        if (cancel_pressed()) {
+            se_sys_play(SE_MA_CANCEL);
+            selwin_end();
+            return 1;
+        }
+        const int32_t r = waza_grd_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r < 3)
+            return 1;
+        pend(r);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int32_t after_deal_human(mjgamechr* a, int kind)
+{
+    switch (act_step.step) {
+    case 0:
+        if (four_seats() || !open_waza_only(a, kind, 0))
+            return 1;
+        act_step.step = H_WINDOW;
+        return 0;
+    case H_WINDOW: {
+        const int32_t r = waza_grd_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        // a skill used here is the state's skill answer
+        return a->team->act.active ? SELWIN_R_SKILL_SET : 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// --- Calls ------------------------------------------------------------------
+
+namespace {
+
+bool call_wanted(mjgamechr* a)
+{
+    seat_rec* s = a->seat;
+    if (four_seats())
+        return true;
+    bool any = false;
+    if (!a->team->skip_word && ronchk(s))
+        any = true;
+    if (tiichk(s))
+        any = true;
+    if (ponchk(s))
+        any = true;
+    if (minkanchk(s))
+        any = true;
+    return any;
+}
+
+int32_t open_ronsel(mjgamechr* a, int32_t step)
+{
+    ronsel_init(a);
+    act_step.step = step;
+    return 0;
+}
+
+}  // namespace
+
+int32_t naki_sel_human(mjgamechr* a)
+{
+    int32_t due = 0;
+    if (pending_due(due))
+        return due;
+    const bool ron_stage = a->team->pks == 260;
+    switch (act_step.step) {
+    case 0:
+        if (!four_seats() && naki_waza_chk(a->seat, a->team)) {
+            if (const int32_t c = cpu_naki(a, ron_stage ? 1 : 0)) {
+                pend(c);
+                return 0;
+            }
+        }
+        if (!call_wanted(a))
+            return 1;
+        return open_ronsel(a, H_WINDOW);
+    case H_WINDOW: {
+        if (cancel_pressed()) {
+            se_sys_play(SE_MA_CANCEL);
+            selwin_end();
+            if (!ron_stage)
+                return 1;
+            pend(262);
+            return 0;
+        }
+        const int32_t r = ronsel_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r == 271 || r == 297 || r == 323) {
+            g_call_state = r;
+            nakisel_init(a);
+            act_step.step = H_NAKISEL;
+            return 0;
+        }
+        if (r == SELWIN_R_YUUKI_OPEN) {
+            yuuki_win_init(a, 3);
+            act_step.step = H_YUUKI;
+            return 0;
+        }
+        if (r == SELWIN_R_TARGET)
+            return target_begin(a);
+        if (r == SELWIN_R_RULE)
+            return rule_begin(a);
+        if (r <= -1011 && r >= -1020)
+            return open_ronsel(a, H_WINDOW);
+        if (r >= 3) {
+            pend(r);
+            return 0;
+        }
+        return 1;
+    }
+    case H_NAKISEL: {
+        const int32_t r = nakisel_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r < 0)
+            return open_ronsel(a, H_WINDOW);
+        pend(g_call_state);
+        return 0;
+    }
+    case H_TARGET: case H_RULE: {
+        const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
+        if (r == 0)
+            return 0;
+        return r > 0 ? 1 : open_ronsel(a, H_WINDOW);
+    }
+    case H_YUUKI: {
+        const int32_t r = yuuki_win_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r == SELWIN_R_TARGET)
+            return target_begin(a);
+        if (r < 3) {
+            if (r < 0)
+                act_clear(a);
+            return open_ronsel(a, H_WINDOW);
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int32_t tyankan_sel_human(mjgamechr* a)
+{
+    int32_t due = 0;
+    if (pending_due(due))
+        return due;
+    switch (act_step.step) {
+    case 0:
+        if (!four_seats() && (a->team->skip_word || !tyankanchk(a->seat)))
+            return 1;
+        tyankan_win_init(a);
+        act_step.step = H_WINDOW;
+        return 0;
+    case H_WINDOW: {
+        if (cancel_pressed()) {
+            se_sys_play(SE_MA_CANCEL);
+            selwin_end();
+            return 1;
+        }
+        const int32_t r = tyankan_win_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r < 3)
+            return 1;
+        pend(r);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// --- The draw ---------------------------------------------------------------
+
+int32_t tumo_human(mjgamechr* a)
+{
+    int32_t due = 0;
+    if (pending_due(due))
+        return due;
+    switch (act_step.step) {
+    case 0:
+        push_draw_on(a);
+        act_step.step = H_PROMPT;
+        return 0;
+    case H_PROMPT:
+        if ((a->seat->riti && a->sw.auto_draw) || (g_BtnTrigger & BTN_DECIDE) || a->team->act.active) {
+            tumo_charge(a);
+            push_draw_off(a);
+            return 1;
+        }
+        if (cancel_pressed())
+            return open_ronsel(a, H_DRAW_WINDOW);
+        return 0;
+    case H_DRAW_WINDOW: {
+        const int32_t r = ronsel_ctrl();
+        if (r == 0)
+            return 0;
+        selwin_end();
+        if (r == 352) {
+            pend(352);
+            return 0;
+        }
+        if (r == SELWIN_R_CALL_SKILL) {
+            tumo_charge(a);
+            push_draw_off(a);
+            return 1;
+        }
+        if (r == SELWIN_R_TARGET)
+            return target_begin(a);
+        if (r == SELWIN_R_RULE)
+            act_clear(a);  // the draw has no rule choice
+        act_step.step = H_PROMPT;
+        return 0;
+    }
+    case H_TARGET: {
+        const int r = target_poll(a);
+        if (r == 0)
+            return 0;
+        if (r > 0) {
+            tumo_charge(a);
+            push_draw_off(a);
+            return 1;
+        }
+        act_step.step = H_PROMPT;
+        return 0;
+    }
+    default:
+        return 0;
+    }
 }

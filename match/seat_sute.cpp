@@ -23,8 +23,6 @@
 #include "skills/waza_cpu.h"
 #include "table/hand_draw.h"
 #include "table/hand_sute.h"
-#include "table/haisel.h"
-#include "table/turn_cmd.h"
 #include "table/table_services.h"
 
 namespace {
@@ -46,9 +44,7 @@ enum sute_step : int32_t {
     STEP_LINE = 5,        // a speech line runs
     STEP_WRITE = -1,      // the chosen slot is discarded, answer 1
     STEP_WRITE_PENDING = -2,  // the chosen slot is discarded, the pending answer
-    STEP_HUMAN = 10,      // the player chooses the slot with the hand cursor
-    STEP_HUMAN_CMD = 11,  // the player's turn command window is open
-    STEP_HUMAN_RIICHI = 12,  // the player chooses the riichi discard
+    // 10 and up: the player's steps (seat_human.h)
 };
 
 constexpr int32_t ANSWER_SKILL_NOW = 146;
@@ -66,14 +62,20 @@ int shape_class(const seat_rec* seat)
     return shape.class_no;
 }
 
+}  // namespace
+
 // The chosen slot becomes the seat's discard; the team's drawn-tile-chosen
 // word tells whether it was the drawn tile.
-void write_discard(mjgamechr* a)
+void sute_write(mjgamechr* a)
 {
     mjbtlteam* team = a->team;
     team->drawn_chosen = a->sute_sel >= 0 && a->sute_sel == hand_last_slot(a) ? 1 : 0;
     sute_hai_set(a, team, a->seat);
 }
+
+namespace {
+
+void write_discard(mjgamechr* a) { sute_write(a); }
 
 int32_t discard_now(mjgamechr* a, int slot)
 {
@@ -251,66 +253,6 @@ int32_t cpu_turn(mjgamechr* a)
     return 0;
 }
 
-// The player's discard: the hand cursor until the player decides. A riichi
-// discard with no slot that keeps the hand ready falls back to the plain
-// cursor; a hand with no slot that may go is left to the computer's choice.
-int32_t human_pick(mjgamechr* a, int32_t open, int32_t riichi)
-{
-    act_step.step = riichi ? STEP_HUMAN_RIICHI : STEP_HUMAN;
-    const int32_t slot = seat_human_sute(a, open, riichi);
-    if (slot == -2 && riichi)
-        return human_pick(a, 1, 0);
-    if (slot == -2) {
-        a->sute_sel = cpu_sute(a);
-        act_step.step = STEP_WRITE;
-        return 0;
-    }
-    if (slot < 0)
-        return 0;
-    if (!riichi)
-        return discard_now(a, slot);
-    g_haisel_riichi = 0;
-    a->seat->riti_req = 1;
-    a->sute_sel = slot;
-    write_discard(a);
-    return ANSWER_RIICHI;
-}
-
-// The player's turn: the command window when more than the discard is open,
-// else the hand cursor at once.
-int32_t human_turn(mjgamechr* a)
-{
-    if (turn_cmd_open(a)) {
-        act_step.step = STEP_HUMAN_CMD;
-        return 0;
-    }
-    return human_pick(a, 1, 0);
-}
-
-int32_t human_cmd(mjgamechr* a)
-{
-    switch (turn_cmd_ctrl()) {
-    case TURN_CMD_TSUMO:
-        if (!a->sw.tsumo_said) {
-            a->sw.tsumo_said = 1;
-            chr_team_bind();
-        }
-        return ANSWER_TSUMO;
-    case TURN_CMD_KAN: {
-        // the first candidate; the call-variant window is not built yet
-        seat_rec* s = a->seat;
-        s->naki_take = s->kouho[0];
-        return s->naki_take.type == NAKI_KAKAN ? ANSWER_KAKAN : ANSWER_ANKAN;
-    }
-    case TURN_CMD_RIICHI:
-        return human_pick(a, 1, 1);
-    case TURN_CMD_PASS:
-        return human_pick(a, 1, 0);
-    default:
-        return 0;
-    }
-}
-
 }  // namespace
 
 mjgamechr* serifu_line_first()
@@ -366,7 +308,7 @@ int32_t sute_act(mjgamechr* a, int32_t init)
 {
     if (init) {
         act_step = {};
-        turn_cmd_close();
+        selwin_end();
     }
     if (act_step.timeout) {
         if (serifu_ctrl()) {
@@ -394,15 +336,9 @@ int32_t sute_act(mjgamechr* a, int32_t init)
             return forced;
         a->sute_sel = -1;
         if (seat_is_human(a))
-            return human_turn(a);
+            return sute_human_start(a);
         return cpu_turn(a);
     }
-    case STEP_HUMAN:
-        return human_pick(a, 0, 0);
-    case STEP_HUMAN_RIICHI:
-        return human_pick(a, 0, 1);
-    case STEP_HUMAN_CMD:
-        return human_cmd(a);
     case STEP_LINE:
         if (serifu_ctrl()) {
             serifu_all_off();
@@ -416,6 +352,6 @@ int32_t sute_act(mjgamechr* a, int32_t init)
         write_discard(a);
         return act_step.pending;
     default:
-        return 0;
+        return act_step.step >= SUTE_HUMAN_STEP_FIRST ? sute_human_step(a) : 0;
     }
 }

@@ -7,9 +7,36 @@
 #include "mahjong/tumo.h"
 #include "match/mjgamechr.h"
 #include "platform/input_words.h"
+#include "app/spr.h"
 #include "table/hand_draw.h"
+#include "table/table_blk.h"
 
 int g_haisel_riichi = 0;
+
+namespace {
+
+// The mouse position last seen by the cursor: the mouse moves the cursor
+// only when it moves itself, so the keys and the mouse may take turns.
+int32_t g_mouse_x = -1, g_mouse_y = -1;
+
+bool inside(const spr_entry* s, int x, int y)
+{
+    return s && s->visible && x >= s->x && x < s->x + s->w && y >= s->y && y < s->y + s->h;
+}
+
+}  // namespace
+
+int haisel_slot_at(const mjgamechr* a, int x, int y)
+{
+    const table_blk* b = table_blk_of(a);
+    if (!b)
+        return -1;
+    const int last = hand_last_slot(a);
+    for (int slot = 0; slot <= last && slot < TABLE_HAND_SLOTS; ++slot)
+        if (inside(b->hand[slot][0], x, y) || inside(b->hand[slot][1], x, y))
+            return slot;
+    return -1;
+}
 
 bool haisel_ok(const mjgamechr* a, int slot)
 {
@@ -56,6 +83,8 @@ bool haisel_open(mjgamechr* a, int riichi)
         tenpai_sute_flags(a->seat);
     a->sute_sel = haisel_first(a);
     hand_draw(a);
+    g_mouse_x = g_MouseX;
+    g_mouse_y = g_MouseY;
     return a->sute_sel >= 0;
 }
 
@@ -68,15 +97,21 @@ int haisel_ctrl(mjgamechr* a)
         dir = -1;
     else if (g_BtnRepeat & HAISEL_BTN_RIGHT)
         dir = 1;
+    int next = a->sute_sel;
     if (dir) {
-        const int next = haisel_move(a, a->sute_sel, dir);
-        if (next != a->sute_sel) {
-            a->sute_sel = next;
-            se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
-            hand_draw(a);
-        }
+        next = haisel_move(a, a->sute_sel, dir);
+    } else if (!g_KeyInputMode && (g_MouseX != g_mouse_x || g_MouseY != g_mouse_y)) {
+        g_mouse_x = g_MouseX;
+        g_mouse_y = g_MouseY;
+        const int slot = haisel_slot_at(a, g_MouseX, g_MouseY);
+        next = haisel_ok(a, slot) ? slot : -1;
     }
-    if (!(g_BtnTrigger & BTN_DECIDE))
+    if (next != a->sute_sel) {
+        a->sute_sel = next;
+        se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
+        hand_draw(a);
+    }
+    if (!(g_BtnTrigger & BTN_DECIDE) || a->sute_sel < 0)
         return -1;
     if (!haisel_ok(a, a->sute_sel)) {
         // The hand changed under the cursor: take it back to a slot that may go.

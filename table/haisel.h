@@ -1,6 +1,8 @@
 // The hand cursor of the player's discard choice: left and right move over
 // the slots that may be discarded, decide chooses. The cursor is the actor's
-// chosen slot (`sute_sel`), which the hand drawer shows raised.
+// chosen slot (`sute_sel`), which the hand drawer shows raised. The mouse
+// moves it too: when the mouse moves, the tile under it (if it may go) is
+// lifted, and off the hand nothing is.
 //
 // A slot may be discarded when it holds a tile that is not barred; in riichi
 // only the drawn tile's slot may. A barred tile is never chosen.
@@ -35,3 +37,5 @@ bool haisel_open(mjgamechr* a, int riichi = 0);
 // slot and redraws the hand; the chosen slot once decide is pressed on a
 // slot that may be discarded, else -1.
 int haisel_ctrl(mjgamechr* a);
+// The hand slot whose tile is drawn under the screen point, or -1.
+int haisel_slot_at(const mjgamechr* a, int x, int y);

@@ -13,12 +13,20 @@ void sute_hai_set(mjgamechr* a, mjbtlteam* team, seat_rec* seat)
         return;
     int slot = a->sute_sel;
     if (team && team->confusion && !seat->riti) {
-        int count = 0;
+        // The shuffle moves the choice over the occupied slots only, so an
+        // emptied slot is never discarded.
+        int occupied[14];
+        int count = 0, at = 0;
         for (int i = 0; i < 14; ++i)
-            count += seat->hai[i] != 0;
+            if (seat->hai[i] != 0) {
+                if (i == slot)
+                    at = count;
+                occupied[count++] = i;
+            }
         if (count >= 2) {
             const int r = static_cast<int>(rand_get() % 5);
-            slot = (slot - 2 + r + count) % count;
+            slot = occupied[(at - 2 + r + count) % count];
+            a->sute_sel = slot;
         }
     }
     seat->sute_hai = seat->hai[slot];

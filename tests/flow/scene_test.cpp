@@ -36,6 +36,7 @@
 #include "flow/demo_match.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "match/scripted_player.h"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,52 @@ TEST_F(SceneTest, MatchScenesPlayAComputerMatchAndGoBackToTheMenus)
     EXPECT_EQ(mem_tag_count(), blocks);
     entryfree_run();  // the queued exit runs again and does nothing
     EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+// --- The played demo matches: the player's team answers through its windows.
+TEST_F(SceneTest, PlayedDemoMatchesAskThePlayerAtTheTableAndGoBackToTheMenus)
+{
+    const save_writer started = save_writer::started("テスト", 1);
+    if (!hit_pool)
+        hit_init();  // the windows' hotspots (the game's start-up makes the pool)
+    for (int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        until(SCENE_TITLE);
+        std::memcpy(gameflag, started.bytes().data(), GAMEFLAG_REC_SIZE);
+        save_slot_no = 1;
+        save_ptr_set();
+        seed_set(5);
+        rand_reset();
+        scene_no = SCENE_MENU_ENTER;
+        until(SCENE_MENU, 40);
+        for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
+            frame();
+        ASSERT_TRUE(demo_match_menu_open());
+        while (demo_match_menu_cur() != row) {
+            g_BtnRepeat = 0x2;
+            frame();
+        }
+        g_BtnRepeat = 0;
+        const int base = spr_use_count;
+        g_BtnTrigger = BTN_DECIDE;
+        frame();
+        g_BtnTrigger = 0;
+        scripted_player player;
+        for (int n = 0; n < 200000 && scene_no != SCENE_MENU_ENTER; ++n) {
+            frame();
+            player.act();
+        }
+        g_BtnTrigger = 0;
+        EXPECT_EQ(scene_no, SCENE_MENU_ENTER);
+        EXPECT_EQ(g_mj.end_flag, MJ_END_DONE);
+        EXPECT_TRUE(player.kinds_seen.count(SELWIN_K_HAIPAI)) << "the deal-time window at the table";
+        EXPECT_GT(player.decisions, 1);
+        EXPECT_EQ(g_selwin, nullptr);
+        EXPECT_LE(spr_use_count, base) << "the windows' sprites are gone with the table";
+        scene_no = SCENE_TITLE;
+    }
+    save_ptr_clear();
+    save_slot_no = -1;
 }
 
 }  // namespace

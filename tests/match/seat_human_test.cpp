@@ -14,7 +14,12 @@
 #include "match_fixture.h"
 #include "platform/input_words.h"
 #include "table/haisel.h"
-#include "table/turn_cmd.h"
+#include "table/selwin.h"
+#include "table/selwin_win.h"
+#include "table/taisyo.h"
+#include "app/waku.h"
+#include "skills/member_rec.h"
+#include "app/hit.h"
 
 namespace {
 
@@ -42,6 +47,9 @@ struct HumanSeat : ConnectedMatch {
         a->seat->tumo = 1;
         a->seat->sute_hai = 0;
         a->team->pks = 145;
+        if (!hit_pool)
+            hit_init();
+        g_KeyInputMode = 0;
     }
     void hand(std::initializer_list<int> kinds)
     {
@@ -56,6 +64,7 @@ struct HumanSeat : ConnectedMatch {
     {
         g_BtnTrigger = g_BtnRepeat = 0;
         g_mj.set.cpu_only = 0;
+        selwin_end();
         ConnectedMatch::TearDown();
     }
     // One frame of the discard handler with these input words.
@@ -142,37 +151,77 @@ TEST_F(HumanSeat, WithNoSlotThatMayGoTheComputerChooses)
 constexpr std::initializer_list<int> WON = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 23};
 constexpr std::initializer_list<int> READY = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 32};
 
-TEST_F(HumanSeat, TheCommandWindowOffersWhatTheHandMayDo)
+// The turn window's command item of an id, or -1.
+int com_item(int id)
+{
+    if (!g_selwin)
+        return -1;
+    for (int i = 0; i < g_selwin->cnt; ++i)
+        if (g_selwin->item[i].cls == SELWIN_COM && g_selwin->item[i].id == id)
+            return i;
+    return -1;
+}
+
+TEST_F(HumanSeat, TheTurnWindowOffersWhatTheHandMayDo)
 {
     hand(WON);
     EXPECT_EQ(frame(true), 0);
-    ASSERT_EQ(g_turn_cmd.open, 1);
-    EXPECT_EQ(g_turn_cmd.item[0], TURN_CMD_TSUMO);
-    EXPECT_EQ(g_turn_cmd.item[g_turn_cmd.cnt - 1], TURN_CMD_PASS);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_TURN);
+    const int tsumo = com_item(MJCOM_TUMO);
+    ASSERT_GE(tsumo, 0);
+    EXPECT_EQ(g_selwin->item[tsumo].state, SELWIN_ST_OK);
+    EXPECT_EQ(g_selwin->item[com_item(MJCOM_KAN)].state, SELWIN_ST_NONE);
+    EXPECT_GE(com_item(MJCOM_AUTO), 0);
     for (int n = 0; n < 10; ++n)
-        ASSERT_EQ(frame(false), 0) << "the window waits for the player";
+        ASSERT_EQ(frame(false, 0, BTN_DECIDE), 0) << "decide with nothing hovered waits";
+    selwin_hover_set(g_selwin, tsumo);
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 376);
-    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(g_selwin, nullptr);
     EXPECT_EQ(a->sw.tsumo_said, 1);
 
     // a hand far from anything opens no window: the cursor at once
     hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 31, 32});
     EXPECT_EQ(frame(true), 0);
-    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(g_selwin, nullptr);
     EXPECT_EQ(a->sute_sel, 13);
 }
 
-TEST_F(HumanSeat, CancelAtTheCommandWindowGoesOnToTheDiscard)
+TEST_F(HumanSeat, CancelAtTheTurnWindowGoesOnToTheDiscard)
 {
     hand(WON);
     EXPECT_EQ(frame(true), 0);
-    ASSERT_EQ(g_turn_cmd.open, 1);
+    ASSERT_NE(g_selwin, nullptr);
     EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
-    EXPECT_EQ(g_turn_cmd.open, 0);
+    EXPECT_EQ(g_selwin, nullptr);
     EXPECT_EQ(a->sute_sel, 13);
     EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
     EXPECT_EQ(a->sute_sel, 12);
+}
+
+TEST_F(HumanSeat, CancelAtTheCursorReopensTheTurnWindow)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    ASSERT_EQ(g_selwin, nullptr);
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_TURN);
+}
+
+TEST_F(HumanSeat, AutoPlayFromTheTurnWindowHandsTheTurnToTheComputer)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    selwin_hover_set(g_selwin, com_item(MJCOM_AUTO));
+    int32_t answer = frame(false, 0, BTN_DECIDE);
+    for (int n = 0; n < 5 && answer == 0; ++n)
+        answer = frame(false);
+    EXPECT_EQ(a->sw.auto_play, 1);
+    EXPECT_EQ(answer, 376) << "the computer takes the win";
+    EXPECT_EQ(g_selwin, nullptr);
 }
 
 TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
@@ -181,15 +230,13 @@ TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
     a->seat->ten = 25000;
     g_mj_client_sys->tumo_max = g_mj_client_sys->tumo_cnt + 40;  // tiles left in the wall
     EXPECT_EQ(frame(true), 0);
-    ASSERT_EQ(g_turn_cmd.open, 1);
-    int riichi_row = -1;
-    for (int i = 0; i < g_turn_cmd.cnt; ++i)
-        if (g_turn_cmd.item[i] == TURN_CMD_RIICHI)
-            riichi_row = i;
-    ASSERT_GE(riichi_row, 0);
-    for (int i = 0; i < riichi_row; ++i)
-        EXPECT_EQ(frame(false, 0x2), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    const int riichi = com_item(MJCOM_RITI);
+    ASSERT_GE(riichi, 0);
+    ASSERT_EQ(g_selwin->item[riichi].state, SELWIN_ST_OK);
+    selwin_hover_set(g_selwin, riichi);
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    EXPECT_EQ(g_selwin, nullptr);
     ASSERT_GE(a->sute_sel, 0);
     // every slot the cursor reaches keeps the hand ready
     for (int n = 0; n < 16; ++n) {
@@ -201,6 +248,145 @@ TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
     EXPECT_EQ(a->seat->riti_req, 1);
     EXPECT_EQ(a->seat->sute_hai, a->seat->hai[slot]);
     EXPECT_EQ(g_haisel_riichi, 0);
+}
+
+TEST_F(HumanSeat, CancelledRiichiLeavesNoDeclarationAndNoSkill)
+{
+    hand(READY);
+    a->seat->ten = 25000;
+    g_mj_client_sys->tumo_max = g_mj_client_sys->tumo_cnt + 40;
+    EXPECT_EQ(frame(true), 0);
+    selwin_hover_set(g_selwin, com_item(MJCOM_RITI));
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    a->team->act.active = 1;  // as a riichi skill would have recorded
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    EXPECT_EQ(a->seat->riti_req, 0);
+    EXPECT_EQ(a->team->act.active, 0);
+    EXPECT_EQ(g_haisel_riichi, 0);
+    ASSERT_NE(g_selwin, nullptr) << "back at the turn window";
+}
+
+// One frame of a handler with these input words.
+int32_t call(seat_handler h, mjgamechr* a, bool first, uint32_t trigger = 0)
+{
+    g_BtnTrigger = trigger;
+    const int32_t r = h(a, first ? 1 : 0);
+    g_BtnTrigger = 0;
+    return r;
+}
+
+TEST_F(HumanSeat, TheDealWindowDealsOrGivesUp)
+{
+    a->team->pks = 35;
+    a->sw.auto_play = 1;
+    EXPECT_EQ(call(haipai_sel_act, a, true), 0);
+    EXPECT_EQ(a->sw.auto_play, 0) << "the deal hands the seat back to the player";
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_HAIPAI);
+    EXPECT_EQ(call(haipai_sel_act, a, false, BTN_CANCEL), 0) << "cancel does nothing at the deal";
+    selwin_hover_set(g_selwin, com_item(MJCOM_HAIPAI));
+    EXPECT_EQ(call(haipai_sel_act, a, false, BTN_DECIDE), 1);
+    EXPECT_EQ(g_selwin, nullptr);
+
+    const struct {
+        int32_t refuse, flee_flag, no_waza;
+    } cases[] = {{0, MJ_FLEE_REQUESTED, 0}, {1, MJ_FLEE_NONE, 1}, {2, MJ_FLEE_NONE, 1}};
+    for (const auto& c : cases) {
+        g_mj.set.flee_refuse = c.refuse;
+        g_mj.flee_flag = MJ_FLEE_NONE;
+        a->team->no_waza = 0;
+        g_giveup_script = 1;
+        EXPECT_EQ(call(haipai_sel_act, a, true), 0);
+        selwin_hover_set(g_selwin, com_item(MJCOM_GIVEUP));
+        EXPECT_EQ(call(haipai_sel_act, a, false, BTN_DECIDE), 1) << c.refuse;
+        EXPECT_EQ(g_mj.flee_flag, c.flee_flag) << c.refuse;
+        EXPECT_EQ(a->team->no_waza, c.no_waza) << c.refuse;
+    }
+    g_giveup_script = -1;
+    g_mj.set.flee_refuse = 0;
+    g_mj.flee_flag = MJ_FLEE_NONE;
+}
+
+TEST_F(HumanSeat, TheDrawWaitsForTheClickAndCancelOpensTheCommandWindow)
+{
+    a->team->pks = 123;
+    EXPECT_EQ(call(tumo_act, a, true), 0);
+    for (int n = 0; n < 5; ++n)
+        ASSERT_EQ(call(tumo_act, a, false), 0) << "the prompt waits";
+    EXPECT_EQ(call(tumo_act, a, false, BTN_CANCEL), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_RON);
+    EXPECT_EQ(call(tumo_act, a, false, BTN_CANCEL), 0);
+    EXPECT_EQ(g_selwin, nullptr) << "back at the prompt";
+    EXPECT_EQ(call(tumo_act, a, false, BTN_DECIDE), 1);
+}
+
+TEST_F(HumanSeat, GuardsAndAfterDealWindowsWithNothingToUsePassAtOnce)
+{
+    const struct {
+        int32_t pks;
+        seat_handler h;
+    } cases[] = {{357, waza_ron_grd_act}, {379, waza_tumo_grd_act}, {170, waza_riti_grd_act},
+                 {196, waza_ankan_grd_act}, {276, waza_naki_grd_act}, {59, waza_s_act},
+                 {72, waza_kubari_act}, {104, waza_kubari2_act}};
+    for (const auto& c : cases) {
+        a->team->pks = c.pks;
+        EXPECT_EQ(call(c.h, a, true), 1) << c.pks;
+        EXPECT_EQ(g_selwin, nullptr) << c.pks;
+    }
+}
+
+TEST_F(HumanSeat, ASkillUsedAfterTheDealIsTheStatesSkillAnswer)
+{
+    static waza_rec w;
+    std::memset(&w, 0, sizeof w);
+    w.in_use = 1;
+    a->team->pks = 104;
+    EXPECT_EQ(call(waza_kubari2_act, a, true), 1);
+    // the window as it stands with a usable skill
+    waza_only_init(a, SELWIN_K_KUBARI2, 0);
+    const int row = mjcom_set(g_selwin, 2, 0, SELWIN_ST_OK, 1, 0, &w, &a->team->member[0], a->team, a->seat);
+    act_step.step = 100;
+    EXPECT_EQ(call(waza_kubari2_act, a, false, BTN_CANCEL), 1) << "cancel: nothing used";
+    waza_only_init(a, SELWIN_K_KUBARI2, 0);
+    mjcom_set(g_selwin, 2, 0, SELWIN_ST_OK, 1, 0, &w, &a->team->member[0], a->team, a->seat);
+    act_step.step = 100;
+    selwin_hover_set(g_selwin, row);
+    EXPECT_EQ(call(waza_kubari2_act, a, false, BTN_DECIDE), 10000);
+    EXPECT_EQ(a->team->act.active, 1);
+    EXPECT_EQ(g_selwin, nullptr);
+}
+
+TEST_F(HumanSeat, ATurnSkillsTargetIsWrittenOrItsCancelClearsTheSkill)
+{
+    if (!waku_pool[0].in_use)
+        waku_init();
+    static waza_rec w;
+    std::memset(&w, 0, sizeof w);
+    w.kind = 3;
+    for (bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen);
+        EXPECT_EQ(frame(true), 0);
+        // the turn window answered -1016 for a skill that needs a target
+        a->team->act.active = 1;
+        a->team->act.waza = w;
+        taisyo_sel_set(a, 0, &w, 0);
+        act_step.step = 1200;
+        EXPECT_EQ(frame(false), 0);
+        ASSERT_GT(taisyo_rows(), 1);
+        if (chosen) {
+            taisyo_hover_set(1);
+            EXPECT_EQ(frame(false, 0, BTN_DECIDE), 146);
+            EXPECT_EQ(a->team->act.active, 1);
+            EXPECT_EQ(a->team->act.tgt_member, a->team->member[1].member_id);
+        } else {
+            EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+            EXPECT_EQ(a->team->act.active, 0) << "no half-set skill";
+            ASSERT_NE(g_selwin, nullptr) << "back at the turn window";
+            EXPECT_EQ(g_selwin->kind, SELWIN_K_TURN);
+        }
+        EXPECT_EQ(taisyo_rows(), 0);
+    }
 }
 
 }  // namespace

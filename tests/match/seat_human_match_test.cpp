@@ -1,0 +1,81 @@
+// Whole seeded matches with the player's team answered by a scripted
+// player through the table's windows: every decision the referee asks of
+// the player's seat opens its window or cursor and the match plays to its
+// end without the computer deciding for the player.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/hit.h"
+#include "match/scripted_player.h"
+#include "mahjong/cpu_sute.h"
+#include "match/mj_main.h"
+#include "match/mjgamechr.h"
+#include "match/seat_human.h"
+#include "match/ser_mng.h"
+#include "platform/input_words.h"
+#include "table/selwin.h"
+#include "tools/lib/mjsim.h"
+
+namespace {
+
+struct PlayedMatch : ::testing::TestWithParam<int> {
+    void SetUp() override
+    {
+        if (!hit_pool)
+            hit_init();
+        g_KeyInputMode = 0;
+    }
+    void TearDown() override
+    {
+        g_BtnTrigger = g_BtnRepeat = 0;
+        selwin_end();
+    }
+};
+
+TEST_P(PlayedMatch, ThePlayerAnswersEveryDecisionToTheEnd)
+{
+    const int seats = GetParam();
+    mjsim_opts o;
+    o.frame_max = 200000;
+    std::string error;
+    ASSERT_TRUE(mjsim_teams(o, seats, error)) << error;
+    g_mj_setting.cpu_only = 0;
+    g_mj_team[0].cpu_flag = 0;
+    for (int t = 1; t < 4; ++t)
+        g_mj_team[t].cpu_flag = 1;
+    for (mjbtlteam& t : g_mj_team)
+        t.points = 12000;  // short matches
+
+    scripted_player player;
+    std::set<int> states;
+    bool computer_decided_for_player = false;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t) {
+        if (g_ser_game)
+            states.insert(g_ser_game->mst);
+        for (int i = 0; i < g_mjgamechr_cnt; ++i) {
+            const mjgamechr* a = g_mjgamechr[i];
+            if (a && a->team && a->team->cpu_flag == 0 && !seat_is_human(a))
+                computer_decided_for_player = true;
+        }
+        player.act();
+    };
+    const mjsim_match m = mjsim_play(o, seats, 11, &hooks);
+    EXPECT_TRUE(m.ok) << m.error;
+    EXPECT_TRUE(m.end_state == 421 || m.end_state == 422) << m.end_state;
+    EXPECT_FALSE(computer_decided_for_player);
+    EXPECT_GT(player.decisions, 0);
+    // this seed reaches each of these at both tables
+    for (int kind : {SELWIN_K_HAIPAI, SELWIN_K_TURN, SELWIN_K_RON, SELWIN_K_NAKI})
+        EXPECT_TRUE(player.kinds_seen.count(kind)) << "window kind " << kind;
+    for (int id : {MJCOM_HAIPAI, MJCOM_RITI, MJCOM_TUMO})
+        EXPECT_TRUE(player.chosen.count(id)) << "command " << id;
+    EXPECT_TRUE(player.chosen.count(MJCOM_CHI) || player.chosen.count(MJCOM_PON)) << "a call";
+    EXPECT_TRUE(states.count(421) || states.count(422)) << "the match end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, PlayedMatch, ::testing::Values(2, 4));
+
+}  // namespace

@@ -1,0 +1,408 @@
+// The selection windows: item states and their colours, NP bars, label
+// squeezing, the answers of the polls by window kind, item and state, the
+// limits of a window, its place at both tables, and the polls with no
+// window.
+#include "table/selwin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/hit.h"
+#include "app/mem_tag.h"
+#include "app/spr.h"
+#include "mahjong/ru3_sys.h"
+#include "match/match_fixture.h"
+#include "match/mjgamechr.h"
+#include "match/team_rec.h"
+#include "platform/input_words.h"
+#include "table/selwin_win.h"
+
+namespace {
+
+TEST(SelwinItems, CommandStates)
+{
+    const struct {
+        const char* what;
+        int kind, id, state, enable, fuin;
+        int32_t no_waza;
+        int expected;
+    } cases[] = {
+        {"enabled", 2, MJCOM_TUMO, -1, 1, -1, 0, SELWIN_ST_OK},
+        {"not enabled", 2, MJCOM_TUMO, -1, 0, -1, 0, SELWIN_ST_NONE},
+        {"a win ban disables tsumo", 2, MJCOM_TUMO, -1, 1, FUIN_AGARI, 0, SELWIN_ST_OFF},
+        {"a tsumo ban", 2, MJCOM_TUMO, -1, 1, FUIN_TUMO, 0, SELWIN_ST_OFF},
+        {"a riichi ban", 2, MJCOM_RITI, -1, 1, FUIN_RITI, 0, SELWIN_ST_OFF},
+        {"a call ban on chi", 3, MJCOM_CHI, -1, 1, FUIN_NAKI, 0, SELWIN_ST_OFF},
+        {"a chi ban leaves pon", 3, MJCOM_PON, -1, 1, FUIN_CHI, 0, SELWIN_ST_OK},
+        {"the call ban bars kan in the call window", 3, MJCOM_KAN, -1, 1, FUIN_NAKI, 0, SELWIN_ST_OFF},
+        {"but not at the own turn", 2, MJCOM_KAN, -1, 1, FUIN_NAKI, 0, SELWIN_ST_OK},
+        {"a ron ban", 3, MJCOM_RON, -1, 1, FUIN_RON, 0, SELWIN_ST_OFF},
+        {"scout is never selectable", 1, MJCOM_SCOUT, -1, 1, -1, 0, SELWIN_ST_NONE},
+        {"nor ？？？", 1, MJCOM_HATENA, -1, 1, -1, 0, SELWIN_ST_NONE},
+        {"order at the turn", 2, MJCOM_ORDER, -1, 1, -1, 0, SELWIN_ST_OK},
+        {"order in the call window", 3, MJCOM_ORDER, -1, 1, -1, 0, SELWIN_ST_NONE},
+        {"勇気技 without skills", 2, MJCOM_YUUKI, -1, 1, -1, 1, SELWIN_ST_BLOCKED},
+        {"a given state stays", 2, MJCOM_AUTO, 4, 0, -1, 0, SELWIN_ST_SEALED_HAND},
+    };
+    for (const auto& c : cases) {
+        seat_rec seat{};
+        if (c.fuin >= 0)
+            seat.fuin[c.fuin] = 1;
+        static mjbtlteam team;
+        team.no_waza = c.no_waza;
+        EXPECT_EQ(mjcom_com_state(c.kind, c.id, c.state, c.enable, &seat, &team), c.expected) << c.what;
+    }
+}
+
+TEST(SelwinItems, SkillStates)
+{
+    const struct {
+        const char* what;
+        int asked, riti_group, riti_ok, other_riti;
+        int32_t seal, dis_turn;
+        int type, expected;
+    } cases[] = {
+        {"usable", 1, 0, 0, 0, 0, 0, 5, SELWIN_ST_OK},
+        {"refused by its timing", 0, 0, 0, 0, 0, 0, 5, SELWIN_ST_NONE},
+        {"blocked by the situation", 2, 0, 0, 0, 0, 0, 5, SELWIN_ST_BLOCKED},
+        {"a riichi skill without riichi", 1, 1, 0, 0, 0, 0, 5, SELWIN_ST_BLOCKED},
+        {"a riichi skill with riichi", 1, 1, 1, 0, 0, 0, 5, SELWIN_ST_OK},
+        {"type 10 needs the other in riichi", 1, 1, 1, 0, 0, 0, 10, SELWIN_ST_BLOCKED},
+        {"type 10 with the other in riichi", 1, 1, 1, 1, 0, 0, 10, SELWIN_ST_OK},
+        {"sealed for 3 turns", 1, 0, 0, 0, 3, 0, 5, SELWIN_ST_SEALED},
+        {"sealed at 1000: for the hand", 1, 0, 0, 0, 1000, 0, 5, SELWIN_ST_SEALED_HAND},
+        {"a seal shows even when refused", 0, 0, 0, 0, 999, 0, 5, SELWIN_ST_SEALED},
+        {"disabled turns win", 1, 0, 0, 0, 1000, 2, 5, SELWIN_ST_OFF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mjcom_waza_state(c.asked, c.riti_group, c.riti_ok, c.other_riti, c.seal, c.dis_turn, c.type),
+                  c.expected)
+            << c.what;
+}
+
+TEST(SelwinItems, ColoursBarsAndLabels)
+{
+    uint8_t rgb[3];
+    selwin_state_colour(SELWIN_ST_SEALED, rgb);
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_EQ(rgb[1], 160);
+    EXPECT_EQ(rgb[2], 0);
+    selwin_state_colour(SELWIN_ST_BLOCKED, rgb);
+    EXPECT_EQ(rgb[0], 224);
+    EXPECT_EQ(rgb[1], 16);
+    selwin_state_colour(SELWIN_ST_OFF, rgb);
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_EQ(rgb[1], 0);
+    EXPECT_EQ(rgb[2], 255);
+
+    int bars[8];
+    ASSERT_EQ(selwin_np_bars(250, 3, bars, 8), 3);
+    EXPECT_EQ(bars[0], 100);
+    EXPECT_EQ(bars[1], 100);
+    EXPECT_EQ(bars[2], 5) << "(50 + 9) / 10";
+    ASSERT_EQ(selwin_np_bars(0, 2, bars, 8), 2);
+    EXPECT_EQ(bars[0], 0);
+    EXPECT_EQ(bars[1], 0);
+    EXPECT_EQ(selwin_np_bars(900, 12, bars, 8), 8) << "never past the room given";
+
+    EXPECT_EQ(mjcom_label_step(11 * 16), 16) << "eleven characters fit";
+    EXPECT_EQ(mjcom_label_step(12 * 16), 14) << "twelve are squeezed to 176 pixels";
+    EXPECT_STREQ(mjcom_label(MJCOM_TYANKAN), "チャンカン");
+    EXPECT_STREQ(mjcom_setu(MJCOM_AUTO), "ＣＰＵにまかせます");
+    EXPECT_STREQ(mjcom_label(0), "");
+    EXPECT_STREQ(mjcom_label(MJCOM_COUNT), "");
+}
+
+TEST(SelwinItems, TurnSkillAnswers)
+{
+    const struct {
+        int kind, type;
+        int32_t answer;
+        int record;
+    } cases[] = {
+        {3, 0, 146, 2},   {22, 0, 146, 2},  {5, 2, 146, 2},   {5, 160, 146, 2}, {5, 19, -500, 1},
+        {5, 42, -400, 1}, {5, 43, 146, 1},  {5, 65, -620, 1}, {5, 68, -650, 2}, {5, 76, -610, 1},
+        {5, 77, -640, 1}, {5, 124, -630, 1}, {5, 159, -1023, 1}, {5, 1, 0, 0},  {12, 0, -300, 1},
+        {13, 0, -300, 1}, {15, 0, -500, 1}, {16, 0, -600, 1}, {18, 0, -100, 1}, {29, 0, 0, 0},
+        {31, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int record = -1;
+        EXPECT_EQ(turn_waza_answer(c.kind, c.type, &record), c.answer) << c.kind << "/" << c.type;
+        EXPECT_EQ(record, c.record) << c.kind << "/" << c.type;
+    }
+    const struct {
+        int kind, type;
+        int32_t answer;
+        int record;
+    } yuuki[] = {
+        {15, 0, 146, 2}, {5, 39, 146, 2}, {5, 42, -400, 1}, {5, 51, -550, 1}, {5, 139, -500, 1},
+        {12, 0, -300, 1}, {16, 0, -600, 1}, {18, 0, -100, 1}, {5, 1, 146, 1}, {30, 0, 146, 1},
+    };
+    for (const auto& c : yuuki) {
+        int record = -1;
+        EXPECT_EQ(yuuki_waza_answer(c.kind, c.type, &record), c.answer) << c.kind << "/" << c.type;
+        EXPECT_EQ(record, c.record) << c.kind << "/" << c.type;
+    }
+}
+
+TEST(SelwinPolls, WithNoWindowEachPollAnswersItsDefault)
+{
+    selwin_end();
+    EXPECT_EQ(waza_haipai_ctrl(), 1);
+    EXPECT_EQ(tumo_waza_ctrl(), 1);
+    EXPECT_EQ(ronsel_ctrl(), 1);
+    EXPECT_EQ(tyankan_win_ctrl(), 1);
+    EXPECT_EQ(waza_grd_ctrl(), 1);
+    EXPECT_EQ(yuuki_win_ctrl(), 1);
+    EXPECT_EQ(nakisel_ctrl(), -1) << "never 0: the handler would wait for ever";
+}
+
+// A connected match with the player's team at seat record 0.
+struct Windows : ConnectedMatch {
+    mjgamechr* a = nullptr;
+    void open(int layout)
+    {
+        match_connect(layout);
+        if (!hit_pool)
+            hit_init();
+        g_KeyInputMode = 0;
+        for (int i = 0; i < g_mjgamechr_cnt; ++i)
+            if (g_mjgamechr[i] && g_mjgamechr[i]->team && g_mjgamechr[i]->team->cpu_flag == 0)
+                a = g_mjgamechr[i];
+        ASSERT_NE(a, nullptr);
+    }
+    void TearDown() override
+    {
+        g_BtnTrigger = 0;
+        selwin_end();
+        ConnectedMatch::TearDown();
+    }
+    int item(int id) const
+    {
+        for (int i = 0; i < g_selwin->cnt; ++i)
+            if (g_selwin->item[i].cls == SELWIN_COM && g_selwin->item[i].id == id)
+                return i;
+        return -1;
+    }
+    // Hovers the item and presses decide: the poll's answer.
+    int32_t choose(int i, int32_t (*poll)())
+    {
+        selwin_hover_set(g_selwin, i);
+        g_BtnTrigger = BTN_DECIDE;
+        const int32_t r = poll();
+        g_BtnTrigger = 0;
+        return r;
+    }
+    // A skill row with a given state and skill.
+    int skill_row(waza_rec& w, int state)
+    {
+        btl_member& m = a->team->member[0];
+        return mjcom_set(g_selwin, 2, 0, state, 1, 0, &w, &m, a->team, a->seat);
+    }
+};
+
+TEST_F(Windows, OneWindowAtATimeAndNothingLeftWhenClosed)
+{
+    open(MJ_LAYOUT_TWO);
+    const uint32_t blocks = mem_tag_count();
+    tumo_waza_init(a);
+    selwin* first = g_selwin;
+    ASSERT_NE(first, nullptr);
+    ronsel_init(a);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_RON);
+    selwin_end();
+    EXPECT_EQ(g_selwin, nullptr);
+    EXPECT_EQ(mem_tag_count(), blocks) << "the first window was freed when the second opened";
+}
+
+TEST_F(Windows, FramesAndPlacesByKindAndTable)
+{
+    open(MJ_LAYOUT_TWO);
+    const struct {
+        int kind, alt, y;
+    } two[] = {{1, 0, 182}, {2, 0, 182}, {3, 0, 182}, {4, 1, 182}, {6, 1, 182}, {20, 1, 182}};
+    for (const auto& c : two) {
+        selwin* w = selwin_init(a, c.kind);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->alt_frame, c.alt) << c.kind;
+        EXPECT_EQ(w->y, c.y) << c.kind;
+        EXPECT_EQ(w->x, 289);
+        selwin_free(w);
+    }
+    selwin* tiles = selwin_init(a, SELWIN_K_TUMO);
+    EXPECT_EQ(tiles->cols, 9);
+    EXPECT_EQ(tiles->rows, 4);
+    EXPECT_EQ(tiles->cell_w, 36);
+    selwin_free(tiles);
+}
+
+TEST_F(Windows, TheFourSeatTableLowersTheWindowsAndListsNoSkills)
+{
+    open(MJ_LAYOUT_FOUR);
+    selwin* turn = selwin_init(a, SELWIN_K_TURN);
+    EXPECT_EQ(turn->y, 254);
+    EXPECT_EQ(turn->frame->visible, 0) << "no frame for the command windows";
+    selwin_free(turn);
+    selwin* tile = selwin_init(a, SELWIN_K_RIVER);
+    EXPECT_EQ(tile->y, 222);
+    selwin_free(tile);
+
+    tumo_waza_init(a);
+    for (int i = 0; i < g_selwin->cnt; ++i)
+        EXPECT_EQ(g_selwin->item[i].cls, SELWIN_COM) << "no skill rows at four seats";
+    EXPECT_EQ(item(MJCOM_CARD), -1);
+    EXPECT_EQ(item(MJCOM_SETU), -1);
+}
+
+TEST_F(Windows, AWindowTakesAtMost64Items)
+{
+    open(MJ_LAYOUT_TWO);
+    selwin* w = selwin_init(a, SELWIN_K_RIVER);
+    selwin_make_current(w);
+    selwin_hit_init(w);
+    int added = 0;
+    for (int n = 0; n < 80; ++n)
+        if (mjcom_set(w, 3, 1 + n % 34, 1, 1, 0, nullptr, nullptr, a->team, a->seat) >= 0)
+            ++added;
+    EXPECT_EQ(added, SELWIN_ITEMS);
+    EXPECT_EQ(w->cnt, SELWIN_ITEMS);
+    EXPECT_EQ(w->hit->count, SELWIN_ITEMS);
+}
+
+TEST_F(Windows, TheTurnWindowTakesASealedCommandTheCallWindowRefusesIt)
+{
+    open(MJ_LAYOUT_TWO);
+    tumo_waza_init(a);
+    int i = item(MJCOM_AUTO);
+    ASSERT_GE(i, 0);
+    g_selwin->item[i].state = SELWIN_ST_SEALED_HAND;
+    EXPECT_EQ(choose(i, tumo_waza_ctrl), 1);
+    EXPECT_EQ(a->sw.auto_play, 1);
+    a->sw.auto_play = 0;
+
+    ronsel_init(a);
+    i = item(MJCOM_RON);
+    g_selwin->item[i].state = SELWIN_ST_SEALED_HAND;
+    EXPECT_EQ(choose(i, ronsel_ctrl), 0) << "refused, the window stays";
+    EXPECT_NE(g_selwin, nullptr);
+    g_selwin->item[i].state = SELWIN_ST_OK;
+    EXPECT_EQ(choose(i, ronsel_ctrl), 352);
+}
+
+TEST_F(Windows, CancelByWindow)
+{
+    open(MJ_LAYOUT_TWO);
+    const struct {
+        void (*init)(mjgamechr*);
+        int32_t (*poll)();
+        int32_t answer;
+    } cases[] = {
+        {waza_haipai_init, waza_haipai_ctrl, 0},  // cancel does nothing at the deal
+        {tumo_waza_init, tumo_waza_ctrl, 2},
+        {ronsel_init, ronsel_ctrl, 1},
+        {tyankan_win_init, tyankan_win_ctrl, 1},
+    };
+    for (const auto& c : cases) {
+        c.init(a);
+        g_BtnTrigger = BTN_CANCEL;
+        EXPECT_EQ(c.poll(), c.answer);
+        g_BtnTrigger = 0;
+    }
+    nakisel_init(a);
+    g_BtnTrigger = BTN_CANCEL;
+    EXPECT_EQ(nakisel_ctrl(), -1);
+}
+
+TEST_F(Windows, SkillAnswersAndWhatTheyRecord)
+{
+    open(MJ_LAYOUT_TWO);
+    static waza_rec w;
+    std::memset(&w, 0, sizeof w);
+    w.in_use = 1;
+    std::strcpy(w.name, "テスト");
+
+    // a turn skill the table lacks: 0, nothing recorded
+    tumo_waza_init(a);
+    w.kind = 5;
+    w.kouka_type = 1;
+    int i = skill_row(w, SELWIN_ST_OK);
+    EXPECT_EQ(choose(i, tumo_waza_ctrl), 0);
+    EXPECT_EQ(a->team->act.active, 0);
+
+    // effect 159: recorded at the turn, not in the call window
+    w.kouka_type = 159;
+    EXPECT_EQ(choose(i, tumo_waza_ctrl), -1023);
+    EXPECT_EQ(a->team->act.active, 1);
+    std::memset(&a->team->act, 0, sizeof a->team->act);
+    ronsel_init(a);
+    i = skill_row(w, SELWIN_ST_OK);
+    EXPECT_EQ(choose(i, ronsel_ctrl), -1023);
+    EXPECT_EQ(a->team->act.active, 0);
+
+    // a blocked skill is refused and keeps the window
+    w.kouka_type = 2;
+    const int blocked = skill_row(w, SELWIN_ST_BLOCKED);
+    EXPECT_EQ(choose(blocked, ronsel_ctrl), 0);
+    EXPECT_NE(g_selwin, nullptr);
+    EXPECT_EQ(a->team->act.active, 0);
+
+    // the guard windows: only state 1, answering their state
+    const struct {
+        int kind;
+        int32_t guard, answer;
+    } guards[] = {{SELWIN_K_RON_GRD, 0, 358}, {SELWIN_K_TUMO_GRD, 0, 380}, {SELWIN_K_NAKI_GRD, 277, 277},
+                  {SELWIN_K_GRD, 197, 197},   {SELWIN_K_RITI_GRD, 171, 171}, {SELWIN_K_KUBARI, 0, 2},
+                  {SELWIN_K_KUBARI2, 0, 2},   {SELWIN_K_NOW, 0, 10000}};
+    for (const auto& g : guards) {
+        std::memset(&a->team->act, 0, sizeof a->team->act);
+        waza_only_init(a, g.kind, g.guard);
+        const int sealed = skill_row(w, SELWIN_ST_SEALED_HAND);
+        EXPECT_EQ(choose(sealed, waza_grd_ctrl), 0) << g.kind;
+        const int ok = skill_row(w, SELWIN_ST_OK);
+        EXPECT_EQ(choose(ok, waza_grd_ctrl), g.answer) << g.kind;
+        EXPECT_EQ(a->team->act.active, 1) << g.kind;
+    }
+}
+
+TEST_F(Windows, TheDealWindowAndTheGiveUpQuestion)
+{
+    open(MJ_LAYOUT_TWO);
+    waza_haipai_init(a);
+    const int give_up = item(MJCOM_GIVEUP);
+    ASSERT_GE(give_up, 0);
+    g_giveup_script = 0;
+    EXPECT_EQ(choose(give_up, waza_haipai_ctrl), 0) << "refused: the window stays";
+    EXPECT_NE(g_selwin, nullptr);
+    g_giveup_script = 1;
+    EXPECT_EQ(choose(give_up, waza_haipai_ctrl), 20);
+    EXPECT_EQ(g_selwin, nullptr) << "confirmed: the window closes itself";
+    g_giveup_script = -1;
+
+    waza_haipai_init(a);
+    EXPECT_EQ(choose(item(MJCOM_SETU), waza_haipai_ctrl), -1022);
+    waza_haipai_init(a);
+    EXPECT_EQ(choose(item(MJCOM_HAIPAI), waza_haipai_ctrl), 1);
+}
+
+TEST_F(Windows, TheCallVariantWindowWritesTheChosenCandidate)
+{
+    open(MJ_LAYOUT_TWO);
+    seat_rec* s = a->seat;
+    s->kouho_cnt = 2;
+    s->kouho[0] = {NAKI_CHI, 1, 3, 2, {1, 2, 3, 0}};
+    s->kouho[1] = {NAKI_CHI, 1, 3, 2, {2, 3, 4, 0}};
+    nakisel_init(a);
+    ASSERT_NE(g_selwin, nullptr);
+    ASSERT_NE(g_selwin->naki_hit, nullptr);
+    EXPECT_EQ(g_selwin->naki_hit->count, 2);
+    EXPECT_EQ(nakisel_ctrl(), 0);
+    g_selwin->naki_hit->current = 1;
+    g_BtnTrigger = BTN_DECIDE;
+    EXPECT_EQ(nakisel_ctrl(), 1);
+    EXPECT_EQ(s->naki_take.tiles[0], 2);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The demo pictures of the decision windows (see selwin_pictures.h).
+#include "tools/lib/selwin_pictures.h"
+
+#include <cstdio>
+
+#include "flow/content.h"
+#include "tools/lib/demo_canvas.h"
+#include "tools/lib/filectrl_writer.h"
+
+namespace {
+
+// The demo cast: the characters that sit at the demo tables.
+constexpr int cast_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
+
+// A frame with a see-through middle.
+image_rgba window(int w, int h, int fw, int fh, uint32_t body, uint32_t edge)
+{
+    demo_canvas p(w, h);
+    p.fill(0, 0, fw, fh, body);
+    p.frame(0, 0, fw, fh, edge);
+    p.frame(2, 2, fw - 4, fh - 4, edge);
+    return p.rgba();
+}
+
+// The cursor bar at the origin (a command or skill row) and the tile frame
+// at (337, 56).
+image_rgba bar()
+{
+    demo_canvas p(512, 128);
+    p.fill(0, 0, 240, 20, 0x60f0d060u);
+    p.frame(0, 0, 240, 20, 0xfff0d060u);
+    p.frame(337, 56, 40, 66, 0xfff0d060u);
+    p.frame(338, 57, 38, 64, 0xfff0d060u);
+    return p.rgba();
+}
+
+// The name strips: character id n (1..40) at column (40 - n) x 24.
+image_rgba name_strips()
+{
+    demo_canvas p(1024, 128);
+    for (int id = 1; id <= 40; ++id) {
+        const int x = (40 - id) * 24;
+        p.fill(x, 0, x + 24, 120, 0xc0203050u);
+        p.frame(x, 0, 24, 120, 0xffa0a0c0u);
+        char num[8];
+        std::snprintf(num, sizeof num, "%d", id);
+        p.text_in(num, x, 48, 24, 24, 0xffffffffu);
+    }
+    return p.rgba();
+}
+
+image_rgba portrait(int id)
+{
+    demo_canvas p(64, 128);
+    p.fill(0, 0, 60, 120, 0xff405070u + static_cast<uint32_t>(id * 0x030507));
+    p.frame(0, 0, 60, 120, 0xffe0e0e0u);
+    p.text_in(chr_name_tbl[id], 0, 40, 60, 40, 0xffffffffu);
+    return p.rgba();
+}
+
+image_rgba auto_button()
+{
+    demo_canvas p(128, 64);
+    p.fill(0, 0, 96, 32, 0xe0304060u);
+    p.frame(0, 0, 96, 32, 0xfff0e0a0u);
+    p.text_in("おまかせ", 0, 0, 96, 32, 0xffffffffu);
+    p.fill(0, 32, 96, 64, 0xe0606030u);
+    p.frame(0, 32, 96, 32, 0xfff0e0a0u);
+    p.text_in("おまかせ", 0, 32, 96, 32, 0xffffff80u);
+    return p.rgba();
+}
+
+struct picture {
+    std::string label;
+    image_rgba image;
+};
+
+std::vector<picture> pictures()
+{
+    std::vector<picture> out;
+    out.push_back({"CID_MA_WIN_BG_SYS", window(512, 512, 350, 120, 0xb0182030u, 0xffc0b080u)});
+    out.push_back({"CID_MA_WIN_BG_CHR", window(256, 256, 60, 168, 0xb0302018u, 0xffc0b080u)});
+    out.push_back({"CID_MA_WIN_CHR_NAME", name_strips()});
+    out.push_back({"CID_MA_SELWIN_BG", window(1024, 512, 702, 342, 0xa0101828u, 0xfff0e0a0u)});
+    out.push_back({"CID_MA_SELWIN_BG2", window(1024, 512, 702, 342, 0xa0181018u, 0xffe0c0f0u)});
+    out.push_back({"CID_MA_SELWIN_BAR", bar()});
+    out.push_back({"CID_MA_HIT_AUTO", auto_button()});
+    for (int id : cast_ids) {
+        const char* code = chr_code_get(id);
+        if (code && code[0])
+            out.push_back({std::string("CID_CHR_BTL_COM_") + code, portrait(id)});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> demo_selwin_labels()
+{
+    std::vector<std::string> labels;
+    for (const picture& p : pictures())
+        labels.push_back(p.label);
+    return labels;
+}
+
+bool demo_selwin_items(std::vector<arc_item>& items, std::string& error)
+{
+    for (const picture& p : pictures())
+        if (!demo_picture_item(p.label.c_str(), p.image, items, error))
+            return false;
+    return true;
+}
