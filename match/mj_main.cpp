@@ -368,6 +368,8 @@ int32_t present_headless(int32_t s)
         waza_kouka_apply();
     else if (s == 400 || s == 409)
         g_mj.busy = 1;
+    else if (s == 403)
+        agari_ten_apply();
     return 1;
 }
 
