@@ -19,7 +19,4 @@ TAV_WEAK void selwin_end() {}
 
 
 
-TAV_WEAK void dam_mng() {}
-TAV_WEAK void dam_mng_init() {}
-TAV_WEAK void dam_mng_end() {}
 
