@@ -13,8 +13,6 @@
 
 TAV_WEAK void auto_btn_draw() {}
 
-TAV_WEAK void bafu_init() {}
-TAV_WEAK void bafu_end() {}
 TAV_WEAK void selwin_end() {}
 
 

@@ -268,3 +268,30 @@ TEST(EffTex, LabelsOfTheSeries)
 }
 
 }  // namespace
+
+#include "table/bafu.h"
+
+namespace {
+
+TEST(Bafu, TakesItsSpritesHiddenAndGivesThemBack)
+{
+    spr_clear_all();
+    tex_clear_all();
+    g_mj.table_live = 0;
+    const int before = spr_use_count;
+    bafu_init();
+    EXPECT_EQ(spr_use_count, before + 4);
+    ASSERT_NE(g_bafu.auto_btn, nullptr);
+    EXPECT_FALSE(g_bafu.auto_btn->visible);
+    for (spr_entry* s : g_bafu.wind_hl) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->visible);
+    }
+    g_bafu.win_open = 1;
+    bafu_end();
+    EXPECT_EQ(spr_use_count, before);
+    EXPECT_EQ(g_bafu.win_open, 0);
+    EXPECT_EQ(g_bafu.auto_btn, nullptr);
+}
+
+}  // namespace
