@@ -626,6 +626,45 @@ void dam_draw(dam_popup& p, int shake)
     }
 }
 
+// --- skill-result records ---------------------------------------------------------
+
+void dam_set_res(const waza_res_rec& r)
+{
+    btl_member* m = member_find(r.member_id);
+    if (!m)
+        return;
+    const member_key key{m->member_id, m->team_id};
+    if (r.plain) {
+        dam_set(r.value_a, key, 1, 0, 0);
+    } else {
+        switch (r.kind) {
+        case 1: case 3: dam_set(r.value_a, key, 2, r.second, 0); break;
+        case 2: case 8: case 12:
+            if (r.second == 10)
+                dam_set(r.value_a, key, 7, 10, 0);
+            else
+                dam_set(r.value_a, key, 4, r.second, 0);
+            break;
+        case 4: case 7: dam_set(r.value_a, key, 1, 0, 0); break;
+        case 5: case 6: dam_set(r.value_b, key, 3, r.second, 0); break;
+        case 9:
+            if (r.second == 10)
+                dam_set(r.value_b, key, 8, 10, 0);
+            else
+                dam_set(r.value_b, key, 5, r.second, 0);
+            break;
+        case 10: dam_set(r.value_a, key, 4, r.second, 0); break;
+        case 14:
+            if (r.anim > 0)
+                eff_set(*m, r.anim, r.value_a);
+            break;
+        default: break;
+        }
+    }
+    if (r.extra && r.extra_sel == 1)
+        dam_set(r.value_a, key, 10, 0, 0);
+}
+
 // --- animations ----------------------------------------------------------------
 
 void eff_anchor_set(btl_member& m)

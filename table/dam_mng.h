@@ -62,6 +62,30 @@ void dam_place_new(dam_popup& p);
 void dam_draw(dam_popup& p, int shake);
 void dam_free(dam_popup& p);
 
+// The head of one skill-result record: what dam_set_res reads of it.
+struct waza_res_rec {
+    int32_t rsv0[2];
+    int32_t member_id;
+    int32_t rsv1[3];
+    int32_t kind;  // 1..14
+    int32_t value_a;
+    int32_t value_b;
+    int32_t rsv2[6];
+    int32_t anim;       // animation type of kind 14
+    int8_t second;      // the second value
+    uint8_t rsv3;
+    uint8_t plain;      // plain-number flag
+    uint8_t rsv4;
+    uint8_t extra;      // extra-popup flag
+    uint8_t rsv5;
+    uint8_t extra_sel;  // extra-popup selector
+    uint8_t rsv6;
+};
+static_assert(sizeof(waza_res_rec) == 72, "skill-result record head");
+
+// The popups (and animation) of one skill-result record.
+void dam_set_res(const waza_res_rec& r);
+
 // Animations.
 void eff_anchor_set(btl_member& m);
 void eff_set(btl_member& m, int32_t type, int64_t param);

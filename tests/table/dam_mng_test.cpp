@@ -295,3 +295,46 @@ TEST(Bafu, TakesItsSpritesHiddenAndGivesThemBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DamTest, ResultRecordsBecomePopupsAndAnimations)
+{
+    struct tcase {
+        int kind, second, plain, extra;
+        std::vector<int> kinds;
+        int anims;
+    };
+    const tcase cases[] = {
+        {1, 0, 0, 0, {2}, 0},   {5, 0, 0, 0, {3}, 0},    {2, 10, 0, 0, {7}, 0}, {2, 1, 0, 0, {4}, 0},
+        {9, 10, 0, 0, {8}, 0},  {9, 0, 0, 0, {5}, 0},    {11, 0, 0, 0, {}, 0},  {14, 0, 0, 0, {}, 1},
+        {5, 0, 1, 0, {1}, 0},   // the plain-number flag: one kind-1 popup whatever the kind
+        {1, 0, 0, 1, {2, 10}, 0},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.kind * 100 + c.second);
+        dam_mng_end();
+        dam_mng_init();
+        waza_res_rec r = {};
+        r.member_id = 101;
+        r.kind = c.kind;
+        r.value_a = 700;
+        r.value_b = 300;
+        r.second = int8_t(c.second);
+        r.plain = uint8_t(c.plain);
+        r.extra = uint8_t(c.extra);
+        r.extra_sel = 1;
+        r.anim = 48;
+        dam_set_res(r);
+        std::vector<int> kinds;
+        for (const dam_popup* p : active())
+            kinds.push_back(p->kind);
+        EXPECT_EQ(kinds, c.kinds);
+        int anims = 0;
+        for (const eff_req& e : g_eff_req)
+            anims += e.active;
+        EXPECT_EQ(anims, c.anims);
+    }
+}
+
+}  // namespace
