@@ -142,6 +142,14 @@ void demo_match_build(mj_setting& set, mjbtlteam team[TEAM_MAX], int layout, int
     set.layout = four ? MJ_LAYOUT_FOUR : MJ_LAYOUT_TWO;
     set.bgm_no = four ? DEMO_BGM_FOUR : DEMO_BGM_TWO;
     set.cpu_only = cpu_only ? 1 : 0;
+    if (!four) {
+        // a won two-seat match shows every reward panel
+        set.reward_rate = 100;
+        set.prize_item = DEMO_PRIZE_ITEM;
+        set.ember_bonus = DEMO_MATCH_EMBERS;
+        set.qp_bonus = DEMO_MATCH_QP;
+        set.bond_pt = DEMO_BOND_POINTS;
+    }
     for (int t = 0; t < TEAM_MAX; ++t) {
         int ids[4];
         const int n = demo_team_cast(set.layout, t, ids);

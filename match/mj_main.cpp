@@ -296,6 +296,7 @@ bool in(int32_t s, std::initializer_list<int32_t> list)
 
 const std::initializer_list<int32_t> kouka_states = {51,  57,  77,  93,  109, 127, 149, 160, 165,
                                                      183, 209, 239, 289, 315, 341, 370, 392};
+const std::initializer_list<int32_t> kouka_short_states = {181, 207, 237, 287, 313, 339, 368, 390};
 const std::initializer_list<int32_t> serifu_states = {49,  147, 55,  62,  75,  82,  91,  98,  107, 114,
                                                       125, 132, 154, 163, 172, 177, 198, 203, 228, 233,
                                                       278, 283, 304, 309, 330, 335, 359, 364, 381, 386};
@@ -308,6 +309,7 @@ int32_t present(int32_t s, int32_t init)
     if (s == 44) return koyku_st_ctrl(init);
     if (s == 67) return kubari_st_ctrl(init);
     if (in(s, kouka_states)) return waza_kouka_mng_draw(init);
+    if (in(s, kouka_short_states)) return waza_kouka_mng_draw2(init);
     if (s == 158) {
         if (init)
             se_sys_play(22);
@@ -345,7 +347,9 @@ int32_t present(int32_t s, int32_t init)
         serifu_draw_off();
         redraw_four();
         return 1;
+    case 256: return end_dead_draw_ctrl(init);
     case 396: return init ? 0 : 1;
+    case 402: case 404: return 1;
     case 400: g_mj.busy = 1; return agari(init);
     case 403: return agari_ten(init);
     case 406: case 419: return agari_exit_ctrl(init);
@@ -365,6 +369,8 @@ int32_t present_headless(int32_t s)
         waza_kouka_apply();
     else if (s == 400 || s == 409)
         g_mj.busy = 1;
+    else if (s == 403)
+        agari_ten_apply();
     return 1;
 }
 
@@ -376,10 +382,11 @@ bool draw_has_presentation(int32_t s)
         return true;
     if (s < 26 || s > 426)
         return false;
-    if (s == 26 || s == 44 || s == 67 || s == 158 || in(s, kouka_states) || in(s, serifu_states))
+    if (s == 26 || s == 44 || s == 67 || s == 158 || in(s, kouka_states) || in(s, kouka_short_states) ||
+        in(s, serifu_states))
         return true;
-    return in(s, {121, 136, 156, 168, 190, 193, 223, 250, 353, 272, 298, 324, 293, 319, 345, 372, 377, 274,
-                  300, 326, 355, 194, 224, 295, 321, 347, 220, 253, 348, 396, 400, 403, 406, 419, 409});
+    return in(s, {121, 136, 156, 168, 190, 193, 223, 250, 353, 272, 298, 324, 293, 319, 345, 372, 377, 274, 300,
+                  326, 355, 194, 224, 295, 321, 347, 220, 253, 256, 348, 396, 400, 402, 403, 404, 406, 419, 409});
 }
 
 void draw_wat()

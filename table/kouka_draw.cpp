@@ -1,6 +1,8 @@
 // Status-effect display queue and the popup records (see kouka_draw.h).
 #include "table/kouka_draw.h"
 
+#include "table/dam_mng.h"
+
 #include <cstring>
 
 kouka_draw_queue g_kouka_draw = {};
@@ -50,6 +52,7 @@ dam_popup* dam_set(int number, member_key member, int kind, int second, int para
         p.param = param;
         p.group = dam_group_of(kind);
         p.life = p.group == 0 ? DAM_LIFE : DAM_LIFE_GROUP;
+        dam_place_new(p);
         return &p;
     }
     return nullptr;

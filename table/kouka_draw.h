@@ -75,6 +75,8 @@ void kouka_draw_clear();
 
 // Starts a popup in the first inactive record: number, kind, member key,
 // second, param, life and placement group (kinds 11, 12, 17..20 group 1,
-// 13..16 group 2, others 0). Returns it, or null when all 64 are active.
+// 13..16 group 2, others 0), placed over its character (dam_place_new).
+// Returns it, or null when all 64 are active. A popup of a member that no
+// table actor holds is kept but never drawn.
 dam_popup* dam_set(int number, member_key member, int kind, int second, int param);
 void dam_clear_all();

@@ -3,10 +3,12 @@
 // the handlers built on them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct mjbtlteam;
 struct mjgamechr;
+struct waza_rec;
 
 struct present_state {
     int32_t step;      // step of the running handler; -1 finishes on the next call
@@ -15,6 +17,8 @@ struct present_state {
     int32_t voice_on;  // the handler's announcement voice was started
     int32_t seat_i;    // seat loop of the exhaustive draw
     int32_t tile_i;    // tile loop of the hand-change animations
+    waza_rec* waza_cur;    // the skill in play, taken by the skill handlers at init
+    int32_t result_shown;  // the skill display has shown its battle-log line
     // The match's winning and losing table teams, noted when a drawn hand
     // knocks the far seat out (read by the after-win reward checks).
     mjbtlteam* win_team;
@@ -50,3 +54,17 @@ void rname_chr_off(mjgamechr* a);
 
 // The shown score of a seat moved 100 points toward target, never past it.
 int32_t ten_step_toward(int32_t shown, int32_t target);
+
+// Redraws the table: hands, rivers, every seat panel, the HUD and the dora
+// indicators.
+void present_table_redraw();
+
+// The call-avoided notice: the opponent's first member's name, "達はCR"
+// (two or more members) or "はCR", then what was avoided by the draw
+// state (274 chi, 300 pon, 326 kan, 355 ron, else "？？？").
+void naki_kaihi_text(char* out, size_t cap, const mjbtlteam* opponent, int32_t state);
+
+// The skill display's result line in the info window: 0 when the window
+// opened with its time (units), 1 when there is nothing to show (or the
+// automatic skill-result wait is 0) and the window is closed.
+int32_t kouka_result_open();

@@ -13,13 +13,7 @@
 
 TAV_WEAK void auto_btn_draw() {}
 
-TAV_WEAK void bafu_init() {}
-TAV_WEAK void bafu_end() {}
-TAV_WEAK void agari_d_off() {}
 
 
 
-TAV_WEAK void dam_mng() {}
-TAV_WEAK void dam_mng_init() {}
-TAV_WEAK void dam_mng_end() {}
 

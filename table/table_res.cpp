@@ -22,6 +22,7 @@ void mj_table_res_free()
 {
     serifu_all_off();
     talk_info_draw_off();
+    agari_d_off();
     table_screen_release();
 }
 

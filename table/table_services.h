@@ -84,3 +84,5 @@ int32_t agari(int32_t init);
 int32_t agari_ten(int32_t init);
 int32_t agari_exit_ctrl(int32_t init);
 int32_t ryu_draw_ctrl(int32_t init);
+int32_t waza_kouka_mng_draw2(int32_t init);
+int32_t end_dead_draw_ctrl(int32_t init);

@@ -7,6 +7,7 @@
 #include "match/chr_find.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
+#include "skills/waza_kouka.h"
 
 #include <cstring>
 
@@ -89,5 +90,26 @@ void waza_kouka_apply()
         break;
     case 160: after_copy_in(other, false); break;
     default: break;
+    }
+}
+
+int agari_np_gain(int32_t d, bool first)
+{
+    if (d < 0)
+        return -d / 300;
+    return first ? d / 1000 : d / 2000;
+}
+
+void agari_ten_apply()
+{
+    if (g_mj.set.layout == MJ_LAYOUT_FOUR || g_mjgamechr_cnt != 2)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        mjgamechr* a = g_mjgamechr[i];
+        if (!a || !a->team || !a->seat)
+            continue;
+        const int32_t d = a->seat->ten_old - a->seat->ten_new;
+        if (const int gain = agari_np_gain(d, i == 0))
+            team_np_add(a->team, gain);
     }
 }

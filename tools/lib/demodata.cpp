@@ -13,6 +13,7 @@
 #include "tools/lib/font_sheet.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/sys_file_writer.h"
+#include "tools/lib/present_pictures.h"
 #include "tools/lib/selwin_pictures.h"
 #include "tools/lib/table_pictures.h"
 #include "tools/lib/texfile_writer.h"
@@ -342,12 +343,14 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     for (arc_item& item : story_voices)
         voices.push_back(std::move(item));
     demo_table_voices(voices);
+    demo_present_voices(voices);
     if (!archive_refresh(game_dir + "/TAV_VOI.DAT", voices, report, error))
         return false;
 
     // TAV_TABLE.DAT: the match table's pictures.
     std::vector<arc_item> table;
     if (!demo_table_items(table, error) || !demo_selwin_items(table, error) ||
+        !demo_present_items(table, error) ||
         !archive_refresh(game_dir + "/TAV_TABLE.DAT", table, report, error))
         return false;
 

@@ -1,5 +1,6 @@
 // The demo table pictures and speech-line voices (see table_pictures.h).
 #include "tools/lib/table_pictures.h"
+#include "tools/lib/present_pictures.h"
 #include "tools/lib/demo_canvas.h"
 
 #include <algorithm>
@@ -384,6 +385,8 @@ image_rgba demo_table_picture(const std::string& label)
     const int w = s->w, h = s->h;
     if (label == "CID_MA_PAI_FULL")
         return tile_sheet();
+    if (label == "CID_BTL_DAMEGE_KAZ")
+        return demo_damege_sheet();
     if (label == "CID_MA_BOW" || label == "CID_MA_NOKORI_KAZ" || label == "CID_MA_TEN" || label == "CID_MA_MAHI" ||
         label == "CID_MA_V4_TEN_KAZ")
         return digit_sheet(label, w, h);

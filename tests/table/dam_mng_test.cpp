@@ -1,0 +1,340 @@
+// Effect popups and animations: the popup kinds of the status types, the
+// stacked and grouped places over the characters, the drawing of numbers
+// and auras, the animations' lifetimes and the effect textures' labels.
+#include "table/dam_mng.h"
+
+#include "app/game_main.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "mahjong/ru3_sys.h"
+#include "match/mj_main.h"
+#include "match/mjgamechr.h"
+#include "match/team_rec.h"
+#include "skills/kouka.h"
+#include "table/kouka_draw.h"
+#include "table/table_blk.h"
+#include "table/table_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+tex_slot dam_fake_tex;
+
+class DamTest : public ::testing::Test {
+protected:
+    std::unique_ptr<mjbtlteam[]> teams = std::make_unique<mjbtlteam[]>(2);
+    mjgamechr actors[2] = {};
+
+    void SetUp() override
+    {
+        spr_clear_all();
+        tex_clear_all();
+        rend_clear_all();
+        game_frame_fps = 60;
+        g_mj.set = mj_setting{};
+        g_mj.table_live = 0;
+        dam_mng_init();
+        mjgamechr_list_clear();
+        for (int i = 0; i < 2; ++i) {
+            std::memset(&teams[i], 0, sizeof teams[i]);
+            teams[i].team_id = uint32_t(3840 + i);
+            teams[i].member_count = 2;
+            for (int m = 0; m < 2; ++m) {
+                teams[i].member[m].member_id = 100 * (i + 1) + m;
+                teams[i].member[m].team_id = 3840 + i;
+            }
+            teams[i].member[TEAM_HOLDER_SLOT].member_id = 100 * (i + 1) + 7;
+            teams[i].member[TEAM_HOLDER_SLOT].team_id = 3840 + i;
+            teams[i].member[TEAM_HOLDER_SLOT].holder_mark = 1;
+            actors[i] = {};
+            actors[i].team = &teams[i];
+            mjgamechr_list_add(&actors[i]);
+        }
+    }
+    void TearDown() override
+    {
+        for (tex_slot*& t : g_eff_tex)
+            if (t == &dam_fake_tex)
+                t = nullptr;
+        for (tex_slot*& t : g_table_tex)
+            if (t == &dam_fake_tex)
+                t = nullptr;
+        dam_mng_end();
+        mjgamechr_list_clear();
+    }
+    static member_key key(int team, int m) { return {100 * (team + 1) + m, 3840 + team}; }
+    static std::vector<const dam_popup*> active()
+    {
+        std::vector<const dam_popup*> out;
+        for (const dam_popup& p : g_dam_popup)
+            if (p.active)
+                out.push_back(&p);
+        return out;
+    }
+    void fake_textures()
+    {
+        for (tex_slot*& t : g_eff_tex)
+            t = &dam_fake_tex;
+        for (tex_slot*& t : g_table_tex)
+            t = &dam_fake_tex;
+    }
+};
+
+TEST_F(DamTest, StatusTypesBecomeLabelsAurasOrNothing)
+{
+    struct tcase {
+        int type;
+        std::vector<int> kinds;  // popups made, in order
+    };
+    const tcase cases[] = {
+        {1, {13, 11}},  // a good status on the icon list: label and aura
+        {3, {14, 12}},  // a bad one
+        {35, {15, 11}}, {38, {16, 12}},
+        {117, {11}},    // aura only
+        {122, {12}},
+        {5, {}},        // shows nothing
+        {246, {}},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.type);
+        dam_clear_all();
+        kouka_draw_set(teams[0].member[0], c.type, 7, 0);
+        kouka_draw_mng();
+        EXPECT_EQ(kouka_draw_count(), 0);
+        std::vector<int> kinds;
+        for (const dam_popup* p : active())
+            kinds.push_back(p->kind);
+        if (kouka_icon_no(c.type) < 0 && !c.kinds.empty() && c.kinds[0] >= 13) {
+            // off the icon list: the aura alone
+            ASSERT_EQ(kinds.size(), 1u);
+            EXPECT_EQ(kinds[0], c.kinds[0] == 13 || c.kinds[0] == 15 ? 11 : 12);
+        } else {
+            EXPECT_EQ(kinds, c.kinds);
+        }
+    }
+    // a type missing from the icon list shows its aura, never a label
+    int off_list = 0;
+    for (int t = 1; t <= 245 && !off_list; ++t)
+        if ((kouka_popup_kind(t) == 13 || kouka_popup_kind(t) == 14) && kouka_icon_no(t) < 0)
+            off_list = t;
+    if (off_list) {
+        dam_clear_all();
+        kouka_draw_set(teams[0].member[0], off_list, 1, 0);
+        kouka_draw_mng();
+        ASSERT_EQ(active().size(), 1u);
+        EXPECT_LE(active()[0]->kind, 12);
+    }
+}
+
+TEST_F(DamTest, AThirdPopupRestacksTheFirstTwo)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(dam_set(100 + i, key(0, 0), 2, 0, 0), nullptr);
+    std::vector<const dam_popup*> ps = active();
+    ASSERT_EQ(ps.size(), 3u);
+    // near seat, member 0: anchor (852, 204), slots 42 pixels apart
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ps[i]->slot, i);
+        EXPECT_EQ(ps[i]->x, 852);
+        EXPECT_EQ(ps[i]->y, 204 + (i - 3) * 42 + 8);
+    }
+    // the far seat stands beside its own member panels, never at 0,0
+    dam_popup* far = dam_set(5, key(1, 1), 2, 0, 0);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->far, 1);
+    EXPECT_GT(far->x, 0);
+    EXPECT_GT(far->y, 0);
+}
+
+TEST_F(DamTest, HolderDamageNumbersStackDownThenRight)
+{
+    // the near seat's holder: poison numbers at (1148, 58) as group 3
+    const int want[][2] = {{1148, 58}, {1148, 102}, {1148, 146}, {1148, 190}, {1268, 58}};
+    for (const auto& w : want) {
+        dam_popup* p = dam_set(300, key(0, 7), 16, 0, 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->group, 3);
+        EXPECT_EQ(p->x, w[0]);
+        EXPECT_EQ(p->y, w[1]);
+    }
+    // the far seat's holder goes left from (26, 58)
+    dam_popup* a = dam_set(300, key(1, 7), 16, 0, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->x, 26);
+    EXPECT_EQ(a->y, 58);
+}
+
+TEST_F(DamTest, NumbersAndAurasDraw)
+{
+    fake_textures();
+    // a negative number shows the digits of its value
+    dam_popup* p = dam_set(-123, key(0, 0), 2, 0, 0);
+    ASSERT_NE(p, nullptr);
+    dam_draw(*p, 0);
+    ASSERT_NE(p->sprites[1], nullptr);
+    ASSERT_NE(p->sprites[3], nullptr);
+    EXPECT_EQ(p->sprites[1]->v, 3 * 32);
+    EXPECT_EQ(p->sprites[2]->v, 2 * 32);
+    EXPECT_EQ(p->sprites[3]->v, 1 * 32);
+    EXPECT_EQ(p->sprites[4], nullptr);
+    // an aura draws additively, its source top following the age, hidden
+    // once it has run past the picture
+    dam_popup* a = dam_set(1, key(0, 0), 11, 0, 1);
+    ASSERT_NE(a, nullptr);
+    a->age = 40;
+    dam_draw(*a, 0);
+    ASSERT_NE(a->sprites[0], nullptr);
+    EXPECT_EQ(a->sprites[0]->v, 30);
+    EXPECT_EQ(a->sprites[0]->vh, 82 - 30);
+    EXPECT_EQ(a->sprites[0]->w, 256);
+    EXPECT_EQ(a->sprites[0]->blend, 2u);
+    EXPECT_EQ(a->sprites[0]->draw_mode, 0);
+    EXPECT_TRUE(a->sprites[0]->visible);
+    a->age = 960;
+    dam_draw(*a, 0);
+    EXPECT_FALSE(a->sprites[0]->visible);
+    // a popup lives 640 units: 40 frames, then its sprites go back
+    const int before = spr_use_count;
+    int frames = 0;
+    while (p->active && frames < 100) {
+        dam_mng();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 40);
+    EXPECT_LT(spr_use_count, before);
+}
+
+TEST_F(DamTest, AnimationsEndAfterTheirLastPicture)
+{
+    struct tcase {
+        int type;
+        int frames;  // calls of the manager until the request is free
+    };
+    const tcase cases[] = {
+        {18, 1},          // an empty list: freed on its first run
+        {48, 24},         // healing: 6 pictures of 64 units
+        {53, 14},         // ailment: 7 pictures of 32 units
+        {19, 24},         // one picture for 24 frames
+        {11, 14},         // seven pictures of two frames
+        {32, 49},         // the call cut-in: 12 pictures, 4 frames each
+        {40, -1},         // a type without a player is left alone
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.type);
+        eff_req* r = eff_req_add(nullptr, c.type, 10, 10, 0);
+        ASSERT_NE(r, nullptr);
+        int n = 0;
+        while (r->active && n < 200) {
+            eff_req_mng();
+            ++n;
+        }
+        EXPECT_EQ(r->active ? -1 : n, c.frames);
+        if (r->active)
+            eff_req_free(*r);
+    }
+}
+
+TEST_F(DamTest, RequestsAndPopupsRefuseWhenFull)
+{
+    for (int i = 0; i < EFF_REQ_MAX; ++i)
+        ASSERT_NE(eff_req_add(nullptr, 40, 0, 0, 0), nullptr);
+    EXPECT_EQ(eff_req_add(nullptr, 40, 0, 0, 0), nullptr);
+    for (int i = 0; i < KOUKA_DRAW_MAX + 1; ++i)
+        kouka_draw_set(teams[0].member[0], 1, 1, 0);
+    EXPECT_EQ(kouka_draw_count(), KOUKA_DRAW_MAX);  // the 129th is refused
+}
+
+TEST(EffTex, LabelsOfTheSeries)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "CID_BTL_DAMEGE_KAZ"}, {9, "CID_BTL_STAT_EFF"},   {15, "CID_BTL_STAT_EFF_MIDORI"},
+        {16, "CID_EFF_TOKUGI_0"},  {34, "CID_EFF_TAMERU_1"},  {41, "CID_EFF_TAMERU_8"},
+        {42, "CID_EFF_PURO_1"},    {54, "CID_EFF_IJYO_SIRO_0"}, {142, "CID_EFF_SOSEI_5"},
+        {143, "CID_EFF_MISS"},     {144, "CID_EFF_RANING"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(eff_tex_label(c.first)), c.second) << c.first;
+    EXPECT_EQ(eff_tex_label(145), nullptr);
+    EXPECT_EQ(eff_tex_label(-1), nullptr);
+    for (int i = 0; i < EFF_TEX_MAX; ++i)
+        EXPECT_NE(std::string(eff_tex_label(i)), "") << i;
+}
+
+}  // namespace
+
+#include "table/bafu.h"
+
+namespace {
+
+TEST(Bafu, TakesItsSpritesHiddenAndGivesThemBack)
+{
+    spr_clear_all();
+    tex_clear_all();
+    g_mj.table_live = 0;
+    const int before = spr_use_count;
+    bafu_init();
+    EXPECT_EQ(spr_use_count, before + 4);
+    ASSERT_NE(g_bafu.auto_btn, nullptr);
+    EXPECT_FALSE(g_bafu.auto_btn->visible);
+    for (spr_entry* s : g_bafu.wind_hl) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->visible);
+    }
+    g_bafu.win_open = 1;
+    bafu_end();
+    EXPECT_EQ(spr_use_count, before);
+    EXPECT_EQ(g_bafu.win_open, 0);
+    EXPECT_EQ(g_bafu.auto_btn, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamTest, ResultRecordsBecomePopupsAndAnimations)
+{
+    struct tcase {
+        int kind, second, plain, extra;
+        std::vector<int> kinds;
+        int anims;
+    };
+    const tcase cases[] = {
+        {1, 0, 0, 0, {2}, 0},   {5, 0, 0, 0, {3}, 0},    {2, 10, 0, 0, {7}, 0}, {2, 1, 0, 0, {4}, 0},
+        {9, 10, 0, 0, {8}, 0},  {9, 0, 0, 0, {5}, 0},    {11, 0, 0, 0, {}, 0},  {14, 0, 0, 0, {}, 1},
+        {5, 0, 1, 0, {1}, 0},   // the plain-number flag: one kind-1 popup whatever the kind
+        {1, 0, 0, 1, {2, 10}, 0},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.kind * 100 + c.second);
+        dam_mng_end();
+        dam_mng_init();
+        waza_res_rec r = {};
+        r.member_id = 101;
+        r.kind = c.kind;
+        r.value_a = 700;
+        r.value_b = 300;
+        r.second = int8_t(c.second);
+        r.plain = uint8_t(c.plain);
+        r.extra = uint8_t(c.extra);
+        r.extra_sel = 1;
+        r.anim = 48;
+        dam_set_res(r);
+        std::vector<int> kinds;
+        for (const dam_popup* p : active())
+            kinds.push_back(p->kind);
+        EXPECT_EQ(kinds, c.kinds);
+        int anims = 0;
+        for (const eff_req& e : g_eff_req)
+            anims += e.active;
+        EXPECT_EQ(anims, c.anims);
+    }
+}
+
+}  // namespace

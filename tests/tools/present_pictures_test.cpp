@@ -1,0 +1,94 @@
+// The demo data set holds every picture and voice the match presentations
+// ask for: the 145 effect textures, the call cut-ins, the result window and
+// reward sheets, the bond portraits of the demo cast and the 4 x 90 table
+// voices.
+#include "tools/lib/present_pictures.h"
+
+#include "app/sys_file.h"
+#include "flow/content.h"
+#include "flow/demo_match.h"
+#include "match/team_rec.h"
+#include "table/dam_mng.h"
+#include "table/present.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/table_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<std::string> picture_set()
+{
+    std::set<std::string> have;
+    for (const std::string& l : demo_table_labels())
+        have.insert(l);
+    for (const std::string& l : demo_present_labels())
+        EXPECT_TRUE(have.insert(l).second) << l << " twice";
+    return have;
+}
+
+TEST(PresentPictures, EveryLabelThePresentationsAskForIsInTheSet)
+{
+    const std::set<std::string> have = picture_set();
+    std::vector<std::string> asked;
+    for (int i = 0; i < EFF_TEX_MAX; ++i)
+        asked.push_back(eff_tex_label(i));
+    for (int i = 1; i <= 6; ++i)
+        asked.push_back("CID_EFF_CALL_" + std::to_string(i));
+    for (const char* l : {"CID_MA_YAKU_WIN", "CID_MA_YAKU_NAME", "CID_MA_YAKU_TEN", "CID_MA_YAKU_PT_BG",
+                          "CID_MA_YAKU_PT_KAZ", "CID_MA_RESULT_BG", "CID_TEX_ITEM_MARK"})
+        asked.push_back(l);
+    int ids[4];
+    for (int t = 0; t < 2; ++t) {
+        const int n = demo_team_cast(MJ_LAYOUT_TWO, t, ids);
+        for (int k = 0; k < n; ++k)
+            asked.push_back(std::string("CID_CHR_KZN_MJ_") + chr_code_get(ids[k]));
+    }
+    for (const std::string& l : asked)
+        EXPECT_TRUE(have.count(l)) << l;
+}
+
+TEST(PresentPictures, EveryTableVoiceOfEverySetIsInTheSet)
+{
+    std::vector<arc_item> voices;
+    demo_present_voices(voices);
+    std::set<std::string> have;
+    std::set<size_t> lengths;
+    for (const arc_item& v : voices) {
+        have.insert(v.label);
+        lengths.insert(v.data.size());
+    }
+    EXPECT_GT(lengths.size(), 10u);
+    for (uint32_t choice = 0; choice < 4; ++choice)
+        for (int no = 0; no < 90; ++no) {
+            char label[40];
+            mj_voice_label(label, int(sizeof label), choice, no);
+            EXPECT_TRUE(have.count(label)) << label;
+        }
+}
+
+TEST(PresentPictures, SheetsHaveTheSizesTheDrawersCutFrom)
+{
+    struct tcase {
+        const char* label;
+        int min_w, min_h;
+    };
+    const tcase cases[] = {
+        {"CID_MA_YAKU_WIN", 640, 320},   {"CID_MA_YAKU_NAME", 420, 19 * 24}, {"CID_MA_YAKU_TEN", 240, 25 * 24},
+        {"CID_MA_RESULT_BG", 640, 404},  {"CID_EFF_TOKUGI_0", 256, 256},     {"CID_BTL_STAT_EFF_MIZU", 120, 112},
+    };
+    for (const tcase& c : cases) {
+        const image_rgba img = demo_present_picture(c.label);
+        EXPECT_GE(int(img.w), c.min_w) << c.label;
+        EXPECT_GE(int(img.h), c.min_h) << c.label;
+    }
+    const image_rgba sheet = demo_damege_sheet();
+    EXPECT_GE(int(sheet.w), 416);  // status names up to 224 + 2 x 96
+    EXPECT_GE(int(sheet.h), 486);
+}
+
+}  // namespace
