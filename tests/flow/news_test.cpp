@@ -11,6 +11,7 @@
 #include "app/sys_file.h"
 #include "app/tex.h"
 #include "app/vg_font.h"
+#include <cstring>
 #include "demo_save_fixture.h"
 #include "flow/chr_make.h"
 #include "flow/content.h"
@@ -519,4 +520,44 @@ TEST(WarsClearBp, ByDifficultyAndCount)
     } cases[] = {{0, 1, 3}, {1, 1, 6}, {2, 1, 9}, {3, 1, 12}, {0, 2, 1}, {3, 10, 4}, {4, 1, 0}, {-1, 1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(wars_clr_bp(c.d, c.count), c.bp) << c.d << " " << c.count;
+}
+
+// ---- the mksave presets ------------------------------------------------------
+
+#include "tools/lib/save_news.h"
+#include "tools/lib/save_writer.h"
+
+TEST_F(NewsTest, TheNewsPresetsPlayThrough)
+{
+    std::vector<std::string> names = {"news", "wars_clear", "ending1", "ending2", "p4"};
+    for (int k : {1, 2, 3, 10, 13, 21, 22, 23, 24, 25, 26, 27, 125, 999, 1025, 1027, 1125, 1129})
+        names.push_back("kind" + std::to_string(k));
+    save_writer w;
+    EXPECT_FALSE(save_preset("kind7", "x", w));  // not a listed kind
+    EXPECT_FALSE(save_preset("kind21x", "x", w));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(save_preset(name, "\x83\x65\x83\x58\x83\x67", w));
+        std::string why;
+        EXPECT_TRUE(save_rec_check(w.rec(), why)) << why;
+        std::memcpy(save_rec, w.bytes().data(), GAMEFLAG_REC_SIZE);
+        menu_mode = MENU_ROOT;
+        const run_t r = run(400, [] {
+            if (wars_clr_st == 110 && wars_clr_list() && wars_clr_list()->cur < 0)
+                wars_clr_list_pick(0);  // no bonus is taken yet
+        });
+        EXPECT_TRUE(r.done);
+        if (name == "news") {
+            ASSERT_GE(r.first_lines.size(), 4u);
+            EXPECT_EQ(r.first_lines[0], std::string("仲間に") + chr_name_get(28) + "が追加されました！");
+            EXPECT_EQ(r.first_lines[1], std::string("対戦相手に") + chr_name_get(16) + "が追加されました！");
+            EXPECT_EQ(r.first_lines[2], std::string(chr_name_get(3)) + "のＣＬＶの最大値が１上がりました！");
+        }
+        if (name.rfind("ending", 0) == 0)
+            EXPECT_EQ(menu_mode, MENU_HCG);
+        else if (name != "p4")
+            EXPECT_FALSE(r.shown.empty());
+        info_exit();
+        hcg_exit();
+    }
 }
