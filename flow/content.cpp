@@ -676,24 +676,16 @@ const teki_para_row* teki_wars_row_get(int row)
     return row >= 0 && row < TEKI_WARS_ROWS ? &teki_para_tbl.wars[row] : nullptr;
 }
 
-namespace {
-
-const waza_up_row waza_up_tbl[] = {
+const waza_up_row waza_up_tbl[WAZA_UP_ROWS] = {
     {40, {{2, 30}, {3, 33}, {0, 0}}, {35, 21}},
     {39, {{2, 30}, {0, 0}}, {35, 21}},
     {1, {{7, 8}, {0, 0}}, {2, 7}},
 };
 
-struct extra_waza_row {
-    int chr_id;
-    int waza_id;
-};
-const extra_waza_row chr_extra_waza_tbl[] = {{40, 35}, {1, 8}};
+const extra_waza_row chr_extra_waza_tbl[CHR_EXTRA_WAZA_ROWS] = {{40, 35}, {1, 8}};
 
 // Icon rows by display category 0..18.
-constexpr int waza_kind_tbl[19] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
-
-}  // namespace
+const int waza_kind_tbl[WAZA_KIND_ROWS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
 
 const int waza_dict_tbl[] = {1, 2, 3, 4, 5, 6, -1, 7, 8, 20, 21, -2, 30, 33, 35, -3, 388, 459, 460, 461, 462, -100};
 

@@ -156,6 +156,18 @@ int chr_extra_waza_get(int chr_id);
 // The row of a skill's kind icon for its master display category (the word
 // at byte 12832); 0 for a category outside the table.
 int waza_kind_icon_get(int disp_cat);
+// The tables behind the three lookups above (demo content).
+constexpr int WAZA_UP_ROWS = 3;
+extern const waza_up_row waza_up_tbl[WAZA_UP_ROWS];
+struct extra_waza_row {
+    int32_t chr_id;
+    int32_t waza_id;
+};
+constexpr int CHR_EXTRA_WAZA_ROWS = 2;
+extern const extra_waza_row chr_extra_waza_tbl[CHR_EXTRA_WAZA_ROWS];
+// Icon rows by display category 0..18.
+constexpr int WAZA_KIND_ROWS = 19;
+extern const int waza_kind_tbl[WAZA_KIND_ROWS];
 // The guide's skill dictionary: skill ids in groups parted by negative
 // values -1..-99; a value below -99 ends it.
 extern const int waza_dict_tbl[];

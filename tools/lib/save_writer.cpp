@@ -1,5 +1,6 @@
 // Writer of save slot files and the named fields of one.
 #include "tools/lib/save_writer.h"
+#include "tools/lib/save_news.h"
 
 #include <cstring>
 
@@ -127,7 +128,7 @@ bool save_preset(const std::string& name, const std::string& hero_name_cp932, sa
         out = save_won_preset(hero_name_cp932);
         return true;
     }
-    return false;
+    return save_news_preset(name, hero_name_cp932, out);
 }
 
 namespace {
