@@ -63,7 +63,8 @@ void plain_free()
 
 const char* menu_plain_text() { return plain_caption; }
 
-// The way into a match from the root's plain screen: the demo match list.
+// The way into a match from the plain screen of the opponent selection
+// (mode 0): the demo match list.
 // A chosen two-seat row is the lead against opponent 3, a four-seat row the
 // lead with 3, 16 and 28, each set up as the selection screens do.
 TAV_WEAK void menu_root_plain_main()
@@ -80,15 +81,23 @@ TAV_WEAK void menu_root_plain_main()
         mj_set_vs(lead, 3);
     }
     g_mj_setting.cpu_only = row->cpu_only;
-    menu_last_mode = MENU_ROOT;
+    menu_last_mode = MENU_VS;
     scene_next = SCENE_MATCH_ENTER;
     fade_out();
     scene_no = SCENE_FADE_WAIT;
 }
 
-TAV_WEAK void vs_init() { plain_show(MENU_VS); }
-TAV_WEAK void vs_main() {}
-TAV_WEAK void vs_exit() { plain_free(); }
+TAV_WEAK void vs_init()
+{
+    plain_show(MENU_VS);
+    demo_match_menu_init();
+}
+TAV_WEAK void vs_main() { menu_root_plain_main(); }
+TAV_WEAK void vs_exit()
+{
+    demo_match_menu_free();
+    plain_free();
+}
 TAV_WEAK void p4_init() { plain_show(MENU_P4); }
 TAV_WEAK void p4_main() {}
 TAV_WEAK void p4_exit() { plain_free(); }
@@ -143,17 +152,6 @@ TAV_WEAK void keka_exit() { plain_free(); }
 TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
-TAV_WEAK void root_init()
-{
-    plain_show(MENU_ROOT);
-    demo_match_menu_init();
-}
-TAV_WEAK void root_main() { menu_root_plain_main(); }
-TAV_WEAK void root_exit()
-{
-    demo_match_menu_free();
-    plain_free();
-}
 TAV_WEAK void wars_init() { plain_show(MENU_WARS); }
 TAV_WEAK void wars_main() {}
 TAV_WEAK void wars_exit() { plain_free(); }
@@ -163,6 +161,10 @@ TAV_WEAK void faq_exit() { plain_free(); }
 TAV_WEAK void st_init() { plain_show(MENU_ST); }
 TAV_WEAK void st_main() {}
 TAV_WEAK void st_exit() { plain_free(); }
+
+// The news of mode 14: nothing is pending until the news window is built.
+TAV_WEAK int info_chk() { return 0; }
+TAV_WEAK int info_done = 1;
 
 TAV_WEAK int waz_built;
 TAV_WEAK int camp_state;

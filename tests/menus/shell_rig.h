@@ -231,13 +231,17 @@ protected:
         mouse_x = x;
         mouse_y = y;
     }
-    // The pointer moves there for one frame.
+    // The pointer moves there and stays two frames: the hotspot update at
+    // the end of the first moves the group's current item, and the screen
+    // sees it in the second (as in the game, where the screens run before
+    // the hotspot update).
     void hover(int x, int y)
     {
         point(x, y);
         step();
+        step();
     }
-    // A hover frame, then a decide frame.
+    // A hover, then a decide frame.
     void click(int x, int y)
     {
         hover(x, y);
