@@ -115,9 +115,6 @@ TAV_WEAK void waz_exit()
         plain_free();
     waz_built = 0;
 }
-TAV_WEAK void setu_init() { plain_show(MENU_SETU); }
-TAV_WEAK void setu_main() {}
-TAV_WEAK void setu_exit() { plain_free(); }
 TAV_WEAK void rank_init() { plain_show(MENU_RANK); }
 TAV_WEAK void rank_main() {}
 TAV_WEAK void rank_exit() { plain_free(); }
@@ -155,9 +152,6 @@ TAV_WEAK void party_exit() { plain_free(); }
 TAV_WEAK void wars_init() { plain_show(MENU_WARS); }
 TAV_WEAK void wars_main() {}
 TAV_WEAK void wars_exit() { plain_free(); }
-TAV_WEAK void faq_init() { plain_show(MENU_FAQ); }
-TAV_WEAK void faq_main() {}
-TAV_WEAK void faq_exit() { plain_free(); }
 TAV_WEAK void st_init() { plain_show(MENU_ST); }
 TAV_WEAK void st_main() {}
 TAV_WEAK void st_exit() { plain_free(); }

@@ -131,8 +131,8 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
         const char* text;
     } cases[] = {{MENU_WAZ, 0, "menu mode 2: waz"},
                  {MENU_VS, 1, "menu mode 0: vs"},
-                 {MENU_INFO, -1, "menu mode 14: info"},
                  {MENU_ROOT, 0, ""},  // the root's own screen (no background picture here)
+                 {MENU_INFO, -1, "menu mode 14: info"},
                  {MENU_KEKA, -1, "menu mode 15: keka"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

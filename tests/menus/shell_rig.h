@@ -12,6 +12,7 @@
 // goes straight on to the next scene. Nothing here times anything.
 #pragma once
 
+#include "app/draw_link.h"
 #include "app/fade.h"
 #include "app/file_io.h"
 #include "app/filectrl.h"
@@ -22,7 +23,10 @@
 #include "app/spr.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
+#include "flow/data_label.h"
+#include "flow/evt_content.h"
 #include "flow/menu_links.h"
+#include "flow/mes_dat.h"
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
 #include "flow/para2.h"
@@ -32,8 +36,10 @@
 #include "platform/input_words.h"
 #include "platform/test_options.h"
 #include "temp_dir.h"
+#include "test_paths.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/mes_writer.h"
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/texfile_writer.h"
 #include "tools/lib/tool_io.h"
@@ -42,6 +48,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -68,6 +75,80 @@ inline rig_counts rig_count_now()
     return c;
 }
 
+// The manifest's pictures as archive items. Drawing and encoding them is
+// the slow part of a rig, so the items are kept in the build folder under a
+// name that changes with the manifest, written once (through a rename, so
+// concurrent test programs never read half a file) and read back after.
+inline std::vector<arc_item> rig_picture_items()
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const pic_entry& e : pic_manifest()) {
+        for (char c : e.label)
+            mix(uint8_t(c));
+        for (uint32_t v : {e.w, e.h, uint32_t(e.shape), e.cell_w, e.cell_h, e.step_x, e.step_y, e.cells, e.origin_x,
+                           e.origin_y, e.frame_x, e.frame_y})
+            mix(v);
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/menu_rig_%016llx.dat", static_cast<unsigned long long>(h));
+    const std::string path = std::string(TAV_BINARY_DIR) + name;
+    std::vector<arc_item> items;
+    bytes_t cached;
+    if (tool_read_file(path, cached)) {
+        // Label, size, bytes, repeated.
+        size_t at = 0;
+        auto word = [&](uint32_t& v) {
+            if (at + 4 > cached.size())
+                return false;
+            std::memcpy(&v, cached.data() + at, 4);
+            at += 4;
+            return true;
+        };
+        uint32_t len = 0;
+        bool ok = true;
+        while (ok && at < cached.size()) {
+            arc_item it;
+            ok = word(len) && at + len <= cached.size();
+            if (!ok)
+                break;
+            it.label.assign(reinterpret_cast<const char*>(cached.data() + at), len);
+            at += len;
+            ok = word(len) && at + len <= cached.size();
+            if (!ok)
+                break;
+            it.data.assign(cached.begin() + long(at), cached.begin() + long(at + len));
+            at += len;
+            items.push_back(std::move(it));
+        }
+        if (ok && items.size() == pic_manifest().size())
+            return items;
+        items.clear();
+    }
+    bytes_t out;
+    auto put = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        out.insert(out.end(), b, b + n);
+    };
+    for (const pic_entry& e : pic_manifest()) {
+        arc_item it;
+        it.label = e.label;
+        std::string error;
+        if (!texfile_write(pic_make(e), 0, 0, true, it.data, error))
+            ADD_FAILURE() << e.label << ": " << error;
+        const uint32_t ln = uint32_t(it.label.size()), dn = uint32_t(it.data.size());
+        put(&ln, 4);
+        put(it.label.data(), ln);
+        put(&dn, 4);
+        put(it.data.data(), dn);
+        items.push_back(std::move(it));
+    }
+    const std::string temp = path + "." + std::to_string(::getpid());
+    if (tool_write_file(temp, out))
+        std::rename(temp.c_str(), path.c_str());
+    return items;
+}
+
 // The archive of the rig: the manifest's pictures, the master file and
 // whatever a fixture adds. Built once per test program.
 inline const bytes_t& rig_archive(const std::function<void(std::vector<arc_item>&)>& more)
@@ -75,13 +156,19 @@ inline const bytes_t& rig_archive(const std::function<void(std::vector<arc_item>
     static bytes_t data;
     if (!data.empty())
         return data;
-    std::vector<arc_item> items;
-    for (const pic_entry& e : pic_manifest()) {
+    std::vector<arc_item> items = rig_picture_items();
+    // The two event-script files of the demo story (the guide's pages).
+    for (const char* file : {"mes_00", "mes_01"}) {
+        bytes_t text;
+        if (!tool_read_file(std::string(TAV_SOURCE_DIR) + "/tools/story/" + file + ".txt", text))
+            ADD_FAILURE() << file << ": cannot read";
+        mes_writer w;
+        std::string err;
+        if (!mes_text_parse(std::string(text.begin(), text.end()), w, err))
+            ADD_FAILURE() << file << ": " << err;
         arc_item it;
-        it.label = e.label;
-        std::string error;
-        if (!texfile_write(pic_make(e), 0, 0, true, it.data, error))
-            ADD_FAILURE() << e.label << ": " << error;
+        it.label = std::strcmp(file, "mes_00") == 0 ? MES_LABEL_00 : MES_LABEL_01;
+        it.data = w.build();
         items.push_back(std::move(it));
     }
     arc_item para2;
@@ -94,6 +181,29 @@ inline const bytes_t& rig_archive(const std::function<void(std::vector<arc_item>
     if (!arc_write(items, data, error))
         ADD_FAILURE() << error;
     return data;
+}
+
+// A device of record only: textures know their size and nothing is drawn,
+// so text objects run their draw callbacks and pictures have sizes.
+struct rig_texture {
+    int w, h;
+};
+inline void rig_device_install()
+{
+    draw_link.texture_from_memory = [](const void* data, uint32_t size, int) -> CTexture* {
+        const auto* b = static_cast<const uint8_t*>(data);
+        if (size < 18 || b[2] != 2)
+            return nullptr;
+        return reinterpret_cast<CTexture*>(new rig_texture{b[12] | b[13] << 8, b[14] | b[15] << 8});
+    };
+    draw_link.texture_render_target = [](int w, int h, int) {
+        return reinterpret_cast<CTexture*>(new rig_texture{w, h});
+    };
+    draw_link.texture_offscreen = draw_link.texture_render_target;
+    draw_link.texture_release = [](CTexture* t) { delete reinterpret_cast<rig_texture*>(t); };
+    draw_link.texture_width = [](CTexture* t) { return t ? reinterpret_cast<rig_texture*>(t)->w : 0; };
+    draw_link.texture_height = [](CTexture* t) { return t ? reinterpret_cast<rig_texture*>(t)->h : 0; };
+    draw_link.square_textures_only = []() { return false; };
 }
 
 class ShellRig : public ::testing::Test {
@@ -129,8 +239,11 @@ protected:
         ASSERT_TRUE(tool_write_file(dir / "L.DAT", bytes_t(list.begin(), list.end())));
         cls_filectrl_init();
         ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
+        evt_content_fill();
+        ASSERT_TRUE(mes_dat_init(data_label_read, error)) << error;
         const bytes_t master = demo_para2_image();
         ASSERT_TRUE(para2_load_buffer(master.data(), master.size(), error)) << error;
+        rig_device_install();
         spr_clear_all();
         tex_clear_all();
         rend_clear_all();
@@ -163,6 +276,8 @@ protected:
         fade_free();
         spr_free_all();
         tex_free_all();
+        rend_clear_all();
+        draw_link_reset();
         save_ptr_clear();
         save_slot_no = -1;
         file_io = saved_io;
