@@ -124,9 +124,6 @@ TAV_WEAK void sp_exit() { plain_free(); }
 TAV_WEAK void pp_init(int variant) { plain_show(variant == 3 ? MENU_PATO : MENU_PP); }
 TAV_WEAK void pp_main() {}
 TAV_WEAK void pp_exit() { plain_free(); }
-TAV_WEAK void new_init() { plain_show(MENU_NEW); }
-TAV_WEAK void new_main() {}
-TAV_WEAK void new_exit() { plain_free(); }
 TAV_WEAK void hcg_main()
 {
     if (hcg_st == 0) {
