@@ -139,7 +139,7 @@ TAV_WEAK void hcg_exit()
 }
 TAV_WEAK void info_init() { plain_show(MENU_INFO); }
 TAV_WEAK void info_main() {}
-TAV_WEAK void info_exit() {}
+TAV_WEAK void info_exit() { plain_free(); }
 TAV_WEAK void keka_init() { plain_show(MENU_KEKA); }
 TAV_WEAK void keka_main() {}
 TAV_WEAK void keka_exit() { plain_free(); }

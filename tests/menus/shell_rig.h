@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -149,13 +150,16 @@ inline std::vector<arc_item> rig_picture_items()
     return items;
 }
 
-// The archive of the rig: the manifest's pictures, the master file and
-// whatever a fixture adds. Built once per test program.
-inline const bytes_t& rig_archive(const std::function<void(std::vector<arc_item>&)>& more)
+// The archive of the rig: the manifest's pictures, the demo story's event
+// files, the master file and whatever a fixture adds. It is written once
+// into the build folder under a name made from its content's checksum (the
+// game folder of each test links to it), so a test program pays for it
+// once and the tests after it only link.
+inline const std::string& rig_archive_path(const std::function<void(std::vector<arc_item>&)>& more)
 {
-    static bytes_t data;
-    if (!data.empty())
-        return data;
+    static std::string path;
+    if (!path.empty())
+        return path;
     std::vector<arc_item> items = rig_picture_items();
     // The two event-script files of the demo story (the guide's pages).
     for (const char* file : {"mes_00", "mes_01"}) {
@@ -177,10 +181,23 @@ inline const bytes_t& rig_archive(const std::function<void(std::vector<arc_item>
     items.push_back(std::move(para2));
     if (more)
         more(items);
+    bytes_t data;
     std::string error;
     if (!arc_write(items, data, error))
         ADD_FAILURE() << error;
-    return data;
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : data)
+        h = (h ^ b) * 1099511628211ull;
+    char name[64];
+    std::snprintf(name, sizeof name, "/menu_rig_%016llx.arc", static_cast<unsigned long long>(h));
+    path = std::string(TAV_BINARY_DIR) + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || size_t(st.st_size) != data.size()) {
+        const std::string temp = path + "." + std::to_string(::getpid());
+        if (tool_write_file(temp, data))
+            std::rename(temp.c_str(), path.c_str());
+    }
+    return path;
 }
 
 // A device of record only: textures know their size and nothing is drawn,
@@ -232,8 +249,8 @@ protected:
         file_io.sleep = [](DWORD) {};
         file_io.message_box = [](const char*, const char*) {};
         sys_file_defaults_fill(sys_file);
-        const bytes_t& arc = rig_archive([this](std::vector<arc_item>& items) { more(items); });
-        ASSERT_TRUE(tool_write_file(dir / "R.DAT", arc));
+        const std::string& arc = rig_archive_path([this](std::vector<arc_item>& items) { more(items); });
+        ASSERT_EQ(::symlink(arc.c_str(), (dir / "R.DAT").c_str()), 0) << arc;
         std::string list, error;
         ASSERT_TRUE(list_write({"R.DAT"}, list, error)) << error;
         ASSERT_TRUE(tool_write_file(dir / "L.DAT", bytes_t(list.begin(), list.end())));
