@@ -10,7 +10,6 @@
 
 #include "app/fade.h"
 #include "flow/demo_match.h"
-#include "flow/info_host.h"
 #include "flow/match_set.h"
 #include "flow/menu_modes.h"
 #include "flow/save.h"
@@ -44,8 +43,6 @@ void menu_fullwidth_ascii(const char* in, char* out, size_t cap)
 namespace {
 
 char plain_caption[64];
-// The root's plain screen hosts the news: its test state and news state.
-int root_news_st;
 
 void plain_show(int mode)
 {
@@ -66,7 +63,8 @@ void plain_free()
 
 const char* menu_plain_text() { return plain_caption; }
 
-// The way into a match from the root's plain screen: the demo match list.
+// The way into a match from the plain screen of the opponent selection
+// (mode 0): the demo match list.
 // A chosen two-seat row is the lead against opponent 3, a four-seat row the
 // lead with 3, 16 and 28, each set up as the selection screens do.
 TAV_WEAK void menu_root_plain_main()
@@ -83,15 +81,23 @@ TAV_WEAK void menu_root_plain_main()
         mj_set_vs(lead, 3);
     }
     g_mj_setting.cpu_only = row->cpu_only;
-    menu_last_mode = MENU_ROOT;
+    menu_last_mode = MENU_VS;
     scene_next = SCENE_MATCH_ENTER;
     fade_out();
     scene_no = SCENE_FADE_WAIT;
 }
 
-TAV_WEAK void vs_init() { plain_show(MENU_VS); }
-TAV_WEAK void vs_main() {}
-TAV_WEAK void vs_exit() { plain_free(); }
+TAV_WEAK void vs_init()
+{
+    plain_show(MENU_VS);
+    demo_match_menu_init();
+}
+TAV_WEAK void vs_main() { menu_root_plain_main(); }
+TAV_WEAK void vs_exit()
+{
+    demo_match_menu_free();
+    plain_free();
+}
 TAV_WEAK void p4_init() { plain_show(MENU_P4); }
 TAV_WEAK void p4_main() {}
 TAV_WEAK void p4_exit() { plain_free(); }
@@ -109,9 +115,6 @@ TAV_WEAK void waz_exit()
         plain_free();
     waz_built = 0;
 }
-TAV_WEAK void setu_init() { plain_show(MENU_SETU); }
-TAV_WEAK void setu_main() {}
-TAV_WEAK void setu_exit() { plain_free(); }
 TAV_WEAK void rank_init() { plain_show(MENU_RANK); }
 TAV_WEAK void rank_main() {}
 TAV_WEAK void rank_exit() { plain_free(); }
@@ -121,35 +124,12 @@ TAV_WEAK void sp_exit() { plain_free(); }
 TAV_WEAK void pp_init(int variant) { plain_show(variant == 3 ? MENU_PATO : MENU_PP); }
 TAV_WEAK void pp_main() {}
 TAV_WEAK void pp_exit() { plain_free(); }
-TAV_WEAK void new_init() { plain_show(MENU_NEW); }
-TAV_WEAK void new_main() {}
-TAV_WEAK void new_exit() { plain_free(); }
 TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
-TAV_WEAK void root_init()
-{
-    root_news_st = 0;
-    plain_show(MENU_ROOT);
-    demo_match_menu_init();
-}
-TAV_WEAK void root_main()
-{
-    if (info_host_step(root_news_st))
-        return;
-    menu_root_plain_main();
-}
-TAV_WEAK void root_exit()
-{
-    demo_match_menu_free();
-    plain_free();
-}
 TAV_WEAK void wars_init() { plain_show(MENU_WARS); }
 TAV_WEAK void wars_main() {}
 TAV_WEAK void wars_exit() { plain_free(); }
-TAV_WEAK void faq_init() { plain_show(MENU_FAQ); }
-TAV_WEAK void faq_main() {}
-TAV_WEAK void faq_exit() { plain_free(); }
 TAV_WEAK void st_init() { plain_show(MENU_ST); }
 TAV_WEAK void st_main() {}
 TAV_WEAK void st_exit() { plain_free(); }
@@ -159,14 +139,6 @@ TAV_WEAK int camp_state;
 TAV_WEAK int st_state;
 TAV_WEAK int rank_tier_start;
 
-// The explanation window (the news's difficulty explanation opens it): it
-// shows nothing until its screen is in the game.
-TAV_WEAK void setu_info_open(int) {}
-TAV_WEAK void setu_info_close() {}
-TAV_WEAK void waza_info_free() {}
-TAV_WEAK void para_view_free() {}
-TAV_WEAK void chr_view_close_all() {}
-TAV_WEAK void popwin_close() {}
 TAV_WEAK void staff_roll_free() {}
 TAV_WEAK void cgmode_list_set() {}
 

@@ -5,6 +5,7 @@
 // current scroll bar (menu_bar_cur) and the icon slot that text boxes bind
 // as their cursor (waku_icon_slot).
 #include "flow/menu_shell.h"
+#include "platform/test_options.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -305,6 +306,8 @@ void menu_enter()
         mark_met(v2 ? nakama_list_with_hero2_v2 : nakama_list_with_hero);
     }
     hensei_calc_all();
+    if (g_TestOptions.menu >= 0 && menu_mode_get(g_TestOptions.menu))
+        chosen = g_TestOptions.menu;  // TAV_MENU: the screen under test
     menu_last_mode = chosen;
     menu_next_mode = chosen;
 
@@ -332,7 +335,9 @@ void menu_shell_init()
     std::memset(&shell_block, 0, sizeof shell_block);
     shell_block.cur_mode = -1;
     vg_font_tex_free_all();
-    shell_block.gamewin = tex_load("CID_TEX_GAMEWIN");
+    // Kept with its CPU image: every window frame is cut from it.
+    shell_block.gamewin = tga_load("CID_TEX_GAMEWIN");
+    tga_upload(shell_block.gamewin);
     entryfree_add(menu_shell_free);
     menu_shell = &shell_block;
 

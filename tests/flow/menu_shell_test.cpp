@@ -136,7 +136,7 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
     } cases[] = {{MENU_WAZ, 0, "menu mode 2: waz"},
                  {MENU_VS, 1, "menu mode 0: vs"},
                  {MENU_INFO, -1, ""},
-                 {MENU_ROOT, 1, "menu mode 23: root"},
+                 {MENU_ROOT, 0, ""},  // the root's own screen (no background picture here)
                  {MENU_KEKA, -1, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

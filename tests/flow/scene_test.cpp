@@ -2,6 +2,7 @@
 // the logo's timing at two frame rates, the way back to the title, play
 // time and the downloadable-content test.
 #include "flow/scene.h"
+#include "platform/test_options.h"
 
 #include "app/fade.h"
 #include "app/file_io.h"
@@ -330,19 +331,22 @@ TEST_F(SceneTest, PlayTimeCountsFoldsAndSaturates)
     EXPECT_EQ(play_time_cnt, 32u);
 }
 
-TEST_F(SceneTest, TheRootMenuLeadsToTheDemoMatchListAndAMatchSetUpForTheLead)
+TEST_F(SceneTest, TheOpponentSelectionLeadsToTheDemoMatchListAndAMatchSetUpForTheLead)
 {
     until(SCENE_TITLE);
-    // A started game in slot 1: the menus open on the root.
+    // A started game in slot 1, the menus entered on the opponent selection
+    // (as TAV_MENU=0 does), whose plain screen holds the list.
     const save_writer started = save_writer::started("テスト", 1);
     std::memcpy(gameflag, started.bytes().data(), GAMEFLAG_REC_SIZE);
     save_slot_no = 1;
     save_ptr_set();
+    g_TestOptions.menu = MENU_VS;
     scene_no = SCENE_MENU_ENTER;
     until(SCENE_MENU, 40);
     for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
         frame();
-    ASSERT_EQ(menu_mode, MENU_ROOT);
+    g_TestOptions.menu = -1;
+    ASSERT_EQ(menu_mode, MENU_VS);
     EXPECT_TRUE(demo_match_menu_open());
     while (demo_match_menu_cur() != 0) {  // to the two-seat match
         g_BtnRepeat = 0x2;
@@ -370,7 +374,8 @@ TEST_F(SceneTest, TheRootMenuLeadsToTheDemoMatchListAndAMatchSetUpForTheLead)
 
 TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
 {
-    // A started game in slot 1: the menus open on the root, where the list is.
+    // A started game in slot 1: the menus open on the opponent selection,
+    // where the list is.
     const save_writer started = save_writer::started("テスト", 1);
     for (int row : {1, 3}) {
         SCOPED_TRACE(row);
@@ -380,11 +385,13 @@ TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
         save_ptr_set();
         seed_set(5);
         rand_reset();
+        g_TestOptions.menu = MENU_VS;
         scene_no = SCENE_MENU_ENTER;
         until(SCENE_MENU, 40);
         for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
             frame();
-        ASSERT_EQ(menu_mode, MENU_ROOT);
+        g_TestOptions.menu = -1;
+        ASSERT_EQ(menu_mode, MENU_VS);
         ASSERT_TRUE(demo_match_menu_open());
         while (demo_match_menu_cur() != row) {
             g_BtnRepeat = 0x2;
