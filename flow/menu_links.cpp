@@ -86,12 +86,6 @@ TAV_WEAK void menu_root_plain_main()
     scene_no = SCENE_FADE_WAIT;
 }
 
-TAV_WEAK void vs_init() { plain_show(MENU_VS); }
-TAV_WEAK void vs_main() {}
-TAV_WEAK void vs_exit() { plain_free(); }
-TAV_WEAK void p4_init() { plain_show(MENU_P4); }
-TAV_WEAK void p4_main() {}
-TAV_WEAK void p4_exit() { plain_free(); }
 TAV_WEAK void waz_main()
 {
     if (camp_state == 0) {
@@ -177,6 +171,12 @@ TAV_WEAK void chr_view_close_all() {}
 TAV_WEAK void popwin_close() {}
 TAV_WEAK void staff_roll_free() {}
 TAV_WEAK void cgmode_list_set() {}
+
+// The news check and the camp's save until their screens land: no news,
+// and the save of a mode change.
+TAV_WEAK int info_chk() { return 0; }
+TAV_WEAK int info_done = 1;
+TAV_WEAK void camp_save_now() { save_slot_write(); }
 
 // The end-of-game question of the application layer; without its dialog the
 // answer is yes.

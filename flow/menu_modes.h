@@ -65,3 +65,11 @@ void chr_view_close_all();
 void popwin_close();
 void staff_roll_free();
 void cgmode_list_set();
+
+// ---- selection scenes' neighbours ------------------------------------------
+// The news window: whether news is waiting, and the flag its screen sets
+// when the news is done.
+int info_chk();
+extern int info_done;
+// The camp's save: the autosave and the slot list of a mode change.
+void camp_save_now();
