@@ -154,14 +154,10 @@ TAV_WEAK void wars_exit() { plain_free(); }
 TAV_WEAK void faq_init() { plain_show(MENU_FAQ); }
 TAV_WEAK void faq_main() {}
 TAV_WEAK void faq_exit() { plain_free(); }
-TAV_WEAK void st_init() { plain_show(MENU_ST); }
-TAV_WEAK void st_main() {}
-TAV_WEAK void st_exit() { plain_free(); }
 
 TAV_WEAK int waz_built;
 TAV_WEAK int camp_state;
 TAV_WEAK int hcg_st;
-TAV_WEAK int st_state;
 TAV_WEAK int rank_tier_start;
 
 TAV_WEAK void setu_info_close() {}
