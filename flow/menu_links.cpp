@@ -163,11 +163,9 @@ TAV_WEAK int rank_tier_start;
 TAV_WEAK void staff_roll_free() {}
 TAV_WEAK void cgmode_list_set() {}
 
-// The news check and the camp's save until their screens land: no news,
-// and the save of a mode change.
+// The news check until the news screen lands: no news.
 TAV_WEAK int info_chk() { return 0; }
 TAV_WEAK int info_done = 1;
-TAV_WEAK void camp_save_now() { save_slot_write(); }
 
 // The end-of-game question of the application layer; without its dialog the
 // answer is yes.

@@ -71,5 +71,3 @@ void cgmode_list_set();
 // when the news is done.
 int info_chk();
 extern int info_done;
-// The camp's save: the autosave and the slot list of a mode change.
-void camp_save_now();

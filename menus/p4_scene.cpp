@@ -17,6 +17,7 @@
 #include "flow/save.h"
 #include "flow/scene.h"
 #include "match/mj_main.h"
+#include "menus/menu_common.h"
 #include "menus/rank_panel.h"
 #include "menus/sel_scene.h"
 #include "menus/yesno.h"
@@ -206,19 +207,19 @@ int input()
     int next = SEL_INPUT;
     if (sel_cancel()) {
         if (w.picks > 0) {
-            sel_se(3);
+            menu_se(3);
             --w.picks;
             slot_set();
         } else {
-            next = sel_leave(SEL_LEAVE_ROOT);
+            next = sel_leave_quiet();
         }
     } else if (sel_decide() && w.hovered >= 0) {
         if (p4_picked_chk(w.hovered)) {
-            sel_se(2);
+            menu_se(2);
         } else {
             w.pick[w.picks++] = w.hovered;
             slot_set();
-            sel_se(0);
+            menu_se(0);
             hide(w.cursor);
             if (w.picks == 4) {
                 scene_next = SCENE_MATCH_ENTER;
@@ -236,7 +237,7 @@ int input()
             cand = int(it->hit_id);
             if (cand != w.hovered) {
                 hide(w.cursor);
-                sel_se(1);
+                menu_se(1);
                 if (w.cursor) {
                     spr_set(w.cursor, nullptr, it->x, it->y, 0, 0, it->w, it->h, 14);
                     w.cursor->colour = {0, 255, 255, 128};
@@ -305,11 +306,7 @@ void p4_main()
         p4_state = input();
         break;
     case SEL_LEAVE_ROOT:
-        menu_next_mode = MENU_ROOT;
-        if (menu_shell)
-            menu_shell->req_mode = MENU_ROOT;
-        menu_mode_change(MENU_ROOT);
-        menu_mode = MENU_ROOT;
+        menu_leave_finish(MENU_P4);
         break;
     default:
         // The fourth pick: the match starts after the fade; no more picks.

@@ -8,6 +8,7 @@
 #include "app/hit.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "camp/camp_save.h"
 #include "flow/chr_rec.h"
 #include "flow/content.h"
 #include "flow/gameflag_rec.h"
@@ -16,6 +17,7 @@
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "flow/scene.h"
+#include "menus/menu_common.h"
 #include "menus/progress.h"
 #include "menus/sel_scene.h"
 #include "platform/input_words.h"
@@ -353,7 +355,7 @@ int grank_ctrl()
         if (save_rec)
             save_rec->difficulty = b.pub.hover;
         grank_row_set();
-        sel_se(0);
+        menu_se(0);
         camp_save_now();
         return 1;
     }
@@ -364,7 +366,7 @@ int grank_ctrl()
             b.cursor->visible = 0;
         b.pub.hover = -1;
     } else if (id != b.pub.hover) {
-        sel_se(1);
+        menu_se(1);
         show(b.cursor, b.t_act, it->x, it->y, 0, 0, it->w, it->h, 55);
         b.pub.hover = id;
     }
@@ -453,7 +455,7 @@ int gtalk_ctrl()
         if (save_rec)
             save_rec->talk_set = uint32_t(b.pub.hover);
         gtalk_row_set();
-        sel_se(0);
+        menu_se(0);
         return 1;
     }
     const hit_data* it = hit_cur_get(b.hit);
@@ -463,7 +465,7 @@ int gtalk_ctrl()
             b.cursor->visible = 0;
         b.pub.hover = -1;
     } else if (id != b.pub.hover) {
-        sel_se(1);
+        menu_se(1);
         if (spr_entry* c = b.cursor) {
             spr_set(c, nullptr, it->x, it->y, 0, 0, it->w, it->h, 55);
             c->colour = {0, 255, 255, 128};
@@ -493,7 +495,7 @@ void rank_corner_poll()
 {
     if (!sel_decide() || g_MouseX < 1040 || g_MouseX > 1127 || g_MouseY < 656 || g_MouseY > 719)
         return;
-    sel_se(0);
+    menu_se(0);
     if (save_rec) {
         const int m = save_rec->prog_flag[PROG_TIER3] ? 5 : 3;
         const int r = save_rec->difficulty < 0 ? 0 : save_rec->difficulty;

@@ -11,7 +11,6 @@
 #include "app/fade.h"
 #include "app/hit.h"
 #include "app/mes_log.h"
-#include "app/se.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
@@ -23,39 +22,25 @@
 #include "flow/menu_shell.h"
 #include "flow/save.h"
 #include "flow/scene.h"
+#include "menus/menu_common.h"
 #include "menus/rank_panel.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 
 sel_talk_t sel_talk;
-int sel_se_log[SEL_SE_LOG];
-int sel_se_count;
-
-void sel_se(int no)
-{
-    for (int i = SEL_SE_LOG - 1; i > 0; --i)
-        sel_se_log[i] = sel_se_log[i - 1];
-    sel_se_log[0] = no;
-    ++sel_se_count;
-    se_sys_play(no);
-}
-
-void sel_se_log_clear()
-{
-    for (int& s : sel_se_log)
-        s = -1;
-    sel_se_count = 0;
-}
 
 bool sel_decide() { return (g_BtnTrigger & BTN_DECIDE) != 0; }
 bool sel_cancel() { return (g_BtnTrigger & BTN_CANCEL) != 0; }
 
-int sel_leave(int state)
+int sel_leave_quiet()
 {
+    menu_next_mode = MENU_ROOT;
+    if (menu_shell)
+        menu_shell->req_mode = MENU_ROOT;
     fade_out();
     scene_next = scene_no;
     scene_no = SCENE_FADE_WAIT;
-    return state;
+    return SEL_LEAVE_ROOT;
 }
 
 namespace {
@@ -86,12 +71,6 @@ void match_start(const sel_scene_def& def)
     if (def.match_set)
         def.match_set();
     menu_last_mode = def.mode;
-}
-
-void mode_go(int mode)
-{
-    menu_mode_change(mode);
-    menu_mode = mode;
 }
 
 }  // namespace
@@ -139,14 +118,9 @@ int sel_step(const sel_scene_def& def, int state)
     case SEL_INPUT:
         return def.input ? def.input() : SEL_INPUT;
     case SEL_LEAVE_ROOT:
-        if (menu_shell)
-            menu_shell->req_mode = MENU_ROOT;
-        menu_next_mode = MENU_ROOT;
-        mode_go(MENU_ROOT);
-        return SEL_LEAVE_ROOT;
     case SEL_LEAVE_MODE:
-        mode_go(menu_next_mode);
-        return SEL_LEAVE_MODE;
+        menu_leave_finish(def.mode);
+        return state;
     case SEL_TALK_START:
         talk_start(def);
         return SEL_TALK_RUN;

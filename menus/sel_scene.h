@@ -57,20 +57,14 @@ extern sel_talk_t sel_talk;
 // One frame of a scene in `state`; answers the next state.
 int sel_step(const sel_scene_def& def, int state);
 
-// Leaving after a fade: `mode` is asked of the shell once the fade is over
-// (state 15 for the root, 18 for the mode in menu_next_mode).
-int sel_leave(int state);
+// Leaving for the root after a fade, without a sound (the four-player
+// scene's cancel); answers state 15. The other scenes leave through
+// menu_leave_start.
+int sel_leave_quiet();
 
 // Decide and cancel as the scenes read them this frame.
 bool sel_decide();
 bool sel_cancel();
-
-// System sounds played by the selection scenes, last first (tests read it).
-void sel_se(int no);
-constexpr int SEL_SE_LOG = 16;
-extern int sel_se_log[SEL_SE_LOG];
-extern int sel_se_count;
-void sel_se_log_clear();
 
 // The four party frames shown along the bottom of the one-on-one scenes
 // ("vs" on row y 599, "wars" on its own rows).

@@ -22,6 +22,7 @@
 #include "flow/save.h"
 #include "flow/scene.h"
 #include "flow/team_make.h"
+#include "menus/menu_common.h"
 #include "menus/rank_panel.h"
 #include "menus/sel_scene.h"
 #include "menus/yesno.h"
@@ -187,7 +188,7 @@ int input()
     if (g_BtnTrigger)
         mes_info_close();
     if (sel_decide() && w.hovered >= 0) {
-        sel_se(0);
+        menu_se(0);
         if (save_rec)
             save_rec->first_choice = w.hovered;
         return SEL_TALK_START;
@@ -197,7 +198,7 @@ int input()
     if (it && int(it->hit_id) >= 0) {
         cand = int(it->hit_id);
         if (cand != w.hovered) {
-            sel_se(1);
+            menu_se(1);
             if (w.cursor) {
                 spr_set(w.cursor, w.act_pic, it->x, it->y, 0, 0, w.act_pic ? int(w.act_pic->width) : it->w,
                         w.act_pic ? int(w.act_pic->height) : it->h, 14);
@@ -367,15 +368,11 @@ void st_main()
         break;
     case SEL_MATCH:
         evt_stop();
-        sel_leave(0);
+        sel_leave_quiet();
         st_state = ST_LEAVE;
         break;
     case ST_LEAVE:
-        menu_next_mode = MENU_ROOT;
-        if (menu_shell)
-            menu_shell->req_mode = MENU_ROOT;
-        menu_mode_change(MENU_ROOT);
-        menu_mode = MENU_ROOT;
+        menu_leave_finish(MENU_ST);
         break;
     default:
         st_state = sel_step(st_def, st_state);

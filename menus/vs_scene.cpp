@@ -14,7 +14,11 @@
 #include "flow/menu_shell.h"
 #include "flow/roster.h"
 #include "flow/save.h"
+#include "menus/btn_list.h"
+#include "menus/detail_win.h"
+#include "menus/menu_common.h"
 #include "menus/rank_panel.h"
+#include "menus/waza_info.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
@@ -81,8 +85,12 @@ void hover_view()
     vs_work_t& w = vs_block;
     hide(w.stand_spr);
     free_pic(w.stand);
+    waza_info_hide();
+    para_view_hide();
     if (w.hovered < 0)
         return;
+    waza_info_show_unit(w.hovered, 0);
+    para_view_show(w.hovered);
     w.stand = sel_chr_pic("CID_CHR_STAND_%s", w.hovered);
     if (w.stand_spr && w.stand) {
         spr_set(w.stand_spr, w.stand, w.hovered < 128 ? 110 : -110, 0, 0, 0, int(w.stand->width),
@@ -98,6 +106,7 @@ void all_off()
     menu_money_off();
     menu_rank_sel_off();
     sel_party_free(w.party);
+    btn_list_free();
     icons_hide();
     for (spr_entry* s : {w.band, w.info_bg, w.info_line, w.cursor, w.board[0], w.board[1]})
         hide(s);
@@ -118,6 +127,9 @@ void build()
         spr_set(menu_shell->bg, w.bg_pic, 0, 0, 0, 0, int(w.bg_pic->width), int(w.bg_pic->height), 0);
         menu_shell->bg->visible = 1;
     }
+    btn_list_build(MENU_VS);
+    waza_info_build();
+    para_view_build(0);
     w.frame_pic = tex_load("CID_CV_CHR_BG");
     w.mask = tga_load("CID_CV_CHR_ACT");
     if (w.mask)
@@ -219,15 +231,15 @@ int decide()
     vs_work_t& w = vs_block;
     const int id = w.hovered;
     if (!party_add_chk(lead(), id)) {
-        sel_se(2);
+        menu_se(2);
         mes_info_party_warn();
         return SEL_INPUT;
     }
     if (!teki_known_chk(id)) {
-        sel_se(2);
+        menu_se(2);
         return SEL_INPUT;
     }
-    sel_se(0);
+    menu_se(0);
     w.chosen = id;
     if (save_rec) {
         save_rec->last_teki = id;
@@ -247,7 +259,7 @@ void hover_step()
     if (it && int(it->hit_id) >= 0) {
         cand = int(it->hit_id);
         if (cand != w.hovered) {
-            sel_se(1);
+            menu_se(1);
             if (w.cursor) {
                 spr_set(w.cursor, w.mask, it->x, it->y, 0, 0, w.mask ? int(w.mask->width) : 64,
                         w.mask ? int(w.mask->height) : 64, 14);
@@ -271,7 +283,7 @@ void hover_step()
             w.cursor->visible = 1;
         }
         if (sel_decide()) {
-            sel_se(0);
+            menu_se(0);
             vs_state = SEL_GTALK_OPEN;
         }
         return;
@@ -286,7 +298,7 @@ void hover_step()
             w.cursor->visible = 1;
         }
         if (sel_decide() && p != party_cur_index()) {
-            sel_se(0);
+            menu_se(0);
             party_cur_set(p);
             vs_party_set();
             vs_icon_set();
@@ -299,9 +311,20 @@ int input()
     vs_work_t& w = vs_block;
     if (sel_decide() || sel_cancel())
         mes_info_close();
+    const int button = btn_list_poll();
+    if (button == BTN_ID_RANK) {
+        menu_se(0);
+        return SEL_RANK_OPEN;
+    }
+    if (button == BTN_ID_ROOT || button == BTN_ID_CAMP) {
+        if (menu_shell)
+            menu_shell->ret_mode = menu_next_mode;
+        menu_leave_start(button == BTN_ID_CAMP ? MENU_WAZ : MENU_ROOT);
+        return SEL_LEAVE_MODE;
+    }
     if (sel_cancel()) {
-        sel_se(0);
-        return sel_leave(SEL_LEAVE_ROOT);
+        menu_leave_start(MENU_ROOT);
+        return SEL_LEAVE_ROOT;
     }
     if (sel_decide() && w.hovered >= 0)
         return decide();
@@ -315,6 +338,8 @@ void talk_hide()
     vs_work_t& w = vs_block;
     all_off();
     teki_new_clear(lead(), w.chosen);
+    waza_info_hide();
+    para_view_hide();
     if (w.stand_spr)
         w.stand_spr->x = 0;
     sel_talk.event = teki_evt_get(lead(), w.chosen);
@@ -424,6 +449,7 @@ void vs_exit()
     vs_state = SEL_BUILD;
     sel_party_free(w.party);
     menu_rank_sel_off();
+    btn_list_free();
     menu_party_win_off();
     mes_info_close();
     if (menu_shell && menu_shell->bg) {
@@ -446,5 +472,7 @@ void vs_exit()
         free_pic(t);
     grank_exit();
     gtalk_exit();
+    para_view_free();
+    waza_info_free();
     vs_work = nullptr;
 }

@@ -121,9 +121,9 @@ TEST_F(P4SceneTest, CancelWithoutPicksLeavesSilently)
 {
     open();
     frame(p4_main, BTN_CANCEL);
-    EXPECT_EQ(sel_se_count, 0);
+    EXPECT_EQ(se_count(), 0);
     EXPECT_EQ(p4_state, SEL_LEAVE_ROOT);
     p4_exit();
     EXPECT_EQ(spr_use_count, sprites0);
-    EXPECT_EQ(tex_use_count, textures0);
+    EXPECT_EQ(pictures(), textures0);
 }

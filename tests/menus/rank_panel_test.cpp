@@ -61,7 +61,7 @@ TEST_F(RankPanelTest, ADecideWritesTheRankAndSavesOnceCancelWritesNothing)
     grank_exit();
     EXPECT_EQ(grank, nullptr);
     EXPECT_EQ(spr_use_count, sprites0);
-    EXPECT_EQ(tex_use_count, textures0);
+    EXPECT_EQ(pictures(), textures0);
 }
 
 TEST_F(RankPanelTest, DecideWithNoRowHoveredDoesNothing)
@@ -71,7 +71,7 @@ TEST_F(RankPanelTest, DecideWithNoRowHoveredDoesNothing)
     EXPECT_EQ(grank_ctrl(), 0);
     rank_frame(BTN_DECIDE, 5, 5);
     EXPECT_EQ(grank_ctrl(), 0);
-    EXPECT_EQ(sel_se_count, 0);
+    EXPECT_EQ(se_count(), 0);
 }
 
 TEST_F(RankPanelTest, TheTalkPanelWritesTheSettingAndNeverSaves)

@@ -21,6 +21,7 @@
 #include "flow/para2.h"
 #include "flow/save.h"
 #include "flow/scene.h"
+#include "menus/menu_common.h"
 #include "menus/sel_scene.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
@@ -70,14 +71,15 @@ protected:
         mes_dat_reset();
         evt_label_reset();
         no_input();
-        sel_se_log_clear();
+        sounds().clear();
+        menu_se_hook = [](int no) { sounds().push_back(no); };
         scene_no = SCENE_MENU;
         menu_shell_init();
         // The shell's plates take their sprites once, when first shown.
         menu_money_on();
         menu_rank_sel_on();
         sprites0 = spr_use_count;
-        textures0 = tex_use_count;
+        textures0 = pictures();
     }
     void TearDown() override
     {
@@ -90,6 +92,7 @@ protected:
         fade_free();
         mes_dat_free();
         no_input();
+        menu_se_hook = nullptr;
         file_save_flush = 1;
         spr_free_all();
         tex_free_all();
@@ -133,5 +136,20 @@ protected:
         if (scene_no == SCENE_FADE_WAIT && scene_next == SCENE_MENU)
             scene_no = SCENE_MENU;
     }
-    int last_se() const { return sel_se_log[0]; }
+    // Picture slots in use (text objects give their render targets back
+    // after a countdown of their own).
+    static int pictures()
+    {
+        int n = 0;
+        for (const tex_slot& t : tex_slots)
+            n += t.in_use && !t.rtex;
+        return n;
+    }
+    static std::vector<int>& sounds()
+    {
+        static std::vector<int> log;
+        return log;
+    }
+    static int last_se() { return sounds().empty() ? -1 : sounds().back(); }
+    static int se_count() { return int(sounds().size()); }
 };

@@ -101,7 +101,7 @@ TEST_F(VsSceneTest, BoardsFollowTheInstalledContent)
         }
         vs_exit();
         EXPECT_EQ(spr_use_count, sprites0);
-        EXPECT_EQ(tex_use_count, textures0);
+        EXPECT_EQ(pictures(), textures0);
     }
 }
 
@@ -147,9 +147,9 @@ TEST_F(VsSceneTest, IconsGreyForPartyConflictsAndUnknownOpponents)
     EXPECT_EQ(last_se(), 0);
     EXPECT_EQ(face16->colour.r, 255);
     // The current party's cell does nothing, silently.
-    const int n = sel_se_count;
+    const int n = se_count();
     frame(vs_main, BTN_DECIDE, 156 + 240 * 1 + 10, 650);
-    EXPECT_EQ(sel_se_count, n);
+    EXPECT_EQ(se_count(), n);
 }
 
 TEST_F(VsSceneTest, DecideRefusesOrWritesTheOpponentAtOnce)
