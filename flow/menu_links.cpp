@@ -106,12 +106,6 @@ TAV_WEAK void setu_exit() { plain_free(); }
 TAV_WEAK void rank_init() { plain_show(MENU_RANK); }
 TAV_WEAK void rank_main() {}
 TAV_WEAK void rank_exit() { plain_free(); }
-TAV_WEAK void sp_init(int variant) { plain_show(variant == 2 ? MENU_SP2 : variant == 3 ? MENU_UP : MENU_SP); }
-TAV_WEAK void sp_main() {}
-TAV_WEAK void sp_exit() { plain_free(); }
-TAV_WEAK void pp_init(int variant) { plain_show(variant == 3 ? MENU_PATO : MENU_PP); }
-TAV_WEAK void pp_main() {}
-TAV_WEAK void pp_exit() { plain_free(); }
 TAV_WEAK void new_init() { plain_show(MENU_NEW); }
 TAV_WEAK void new_main() {}
 TAV_WEAK void new_exit() { plain_free(); }
