@@ -142,9 +142,6 @@ TAV_WEAK void root_exit()
     demo_match_menu_free();
     plain_free();
 }
-TAV_WEAK void wars_init() { plain_show(MENU_WARS); }
-TAV_WEAK void wars_main() {}
-TAV_WEAK void wars_exit() { plain_free(); }
 TAV_WEAK void faq_init() { plain_show(MENU_FAQ); }
 TAV_WEAK void faq_main() {}
 TAV_WEAK void faq_exit() { plain_free(); }
