@@ -152,7 +152,6 @@ TAV_WEAK int hcg_st;
 TAV_WEAK int rank_tier_start;
 
 TAV_WEAK void staff_roll_free() {}
-TAV_WEAK void cgmode_list_set() {}
 
 // The news check until the news screen lands: no news.
 TAV_WEAK int info_chk() { return 0; }
