@@ -26,6 +26,7 @@
 #include "flow/chr_prog.h"
 #include "flow/content.h"
 #include "flow/evt_run.h"
+#include "flow/info_stand.h"
 #include "flow/keka.h"
 #include "flow/menu_modes.h"
 #include "flow/roster.h"
@@ -382,6 +383,9 @@ void menu_shell_free()
         menu_bar_cur = nullptr;
     }
     shell_sprites_free();
+    info_stand_free();
+    spr_clear(shell_block.stand);
+    shell_block.stand = nullptr;
     for (tex_slot*& t : shell_block.pic) {
         tex_free(t);
         t = nullptr;

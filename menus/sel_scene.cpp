@@ -18,6 +18,7 @@
 #include "flow/content.h"
 #include "flow/evt_run.h"
 #include "flow/gameflag_rec.h"
+#include "flow/info.h"
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
 #include "flow/save.h"
