@@ -87,20 +87,6 @@ TAV_WEAK void menu_root_plain_main()
     scene_no = SCENE_FADE_WAIT;
 }
 
-TAV_WEAK void vs_init()
-{
-    plain_show(MENU_VS);
-    demo_match_menu_init();
-}
-TAV_WEAK void vs_main() { menu_root_plain_main(); }
-TAV_WEAK void vs_exit()
-{
-    demo_match_menu_free();
-    plain_free();
-}
-TAV_WEAK void p4_init() { plain_show(MENU_P4); }
-TAV_WEAK void p4_main() {}
-TAV_WEAK void p4_exit() { plain_free(); }
 TAV_WEAK void waz_main()
 {
     if (camp_state == 0) {
@@ -118,29 +104,15 @@ TAV_WEAK void waz_exit()
 TAV_WEAK void rank_init() { plain_show(MENU_RANK); }
 TAV_WEAK void rank_main() {}
 TAV_WEAK void rank_exit() { plain_free(); }
-TAV_WEAK void sp_init(int variant) { plain_show(variant == 2 ? MENU_SP2 : variant == 3 ? MENU_UP : MENU_SP); }
-TAV_WEAK void sp_main() {}
-TAV_WEAK void sp_exit() { plain_free(); }
-TAV_WEAK void pp_init(int variant) { plain_show(variant == 3 ? MENU_PATO : MENU_PP); }
-TAV_WEAK void pp_main() {}
-TAV_WEAK void pp_exit() { plain_free(); }
 TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
-TAV_WEAK void wars_init() { plain_show(MENU_WARS); }
-TAV_WEAK void wars_main() {}
-TAV_WEAK void wars_exit() { plain_free(); }
-TAV_WEAK void st_init() { plain_show(MENU_ST); }
-TAV_WEAK void st_main() {}
-TAV_WEAK void st_exit() { plain_free(); }
 
 TAV_WEAK int waz_built;
 TAV_WEAK int camp_state;
-TAV_WEAK int st_state;
 TAV_WEAK int rank_tier_start;
 
 TAV_WEAK void staff_roll_free() {}
-TAV_WEAK void cgmode_list_set() {}
 
 // The end-of-game question of the application layer; without its dialog the
 // answer is yes.

@@ -14,6 +14,7 @@
 #include "flow/keka_scr.h"
 #include "flow/menu_links.h"
 #include "flow/menu_modes.h"
+#include "menus/st_scene.h"
 #include "save_fixture.h"
 
 #include <cstdio>
@@ -78,7 +79,7 @@ TEST_F(MenuShellTest, AFreshGameEntersTheFirstSelectionWhateverWasLast)
     EXPECT_EQ(menu_last_mode, MENU_ST);
     EXPECT_EQ(save_rec->mode_new[MENU_ST], 0);
     EXPECT_EQ(read(slot_name(1)).size(), GAMEFLAG_REC_SIZE);  // the change autosaved
-    EXPECT_STREQ(menu_plain_text(), "menu mode 30: st");
+    EXPECT_NE(st_work, nullptr);  // the start partner screen
     ASSERT_NE(menu_shell, nullptr);
     EXPECT_EQ(menu_shell->cur_mode, MENU_ST);
     EXPECT_TRUE(menu_shell->bg && menu_shell->bg->visible);
@@ -134,8 +135,8 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
         int bg_visible;  // -1: left as it was
         const char* text;  // "": the mode's own screen, no plain one
     } cases[] = {{MENU_WAZ, 0, "menu mode 2: waz"},
-                 {MENU_VS, 1, "menu mode 0: vs"},
-                 {MENU_INFO, -1, ""},
+                 {MENU_VS, 1, ""},
+                 {MENU_INFO, 0, ""},  // the opponent screen's exit hid the background
                  {MENU_ROOT, 0, ""},  // the root's own screen (no background picture here)
                  {MENU_KEKA, -1, ""}};
     for (const auto& c : cases) {

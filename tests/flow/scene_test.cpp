@@ -2,6 +2,7 @@
 // the logo's timing at two frame rates, the way back to the title, play
 // time and the downloadable-content test.
 #include "flow/scene.h"
+#include "menus/st_scene.h"
 #include "platform/test_options.h"
 
 #include "app/fade.h"
@@ -277,7 +278,7 @@ TEST_F(SceneTest, MenusAndGalleryShowPlainScreens)
         int entry;
         int settles;
         const char* text;
-    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, "ｍｅｎｕ　ｍｏｄｅ　３０：　ｓｔ"},
+    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, ""},
                  {SCENE_CG_START, SCENE_CG, "シーン５６　ギャラリー"}};
     until(SCENE_TITLE);
     for (const auto& c : cases) {
@@ -286,11 +287,12 @@ TEST_F(SceneTest, MenusAndGalleryShowPlainScreens)
         EXPECT_EQ(scene_no, c.settles);
         if (c.entry == SCENE_MENU_ENTER) {
             // Mode 10 enters the first selection (no record: no first choice
-            // made) after its fade; the mode has no screen yet.
+            // made) after its fade: the start partner screen.
             for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
                 frame();
             EXPECT_EQ(menu_mode, MENU_ST);
-            EXPECT_STREQ(menu_plain_text(), "menu mode 30: st");
+            EXPECT_NE(st_work, nullptr);
+            EXPECT_STREQ(menu_plain_text(), "");
         }
         EXPECT_STREQ(scene_plain_text(), c.text);
     }

@@ -1,9 +1,74 @@
 // The manifest's block of pictures of selection scenes, wars, the CG gallery, the rank, talk and party screens.
 #include "tools/lib/pic_manifest.h"
 
+#include "flow/content.h"
+
 const pic_block& pic_block_menus2()
 {
-    static const pic_block block = {
-    };
+    static const pic_block block = [] {
+        pic_block b;
+        // Opponent selection: boards, icon frame and mask, party frames.
+        b.push_back(pic_panel("CID_CHRSEL_BG_CV", 1280, 720));
+        b.push_back(pic_panel("CID_CHRSEL_BG_CV_ITA", 535, 597));
+        b.push_back(pic_panel("CID_CHRSEL_BG_CV_ITA2A", 535, 597));
+        b.push_back(pic_panel("CID_CHRSEL_BG_CV_ITA2B", 535, 597));
+        b.push_back(pic_plate("CID_CV_CHR_BG", 64, 64));
+        b.push_back(pic_plate("CID_CV_CHR_ACT", 64, 64));
+        b.push_back(pic_plate("CID_PARTY_WAKU_ACT", 234, 120));
+        b.push_back(pic_plate("CID_PARTY_WAKU_ON", 128, 34));
+        b.push_back(pic_plate("CID_PARTY_WAKU_OFF", 128, 34));
+        b.push_back(pic_glyphs("CID_PARTY_WAKU_NAME", 192, 112, 24, 112, 24, 0, 8));
+        b.push_back(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 100, 100, 100, 100, 80));
+        for (int k = 1; k <= 4; ++k)
+            b.push_back(pic_plate("CID_PARTY_WAKU_SP_" + std::to_string(k), 128, 34));
+        // Four-player selection.
+        b.push_back(pic_glyphs("CID_CHRSELV4_CHR_BG_SITA", 288, 544, 288, 132, 0, 136, 4));
+        b.push_back(pic_clear("CID_CHRSELV4_CHR_BG_UE", 288, 544));
+        b.push_back(pic_glyphs("CID_CHRSELV4_CHR_NAME", 256, 1024, 116, 20, 0, 24, 42));
+        // Special match and partner selection.
+        b.push_back(pic_panel("CID_CHRSEL_BG_SP", 1280, 720));
+        b.push_back(pic_panel("CID_VS_CHR_BG_A", 1280, 128));
+        b.push_back(pic_panel("CID_VS_CHR_BG_B", 1280, 128));
+        // Start partner selection.
+        b.push_back(pic_panel("CID_CHRSEL_BG_ST", 1280, 720));
+        b.push_back(pic_plate("CID_CHRSEL_ST_ITA", 414, 77));
+        b.push_back(pic_plate("CID_CHRSEL_ST_ITA_ACT", 414, 77));
+        b.push_back(pic_plate("CID_CHRSEL_ST_ITA_W", 414, 44));
+        b.push_back(pic_plate("CID_CHRSEL_ST_ITA_ACT_W", 414, 44));
+        b.push_back(pic_glyphs("CID_CHRSEL_ST_CHRNAME", 1024, 1344, 128, 24, 0, 32, 42));
+        // Wars.
+        b.push_back(pic_panel("CID_CHRSEL_BG_WARS", 1280, 720));
+        for (const char* l : {"CID_WARS_RANK_ITA_A", "CID_WARS_RANK_ITA_B", "CID_WARS_RANK_ITA_C",
+                              "CID_WARS_RANK_ITA_D", "CID_WARS_RANK_ITA_ACT"})
+            b.push_back(pic_plate(l, 502, 140));
+        b.push_back(pic_glyphs("CID_WARS_RANK_ITA_CLR", 330, 512, 330, 36, 0, 40, 11, 0, 74));
+        b.push_back(pic_glyphs("CID_SD_CHR_WARS", 640, 800, 80, 80, 80, 80, 80));
+        b.push_back(pic_glyphs("CID_SD_CHR_WARS_W", 576, 720, 72, 72, 72, 72, 80));
+        b.push_back(pic_glyphs("CID_WARS_CHR_HOSI", 20, 68, 20, 20, 0, 48, 2));
+        // Rank and talk panels.
+        b.push_back(pic_panel("CID_RANK_ITA", 1280, 640));
+        b.push_back(pic_panel("CID_RANK_ITA_V2", 1280, 640));
+        b.push_back(pic_panel("CID_RANK_ITA_SP", 320, 640));
+        b.push_back(pic_plate("CID_RANK_ITA_ACT", 1024, 256));
+        b.push_back(pic_glyphs("CID_RANK_NAME", 256, 256, 192, 32, 0, 32, 6));
+        b.push_back(pic_clear("CID_RANK_ERR", 1024, 256));
+        b.push_back(pic_panel("CID_CHRSEL_TALK_BG", 1024, 384));
+        b.push_back(pic_clear("CID_TALK_WAKU", 1280, 720));
+        // Faces of every cast id with a code name.
+        for (int id = 1; id <= 40; ++id) {
+            const char* code = chr_code_get(id);
+            if (!code || !code[0])
+                continue;
+            const std::string c = code;
+            b.push_back(pic_plate("CID_CHR_FACE_CV_" + c, 64, 64));
+            b.push_back(pic_panel("CID_CHR_FACE_ST_" + c, 100, 77));
+            b.push_back(pic_panel("CID_CHR_FACE28_" + c, 28, 28));
+            b.push_back(pic_panel("CID_CHR_FACE40_" + c, 40, 40));
+            b.push_back(pic_panel("CID_CHR_FACE42_" + c, 42, 42));
+            b.push_back(pic_panel("CID_CHR_FACE46_" + c, 46, 46));
+            b.push_back(pic_panel("CID_CHR_V4_SEL_FACE_" + c, 288, 132));
+        }
+        return b;
+    }();
     return block;
 }

@@ -1,0 +1,52 @@
+// Menu mode 28 ("wars"): a gauntlet of one-on-one matches. With no wars in
+// progress the player chooses the wars character and a rank and the set-up
+// draws seven opponents; with one in progress the opponents still to beat
+// stand as plates, the chosen one's talk plays and the match starts. The
+// wars can be given up.
+#pragma once
+
+struct hit_mas;
+struct spr_entry;
+struct tex_slot;
+
+enum wars_state_no : int {
+    WARS_CHR_INPUT = 100,
+    WARS_RANK_FADE = 110,
+    WARS_RANK_SHOW = 115,
+    WARS_RANK_INPUT = 120,
+    WARS_SETUP_FADE = 140,
+    WARS_SETUP = 150,
+    WARS_GIVE_UP_OPEN = 200,
+    WARS_GIVE_UP_POLL = 210,
+};
+
+struct wars_work_t {
+    int rank_count;
+    int clear[4];
+    int count;
+    int id[72];
+    int hovered;
+    int chosen;
+    int variant;
+    hit_mas* rank_hit;
+    hit_mas* hit;
+    spr_entry* cursor;
+    spr_entry* band;
+    spr_entry* cell[72];
+    spr_entry* rank_plate[4];
+    tex_slot* sheet;
+    tex_slot* rank_pic[4];
+    tex_slot* name_pic;
+    tex_slot* bg_pic;
+    int prep;  // the preparation face is built
+};
+extern wars_work_t* wars_work;
+extern int wars_state;
+
+void wars_init();
+void wars_main();
+void wars_exit();
+// The talk before a wars match against id (the last opponent's talk when
+// the seventh is open); 0 for none.
+int wars_evt_talk(int id);
+int wars_evt_last(int id);

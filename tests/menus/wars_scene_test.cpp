@@ -1,0 +1,174 @@
+// The wars: the set-up's draw (seven distinct opponents, never the wars
+// character, its stage dropped), the wars character's party rows, the grid
+// variants and their capacity, give-up clearing only the in-progress word,
+// a rank outside 0..3 ending the wars, and refusing a beaten opponent.
+#include "menus/wars_scene.h"
+
+#include "app/rand.h"
+#include "flow/gameflag_rec.h"
+#include "flow/menu_modes.h"
+#include "menus/wars_prep.h"
+#include "sel_fixture.h"
+
+#include <set>
+
+namespace {
+
+class WarsSceneTest : public SelFixture {
+protected:
+    void TearDown() override
+    {
+        wars_exit();
+        wars_mode_flag = 0;
+        SelFixture::TearDown();
+    }
+    void progress(const std::vector<int>& ids)
+    {
+        save_rec->wars_head = 1;
+        for (size_t k = 0; k < ids.size(); ++k)
+            save_rec->wars_teki[k] = ids[k];
+        wars_init();
+        frame(wars_main);
+        frame(wars_main);
+    }
+};
+
+}  // namespace
+
+TEST_F(WarsSceneTest, TheSetUpDrawsSevenDistinctOpponentsAroundTheCharacter)
+{
+    const struct {
+        int a, b, chr;
+    } cases[] = {{1, 0, 3}, {1, 0, 36}, {0, 1, 182}, {1, 1, 30}, {1, 1, 40}};
+    for (const auto& c : cases) {
+        save_rec->content_a = uint32_t(c.a);
+        save_rec->content_b = uint32_t(c.b);
+        for (int seed = 0; seed < 40; ++seed) {
+            rand_reset();
+            for (int k = 0; k < seed; ++k)
+                rand_get();
+            save_rec->wars_chr = c.chr;
+            save_rec->wars_diff = uint32_t(seed % 4);
+            for (int k = 0; k < 6; ++k)
+                save_rec->wars_teki[k] = k + 1;
+            save_rec->wars_beaten[0] = 1;
+            save_rec->wars_open = 1;
+            wars_setup();
+            SCOPED_TRACE(std::to_string(c.chr) + " seed " + std::to_string(seed));
+            EXPECT_EQ(save_rec->wars_head, 1u);
+            EXPECT_EQ(save_rec->wars_open, 0u);
+            EXPECT_EQ(save_rec->wars_camp_chr, 40);
+            EXPECT_EQ(save_rec->wars_beaten[0], 0u);
+            EXPECT_EQ(save_rec->wars_teki[7], 0);
+            std::set<int> seen;
+            for (int k = 0; k < 7; ++k) {
+                const int id = save_rec->wars_teki[k];
+                EXPECT_GT(id, 0);
+                EXPECT_NE(id, c.chr);
+                seen.insert(id);
+            }
+            EXPECT_EQ(seen.size(), 7u);
+            // The character's own stage is the dropped one: none of its
+            // group stands among the first six.
+            const int cc = wars_content_case();
+            for (int s = 0; s < 7; ++s) {
+                const int* ids;
+                const int n = wars_stage_grp(cc, s, &ids);
+                bool holds = false;
+                for (int k = 0; k < n; ++k)
+                    holds |= ids[k] == c.chr;
+                if (!holds)
+                    continue;
+                for (int k = 0; k < 6; ++k)
+                    for (int j = 0; j < n; ++j)
+                        EXPECT_NE(save_rec->wars_teki[k], ids[j]) << "stage " << s;
+            }
+        }
+    }
+}
+
+TEST_F(WarsSceneTest, TheWarsCharacterLeadsItsOwnRowsWithTheHero)
+{
+    save_rec->party[2].job_slot[40] = 5;
+    save_rec->chr[7].wars_party[2].ex[1] = 33;
+    wars_chr_set(7);
+    EXPECT_EQ(save_rec->wars_chr, 7);
+    for (const party_rec& p : save_rec->chr[7].wars_party) {
+        EXPECT_EQ(p.mark, 4u);
+        EXPECT_EQ(p.member[0], 7u);
+        EXPECT_EQ(p.hero, 40u);
+    }
+    EXPECT_EQ(save_rec->chr[7].wars_party[2].job_slot[40], 5);
+    EXPECT_EQ(save_rec->chr[7].wars_party[2].ex[1], 0u);
+}
+
+TEST(WarsGrid, VariantsAndCapacity)
+{
+    const struct {
+        int n, both, variant, cap;
+    } cases[] = {{40, 0, 0, 40}, {41, 0, 2, 72}, {45, 0, 2, 72}, {46, 0, 1, 72}, {10, 1, 1, 72}, {79, 1, 1, 72}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(wars_grid_variant(c.n, c.both), c.variant) << c.n;
+        EXPECT_EQ(wars_grid_capacity(wars_grid_variant(c.n, c.both)), c.cap) << c.n;
+    }
+}
+
+TEST_F(WarsSceneTest, AHeldListLongerThanTheGridIsCut)
+{
+    for (int id = 1; id <= 38; ++id)
+        save_rec->nakama_join[id] = 1;
+    save_rec->content_b = 0;
+    wars_init();
+    frame(wars_main);
+    ASSERT_EQ(wars_state, WARS_CHR_INPUT);
+    EXPECT_LE(wars_work->count, 40);
+    EXPECT_EQ(wars_work->hit->count, 40);
+    EXPECT_EQ(wars_work->hit->items[39].value[0], uint32_t(-1)) << "cells past the list are empty";
+}
+
+TEST_F(WarsSceneTest, GiveUpClearsOnlyTheInProgressWord)
+{
+    progress({3, 16, 28, 34, 37, 38});
+    ASSERT_EQ(wars_state, SEL_INPUT);
+    EXPECT_EQ(wars_mode_flag, 1);
+    save_rec->wars_chr = 7;
+    save_rec->wars_diff = 2;
+    wars_state = WARS_GIVE_UP_OPEN;
+    frame(wars_main);
+    ASSERT_NE(yesno_box, nullptr);
+    yesno_box->hovered = 1;  // yes
+    frame(wars_main, BTN_DECIDE);
+    if (wars_state == WARS_GIVE_UP_POLL)
+        frame(wars_main, BTN_DECIDE);
+    EXPECT_EQ(wars_state, SEL_LEAVE_ROOT);
+    EXPECT_EQ(save_rec->wars_head, 0u);
+    EXPECT_EQ(save_rec->wars_chr, 7);
+    EXPECT_EQ(save_rec->wars_diff, 2u);
+    EXPECT_EQ(save_rec->wars_teki[0], 3);
+}
+
+TEST_F(WarsSceneTest, ARankOutsideTheTableEndsTheWars)
+{
+    save_rec->wars_diff = 9;
+    progress({3, 16, 28, 34, 37, 38});
+    EXPECT_EQ(save_rec->wars_head, 0u);
+    EXPECT_EQ(save_rec->wars_diff, 0u);
+    EXPECT_EQ(wars_mode_flag, 0);
+    EXPECT_EQ(wars_state, WARS_CHR_INPUT);
+}
+
+TEST_F(WarsSceneTest, ABeatenOpponentIsRefusedAnOpenOneWritesTheWarsKind)
+{
+    progress({3, 16, 28, 34, 37, 38, 5});
+    ASSERT_EQ(wars_work->count, 6) << "the seventh waits until it is open";
+    save_rec->wars_beaten[0] = 1;
+    frame(wars_main, 0, 100, 40 + 10);
+    frame(wars_main, BTN_DECIDE);
+    EXPECT_EQ(last_se(), 2);
+    EXPECT_EQ(wars_state, SEL_INPUT);
+    frame(wars_main, 0, 100, 40 + 79 + 10);
+    frame(wars_main, BTN_DECIDE);
+    EXPECT_EQ(wars_state, SEL_TALK_START);
+    EXPECT_EQ(save_rec->last_teki, 16);
+    EXPECT_EQ(save_rec->kind_no, 6u);
+}
