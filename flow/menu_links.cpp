@@ -92,20 +92,6 @@ TAV_WEAK void vs_exit() { plain_free(); }
 TAV_WEAK void p4_init() { plain_show(MENU_P4); }
 TAV_WEAK void p4_main() {}
 TAV_WEAK void p4_exit() { plain_free(); }
-TAV_WEAK void waz_main()
-{
-    if (camp_state == 0) {
-        plain_show(MENU_WAZ);
-        camp_state = 10;
-        waz_built = 1;
-    }
-}
-TAV_WEAK void waz_exit()
-{
-    if (waz_built)
-        plain_free();
-    waz_built = 0;
-}
 TAV_WEAK void setu_init() { plain_show(MENU_SETU); }
 TAV_WEAK void setu_main() {}
 TAV_WEAK void setu_exit() { plain_free(); }
@@ -164,8 +150,6 @@ TAV_WEAK void st_init() { plain_show(MENU_ST); }
 TAV_WEAK void st_main() {}
 TAV_WEAK void st_exit() { plain_free(); }
 
-TAV_WEAK int waz_built;
-TAV_WEAK int camp_state;
 TAV_WEAK int hcg_st;
 TAV_WEAK int st_state;
 TAV_WEAK int rank_tier_start;

@@ -129,7 +129,7 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
         int mode;
         int bg_visible;  // -1: left as it was
         const char* text;
-    } cases[] = {{MENU_WAZ, 0, "menu mode 2: waz"},
+    } cases[] = {{MENU_WAZ, 0, ""},  // the camp: no plain screen
                  {MENU_VS, 1, "menu mode 0: vs"},
                  {MENU_INFO, -1, "menu mode 14: info"},
                  {MENU_ROOT, 1, "menu mode 23: root"},

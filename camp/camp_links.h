@@ -1,0 +1,53 @@
+// Routines the camp calls that other screens own: the save step shared with
+// the menu shell, the news window's test and done flag, the skill info
+// window and the character detail window, and the pages of the camp's
+// second half. camp/camp_links.cpp holds weak stand-ins for those not in the
+// game yet; each owner's definition replaces its line there.
+#pragma once
+
+// The slot file and the system file now (nothing while no slot is chosen).
+int camp_save_now();
+
+// News waiting to be shown (1) and the news window's done flag.
+int info_chk();
+extern int info_end_flag;
+
+// The skill info window.
+void waza_info_build();
+void waza_info_show(int chr_id, int mode, int layout, const void* rec_copy);
+void waza_info_hide();
+// The explanation window and the character detail window.
+void setu_win_close();
+void chr_view_open(int chr_id, const void* rec_copy);
+
+// Pages of the camp's second half (ids 4..17).
+void camp_hist_init();
+void camp_hist_main();
+void camp_hist_exit();
+void camp_hero_init();
+void camp_hero_main();
+void camp_hero_exit();
+void camp_sirei_init();
+void camp_sirei_main();
+void camp_sirei_exit();
+void camp_mj_init();
+void camp_mj_main();
+void camp_mj_exit();
+void camp_item_init();
+void camp_item_main();
+void camp_item_exit();
+void camp_jin_init();
+void camp_jin_main();
+void camp_jin_exit();
+void camp_buki_init();
+void camp_buki_main();
+void camp_buki_exit();
+void camp_skl_init();
+void camp_skl_main();
+void camp_skl_exit();
+void camp_job_init();
+void camp_job_main();
+void camp_job_exit();
+void camp_fune_init();
+void camp_fune_main();
+void camp_fune_exit();
