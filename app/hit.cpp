@@ -17,8 +17,6 @@
 hit_mas* hit_pool;
 int hit_disable;
 int hit_push_flag;
-// Defined by the menu screens once they exist.
-__attribute__((weak)) hit_mas* menu_act_hit;
 
 namespace {
 void name_copy(char* dst, const char* src)

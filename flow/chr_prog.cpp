@@ -341,9 +341,7 @@ int item_add(int row)
 
 // --- party totals
 
-namespace {
-
-int aff_table(int lead, int member)
+int chr_aff_get(int lead, int member)
 {
     if (lead < 0 || member < 0 || lead >= CHR_AFF_IDS || member >= CHR_AFF_IDS)
         return 0;  // the table covers the cast's first 39 ids only
@@ -352,6 +350,8 @@ int aff_table(int lead, int member)
         t = chr_aff_tbl[member][lead];
     return std::clamp(t, 0, 100);
 }
+
+namespace {
 
 int rated(int i, int64_t v)
 {
@@ -415,7 +415,7 @@ void hensei_calc(int lead)
             int r = 100;
             if (&m != l) {
                 const int a = std::min<int>(l->aff[m.chr_id & 255], 100);
-                const int s = a + aff_table(lead, m.chr_id);
+                const int s = a + chr_aff_get(lead, m.chr_id);
                 r = s < 100 ? 50 + s / 2 : 100 + (s - 100) / 5;
             }
             m.lead_aff_rate = r;

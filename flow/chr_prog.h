@@ -31,6 +31,10 @@ void waza_default_set();
 int item_add(int row);
 int item_count_get(uint32_t item_id);
 
+// The affinity table's value of a pair, 0..100: [lead][member], or
+// [member][lead] when that entry is -1; 0 for an id outside the table's
+// 39 ids.
+int chr_aff_get(int lead, int member);
 void hensei_calc(int lead);
 void hensei_calc_all();
 

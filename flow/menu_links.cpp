@@ -154,11 +154,6 @@ TAV_WEAK int hcg_st;
 TAV_WEAK int st_state;
 TAV_WEAK int rank_tier_start;
 
-TAV_WEAK void setu_info_close() {}
-TAV_WEAK void waza_info_free() {}
-TAV_WEAK void para_view_free() {}
-TAV_WEAK void chr_view_close_all() {}
-TAV_WEAK void popwin_close() {}
 TAV_WEAK void staff_roll_free() {}
 TAV_WEAK void cgmode_list_set() {}
 

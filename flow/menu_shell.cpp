@@ -330,7 +330,9 @@ void menu_shell_init()
     std::memset(&shell_block, 0, sizeof shell_block);
     shell_block.cur_mode = -1;
     vg_font_tex_free_all();
-    shell_block.gamewin = tex_load("CID_TEX_GAMEWIN");
+    // Kept with its CPU image: every window frame is cut from it.
+    shell_block.gamewin = tga_load("CID_TEX_GAMEWIN");
+    tga_upload(shell_block.gamewin);
     entryfree_add(menu_shell_free);
     menu_shell = &shell_block;
 

@@ -1,0 +1,87 @@
+// The guide (mode 3) and the FAQ (mode 29, the guide entered from the
+// root): a topic list whose topics open explanation pages, and the views no
+// topic opens (the skill dictionary, the item-set lists, the spoiler
+// unlock), entered by their state numbers.
+#pragma once
+
+#include <cstdint>
+
+#include "menus/menu_common.h"
+
+struct spr_entry;
+struct tex_slot;
+struct rend_obj;
+struct hit_mas;
+
+constexpr int SETU_TOPICS = 34;
+constexpr int SETU_DICT_CELLS = 266;  // 7 columns x 38 rows
+constexpr int SETU_SETS = 29;
+constexpr int SETU_SET_ENTRIES = 100;
+
+struct setu_state_t {
+    menu_hover hover;
+    int32_t topic_count;
+    int32_t topic[SETU_TOPICS];
+    int32_t top, step;
+    hit_mas* group;          // "SETUC"
+    spr_entry* hilite;
+    spr_entry* plate[SETU_TOPICS];
+    tex_slot* ita_tex;       // topic plates
+    tex_slot* sel_tex;       // "CID_CHRSEL_SETU_SEL"
+    tex_slot* waza_tex;      // "CID_CHRSEL_SETU_WAZA"
+    tex_slot* name_tex;      // "CID_CHRSEL_SETU_WAZA_NAME"
+    rend_obj* mes;           // "w_tex_setu_mes"
+    spr_entry* mes_spr;
+    int32_t owned_count;
+    int32_t owned[64];
+    tex_slot* face_tex[64];
+    // skill dictionary
+    int32_t dict_count;
+    int32_t dict[SETU_DICT_CELLS];
+    hit_mas* dict_group;     // "WAC"
+    spr_entry* dict_name[SETU_DICT_CELLS];
+    spr_entry* dict_frame;
+    spr_entry* dict_rule;
+    spr_entry* dict_cursor;
+    tex_slot* dict_frame_tex;
+    menu_hover dict_hover;
+    // item-set views
+    hit_mas* set_group;      // "SEIS"
+    hit_mas* item_group;     // "SEIX"
+    rend_obj* set_text;      // "w_set_item_sel"
+    rend_obj* item_text;     // "w_set_item_id"
+    spr_entry* set_text_spr;
+    spr_entry* item_text_spr;
+    spr_entry* set_plate[17];
+    spr_entry* item_plate[SETU_SET_ENTRIES];
+    spr_entry* faces[64];
+    int32_t set_total[SETU_SETS], set_seen[SETU_SETS];
+    int32_t item_count;
+    int32_t item_row[SETU_SET_ENTRIES], item_state[SETU_SET_ENTRIES];
+    int32_t open_set;
+    menu_hover set_hover, item_hover;
+    menu_ledger ledger;
+};
+extern setu_state_t* setu_state;
+extern int setu_st;    // the state of setu_main
+extern int setu_done;  // 1 once the player cancelled out of the topic list
+
+struct faq_state_t {
+    int32_t unused;
+};
+extern faq_state_t* faq_state;
+extern int faq_st;
+
+// The topics of the save in use (answers the count).
+int setu_topics_of(int* topics, int cap);
+// The event a topic shows for the save in use, 0 for none.
+int setu_topic_evt(int topic);
+void setu_topic_open(int topic);
+void setu_list_show();
+void setu_list_hide();
+// The dictionary's entries for the save in use (at most 266).
+int setu_dict_entries(int* out, int cap);
+// The item-set table: 29 rows of 100 entries, empty.
+extern int32_t setu_item_set_tbl[SETU_SETS][SETU_SET_ENTRIES];
+// Performs the spoiler unlock in the save (state 380).
+void setu_unlock_apply();

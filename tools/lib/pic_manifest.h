@@ -1,0 +1,70 @@
+// The picture manifest of the menu and camp screens: for each picture its
+// label, size, cell grid and mask shape, shared by the demo builder and the
+// test fixtures, with the placeholder each entry generates. Pictures come in
+// blocks, one per group of screens, each in its own file:
+//   pic_manifest.cpp  the shared menu widgets, root menu, new game, guide
+//   pic_menus2.cpp    selection scenes, wars, gallery, rank, talk, party
+//   pic_camp.cpp      the camp
+//   pic_after.cpp     after the match (news, results, ending)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/lib/image_io.h"
+
+// How a placeholder is drawn.
+enum class pic_shape : uint8_t {
+    panel,     // an opaque framed panel showing its label
+    plate,     // a panel with real alpha: rounded ends and transparent
+               // corners, so a pixel map has something to miss
+    glyphs,    // a sheet of cells, each showing its index (digit sheets:
+               // the digits 0-9 and marks for the cells after them)
+    captions,  // a strip of cells each showing a caption number
+    frame16,   // transparent with a 240 x 240 frame of 16-pixel borders at
+               // (frame_x, frame_y) (the window picture)
+    clear,     // fully transparent (overlays)
+};
+
+struct pic_entry {
+    std::string label;
+    uint32_t w, h;
+    pic_shape shape;
+    // The cell grid of glyphs and captions: cell size and the step between
+    // cells (0 for a single cell); cells are numbered across then down.
+    uint32_t cell_w, cell_h;
+    uint32_t step_x, step_y;
+    uint32_t cells;
+    // Where cells start (glyph strips need not start at 0, 0).
+    uint32_t origin_x, origin_y;
+    // frame16: the frame's corner.
+    uint32_t frame_x, frame_y;
+};
+
+// A block of pictures for one group of screens.
+using pic_block = std::vector<pic_entry>;
+const pic_block& pic_block_menus1();  // this file's block
+const pic_block& pic_block_menus2();
+const pic_block& pic_block_camp();
+const pic_block& pic_block_after();
+
+// Every block, in the order above, a label at most once (the first wins).
+const std::vector<pic_entry>& pic_manifest();
+// The entry of a label, or null.
+const pic_entry* pic_find(const std::string& label);
+// The placeholder picture of an entry.
+image_rgba pic_make(const pic_entry& entry);
+
+// Builders for blocks.
+pic_entry pic_panel(const std::string& label, uint32_t w, uint32_t h);
+pic_entry pic_plate(const std::string& label, uint32_t w, uint32_t h);
+pic_entry pic_clear(const std::string& label, uint32_t w, uint32_t h);
+// A sheet of `cells` glyph cells of cw x ch, step (sx, sy), from (ox, oy).
+pic_entry pic_glyphs(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t sx,
+                     uint32_t sy, uint32_t cells, uint32_t ox = 0, uint32_t oy = 0);
+pic_entry pic_captions(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t sy,
+                       uint32_t cells);
+
+// The alpha of a plate placeholder at (x, y): 0 in its cut corners.
+bool pic_plate_opaque(uint32_t w, uint32_t h, uint32_t x, uint32_t y);
