@@ -11,6 +11,7 @@
 #include "camp/camp_shell.h"
 #include "flow/item.h"
 #include "flow/menu_modes.h"
+#include "flow/para2.h"
 #include "flow/roster.h"
 #include "flow/save.h"
 
@@ -57,10 +58,11 @@ const char* chosen_name()
     return n ? n : "";
 }
 
-const char* item_name(int item_id)
+// Item names are fixed fields: read at most the field's length.
+std::string item_name(int item_id)
 {
     const char* n = item_id > 0 ? item_name_get(uint32_t(item_id)) : nullptr;
-    return n ? n : "";
+    return n ? std::string(n, strnlen(n, PARA2_NAME_LEN)) : std::string();
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ bool camp_cost_text(int kind, camp_cost_text_t& t)
         break;
     }
     case 2:
-        put(t.title, YESNO_TITLE_BYTES, item_name(cost_item));
+        put(t.title, YESNO_TITLE_BYTES, item_name(cost_item).c_str());
         put(t.text, YESNO_LINE_BYTES, "ＰＴを消費して、購入してよろしいですか？");
         triple_lines(t, PT, a);
         break;
@@ -121,7 +123,7 @@ bool camp_cost_text(int kind, camp_cost_text_t& t)
         triple_lines(t, QP, a);
         break;
     case 7:
-        put(t.title, YESNO_TITLE_BYTES, item_name(cost_item));
+        put(t.title, YESNO_TITLE_BYTES, item_name(cost_item).c_str());
         put(t.text, YESNO_LINE_BYTES, "ＱＰを消費して、購入してよろしいですか？");
         triple_lines(t, QP, a);
         break;
@@ -167,9 +169,7 @@ int camp_cost_poll()
     const int r = yesno_poll();
     if (r < 0)
         return 0;
-    se_sys_play(0);
-    camp_se_last = 0;
-    ++camp_se_count;
+    camp_se(0);
     yesno_close();
     return r == 1 ? 1 : -1;
 }

@@ -14,11 +14,6 @@ TAV_WEAK int camp_save_now() { return save_slot_write(); }
 TAV_WEAK int info_chk() { return 0; }
 TAV_WEAK int info_end_flag = 1;
 
-TAV_WEAK void waza_info_build() {}
-TAV_WEAK void waza_info_show(int, int, int, const void*) {}
-TAV_WEAK void waza_info_hide() {}
-TAV_WEAK void setu_win_close() {}
-TAV_WEAK void chr_view_open(int, const void*) {}
 
 TAV_WEAK void camp_hist_init() {}
 TAV_WEAK void camp_hist_main() {}

@@ -1,6 +1,5 @@
 // Routines the camp calls that other screens own: the save step shared with
-// the menu shell, the news window's test and done flag, the skill info
-// window and the character detail window, and the pages of the camp's
+// the menu shell, the news window's test and done flag, and the pages of the camp's
 // second half. camp/camp_links.cpp holds weak stand-ins for those not in the
 // game yet; each owner's definition replaces its line there.
 #pragma once
@@ -12,13 +11,6 @@ int camp_save_now();
 int info_chk();
 extern int info_end_flag;
 
-// The skill info window.
-void waza_info_build();
-void waza_info_show(int chr_id, int mode, int layout, const void* rec_copy);
-void waza_info_hide();
-// The explanation window and the character detail window.
-void setu_win_close();
-void chr_view_open(int chr_id, const void* rec_copy);
 
 // Pages of the camp's second half (ids 4..17).
 void camp_hist_init();

@@ -16,6 +16,9 @@
 #include "app/vg_font.h"
 #include "camp/camp_cost.h"
 #include "camp/camp_links.h"
+#include "menus/detail_win.h"
+#include "menus/setu_info.h"
+#include "menus/waza_info.h"
 #include "camp/camp_pages.h"
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
@@ -27,6 +30,7 @@
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "flow/scene.h"
+#include "menus/menu_common.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
@@ -171,7 +175,7 @@ const camp_page_ent camp_page[CAMP_PAGE_IDS] = {
 
 void camp_se(int no)
 {
-    se_sys_play(no);
+    menu_se(no);
     camp_se_last = no;
     ++camp_se_count;
 }
@@ -236,7 +240,7 @@ void waz_init()
 {
     spr_name_on("stam");
     hensei_calc_all();
-    setu_win_close();
+    setu_info_close();
     menu_money_off();
 
     std::memset(&work_block, 0, sizeof work_block);
@@ -486,7 +490,7 @@ void camp_chr_view()
     if (chr_rec* r = chr_rec_get(id))
         chr_cap_calc(r);
     hensei_calc(save_rec->lead);
-    chr_view_open(id, nullptr);
+    chr_view_open(0, id, 0, 0, 100, 0, nullptr);
 }
 
 void camp_grid_mark(int chr_id)
@@ -505,7 +509,7 @@ void waz_exit()
     popwin_close();
     waza_info_hide();
     camp_cost_close();
-    setu_win_close();
+    setu_info_close();
     camp_help_hide();
     for (int id = 1; id < CAMP_PAGE_IDS; ++id)
         if (id < 9 || id > 11)
