@@ -11,6 +11,7 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "camp/camp_shell.h"
+#include "flow/chr_make.h"
 #include "flow/menu_shell.h"
 #include "flow/menu_modes.h"
 #include "flow/para2.h"
@@ -62,11 +63,15 @@ protected:
         para2_unload();
         SaveFolder::TearDown();
     }
-    // Owned companions: joined the party in the record.
+    // Owned companions: joined the party in the record, with their records
+    // made.
     void own(std::initializer_list<int> ids)
     {
         for (int id : ids)
-            save_rec->nakama_join[id] = 1;
+            if (id > 0 && id < int(sizeof save_rec->nakama_join / sizeof save_rec->nakama_join[0])) {
+                save_rec->nakama_join[id] = 1;
+                chr_rec_make(id);
+            }
     }
     // The shell and the camp's first frames, up to input.
     void open_camp()
