@@ -540,4 +540,5 @@ void waz_exit()
     std::memset(&work_block, 0, sizeof work_block);
     camp_work = nullptr;
     waz_built = 0;
+    camp_state = CAMP_ST_BUILD;
 }

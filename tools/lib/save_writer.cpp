@@ -1,6 +1,8 @@
 // Writer of save slot files and the named fields of one.
 #include "tools/lib/save_writer.h"
 
+#include "tools/lib/demo_camp.h"
+
 #include <cstring>
 
 #include "cp932.h"
@@ -125,6 +127,10 @@ bool save_preset(const std::string& name, const std::string& hero_name_cp932, sa
     }
     if (name == "won") {
         out = save_won_preset(hero_name_cp932);
+        return true;
+    }
+    if (name == "camp") {
+        out = save_camp_preset(hero_name_cp932);
         return true;
     }
     return false;
