@@ -73,6 +73,24 @@ void camp_grid_hide()
     }
     if (camp_grid.hilite)
         camp_grid.hilite->visible = 0;
+    if (camp_grid.marker)
+        camp_grid.marker->visible = 0;
+    for (spr_entry* b : camp_grid.badge)
+        if (b)
+            b->visible = 0;
+}
+
+void camp_grid_free()
+{
+    for (int i = 0; i < CAMP_GRID_MAX; ++i) {
+        spr_clear(camp_grid.face[i]);
+        spr_clear(camp_grid.frame[i]);
+    }
+    spr_clear(camp_grid.hilite);
+    spr_clear(camp_grid.marker);
+    for (spr_entry* b : camp_grid.badge)
+        spr_clear(b);
+    camp_grid = camp_grid_t{};
 }
 
 void camp_grid_build(const int* ids, int n, int x0, int y0)

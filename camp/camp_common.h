@@ -48,6 +48,8 @@ extern camp_grid_t camp_grid;
 // Builds the grid into camp_work->list_group from (x0, y0).
 void camp_grid_build(const int* ids, int n, int x0, int y0);
 void camp_grid_hide();
+// Gives the grid's sprites back (the camp is left).
+void camp_grid_free();
 // The id under the pointer in the grid, -1 none.
 int camp_grid_hover();
 

@@ -16,3 +16,5 @@ void camp_okn_exit();
 // party badges (camp/camp_rows.cpp).
 void camp_list_mark(int chr_id);
 void camp_party_badge_set();
+// Whether a list entry shows untinted: the lead or an owned companion.
+bool camp_list_avail(int chr_id);

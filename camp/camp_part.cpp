@@ -242,17 +242,22 @@ void part_member_set(int id)
         return;
     w->chosen = id;
     const int s = w->edit_slot;
+    // A character-bound ability leaves its place with the member it belongs
+    // to (an empty place would otherwise keep it).
+    auto vacate = [p](int k) {
+        if (exabi_class(int(p->ex[k])) == 0)
+            p->ex[k] = 0;
+        p->member[k] = 0;
+    };
     if (int(p->member[s]) == id) {
-        p->member[s] = 0;
+        vacate(s);
     } else {
         const bool pair = id == 38 || id == 213;
         for (int k = 0; k < 3; ++k) {
             const int m = int(p->member[k]);
             if (m == id || (pair && (m == 38 || m == 213)))
-                p->member[k] = 0;
+                vacate(k);
         }
-        if (pair && (p->hero == 38 || p->hero == 213))
-            p->hero = 0;
         p->member[s] = uint32_t(id);
     }
     party_ex_fix(*p);

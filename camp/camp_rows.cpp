@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "app/spr.h"
+#include "camp/camp_common.h"
 #include "camp/camp_pages.h"
+#include "flow/party_rec.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_prog.h"
 #include "flow/menu_shell.h"
@@ -178,16 +180,71 @@ bool in_list(const int* list, int n, int id)
 
 void camp_list_mark(int chr_id)
 {
-    // The grid's faces and frames belong to the page that built them; the
-    // marks here are the tint decision and the party badges. The pages read
-    // camp_list_avail for the tint.
     if (!camp_work || !save_rec)
         return;
-    (void)chr_id;
+    // Faces of characters neither the lead nor owned are tinted; the marker
+    // goes to the last place of the selected character.
+    int last = -1;
+    for (int i = 0; i < camp_grid.count; ++i) {
+        const int id = camp_grid.ids[i];
+        const spr_rgba c = camp_list_avail(id) ? spr_rgba{255, 255, 255, 255} : spr_rgba{255, 128, 128, 255};
+        if (camp_grid.face[i])
+            camp_grid.face[i]->colour = c;
+        if (camp_grid.frame[i])
+            camp_grid.frame[i]->colour = c;
+        if (id == chr_id)
+            last = i;
+    }
+    if (!camp_grid.marker)
+        camp_grid.marker = spr_new();
+    if (spr_entry* m = camp_grid.marker) {
+        if (last >= 0) {
+            const int u = camp_wide == 2 ? 192 : 128, v = camp_wide ? 72 : 0, w = camp_wide ? 60 : 96;
+            spr_set(m, camp_work->sita_tex, camp_grid.x[last], camp_grid.y[last], u, v, w, 72, 16);
+            m->visible = 1;
+        } else {
+            m->visible = 0;
+        }
+    }
+    for (spr_entry* b : camp_grid.badge)
+        if (b)
+            b->visible = 0;
     camp_party_badge_set();
 }
 
-void camp_party_badge_set() {}
+void camp_party_badge_set()
+{
+    if (!camp_work || !save_rec)
+        return;
+    int used = 0;
+    for (int p = 0; p < 4; ++p) {
+        const party_rec* row = &save_rec->party[p];
+        if (wars_mode_flag)
+            if (chr_rec* c = chr_rec_get(save_rec->wars_chr))
+                row = &c->wars_party[p];
+        const uint32_t slots[4] = {row->member[0], row->member[1], row->member[2], row->hero};
+        for (const uint32_t m : slots) {
+            if (int(m) <= 0)
+                continue;
+            int at = -1;
+            for (int i = 0; i < camp_grid.count; ++i)
+                if (camp_grid.ids[i] == int(m))
+                    at = i;
+            if (at < 0 || used >= 16)
+                continue;
+            spr_entry*& b = camp_grid.badge[used++];
+            if (!b)
+                b = spr_new();
+            if (!b)
+                continue;
+            const int dx = camp_wide == 1 ? 2 + 12 * p : camp_wide == 2 ? 4 + 13 * p : 5 + 14 * p;
+            const int dy = camp_wide == 1 ? 41 : camp_wide == 2 ? 51 : 56;
+            spr_set(b, camp_work->kizuna_tex, camp_grid.x[at] + dx, camp_grid.y[at] + dy, 64, 48 + 16 * p, 16, 16,
+                    15);
+            b->visible = 1;
+        }
+    }
+}
 
 // Whether a character of the list shows untinted: the lead or owned.
 bool camp_list_avail(int chr_id)

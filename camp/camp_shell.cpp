@@ -14,6 +14,7 @@
 #include "app/tate_bar.h"
 #include "app/tex.h"
 #include "app/vg_font.h"
+#include "camp/camp_common.h"
 #include "camp/camp_cost.h"
 #include "camp/camp_links.h"
 #include "menus/detail_win.h"
@@ -120,6 +121,7 @@ void pictures_load()
     w.pt_tex = tex_load("CID_MENU_PT");
     w.hit_tex = tex_load("CID_ABI_MENU_HIT");
     w.sita_tex = tex_load("CID_CHR_SITA");
+    w.kizuna_tex = tex_load("CID_KIZUNA_ISI");
     w.mini_tex = tex_load(camp_wide == 1   ? "CID_CHR_WAKU_MINI_XW"
                           : camp_wide == 2 ? "CID_CHR_WAKU_MINI_XW2"
                                            : "CID_CHR_WAKU_MINI_X");
@@ -139,7 +141,7 @@ void pictures_load()
 void pictures_free()
 {
     camp_work_t& w = *camp_work;
-    tex_slot** slots[] = {&w.tab_tex, &w.pt_tex, &w.hit_tex, &w.sita_tex, &w.mini_tex, &w.bg_tex};
+    tex_slot** slots[] = {&w.tab_tex, &w.pt_tex, &w.hit_tex, &w.sita_tex, &w.mini_tex, &w.kizuna_tex, &w.bg_tex};
     for (tex_slot** s : slots) {
         tex_free(*s);
         *s = nullptr;
@@ -528,6 +530,7 @@ void waz_exit()
     for (auto& row : w->money_digit)
         for (spr_entry* s : row)
             spr_clear(s);
+    camp_grid_free();
     pictures_free();
     if (w->help)
         w->help->release = 2;

@@ -115,6 +115,7 @@ struct camp_work_t {
     tex_slot* hit_tex;    // CID_ABI_MENU_HIT
     tex_slot* sita_tex;   // CID_CHR_SITA
     tex_slot* mini_tex;   // the mini frame sheet by camp_wide
+    tex_slot* kizuna_tex; // CID_KIZUNA_ISI (party badges, bond stones)
     tex_slot* face_tex[CAMP_LIST_MAX];  // 46-pixel faces by character id
     rend_obj* rchr;       // the card target (256x1024)
     spr_entry* bg;        // CID_CHRSEL_BG_STAT

@@ -100,6 +100,15 @@ TEST_F(CampTest, PlacingMembers)
     part_member_set(1);
     EXPECT_EQ(p.member[1], 1u);
     EXPECT_EQ(p.ex[1], 0u);
+    // Emptied, a place drops a bound ability and keeps a shared one.
+    p.ex[1] = 21;  // 1's own
+    part_member_set(1);
+    EXPECT_EQ(p.member[1], 0u);
+    EXPECT_EQ(p.ex[1], 0u);
+    part_member_set(1);
+    p.ex[1] = 71;
+    part_member_set(1);
+    EXPECT_EQ(p.ex[1], 71u);
     // Another tab's row becomes the save's current row.
     camp_page_set(CAMP_PART);
     part_sel_set(2);
@@ -463,6 +472,31 @@ TEST_F(CampTest, FeaturedCharacterIsChosenOnThePage)
     EXPECT_EQ(okn_bond_next(0), 5);
     EXPECT_EQ(okn_bond_next(14), 600);
     EXPECT_EQ(okn_bond_next(15), 0);
+}
+
+TEST_F(CampTest, ListMarksTintAndBadges)
+{
+    own({1, 3});
+    open_camp();
+    save_rec->lead = 40;
+    save_rec->party[0].member[0] = 3;
+    save_rec->party[2].member[1] = 3;
+    const int ids[3] = {40, 3, 16};  // 16 is not owned
+    camp_grid_build(ids, 3, 8, 92);
+    camp_list_mark(3);
+    EXPECT_EQ(camp_grid.face[0]->colour.g, 255);
+    EXPECT_EQ(camp_grid.face[1]->colour.g, 255);
+    EXPECT_EQ(camp_grid.face[2]->colour.g, 128);
+    EXPECT_EQ(camp_grid.frame[2]->colour.b, 128);
+    ASSERT_NE(camp_grid.marker, nullptr);
+    EXPECT_EQ(camp_grid.marker->x, camp_grid.x[1]);
+    // 3 is in parties 1 and 3: two badges 28 pixels apart.
+    std::vector<int> xs;
+    for (spr_entry* b : camp_grid.badge)
+        if (b && b->visible && b->y == camp_grid.y[1] + 56)
+            xs.push_back(b->x);
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_EQ(xs[1] - xs[0], 28);
 }
 
 TEST(CampShared, BondStonesAndScrollSounds)
