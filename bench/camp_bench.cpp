@@ -11,6 +11,7 @@
 #include "app/tex.h"
 #include "camp/camp_common.h"
 #include "camp/camp_links.h"
+#include "camp/camp_save.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_make.h"
 #include "flow/menu_modes.h"

@@ -1,18 +1,9 @@
-// Stand-ins for the routines the camp calls that are not in the game yet.
+// Stand-ins for the camp's pages that are not in the game yet.
 // Every definition here is weak: the owner's definition replaces it, and its
 // line here is then deleted.
 #include "camp/camp_links.h"
 
-#include "flow/save.h"
-
 #define TAV_WEAK __attribute__((weak))
-
-// The save step of the menu shell; until it lands the camp writes the slot
-// the same way the shell's autosave does.
-TAV_WEAK int camp_save_now() { return save_slot_write(); }
-
-TAV_WEAK int info_chk() { return 0; }
-TAV_WEAK int info_end_flag = 1;
 
 
 TAV_WEAK void camp_hist_init() {}

@@ -1,15 +1,7 @@
-// Routines the camp calls that other screens own: the save step shared with
-// the menu shell, the news window's test and done flag, and the pages of the camp's
-// second half. camp/camp_links.cpp holds weak stand-ins for those not in the
+// The pages of the camp's second half, which the camp's page table names.
+// camp/camp_links.cpp holds weak stand-ins for those not in the
 // game yet; each owner's definition replaces its line there.
 #pragma once
-
-// The slot file and the system file now (nothing while no slot is chosen).
-int camp_save_now();
-
-// News waiting to be shown (1) and the news window's done flag.
-int info_chk();
-extern int info_end_flag;
 
 
 // Pages of the camp's second half (ids 4..17).

@@ -17,6 +17,7 @@
 #include "camp/camp_common.h"
 #include "camp/camp_cost.h"
 #include "camp/camp_links.h"
+#include "camp/camp_save.h"
 #include "menus/detail_win.h"
 #include "menus/setu_info.h"
 #include "menus/waza_info.h"
@@ -24,6 +25,7 @@
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
 #include "flow/content.h"
+#include "flow/info.h"
 #include "flow/job.h"
 #include "flow/menu_links.h"
 #include "flow/menu_modes.h"
@@ -307,7 +309,6 @@ void waz_main()
         break;
     case CAMP_ST_NEWS:
         if (info_chk()) {
-            info_end_flag = 0;
             info_init();
             camp_state = CAMP_ST_NEWS_RUN;
         } else {
@@ -317,7 +318,7 @@ void waz_main()
         break;
     case CAMP_ST_NEWS_RUN:
         info_main();
-        if (info_end_flag)
+        if (info_done)
             camp_state = CAMP_ST_NEWS_CLOSE;
         break;
     case CAMP_ST_NEWS_CLOSE:

@@ -10,6 +10,7 @@
 
 #include "app/fade.h"
 #include "flow/demo_match.h"
+#include "flow/info_host.h"
 #include "flow/match_set.h"
 #include "flow/menu_modes.h"
 #include "flow/save.h"
@@ -43,6 +44,8 @@ void menu_fullwidth_ascii(const char* in, char* out, size_t cap)
 namespace {
 
 char plain_caption[64];
+// The root's plain screen hosts the news: its test state and news state.
+int root_news_st;
 
 void plain_show(int mode)
 {
@@ -107,34 +110,21 @@ TAV_WEAK void pp_exit() { plain_free(); }
 TAV_WEAK void new_init() { plain_show(MENU_NEW); }
 TAV_WEAK void new_main() {}
 TAV_WEAK void new_exit() { plain_free(); }
-TAV_WEAK void hcg_main()
-{
-    if (hcg_st == 0) {
-        plain_show(MENU_HCG);
-        hcg_st = 1;
-    }
-}
-TAV_WEAK void hcg_exit()
-{
-    if (hcg_st != 0)
-        plain_free();
-    hcg_st = 0;
-}
-TAV_WEAK void info_init() { plain_show(MENU_INFO); }
-TAV_WEAK void info_main() {}
-TAV_WEAK void info_exit() {}
-TAV_WEAK void keka_init() { plain_show(MENU_KEKA); }
-TAV_WEAK void keka_main() {}
-TAV_WEAK void keka_exit() { plain_free(); }
 TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
 TAV_WEAK void root_init()
 {
+    root_news_st = 0;
     plain_show(MENU_ROOT);
     demo_match_menu_init();
 }
-TAV_WEAK void root_main() { menu_root_plain_main(); }
+TAV_WEAK void root_main()
+{
+    if (info_host_step(root_news_st))
+        return;
+    menu_root_plain_main();
+}
 TAV_WEAK void root_exit()
 {
     demo_match_menu_free();
@@ -150,7 +140,6 @@ TAV_WEAK void st_init() { plain_show(MENU_ST); }
 TAV_WEAK void st_main() {}
 TAV_WEAK void st_exit() { plain_free(); }
 
-TAV_WEAK int hcg_st;
 TAV_WEAK int st_state;
 TAV_WEAK int rank_tier_start;
 
