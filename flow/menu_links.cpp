@@ -87,20 +87,6 @@ TAV_WEAK void menu_root_plain_main()
     scene_no = SCENE_FADE_WAIT;
 }
 
-TAV_WEAK void waz_main()
-{
-    if (camp_state == 0) {
-        plain_show(MENU_WAZ);
-        camp_state = 10;
-        waz_built = 1;
-    }
-}
-TAV_WEAK void waz_exit()
-{
-    if (waz_built)
-        plain_free();
-    waz_built = 0;
-}
 TAV_WEAK void rank_init() { plain_show(MENU_RANK); }
 TAV_WEAK void rank_main() {}
 TAV_WEAK void rank_exit() { plain_free(); }
@@ -108,8 +94,6 @@ TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
 
-TAV_WEAK int waz_built;
-TAV_WEAK int camp_state;
 TAV_WEAK int rank_tier_start;
 
 TAV_WEAK void staff_roll_free() {}

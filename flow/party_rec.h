@@ -58,3 +58,18 @@ inline int8_t party_job_slot(const party_rec& p, int chr_id)
         return 0;
     return static_cast<int8_t>(reinterpret_cast<const uint8_t*>(&p)[68 + chr_id]);
 }
+
+// --- the row as the camp reads it: the job view's number is the i32 at byte
+// 132 (inside the variant bytes, which the camp writes only for ids 1..40
+// and 180..220), the ship index at 152, ship s's weapons at 156 + 64 s, the
+// totals at 796 and their second block at 924, the collected weapons at
+// 1052/1056. The set-up mark and member count are both 4 once set up; the
+// repair tests the word at byte 4.
+static_assert(offsetof(party_rec, job_slot) + 64 == 132, "job view number");
+static_assert(offsetof(party_rec, form_idx) == 152, "ship index");
+static_assert(offsetof(party_rec, form_abi) + 64 * 1 == 220, "ship 1's weapons");
+static_assert(offsetof(party_rec, job_slot) + 180 == 248 && offsetof(party_rec, job_slot) + 220 == 288,
+              "variants 180..220 share bytes with ships 1 and 2");
+static_assert(offsetof(party_rec, sums) == 796 && offsetof(party_rec, sums_clr) == 924, "totals");
+static_assert(offsetof(party_rec, extra_cnt) == 1052 && offsetof(party_rec, extra) == 1056, "weapon ids");
+static_assert(sizeof(party_rec) == 1184, "row size");

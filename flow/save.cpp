@@ -339,15 +339,17 @@ int party_cur_index()
 {
     if (!save_rec)
         return 0;
+    // An index outside 0..3 reads as 0 and is left as stored.
     if (chr_rec* w = wars_rec())
-        return w->wars_party_idx;
-    return int(save_rec->party_cur);
+        return row_index(w->wars_party_idx, "wars");
+    return row_index(int(save_rec->party_cur), "current");
 }
 
 void party_cur_set(int index)
 {
     if (!save_rec)
         return;
+    index = row_index(index, "chosen");
     if (chr_rec* w = wars_rec())
         w->wars_party_idx = index;
     else
@@ -379,11 +381,12 @@ void party_ex_set(party_rec& p, int slot, int ability)
         p.ex[slot] = 0;
         return;
     }
-    const bool had = p.ex[slot] == uint32_t(ability);
+    // The ability moves here from any other place; setting the one the
+    // place holds keeps it.
     for (uint32_t& e : p.ex)
         if (e == uint32_t(ability))
             e = 0;
-    p.ex[slot] = had ? 0 : uint32_t(ability);
+    p.ex[slot] = uint32_t(ability);
 }
 
 void party_ex_fix(party_rec& p)

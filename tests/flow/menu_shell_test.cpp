@@ -134,7 +134,7 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
         int mode;
         int bg_visible;  // -1: left as it was
         const char* text;  // "": the mode's own screen, no plain one
-    } cases[] = {{MENU_WAZ, 0, "menu mode 2: waz"},
+    } cases[] = {{MENU_WAZ, 0, ""},
                  {MENU_VS, 1, ""},
                  {MENU_INFO, 0, ""},  // the opponent screen's exit hid the background
                  {MENU_ROOT, 0, ""},  // the root's own screen (no background picture here)

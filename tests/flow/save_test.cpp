@@ -431,11 +431,16 @@ TEST_F(SaveTest, PartyRowsAndTheirAbilities)
     party_ex_set(p, 2, 25);  // moves 25 from place 0
     EXPECT_EQ(p.ex[0], 0u);
     EXPECT_EQ(p.ex[2], 25u);
-    party_ex_set(p, 2, 25);  // a second time empties it
-    EXPECT_EQ(p.ex[2], 0u);
+    party_ex_set(p, 2, 25);  // a second time keeps it
+    EXPECT_EQ(p.ex[2], 25u);
+    EXPECT_EQ(p.ex[0], 0u);
     party_ex_set(p, 1, 1);   // ability 1 empties the place only
     EXPECT_EQ(p.ex[1], 0u);
-    party_ex_set(p, 7, 25);  // no such place
+    EXPECT_EQ(p.ex[2], 25u);
+    party_ex_set(p, 7, 30);  // no such place
+    EXPECT_EQ(p.ex[0] | p.ex[1] | p.ex[3], 0u);
+    EXPECT_EQ(p.ex[2], 25u);
+    party_ex_set(p, 2, 1);
     EXPECT_EQ(p.ex[0] | p.ex[1] | p.ex[2] | p.ex[3], 0u);
 
     // Character-bound abilities stay only under their character.
@@ -467,12 +472,26 @@ TEST_F(SaveTest, CurrentPartyRowFollowsFixedAndWarsModes)
     EXPECT_EQ(party_cur_get(), &save_rec->party[2]);
     save_rec->party_cur = 9;  // outside the rows: row 0 stands in
     EXPECT_EQ(party_cur_get(), &save_rec->party[0]);
+    // An index outside 0..3, stored or asked for, is used as 0; a stored one
+    // is never written back.
+    for (const int bad : {-1, 4, 5, 90600}) {
+        save_rec->party_cur = uint32_t(bad);
+        EXPECT_EQ(party_cur_index(), 0) << bad;
+        EXPECT_EQ(save_rec->party_cur, uint32_t(bad));
+        party_cur_set(bad);
+        EXPECT_EQ(save_rec->party_cur, 0u) << bad;
+    }
     wars_mode_flag = 1;
     save_rec->wars_chr = 12;
     save_rec->chr[12].wars_party_idx = 3;
     EXPECT_EQ(party_cur_get(), &save_rec->chr[12].wars_party[3]);
     party_cur_set(1);
     EXPECT_EQ(party_cur_index(), 1);
+    save_rec->chr[12].wars_party_idx = 5;
+    EXPECT_EQ(party_cur_index(), 0);
+    EXPECT_EQ(party_cur_get(), &save_rec->chr[12].wars_party[0]);
+    party_cur_set(5);
+    EXPECT_EQ(save_rec->chr[12].wars_party_idx, 0);
     save_rec->wars_chr = 400;  // no such record
     EXPECT_EQ(party_cur_get(), &save_rec->party[0]);
     save_rec->fixed_party_on = 1;

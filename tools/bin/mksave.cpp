@@ -1,6 +1,7 @@
 // mksave PRESET OUT [NAME]: writes a slot file from a named preset ("new",
-// "started", "won": a won match against opponent 3 to apply; the news
-// presets of tools/lib/save_news.h); NAME is the hero name in UTF-8 (default "マスター").
+// "started", "won": a won match against opponent 3 to apply, "camp": a started game with
+// currencies, companions, an EX ability and a bought job for the camp; the news presets of
+// tools/lib/save_news.h); NAME is the hero name in UTF-8 (default "マスター").
 // mksave --show FILE: prints the named fields of a slot file as JSON.
 #include "cp932.h"
 #include "tools/lib/save_news.h"

@@ -1,6 +1,8 @@
 // Character and item rows of the demo master file.
 #include "tools/lib/demo_chr.h"
 
+#include "tools/lib/demo_camp.h"
+
 namespace {
 
 struct demo_chr {
@@ -51,4 +53,5 @@ void demo_para2_more_rows(para2_writer& w)
 {
     cast_rows(w);
     item_rows(w);
+    demo_camp_rows(w);
 }

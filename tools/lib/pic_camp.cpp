@@ -1,9 +1,92 @@
 // The manifest's block of pictures of the camp.
 #include "tools/lib/pic_manifest.h"
 
+#include "flow/content.h"
+
+namespace {
+
+// The demo cast the camp shows.
+const int camp_cast[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
+
+}  // namespace
+
 const pic_block& pic_block_camp()
 {
-    static const pic_block block = {
-    };
+    static const pic_block block = [] {
+        pic_block b;
+        // The shell: background, tabs (v 48 x id; the highlight row at v
+        // 336), currency digits and labels, highlights, marks and frames.
+        b.push_back(pic_panel("CID_CHRSEL_BG_STAT", 1280, 720));
+        b.push_back(pic_captions("CID_MENU_BTN", 256, 1024, 112, 45, 48, 18));
+        b.push_back(pic_glyphs("CID_MENU_PT", 256, 512, 16, 22, 0, 24, 13));
+        b.push_back(pic_clear("CID_ABI_MENU_HIT", 1024, 256));
+        b.push_back(pic_plate("CID_CHR_SITA", 256, 256));
+        b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_X", 512, 128, 64, 70, 64, 0, 5));
+        b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_XW", 512, 128, 64, 70, 64, 0, 5));
+        b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_XW2", 512, 128, 64, 70, 64, 0, 5));
+        b.push_back(pic_panel("CID_CHR_WAKU_HENSEI_X", 512, 1024));
+        b.push_back(pic_glyphs("CID_KIZUNA_ISI", 512, 128, 32, 32, 32, 0, 16));
+        // Page backgrounds.
+        // (The wide layouts' forms, ending in W, W2 and DV2, are not in the
+        // demo set: the demo installs content set A alone.)
+        for (const char* l : {"CID_MENU_BG_A", "CID_MENU_BG_C", "CID_MENU_BG_D", "CID_MENU_BG_D2"})
+            b.push_back(pic_panel(l, 1024, 576));
+        // The party page.
+        for (const char* l : {"CID_HENSEI_CHR_SET1", "CID_HENSEI_CHR_SET2", "CID_HENSEI_CHR_SET3", "CID_HENSEI_CHR_SET4"})
+            b.push_back(pic_panel(l, 1024, 576));
+        b.push_back(pic_panel("CID_HENSEI_CHR_INFO_BG", 256, 512));
+        b.push_back(pic_panel("CID_HENSEI_CHR_INFO_BG3", 256, 512));
+        b.push_back(pic_panel("CID_HENSEI_FUNE_INFO_BG", 256, 512));
+        b.push_back(pic_captions("CID_HENSEI_ITEM_NAME_CHR_V2", 1024, 1024, 178, 20, 20, 50));
+        b.push_back(pic_captions("CID_HENSEI_ITEM_NAME_ITEM_V2", 1024, 1024, 200, 24, 24, 42));
+        b.push_back(pic_captions("CID_HENSEI_ITEM_NAME", 1024, 1024, 178, 20, 20, 50));
+        b.push_back(pic_captions("CID_JOB_ITA", 512, 1024, 336, 64, 64, 14));
+        b.push_back(pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 30));
+        // The abilities and featured pages.
+        b.push_back(pic_glyphs("CID_ABI_HENSEI_PARA", 64, 256, 16, 20, 0, 22, 11));
+        b.push_back(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 40));
+        b.push_back(pic_panel("CID_ABI_HENSEI_PARA_BG", 256, 256));
+        b.push_back(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 40));
+        b.push_back(pic_panel("CID_ABI_NAKAMA_PARA", 512, 512));
+        b.push_back(pic_captions("CID_ABI_NAKAMA_PA", 256, 256, 186, 46, 48, 4));
+        b.push_back(pic_glyphs("CID_ABI_NAKAMA_PB", 512, 512, 16, 24, 16, 0, 14, 0, 128));
+        b.push_back(pic_glyphs("CID_ABI_ITA_NAKAMA_KAZ", 128, 64, 16, 19, 16, 0, 8));
+        for (const char* l : {"CID_ABI_ITA_NAKAMA_0", "CID_ABI_ITA_NAKAMA_1", "CID_ABI_ITA_NAKAMA_2",
+                              "CID_ABI_ITA_NAKAMA_3", "CID_ABI_ITA_BASE_0", "CID_ABI_ITA_BASE_1", "CID_ABI_ITA_BASE_2",
+                              "CID_ABI_ITA_BASE_3", "CID_ABI_ITA_BASE_4"})
+            b.push_back(pic_plate(l, 64, 64));
+        b.push_back(pic_panel("CID_ABI_JOB_A", 256, 256));
+        b.push_back(pic_panel("CID_ABI_HENSEI_PARA2", 256, 256));
+        for (const char* l : {"CID_CHR_WAKU_TATE_A1", "CID_CHR_WAKU_TATE_B1", "CID_CHR_WAKU_TATE_C1",
+                              "CID_CHR_WAKU_TATE_OFF"})
+            b.push_back(pic_panel(l, 256, 512));
+        for (const char* l : {"CID_CHR_WAKU_TATE_A2", "CID_CHR_WAKU_TATE_B2", "CID_CHR_WAKU_TATE_C2"})
+            b.push_back(pic_clear(l, 256, 512));
+        // The EX-ability picker.
+        b.push_back(pic_captions("CID_ABIEX_SORT", 256, 128, 80, 24, 32, 4));
+        b.push_back(pic_captions("CID_ABIEX_BG", 512, 256, 320, 62, 64, 4));
+        b.push_back(pic_captions("CID_ABIEX_BG_W", 512, 256, 366, 62, 64, 4));
+        b.push_back(pic_plate("CID_ABI_ITA_BASE_ACT", 328, 60));
+        b.push_back(pic_plate("CID_ABI_ITA_BASE_ACT_W", 374, 60));
+        b.push_back(pic_panel("CID_VLT_MENU_ITEM_SORT_BG1", 344, 32));
+        b.push_back(pic_plate("CID_ABIEX_SORT_ACT", 80, 24));
+        // Per character of the demo cast: face, party, hensei, info, card
+        // and SD pictures.
+        for (int id : camp_cast) {
+            const char* code = chr_code_get(id);
+            if (!code || !code[0])
+                continue;
+            const std::string c = code;
+            b.push_back(pic_panel("CID_CHR_FACE46_" + c, 48, 48));
+            b.push_back(pic_panel("CID_CHR_PARTY_" + c, 48, 48));
+            b.push_back(pic_panel("CID_CHR_PARTY_W_" + c, 48, 48));
+            b.push_back(pic_panel("CID_CHR_PARTY_W2_" + c, 48, 48));
+            b.push_back(pic_panel("CID_CHR_HENSEI_" + c, 242, 103));
+            b.push_back(pic_panel("CID_CHR_HENSEI_W_" + c, 200, 103));
+            b.push_back(pic_panel("CID_CHR_INFO_" + c, 256, 256));
+            b.push_back(pic_panel("CID_CHR_TATE_" + c, 256, 512));
+        }
+        return b;
+    }();
     return block;
 }

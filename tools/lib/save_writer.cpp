@@ -2,6 +2,8 @@
 #include "tools/lib/save_writer.h"
 #include "tools/lib/save_news.h"
 
+#include "tools/lib/demo_camp.h"
+
 #include <cstring>
 
 #include "cp932.h"
@@ -126,6 +128,10 @@ bool save_preset(const std::string& name, const std::string& hero_name_cp932, sa
     }
     if (name == "won") {
         out = save_won_preset(hero_name_cp932);
+        return true;
+    }
+    if (name == "camp") {
+        out = save_camp_preset(hero_name_cp932);
         return true;
     }
     return save_news_preset(name, hero_name_cp932, out);

@@ -1,0 +1,104 @@
+// The camp: one tab click (the slot and system files written, the page left
+// and the next one built) and the hover preview of the party, abilities and
+// featured pages (two record recomputes).
+#include "app/fade.h"
+#include "app/file_io.h"
+#include "app/gameflag.h"
+#include "app/hit.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "camp/camp_common.h"
+#include "camp/camp_links.h"
+#include "camp/camp_save.h"
+#include "camp/camp_shell.h"
+#include "flow/chr_make.h"
+#include "flow/menu_modes.h"
+#include "flow/menu_shell.h"
+#include "flow/para2.h"
+#include "flow/save.h"
+#include "tools/lib/demo_camp.h"
+#include "tools/lib/demo_skills.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct camp_folder {
+    std::string dir;
+    camp_folder()
+    {
+        char pattern[] = "/tmp/tav_camp_bench_XXXXXX";
+        dir = mkdtemp(pattern);
+        game_folder_set(dir.c_str());
+        sys_file_defaults_fill(sys_file);
+        gameflag_clear();
+        gameflag_init();
+        gameflag_set_buf(save_static_rec());
+        spr_clear_all();
+        tex_clear_all();
+        rend_clear_all();
+        hit_init();
+        fade_init();
+        entryfree_init();
+        const bytes_t image = demo_para2_image();
+        std::string err;
+        para2_load_buffer(image.data(), image.size(), err);
+        const bytes_t rec = save_camp_preset("Bench").bytes();
+        save_slot_no = 1;
+        save_ptr_set();
+        std::copy(rec.begin(), rec.end(), reinterpret_cast<uint8_t*>(save_rec));
+        menu_shell_init();
+        camp_state = CAMP_ST_BUILD;
+        for (int i = 0; i < 3 && camp_state != CAMP_ST_INPUT; ++i)
+            waz_main();
+    }
+    ~camp_folder()
+    {
+        waz_exit();
+        entryfree_run();
+        fade_free();
+        spr_free_all();
+        tex_free_all();
+        para2_unload();
+        save_ptr_clear();
+        save_slot_no = -1;
+        game_folder_set("");
+        std::system(("rm -rf " + dir).c_str());
+    }
+};
+
+}  // namespace
+
+// Goal: under 100 ms (the 19.6 MB slot write dominates).
+static void BM_camp_tab_click(benchmark::State& state)
+{
+    camp_folder f;
+    int page = CAMP_WAZA;
+    for (auto _ : state) {
+        camp_save_now();
+        camp_page_set(page);
+        page = page == CAMP_WAZA ? CAMP_OKN : CAMP_WAZA;
+    }
+}
+BENCHMARK(BM_camp_tab_click)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Goal: median under 1 ms.
+static void BM_camp_hover_preview(benchmark::State& state)
+{
+    camp_folder f;
+    const party_rec* row = camp_party_cur();
+    int id = 1;
+    for (auto _ : state) {
+        camp_rec_preview(id, row, 0, 0);
+        chr_rec_calc(chr_rec_get(40));
+        id = id == 1 ? 3 : 1;
+    }
+}
+BENCHMARK(BM_camp_hover_preview)->Unit(benchmark::kMicrosecond);

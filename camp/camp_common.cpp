@@ -1,0 +1,221 @@
+// Pieces the camp's pages share.
+#include "camp/camp_common.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/hit.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "camp/camp_shell.h"
+#include "flow/chr_make.h"
+#include "flow/party_rec.h"
+#include "flow/save.h"
+
+chr_rec camp_rec_before;
+chr_rec camp_rec_after;
+camp_grid_t camp_grid;
+
+void camp_rec_preview(int chr_id, const party_rec* row, int job, int job_level)
+{
+    chr_rec* rec = chr_rec_get(chr_id);
+    if (chr_id == 0 || !rec || !save_rec) {
+        std::memset(&camp_rec_before, 0, sizeof camp_rec_before);
+        std::memset(&camp_rec_after, 0, sizeof camp_rec_after);
+        return;
+    }
+    std::memcpy(&camp_rec_before, rec, sizeof *rec);
+    if (row) {
+        save_rec->fixed_party = *row;
+        if (job > 0) {
+            save_rec->fixed_party.sel = uint16_t(job);
+            save_rec->fixed_party.sel_val = uint16_t(job_level);
+        }
+        save_rec->fixed_party_on = 1;
+    }
+    chr_rec_calc(rec);
+    save_rec->fixed_party_on = 0;
+    std::memcpy(&camp_rec_after, rec, sizeof *rec);
+}
+
+int camp_frame_kind(int id)
+{
+    if (id < 0)
+        return 4;
+    switch (id) {
+    case 7: case 11: case 12: case 14: case 27: case 32: case 38: case 184: case 192: case 213:
+        return 1;
+    case 13: case 193:
+        return 2;
+    case 39: case 40:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+camp_cell camp_grid_cell()
+{
+    if (camp_wide == 1)
+        return {55, 59, 7};
+    if (camp_wide == 2)
+        return {64, 70, 6};
+    return {68, 74, 5};
+}
+
+void camp_grid_hide()
+{
+    for (int i = 0; i < CAMP_GRID_MAX; ++i) {
+        if (camp_grid.face[i])
+            camp_grid.face[i]->visible = 0;
+        if (camp_grid.frame[i])
+            camp_grid.frame[i]->visible = 0;
+    }
+    if (camp_grid.hilite)
+        camp_grid.hilite->visible = 0;
+    if (camp_grid.marker)
+        camp_grid.marker->visible = 0;
+    for (spr_entry* b : camp_grid.badge)
+        if (b)
+            b->visible = 0;
+}
+
+void camp_grid_free()
+{
+    for (int i = 0; i < CAMP_GRID_MAX; ++i) {
+        spr_clear(camp_grid.face[i]);
+        spr_clear(camp_grid.frame[i]);
+    }
+    spr_clear(camp_grid.hilite);
+    spr_clear(camp_grid.marker);
+    for (spr_entry* b : camp_grid.badge)
+        spr_clear(b);
+    camp_grid = camp_grid_t{};
+}
+
+void camp_grid_build(const int* ids, int n, int x0, int y0)
+{
+    if (!camp_work)
+        return;
+    camp_work_t& w = *camp_work;
+    camp_group_free(w.list_group);
+    camp_grid_hide();
+    if (n > CAMP_GRID_MAX)
+        n = CAMP_GRID_MAX;
+    camp_grid.count = n;
+    const camp_cell c = camp_grid_cell();
+    w.list_group = hit_new(n > 0 ? n : 1, nullptr);
+    const bool rows = n > c.cols;
+    if (w.list_group) {
+        if (rows)
+            hit_grid_set(w.list_group, n, 2, 14, 0, 0, "TMC");
+        else
+            hit_grid_set(w.list_group, n, n, 1, 0, 0, "TMC");
+    }
+    for (int i = 0; i < n; ++i) {
+        const int id = ids[i];
+        const int x = x0 + c.w * (i % c.cols), y = y0 + c.h * (i / c.cols);
+        camp_grid.ids[i] = id;
+        camp_grid.x[i] = x;
+        camp_grid.y[i] = y;
+        if (w.list_group) {
+            char name[HIT_NAME];
+            std::snprintf(name, sizeof name, "%s_%d_%d", "TMC", 0, id);
+            if (hit_data* item = hit_add(w.list_group, nullptr, uint32_t(id), x, y, c.w, c.h, name, 0, 0, 0, 0,
+                                         uint32_t(id), 0, 0, 0)) {
+                item->column = rows ? i % 2 : i;
+                item->row = rows ? i / 2 : 0;
+            }
+            ++w.list_group->grid_items;
+        }
+        if (!camp_grid.face[i])
+            camp_grid.face[i] = spr_new();
+        if (!camp_grid.frame[i])
+            camp_grid.frame[i] = spr_new();
+        if (spr_entry* f = camp_grid.face[i]) {
+            spr_set(f, id > 0 && id < CAMP_LIST_MAX ? w.face_tex[id] : nullptr, x, y, 0, 0, 48, 48, 14);
+            f->visible = 1;
+        }
+        if (spr_entry* f = camp_grid.frame[i]) {
+            spr_set(f, w.mini_tex, x, y, 64 * camp_frame_kind(id), 0, 64, 70, 13);
+            f->visible = 1;
+        }
+    }
+    if (w.list_group) {
+        hit_grid_link(w.list_group);
+        w.list_group->active = 1;
+    }
+}
+
+int camp_grid_hover()
+{
+    if (!camp_work || !camp_work->list_group)
+        return -1;
+    const hit_data* cur = hit_cur_get(camp_work->list_group);
+    return cur ? int(cur->hit_id) : -1;
+}
+
+namespace {
+int scroll_changes;
+}
+
+int camp_scroll_sound_step(uint32_t hold)
+{
+    if (!(hold & 0x100)) {
+        scroll_changes = 0;
+        return 1;
+    }
+    return (scroll_changes++ & 1) == 0;
+}
+
+void camp_scroll_sound_reset() { scroll_changes = 0; }
+
+int camp_amount_draw(spr_entry** spr, int n, tex_slot* tex, int amount, int ones_x, int y, int u0, int v0,
+                     int cell_w, int cell_h, int priority)
+{
+    const bool neg = amount < 0;
+    int64_t v = neg ? -int64_t(amount) : amount;
+    if (v > 9999999)
+        v = 9999999;
+    int used = 0;
+    int x = ones_x;
+    do {
+        if (used >= n)
+            return used;
+        spr_entry* s = spr[used++];
+        if (s) {
+            spr_set(s, tex, x, y, u0 + int(v % 10) * cell_w, v0, cell_w, cell_h, priority);
+            s->colour = neg ? decltype(s->colour){255, 0, 0, 255} : decltype(s->colour){255, 255, 255, 255};
+            s->visible = 1;
+        }
+        v /= 10;
+        x -= 12;
+    } while (v > 0);
+    if (neg && used < n) {
+        spr_entry* s = spr[used++];
+        if (s) {
+            spr_set(s, tex, x, y, u0 + 10 * cell_w, v0, cell_w, cell_h, priority);
+            s->colour = {255, 0, 0, 255};
+            s->visible = 1;
+        }
+    }
+    for (int i = used; i < n; ++i)
+        if (spr[i])
+            spr[i]->visible = 0;
+    return used;
+}
+
+int camp_stones(int b, int large_from, int x0, int y0, camp_stone* out)
+{
+    int n = 0;
+    if (b < large_from) {
+        for (int i = 0; i < 10; ++i)
+            out[n++] = {x0 + 18 * (i % 5), y0 + 18 * (i / 5), i < b ? 32 * i : 320, 0, 32, 32, 16};
+        return n;
+    }
+    out[n++] = {x0, y0, 384, 0, 64, 64, 32};
+    for (int i = 0; i < 5; ++i)
+        out[n++] = {x0 + (i < 3 ? 36 : 45) + 18 * (i % 3), y0 + 18 * (i / 3), i + 10 < b ? 32 * i : 320, 0, 32, 32,
+                    16};
+    return n;
+}

@@ -1,0 +1,73 @@
+// Pieces the camp's pages share: the before/after copies of a character's
+// record computed with a party row, the face grid "TMC" with its class
+// frames, the scroll-bar sound step, the currency lines with a red minus,
+// and the bond stones.
+#pragma once
+
+#include <cstdint>
+
+struct chr_rec;
+struct party_rec;
+struct spr_entry;
+struct tex_slot;
+struct hit_mas;
+
+// The record as it stands (before) and as the page previews it (after).
+extern chr_rec camp_rec_before;
+extern chr_rec camp_rec_after;
+
+// Copies character id's record into the before copy, recomputes it with the
+// given row applied (job and level written over the row's own when job > 0)
+// and copies the result into the after copy. Id 0 (or no record) clears
+// both. The real record keeps its values but for the recompute; the
+// applied-row flag is cleared again.
+void camp_rec_preview(int chr_id, const party_rec* row, int job, int job_level);
+
+// The frame kind of a character in the grids (0..3; 4 for none).
+int camp_frame_kind(int chr_id);
+// Grid cell size and columns by camp_wide.
+struct camp_cell {
+    int w, h, cols;
+};
+camp_cell camp_grid_cell();
+
+// The face grid: a hotspot group "TMC" (one item per id, hit id = id), and
+// per list position a face and a frame sprite, kept in camp_grid.
+constexpr int CAMP_GRID_MAX = 256;
+struct camp_grid_t {
+    int count;
+    int ids[CAMP_GRID_MAX];
+    int x[CAMP_GRID_MAX], y[CAMP_GRID_MAX];
+    spr_entry* face[CAMP_GRID_MAX];
+    spr_entry* frame[CAMP_GRID_MAX];
+    spr_entry* hilite;
+    spr_entry* marker;
+    spr_entry* badge[16];
+};
+extern camp_grid_t camp_grid;
+// Builds the grid into camp_work->list_group from (x0, y0).
+void camp_grid_build(const int* ids, int n, int x0, int y0);
+void camp_grid_hide();
+// Gives the grid's sprites back (the camp is left).
+void camp_grid_free();
+// The id under the pointer in the grid, -1 none.
+int camp_grid_hover();
+
+// The scroll-bar step: 1 when a change of position should sound. While the
+// mouse moves (held bit 0x100) only every second change sounds.
+int camp_scroll_sound_step(uint32_t hold);
+void camp_scroll_sound_reset();
+
+// One currency line: digits right-aligned from ones_x, 12 pixels apart,
+// red with a minus cell (10) before them when negative. Sprites come from
+// `spr` (at least 8); answers the sprites used.
+int camp_amount_draw(spr_entry** spr, int n, tex_slot* tex, int amount, int ones_x, int y, int u0, int v0,
+                     int cell_w, int cell_h, int priority);
+
+// The bond stones of level b: ten small ones below `large_from`, else one
+// large and five small (filled for i + 10 < b). Writes at most 15 stone
+// places and cells into out, answers the count.
+struct camp_stone {
+    int x, y, u, v, w, h, size;
+};
+int camp_stones(int b, int large_from, int x0, int y0, camp_stone* out);

@@ -1,0 +1,543 @@
+// The party page.
+#include "camp/camp_part.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/hit.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "app/voice.h"
+#include "camp/camp_common.h"
+#include "camp/camp_exabi.h"
+#include "camp/camp_links.h"
+#include "menus/detail_win.h"
+#include "menus/setu_info.h"
+#include "menus/waza_info.h"
+#include "camp/camp_pages.h"
+#include "camp/camp_rows.h"
+#include "camp/camp_shell.h"
+#include "flow/chr_make.h"
+#include "flow/chr_prog.h"
+#include "flow/hensei.h"
+#include "flow/menu_modes.h"
+#include "flow/party_rec.h"
+#include "flow/roster.h"
+#include "flow/save.h"
+#include "flow/waza_text.h"
+#include "platform/input_words.h"
+
+int part_sub;
+
+namespace {
+
+struct part_page_t {
+    hit_mas* tabs;   // party tabs "SMS" 0..3
+    hit_mas* slots;  // member slots "SMS" 0..3
+    hit_mas* ex_btn; // the hero's EX-ability button
+    spr_entry* hilite;
+    tex_slot* bg_tex;
+    spr_entry* bg;
+    int tab_hover;
+    int slot_hover;
+    int job_hover;
+    int ex_hover;
+    int cell_hover;
+    int grid_hover;
+};
+part_page_t pg;
+
+party_rec* row() { return camp_party_cur(); }
+
+void free_group(hit_mas*& g)
+{
+    if (g)
+        hit_free(g);
+    g = nullptr;
+}
+
+hit_mas* simple_group(int n, const char* grid, const int* ids, const int* x, const int* y, const int* w,
+                      const int* h)
+{
+    hit_mas* g = hit_new(n, nullptr);
+    if (!g)
+        return nullptr;
+    hit_grid_set(g, n, 1, n, 0, 0, grid);
+    for (int i = 0; i < n; ++i) {
+        char name[HIT_NAME];
+        std::snprintf(name, sizeof name, "%s_%d_%d", grid, 0, ids[i]);
+        if (hit_data* item = hit_add(g, nullptr, uint32_t(ids[i]), x[i], y[i], w[i], h[i], name, 0, 0, 0, 0,
+                                     uint32_t(ids[i]), 0, 0, 0)) {
+            item->column = 0;
+            item->row = i;
+        }
+        ++g->grid_items;
+    }
+    hit_grid_link(g);
+    g->active = 1;
+    return g;
+}
+
+int cur_id(hit_mas* g)
+{
+    const hit_data* d = g ? hit_cur_get(g) : nullptr;
+    return d ? int(d->hit_id) : -1;
+}
+
+bool wide() { return camp_wide != 0; }
+
+void tabs_build()
+{
+    free_group(pg.tabs);
+    int ids[4], x[4], y[4], w[4], h[4];
+    for (int k = 0; k < 4; ++k) {
+        ids[k] = k;
+        x[k] = 38 + 128 * k;
+        y[k] = 70;
+        w[k] = 128;
+        h[k] = 25;
+    }
+    pg.tabs = simple_group(4, "SMS", ids, x, y, w, h);
+}
+
+void slots_build()
+{
+    free_group(pg.slots);
+    int ids[4], x[4], y[4], w[4], h[4];
+    for (int k = 0; k < 4; ++k) {
+        ids[k] = k;
+        x[k] = 24;
+        y[k] = 106 + 126 * k;
+        w[k] = wide() ? 211 : 290;
+        h[k] = 120;
+    }
+    pg.slots = simple_group(4, "SMS", ids, x, y, w, h);
+}
+
+void job_list_build()
+{
+    camp_work_t& w = *camp_work;
+    camp_group_free(w.job_group_h);
+    int ids[CAMP_JOBS_MAX], x[CAMP_JOBS_MAX], y[CAMP_JOBS_MAX], ww[CAMP_JOBS_MAX], hh[CAMP_JOBS_MAX];
+    int n = 0;
+    for (int j = 2; j <= 11; ++j)
+        ids[n++] = j;
+    if (camp_v2)
+        for (int j = 61; j <= 70; ++j)
+            ids[n++] = j;
+    for (int i = 0; i < n; ++i) {
+        x[i] = camp_v2 && wide() ? 300 : 323;
+        y[i] = camp_v2 ? 115 + 29 * i : 111 + 59 * i;
+        ww[i] = 336;
+        hh[i] = camp_v2 ? 29 : 56;
+    }
+    w.job_group_h = simple_group(n, "SMS", ids, x, y, ww, hh);
+    free_group(pg.ex_btn);
+    if (save_rec && save_rec->job_waza_cnt != 0) {
+        const int id = 0, bx = 944, by = 346, bw = 316, bh = 73;
+        pg.ex_btn = simple_group(1, "SME", &id, &bx, &by, &bw, &bh);
+    }
+}
+
+void grid_build()
+{
+    int list[CAMP_LIST_MAX + 1];
+    int n = 0;
+    if (wars_mode_flag && save_rec) {
+        list[n++] = save_rec->wars_chr;
+    } else {
+        n = camp_v2 ? nakama_list_get2_v2(list) : nakama_list_get2_base(list);
+    }
+    camp_grid_build(list, n, wide() ? 278 : 325, 113);
+}
+
+void refresh()
+{
+    camp_work_t& w = *camp_work;
+    part_sel_set(w.party_idx);
+    part_slot_set(w.edit_slot);
+    part_info_draw();
+    camp_money_draw();
+}
+
+}  // namespace
+
+int part_slot_member(const party_rec& p, int slot)
+{
+    if (slot >= 0 && slot < 3)
+        return int(p.member[slot]);
+    if (slot == 3)
+        return int(p.hero);
+    return 0;
+}
+
+bool camp_variant_set(party_rec& p, int chr_id, int variant)
+{
+    if (variant < 0 || variant > 3)
+        return false;
+    if (!((chr_id >= 1 && chr_id <= 40) || (chr_id >= 180 && chr_id <= 220)))
+        return false;
+    reinterpret_cast<uint8_t*>(&p)[68 + chr_id] = uint8_t(variant);
+    return true;
+}
+
+bool part_job_owned(int job)
+{
+    return save_rec && job >= 0 && job < 512 && save_rec->item_count[job] != 0;
+}
+
+void part_sel_set(int index)
+{
+    camp_work_t* w = camp_work;
+    if (!w)
+        return;
+    if (index < 0 || index > 3)
+        index = 0;
+    w->party_idx = index;
+    party_cur_set(index);
+    party_rec* p = row();
+    if (!p)
+        return;
+    w->ship_idx = int(p->form_idx);
+    w->chosen = w->edit_slot == PART_SHIP_VIEW ? 40 : part_slot_member(*p, w->edit_slot);
+    static const char* const bg[4] = {"CID_HENSEI_CHR_SET1", "CID_HENSEI_CHR_SET2", "CID_HENSEI_CHR_SET3",
+                                      "CID_HENSEI_CHR_SET4"};
+    tex_free(pg.bg_tex);
+    pg.bg_tex = tex_load(bg[index]);
+    if (!pg.bg)
+        pg.bg = spr_new();
+    if (pg.bg) {
+        spr_set(pg.bg, pg.bg_tex, 0, 0, 0, 0, 1024, 576, 2);
+        pg.bg->visible = 1;
+    }
+    tabs_build();
+}
+
+void part_slot_set(int slot)
+{
+    camp_work_t* w = camp_work;
+    if (!w)
+        return;
+    if (slot < 0 || slot > PART_SHIP_VIEW)
+        slot = 0;
+    w->edit_slot = slot;
+    slots_build();
+    if (slot == 3) {
+        camp_group_free(w->list_group);
+        camp_grid_hide();
+        job_list_build();
+    } else if (slot < 3) {
+        camp_group_free(w->job_group_h);
+        free_group(pg.ex_btn);
+        grid_build();
+    }
+    part_totals_draw();
+}
+
+void part_member_set(int id)
+{
+    camp_work_t* w = camp_work;
+    party_rec* p = row();
+    if (!w || !p || w->edit_slot < 0 || w->edit_slot > 2)
+        return;
+    w->chosen = id;
+    const int s = w->edit_slot;
+    // A character-bound ability leaves its place with the member it belongs
+    // to (an empty place would otherwise keep it).
+    auto vacate = [p](int k) {
+        if (exabi_class(int(p->ex[k])) == 0)
+            p->ex[k] = 0;
+        p->member[k] = 0;
+    };
+    if (int(p->member[s]) == id) {
+        vacate(s);
+    } else {
+        const bool pair = id == 38 || id == 213;
+        for (int k = 0; k < 3; ++k) {
+            const int m = int(p->member[k]);
+            if (m == id || (pair && (m == 38 || m == 213)))
+                vacate(k);
+        }
+        p->member[s] = uint32_t(id);
+    }
+    party_ex_fix(*p);
+}
+
+void part_info_draw()
+{
+    camp_work_t* w = camp_work;
+    party_rec* p = row();
+    if (!w || !p)
+        return;
+    int id = w->hover_chr > 0 ? w->hover_chr : -1;
+    if (id < 0 && w->hover_slot >= 0 && w->hover_slot < 4)
+        id = part_slot_member(*p, w->hover_slot);
+    if (id <= 0)
+        id = w->chosen;
+    int job = 0, level = 0;
+    if (w->edit_slot == 3 && w->hover_job > 0 && save_rec && w->hover_job < 64) {
+        job = w->hover_job;
+        level = int(save_rec->party_sel[job] & 0xFFFF);
+    }
+    camp_rec_preview(id > 0 ? id : 0, p, job, level);
+    waza_info_hide();
+    if (camp_rec_after.chr_id > 0)
+        waza_info_show(int(camp_rec_after.chr_id), 1, 0, &camp_rec_after);
+}
+
+void part_totals_draw()
+{
+    party_rec* p = row();
+    if (!p)
+        return;
+    chr_rec* recs[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        const int m = part_slot_member(*p, k);
+        if (m > 0)
+            recs[k] = chr_rec_get(m);
+    }
+    for (chr_rec* r : recs)
+        if (r)
+            chr_rec_calc(r);
+    hensei_row_calc(p, recs);
+}
+
+void part_variant_cell(int cell)
+{
+    party_rec* p = row();
+    if (!p || cell < 0 || cell >= 12)
+        return;
+    const int m = part_slot_member(*p, cell / 4);
+    camp_se(0);
+    camp_variant_set(*p, m, cell % 4);
+    refresh();
+}
+
+int part_job_choose(int job)
+{
+    party_rec* p = row();
+    if (!p || !save_rec)
+        return 0;
+    if (!part_job_owned(job)) {
+        camp_se(2);
+        return 0;
+    }
+    camp_se(0);
+    p->sel = uint16_t(job);
+    int level = 0;
+    if (camp_v2 && save_v2)
+        level = int(reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(save_v2) + 57608 + 4 * job)[0]);
+    else if (job >= 0 && job < 64)
+        level = int(save_rec->party_sel[job] & 0xFFFF);
+    p->sel_val = uint16_t(level);
+    refresh();
+    return 1;
+}
+
+int part_ship_choose(int ship)
+{
+    party_rec* p = row();
+    if (!p || !save_rec || ship < 0 || ship >= PART_SHIPS || !save_rec->ship_owned[ship]) {
+        camp_se(2);
+        return 0;
+    }
+    camp_se(0);
+    p->form_idx = uint32_t(ship);
+    if (camp_work)
+        camp_work->ship_idx = ship;
+    return 1;
+}
+
+int part_weapon_set(int slot, int weapon)
+{
+    party_rec* p = row();
+    if (!p || !save_rec || slot < 0 || slot >= PART_WEAPON_SLOTS || !save_rec->ship_slot[slot] || weapon < 0 ||
+        weapon >= int(sizeof save_rec->ship_weapon) || !save_rec->ship_weapon[weapon] ||
+        p->form_idx >= uint32_t(PART_SHIPS)) {
+        camp_se(2);
+        return 0;
+    }
+    camp_se(0);
+    p->form_abi[p->form_idx][slot] = uint32_t(weapon);
+    return 1;
+}
+
+void camp_part_init()
+{
+    camp_work_t* w = camp_work;
+    if (!w)
+        return;
+    part_sub = 0;
+    if (w->chosen <= 0 && save_rec)
+        w->chosen = save_rec->lead;
+    if (w->party_idx < 0 || w->party_idx > 3)
+        w->party_idx = 0;
+    if (w->edit_slot < 0)
+        w->edit_slot = 0;
+    w->hover_chr = w->hover_slot = w->hover_job = -1;
+    pg.tab_hover = pg.slot_hover = pg.job_hover = pg.ex_hover = pg.cell_hover = pg.grid_hover = -1;
+    if (!pg.hilite)
+        pg.hilite = spr_new();
+    part_sel_set(w->party_idx);
+    part_slot_set(w->edit_slot);
+    part_info_draw();
+    camp_money_draw();
+}
+
+void camp_part_main()
+{
+    camp_work_t* w = camp_work;
+    if (!w)
+        return;
+    switch (part_sub) {
+    case 1:
+        hit_all_push();
+        camp_grid_hide();
+        exabi_open();
+        part_sub = 2;
+        return;
+    case 2:
+        if (exabi_main() != 0)
+            part_sub = 3;
+        return;
+    case 3:
+        exabi_close();
+        hit_all_pop();
+        part_sub = 0;
+        if (save_rec) {
+            chr_cap_calc_id(w->chosen);
+            hensei_calc(save_rec->lead);
+        }
+        refresh();
+        return;
+    default:
+        break;
+    }
+    const bool decide = (g_BtnTrigger & BTN_DECIDE) != 0;
+    if (g_BtnTrigger & BTN_CANCEL) {
+        camp_leave();
+        return;
+    }
+    // Party tabs.
+    const int tab = cur_id(pg.tabs);
+    if (tab != pg.tab_hover) {
+        if (tab >= 0)
+            camp_se(1);
+        pg.tab_hover = tab;
+    }
+    if (decide && tab >= 0 && tab != w->party_idx) {
+        camp_se(0);
+        part_sel_set(tab);
+        part_slot_set(w->edit_slot);
+        part_info_draw();
+        camp_money_draw();
+        return;
+    }
+    party_rec* p = row();
+    if (!p)
+        return;
+    // EX icons and variant cells: plain pointer tests.
+    const int lx = wide() ? 198 : 228, cx = wide() ? 237 : 272;
+    int ex = -1, cell = -1;
+    for (int k = 0; k < 3; ++k) {
+        if (p->member[k] > 0 && g_MouseX >= lx && g_MouseX < lx + 36 && g_MouseY >= 183 + 126 * k &&
+            g_MouseY < 219 + 126 * k)
+            ex = k;
+        for (int c = 0; c < 4; ++c)
+            if (g_MouseX >= cx && g_MouseX < cx + 23 && g_MouseY >= 115 + 126 * k + 25 * c &&
+                g_MouseY < 138 + 126 * k + 25 * c)
+                cell = 4 * k + c;
+    }
+    pg.ex_hover = ex;
+    pg.cell_hover = cell;
+    if (decide && ex >= 0) {
+        camp_se(0);
+        w->exabi_slot = ex;
+        part_sub = 1;
+        return;
+    }
+    if (decide && cell >= 0) {
+        part_variant_cell(cell);
+        return;
+    }
+    // Member slots.
+    const int slot = cur_id(pg.slots);
+    if (slot != pg.slot_hover) {
+        if (slot >= 0)
+            camp_se(1);
+        pg.slot_hover = slot;
+        w->hover_slot = slot;
+    }
+    if (decide && slot >= 0 && slot != w->edit_slot) {
+        camp_se(0);
+        w->edit_slot = slot;
+        part_sel_set(w->party_idx);
+        part_slot_set(slot);
+        part_info_draw();
+        camp_money_draw();
+        return;
+    }
+    if (w->edit_slot == 3) {
+        const int job = cur_id(w->job_group_h);
+        if (job != pg.job_hover) {
+            if (job >= 0)
+                camp_se(1);
+            pg.job_hover = job;
+            w->hover_job = job;
+            part_info_draw();
+        }
+        if (decide && job >= 0) {
+            part_job_choose(job);
+            return;
+        }
+        if (decide && cur_id(pg.ex_btn) >= 0) {
+            camp_se(0);
+            w->exabi_slot = 3;
+            part_sub = 1;
+            return;
+        }
+    } else if (w->edit_slot < 3) {
+        const int c = camp_grid_hover();
+        if (c != pg.grid_hover) {
+            if (c >= 0)
+                camp_se(1);
+            pg.grid_hover = c;
+            w->hover_chr = c;
+            part_info_draw();
+        }
+        if (decide && c > 0) {
+            camp_se(0);
+            part_member_set(c);
+            part_slot_set(w->edit_slot);
+            waza_scroll_set();
+            part_info_draw();
+            camp_money_draw();
+            camp_help_hide();
+            if (p->member[w->edit_slot] != 0) {
+                char label[256] = "";
+                chr_setu_line3(c, label);
+                if (label[0])
+                    voice_play(label);
+            }
+        }
+    }
+}
+
+void camp_part_exit()
+{
+    if (part_sub == 2 || part_sub == 3) {
+        exabi_close();
+        hit_all_pop();
+    }
+    part_sub = 0;
+    chr_view_close_all();
+    waza_info_hide();
+    free_group(pg.tabs);
+    free_group(pg.slots);
+    free_group(pg.ex_btn);
+    spr_clear(pg.bg);
+    spr_clear(pg.hilite);
+    tex_free(pg.bg_tex);
+    camp_grid_hide();
+    pg = part_page_t{};
+}
