@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
+#include "flow/hensei.h"
+
 constexpr int PARA_ROW_IDS = 89;
-constexpr int WAZA_COST_CLASSES = 7;
 constexpr int PARA_COST_FLAT = 2000;  // a row priced as cost class 3
 
 struct para_row_pos {
@@ -14,7 +15,6 @@ struct para_row_pos {
     int x, y;
 };
 para_row_pos para_row_tbl(int row_id);
-extern const int waza_cost_tbl[WAZA_COST_CLASSES][11];
 
 bool hero_id_chk(int chr_id);
 // Adds a row to the open list at its table position (the caller fills the

@@ -12,11 +12,14 @@
 #include "flow/save.h"
 #include "platform/log.h"
 
-// Level cost by cost class 1..6 and level 0..10.
-const int waza_cost_tbl[6][11] = {
-    {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 100},     {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 100},
-    {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 100},   {0, 10, 15, 20, 25, 30, 40, 50, 60, 70, 100},
-    {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 100},   {0, 20, 50, 100, 150, 200, 400, 600, 800, 1000, 3000},
+const int waza_cost_tbl[WAZA_COST_CLASSES][11] = {
+    {0, 5, 8, 15, 28, 48, 84, 156, 300, 1200, 0},
+    {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 100},
+    {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 100},
+    {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 100},
+    {0, 10, 15, 20, 25, 30, 40, 50, 60, 70, 100},
+    {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 100},
+    {0, 20, 50, 100, 150, 200, 400, 600, 800, 1000, 3000},
 };
 
 namespace {
@@ -315,7 +318,7 @@ int waza_cost_total(const chr_rec* rec)
             continue;
         const int l = std::clamp(rec->waza_level[i], 0, 10);
         for (int lv = 0; lv <= l; ++lv)
-            total += waza_cost_tbl[c - 1][lv];
+            total += waza_cost_tbl[c][lv];
     }
     return static_cast<int>(std::min<int64_t>(total, INT32_MAX));
 }

@@ -31,6 +31,8 @@ int party_add_chk(int a, int b);
 // The total cost of the levels the record's skills have reached.
 int waza_cost_total(const chr_rec* rec);
 // The level costs of the skills by cost class 1..6 (row class - 1) and level 0..10.
-extern const int waza_cost_tbl[6][11];
+// Price of reaching level L (0..10) for each skill cost class 0..6.
+constexpr int WAZA_COST_CLASSES = 7;
+extern const int waza_cost_tbl[WAZA_COST_CLASSES][11];
 // The total price of the record's seven mahjong-stat strengthening levels.
 int mj_up_total(const chr_rec* rec);

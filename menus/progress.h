@@ -14,4 +14,4 @@ int sp_unlock_get();
 // content set A's cast list) beaten at some rank. 0 for a null record or an
 // empty list.
 struct gameflag;
-int clear_rate_get(const gameflag* save);
+int clear_rate_get(const struct gameflag* save);
