@@ -62,10 +62,16 @@ void on_fault(int sig, siginfo_t* info, void* ctx)
     g_handler_on = false;
 }
 
+// Installs the handler unless it is the one in place (a handler set later
+// by someone else is kept as the one to hand other faults to).
 bool handler_install()
 {
-    if (g_handler_on)
-        return true;
+    if (g_handler_on) {
+        struct sigaction cur;
+        if (sigaction(SIGSEGV, nullptr, &cur) == 0 && (cur.sa_flags & SA_SIGINFO) && cur.sa_sigaction == on_fault)
+            return true;
+        g_handler_on = false;
+    }
     struct sigaction act;
     std::memset(&act, 0, sizeof act);
     act.sa_sigaction = on_fault;

@@ -20,8 +20,9 @@
 // into team records of a running match.
 //
 // Owns the table of watched records and the fault handler, which is
-// installed at the first watched record and hands every fault outside the
-// watched pages to the handler that was there before.
+// installed (again, when another took its place) as a record is watched,
+// and hands every fault outside the watched pages to the handler that was
+// there before.
 #pragma once
 
 #include <cstddef>

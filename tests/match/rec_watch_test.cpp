@@ -7,6 +7,7 @@
 #include "match/rec_watch.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -166,6 +167,19 @@ TEST_F(RecWatch, RemovedOrOffTheRecordsAreOpenAndCopiesArePlain)
     rec_watch_copy(b, c, REC);
     EXPECT_EQ(std::memcmp(b, c, REC), 0);
     rec_watch_enable(true);
+}
+
+TEST_F(RecWatch, AFaultHandlerSetLaterIsPassedOverWhenARecordIsWatched)
+{
+    struct sigaction later;
+    std::memset(&later, 0, sizeof later);
+    later.sa_handler = SIG_DFL;
+    ASSERT_EQ(sigaction(SIGSEGV, &later, nullptr), 0);
+    rec_watch_remove(c);
+    ASSERT_TRUE(rec_watch_add(c, REC, COLD_LO, COLD_HI));
+    const int64_t faults = rec_watch_stats_get().faults;
+    c[3 * PG] ^= 1;  // caught, not the default action
+    EXPECT_EQ(rec_watch_stats_get().faults, faults + 1);
 }
 
 uint32_t crc_of(const void* p, size_t n)
