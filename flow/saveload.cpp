@@ -14,6 +14,7 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "camp/camp_cost.h"
+#include "flow/content.h"
 #include "flow/menu_links.h"
 #include "flow/menu_shell.h"
 #include "flow/name_entry.h"
@@ -34,6 +35,8 @@ namespace {
 saveload_t saveload_block;
 
 constexpr int ROW_W = 1280, ROW_H = 180;
+constexpr int FACE = 180;  // a party face cell
+constexpr int PRIO_PLATE = 6, PRIO_PICTURE = 7, PRIO_TEXT = 8;
 
 int count_owned(const gameflag_rec& r, int first, int last)
 {
@@ -77,7 +80,46 @@ void tenths_text(char* out, size_t cap, int per_mille)
     }
 }
 
+// The partner's picture whole at (13, 3) and the party's faces at
+// (760 + 110 m, 0) of row k; a missing picture leaves its sprite out.
+void preview_pictures(saveload_t& s, int k)
+{
+    const saveload_preview& p = s.preview[k];
+    if (!p.ok)
+        return;
+    if (tex_slot* t = s.partner_tex[k]) {
+        const int w = t->pic_w > 0 ? t->pic_w : int(t->width);
+        const int h = t->pic_h > 0 ? t->pic_h : int(t->height);
+        if ((s.partner[k] = spr_new())) {
+            spr_set(s.partner[k], t, 13, ROW_H * k + 3, 0, 0, w, h, PRIO_PICTURE);
+            s.partner[k]->visible = 1;
+        }
+    }
+    if (!s.face_tex)
+        return;
+    for (int m = 0; m < 4; ++m) {
+        int column = 0, row = 0;
+        if (!saveload_face_cell(p.member[m], column, row))
+            continue;
+        if ((s.face[k][m] = spr_new())) {
+            spr_set(s.face[k][m], s.face_tex, 760 + 110 * m, ROW_H * k, FACE * column, FACE * row, FACE, FACE,
+                    PRIO_PICTURE);
+            s.face[k][m]->visible = 1;
+        }
+    }
+}
+
 }  // namespace
+
+bool saveload_face_cell(int chr_id, int& column, int& row)
+{
+    if (chr_id <= 0 || (chr_id >= 128 && chr_id < 180))
+        return false;
+    const int n = chr_id < 128 ? chr_id - 1 : chr_id - 180;
+    column = n % 8;
+    row = n / 8 + (chr_id < 128 ? 0 : 5);
+    return true;
+}
 
 int item_rate_get(const void* save)
 {
@@ -173,6 +215,16 @@ void saveload_init(int mode)
     s.bg_tex = tex_load(mode == 0 ? "CID_LOAD_BG" : "CID_SAVE_BG");
     s.ita_tex = tex_load("CID_SAVE_ITA");
     s.prompt_tex = tex_load("CID_SAVELOAD_INFO_BG");
+    s.face_tex = tex_load("CID_SD_CHR_SAVE");
+    for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+        const saveload_preview& p = s.preview[k];
+        const char* code = p.ok && p.partner > 0 ? chr_code_get(p.partner) : nullptr;
+        if (code && code[0]) {
+            char label[64];
+            std::snprintf(label, sizeof label, "CID_CHR_SAVE_%s", code);
+            s.partner_tex[k] = tex_load(label);
+        }
+    }
     if ((s.bg = spr_new())) {
         spr_set(s.bg, s.bg_tex, 0, 0, 0, 0, 1280, 720, 5);
         s.bg->visible = 1;
@@ -225,9 +277,10 @@ void saveload_list_build()
     }
     for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
         if ((s.plate[k] = spr_new())) {
-            spr_set(s.plate[k], s.ita_tex, 0, ROW_H * k, 0, 0, ROW_W, ROW_H, 6);
+            spr_set(s.plate[k], s.ita_tex, 0, ROW_H * k, 0, 0, ROW_W, ROW_H, PRIO_PLATE);
             s.plate[k]->visible = 1;
         }
+        preview_pictures(s, k);
         s.row[k] = spr_new();
     }
     saveload_row_set(-1);
@@ -240,12 +293,17 @@ void saveload_row_set(int current)
         const bool lit = s.slot_no[k] == current;
         const uint8_t c = lit ? 255 : 128;
         if (spr_entry* r = s.row[k]) {
-            spr_set(r, s.text[k] ? s.text[k]->slot : nullptr, 0, ROW_H * k, 0, 0, ROW_W, ROW_H, 7);
+            spr_set(r, s.text[k] ? s.text[k]->slot : nullptr, 0, ROW_H * k, 0, 0, ROW_W, ROW_H, PRIO_TEXT);
             r->colour = {c, c, c, 255};
             r->visible = 1;
         }
         if (s.plate[k])
             s.plate[k]->colour = {c, c, c, 255};
+        if (s.partner[k])
+            s.partner[k]->colour = {c, c, c, 255};
+        for (spr_entry* f : s.face[k])
+            if (f)
+                f->colour = {c, c, c, 255};
     }
 }
 
@@ -403,6 +461,10 @@ void saveload_free()
     for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
         spr_clear(s.row[k]);
         spr_clear(s.plate[k]);
+        spr_clear(s.partner[k]);
+        for (spr_entry* f : s.face[k])
+            spr_clear(f);
+        tex_free(s.partner_tex[k]);
         if (s.text[k])
             s.text[k]->release = 2;
     }
@@ -410,6 +472,7 @@ void saveload_free()
     tex_free(s.ita_tex);
     tex_free(s.prompt_tex);
     tex_free(s.cover_tex);
+    tex_free(s.face_tex);
     std::memset(&saveload_block, 0, sizeof saveload_block);
     saveload = nullptr;
 }

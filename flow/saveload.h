@@ -48,6 +48,11 @@ struct saveload_t {
     tex_slot* prompt_tex;
     tex_slot* cover_tex;
     rend_obj* text[SAVELOAD_SLOTS];
+    // The pictures of each row, under its text: the partner and the party.
+    tex_slot* face_tex;
+    tex_slot* partner_tex[SAVELOAD_SLOTS];
+    spr_entry* partner[SAVELOAD_SLOTS];
+    spr_entry* face[SAVELOAD_SLOTS][4];
     int32_t slot_count;
     int32_t slot_no[SAVELOAD_SLOTS];
     int32_t current;  // slot number, -1 none
@@ -73,6 +78,11 @@ void saveload_ask_close();
 // The preview of slot n (1..4) read from its file through a work buffer of
 // GAMEFLAG_REC_SIZE bytes.
 void saveload_preview_read(int slot, saveload_preview& out, uint8_t* image);
+
+// The cell of a party member's face on the row faces' sheet (180 x 180
+// cells, eight a row): ids 1..127 from row 0, ids from 180 on from row 5.
+// False for ids with no cell (0 and below, 128..179).
+bool saveload_face_cell(int chr_id, int& column, int& row);
 
 // The share of the item list of the record's content that is owned, per
 // mille.

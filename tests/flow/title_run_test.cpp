@@ -6,6 +6,7 @@
 #include "game_folder.h"
 #include "temp_dir.h"
 #include "flow/gameflag_rec.h"
+#include "flow/save.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/save_writer.h"
@@ -93,6 +94,15 @@ constexpr const char* NEW_GAME_SCRIPT =
     "220 move 640 450\n224 click left\n"          // slot 3 (in use, damaged): the question
     "240 move 780 366\n244 click left\n";         // yes
 
+// A fresh slot 1 takes the new game at once (no question).
+constexpr const char* NEW_GAME_FRESH_SCRIPT =
+    "150 move 300 350\n152 click left\n"          // new game
+    "175 move 393 314\n177 click left\n"          // あ
+    "185 move 435 314\n187 click left\n"          // い
+    "195 move 837 434\n197 click left\n"          // finish
+    "210 click left\n"                            // the prompt plate
+    "220 move 640 90\n224 click left\n";          // slot 1 (no file)
+
 constexpr const char* LOAD_SCRIPT =
     "150 move 300 430\n152 click left\n"          // load
     "175 move 640 630\n178 click left\n"          // slot 4: damaged, refused
@@ -141,4 +151,23 @@ TEST_F(TitleRun, LoadPreviewsRefusesADamagedSlotAndLoadsAGoodOne)
     EXPECT_EQ(r.qp, 500u);
     // Entering the menus autosaved the loaded game (its play time went on).
     EXPECT_NE(after, started.bytes());
+}
+
+TEST_F(TitleRun, NewGameOnAFreshSlotGoesStraightToTheMenusAndTheSlotLoads)
+{
+    const int code = run(NEW_GAME_FRESH_SCRIPT, 300, {{215, "slots.png"}, {300, "menus.png"}});
+    ASSERT_EQ(code, 0) << out_text();
+    shot_ok("slots.png");
+    shot_ok("menus.png");
+    // The slot passes the game's own load check and holds the typed name.
+    const bytes_t made = slot(1);
+    ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out_text();
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(made.data());
+    std::string why;
+    EXPECT_TRUE(save_rec_check(r, why)) << why;
+    EXPECT_STREQ(r.hero_name, "あい");
+    EXPECT_EQ(r.difficulty, 1);
+    EXPECT_EQ(r.started, 1u);
+    for (int n = 2; n <= 4; ++n)
+        EXPECT_TRUE(slot(n).empty()) << n;
 }

@@ -261,3 +261,24 @@ TEST_F(TitleTest, ALoadWhoseFileVanishedReturnsToTheTitle)
     EXPECT_EQ(save_rec->qp, 77u);
     EXPECT_EQ(save_slot_no, -1);
 }
+
+TEST_F(TitleTest, PartyFaceCellsOnTheRowSheet)
+{
+    const struct {
+        int id;
+        bool shown;
+        int column, row;
+    } cases[] = {
+        {0, false, 0, 0},  {-3, false, 0, 0},  {1, true, 0, 0},    {8, true, 7, 0},   {9, true, 0, 1},
+        {40, true, 7, 4},  {127, true, 6, 15}, {128, false, 0, 0}, {179, false, 0, 0}, {180, true, 0, 5},
+        {188, true, 0, 6}, {203, true, 7, 7},
+    };
+    for (const auto& c : cases) {
+        int column = -1, row = -1;
+        EXPECT_EQ(saveload_face_cell(c.id, column, row), c.shown) << c.id;
+        if (c.shown) {
+            EXPECT_EQ(column, c.column) << c.id;
+            EXPECT_EQ(row, c.row) << c.id;
+        }
+    }
+}

@@ -32,6 +32,8 @@ const demo_picture fixed[] = {
     {"CID_RANK_SEL_BG", 256, 128},
     {"CID_TEX_ICON_MARK", 128, 256},
     {"CID_SP_ICON", 384, 400},
+    // The save rows' party faces: 180 x 180 cells, eight a row (ids 1..40).
+    {"CID_SD_CHR_SAVE", 1440, 900},
 };
 
 // The demo cast that has faces in the menus.
@@ -52,7 +54,14 @@ const std::vector<demo_picture>& demo_flow_pictures()
         if (code && code[0])
             labels.push_back(std::string("CID_CHR_FACE58_") + code);
     }
-    for (const std::string& l : labels)
-        all.push_back({l.c_str(), 48, 48});
+    const size_t faces = labels.size();
+    // The save rows' partner pictures.
+    for (int id : face_ids) {
+        const char* code = chr_code_get(id);
+        if (code && code[0])
+            labels.push_back(std::string("CID_CHR_SAVE_") + code);
+    }
+    for (size_t i = 0; i < labels.size(); ++i)
+        all.push_back({labels[i].c_str(), i < faces ? 48 : 174, i < faces ? 48 : 174});
     return all;
 }

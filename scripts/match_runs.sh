@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Whole watched demo matches in the real program, headless on the in-memory
+# device: a started slot is loaded, the root's list picks the two-seat or the
+# four-seat watched match, and the match plays to its end and back to the
+# menus. Each run must exit 0, its line-log trace must end on the final
+# ranking (draw state 421 or 422), the menus must save the slot after it,
+# and no two trace lines may stand more than 3,600 frames apart (the
+# watchdog: a draw or act request that never changes).
+#
+# Usage: scripts/match_runs.sh [BUILD_DIR] [FRAMES]
+# BUILD_DIR defaults to build/release (a sanitizer build takes a long time).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build/release}
+FRAMES=${2:-40000}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+"$BUILD/tav_demodata" "$WORK/game" > /dev/null
+"$BUILD/mksysfile" "$WORK/game/TAV_SYS.SAV" --preset > /dev/null
+# The line log on (+0x4d8) and the voices off (+0x030): waits end on timers.
+printf '\x01' | dd of="$WORK/game/TAV_SYS.SAV" bs=1 seek=$((0x4d8)) conv=notrunc status=none
+printf '\x00' | dd of="$WORK/game/TAV_SYS.SAV" bs=1 seek=$((0x30)) conv=notrunc status=none
+cp "$BUILD/tav" "$WORK/game/tav"
+mkdir -p "$WORK/config" "$WORK/runtime"
+
+fail=0
+for run in "two Down" "four Up"; do
+  set -- $run
+  name=$1 key=$2
+  rm -f "$WORK/game/LOG.TXT" "$WORK/game/TAV_002.SAV"
+  "$BUILD/mksave" started "$WORK/game/TAV_002.SAV" > /dev/null
+  printf '150 move 300 430\n152 click left\n190 move 640 270\n194 click left\n300 down %s\n302 up %s\n320 press Return\n' \
+    "$key" "$key" > "$WORK/input.txt"
+  start=$(date +%s.%N)
+  set +e
+  (cd "$WORK/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null \
+     ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/runtime" \
+     TAV_SEED=1 TAV_FRAMES="$FRAMES" TAV_INPUT="$WORK/input.txt" ./tav > "$WORK/out.txt" 2>&1)
+  code=$?
+  set -e
+  end=$(date +%s.%N)
+  verdict=$(LC_ALL=C awk -v limit=3600 '
+    /^trace / { if (prev && $2 - prev > limit) { gap = gap " " prev "-" $2 } prev = $2; last = $0; n++ }
+    /^save:.*TAV_002\.SAV/ { if (last ~ /draw state 42[12] final/) saved = 1 }
+    END {
+      if (n == 0) { print "no trace"; exit }
+      if (last !~ /draw state 42[12] final/) { print "trace ends with: " last; exit }
+      if (!saved) { print "the menus did not save the slot after the match"; exit }
+      if (gap != "") { print "requests stood still for more than " limit " frames:" gap; exit }
+      print "ok " n " trace lines, final at frame " prev
+    }' "$WORK/game/LOG.TXT")
+  printf '%s seats: exit %d, %s, %.1f s\n' "$name" "$code" "$verdict" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
+  if [ "$code" -ne 0 ] || [ "${verdict#ok}" = "$verdict" ]; then
+    fail=1
+  fi
+done
+exit $fail
