@@ -16,7 +16,10 @@
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/game3d.h"
+#include "app/hit.h"
 #include "table/hand_draw.h"
+#include "table/selwin.h"
+#include "table/selwin_win.h"
 #include "table/hud.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
@@ -181,5 +184,35 @@ void BM_TableSetUpToFirstFrame(benchmark::State& state)
     f.stop();
 }
 BENCHMARK(BM_TableSetUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+// --- The player's turn window: the frame that opens it on the two-seat
+// table with every skill of the demo team (labels, icons, NP figures, member
+// panels), drawn, then closed again.
+namespace {
+
+void BM_TurnWindowOpenFrame(benchmark::State& state)
+{
+    table_fixture f;
+    std::string error;
+    if (!f.start(MJ_LAYOUT_TWO, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    f.build();
+    if (!hit_pool)
+        hit_init();
+    int items = 0;
+    for (auto _ : state) {
+        tumo_waza_init(&f.actors[0]);
+        items = g_selwin ? g_selwin->cnt : 0;
+        draw_frame();
+        selwin_end();
+    }
+    state.counters["items"] = items;
+    f.stop();
+}
+BENCHMARK(BM_TurnWindowOpenFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/game_main.h"
 #include "app/se.h"
 #include "mahjong/cpu_naki.h"
 #include "mahjong/cpu_sute.h"
@@ -18,6 +19,7 @@
 #include "skills/member_rec.h"
 #include "skills/schk.h"
 #include "table/hand_draw.h"
+#include "table/machi_hint.h"
 #include "table/haisel.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
@@ -136,6 +138,37 @@ bool turn_window_wanted(mjgamechr* a)
     return kanchk(s) && s->kouho_cnt > 0;
 }
 
+// The hand cursor's idle timer (timer units): any key, button or mouse
+// movement restarts it; after 30 seconds the other side hurries the player
+// with a line (the handler waits for it, then the cursor goes on).
+constexpr int32_t IDLE_LIMIT = 28800;
+constexpr uint32_t IDLE_KEYS = 0x31e00 | 0xf;
+int32_t g_idle_mouse_x = -1, g_idle_mouse_y = -1;
+
+bool idle_step(mjgamechr* a)
+{
+    const bool moved = g_MouseX != g_idle_mouse_x || g_MouseY != g_idle_mouse_y;
+    g_idle_mouse_x = g_MouseX;
+    g_idle_mouse_y = g_MouseY;
+    if (moved || ((g_BtnTrigger | g_BtnRepeat | g_BtnHold) & IDLE_KEYS)) {
+        a->sw.idle = 0;
+        return false;
+    }
+    a->sw.idle += logic_tick();
+    if (a->sw.idle < IDLE_LIMIT)
+        return false;
+    a->sw.idle = 0;
+    act_step.timeout = 1;
+    if (four_seats()) {
+        if (mjgamechr* o = mjgamechr_rand_other(a->team))
+            serifu_set_B(o, -1);
+    } else if (mjgamechr* o = mjgamechr_other_get(a->team)) {
+        serifu_set_B_rand(o, 1);
+    }
+    serifu_ctrl();
+    return true;
+}
+
 int32_t open_haisel(mjgamechr* a, int riichi)
 {
     act_step.step = riichi ? H_RIICHI : H_HAISEL;
@@ -250,12 +283,17 @@ int32_t sute_human_step(mjgamechr* a)
 {
     switch (act_step.step) {
     case H_HAISEL: {
+        if (idle_step(a))
+            return 0;
         if (cancel_pressed()) {
             se_sys_play(SE_MA_CANCEL);
             return open_turn_window(a);
         }
         const int32_t slot = haisel_ctrl(a);
-        return slot < 0 ? 0 : discard_slot(a, slot);
+        if (slot < 0)
+            return 0;
+        machi_hint_hide();
+        return discard_slot(a, slot);
     }
     case H_RIICHI: {
         if (cancel_pressed()) {
@@ -268,6 +306,7 @@ int32_t sute_human_step(mjgamechr* a)
         const int32_t slot = haisel_ctrl(a);
         if (slot < 0)
             return 0;
+        machi_hint_hide();
         g_haisel_riichi = 0;
         a->seat->riti_req = 1;
         a->sute_sel = slot;

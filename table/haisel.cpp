@@ -9,6 +9,7 @@
 #include "platform/input_words.h"
 #include "app/spr.h"
 #include "table/hand_draw.h"
+#include "table/machi_hint.h"
 #include "table/table_blk.h"
 
 int g_haisel_riichi = 0;
@@ -83,6 +84,8 @@ bool haisel_open(mjgamechr* a, int riichi)
         tenpai_sute_flags(a->seat);
     a->sute_sel = haisel_first(a);
     hand_draw(a);
+    machi_hint_make(a);
+    machi_hint_show(a, a->sute_sel);
     g_mouse_x = g_MouseX;
     g_mouse_y = g_MouseY;
     return a->sute_sel >= 0;
@@ -110,6 +113,7 @@ int haisel_ctrl(mjgamechr* a)
         a->sute_sel = next;
         se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
         hand_draw(a);
+        machi_hint_show(a, next);
     }
     if (!(g_BtnTrigger & BTN_DECIDE) || a->sute_sel < 0)
         return -1;

@@ -25,6 +25,7 @@
 #include "skills/hglv.h"
 #include "skills/member_rec.h"
 #include "skills/schk.h"
+#include "table/machi_hint.h"
 #include "table/table_blk.h"
 #include "table/table_lay.h"
 #include "table/table_services.h"
@@ -460,6 +461,8 @@ void selwin_free(selwin* w)
 
 void selwin_end()
 {
+    // the hand's wait hint goes with any window
+    machi_hint_hide();
     selwin* w = g_selwin;
     g_selwin = nullptr;
     selwin_free(w);

@@ -198,7 +198,8 @@ bool selwin_panel_kind(int kind);
 // Allocates a window of the kind for the actor (not made current).
 selwin* selwin_init(mjgamechr* a, int kind);
 void selwin_free(selwin* w);
-// Frees the current window, if any (declared with the table's services).
+// Frees the current window, if any, and hides the hand's wait hint
+// (declared with the table's services).
 void selwin_end();
 // The window becomes the current one (the one before is freed).
 void selwin_make_current(selwin* w);

@@ -389,4 +389,26 @@ TEST_F(HumanSeat, ATurnSkillsTargetIsWrittenOrItsCancelClearsTheSkill)
     }
 }
 
+TEST_F(HumanSeat, AnIdlePlayerIsHurriedOnceAndThenChoosesAsBefore)
+{
+    EXPECT_EQ(frame(true), 0);
+    EXPECT_EQ(frame(false), 0);
+    a->sw.idle = 28800 - 1;  // one frame short of 30 seconds
+    EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    EXPECT_EQ(act_step.timeout, 0) << "a key restarts the count";
+    EXPECT_EQ(a->sw.idle, 0);
+    a->sw.idle = 28800 - 1;
+    EXPECT_EQ(frame(false), 0);
+    EXPECT_EQ(act_step.timeout, 1) << "the hurry-up line runs";
+    int n = 0;
+    while (act_step.timeout && n++ < 2000)
+        ASSERT_EQ(frame(false), 0);
+    EXPECT_EQ(act_step.timeout, 0);
+    EXPECT_EQ(a->sw.idle, 0);
+    const int slot = a->sute_sel;
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
+    EXPECT_EQ(a->sute_sel, slot);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "table/machi_hint.h"
 #include "table/table_blk.h"
 
 namespace {
@@ -128,6 +130,66 @@ TEST_F(HaiselMouse, BarredTilesAndRiichiLiftNothing)
     EXPECT_EQ(frame(BTN_DECIDE), -1) << "in riichi only the drawn tile";
     point(13);
     EXPECT_EQ(frame(BTN_DECIDE), 13);
+}
+
+// 234m 345m 456p 678s 55p with a white dragon drawn: ready after the white
+// dragon goes; the hint shows for that slot only.
+TEST_F(HaiselMouse, TheWaitHintFollowsTheCursor)
+{
+    mjgamechr* a = &actors[0];
+    const int kinds[14] = {2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 32};
+    for (int k = 0; k < 14; ++k)
+        a->seat->hai[k] = hai_make(kinds[k], k % 2);
+    ASSERT_TRUE(haisel_open(a));
+    ASSERT_GT(g_machi[13].count, 0) << "discarding the white dragon keeps the hand ready";
+    EXPECT_EQ(g_machi[0].count, 0) << "discarding 2m does not";
+    EXPECT_EQ(machi_hint_shown(), 13) << "the cursor starts on the drawn tile";
+    for (int n = 0; n < g_machi[13].count; ++n) {
+        EXPECT_GE(g_machi[13].left[n], 0);
+        EXPECT_LE(g_machi[13].left[n], 4);
+    }
+    point(0);
+    EXPECT_EQ(frame(), -1);
+    EXPECT_EQ(machi_hint_shown(), -1) << "no hint for a discard that breaks the hand";
+    point(13);
+    EXPECT_EQ(frame(), -1);
+    EXPECT_EQ(machi_hint_shown(), 13);
+    machi_hint_hide();
+    EXPECT_EQ(machi_hint_shown(), -1);
+}
+
+TEST_F(HaiselMouse, WaitMarksPickTheBestPayingWaits)
+{
+    // the nine gates with a fifth tile: several discards, several waits each
+    mjgamechr* a = &actors[0];
+    const int kinds[14] = {1, 1, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 9, 9};
+    for (int k = 0; k < 14; ++k)
+        a->seat->hai[k] = hai_make(kinds[k], k % 4);
+    a->seat->ten = 25000;
+    machi_hint_make(a);
+    int32_t best_all = 0;
+    for (const machi_rec& r : g_machi)
+        for (int n = 0; n < r.count; ++n)
+            best_all = std::max(best_all, r.points[n]);
+    ASSERT_GT(best_all, 0);
+    for (int slot = 0; slot < MACHI_SLOTS; ++slot) {
+        const machi_rec& r = g_machi[slot];
+        if (r.count == 0)
+            continue;
+        int32_t lo = r.points[0], hi = r.points[0];
+        for (int n = 0; n < r.count; ++n) {
+            lo = std::min(lo, r.points[n]);
+            hi = std::max(hi, r.points[n]);
+        }
+        for (int n = 0; n < r.count; ++n) {
+            if (r.points[n] == best_all)
+                EXPECT_EQ(r.mark[n], 2) << slot;
+            else if (lo != hi && r.points[n] == hi)
+                EXPECT_EQ(r.mark[n], 1) << slot;
+            else
+                EXPECT_EQ(r.mark[n], 0) << slot << " all waits of a slot that pay the same are unmarked";
+        }
+    }
 }
 
 }  // namespace
