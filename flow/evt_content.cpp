@@ -17,6 +17,9 @@ const label_row labels[] = {
     {103, "C03_1ST"},    {104, "C03_2ND"},      {404, "H_C03"},        {405, "HS_C03"},
     {900, "DEMO_TOUR"},  {901, "DEMO_CALL1"},   {902, "DEMO_CALL2"},   {903, "DEMO_EXIT"},
     {904, "DEMO_SHOP"},  {905, "DEMO_ENDING"},  {906, "DEMO_TYPEH"},   {907, "DEMO_ADDED"},
+    // The bond lines of character 3 (at the cap, below it) and the event
+    // after ending 2 (row (213, 2) of the follow-up table).
+    {910, "KZN_C03_MAX"}, {911, "KZN_C03"},     {526, "ED2_AFTER"},
 };
 
 const label_row flags[] = {

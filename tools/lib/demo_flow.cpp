@@ -1,6 +1,8 @@
 // The demo pictures of the title road and the menu shell.
 #include "tools/lib/demo_flow.h"
 
+#include "tools/lib/demo_after_match.h"
+
 #include <string>
 
 #include "flow/content.h"
@@ -54,5 +56,7 @@ const std::vector<demo_picture>& demo_flow_pictures()
     }
     for (const std::string& l : labels)
         all.push_back({l.c_str(), 48, 48});
+    for (const demo_picture& p : demo_after_match_pictures())
+        all.push_back(p);
     return all;
 }
