@@ -12,14 +12,14 @@
 #include "flow/save.h"
 #include "platform/log.h"
 
+namespace {
+
 // Level cost by cost class 1..6 and level 0..10.
-const int waza_cost_tbl[6][11] = {
+constexpr int waza_cost_tbl[6][11] = {
     {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 100},     {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 100},
     {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 100},   {0, 10, 15, 20, 25, 30, 40, 50, 60, 70, 100},
     {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 100},   {0, 20, 50, 100, 150, 200, 400, 600, 800, 1000, 3000},
 };
-
-namespace {
 
 // Price of each strengthening level by stat.
 constexpr int mj_up_tbl[7][11] = {

@@ -30,7 +30,5 @@ void equip_bonus_add(chr_rec* rec, int type);
 int party_add_chk(int a, int b);
 // The total cost of the levels the record's skills have reached.
 int waza_cost_total(const chr_rec* rec);
-// The level costs of the skills by cost class 1..6 (row class - 1) and level 0..10.
-extern const int waza_cost_tbl[6][11];
 // The total price of the record's seven mahjong-stat strengthening levels.
 int mj_up_total(const chr_rec* rec);

@@ -225,7 +225,7 @@ void kind_announce(const kind_row& r)
     int stand = r.stand;
     if (stand == -2)
         stand = save_rec->wars_teki[6];
-    if (stand >= 0)
+    if (stand > 0)
         info_stand_show("CID_CHR_STAND_%s", stand, 0, 0);
     if (r.kind == 10 || r.kind == 11 || r.kind == 12)
         save_rec->ship_slot[61451 - 61448 + r.kind - 10] = 2;
