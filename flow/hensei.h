@@ -30,7 +30,6 @@ void equip_bonus_add(chr_rec* rec, int type);
 int party_add_chk(int a, int b);
 // The total cost of the levels the record's skills have reached.
 int waza_cost_total(const chr_rec* rec);
-// The level costs of the skills by cost class 1..6 (row class - 1) and level 0..10.
 // Price of reaching level L (0..10) for each skill cost class 0..6.
 constexpr int WAZA_COST_CLASSES = 7;
 extern const int waza_cost_tbl[WAZA_COST_CLASSES][11];

@@ -225,7 +225,7 @@ void kind_announce(const kind_row& r)
     int stand = r.stand;
     if (stand == -2)
         stand = save_rec->wars_teki[6];
-    if (stand >= 0)
+    if (stand > 0)
         info_stand_show("CID_CHR_STAND_%s", stand, 0, 0);
     if (r.kind == 10 || r.kind == 11 || r.kind == 12)
         save_rec->ship_slot[61451 - 61448 + r.kind - 10] = 2;
@@ -910,11 +910,11 @@ bool unlisted_step()
 
 int kizuna_voice_evt(int table, int chr_id)
 {
-    // Demo cast: the bond lines of characters 3, 16 and 28 (events 910..915).
+    // Demo cast: the bond lines of character 3 (events 910 and 911).
     struct row {
         int chr, at_cap, step;
     };
-    static const row rows[] = {{3, 910, 911}, {16, 912, 913}, {28, 914, 915}};
+    static const row rows[] = {{3, 910, 911}};
     for (const row& r : rows)
         if (r.chr == chr_id)
             return table == 0 ? r.at_cap : r.step;

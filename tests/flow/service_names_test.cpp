@@ -278,7 +278,9 @@ TEST(FlowServices, EveryListedNameExists)
     // wars_id_chk: the menus' progress queries (menus/progress.h) add it.
     NAMED(waza_class_get);
     NAMED(waza_cost_class);
-    NAMED(waza_cost_tbl);
+    // waza_cost_tbl: the camp's rows (camp/camp_rows.h) hold it; its user here
+    // is waza_cost_total.
+    NAMED(waza_cost_total);
     NAMED(waza_cost_total);
     NAMED(waza_dict_tbl);
     NAMED(waza_equip_add);

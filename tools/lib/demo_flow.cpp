@@ -1,6 +1,8 @@
 // The demo pictures of the title road and the menu shell.
 #include "tools/lib/demo_flow.h"
 
+#include "tools/lib/demo_after_match.h"
+
 #include <string>
 
 #include "flow/content.h"
@@ -63,5 +65,7 @@ const std::vector<demo_picture>& demo_flow_pictures()
     }
     for (size_t i = 0; i < labels.size(); ++i)
         all.push_back({labels[i].c_str(), i < faces ? 48 : 174, i < faces ? 48 : 174});
+    for (const demo_picture& p : demo_after_match_pictures())
+        all.push_back(p);
     return all;
 }

@@ -49,11 +49,11 @@ bool save_news_preset(const std::string& name, const std::string& hero_name_cp93
         slot(r, 28076) = 1;
         slot(r, 28080) = uint32_t(kind);
         if (kind == 24) {
-            w.chr_exists(5);
+            w.chr_exists(16);
             r.wars_head = 1;
-            r.wars_chr = 5;
+            r.wars_chr = 16;
             r.wars_diff = 2;
-            r.chr[5].clear_cnt[2] = 1;
+            r.chr[16].clear_cnt[2] = 1;
         }
     } else if (name == "ending1" || name == "ending2") {
         const bool two = name == "ending2";
@@ -63,12 +63,12 @@ bool save_news_preset(const std::string& name, const std::string& hero_name_cp93
         r.evt_pending[1] = 3;
         r.evt_pending[2] = 1;
     } else if (name == "wars_clear") {
-        w.chr_exists(5);
+        w.chr_exists(16);
         r.wars_head = 1;
-        r.wars_chr = 5;
+        r.wars_chr = 16;
         r.wars_diff = 2;
-        r.chr[5].clear_cnt[2] = 1;
-        r.chr[5].grade_b = 1;
+        r.chr[16].clear_cnt[2] = 1;
+        r.chr[16].grade_b = 1;
         slot(r, 28076) = 1;
         slot(r, 28080) = 24;
     } else if (name == "p4") {
