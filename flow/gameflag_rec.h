@@ -219,7 +219,8 @@ struct gameflag {
     int32_t first_choice;
     uint32_t wars_head;
     uint32_t wars_cleared;
-    uint8_t rsv_90640[8];
+    uint32_t wars_w90640;  // cleared by the set-up and by wars_state_clear
+    uint32_t wars_w90644;  // cleared by the set-up
     int32_t wars_chr;
     uint32_t wars_open;
     uint32_t wars_diff;
@@ -332,6 +333,8 @@ TAV_OFFSET(struct gameflag, hero_variant, 90624);
 TAV_OFFSET(struct gameflag, first_choice, 90628);
 TAV_OFFSET(struct gameflag, wars_head, 90632);
 TAV_OFFSET(struct gameflag, wars_cleared, 90636);
+TAV_OFFSET(struct gameflag, wars_w90640, 90640);
+TAV_OFFSET(struct gameflag, wars_w90644, 90644);
 TAV_OFFSET(struct gameflag, wars_chr, 90648);
 TAV_OFFSET(struct gameflag, wars_open, 90652);
 TAV_OFFSET(struct gameflag, wars_diff, 90656);

@@ -124,25 +124,6 @@ TAV_WEAK void sp_exit() { plain_free(); }
 TAV_WEAK void pp_init(int variant) { plain_show(variant == 3 ? MENU_PATO : MENU_PP); }
 TAV_WEAK void pp_main() {}
 TAV_WEAK void pp_exit() { plain_free(); }
-TAV_WEAK void hcg_main()
-{
-    if (hcg_st == 0) {
-        plain_show(MENU_HCG);
-        hcg_st = 1;
-    }
-}
-TAV_WEAK void hcg_exit()
-{
-    if (hcg_st != 0)
-        plain_free();
-    hcg_st = 0;
-}
-TAV_WEAK void info_init() { plain_show(MENU_INFO); }
-TAV_WEAK void info_main() {}
-TAV_WEAK void info_exit() { plain_free(); }
-TAV_WEAK void keka_init() { plain_show(MENU_KEKA); }
-TAV_WEAK void keka_main() {}
-TAV_WEAK void keka_exit() { plain_free(); }
 TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
@@ -153,13 +134,8 @@ TAV_WEAK void st_init() { plain_show(MENU_ST); }
 TAV_WEAK void st_main() {}
 TAV_WEAK void st_exit() { plain_free(); }
 
-// The news of mode 14: nothing is pending until the news window is built.
-TAV_WEAK int info_chk() { return 0; }
-TAV_WEAK int info_done = 1;
-
 TAV_WEAK int waz_built;
 TAV_WEAK int camp_state;
-TAV_WEAK int hcg_st;
 TAV_WEAK int st_state;
 TAV_WEAK int rank_tier_start;
 

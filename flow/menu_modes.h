@@ -61,6 +61,9 @@ extern int hcg_st;            // the ending screen's state
 extern int st_state;          // the first selection's state
 extern int rank_tier_start;   // the rank screen's starting tier
 
+// The explanation window on an event's text, and its closer (the shell
+// closes it on every mode change).
+void setu_info_open(int evt_no);
 // Shared widgets the shell closes when it frees the menus.
 void setu_info_close();
 void waza_info_free();

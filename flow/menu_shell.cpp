@@ -23,9 +23,11 @@
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "app/waku.h"
+#include "camp/camp_save.h"
 #include "flow/chr_prog.h"
 #include "flow/content.h"
 #include "flow/evt_run.h"
+#include "flow/info_stand.h"
 #include "flow/keka.h"
 #include "flow/menu_modes.h"
 #include "flow/roster.h"
@@ -248,9 +250,7 @@ void menu_mode_change(int new_mode)
         menu_tab_set(new_mode);
         waza_default_set();
     }
-    save_slot_write();
-    // The image-label list is written as each label is added (fileok_add):
-    // nothing is left marked changed here.
+    camp_save_now();
 
     const menu_mode_ent* e = menu_mode_get(new_mode);
     spr_name_on(e && e->tag ? e->tag : "");
@@ -386,6 +386,9 @@ void menu_shell_free()
         menu_bar_cur = nullptr;
     }
     shell_sprites_free();
+    info_stand_free();
+    spr_clear(shell_block.stand);
+    shell_block.stand = nullptr;
     for (tex_slot*& t : shell_block.pic) {
         tex_free(t);
         t = nullptr;

@@ -98,6 +98,11 @@ struct menu_shell_t {
     spr_entry* row_head[MENU_ROW_GROUPS];
     spr_entry* row_extra;
     int32_t wide;  // the wide layout of the choice plate
+
+    // The shared stand picture: the news and the wars clear screen show a
+    // character on it (flow/info_stand.h); released with the shell.
+    spr_entry* stand;
+    tex_slot* stand_tex;
 };
 // Null while the shell is not built.
 extern menu_shell_t* menu_shell;

@@ -9,6 +9,7 @@
 #include "app/spr.h"
 #include "app/tate_bar.h"
 #include "app/tex.h"
+#include "flow/keka_scr.h"
 #include "flow/menu_links.h"
 #include "flow/menu_modes.h"
 #include "save_fixture.h"
@@ -90,7 +91,8 @@ TEST_F(MenuShellTest, AFourPlayerResultIsShownTheSameFrame)
     EXPECT_EQ(menu_mode, MENU_KEKA);
     EXPECT_EQ(scene_no, SCENE_MENU);  // no fade
     EXPECT_EQ(menu_last_mode, MENU_P4);
-    EXPECT_STREQ(menu_plain_text(), "menu mode 15: keka");
+    EXPECT_NE(keka_ctx, nullptr);  // the result screen itself, no plain screen
+    EXPECT_STREQ(menu_plain_text(), "");
 }
 
 TEST_F(MenuShellTest, APendingStoryEventHoldsTheScreenBlack)
@@ -128,14 +130,14 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
     const struct {
         int mode;
         int bg_visible;  // -1: left as it was
-        const char* text;
+        const char* text;  // "": the mode's own screen, no plain one
     } cases[] = {{MENU_WAZ, 0, "menu mode 2: waz"},
                  {MENU_VS, 1, "menu mode 0: vs"},
-                 {MENU_ROOT, 0, ""},  // the root's own screen (no background picture here)
-                 {MENU_INFO, -1, "menu mode 14: info"},
-                 {MENU_KEKA, -1, "menu mode 15: keka"}};
+                 {MENU_ROOT, 0, ""},  // no background picture in this folder
+                 {MENU_INFO, -1, ""},
+                 {MENU_KEKA, -1, ""}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.mode);
         save_rec->mode_new[c.mode] = 1;
         std::remove(slot_name(1).c_str());
         const int before = menu_shell->bg->visible;

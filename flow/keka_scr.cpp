@@ -1,0 +1,191 @@
+#include "flow/keka_scr.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/bgm.h"
+#include "app/fade.h"
+#include "app/mes_line.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "app/vg_font.h"
+#include "app/voice.h"
+#include "flow/content.h"
+#include "flow/evt_run.h"
+#include "flow/menu_modes.h"
+#include "flow/menu_shell.h"
+#include "flow/save.h"
+#include "flow/scene.h"
+#include "platform/input_words.h"
+#include "platform/log.h"
+#include "table/serifu.h"
+
+keka_ctx_t* keka_ctx;
+int keka_st;
+
+namespace {
+
+keka_ctx_t keka_block;
+
+void show(spr_entry* s, tex_slot* t, int x, int y, int u, int v, int w, int h, int prio, bool fit)
+{
+    if (!s)
+        return;
+    spr_set(s, t, x, y, u, v, w, h, prio);
+    if (fit && t)
+        spr_tex_fit(s);
+    s->colour = {255, 255, 255, 255};
+    s->visible = 1;
+}
+
+}  // namespace
+
+int keka_line_type(int rank)
+{
+    static const int types[4] = {29, 30, 30, 32};
+    return rank >= 0 && rank < 4 ? types[rank] : 29;
+}
+
+void keka_init()
+{
+    if (keka_ctx)
+        return;
+    std::memset(&keka_block, 0, sizeof keka_block);
+    keka_ctx = &keka_block;
+    keka_st = 10;
+    if (menu_shell && menu_shell->bg2)
+        menu_shell->bg2->visible = 0;
+    keka_block.rank_tex = tex_load("CID_MA_P4_RANK");
+    int k = 0;
+    for (int r = 0; r < 4 && save_rec; ++r)
+        for (int s = 0; s < 4 && k < 4; ++s) {
+            if (save_rec->final_rank[s] != r)
+                continue;
+            keka_row& row = keka_block.row[k];
+            row.y = 150 + 160 * r;
+            row.x = 32 + 164 * k;
+            row.rank = r;
+            row.chr = save_rec->p4_chr[s];
+            row.seat = s;
+            ++k;
+        }
+    if (save_rec)
+        for (int s = 0; s < 4; ++s)
+            if (save_rec->final_rank[s] < 0 || save_rec->final_rank[s] > 3)
+                LogTxtPrintf("keka: seat %d has rank %d; it gets no row\n", s, save_rec->final_rank[s]);
+    keka_block.rows = k;
+    p4_result_pending = 0;
+}
+
+void keka_row_set(int k)
+{
+    if (!keka_ctx || k < 0 || k >= keka_ctx->rows)
+        return;
+    keka_row& row = keka_ctx->row[k];
+    const int r = row.rank, s = row.seat, c = row.chr, x = row.x, y = row.y;
+    char text[512] = "", voice[64] = "", name[64] = "";
+    if (const char* line = serifu_line_get(c, keka_line_type(r)))
+        mes_line(line, text, sizeof text, voice, sizeof voice, name, sizeof name, nullptr, nullptr);
+    char label[64];
+    std::snprintf(label, sizeof label, "CID_MA_SERIFU_BG_P%d", s + 1);
+    row.balloon_tex = tex_load(label);
+    std::snprintf(label, sizeof label, "CID_MA_SERIFU_BG_P%d_U", s + 1);
+    row.hilite_tex = tex_load(label);
+    const char* code = chr_code_get(c);
+    if (code && code[0]) {
+        std::snprintf(label, sizeof label, "CID_MJ_FACE_%s", code);
+        row.face_tex = tex_load(label);
+    } else {
+        LogTxtPrintf("keka: character %d has no code name; no face\n", c);
+    }
+    row.text = rend_new(1024, 256, "r_keka");
+    row.face = spr_new();
+    row.balloon = spr_new();
+    row.hilite = spr_new();
+    row.text_spr = spr_new();
+    row.plate = spr_new();
+    show(row.plate, keka_ctx->rank_tex, x, y + 25, 0, 128 * r, 128, 96, 20, false);
+    show(row.balloon, row.balloon_tex, x + 144, y, 0, 0, 512, 128, 20, true);
+    show(row.face, row.face_tex, x + 144, y, 0, 0, 128, 128, 21, true);
+    show(row.hilite, row.hilite_tex, x + 144, y, 0, 0, 512, 128, 22, true);
+    if (row.hilite)
+        row.hilite->visible = 0;
+    if (row.text) {
+        rend_text_set(row.text, vg_font20, 0, 0, 20, 20, 16, text);
+        row.text->dirty = 1;
+    }
+    show(row.text_spr, row.text ? row.text->slot : nullptr, x + 278, y + 16, 0, 0, 512, 128, 23, false);
+    voice_stop();
+    keka_ctx->voice = voice[0] ? voice_play(voice) : 0;
+}
+
+void keka_main()
+{
+    if (!keka_ctx)
+        return;
+    const bool decide = (g_BtnTrigger & BTN_DECIDE) != 0;
+    switch (keka_st) {
+    case 10:
+        fade_clr();
+        voice_stop();
+        if (keka_ctx->next < keka_ctx->rows) {
+            keka_row_set(keka_ctx->next);
+            ++keka_ctx->next;
+            keka_st = 12;
+        } else {
+            keka_st = 20;
+        }
+        break;
+    case 12:
+        if (!keka_ctx->voice || voice_is_end() || decide)
+            keka_st = 10;
+        break;
+    case 20:
+        if (decide)
+            keka_st = 1000;
+        break;
+    case 1000:
+        scene_next = scene_no;
+        fade_out();
+        scene_no = SCENE_FADE_WAIT;
+        keka_st = 1001;
+        break;
+    case 1001:
+        if (!fade_state.done)
+            break;
+        p4_result_pending = 0;
+        keka_exit();
+        bgm_stop();
+        voice_stop();
+        keka_st = 1002;
+        menu_enter_st = 0;
+        if (menu_shell)
+            menu_shell->cur_mode = MENU_KEKA;
+        menu_mode_change(MENU_ENTER);
+        menu_mode = MENU_ENTER;
+        break;
+    default:
+        break;
+    }
+}
+
+void keka_exit()
+{
+    if (!keka_ctx)
+        return;
+    tex_free(keka_ctx->rank_tex);
+    for (keka_row& row : keka_ctx->row) {
+        tex_free(row.face_tex);
+        tex_free(row.balloon_tex);
+        tex_free(row.hilite_tex);
+        if (row.text)
+            row.text->release = 2;
+        for (spr_entry* s : {row.face, row.balloon, row.hilite, row.text_spr, row.plate})
+            spr_clear(s);
+    }
+    std::memset(&keka_block, 0, sizeof keka_block);
+    keka_ctx = nullptr;
+    keka_st = 0;
+    evt_stop();
+}

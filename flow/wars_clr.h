@@ -1,0 +1,33 @@
+// The wars clear bonus screen: the wars character over the wars background,
+// the BP it gained and, on a first clear at a difficulty, the choice of one
+// lasting bonus (two skills, the noble phantasm level, the status). The
+// news runs it for the progress notice of kind 24.
+#pragma once
+
+// The choice list's state: 0 message only, 100 message before the choice,
+// 110 choice open.
+extern int wars_clr_st;
+
+void wars_clr_init();
+// One step per frame; 1 when the screen is done.
+int wars_clr_ctrl();
+void wars_clr_sel_init();
+void wars_clr_free();
+// Hides and releases the choice list (nothing without one).
+void wars_clr_box_free();
+
+// The BP a clear count C at difficulty D gives: 3, 6, 9, 12 on a first
+// clear (D 0..3), a third of it on the second to tenth; 0 for another D.
+int wars_clr_bp(int d, int count);
+// 1 when the choice is offered to the wars character's record.
+int wars_clr_offered();
+// The current choice list for tests: rows, their values and taken flags.
+struct wars_clr_list_t {
+    int rows;
+    int value[4];
+    int taken[4];
+    int cur;  // the row under the pointer or the keys, -1 none
+};
+const wars_clr_list_t* wars_clr_list();
+// Makes row i current (the pointer or the keys, in tests).
+void wars_clr_list_pick(int i);

@@ -1,0 +1,207 @@
+// The screens after a match: the four-player result's rows by place and its
+// steps back to the menus, and mode 13's choice of the follow-up event by
+// the talk setting and its road through an ending.
+#include "flow/keka_scr.h"
+
+#include "app/fade.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "demo_save_fixture.h"
+#include "flow/menu_modes.h"
+#include "flow/menu_shell.h"
+#include "flow/scene.h"
+#include "platform/input_words.h"
+
+#include <vector>
+
+namespace {
+
+class AfterMatchTest : public DemoSaveTest {
+protected:
+    void SetUp() override
+    {
+        DemoSaveTest::SetUp();
+        spr_clear_all();
+        tex_clear_all();
+        rend_clear_all();
+        fade_init();
+        sys_file_defaults_fill(sys_file);
+        save_rec->content_a = 1;
+        save_rec->lead = 40;
+        menu_mode = MENU_KEKA;
+        scene_no = SCENE_MENU;
+        g_BtnTrigger = 0;
+    }
+    void TearDown() override
+    {
+        keka_exit();
+        hcg_exit();
+        g_BtnTrigger = 0;
+        fade_free();
+        spr_free_all();
+        tex_free_all();
+        DemoSaveTest::TearDown();
+    }
+};
+
+struct row_place {
+    int x, y, seat, rank;
+};
+
+}  // namespace
+
+TEST_F(AfterMatchTest, RowsStandByPlaceAndTiesFollowSeatOrder)
+{
+    const struct {
+        const char* name;
+        int rank[4];  // by seat
+        std::vector<row_place> rows;
+    } cases[] = {
+        {"one seat per place", {1, 3, 0, 2}, {{32, 150, 2, 0}, {196, 310, 0, 1}, {360, 470, 3, 2}, {524, 630, 1, 3}}},
+        {"two seats share second", {0, 1, 1, 3}, {{32, 150, 0, 0}, {196, 310, 1, 1}, {360, 310, 2, 1}, {524, 630, 3, 3}}},
+        {"ranks outside the places", {0, 7, -1, 1}, {{32, 150, 0, 0}, {196, 310, 3, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int s = 0; s < 4; ++s) {
+            save_rec->final_rank[s] = c.rank[s];
+            save_rec->p4_chr[s] = 3;
+        }
+        p4_result_pending = 1;
+        keka_init();
+        ASSERT_NE(keka_ctx, nullptr);
+        EXPECT_EQ(p4_result_pending, 0);
+        ASSERT_EQ(keka_ctx->rows, int(c.rows.size()));
+        for (size_t k = 0; k < c.rows.size(); ++k) {
+            const keka_row& r = keka_ctx->row[k];
+            EXPECT_EQ(r.x, c.rows[k].x) << k;
+            EXPECT_EQ(r.y, c.rows[k].y) << k;
+            EXPECT_EQ(r.seat, c.rows[k].seat) << k;
+            EXPECT_EQ(r.rank, c.rows[k].rank) << k;
+        }
+        keka_exit();
+    }
+}
+
+TEST_F(AfterMatchTest, PlacesSpeakTheirLineTypes)
+{
+    EXPECT_EQ(keka_line_type(0), 29);
+    EXPECT_EQ(keka_line_type(1), 30);
+    EXPECT_EQ(keka_line_type(2), 30);  // third speaks as second
+    EXPECT_EQ(keka_line_type(3), 32);
+}
+
+TEST_F(AfterMatchTest, VoicelessRowsComeOneAFrameThenDecideLeavesForModeTen)
+{
+    for (int s = 0; s < 4; ++s) {
+        save_rec->final_rank[s] = s;
+        save_rec->p4_chr[s] = 3;
+    }
+    sys_file.voice_on = 0;  // no row has a voice
+    keka_init();
+    int frames = 0;
+    for (; frames < 20 && keka_st != 20; ++frames)
+        keka_main();
+    EXPECT_EQ(keka_ctx->next, 4);
+    EXPECT_EQ(frames, 9);  // row, move on, four times; then the wait
+    for (const keka_row& r : keka_ctx->row) {
+        ASSERT_NE(r.plate, nullptr);
+        EXPECT_TRUE(r.plate->visible);
+        EXPECT_EQ(r.plate->v, 128 * r.rank);
+        EXPECT_FALSE(r.hilite->visible);
+    }
+    keka_main();
+    EXPECT_EQ(keka_st, 20);  // waits for decide
+    g_BtnTrigger = BTN_DECIDE;
+    keka_main();
+    g_BtnTrigger = 0;
+    EXPECT_EQ(keka_st, 1000);
+    keka_main();
+    EXPECT_EQ(scene_no, SCENE_FADE_WAIT);
+    fade_state.done = 1;
+    scene_no = SCENE_MENU;
+    keka_main();
+    EXPECT_EQ(menu_mode, MENU_ENTER);
+    EXPECT_EQ(keka_ctx, nullptr);
+    EXPECT_EQ(menu_enter_st, 0);
+}
+
+// ---- mode 13 ----------------------------------------------------------------
+
+namespace {
+
+class HcgTest : public AfterMatchTest {
+protected:
+    void SetUp() override
+    {
+        AfterMatchTest::SetUp();
+        menu_mode = MENU_HCG;
+        hcg_st = 0;
+    }
+    // Frames of mode 13 until it hands over to mode 10.
+    int play(int watchdog = 200)
+    {
+        int frames = 0;
+        for (; frames < watchdog && menu_mode == MENU_HCG; ++frames)
+            hcg_main();
+        return frames;
+    }
+    void story(int chr, int step)
+    {
+        save_rec->evt_pending[0] = 1;
+        save_rec->evt_pending[1] = uint32_t(chr);
+        save_rec->evt_pending[2] = uint32_t(step);
+    }
+};
+
+}  // namespace
+
+TEST_F(HcgTest, TheTalkSettingChoosesTheEvent)
+{
+    // Row (3, 1) of the follow-up table holds the events 404 and 405.
+    const struct {
+        int talk;
+        bool first_seen;
+        int played;
+    } cases[] = {{0, false, 404}, {0, true, 405}, {1, true, 404}, {2, false, 405}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.talk << " " << c.first_seen);
+        std::memset(save_rec->evt_seen, 0, sizeof save_rec->evt_seen);
+        std::memset(sys_file.event_seen, 0, sizeof sys_file.event_seen);
+        save_rec->evt_seen[404] = c.first_seen;
+        save_rec->talk_set = uint32_t(c.talk);
+        story(3, 1);
+        menu_mode = MENU_HCG;
+        hcg_st = 0;
+        EXPECT_LT(play(), 200);
+        EXPECT_EQ(menu_mode, MENU_ENTER);
+        EXPECT_EQ(save_rec->evt_seen[c.played], 1);
+        EXPECT_EQ(sys_file.event_seen[c.played], 1);
+        EXPECT_EQ(sys_file.cg_seen[3][1], 1);
+        EXPECT_EQ(save_rec->evt_pending[0], 0u);
+    }
+}
+
+TEST_F(HcgTest, EndingTwoPlaysItsRollThenItsFollowUp)
+{
+    story(3, 1);
+    save_rec->info_slot[(28072 - 28024) / 4] = 2;
+    EXPECT_LT(play(), 200);
+    EXPECT_EQ(menu_mode, MENU_ENTER);
+    EXPECT_EQ(save_rec->prog_flag[766 - 688], 2);
+    EXPECT_EQ(save_rec->prog_flag[774 - 688], 1);
+    EXPECT_EQ(save_rec->info_slot[(28072 - 28024) / 4], 0u);
+    EXPECT_EQ(save_rec->evt_pending[0], 0u);
+    EXPECT_EQ(save_rec->evt_seen[404], 1);  // the match's follow-up first
+    EXPECT_EQ(save_rec->evt_seen[526], 1);  // then (213, 2), always its first event
+}
+
+TEST_F(HcgTest, NoRowPlaysNothingAndGoesOn)
+{
+    story(7, 9);
+    EXPECT_LT(play(), 10);
+    EXPECT_EQ(menu_mode, MENU_ENTER);
+    EXPECT_EQ(save_rec->evt_pending[0], 0u);
+}
