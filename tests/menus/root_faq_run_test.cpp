@@ -113,10 +113,15 @@ TEST_F(RootFaqRun, RootRefusesALockedPlateAndTheFaqPagesATopic)
                          {{268, "root.png"}, {330, "faq.png"}, {350, "faq_page.png"}, {366, "faq_page2.png"},
                           {460, "back.png"}});
     ASSERT_EQ(code, 0) << out_text();
-    golden("root.png", "root.png", 0, 0, 1280, 720);
+    // The first root shot may or may not show the locked plate lit (how
+    // soon the loaded slot reaches the root depends on the machine), so it
+    // is only read; the root after the FAQ, with nothing hovered, is
+    // compared.
+    image_rgba first;
+    std::string error;
+    ASSERT_TRUE(png_read(dir / "root.png", first, error)) << error;
     golden("faq_page.png", "faq_page.png", 80, 60, 640, 100);
     golden("faq_page2.png", "faq_page2.png", 80, 60, 640, 100);
-    // Back on the root: the same picture as before the FAQ.
     golden("back.png", "root.png", 0, 0, 1280, 720);
 }
 
