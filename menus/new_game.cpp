@@ -10,6 +10,7 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "app/voice.h"
+#include "camp/camp_save.h"
 #include "flow/chr_make.h"
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
@@ -21,9 +22,6 @@
 
 new_state_t* new_state;
 int new_st;
-
-// The camp's save of the current slot; the camp defines it.
-__attribute__((weak)) void camp_save_now() { save_slot_write(); }
 
 const new_opt_item new_opt_tbl[NEW_OPT_ITEMS] = {
     {1, 0, 1000, 50, 228, 66},

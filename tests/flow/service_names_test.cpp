@@ -81,6 +81,7 @@
 #include "flow/waza_type_group.h"
 #include "menus/progress.h"
 #include "menus/wars_state.h"
+#include "menus/win_frame.h"
 #include "menus/yesno.h"
 #include "match/mj_main.h"
 #include "skills/kouka_query.h"
@@ -275,12 +276,10 @@ TEST(FlowServices, EveryListedNameExists)
     NAMED(unit_para_get);  // unit_para_tbl
     NAMED(waku_cur_icon_set);
     NAMED(waku_init);
-    // wars_id_chk: the menus' progress queries (menus/progress.h) add it.
+    NAMED(wars_id_chk);
     NAMED(waza_class_get);
     NAMED(waza_cost_class);
-    // waza_cost_tbl: the camp's rows (camp/camp_rows.h) hold it; its user here
-    // is waza_cost_total.
-    NAMED(waza_cost_total);
+    NAMED(waza_cost_tbl);
     NAMED(waza_cost_total);
     NAMED(waza_dict_tbl);
     NAMED(waza_equip_add);

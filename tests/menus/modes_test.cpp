@@ -39,6 +39,11 @@ std::vector<byte_range> allowed_bytes(int mode)
                 {offsetof(gameflag_rec, diff_option), offsetof(gameflag_rec, fixed_party_on)},
                 {offsetof(gameflag_rec, fixed_party), party_end},
                 {offsetof(gameflag_rec, mode_new), offsetof(gameflag_rec, mode_new) + 448}};
+    case MENU_HCG:
+    case MENU_INFO:
+        // After the match: the ending and the news set the party rows and
+        // the rank through the result they apply.
+        return {{48, 52}, {party, party_end}};
     default:
         return {};
     }

@@ -122,8 +122,13 @@ const pic_block& pic_block_menus1()
         // Explanation window, guide, FAQ.
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO", 1280, 720));
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO2", 1280, 720));
-        b.push_back(pic_captions("CID_CHRSEL_SETU_ITA", 1024, 1024, 320, 48, 48, 20));
-        b.push_back(pic_captions("CID_CHRSEL_SETU_ITA2", 1024, 1024, 320, 48, 48, 20));
+        // Topic plates: the lit form of topic t at (0, 48 t), the plain one
+        // at (320, 48 t).
+        for (const char* l : {"CID_CHRSEL_SETU_ITA", "CID_CHRSEL_SETU_ITA2"}) {
+            pic_entry ita = pic_captions(l, 1024, 1024, 320, 48, 48, 20);
+            ita.frame_x = 320;
+            b.push_back(ita);
+        }
         b.push_back(pic_plate("CID_CHRSEL_SETU_SEL", 176, 16));
         b.push_back(pic_panel("CID_CHRSEL_SETU_WAZA", 256, 256));
         b.push_back(pic_captions("CID_CHRSEL_SETU_WAZA_NAME", 1024, 1024, 176, 20, 20, 50));
@@ -199,10 +204,15 @@ image_rgba pic_make(const pic_entry& e)
     case pic_shape::captions:
         for (uint32_t g = 0; g < e.cells; ++g) {
             const int x = int(e.origin_x + e.step_x * g), y = int(e.origin_y + e.step_y * g);
-            c.fill(x, y, x + int(e.cell_w), y + int(e.cell_h), panel);
             char text[16];
             std::snprintf(text, sizeof text, "%u", g);
+            c.fill(x, y, x + int(e.cell_w), y + int(e.cell_h), panel);
             c.text_in(text, x, y, int(e.cell_w), int(e.cell_h), 0xffffffff);
+            if (e.frame_x > 0) {  // the second column: the plain forms
+                const int x2 = x + int(e.frame_x);
+                c.fill(x2, y, x2 + int(e.cell_w), y + int(e.cell_h), (panel & 0xff000000u) | ((panel >> 1) & 0x7f7f7f));
+                c.text_in(text, x2, y, int(e.cell_w), int(e.cell_h), 0xffd0d0d0);
+            }
         }
         break;
     case pic_shape::frame16: {

@@ -38,7 +38,8 @@ struct pic_entry {
     uint32_t cells;
     // Where cells start (glyph strips need not start at 0, 0).
     uint32_t origin_x, origin_y;
-    // frame16: the frame's corner.
+    // frame16: the frame's corner. captions: frame_x > 0 adds a second
+    // column of the same cells that far to the right (plain and lit forms).
     uint32_t frame_x, frame_y;
 };
 

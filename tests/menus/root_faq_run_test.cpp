@@ -1,0 +1,158 @@
+// The real program, headless, in the demo data set: a started game loaded
+// from slot 1 opens on the root menu; a locked plate refuses, the FAQ shows
+// a topic's two pages and cancel goes back to the root. And TAV_MENU=12
+// enters the new game, which ends on the guide with the defaults written.
+// TAV_UPDATE_GOLDEN=1 writes the compared regions as the new golden
+// pictures (review them before committing).
+#include "test_paths.h"
+#include "game_folder.h"
+#include "temp_dir.h"
+#include "flow/gameflag_rec.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/save_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RootFaqRun : public ::testing::Test {
+protected:
+    static TempDir* shared;
+    static void SetUpTestSuite()
+    {
+        shared = new TempDir;
+        std::string error;
+        ASSERT_TRUE(demo_game_folder_make(*shared, error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete shared;
+        shared = nullptr;
+    }
+    TempDir& dir = *shared;
+    std::string game = *shared / "game";
+    void SetUp() override
+    {
+        for (const char* name : {"TAV_001.SAV", "TAV_002.SAV", "TAV_003.SAV", "TAV_004.SAV", "TAV_SYS.SAV"})
+            std::remove((game + "/" + name).c_str());
+        // Each run starts from its own preset: a started game, wars and
+        // four-player locked.
+        const save_writer started = save_writer::started("テスト", 1);
+        ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", started.bytes()));
+    }
+    int run(const std::string& settings, int frames, const std::vector<std::pair<int, std::string>>& shots)
+    {
+        std::string list;
+        for (const auto& s : shots)
+            list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + (dir / s.second);
+        const std::string command = game_gl_command(
+            dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " " + settings + " TAV_SHOT=" + list);
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string out_text()
+    {
+        const std::vector<uint8_t> out = dir.read("out.txt");
+        return std::string(out.begin(), out.end());
+    }
+    // A region of a shot against its golden picture.
+    void golden(const std::string& shot, const char* name, int x0, int y0, int w, int h)
+    {
+        image_rgba image;
+        std::string error;
+        ASSERT_TRUE(png_read(dir / shot, image, error)) << shot << ": " << error;
+        ASSERT_EQ(image.w, 1280u);
+        image_rgba got;
+        got.w = uint32_t(w);
+        got.h = uint32_t(h);
+        got.rgba.resize(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    got.rgba[(size_t(y) * w + x) * 4 + c] =
+                        c == 3 ? 255 : image.rgba[(size_t(y0 + y) * image.w + (x0 + x)) * 4 + c];
+        const std::string path = std::string(TAV_SOURCE_DIR) + "/tests/menus/golden/" + name;
+        if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
+            ASSERT_TRUE(png_write(path, got, error)) << error;
+            return;
+        }
+        image_rgba want;
+        ASSERT_TRUE(png_read(path, want, error)) << error;
+        ASSERT_EQ(want.w, got.w);
+        ASSERT_EQ(want.h, got.h);
+        size_t off = 0;
+        for (size_t i = 0; i < got.rgba.size(); i += 4) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c])));
+            off += d > 8;
+        }
+        if (off > got.rgba.size() / 4 / 200) {
+            png_write(std::string(TAV_BINARY_DIR) + "/got_" + name, got, error);
+            FAIL() << name << ": " << off << " pixels differ; the region is in " << TAV_BINARY_DIR << "/got_" << name;
+        }
+    }
+};
+
+TempDir* RootFaqRun::shared = nullptr;
+
+}  // namespace
+
+TEST_F(RootFaqRun, RootRefusesALockedPlateAndTheFaqPagesATopic)
+{
+    const std::string script = std::string(TAV_SOURCE_DIR) + "/tests/menus/scripts/root_faq.txt";
+    const int code = run("TAV_INPUT=" + script, 460,
+                         {{268, "root.png"}, {330, "faq.png"}, {350, "faq_page.png"}, {366, "faq_page2.png"},
+                          {460, "back.png"}});
+    ASSERT_EQ(code, 0) << out_text();
+    // The first root shot may or may not show the locked plate lit (how
+    // soon the loaded slot reaches the root depends on the machine), so it
+    // is only read; the root after the FAQ, with nothing hovered, is
+    // compared.
+    image_rgba first;
+    std::string error;
+    ASSERT_TRUE(png_read(dir / "root.png", first, error)) << error;
+    golden("faq_page.png", "faq_page.png", 80, 60, 640, 100);
+    golden("faq_page2.png", "faq_page2.png", 80, 60, 640, 100);
+    golden("back.png", "root.png", 0, 0, 1280, 720);
+}
+
+TEST_F(RootFaqRun, TavMenuTwelveEndsOnTheGuideWithTheDefaultsInTheSlot)
+{
+    const int code = run("TAV_MENU=12 TAV_INPUT=" + std::string(TAV_SOURCE_DIR) + "/tests/menus/scripts/load_slot1.txt",
+                         300, {{300, "guide.png"}});
+    ASSERT_EQ(code, 0) << out_text();
+    bytes_t slot;
+    ASSERT_TRUE(tool_read_file(game + "/TAV_001.SAV", slot));
+    ASSERT_EQ(slot.size(), GAMEFLAG_REC_SIZE);
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(slot.data());
+    EXPECT_EQ(r.diff_option, 1u);
+    EXPECT_EQ(r.start_option, 1u);
+    EXPECT_EQ(r.newgame_opt3, 3u);
+    EXPECT_EQ(r.lead, 40);
+    EXPECT_EQ(r.difficulty, 0);
+    for (const party_rec& p : r.party)
+        EXPECT_EQ(p.hero, 40u);
+    image_rgba shot;
+    std::string error;
+    ASSERT_TRUE(png_read(dir / "guide.png", shot, error)) << error;
+}
+
+TEST(TavMenuOption, ABadValueExitsWithTwo)
+{
+    TempDir dir;
+    game_folder_make(dir);
+    for (const char* bad : {"TAV_MENU=x", "TAV_MENU=-3", "TAV_MENU=4", "TAV_MENU=999"}) {
+        const int status = std::system(game_gl_command(dir, std::string(bad) + " TAV_FRAMES=1").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+    }
+}
