@@ -17,6 +17,14 @@ const label_row labels[] = {
     {103, "C03_1ST"},    {104, "C03_2ND"},      {404, "H_C03"},        {405, "HS_C03"},
     {900, "DEMO_TOUR"},  {901, "DEMO_CALL1"},   {902, "DEMO_CALL2"},   {903, "DEMO_EXIT"},
     {904, "DEMO_SHOP"},  {905, "DEMO_ENDING"},  {906, "DEMO_TYPEH"},   {907, "DEMO_ADDED"},
+    // The guide's topic pages.
+    {815, "GUIDE_815"},  {816, "GUIDE_816"},    {817, "GUIDE_817"},    {818, "GUIDE_818"},
+    {819, "GUIDE_819"},  {820, "GUIDE_820"},    {821, "GUIDE_821"},    {822, "GUIDE_822"},
+    {823, "GUIDE_823"},  {824, "GUIDE_824"},    {825, "GUIDE_825"},    {826, "GUIDE_826"},
+    {827, "GUIDE_827"},  {828, "GUIDE_828"},    {829, "GUIDE_829"},    {830, "GUIDE_830"},
+    {831, "GUIDE_831"},  {832, "GUIDE_832"},    {833, "GUIDE_833"},    {834, "GUIDE_834"},
+    {200, "GUIDE_200"},  {201, "GUIDE_201"},    {202, "GUIDE_202"},    {203, "GUIDE_203"},
+    {204, "GUIDE_204"},  {205, "GUIDE_205"},
 };
 
 const label_row flags[] = {

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "app/fade.h"
-#include "flow/demo_match.h"
 #include "flow/info_host.h"
 #include "flow/match_set.h"
 #include "flow/menu_modes.h"
@@ -66,29 +65,6 @@ void plain_free()
 
 const char* menu_plain_text() { return plain_caption; }
 
-// The way into a match from the root's plain screen: the demo match list.
-// A chosen two-seat row is the lead against opponent 3, a four-seat row the
-// lead with 3, 16 and 28, each set up as the selection screens do.
-TAV_WEAK void menu_root_plain_main()
-{
-    const int r = demo_match_menu_ctrl();
-    const demo_match_row* row = demo_match_row_get(r);
-    if (!row || !save_rec)
-        return;
-    const int lead = save_rec->lead > 0 ? save_rec->lead : 40;
-    if (row->layout == MJ_LAYOUT_FOUR) {
-        mj_set_p4(lead, 3, 16, 28);
-    } else {
-        save_rec->last_teki = 3;
-        mj_set_vs(lead, 3);
-    }
-    g_mj_setting.cpu_only = row->cpu_only;
-    menu_last_mode = MENU_ROOT;
-    scene_next = SCENE_MATCH_ENTER;
-    fade_out();
-    scene_no = SCENE_FADE_WAIT;
-}
-
 TAV_WEAK void waz_main()
 {
     if (camp_state == 0) {
@@ -103,38 +79,12 @@ TAV_WEAK void waz_exit()
         plain_free();
     waz_built = 0;
 }
-TAV_WEAK void setu_init() { plain_show(MENU_SETU); }
-TAV_WEAK void setu_main() {}
-TAV_WEAK void setu_exit() { plain_free(); }
 TAV_WEAK void rank_init() { plain_show(MENU_RANK); }
 TAV_WEAK void rank_main() {}
 TAV_WEAK void rank_exit() { plain_free(); }
-TAV_WEAK void new_init() { plain_show(MENU_NEW); }
-TAV_WEAK void new_main() {}
-TAV_WEAK void new_exit() { plain_free(); }
 TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
-TAV_WEAK void root_init()
-{
-    root_news_st = 0;
-    plain_show(MENU_ROOT);
-    demo_match_menu_init();
-}
-TAV_WEAK void root_main()
-{
-    if (info_host_step(root_news_st))
-        return;
-    menu_root_plain_main();
-}
-TAV_WEAK void root_exit()
-{
-    demo_match_menu_free();
-    plain_free();
-}
-TAV_WEAK void faq_init() { plain_show(MENU_FAQ); }
-TAV_WEAK void faq_main() {}
-TAV_WEAK void faq_exit() { plain_free(); }
 
 TAV_WEAK int waz_built;
 TAV_WEAK int camp_state;

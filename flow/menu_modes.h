@@ -28,6 +28,10 @@ void new_main();
 void new_exit();
 void hcg_main();
 void hcg_exit();
+// Non-zero when news is pending; the hosts then run info_init, info_main
+// until info_done is set, and info_exit.
+int info_chk();
+extern int info_done;
 void info_init();
 void info_main();
 void info_exit();

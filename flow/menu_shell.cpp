@@ -5,6 +5,7 @@
 // current scroll bar (menu_bar_cur) and the icon slot that text boxes bind
 // as their cursor (waku_icon_slot).
 #include "flow/menu_shell.h"
+#include "platform/test_options.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -303,6 +304,8 @@ void menu_enter()
         mark_met(v2 ? nakama_list_with_hero2_v2 : nakama_list_with_hero);
     }
     hensei_calc_all();
+    if (g_TestOptions.menu >= 0 && menu_mode_get(g_TestOptions.menu))
+        chosen = g_TestOptions.menu;  // TAV_MENU: the screen under test
     menu_last_mode = chosen;
     menu_next_mode = chosen;
 

@@ -1,6 +1,7 @@
 // Progress queries of the menus.
 #include "menus/progress.h"
 
+#include "flow/roster.h"
 #include "flow/save.h"
 
 int expert_chk()
@@ -32,4 +33,26 @@ int sp_unlock_get()
     if (r.content_a && r.content_b)
         return b ? b : a;
     return a;
+}
+
+int clear_rate_get(const gameflag* save)
+{
+    if (!save)
+        return 0;
+    int ids[CHR_REC_COUNT + 1];
+    const int n = chr_list_get_a(ids);
+    if (n <= 0)
+        return 0;
+    int cleared = 0;
+    for (int i = 0; i < n; ++i) {
+        const int id = ids[i];
+        if (id <= 0 || id >= GAMEFLAG_TEKI_BASE)
+            continue;
+        for (uint8_t b : save->beaten[id])
+            if (b) {
+                ++cleared;
+                break;
+            }
+    }
+    return cleared * 1000 / n;
 }

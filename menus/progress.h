@@ -10,3 +10,8 @@ int sp14_get_a();
 int sp14_get_b();
 // The special-match unlock byte of the installed content.
 int sp_unlock_get();
+// The clear rate in per mille: the share of the stages (the opponents of
+// content set A's cast list) beaten at some rank. 0 for a null record or an
+// empty list.
+struct gameflag;
+int clear_rate_get(const gameflag* save);

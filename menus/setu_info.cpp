@@ -11,6 +11,7 @@
 #include "app/vg_font.h"
 #include "flow/mes_dat.h"
 #include "menus/menu_common.h"
+#include "platform/log.h"
 
 setu_info_t* setu_info;
 int setu_info_evt;
@@ -25,6 +26,19 @@ const char* const DEFAULT_HERO = "主人公";
 constexpr int LINE_BYTES = 256;
 char page_line[SETU_INFO_PAGE][LINE_BYTES];
 int page_count;
+
+// An event the pages can show: a number inside the table whose row is in a
+// loaded file. Any other number (the event map answers row 0 of file 0 for
+// it, the "no event" row) shows an empty page.
+bool evt_known(int evt)
+{
+    if (evt <= 0 || evt >= EVT_NO_MAX)
+        return false;
+    const mesx_ent e = mesx_get(evt);
+    return e.slot != 0 || e.row != 0;
+}
+
+const char* line_at(int n) { return evt_known(setu_info_evt) ? mes_line(setu_info_evt, n) : ""; }
 
 void draw_line(rend_obj* o, const char* text, int k)
 {
@@ -56,6 +70,8 @@ void setu_info_open(int evt)
     setu_info_len = SETU_INFO_PAGE;
     setu_info_start = 0;
     setu_info_evt = evt;
+    if (evt != 0 && !evt_known(evt))
+        LogTxtPrintf("explanation window: event %d is not in the event files; the page is empty\n", evt);
     std::memset(&block, 0, sizeof block);
     setu_info = &block;
     block.bg = spr_new();
@@ -96,7 +112,7 @@ void setu_info_close()
 
 int setu_info_more()
 {
-    const char* line = mes_line(setu_info_evt, setu_info_start);
+    const char* line = line_at(setu_info_start);
     return line && line[0] ? 1 : 0;
 }
 
@@ -108,7 +124,7 @@ void setu_info_draw(rend_obj* o)
     }
     page_count = 0;
     for (int k = 0; k < setu_info_len && k < SETU_INFO_PAGE; ++k) {
-        const char* line = mes_line(setu_info_evt, setu_info_start);
+        const char* line = line_at(setu_info_start);
         if (!line || !line[0])
             break;
         if (std::strcmp(line, "#PAGE") == 0) {

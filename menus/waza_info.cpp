@@ -4,7 +4,18 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <algorithm>
+
 #include "app/rend.h"
+#include "app/vg_font.h"
+#include "flow/chr_make.h"
+#include "flow/chr_rec.h"
+#include "flow/content.h"
+#include "flow/para2.h"
+#include "flow/save.h"
+#include "flow/waza_text.h"
+#include "menus/menu_common.h"
+#include "menus/progress.h"
 #include "app/spr.h"
 #include "app/tex.h"
 
@@ -90,4 +101,477 @@ void waza_info_hide()
         if (s)
             s->visible = 0;
     block.shown = 0;
+}
+
+// --- height measures --------------------------------------------------------
+
+namespace {
+
+int desc_bytes(const waza_panel& p, int i)
+{
+    const char* t = waza_setu_text(p.waza[i], p.level[i]);
+    return t ? int(std::strlen(t)) : 0;
+}
+
+}  // namespace
+
+void waza_panel_height(waza_panel& p)
+{
+    int y = 22;
+    for (int i = 0; i < p.count && i < WAZA_PANEL_ROWS; ++i) {
+        y += i == 0 ? 16 : 18;
+        p.row_y[i] = y;
+        y += p.kind == 3 || p.kind == 4 ? 42 : 28;
+        if (waza_long_chk(p.waza[i]))
+            y += 14;
+    }
+    p.height = p.count > 0 ? y + 4 : 26;
+}
+
+void waza_panel_height_short(waza_panel& p)
+{
+    waza_panel_height(p);
+    if (p.height < 249)
+        return;
+    int y = 22;
+    for (int i = 0; i < p.count && i < WAZA_PANEL_ROWS; ++i) {
+        y += (i == 0 ? 0 : 2) + 16;
+        p.row_y[i] = y;
+        const int d = desc_bytes(p, i);
+        if (p.kind == 1)
+            y += 28;
+        else if (p.kind == 2 || p.kind == 5)
+            y += d <= 24 ? 21 : 28;
+        else
+            y += d <= 48 ? 35 : 42;
+        if (waza_long_chk(p.waza[i]))
+            y += 14;
+    }
+    p.height = std::min(y + 4, 248);
+}
+
+void waza_panel_height_wrap(waza_panel& p, int n)
+{
+    int y = 22;
+    for (int i = 0; i < p.count && i < WAZA_PANEL_ROWS; ++i) {
+        y += (i == 0 ? 0 : 2) + 16;
+        p.row_y[i] = y;
+        const int d = desc_bytes(p, i);
+        if (p.kind == 1)
+            y += 28;
+        else if (p.kind == 2)
+            y += d <= 2 * n ? 16 : 28;
+        else if (p.kind == 5)
+            y += d <= 2 * n ? 16 : d <= 4 * n ? 30 : 42;
+        else
+            y += d <= 2 * n ? 16 : d <= 4 * n ? 30 : d <= 6 * n ? 44 : 58;
+        if (waza_long_chk(p.waza[i]))
+            y += 14;
+    }
+    p.height = y + 4;
+}
+
+// --- panels -----------------------------------------------------------------
+
+void waza_panel_show(int slot, waza_panel& p)
+{
+    if (!waza_info_win || slot < 0 || slot >= WAZA_PANELS)
+        return;
+    waza_info_t& w = block;
+    const int half = p.height / 2;
+    const int top_v = p.row_len ? 256 : 0;
+    const int scale = p.small ? 75 : 100;
+    const auto sized = [&](spr_entry* s, int y, int v, int h) {
+        if (!s)
+            return;
+        spr_set(s, w.frame_tex, p.x, y, 0, v, 300, h, 8);
+        s->scale_x = s->scale_y = scale;
+        s->visible = 1;
+    };
+    sized(w.frame_a[slot], p.y, top_v, half);
+    sized(w.frame_b[slot], p.y + half * scale / 100, top_v + 256 - half, half);
+    if (rend_obj* o = w.text[slot]) {
+        o->draw_cb = waza_panel_draw;
+        o->owner = &p;
+        o->dirty = 1;
+        if (spr_entry* s = w.text_spr[slot]) {
+            spr_set(s, o->slot, p.x, p.y, 0, 0, 512, slot == WAZA_TALL_SLOT ? 512 : 256, 9);
+            s->scale_x = s->scale_y = scale;
+            s->visible = 1;
+        }
+    }
+}
+
+namespace {
+
+void text12(rend_obj* o, const char* text, int x, int y, int step, int chars, spr_rgba colour)
+{
+    vg_font_rec* font = vg_font12z ? vg_font12z : vg_font16;
+    if (!o || !text || !text[0] || !font)
+        return;
+    rend_text run{};
+    run.x = x;
+    run.y = y;
+    run.chars = chars;
+    run.x_step = step;
+    run.line_step = 12;
+    run.scale_w = run.scale_h = 100;
+    sjis_copy(run.text, text, REND_TEXT_BYTES);
+    run.font = font;
+    run.word0 = -1;
+    run.colour = colour;
+    rend_text_draw(o, &run, 0);
+}
+
+}  // namespace
+
+void waza_panel_draw(rend_obj* o)
+{
+    if (!o || !o->owner)
+        return;
+    const waza_panel& p = *static_cast<const waza_panel*>(o->owner);
+    if (o->slot && o->slot->texture) {
+        rend_text none{};
+        rend_text_draw(o, &none, 1);
+    }
+    const int n = p.row_len ? p.row_len : 24;
+    for (int i = 0; i < p.count && i < WAZA_PANEL_ROWS; ++i) {
+        const int r = p.row_y[i];
+        const para2_waza& m = para2_waza_get(p.waza[i]);
+        const int chars = int(std::strlen(m.name)) / 2;
+        int step = 12;
+        if (p.mark[i])
+            step = chars >= 14 ? 9 : chars == 13 ? 10 : chars == 12 ? 11 : 12;
+        if (p.waza[i] == 819)
+            step = 9;
+        text12(o, m.name, 5, r + 1, step, 30, {0, 0, 0, 255});
+        text12(o, m.name, 3, r - 1, step, 30, {0, 0, 0, 255});
+        text12(o, m.name, 4, r, step, 30, p.dim[i] ? spr_rgba{0, 80, 80, 255} : spr_rgba{32, 255, 255, 255});
+        if (!p.dim[i] && (p.kind == 2 || p.kind == 3 || p.kind == 4)) {
+            char num[32] = {};
+            const int value = p.kind == 2 && p.level[i] >= 0 && p.level[i] < PARA2_LEVELS ? m.lv[p.level[i]].interval
+                                                                                          : p.level[i];
+            fullwidth_num_cat(num, value, 0);
+            text12(o, num, 270, r, 12, 8, p.kind == 2 ? spr_rgba{192, 255, 192, 255} : spr_rgba{192, 192, 255, 255});
+        }
+        char l[4][64] = {};
+        waza_setu_lines(p.waza[i], p.level[i], n, l[0], l[1], l[2], l[3]);
+        for (int k = 0; k < 4; ++k)
+            text12(o, l[k], 6, r + 16 + 14 * k, 12, n,
+                   p.dim[i] ? spr_rgba{112, 112, 112, 255} : spr_rgba{255, 255, 255, 255});
+    }
+}
+
+void waza_bonus_draw(rend_obj* o)
+{
+    if (!o)
+        return;
+    if (o->slot && o->slot->texture) {
+        rend_text none{};
+        rend_text_draw(o, &none, 1);
+    }
+    const int c = block.bonus_chr;
+    const waza_up_row* up = waza_up_get(c);
+    const int rows = expert_chk() ? 4 : 3;
+    const int y0 = rows == 4 ? 21 : 23, dy = rows == 4 ? 16 : 20;
+    for (int k = 0; k < rows; ++k) {
+        const char* text = k < 2 ? (up && up->bonus[k] > 0 ? para2_waza_get(up->bonus[k]).name : "")
+                           : k == 2 ? "宝具レベルを１増やす"
+                                    : "ステータスを強化する";
+        const bool on = save_rec && c > 0 && c < CHR_REC_COUNT && save_rec->chr[c].bonus[k] != 0;
+        text12(o, text, 16, y0 + dy * k, 12, 40, on ? spr_rgba{255, 255, 192, 255} : spr_rgba{128, 128, 128, 255});
+    }
+}
+
+void waza_bonus_show(int chr_id)
+{
+    if (!waza_info_win)
+        return;
+    waza_info_t& w = block;
+    w.bonus_chr = chr_id;
+    if (w.bonus[0]) {
+        spr_set(w.bonus[0], w.bonus_tex, 976, 578, 0, 0, 300, 96, 8);
+        w.bonus[0]->visible = 1;
+    }
+    if (w.bonus_text) {
+        w.bonus_text->draw_cb = waza_bonus_draw;
+        w.bonus_text->dirty = 1;
+    }
+    if (w.bonus[1]) {
+        spr_set(w.bonus[1], w.bonus_text ? w.bonus_text->slot : nullptr, 976, 578, 0, 0, 512, 128, 9);
+        w.bonus[1]->visible = 1;
+    }
+}
+
+// --- show routines ----------------------------------------------------------
+
+namespace {
+
+// The panel kind of a skill's type byte (0: not listed).
+int panel_kind(int waza_id)
+{
+    const int t = para2_waza_get(waza_id).kind;
+    return t == 1 ? 1 : t == 2 ? 2 : t == 3 || t == 4 ? 3 : t == 5 ? 5 : 0;
+}
+
+// The panels of one owner from its grade list: kinds 2, 3 (types 3 and 4)
+// and 5 at the given levels; each measured with the wrap measure at 24.
+void fill_from_grade(waza_panel* p3, int owner, int grade, int lv2, int lv3)
+{
+    for (int k = 0; k < 3; ++k) {
+        std::memset(&p3[k], 0, sizeof p3[k]);
+        p3[k].owner = owner;
+        p3[k].kind = k == 0 ? 2 : k == 1 ? 3 : 5;
+    }
+    int ids[16];
+    const int n = chr_waza_list_get(owner, ids, grade);
+    for (int i = 0; i < n; ++i) {
+        const int t = para2_waza_get(ids[i]).kind;
+        if (t == 2)
+            waza_panel_add(p3[0], ids[i], lv2, 0, 0);
+        else if (t == 3)
+            waza_panel_add(p3[1], ids[i], lv3, 0, 0);
+        else if (t == 4)
+            waza_panel_add(p3[1], ids[i], 4, 0, 0);
+        else if (t == 5)
+            waza_panel_add(p3[2], ids[i], 0, 0, 0);
+    }
+}
+
+int scaled(const waza_panel& p) { return p.small ? p.height * 75 / 100 : p.height; }
+
+}  // namespace
+
+void waza_info_show(int c, int mode, int layout, const chr_rec* record)
+{
+    if (!waza_info_win || !save_rec || c <= 0 || c >= CHR_REC_COUNT)
+        return;
+    waza_info_hide();
+    waza_info_t& w = block;
+    static chr_rec work, compared;
+    const chr_rec& given = record ? *record : save_rec->chr[c];
+    const bool mode10 = mode == 10;
+    if (mode10)
+        mode = 0;
+    {
+        menu_bonus_preview preview;
+        std::memcpy(&work, &given, sizeof work);
+        work.ex_ability = 0;
+        if (layout == 30) {
+            std::memcpy(&compared, &given, sizeof compared);
+            chr_rec_calc(&work);
+        } else {
+            chr_rec_calc(&work);
+            std::memcpy(&compared, &given, sizeof compared);
+        }
+        if (mode10) {
+            std::memcpy(&compared, &work, sizeof compared);
+            chr_rec_calc(&work);
+        }
+    }
+    if (mode10)
+        chr_rec_calc(&compared);
+    waza_panel* panels[6] = {};
+    for (waza_panel& p : w.panel)
+        std::memset(&p, 0, sizeof p);
+    waza_panel& p1 = w.panel[3];
+    waza_panel& p2 = w.panel[0];
+    waza_panel& p3 = w.panel[1];
+    waza_panel& p5 = w.panel[2];
+    p1.kind = 1, p2.kind = 2, p3.kind = 3, p5.kind = 5;
+    for (waza_panel* p : {&p1, &p2, &p3, &p5})
+        p->owner = c;
+    const waza_up_row* up = waza_up_get(c);
+    const bool up_open = work.row2_flag == 0 && work.bond_lv < 5;
+    const int count = std::clamp(work.equip_cnt, 0, CHR_EQUIP_PLACES);
+    for (int i = 0; i < count; ++i) {
+        const int id = work.equip_waza[i];
+        if (id <= 0)
+            continue;
+        bool held = false;
+        for (int k = 0; k < std::clamp(compared.equip_cnt, 0, CHR_EQUIP_PLACES); ++k)
+            held = held || compared.equip_waza[k] == id;
+        bool mark = false;
+        if (up && up_open)
+            for (const auto& pair : up->pair)
+                mark = mark || (pair[0] == id && pair[1] != id && pair[1] > 0);
+        const int kind = panel_kind(id);
+        const int t = para2_waza_get(id).kind;
+        if (kind == 2)
+            waza_panel_add(p2, id, work.para[4], !held, mark);
+        else if (kind == 3)
+            waza_panel_add(p3, id, t == 4 ? 4 : work.para[5], !held, mark);
+        else if (kind == 5)
+            waza_panel_add(p5, id, 0, !held, mark);
+        else if (kind == 1 && mode == 1)
+            waza_panel_add(p1, id, 0, !held, mark);
+    }
+    if (mode == 1)
+        if (const int extra = chr_extra_waza_get(c); extra > 0)
+            waza_panel_add(p1, extra, 0, 0, 0);
+    int n = 0;
+    if (mode == 1)
+        panels[n++] = &p1;
+    panels[n++] = &p2;
+    panels[n++] = &p3;
+    panels[n++] = &p5;
+    if (mode == 2) {
+        for (int i = 0; i < n; ++i)
+            waza_panel_height_short(*panels[i]);
+        if (p5.height >= 244)
+            waza_panel_height_wrap(p5, p5.row_len ? p5.row_len : 24);
+    } else {
+        for (int i = 0; i < n; ++i)
+            waza_panel_height(*panels[i]);
+        const int gap = mode == 1 ? 3 : 4, limit = mode == 1 ? 634 : 590;
+        auto total = [&] {
+            int t = 0;
+            for (int i = 0; i < n; ++i)
+                if (panels[i]->count)
+                    t += panels[i]->height + gap;
+            return t;
+        };
+        if (total() > limit) {
+            waza_panel_height_wrap(p5, p5.row_len ? p5.row_len : 24);
+            if (total() > limit)
+                waza_panel_height_wrap(p3, p3.row_len ? p3.row_len : 24);
+        }
+    }
+    // Place and show.
+    int y = mode == 1 ? 85 : 8, x = 372;
+    const int gap = mode == 1 ? 3 : 4;
+    int slot = 0;
+    for (int i = 0; i < n; ++i) {
+        waza_panel& p = *panels[i];
+        if (!p.count)
+            continue;
+        if (mode == 2) {
+            p.x = x;
+            p.y = layout == 2 ? 504 : 472;
+            x += 302;
+        } else {
+            p.x = 976;
+            p.y = y;
+            y += p.height + gap;
+        }
+        waza_panel_show(&p == &p1 ? 3 : slot, p);
+        if (&p != &p1)
+            ++slot;
+        ++w.shown;
+    }
+}
+
+void waza_info_show_unit(int id, int layout)
+{
+    if (!waza_info_win || !save_rec)
+        return;
+    waza_info_hide();
+    waza_info_t& w = block;
+    if (layout == 100)
+        layout = 0;
+    const int rank = std::clamp(save_rec->difficulty, 0, 7);
+    const int* row = teki_para_get(id, rank);
+    const int grade = row ? std::clamp(row[8], 0, 4) : 0;
+    const int lv3 = row ? row[4] : 1;
+    fill_from_grade(w.panel, id, grade, std::max(0, lv3 - 1), lv3);
+    int total = 0;
+    for (int k = 0; k < 3; ++k) {
+        waza_panel_height(w.panel[k]);
+        total += w.panel[k].height + 4;
+    }
+    if (total > 590) {
+        waza_panel_height_wrap(w.panel[2], 24);
+        waza_panel_height_wrap(w.panel[1], 24);
+    }
+    const int x = id >= 128 && !wars_mode_flag ? 4 : 976;
+    int y = 8, slot = 0;
+    for (int k = 0; k < 3; ++k) {
+        waza_panel& p = w.panel[k];
+        if (!p.count)
+            continue;
+        p.x = layout == 1 ? x - 302 * k : x;
+        p.y = layout == 1 ? 8 : y;
+        y += p.height + 4;
+        waza_panel_show(slot++, p);
+        ++w.shown;
+    }
+}
+
+void waza_info_show_sel(int id)
+{
+    if (!waza_info_win || !save_rec)
+        return;
+    waza_info_hide();
+    waza_info_t& w = block;
+    int members[4];
+    int m = 0;
+    if (const int* unit = sp_member_get(id)) {
+        for (int k = 0; k < 4; ++k)
+            if (unit[k] > 0)
+                members[m++] = unit[k];
+    } else if (id > 0) {
+        members[m++] = id;
+    }
+    if (m == 0)
+        return;
+    const bool forced = id == 107 || (m == 2 && ((id >= 143 && id <= 156) || (id >= 160 && id <= 173)));
+    const bool small = forced || m >= 3;
+    const int rank = std::clamp(save_rec->difficulty, 0, 7);
+    const unit_para_row* row = unit_para_get(id, rank);
+    const int grade = row ? std::clamp(row->grade, 0, 4) : 0;
+    const int lv3 = row ? row->np_lv : 1;
+    const int lv2 = row ? std::max(0, row->lv_next - 1) : 0;
+    // Up to four members of three panels each: 12 panels.
+    for (int i = 0; i < m; ++i) {
+        fill_from_grade(&w.panel[3 * i], members[i], grade, lv2, lv3);
+        for (int k = 0; k < 3; ++k) {
+            w.panel[3 * i + k].small = small;
+            waza_panel_height_wrap(w.panel[3 * i + k], 24);
+        }
+    }
+    static const int cols_small[4] = {4, 232, 1052, 824};
+    static const int cols_four[4] = {4, 232, 1052, 820};
+    const int* cols = m == 4 ? cols_four : cols_small;
+    const int gap = m == 4 ? 4 : small ? 3 : 4;
+    int col = 0, y = 6;
+    int slot = 0;
+    for (int i = 0; i < m; ++i) {
+        if (!small) {
+            col = i == 0 ? 0 : 1;
+            y = 6;
+        } else if ((i == 1 && forced) || (i == 2 && col < 2)) {
+            col = 2;
+            y = 6;
+        }
+        for (int k = 0; k < 3; ++k) {
+            waza_panel& p = w.panel[3 * i + k];
+            if (!p.count)
+                continue;
+            int x;
+            if (!small) {
+                x = col == 0 ? 4 : 976;
+                if (k == 2 && y + p.height >= 596) {
+                    x = col == 0 ? 976 : 676;
+                    y = 6;
+                }
+            } else {
+                if (y + scaled(p) >= 596 && col < 3) {
+                    ++col;
+                    y = 6;
+                }
+                x = cols[col];
+            }
+            p.x = x;
+            p.y = y;
+            y += scaled(p) + gap;
+            // Member 36's kind-2 panel takes the tall text object; the slot
+            // count does not advance for it, so no other panel lands there.
+            if (members[i] == 36 && k == 0) {
+                waza_panel_show(WAZA_TALL_SLOT, p);
+            } else if (slot < WAZA_TALL_SLOT) {
+                waza_panel_show(slot++, p);
+            }
+            ++w.shown;
+        }
+    }
 }

@@ -25,6 +25,16 @@ bool test_options_from_env(std::string* error)
         }
         g_TestOptions.frames = static_cast<uint32_t>(n);
     }
+    if (const char* menu = std::getenv("TAV_MENU"); menu && *menu) {
+        char* end = nullptr;
+        const long n = std::strtol(menu, &end, 10);
+        if (!end || *end || n < 0 || n > 255) {
+            if (error)
+                *error = std::string("TAV_MENU: not a menu mode: ") + menu;
+            return false;
+        }
+        g_TestOptions.menu = int32_t(n);
+    }
     shim_input_script_clear();
     if (const char* input = std::getenv("TAV_INPUT"); input && *input) {
         std::string why;

@@ -134,8 +134,8 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
         const char* text;  // "": the mode's own screen, no plain one
     } cases[] = {{MENU_WAZ, 0, "menu mode 2: waz"},
                  {MENU_VS, 1, ""},
-                 {MENU_INFO, 0, ""},  // the opponent screen's exit hid the background
-                 {MENU_ROOT, 1, "menu mode 23: root"},
+                 {MENU_ROOT, 0, ""},  // the root's own screen (no background picture here)
+                 {MENU_INFO, -1, ""},
                  {MENU_KEKA, -1, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -13,6 +13,7 @@
 #include "tools/lib/font_sheet.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/sys_file_writer.h"
+#include "tools/lib/pic_manifest.h"
 #include "tools/lib/table_pictures.h"
 #include "tools/lib/texfile_writer.h"
 #include "tools/lib/tool_io.h"
@@ -296,6 +297,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     for (const demo_picture& p : demo_flow_pictures())
         all_pictures.push_back(p);
     for (const demo_picture& p : all_pictures) {
+        if (pic_find(p.label))
+            continue;  // the menus' manifest draws it
         const image_rgba image = std::strcmp(p.label, "CID_LOGO") == 0         ? demo_logo()
                                  : std::strncmp(p.label, "CID_MES_", 8) == 0 || std::strcmp(p.label, "CID_TEX_MES_BAR") == 0
                                      ? demo_mes_picture(p.label, p.w, p.h)
@@ -305,6 +308,10 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         if (!demo_picture_item(p.label, image, base, error))
             return false;
     }
+    // The pictures of the menu and camp screens.
+    for (const pic_entry& e : pic_manifest())
+        if (!demo_picture_item(e.label.c_str(), pic_make(e), base, error))
+            return false;
     base.push_back(std::move(fx));
     arc_item para2;
     para2.label = PARA2_LABEL;

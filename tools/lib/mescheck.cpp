@@ -126,6 +126,8 @@ private:
             }
             if (line.compare(0, 4, "#END") == 0 && (line.size() == 4 || line[4] != 'I'))
                 continue;
+            if (line == "#PAGE")  // a page break of the explanation pages
+                continue;
             const size_t colon = line.find(':');
             const std::string name = line.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
             const std::string args = colon == std::string::npos ? "" : line.substr(colon + 1);

@@ -1,0 +1,263 @@
+// The guide, the FAQ and the explanation pages on the shell rig: the topic
+// lists and their events, paging by 25 lines and at "#PAGE", the hero name
+// on the pages, leaving the FAQ, and the views no topic opens (the skill
+// dictionary, the item-set lists, the spoiler unlock).
+#include "menus/guide.h"
+
+#include "app/sys_file.h"
+#include "menus/setu_info.h"
+#include "menus/yesno.h"
+
+#include "shell_rig.h"
+
+namespace {
+
+class GuideTest : public ShellRig {
+protected:
+    void data(bool v2, int a, int b)
+    {
+        save_rec->v2_on = v2;
+        save_rec->content_a = uint32_t(a);
+        save_rec->content_b = uint32_t(b);
+    }
+    // The lines of the page the explanation window shows now.
+    static std::vector<std::string> page()
+    {
+        if (setu_info && setu_info->text)
+            setu_info_draw(setu_info->text);
+        std::vector<std::string> lines;
+        for (int k = 0; k < setu_info_page_count(); ++k)
+            lines.push_back(setu_info_page_line(k));
+        return lines;
+    }
+    static std::string sjis(const char* utf8_text) { return utf8_text; }
+    // The centre of a topic's plate.
+    static std::pair<int, int> topic_at(int i) { return {480 + 160, setu_state->top + i * setu_state->step + 20}; }
+};
+
+}  // namespace
+
+TEST_F(GuideTest, TopicListsAndTheirEventsFollowTheSavesData)
+{
+    const struct {
+        bool v2;
+        int a, b;
+        int count, top, step, last;
+        int evt5, evt7, evt10, evt16, evt_last;
+    } cases[] = {
+        {false, 1, 0, 14, 66, 42, 14, 819, 821, 824, 203, 828},
+        {true, 1, 0, 17, 10, 41, 17, 819, 821, 831, 202, 205},
+        {true, 0, 1, 17, 10, 41, 18, 830, 821, 831, 202, 200},
+        {true, 1, 1, 17, 10, 41, 19, 203, 204, 831, 202, 201},
+        {true, 0, 0, 17, 10, 41, 17, 819, 821, 831, 202, 205},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.v2 << c.a << c.b);
+        data(c.v2, c.a, c.b);
+        enter(MENU_SETU);
+        ASSERT_NE(setu_state, nullptr);
+        ASSERT_EQ(setu_state->topic_count, c.count);
+        EXPECT_EQ(setu_state->topic[0], 1);
+        EXPECT_EQ(setu_state->topic[c.count - 1], c.last);
+        EXPECT_EQ(setu_state->plate[0]->y, c.top);
+        EXPECT_EQ(setu_state->plate[1]->y, c.top + c.step);
+        EXPECT_EQ(setu_state->plate[1]->x, 480);
+        EXPECT_EQ(setu_state->plate[1]->v, 48 * setu_state->topic[1]);
+        EXPECT_EQ(setu_topic_evt(5), c.evt5);
+        EXPECT_EQ(setu_topic_evt(7), c.evt7);
+        EXPECT_EQ(setu_topic_evt(10), c.evt10);
+        EXPECT_EQ(setu_topic_evt(16), c.evt16);
+        EXPECT_EQ(setu_topic_evt(c.last), c.evt_last);
+        EXPECT_EQ(setu_topic_evt(20), 0);
+        leave_menus();
+    }
+}
+
+TEST_F(GuideTest, PagesHoldTwentyFiveLinesOrEndAtAPageMark)
+{
+    setu_info_open(815);  // 30 lines
+    std::vector<std::string> p = page();
+    ASSERT_EQ(p.size(), 25u);
+    EXPECT_EQ(setu_info_more(), 1);
+    p = page();
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p[4], "説明の30行目です。この頁は二十五行を超えて続きます。");
+    EXPECT_EQ(setu_info_more(), 0);
+
+    setu_info_open(816);  // "#PAGE" is its fourth line
+    p = page();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(setu_info_more(), 1);
+    p = page();
+    ASSERT_GE(p.size(), 1u);
+    EXPECT_EQ(p[0], "次の頁です。仲間の組み方はキャンプで変えられます。");
+
+    std::strcpy(sys_file.hero_name, "ユウキ");
+    setu_info_open(817);
+    p = page();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[1], "主人公は見本の主人公です。");
+    EXPECT_STREQ(sys_file.hero_name, "ユウキ");
+
+    // An event number outside the table shows an empty page.
+    for (int bad : {-1, 5000, 0}) {
+        setu_info_open(bad);
+        EXPECT_TRUE(page().empty());
+        EXPECT_EQ(setu_info_more(), 0);
+    }
+    setu_info_close();
+    setu_info_close();
+    EXPECT_EQ(setu_info, nullptr);
+}
+
+TEST_F(GuideTest, TheFaqShowsATopicsPagesAndLeavesForTheRootOnCancel)
+{
+    data(false, 1, 0);
+    enter(MENU_FAQ);
+    ASSERT_NE(setu_state, nullptr);
+    auto [x, y] = topic_at(0);
+    click(x, y);
+    run(1);
+    ASSERT_NE(setu_info, nullptr);
+    EXPECT_EQ(setu_info_evt, 815);
+    EXPECT_EQ(setu_state->plate[0]->visible, 0);
+    decide();  // the second page
+    EXPECT_NE(setu_info, nullptr);
+    decide();  // no more: back to the list
+    run(1);
+    EXPECT_EQ(setu_info, nullptr);
+    EXPECT_EQ(setu_state->plate[0]->visible, 1);
+    cancel();
+    EXPECT_EQ(scene_no, SCENE_FADE_WAIT);
+    EXPECT_EQ(last_sound(), 0);
+    run(2);
+    EXPECT_EQ(menu_mode, MENU_ROOT);
+    EXPECT_EQ(setu_state, nullptr);
+}
+
+TEST_F(GuideTest, CancelInTheGuideOnlySetsTheDoneFlag)
+{
+    enter(MENU_SETU);
+    cancel();
+    run(3);
+    EXPECT_EQ(setu_done, 1);
+    EXPECT_EQ(menu_mode, MENU_SETU);
+    EXPECT_NE(setu_state, nullptr);
+    EXPECT_EQ(scene_no, SCENE_MENU);
+}
+
+TEST_F(GuideTest, RefusingAnyUnlockQuestionWritesNothing)
+{
+    enter(MENU_SETU);
+    const struct {
+        int yes_before;   // questions answered yes first
+        uint32_t answer;  // then: BTN_CANCEL, or decide on no
+    } cases[] = {{0, BTN_CANCEL}, {0, BTN_DECIDE}, {1, BTN_DECIDE}, {2, BTN_CANCEL}, {2, BTN_DECIDE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.yes_before << " " << c.answer);
+        const std::vector<uint8_t> before = save_base();
+        setu_st = 300;
+        run(1);
+        ASSERT_NE(yesno_box, nullptr);
+        for (int k = 0; k < c.yes_before; ++k) {
+            click(690 + 90, yesno_box->y + 168 + 22);  // yes
+            ASSERT_NE(yesno_box, nullptr);
+        }
+        if (c.answer == BTN_DECIDE)
+            click(402 + 90, yesno_box->y + 168 + 22);  // no
+        else
+            cancel();
+        run(1);
+        EXPECT_EQ(setu_st, 0);
+        EXPECT_EQ(yesno_box, nullptr);
+        EXPECT_TRUE(save_changes(before).empty());
+        EXPECT_EQ(menu_mode, MENU_SETU);
+    }
+}
+
+TEST_F(GuideTest, ThreeYesesUnlockTheSpoilersAndHandOverToTheNews)
+{
+    enter(MENU_SETU);
+    setu_st = 300;
+    run(1);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(yesno_box, nullptr) << k;
+        click(690 + 90, yesno_box->y + 168 + 22);
+    }
+    run(1);
+    EXPECT_EQ(save_rec->prog_flag[716 - 688], 2);
+    EXPECT_EQ(save_rec->prog_flag[699 - 688], 10);
+    EXPECT_EQ(save_rec->prog_flag[724 - 688], 1);
+    EXPECT_EQ(menu_mode, MENU_INFO);
+    EXPECT_EQ(menu_last_mode, 0);
+    EXPECT_EQ(setu_state, nullptr);
+}
+
+TEST_F(GuideTest, TheDictionaryFillsAtMost266CellsOnItsGrid)
+{
+    int entries[SETU_DICT_CELLS + 8];
+    const int n = setu_dict_entries(entries, SETU_DICT_CELLS);
+    EXPECT_LE(n, SETU_DICT_CELLS);
+    enter(MENU_SETU);
+    setu_st = 100;
+    run(1);
+    EXPECT_EQ(setu_st, 101);
+    ASSERT_NE(setu_state->dict_group, nullptr);
+    EXPECT_EQ(setu_state->dict_group->count, n);
+    if (n > 8) {
+        EXPECT_EQ(setu_state->dict_group->items[8].x, 20 + 176);
+        EXPECT_EQ(setu_state->dict_group->items[8].y, 16 + 17);
+        EXPECT_STREQ(setu_state->dict_group->items[8].name, "WAC_1_1");
+    }
+    // An unseen skill's name is drawn dark.
+    save_rec->prog_flag[699 - 688] = 0;
+    for (int i = 0; i < n; ++i)
+        if (setu_state->dict[i] == 0)
+            EXPECT_EQ(setu_state->dict_name[i]->colour.r, 32);
+    hover(20 + 176 + 10, 16 + 17 + 8);
+    EXPECT_EQ(setu_state->dict_hover.id, n > 8 ? 8 : -1);
+    cancel();
+    run(1);
+    EXPECT_EQ(setu_st, 0);
+    EXPECT_EQ(setu_state->plate[0]->visible, 1);
+}
+
+TEST_F(GuideTest, ItemSetViewsOverTheEmptyTableCountNothing)
+{
+    enter(MENU_SETU);
+    setu_st = 200;
+    run(1);
+    EXPECT_EQ(setu_st, 210);
+    ASSERT_NE(setu_state->set_group, nullptr);
+    EXPECT_EQ(setu_state->set_group->count, 17);
+    for (int set = 0; set < SETU_SETS; ++set) {
+        EXPECT_EQ(setu_state->set_total[set], 0);
+        EXPECT_EQ(setu_state->set_seen[set], 0);
+    }
+    click(110, 20 + 32 * 3 + 16);  // set 4
+    EXPECT_EQ(setu_st, 220);
+    EXPECT_EQ(setu_state->open_set, 4);
+    EXPECT_EQ(setu_state->item_count, 0);
+    cancel();
+    EXPECT_EQ(setu_st, 210);
+    cancel();
+    run(1);
+    EXPECT_EQ(setu_st, 0);
+    EXPECT_EQ(setu_state->plate[0]->visible, 1);
+}
+
+TEST_F(GuideTest, EnterThirtyFramesAndLeaveGivesEveryElementBack)
+{
+    menu_shell_init();
+    for (int mode : {MENU_SETU, MENU_FAQ}) {
+        SCOPED_TRACE(mode);
+        const rig_counts before = counts();
+        enter(mode);
+        run(30);
+        if (const menu_mode_ent* e = menu_mode_get(mode))
+            e->exit();
+        for (int i = 0; i < 3; ++i)
+            rend_ctrl();
+        EXPECT_EQ(counts(), before);
+    }
+}
