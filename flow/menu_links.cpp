@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "app/fade.h"
-#include "flow/demo_match.h"
 #include "flow/match_set.h"
 #include "flow/menu_modes.h"
 #include "flow/save.h"
@@ -62,30 +61,6 @@ void plain_free()
 }  // namespace
 
 const char* menu_plain_text() { return plain_caption; }
-
-// The way into a match from the plain screen of the opponent selection
-// (mode 0): the demo match list.
-// A chosen two-seat row is the lead against opponent 3, a four-seat row the
-// lead with 3, 16 and 28, each set up as the selection screens do.
-TAV_WEAK void menu_root_plain_main()
-{
-    const int r = demo_match_menu_ctrl();
-    const demo_match_row* row = demo_match_row_get(r);
-    if (!row || !save_rec)
-        return;
-    const int lead = save_rec->lead > 0 ? save_rec->lead : 40;
-    if (row->layout == MJ_LAYOUT_FOUR) {
-        mj_set_p4(lead, 3, 16, 28);
-    } else {
-        save_rec->last_teki = 3;
-        mj_set_vs(lead, 3);
-    }
-    g_mj_setting.cpu_only = row->cpu_only;
-    menu_last_mode = MENU_VS;
-    scene_next = SCENE_MATCH_ENTER;
-    fade_out();
-    scene_no = SCENE_FADE_WAIT;
-}
 
 TAV_WEAK void rank_init() { plain_show(MENU_RANK); }
 TAV_WEAK void rank_main() {}

@@ -3,6 +3,7 @@
 // time and the downloadable-content test.
 #include "flow/scene.h"
 #include "menus/st_scene.h"
+#include "menus/vs_scene.h"
 #include "platform/test_options.h"
 
 #include "app/fade.h"
@@ -333,15 +334,20 @@ TEST_F(SceneTest, PlayTimeCountsFoldsAndSaturates)
     EXPECT_EQ(play_time_cnt, 32u);
 }
 
-TEST_F(SceneTest, TheOpponentSelectionLeadsToTheDemoMatchListAndAMatchSetUpForTheLead)
+TEST_F(SceneTest, TheOpponentSelectionSetsAMatchUpForTheLeadAfterTheTalk)
 {
     until(SCENE_TITLE);
     // A started game in slot 1, the menus entered on the opponent selection
-    // (as TAV_MENU=0 does), whose plain screen holds the list.
+    // (as TAV_MENU=0 does); opponent 3 has entered and the party is empty.
     const save_writer started = save_writer::started("テスト", 1);
     std::memcpy(gameflag, started.bytes().data(), GAMEFLAG_REC_SIZE);
     save_slot_no = 1;
     save_ptr_set();
+    save_rec->content_a = 1;
+    save_rec->teki_known[3] = 1;
+    save_v2->teki_known[3] = 1;
+    for (party_rec& p : save_rec->party)
+        p.member[0] = p.member[1] = p.member[2] = 0;
     g_TestOptions.menu = MENU_VS;
     scene_no = SCENE_MENU_ENTER;
     until(SCENE_MENU, 40);
@@ -349,26 +355,31 @@ TEST_F(SceneTest, TheOpponentSelectionLeadsToTheDemoMatchListAndAMatchSetUpForTh
         frame();
     g_TestOptions.menu = -1;
     ASSERT_EQ(menu_mode, MENU_VS);
-    EXPECT_TRUE(demo_match_menu_open());
-    while (demo_match_menu_cur() != 0) {  // to the two-seat match
-        g_BtnRepeat = 0x2;
+    until(SCENE_MENU, 200);  // the fade-in
+    for (int i = 0; i < 20 && vs_state != SEL_INPUT; ++i)
         frame();
-    }
-    g_BtnRepeat = 0;
+    ASSERT_EQ(vs_state, SEL_INPUT) << "no news waits in a started game";
+    // Opponent 3 hovered (the frame reads the pointer from the window, so
+    // the scene's hover is set here), then decide; the talk is read on.
+    vs_work->hovered = 3;
     g_BtnTrigger = BTN_DECIDE;
     frame();
+    g_BtnTrigger = 0;
+    EXPECT_EQ(save_rec->last_teki, 3) << "written on decide, before the talk";
+    for (int i = 0; i < 3000 && scene_next != SCENE_MATCH_ENTER; ++i) {
+        g_BtnTrigger = i % 4 == 3 ? BTN_DECIDE : 0;
+        frame();
+    }
     g_BtnTrigger = 0;
     EXPECT_EQ(scene_next, SCENE_MATCH_ENTER);
     until(SCENE_MATCH_ENTER, 40);
     EXPECT_EQ(scene_no, SCENE_MATCH_ENTER);
     EXPECT_EQ(g_mj_setting.layout, MJ_LAYOUT_TWO);
-    EXPECT_EQ(g_mj_setting.cpu_only, demo_match_row_get(0)->cpu_only);
     EXPECT_EQ(g_mj_team[0].name_chr_id, 40);  // set up by the match set-up
     EXPECT_EQ(g_mj_team[1].name_chr_id, 3);
-    EXPECT_EQ(save_rec->last_teki, 3);
     EXPECT_EQ(save_rec->match_kind, 1u);
+    EXPECT_EQ(menu_last_mode, MENU_VS);
     frame();  // scene 30 releases the menus
-    EXPECT_FALSE(demo_match_menu_open());
     EXPECT_EQ(menu_shell, nullptr);
     save_ptr_clear();
     save_slot_no = -1;
@@ -377,7 +388,7 @@ TEST_F(SceneTest, TheOpponentSelectionLeadsToTheDemoMatchListAndAMatchSetUpForTh
 TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
 {
     // A started game in slot 1: the menus open on the opponent selection,
-    // where the list is.
+    // and a watched demo match is set up from there as a match of the menus.
     const save_writer started = save_writer::started("テスト", 1);
     for (int row : {1, 3}) {
         SCOPED_TRACE(row);
@@ -394,12 +405,7 @@ TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
             frame();
         g_TestOptions.menu = -1;
         ASSERT_EQ(menu_mode, MENU_VS);
-        ASSERT_TRUE(demo_match_menu_open());
-        while (demo_match_menu_cur() != row) {
-            g_BtnRepeat = 0x2;
-            frame();
-        }
-        g_BtnRepeat = 0;
+        until(SCENE_MENU, 40);
         const int base = spr_use_count;
         // The line log takes the match trace; the watchdog fails a match whose
         // draw or act request stands still for a minute of frames.
@@ -408,9 +414,11 @@ TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
         LogTxtReset();
         sys_file.log_on = 1;
         match_watchdog dog(3600, "");
-        g_BtnTrigger = BTN_DECIDE;
-        frame();
-        g_BtnTrigger = 0;
+        ASSERT_TRUE(demo_match_setup(row));
+        menu_last_mode = MENU_VS;
+        scene_next = SCENE_MATCH_ENTER;
+        fade_out();
+        scene_no = SCENE_FADE_WAIT;
         int most = 0;
         for (int n = 0; n < 200000 && scene_no != SCENE_MENU_ENTER; ++n) {
             ++g_FramesRun;

@@ -41,9 +41,12 @@ std::vector<byte_range> allowed_bytes(int mode)
                 {offsetof(gameflag_rec, mode_new), offsetof(gameflag_rec, mode_new) + 448}};
     case MENU_HCG:
     case MENU_INFO:
-        // After the match: the ending and the news set the party rows and
-        // the rank through the result they apply.
+        // The ending screen and the news (its rewards, unlocks and the rank
+        // reset) may change the rank and the party rows.
         return {{48, 52}, {party, party_end}};
+    case MENU_ST:
+        // The start partner screen copies the installed content sets.
+        return {{offsetof(gameflag_rec, content_a), offsetof(gameflag_rec, content_b) + 4}};
     default:
         return {};
     }
@@ -85,6 +88,10 @@ TEST_F(ModesTest, EveryModeGivesBackWhatItTookAndWritesOnlyItsOwnBytes)
     save_rec->first_choice = 5;
     save_rec->content_a = 1;
     menu_shell_init();
+    // The shell's money and talk plates take their sprites once, when first
+    // shown, and keep them while the shell lives.
+    menu_money_on();
+    menu_rank_sel_on();
     for (int mode : screen_modes()) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         const rig_counts before = counts();
