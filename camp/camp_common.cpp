@@ -205,6 +205,27 @@ int camp_amount_draw(spr_entry** spr, int n, tex_slot* tex, int amount, int ones
     return used;
 }
 
+int camp_digits_v(spr_entry** spr, int n, tex_slot* tex, int value, int ones_x, int y, int u0, int v_step, int w,
+                  int h, int step, int priority)
+{
+    int64_t v = value < 0 ? 0 : value;
+    int used = 0;
+    do {
+        if (used >= n)
+            break;
+        if (spr_entry* s = spr[used]) {
+            spr_set(s, tex, ones_x - step * used, y, u0, v_step * int(v % 10), w, h, priority);
+            s->visible = 1;
+        }
+        ++used;
+        v /= 10;
+    } while (v > 0);
+    for (int i = used; i < n; ++i)
+        if (spr[i])
+            spr[i]->visible = 0;
+    return used;
+}
+
 int camp_stones(int b, int large_from, int x0, int y0, camp_stone* out)
 {
     int n = 0;

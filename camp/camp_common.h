@@ -64,6 +64,12 @@ void camp_scroll_sound_reset();
 int camp_amount_draw(spr_entry** spr, int n, tex_slot* tex, int amount, int ones_x, int y, int u0, int v0,
                      int cell_w, int cell_h, int priority);
 
+// A number right-aligned at ones_x from a sheet whose digit d sits at
+// (u0, v_step x d): digits `step` pixels apart leftwards. Unused sprites are
+// hidden; answers the sprites used.
+int camp_digits_v(spr_entry** spr, int n, tex_slot* tex, int value, int ones_x, int y, int u0, int v_step, int w,
+                  int h, int step, int priority);
+
 // The bond stones of level b: ten small ones below `large_from`, else one
 // large and five small (filled for i + 10 < b). Writes at most 15 stone
 // places and cells into out, answers the count.

@@ -25,6 +25,76 @@ namespace {
 
 int hover_entry = -1;
 
+struct okn_page_t {
+    tex_slot* para_tex;  // CID_ABI_HENSEI_PARA
+    tex_slot* bg_tex;    // CID_HENSEI_CHR_INFO_BG3
+    spr_entry* bg;
+    spr_entry* digit[13][7];
+    spr_entry* icon;
+    spr_entry* stone[6 + 10];
+};
+okn_page_t pg;
+
+void hide_panel()
+{
+    for (auto& line : pg.digit)
+        for (spr_entry* s : line)
+            if (s)
+                s->visible = 0;
+    for (spr_entry* s : pg.stone)
+        if (s)
+            s->visible = 0;
+    if (pg.icon)
+        pg.icon->visible = 0;
+    if (pg.bg)
+        pg.bg->visible = 0;
+}
+
+// The panel of the after copy: backdrop, thirteen value lines and the bond
+// stones (the large stone from level 11 on).
+void info_draw()
+{
+    hide_panel();
+    const chr_rec& a = camp_rec_after;
+    if (int(a.chr_id) < 1 || !camp_work)
+        return;
+    const bool w = camp_wide != 0;
+    if (!pg.bg)
+        pg.bg = spr_new();
+    if (pg.bg) {
+        spr_set(pg.bg, pg.bg_tex, w ? 410 : 364, 69, 0, 0, 256, 512, 3);
+        pg.bg->visible = 1;
+    }
+    const int32_t* base = reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(&a) + 21424);
+    const int32_t* disp = reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(&a) + 53900);
+    const int values[13] = {base[0], base[1], base[2], base[3], base[4], base[14], base[13],
+                            a.para[4] + 1, a.para[5], disp[0], disp[1], disp[2], disp[3]};
+    for (int i = 0; i < 13; ++i) {
+        for (spr_entry*& s : pg.digit[i])
+            if (!s)
+                s = spr_new();
+        camp_digits_v(pg.digit[i], 7, pg.para_tex, values[i], w ? 609 : 563, 390 + 18 * i, 0, 22, 16, 20, 15, 10);
+    }
+    if (!pg.icon)
+        pg.icon = spr_new();
+    if (pg.icon) {
+        spr_set(pg.icon, pg.para_tex, w ? 624 : 578, 390, 0, 220, 24, 24, 10);
+        pg.icon->visible = 1;
+    }
+    camp_stone st[16];
+    const int n = camp_stones(int(a.bond_lv), 11, w ? 424 : 378, 390 + 18 * 13 + 4, st);
+    for (int i = 0; i < n && i < 16; ++i) {
+        if (!pg.stone[i])
+            pg.stone[i] = spr_new();
+        if (spr_entry* s = pg.stone[i]) {
+            spr_set(s, camp_work->kizuna_tex, st[i].x, st[i].y, st[i].u, st[i].v, st[i].w, st[i].h, 10);
+            s->w = st[i].size;
+            s->h = st[i].size;
+            s->visible = 1;
+        }
+    }
+}
+
 }  // namespace
 
 int okn_bond_next(int level)
@@ -50,6 +120,7 @@ void okn_info_calc()
     waza_info_hide();
     if (camp_rec_after.chr_id > 0)
         waza_info_show(int(camp_rec_after.chr_id), 1, 1, nullptr);
+    info_draw();
 }
 
 void okn_chr_set(int c)
@@ -81,6 +152,9 @@ void camp_okn_init()
     w->chr_count = 0;
     for (int i = 0; i < n && w->chr_count < CAMP_LIST_MAX; ++i)
         w->chr_list[w->chr_count++] = list[i];
+    pg = okn_page_t{};
+    pg.para_tex = tex_load("CID_ABI_HENSEI_PARA");
+    pg.bg_tex = tex_load("CID_HENSEI_CHR_INFO_BG3");
     w->selected = save_rec->partner > 0 ? save_rec->partner : 40;
     w->chosen = w->selected;
     para_rows_clear();
@@ -122,6 +196,16 @@ void camp_okn_main()
 
 void camp_okn_exit()
 {
+    for (auto& line : pg.digit)
+        for (spr_entry* s : line)
+            spr_clear(s);
+    for (spr_entry* s : pg.stone)
+        spr_clear(s);
+    spr_clear(pg.icon);
+    spr_clear(pg.bg);
+    tex_free(pg.para_tex);
+    tex_free(pg.bg_tex);
+    pg = okn_page_t{};
     waza_info_hide();
     chr_view_close_all();
     camp_grid_hide();

@@ -36,6 +36,8 @@ struct part_page_t {
     hit_mas* slots;  // member slots "SMS" 0..3
     hit_mas* ex_btn; // the hero's EX-ability button
     spr_entry* hilite;
+    spr_entry* totals[5][7];
+    spr_entry* totals_icon;
     tex_slot* bg_tex;
     spr_entry* bg;
     int tab_hover;
@@ -300,6 +302,23 @@ void part_totals_draw()
         if (r)
             chr_rec_calc(r);
     hensei_row_calc(p, recs);
+    // Party totals 0..4, each right-aligned, the first with its icon.
+    camp_work_t* w = camp_work;
+    if (!w)
+        return;
+    const int ones = wide() ? 220 : 261;
+    for (int k = 0; k < 5; ++k) {
+        for (spr_entry*& s : pg.totals[k])
+            if (!s)
+                s = spr_new();
+        camp_digits_v(pg.totals[k], 7, w->pt_tex, int(p->sums[k]), ones, 623 + 18 * k, 32, 24, 16, 22, 12, 12);
+    }
+    if (!pg.totals_icon)
+        pg.totals_icon = spr_new();
+    if (pg.totals_icon) {
+        spr_set(pg.totals_icon, w->pt_tex, wide() ? 232 : 273, 623, 32, 240, 24, 22, 12);
+        pg.totals_icon->visible = 1;
+    }
 }
 
 void part_variant_cell(int cell)
@@ -537,6 +556,10 @@ void camp_part_exit()
     free_group(pg.ex_btn);
     spr_clear(pg.bg);
     spr_clear(pg.hilite);
+    for (auto& row : pg.totals)
+        for (spr_entry* t : row)
+            spr_clear(t);
+    spr_clear(pg.totals_icon);
     tex_free(pg.bg_tex);
     camp_grid_hide();
     pg = part_page_t{};

@@ -312,8 +312,9 @@ TEST_F(CampTest, RaisingAParameterWithEmbers)
         }
         EXPECT_EQ(int(save_rec->ember), c.embers_after);
         EXPECT_EQ(chr_para_get(1, 1), c.value_after);
-        if (!c.yes)  // a companion's pending values survive "no"
+        if (!c.yes) {  // a companion's pending values survive "no"
             EXPECT_EQ(camp_work->rows.pend[0], 2);
+        }
     }
 }
 

@@ -184,3 +184,33 @@ TEST_F(CampTest, CountersClampWhatTheyShow)
     EXPECT_EQ(camp_work->money_digit[0][0]->x, 1212);
     EXPECT_EQ(camp_work->money_digit[0][3]->x, 1212 - 42);
 }
+
+// What the menu shell relies on: mode 2 runs waz_main and waz_exit, the
+// change into it restarts the build, the built flag follows the camp, and
+// the party rows are where the shell and the selection scenes read them.
+TEST_F(CampTest, ServicesTheShellUses)
+{
+    const menu_mode_ent* e = menu_mode_get(MENU_WAZ);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->main, &waz_main);
+    EXPECT_EQ(e->exit, &waz_exit);
+    menu_shell_init();
+    menu_shell->cur_mode = MENU_ROOT;
+    menu_mode_change(MENU_WAZ);
+    menu_mode = MENU_WAZ;
+    EXPECT_EQ(camp_state, CAMP_ST_BUILD);
+    EXPECT_EQ(waz_built, 0);
+    menu_mode_main();
+    EXPECT_EQ(waz_built, 1);
+    EXPECT_NE(camp_work, nullptr);
+    // The row the camp shows is the save's current row.
+    EXPECT_EQ(camp_party_cur(), party_cur_get());
+    menu_shell->cur_mode = MENU_WAZ;
+    menu_mode_change(MENU_ROOT);
+    EXPECT_EQ(waz_built, 0);
+    EXPECT_EQ(camp_work, nullptr);
+    EXPECT_EQ(camp_state, CAMP_ST_BUILD);
+    menu_mode = MENU_ROOT;
+    if (const menu_mode_ent* r = menu_mode_get(MENU_ROOT); r && r->exit)
+        r->exit();
+}
