@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/fade.h"
 #include "app/rend.h"
 #include "app/se.h"
 #include "app/spr.h"
@@ -13,10 +14,14 @@
 #include "flow/chr_make.h"
 #include "flow/chr_rec.h"
 #include "flow/content.h"
+#include "flow/menu_modes.h"
+#include "flow/menu_shell.h"
 #include "flow/roster.h"
+#include "flow/scene.h"
 #include "flow/team_make.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
+#include "platform/test_options.h"
 #include "skills/member_rec.h"
 #include "skills/waza_conv.h"
 
@@ -167,6 +172,23 @@ bool demo_match_setup(int i)
     if (!r)
         return false;
     demo_match_build(g_mj_setting, g_mj_team, r->layout, r->cpu_only);
+    return true;
+}
+
+bool demo_match_test_start()
+{
+    const int row = g_TestOptions.match;
+    if (row < 0)
+        return false;
+    g_TestOptions.match = -1;  // once: the menus come back after the match
+    if (!demo_match_setup(row)) {
+        LogTxtPrintf("TAV_MATCH: no demo match row %d\n", row);
+        return false;
+    }
+    menu_last_mode = MENU_VS;
+    scene_next = SCENE_MATCH_ENTER;
+    fade_out();
+    scene_no = SCENE_FADE_WAIT;
     return true;
 }
 

@@ -50,6 +50,10 @@ void demo_match_build(mj_setting& set, mjbtlteam team[TEAM_MAX], int layout, int
 // demo_match_build of list row i into g_mj_setting and g_mj_team; false
 // (and nothing changed) for a row outside the list.
 bool demo_match_setup(int i);
+// TAV_MATCH: once, at the menus, sets up the chosen demo row and leaves for
+// the match (back to the opponent selection after it). False when no row is
+// asked for or the row does not exist (logged); the menus then run as usual.
+bool demo_match_test_start();
 
 // The list on the menus' plain screen. init shows it (cursor on the last
 // chosen row), ctrl runs one frame: up and down move the cursor (wrapping),

@@ -276,6 +276,8 @@ void scene_main()
         menu_scene_start();
         break;
     case SCENE_MENU:
+        if (demo_match_test_start())  // TAV_MATCH
+            break;
         menu_mode_main();
         break;
     case SCENE_MATCH_ENTER:

@@ -35,6 +35,16 @@ bool test_options_from_env(std::string* error)
         }
         g_TestOptions.menu = int32_t(n);
     }
+    if (const char* match = std::getenv("TAV_MATCH"); match && *match) {
+        char* end = nullptr;
+        const long n = std::strtol(match, &end, 10);
+        if (!end || *end || n < 0 || n > 255) {
+            if (error)
+                *error = std::string("TAV_MATCH: not a demo match row: ") + match;
+            return false;
+        }
+        g_TestOptions.match = int32_t(n);
+    }
     shim_input_script_clear();
     if (const char* input = std::getenv("TAV_INPUT"); input && *input) {
         std::string why;

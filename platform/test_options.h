@@ -1,7 +1,8 @@
 // Options of automated runs, read from the environment at start-up (never
 // from the command line, which chooses how the game folder is found):
 // TAV_FRAMES=n stops after n frames; TAV_INPUT=file plays an input script;
-// TAV_MENU=mode enters that menu mode in place of the one the menus choose.
+// TAV_MENU=mode enters that menu mode in place of the one the menus choose;
+// TAV_MATCH=row starts that row of the demo match list as soon as the menus open.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,11 @@ struct TestOptions {
     uint32_t frames = 0;      // 0: run until the player ends the game
     std::string input_path;   // empty: no script
     int32_t menu = -1;        // TAV_MENU: the menu mode entered instead of the chosen one; -1 none
+    int32_t match = -1;       // TAV_MATCH: the demo match started at the menus (once); -1 none
 };
 extern TestOptions g_TestOptions;
 
-// Reads TAV_FRAMES, TAV_INPUT and TAV_MENU (and the seed, TAV_SEED). False with a
+// Reads TAV_FRAMES, TAV_INPUT, TAV_MENU, TAV_MATCH (and the seed, TAV_SEED). False with a
 // message when a value is not valid.
 bool test_options_from_env(std::string* error);
 // Plays the script's input for this frame (frames count from 1).

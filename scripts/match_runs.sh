@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole watched demo matches in the real program, headless on the in-memory
-# device: a started slot is loaded, the root's list picks the two-seat or the
+# device: a started slot is loaded, TAV_MATCH starts the two-seat or the
 # four-seat watched match, and the match plays to its end and back to the
 # menus. Each run must exit 0, its line-log trace must end on the final
 # ranking (draw state 421 or 422), the menus must save the slot after it,
@@ -25,18 +25,17 @@ cp "$BUILD/tav" "$WORK/game/tav"
 mkdir -p "$WORK/config" "$WORK/runtime"
 
 fail=0
-for run in "two Down" "four Up"; do
+for run in "two 1" "four 3"; do
   set -- $run
-  name=$1 key=$2
+  name=$1 row=$2
   rm -f "$WORK/game/LOG.TXT" "$WORK/game/TAV_002.SAV"
   "$BUILD/mksave" started "$WORK/game/TAV_002.SAV" > /dev/null
-  printf '150 move 300 430\n152 click left\n190 move 640 270\n194 click left\n300 down %s\n302 up %s\n320 press Return\n' \
-    "$key" "$key" > "$WORK/input.txt"
+  printf '150 move 300 430\n152 click left\n190 move 640 270\n194 click left\n' > "$WORK/input.txt"
   start=$(date +%s.%N)
   set +e
   (cd "$WORK/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null \
      ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/runtime" \
-     TAV_SEED=1 TAV_FRAMES="$FRAMES" TAV_INPUT="$WORK/input.txt" ./tav > "$WORK/out.txt" 2>&1)
+     TAV_SEED=1 TAV_MATCH="$row" TAV_FRAMES="$FRAMES" TAV_INPUT="$WORK/input.txt" ./tav > "$WORK/out.txt" 2>&1)
   code=$?
   set -e
   end=$(date +%s.%N)

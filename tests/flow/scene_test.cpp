@@ -424,8 +424,9 @@ TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
             ++g_FramesRun;
             frame();
             most = std::max(most, spr_use_count);
-            if (g_mj.active)
+            if (g_mj.active) {
                 ASSERT_TRUE(dog.step()) << dog.report();
+            }
         }
         sys_file.log_on = 0;
         g_GameFolder[0] = 0;

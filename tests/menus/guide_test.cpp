@@ -212,8 +212,9 @@ TEST_F(GuideTest, TheDictionaryFillsAtMost266CellsOnItsGrid)
     // An unseen skill's name is drawn dark.
     save_rec->prog_flag[699 - 688] = 0;
     for (int i = 0; i < n; ++i)
-        if (setu_state->dict[i] == 0)
+        if (setu_state->dict[i] == 0) {
             EXPECT_EQ(setu_state->dict_name[i]->colour.r, 32);
+        }
     hover(20 + 176 + 10, 16 + 17 + 8);
     EXPECT_EQ(setu_state->dict_hover.id, n > 8 ? 8 : -1);
     cancel();

@@ -91,12 +91,14 @@ TEST_F(WazaInfoTest, UnitsOfThreeOrMoreAreDrawnSmallAndStayAbove596)
                 continue;
             EXPECT_EQ(p.small, small ? 1 : 0);
             const int h = p.small ? p.height * 75 / 100 : p.height;
-            if (small)
+            if (small) {
                 EXPECT_LT(p.y + h, 596 + 248) << "panel " << i;
+            }
         }
         // Sprites of shown panels are scaled to 75 % in the small layout.
         for (int s = 0; s < WAZA_PANELS; ++s)
-            if (spr_entry* t = waza_info_win->text_spr[s]; t && t->visible)
+            if (spr_entry* t = waza_info_win->text_spr[s]; t && t->visible) {
                 EXPECT_EQ(t->scale_x, small ? 75 : 100);
+            }
     }
 }

@@ -63,10 +63,12 @@ TEST_F(Widgets, FramesAreCutFromTheNinePartsOfTheWindowPicture)
         // Just inside the corner border.
         EXPECT_EQ(pixel(s, c.ox + 20, c.oy + 20), frame_pixel(20, 20));
         // Outside the window the image stays transparent.
-        if (c.img_w > c.ox + c.w)
+        if (c.img_w > c.ox + c.w) {
             EXPECT_EQ(pixel(s, c.ox + c.w, c.oy) >> 24, 0u);
-        if (c.ox > 0)
+        }
+        if (c.ox > 0) {
             EXPECT_EQ(pixel(s, c.ox - 1, c.oy) >> 24, 0u);
+        }
         (void)R, (void)B, (void)T;
         tex_free(s);
     }

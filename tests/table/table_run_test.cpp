@@ -1,5 +1,5 @@
 // The real program, headless, in the demo data set: a started slot is
-// loaded, the root's demo list picks a watched match, and the table is shot
+// loaded, TAV_MATCH starts a watched demo match, and the table is shot
 // right after the deal. The frame must match the reviewed picture of its
 // layout in tests/table/golden within 2 per channel, and the line log's
 // match trace must open with the deal's three presentations.
@@ -33,13 +33,10 @@ namespace {
 // first speech line comes later.
 constexpr int SHOT_FRAME = 490;
 
-// Load (title row 2), slot 2, then the root's list: the key held for two
-// frames moves the bar one row (Down: two-seat watched, Up: four-seat
-// watched, wrapping), and Return decides.
-std::string road_script(const char* key)
+// Load (title row 2), slot 2; the menus then start the match.
+std::string road_script()
 {
-    return std::string("150 move 300 430\n152 click left\n190 move 640 270\n194 click left\n") + "300 down " + key +
-           "\n302 up " + key + "\n320 press Return\n";
+    return "150 move 300 430\n152 click left\n190 move 640 270\n194 click left\n";
 }
 
 class TableRun : public ::testing::Test {
@@ -58,11 +55,11 @@ protected:
         ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys));
         ASSERT_TRUE(tool_write_file(game + "/TAV_002.SAV", save_writer::started("テスト", 1).bytes()));
     }
-    int run(const char* key, const std::string& shot)
+    int run(int row, const std::string& shot)
     {
-        dir.write("input.txt", road_script(key));
+        dir.write("input.txt", road_script());
         const std::string command =
-            game_gl_command(dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(SHOT_FRAME) + " TAV_INPUT=" +
+            game_gl_command(dir, "TAV_SEED=1 TAV_MATCH=" + std::to_string(row) + " TAV_FRAMES=" + std::to_string(SHOT_FRAME) + " TAV_INPUT=" +
                                      (dir / "input.txt") + " TAV_SHOT=" + std::to_string(SHOT_FRAME) + ":" +
                                      (dir / shot));
         const int status = std::system(command.c_str());
@@ -121,13 +118,13 @@ protected:
 TEST_F(TableRun, BothTablesAfterTheDealMatchTheirPicturesAndTraceTheDeal)
 {
     const struct {
-        const char* key;
+        int row;  // of the demo match list: the watched matches
         const char* name;
-    } cases[] = {{"Down", "table_two_after_deal"}, {"Up", "table_four_after_deal"}};
+    } cases[] = {{1, "table_two_after_deal"}, {3, "table_four_after_deal"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((game + "/LOG.TXT").c_str());
-        const int code = run(c.key, std::string(c.name) + ".png");
+        const int code = run(c.row, std::string(c.name) + ".png");
         ASSERT_EQ(code, 0) << text_of(dir / "out.txt");
         const std::vector<std::string> t = trace();
         ASSERT_GE(t.size(), 3u);

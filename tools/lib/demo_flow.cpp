@@ -64,7 +64,7 @@ const std::vector<demo_picture>& demo_flow_pictures()
             labels.push_back(std::string("CID_CHR_SAVE_") + code);
     }
     for (size_t i = 0; i < labels.size(); ++i)
-        all.push_back({labels[i].c_str(), i < faces ? 48 : 174, i < faces ? 48 : 174});
+        all.push_back({labels[i].c_str(), i < faces ? 48u : 174u, i < faces ? 48u : 174u});
     for (const demo_picture& p : demo_after_match_pictures())
         all.push_back(p);
     return all;
