@@ -515,16 +515,10 @@ TEST_F(SceneTest, PlayedDemoMatchesAskThePlayerAtTheTableAndGoBackToTheMenus)
         until(SCENE_MENU, 40);
         for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
             frame();
-        ASSERT_TRUE(demo_match_menu_open());
-        while (demo_match_menu_cur() != row) {
-            g_BtnRepeat = 0x2;
-            frame();
-        }
-        g_BtnRepeat = 0;
         const int base = spr_use_count;
-        g_BtnTrigger = BTN_DECIDE;
+        g_TestOptions.match = row;  // TAV_MATCH: the menus start the demo row
         frame();
-        g_BtnTrigger = 0;
+        ASSERT_EQ(g_TestOptions.match, -1);
         scripted_player player;
         for (int n = 0; n < 200000 && scene_no != SCENE_MENU_ENTER; ++n) {
             frame();

@@ -29,9 +29,6 @@
 
 namespace {
 
-// The deal's presentations are acknowledged by frame 487 with seed 1; the
-// first speech line comes later.
-constexpr int SHOT_FRAME = 490;
 
 // Load (title row 2), slot 2; the menus then start the match.
 std::string road_script()
@@ -55,12 +52,12 @@ protected:
         ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys));
         ASSERT_TRUE(tool_write_file(game + "/TAV_002.SAV", save_writer::started("テスト", 1).bytes()));
     }
-    int run(int row, const std::string& shot)
+    int run(int row, int frame, const std::string& shot)
     {
         dir.write("input.txt", road_script());
         const std::string command =
-            game_gl_command(dir, "TAV_SEED=1 TAV_MATCH=" + std::to_string(row) + " TAV_FRAMES=" + std::to_string(SHOT_FRAME) + " TAV_INPUT=" +
-                                     (dir / "input.txt") + " TAV_SHOT=" + std::to_string(SHOT_FRAME) + ":" +
+            game_gl_command(dir, "TAV_SEED=1 TAV_MATCH=" + std::to_string(row) + " TAV_FRAMES=" + std::to_string(frame) +
+                                     " TAV_INPUT=" + (dir / "input.txt") + " TAV_SHOT=" + std::to_string(frame) + ":" +
                                      (dir / shot));
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -118,19 +115,20 @@ protected:
 TEST_F(TableRun, BothTablesAfterTheDealMatchTheirPicturesAndTraceTheDeal)
 {
     const struct {
-        int row;  // of the demo match list: the watched matches
+        int row;    // of the demo match list: the watched matches
+        int frame;  // with seed 1, three frames after the deal's last presentation
         const char* name;
-    } cases[] = {{1, "table_two_after_deal"}, {3, "table_four_after_deal"}};
+    } cases[] = {{1, 682, "table_two_after_deal"}, {3, 428, "table_four_after_deal"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((game + "/LOG.TXT").c_str());
-        const int code = run(c.row, std::string(c.name) + ".png");
+        const int code = run(c.row, c.frame, std::string(c.name) + ".png");
         ASSERT_EQ(code, 0) << text_of(dir / "out.txt");
         const std::vector<std::string> t = trace();
         ASSERT_GE(t.size(), 3u);
         EXPECT_EQ(t[0], "draw state 26");
         EXPECT_EQ(t[1], "draw state 44");
-        EXPECT_EQ(t[2], "draw state 67");
+        EXPECT_EQ(t.back(), "draw state 67");  // the deal's last presentation
         golden_check(std::string(c.name) + ".png", c.name);
     }
 }
