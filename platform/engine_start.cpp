@@ -10,6 +10,7 @@
 #include "engine/cline3d.h"
 #include "engine/cprimitive2d.h"
 #include "engine/cprimitive3d.h"
+#include "engine/csprite2d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
 #include "platform/core_shader_fx.h"
@@ -31,6 +32,7 @@ CPoint3DMgr* g_pPoint3DMgr = nullptr;
 CLine2DMgr* g_pLine2DMgr = nullptr;
 CLine3DMgr* g_pLine3DMgr = nullptr;
 CPrimitive3DMgr* g_pPrimitive3DMgr = nullptr;
+CSprite2DMgr* g_pSprite2DMgr = nullptr;
 
 __attribute__((init_priority(102))) CCriticalSection g_TextureMgrLock;
 __attribute__((init_priority(102))) CCriticalSection g_SurfaceMgrLock;
@@ -83,6 +85,7 @@ bool CreatePoint3DMgr() { return create_manager(g_pPoint3DMgr); }
 bool CreateLine2DMgr() { return create_manager(g_pLine2DMgr); }
 bool CreateLine3DMgr() { return create_manager(g_pLine3DMgr); }
 bool CreatePrimitive3DMgr() { return create_manager(g_pPrimitive3DMgr); }
+bool CreateSprite2DMgr() { return create_manager(g_pSprite2DMgr); }
 
 void ReleaseEngineManagers()
 {
@@ -93,6 +96,7 @@ void ReleaseEngineManagers()
     destroy_manager(g_pPrimitive3DMgr);
     CoreShaderFx::DeleteAll();
     destroy_manager(g_pFontMgr);
+    destroy_manager(g_pSprite2DMgr);
     destroy_manager(g_pPrimitive2DMgr);
     destroy_manager(g_pTextureMgr);
     destroy_manager(g_pSurfaceMgr);
@@ -151,8 +155,10 @@ static bool StartEngineSteps()
     if (!CreatePrimitive2DMgr()) return false;
     LogTxtPrintf("START 12\n");
     if (!CreatePrimitive3DMgr()) return false;
-    // Steps 13 to 17 (sprites, font sprites, models) join with their modules.
-    for (int step = 13; step <= 17; ++step) LogTxtPrintf("START %d\n", step);
+    LogTxtPrintf("START 13\n");
+    if (!CreateSprite2DMgr()) return false;
+    // Steps 14 to 17 (3D sprites, font sprites, models) join with their modules.
+    for (int step = 14; step <= 17; ++step) LogTxtPrintf("START %d\n", step);
     // Step 18: the media service has no module in this program.
     LogTxtPrintf("START 18\n");
     LogTxtPrintf("START 19\n");
@@ -162,7 +168,7 @@ static bool StartEngineSteps()
     LogTxtPrintf("START 21\n");
     if ((g_SubsystemFlags & SUBSYS_INPUT) && !GameInput::Init()) return false;
     LogTxtPrintf("START 22\n");
-    CPrimitive2DBaseMgr* const flat[] = {g_pPrimitive2DMgr, g_pLine2DMgr, g_pPoint2DMgr};
+    CPrimitive2DBaseMgr* const flat[] = {g_pPrimitive2DMgr, g_pSprite2DMgr, g_pLine2DMgr, g_pPoint2DMgr};
     const float cx = static_cast<float>(g_ScreenWidth) * 0.5f, cy = static_cast<float>(g_ScreenHeight) * 0.5f;
     for (CPrimitive2DBaseMgr* m : flat) m->SetScaling(false, cx, cy, 1.0f);
     for (CPrimitive2DBaseMgr* m : flat) m->SetPerspective(false, cx, cy, 100.0f);

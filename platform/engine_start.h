@@ -17,6 +17,7 @@ class CPoint3DMgr;
 class CLine2DMgr;
 class CLine3DMgr;
 class CPrimitive3DMgr;
+class CSprite2DMgr;
 
 extern CSurfaceMgr* g_pSurfaceMgr;
 extern CTextureMgr* g_pTextureMgr;
@@ -26,6 +27,7 @@ extern CPoint3DMgr* g_pPoint3DMgr;
 extern CLine2DMgr* g_pLine2DMgr;
 extern CLine3DMgr* g_pLine3DMgr;
 extern CPrimitive3DMgr* g_pPrimitive3DMgr;
+extern CSprite2DMgr* g_pSprite2DMgr;
 
 // The locks of the program (g_EngineLock lives in platform/engine_lock.h).
 extern CCriticalSection g_TextureMgrLock;
@@ -64,6 +66,7 @@ bool CreatePoint3DMgr();
 bool CreateLine2DMgr();
 bool CreateLine3DMgr();
 bool CreatePrimitive3DMgr();
+bool CreateSprite2DMgr();
 void SeedStartupRandom(uint32_t seed);
 // Destroys the managers this sequence created (and any shader still listed),
 // in the order of the shutdown.

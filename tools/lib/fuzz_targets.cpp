@@ -6,9 +6,11 @@
 #include "app/mem_tag.h"
 #include "app/texfile.h"
 #include "engine/lag_loader.h"
+#include "engine/lfd_format.h"
 #include "platform/file_layer.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/lag_writer.h"
+#include "tools/lib/lfd_writer.h"
 #include "tools/lib/pack_writer.h"
 #include "tools/lib/texfile_writer.h"
 
@@ -251,6 +253,51 @@ std::vector<bytes_t> seeds_lag()
     return out;
 }
 
+// ------------------------------------------------------------------ LFD
+
+int run_lfd(const uint8_t* data, size_t size)
+{
+    LfdImage image;
+    std::string error;
+    if (lfd_parse(data, size, image, error)) {
+        // What a loaded sheet relies on: every index entry names a record
+        // and every record one of the sheets.
+        for (uint16_t r : image.glyphIndex)
+            if (r != LFD_NO_GLYPH && image.records.at(r).sheet >= image.sheetNames.size())
+                std::abort();
+    }
+    return 0;
+}
+
+std::vector<bytes_t> seeds_lfd()
+{
+    std::vector<bytes_t> out;
+    LfdImage image;
+    image.fontSize = 20;
+    image.sheetWidth = 64;
+    image.sheetHeight = 64;
+    image.sheetNames = {"sheet_0", "sheet_1"};
+    for (uint16_t i = 0; i < 6; ++i) {
+        GlyphRecord r{};
+        r.sheet = static_cast<uint8_t>(i / 3);
+        r.cellWidth = 12;
+        r.left = static_cast<uint16_t>((i % 3) * 12);
+        r.right = static_cast<uint16_t>(r.left + 12);
+        r.bottom = 22;
+        image.records.push_back(r);
+        image.glyphIndex[lfd_code_to_index(static_cast<uint16_t>('A' + i))] = i;
+    }
+    bytes_t file;
+    std::string error;
+    if (lfd_write(image, file, error))
+        out.push_back(file);
+    LfdImage empty;
+    empty.fontSize = 1;
+    if (lfd_write(empty, file, error))
+        out.push_back(file);
+    return out;
+}
+
 }  // namespace
 
 // The save record's target lives with the game's save code
@@ -267,6 +314,7 @@ const std::vector<fuzz_target>& fuzz_targets()
             {"lzss", run_lzss, seeds_lzss},          {"pack", run_pack, seeds_pack},
             {"filectrl", run_filectrl, seeds_filectrl}, {"token", run_token, seeds_token},
             {"texfile", run_texfile, seeds_texfile}, {"lag", run_lag, seeds_lag},
+            {"lfd", run_lfd, seeds_lfd},
         };
         if (const fuzz_target* save = fuzz_target_save())
             t.push_back(*save);

@@ -19,6 +19,7 @@ struct fuzz_target {
 
 // LZSS files (DecodeIfLzss), PACK archives (OpenPackFile and lookups), data
 // archives (list open, labels, loads, links), picture containers
-// (texfile_to_tga), LAG archives (lag_decode), list file tokens.
+// (texfile_to_tga), LAG archives (lag_decode), list file tokens, LFD font
+// sheet files (lfd_parse).
 const std::vector<fuzz_target>& fuzz_targets();
 const fuzz_target* fuzz_target_named(const std::string& name);
