@@ -27,9 +27,5 @@ TAV_WEAK void camp_skl_exit() {}
 TAV_WEAK void camp_job_init() {}
 TAV_WEAK void camp_job_main() {}
 TAV_WEAK void camp_job_exit() {}
-TAV_WEAK void camp_fune_init() {}
-TAV_WEAK void camp_fune_main() {}
-TAV_WEAK void camp_fune_exit() {}
 
-TAV_WEAK const char* camp_ship_name_get(int) { return ""; }
 TAV_WEAK const char* camp_job_name_get(int) { return ""; }
