@@ -39,6 +39,9 @@ TEST_F(CampTest, ShipPurchase)
             frame();  // the dialog opens
             ASSERT_NE(yesno_box, nullptr);
             EXPECT_EQ(camp_work->cost[1], 1000);
+            // The question names the ship under purchase; the current ship
+            // is back once answered.
+            EXPECT_STREQ(yesno_box->title, camp_ship_name_get(2));
             EXPECT_EQ(camp_work->cost[2], int(c.ember) - 1000);
             yesno_box->hovered = c.yes;
             frame(BTN_DECIDE);
