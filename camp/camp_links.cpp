@@ -9,18 +9,12 @@
 TAV_WEAK void camp_hist_init() {}
 TAV_WEAK void camp_hist_main() {}
 TAV_WEAK void camp_hist_exit() {}
-TAV_WEAK void camp_hero_init() {}
-TAV_WEAK void camp_hero_main() {}
-TAV_WEAK void camp_hero_exit() {}
 TAV_WEAK void camp_sirei_init() {}
 TAV_WEAK void camp_sirei_main() {}
 TAV_WEAK void camp_sirei_exit() {}
 TAV_WEAK void camp_mj_init() {}
 TAV_WEAK void camp_mj_main() {}
 TAV_WEAK void camp_mj_exit() {}
-TAV_WEAK void camp_item_init() {}
-TAV_WEAK void camp_item_main() {}
-TAV_WEAK void camp_item_exit() {}
 TAV_WEAK void camp_jin_init() {}
 TAV_WEAK void camp_jin_main() {}
 TAV_WEAK void camp_jin_exit() {}
@@ -33,9 +27,5 @@ TAV_WEAK void camp_skl_exit() {}
 TAV_WEAK void camp_job_init() {}
 TAV_WEAK void camp_job_main() {}
 TAV_WEAK void camp_job_exit() {}
-TAV_WEAK void camp_fune_init() {}
-TAV_WEAK void camp_fune_main() {}
-TAV_WEAK void camp_fune_exit() {}
 
-TAV_WEAK const char* camp_ship_name_get(int) { return ""; }
 TAV_WEAK const char* camp_job_name_get(int) { return ""; }

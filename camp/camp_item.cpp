@@ -1,0 +1,237 @@
+// The items page.
+#include "camp/camp_item.h"
+
+#include <cstdio>
+
+#include "app/hit.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "camp/camp_common.h"
+#include "camp/camp_links.h"
+#include "camp/camp_pages.h"
+#include "camp/camp_rows.h"
+#include "camp/camp_shell.h"
+#include "flow/chr_prog.h"
+#include "flow/gameflag_rec.h"
+#include "flow/roster.h"
+#include "flow/save.h"
+#include "menus/detail_win.h"
+#include "platform/input_words.h"
+
+namespace {
+
+constexpr int CELL_W = 136, CELL_H = 25, CELL_COLS = 5, CELL_X = 130, CELL_Y = 134;
+
+struct item_page_t {
+    int count;
+    int row[CAMP_ITEM_ROWS];
+    int state[CAMP_ITEM_ROWS];
+    hit_mas* cells;  // "SCI"
+    tex_slot* com_tex;  // CID_CHRSEL_STAT_COM
+    spr_entry* plate[CAMP_ITEM_ROWS];
+    spr_entry* cursor;
+    int hover_chr;
+    int hover_cell;
+};
+item_page_t pg;
+
+item_tbl_row* item_row(int n)
+{
+    if (!save_rec || n < 0 || n >= CAMP_ITEM_ROWS)
+        return nullptr;
+    return &save_rec->item_tbl[n];
+}
+
+void cells_free()
+{
+    camp_group_free(pg.cells);
+}
+
+// The cell list: every owned row of the item table, in table order.
+void cells_build()
+{
+    cells_free();
+    pg.count = 0;
+    for (int n = 0; n < CAMP_ITEM_ROWS; ++n)
+        if (const item_tbl_row* r = item_row(n); r && r->owned != 0)
+            pg.row[pg.count++] = n;
+    pg.cells = hit_new(pg.count > 0 ? pg.count : 1, nullptr);
+    if (!pg.cells)
+        return;
+    const int rows = (pg.count + CELL_COLS - 1) / CELL_COLS;
+    hit_grid_set(pg.cells, pg.count, CELL_COLS, rows, 0, 0, "SCI");
+    for (int i = 0; i < pg.count; ++i) {
+        char name[HIT_NAME];
+        std::snprintf(name, sizeof name, "SCI_%d", pg.row[i]);
+        const int x = CELL_X + CELL_W * (i % CELL_COLS), y = CELL_Y + CELL_H * (i / CELL_COLS);
+        if (hit_data* item = hit_add(pg.cells, nullptr, uint32_t(pg.row[i]), x, y, CELL_W, CELL_H, name, 0, 0, 0,
+                                     0, uint32_t(pg.row[i]), 0, 0, 0)) {
+            item->column = i % CELL_COLS;
+            item->row = i / CELL_COLS;
+        }
+        ++pg.cells->grid_items;
+    }
+    hit_grid_link(pg.cells);
+    pg.cells->active = 1;
+}
+
+void view_twice()
+{
+    camp_chr_view();
+    camp_chr_view();
+}
+
+void recalc(int chr_id)
+{
+    chr_cap_calc_id(chr_id);
+    if (save_rec)
+        hensei_calc(save_rec->lead);
+}
+
+}  // namespace
+
+int camp_item_held_count(int c)
+{
+    int n = 0;
+    for (int i = 0; i < CAMP_ITEM_ROWS; ++i)
+        if (const item_tbl_row* r = item_row(i); r && r->owned != 0 && r->chr_id == c)
+            ++n;
+    return n;
+}
+
+int camp_item_toggle(int n)
+{
+    item_tbl_row* r = item_row(n);
+    if (!r || r->owned == 0 || !camp_work)
+        return 0;
+    const int c = camp_work->chosen;
+    if (c < 1)
+        return 0;
+    if (r->chr_id == c) {
+        r->chr_id = 0;
+        return 1;
+    }
+    if (camp_item_held_count(c) >= CAMP_ITEM_PER_CHR)
+        return 0;
+    r->chr_id = c;
+    return 1;
+}
+
+int camp_item_cell_count() { return pg.count; }
+hit_mas* camp_item_cells() { return pg.cells; }
+int camp_item_cell_row(int i) { return i >= 0 && i < pg.count ? pg.row[i] : -1; }
+int camp_item_cell_state(int i) { return i >= 0 && i < pg.count ? pg.state[i] : -1; }
+
+void camp_item_row_set()
+{
+    const int c = camp_work ? camp_work->chosen : 0;
+    for (int i = 0; i < pg.count; ++i) {
+        const item_tbl_row* r = item_row(pg.row[i]);
+        pg.state[i] = !r || r->owned == 0 ? 0 : (c > 0 && r->chr_id == c ? 2 : 1);
+        if (!pg.plate[i])
+            pg.plate[i] = spr_new();
+        if (spr_entry* s = pg.plate[i]) {
+            spr_set(s, pg.com_tex, CELL_X + CELL_W * (i % CELL_COLS), CELL_Y + CELL_H * (i / CELL_COLS), 0,
+                    CELL_H * pg.state[i], CELL_W, CELL_H, 12);
+            s->visible = 1;
+        }
+    }
+    for (int i = pg.count; i < CAMP_ITEM_ROWS; ++i)
+        if (pg.plate[i])
+            pg.plate[i]->visible = 0;
+}
+
+void camp_item_chr_set(int c)
+{
+    camp_work_t* w = camp_work;
+    if (!w)
+        return;
+    w->chosen = c;
+    w->selected = c;
+    camp_list_mark(c);
+    camp_party_badge_set();
+    cells_build();
+    camp_chr_view();
+}
+
+void camp_item_init()
+{
+    camp_work_t* w = camp_work;
+    if (!w || !save_rec)
+        return;
+    pg = item_page_t{};
+    pg.hover_chr = pg.hover_cell = -1;
+    if (w->chosen < 1)
+        w->chosen = save_rec->lead;
+    pg.com_tex = tex_load("CID_CHRSEL_STAT_COM");
+    int list[CAMP_LIST_MAX + 1];
+    const int n = camp_v2 ? nakama_list_get2_v2(list) : nakama_list_get2_base(list);
+    w->chr_count = 0;
+    for (int i = 0; i < n && w->chr_count < CAMP_LIST_MAX; ++i)
+        w->chr_list[w->chr_count++] = list[i];
+    para_rows_clear();
+    camp_grid_build(w->chr_list, w->chr_count, 133, 24);
+    camp_item_chr_set(w->chosen);
+    camp_item_row_set();
+}
+
+void camp_item_main()
+{
+    camp_work_t* w = camp_work;
+    if (!w || !save_rec)
+        return;
+    if (g_BtnTrigger & BTN_CANCEL) {
+        camp_leave();
+        return;
+    }
+    const int chr = camp_grid_hover();
+    const hit_data* cur = pg.cells ? hit_cur_get(pg.cells) : nullptr;
+    const int cell = cur ? int(cur->hit_id) : -1;
+    if (g_BtnTrigger & BTN_DECIDE) {
+        if (chr > 0) {
+            camp_se(0);
+            recalc(w->chosen);
+            camp_item_chr_set(chr);
+            camp_item_row_set();
+            view_twice();
+            return;
+        }
+        if (cell >= 0) {
+            if (!camp_item_toggle(cell)) {
+                camp_se(2);
+                return;
+            }
+            recalc(w->chosen);
+            camp_item_row_set();
+            view_twice();
+            camp_se(0);
+            return;
+        }
+    }
+    if (chr != pg.hover_chr) {
+        pg.hover_chr = chr;
+        w->hover_chr = chr;
+        if (chr >= 0) {
+            camp_se(1);
+            camp_chr_view();
+        }
+    }
+    if (cell != pg.hover_cell) {
+        pg.hover_cell = cell;
+        if (cell >= 0)
+            camp_se(1);
+        else
+            camp_help_hide();
+    }
+}
+
+void camp_item_exit()
+{
+    cells_free();
+    for (spr_entry*& s : pg.plate)
+        spr_clear(s);
+    tex_free(pg.com_tex);
+    pg = item_page_t{};
+    chr_view_close_all();
+    camp_grid_hide();
+}

@@ -1,0 +1,97 @@
+// The items page: handing items of the save's item table to characters.
+#include "camp/camp_item.h"
+#include "camp/camp_links.h"
+#include "camp_fixture.h"
+#include "flow/gameflag_rec.h"
+
+namespace {
+
+void own_item(int n, int holder = 0)
+{
+    save_rec->item_tbl[n].owned = 1;
+    save_rec->item_tbl[n].chr_id = holder;
+}
+
+}  // namespace
+
+TEST_F(CampTest, ItemToggles)
+{
+    own({3, 38});
+    for (int n : {0, 1, 2, 3, 7})
+        own_item(n);
+    own_item(9, 38);
+    open_camp();
+    camp_work->chosen = 3;
+
+    const struct {
+        int row, ok, holder;  // holder of the row afterwards
+    } steps[] = {
+        {5, 0, 0},     // not owned
+        {-1, 0, -1},   // outside the table
+        {231, 0, -1},
+        {0, 1, 3},     {1, 1, 3}, {2, 1, 3},
+        {3, 0, 0},     // a fourth item
+        {1, 1, 0},     // given back ...
+        {3, 1, 3},     // ... then another taken
+        {9, 0, 38},    // three held: even a move is refused
+        {2, 1, 0},
+        {9, 1, 3},     // moved from 38 without asking
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(camp_item_toggle(s.row), s.ok) << s.row;
+        if (s.holder >= 0) {
+            EXPECT_EQ(save_rec->item_tbl[s.row].chr_id, s.holder) << s.row;
+        }
+    }
+    EXPECT_EQ(camp_item_held_count(3), 3);
+    EXPECT_EQ(camp_item_held_count(38), 0);
+}
+
+TEST_F(CampTest, ItemPage)
+{
+    own({3, 38});
+    for (int n : {4, 10, 230})
+        own_item(n);
+    own_item(20, 38);
+    open_camp();
+    camp_work->chosen = 3;
+    camp_page_set(CAMP_ITEM);
+
+    // The cells are the owned rows in table order; 38's item reads as owned.
+    ASSERT_EQ(camp_item_cell_count(), 4);
+    const int rows[] = {4, 10, 20, 230};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(camp_item_cell_row(i), rows[i]);
+        EXPECT_EQ(camp_item_cell_state(i), 1);
+    }
+
+    // Deciding a cell hands it over and the cell reads as held at once.
+    click(camp_item_cells(), 20);
+    EXPECT_EQ(save_rec->item_tbl[20].chr_id, 3);
+    EXPECT_EQ(camp_item_cell_state(2), 2);
+    EXPECT_EQ(camp_se_last, 0);
+
+    // A fourth item sounds 2 and changes nothing.
+    click(camp_item_cells(), 4);
+    click(camp_item_cells(), 10);
+    camp_se_reset();
+    click(camp_item_cells(), 230);
+    EXPECT_EQ(save_rec->item_tbl[230].chr_id, 0);
+    EXPECT_EQ(camp_se_last, 2);
+
+    // Another character chosen in the grid: the cells follow it.
+    click(camp_work->list_group, 38);
+    EXPECT_EQ(camp_work->chosen, 38);
+    EXPECT_EQ(camp_item_cell_state(2), 1);
+
+    // A row whose owned field is cleared under the page is refused.
+    save_rec->item_tbl[230].owned = 0;
+    camp_se_reset();
+    click(camp_item_cells(), 230);
+    EXPECT_EQ(camp_se_last, 2);
+    EXPECT_EQ(save_rec->item_tbl[230].chr_id, 0);
+
+    // Cancel leaves the camp.
+    frame(BTN_CANCEL);
+    EXPECT_EQ(camp_state, CAMP_ST_LEAVE);
+}
