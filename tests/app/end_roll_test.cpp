@@ -29,9 +29,10 @@ float seconds_at(int tt)
 
 class EndRollTest : public ::testing::Test {
 protected:
+    draw_record* rec = nullptr;
     void SetUp() override
     {
-        draw_recorder_install();
+        rec = &draw_recorder_install();
         spr_clear_all();
         tex_clear_all();
         rend_clear_all();
@@ -215,4 +216,130 @@ TEST_F(EndRollTest, FirstPageFadesInAndRunsTheCreditCards)
     // Five cards of 15 + 200 + 15 frames with 60 between fit the first page's hold.
     EXPECT_EQ(max_card, 5);
     EXPECT_EQ(g_end_roll.row, 1);
+}
+
+// ---- page composition against pictures from an archive ----
+
+#include "app/file_io.h"
+#include "app/filectrl.h"
+#include "app/gameflag.h"
+#include "temp_dir.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/texfile_writer.h"
+
+#include <unistd.h>
+
+namespace {
+
+image_rgba plain_image(uint32_t w, uint32_t h)
+{
+    image_rgba im;
+    im.w = w;
+    im.h = h;
+    im.rgba.assign(size_t(w) * h * 4, 200);
+    return im;
+}
+
+class EndRollPageTest : public EndRollTest {
+protected:
+    TempDir dir;
+    char cwd[4096] = {};
+    const char* codes[7] = {nullptr, "AKA", "AO", "KI", "MIDORI", "SHIRO", "KURO"};
+    void SetUp() override
+    {
+        EndRollTest::SetUp();
+        draw_link.texture_from_memory = [](const void* data, uint32_t size, int) -> CTexture* {
+            const auto* b = static_cast<const uint8_t*>(data);
+            if (size < 18 || b[2] != 2)
+                return nullptr;
+            return fake_texture_make(b[12] | b[13] << 8, b[14] | b[15] << 8);
+        };
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        game_folder_set(dir.path().c_str());
+        fileok_init();
+        std::vector<arc_item> items;
+        const std::pair<const char*, image_rgba> pictures[] = {
+            {"CID_ENDING_NAME", plain_image(1024, 256)},
+            {"CID_ENDING_NAME2", plain_image(448, 1152)},
+            {"CID_CHR_STAND_AKA", plain_image(256, 512)},
+        };
+        for (const auto& [label, im] : pictures) {
+            arc_item it;
+            it.label = label;
+            std::string error;
+            ASSERT_TRUE(texfile_write(im, 0, 0, true, it.data, error)) << error;
+            items.push_back(it);
+        }
+        bytes_t data;
+        std::string list, error;
+        ASSERT_TRUE(arc_write(items, data, error)) << error;
+        ASSERT_TRUE(tool_write_file(dir / "P.DAT", data));
+        ASSERT_TRUE(list_write({"P.DAT"}, list, error));
+        ASSERT_TRUE(tool_write_file(dir / "L.DAT", bytes_t(list.begin(), list.end())));
+        cls_filectrl_init();
+        ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
+        end_roll_stand_codes_set(codes, 7);
+    }
+    void TearDown() override
+    {
+        end_roll_stand_codes_set(nullptr, 0);
+        EndRollTest::TearDown();
+        ASSERT_EQ(chdir(cwd), 0);
+    }
+    // Steps roll 1 until `row` has begun; the quads its page draws.
+    std::vector<sprite_draw> page_of(int row)
+    {
+        end_roll_start();
+        for (int tt = 0; tt < 9060; ++tt) {
+            g_ElapsedSeconds = seconds_at(tt);
+            end_roll_ctrl();
+            if (g_end_roll.row == row && g_end_roll.mode >= 100)
+                break;
+        }
+        EXPECT_EQ(g_end_roll.row, row);
+        rec->quads.clear();
+        end_roll_draw(nullptr);
+        return rec->quads;
+    }
+    static bool has(const std::vector<sprite_draw>& quads, float x, float y, float v, float uw, float vh)
+    {
+        for (const sprite_draw& q : quads)
+            if (q.x == x && q.y == y && q.v == v && q.uw == uw && q.vh == vh)
+                return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(EndRollPageTest, PortraitPageDrawsItsNameCard)
+{
+    int count = 0;
+    const end_roll_row& r = end_roll_script(1, &count)[2];
+    ASSERT_EQ(r.chr_a, 1);
+    ASSERT_EQ(r.chr_b, -1);
+    const std::vector<sprite_draw> quads = page_of(2);
+    const float x = float(r.card_ax), y = float(r.card_ay);
+    EXPECT_TRUE(has(quads, x, y, 32, 399, 32)) << "name strip of row 1";
+    EXPECT_TRUE(has(quads, x + 32, y + 32, 0, 80, 32)) << "first label strip";
+    EXPECT_TRUE(has(quads, x + 32, y + 56, 0, 80, 32)) << "second label strip";
+    EXPECT_TRUE(has(quads, x + 112, y + 32, 32, 300, 32)) << "first text";
+    EXPECT_TRUE(has(quads, x + 112, y + 56, 32, 184, 32)) << "second text";
+    // The portrait, fitted to its texture, at the card position.
+    EXPECT_TRUE(has(quads, x, y, 0, 256, 512));
+}
+
+TEST_F(EndRollPageTest, BandPageDrawsTheCardSheetsBand)
+{
+    int count = 0;
+    const end_roll_row* rows = end_roll_script(1, &count);
+    int band_row = -1;
+    for (int i = 0; i < count && band_row < 0; ++i)
+        if (rows[i].chr_a == 107)
+            band_row = i;
+    ASSERT_GE(band_row, 0);
+    const std::vector<sprite_draw> quads = page_of(band_row);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_TRUE(has(quads, 384, 160, 19 * 32, 448, 10 * 32));
 }
