@@ -20,7 +20,7 @@ LONG reg_gamepath_get(const char* key, char* out, size_t out_size);
 void reg_gamepath_set(const char* key, const char* folder);
 void win_ver_text(char* out, size_t out_size);
 void data_set_check();
-[[noreturn]] void fatal_error(const char* text);
+void fatal_error(const char* text);
 
 // The display presets of the boot choice.
 struct kidou_preset_row {
