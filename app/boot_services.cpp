@@ -112,11 +112,12 @@ void fatal_error(const char* text)
     MessageBeep(MB_ICONEXCLAMATION);
     char caption[64];
     std::snprintf(caption, sizeof caption, "ERROR in %s", "TAV.exe");
-    if (MessageBoxA(g_hWnd, text, caption, MB_ICONERROR) == IDOK) {
+    // The game cannot go on whatever the box answers (a box closed another
+    // way, or one that could not be shown, answers other than OK).
+    if (MessageBoxA(g_hWnd, text, caption, MB_ICONERROR) == IDOK)
         MessageBoxA(g_hWnd, "ゲームが出来ませんので終了します。", caption, MB_ICONERROR);
-        SendMessageA(g_hWnd, WM_DESTROY, 0, 0);
-        std::exit(1);
-    }
+    SendMessageA(g_hWnd, WM_DESTROY, 0, 0);
+    std::exit(1);
 }
 
 bool kidou_take_stored_choice()

@@ -1,0 +1,510 @@
+// The ending staff rolls: a script of timed full-screen pages (a picture or
+// one or two portraits with name cards) faded in and out to the ending
+// music, with credit cards over the first page. The clock is the elapsed
+// clock, not counted frames, so a slow machine still starts every page on
+// time.
+#include "app/end_roll.h"
+
+#include "app/bgm.h"
+#include "app/fade.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "platform/input_words.h"
+#include "platform/window_proc.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+end_roll_state g_end_roll;
+
+namespace {
+
+const end_roll_row roll1_rows[] = {
+    {0, 30, 1560, 30, 3, 4, 2, "CID_TITLE_ED", -1, -1, 0, 0, 0, 0, 0, 0},
+    {1680, 30, 210, 30, 3, 4, 2, "CID_ED_01", -1, -1, 0, 0, 0, 0, 0, 0},
+    {1980, 30, 210, 30, 3, 4, 2, "CID_ED_BG", 1, -1, 0, 0, 64, 560, 0, 0},
+    {2280, 30, 210, 30, 3, 4, 2, "CID_ED_BG", 2, 3, 0, 0, 64, 560, 816, 560},
+    {2580, 30, 210, 30, 4, 4, 2, "CID_ED_04", -1, -1, 0, 0, 0, 0, 0, 0},
+    {2880, 30, 210, 30, 3, 4, 2, "CID_ED_05", -1, -1, 0, 0, 0, 0, 0, 0},
+    {3180, 30, 210, 30, 3, 4, 2, "CID_ED_BG", 4, -1, 0, 0, 64, 560, 0, 0},
+    {3480, 30, 210, 30, 3, 4, 2, "CID_ED_BG", 5, 6, 0, 0, 64, 560, 816, 560},
+    {3780, 30, 210, 30, 4, 4, 2, "CID_ED_08", -1, -1, 0, 0, 0, 0, 0, 0},
+    {4080, 30, 210, 30, 3, 4, 2, "CID_ED_09", -1, -1, 0, 0, 0, 0, 0, 0},
+    {4380, 30, 210, 30, 3, 4, 2, nullptr, 107, -1, 0, 0, 0, 0, 0, 0},
+    {4680, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 1, 2, 0, 0, 64, 560, 816, 560},
+    {5010, 30, 240, 30, 4, 4, 2, "CID_ED_12", -1, -1, 0, 0, 0, 0, 0, 0},
+    {5340, 30, 240, 30, 3, 4, 2, "CID_ED_13", -1, -1, 0, 0, 0, 0, 0, 0},
+    {5670, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 3, -1, 0, 0, 64, 560, 0, 0},
+    {6000, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 4, 5, 0, 0, 64, 560, 816, 560},
+    {6330, 30, 240, 30, 4, 4, 2, "CID_ED_16", -1, -1, 0, 0, 0, 0, 0, 0},
+    {6660, 30, 240, 30, 3, 4, 2, "CID_ED_17", -1, -1, 0, 0, 0, 0, 0, 0},
+    {6990, 30, 240, 30, 3, 4, 2, nullptr, 108, -1, 0, 0, 0, 0, 0, 0},
+    {7320, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 6, 1, 0, 0, 64, 560, 816, 560},
+    {7650, 30, 240, 30, 4, 4, 2, "CID_ED_20", -1, -1, 0, 0, 0, 0, 0, 0},
+    {7980, 30, 240, 30, 3, 4, 2, "CID_ED_21", -1, -1, 0, 0, 0, 0, 0, 0},
+    {8310, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 2, -1, 0, 0, 64, 560, 0, 0},
+    {8640, 30, 300, 60, 3, 4, 2, "CID_LOGO", -1, -1, 0, 0, 0, 0, 0, 0},
+    {9060, 0, 0, 0, 1, 4, 2, nullptr, -1, -1, 0, 0, 0, 0, 0, 0},
+};
+
+const end_roll_row roll2_rows[] = {
+    {0, 30, 1080, 30, 3, 4, 2, "CID_TITLE2_ED", -1, -1, 0, 0, 0, 0, 0, 0},
+    {1200, 30, 210, 30, 3, 4, 2, "CID_ED2_01", -1, -1, 0, 0, 0, 0, 0, 0},
+    {1500, 30, 210, 30, 3, 4, 2, "CID_ED2_BG", 1, -1, 0, 0, 64, 560, 0, 0},
+    {1800, 30, 210, 30, 3, 4, 2, "CID_ED2_BG", 2, 3, 0, 0, 64, 560, 816, 560},
+    {2100, 30, 210, 30, 4, 4, 2, "CID_ED2_04", -1, -1, 0, 0, 0, 0, 0, 0},
+    {2400, 30, 210, 30, 3, 4, 2, "CID_ED2_05", -1, -1, 0, 0, 0, 0, 0, 0},
+    {2700, 30, 210, 30, 3, 4, 2, "CID_ED2_BG", 4, -1, 0, 0, 64, 560, 0, 0},
+    {3000, 30, 210, 30, 3, 4, 2, "CID_ED2_BG", 5, 6, 0, 0, 64, 560, 816, 560},
+    {3300, 30, 210, 30, 4, 4, 2, "CID_ED2_08", -1, -1, 0, 0, 0, 0, 0, 0},
+    {3600, 30, 210, 30, 3, 4, 2, "CID_ED2_09", -1, -1, 0, 0, 0, 0, 0, 0},
+    {3900, 30, 210, 30, 3, 4, 2, nullptr, 307, -1, 0, 0, 0, 0, 0, 0},
+    {4200, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 1, 2, 0, 0, 64, 560, 816, 560},
+    {4560, 30, 270, 30, 4, 4, 2, "CID_ED2_12", -1, -1, 0, 0, 0, 0, 0, 0},
+    {4920, 30, 270, 30, 3, 4, 2, "CID_ED2_13", -1, -1, 0, 0, 0, 0, 0, 0},
+    {5280, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 3, -1, 0, 0, 64, 560, 0, 0},
+    {5640, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 4, 5, 0, 0, 64, 560, 816, 560},
+    {6000, 30, 270, 30, 4, 4, 2, "CID_ED2_16", -1, -1, 0, 0, 0, 0, 0, 0},
+    {6360, 30, 270, 30, 3, 4, 2, "CID_ED2_17", -1, -1, 0, 0, 0, 0, 0, 0},
+    {6720, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 6, -1, 0, 0, 64, 560, 0, 0},
+    {7080, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 1, 2, 0, 0, 64, 560, 816, 560},
+    {7440, 30, 270, 30, 4, 4, 2, "CID_ED2_20", -1, -1, 0, 0, 0, 0, 0, 0},
+    {7800, 30, 270, 30, 3, 4, 2, "CID_ED2_21", -1, -1, 0, 0, 0, 0, 0, 0},
+    {8160, 30, 270, 30, 3, 4, 2, nullptr, 308, -1, 0, 0, 0, 0, 0, 0},
+    {8520, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 3, 4, 0, 0, 64, 560, 816, 560},
+    {8880, 30, 270, 30, 4, 4, 2, "CID_ED2_24", -1, -1, 0, 0, 0, 0, 0, 0},
+    {9240, 30, 270, 30, 3, 4, 2, "CID_ED2_25", -1, -1, 0, 0, 0, 0, 0, 0},
+    {9600, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 5, -1, 0, 0, 64, 560, 0, 0},
+    {9960, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 6, 1, 0, 0, 64, 560, 816, 560},
+    {10320, 30, 270, 30, 4, 4, 2, "CID_ED2_28", -1, -1, 0, 0, 0, 0, 0, 0},
+    {10680, 30, 270, 30, 3, 4, 2, "CID_ED2_29", -1, -1, 0, 0, 0, 0, 0, 0},
+    {11040, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 2, -1, 0, 0, 64, 560, 0, 0},
+    {11400, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 3, 4, 0, 0, 64, 560, 816, 560},
+    {11760, 30, 270, 30, 4, 4, 2, "CID_ED2_32", -1, -1, 0, 0, 0, 0, 0, 0},
+    {12120, 30, 270, 30, 3, 4, 2, "CID_ED2_33", -1, -1, 0, 0, 0, 0, 0, 0},
+    {12480, 30, 300, 60, 3, 4, 2, "CID_LOGO", -1, -1, 0, 0, 0, 0, 0, 0},
+    {12900, 0, 0, 0, 1, 4, 2, nullptr, -1, -1, 0, 0, 0, 0, 0, 0},
+};
+
+struct roll_def {
+    const end_roll_row* rows;
+    int count;
+    const char* card_sheet;
+    const char* music;
+    int max_chr;          // portraits above it draw no name card
+    int band_a, band_b;   // band numbers
+    int cards[5][2];      // first and last 32-pixel row of each credit card
+    int card_y;           // < 0: 488 - height / 2
+    int card_hold;
+    void (*draw)(rend_obj*);
+};
+
+const roll_def roll_defs[2] = {
+    {roll1_rows, int(sizeof roll1_rows / sizeof roll1_rows[0]), "CID_ENDING_NAME2", "tav_ending.ogg", 99, 107, 108,
+     {{0, 3}, {3, 10}, {10, 13}, {13, 16}, {16, 19}}, -1, 200, end_roll_draw},
+    {roll2_rows, int(sizeof roll2_rows / sizeof roll2_rows[0]), "CID_ENDING2_NAME2", "tav_ending2.ogg", 299, 307, 308,
+     {{0, 3}, {3, 10}, {10, 19}, {0, 0}, {0, 0}}, 424, 240, end_roll2_draw},
+};
+
+constexpr int CARD_X = 416;
+constexpr int CARD_W = 448;
+constexpr int CARD_FADE = 15;
+constexpr int CARD_GAP = 60;
+
+struct roll_gfx {
+    spr_entry* page;
+    spr_entry* black;
+    spr_entry* card;
+    rend_obj* text;
+    tex_slot* name_sheet;    // roll 2: numbers from 128
+    tex_slot* name_sheet_b;  // roll 2: numbers below 128
+    tex_slot* card_sheet;
+    tex_slot* picture;
+    tex_slot* portrait[2];
+    int loaded_row;          // row whose picture and portraits were loaded, -1 none
+};
+roll_gfx gfx;
+
+const char* const* stand_codes = nullptr;
+int stand_count = 0;
+
+const roll_def& def() { return roll_defs[g_end_roll.roll == 2 ? 1 : 0]; }
+
+void tex_drop(tex_slot*& slot)
+{
+    if (slot)
+        tex_free(slot);
+    slot = nullptr;
+}
+
+void row_textures_drop()
+{
+    tex_drop(gfx.picture);
+    tex_drop(gfx.portrait[0]);
+    tex_drop(gfx.portrait[1]);
+}
+
+bool is_band(int chr)
+{
+    return chr == def().band_a || chr == def().band_b;
+}
+
+tex_slot* portrait_load(int chr)
+{
+    if (chr < 0 || chr > def().max_chr || chr >= stand_count || is_band(chr))
+        return nullptr;
+    const char* code = stand_codes[chr];
+    if (!code || !code[0])
+        return nullptr;
+    char label[128];
+    std::snprintf(label, sizeof label, "CID_CHR_STAND_%s", code);
+    return tex_load(label);
+}
+
+void row_textures_load(int index)
+{
+    if (gfx.loaded_row == index)
+        return;
+    row_textures_drop();
+    const end_roll_row& r = def().rows[index];
+    if (r.picture)
+        gfx.picture = tex_load(r.picture);
+    gfx.portrait[0] = portrait_load(r.chr_a);
+    gfx.portrait[1] = portrait_load(r.chr_b);
+    gfx.loaded_row = index;
+}
+
+void card_hide()
+{
+    if (gfx.card)
+        gfx.card->visible = 0;
+}
+
+void page_alpha_set(int alpha)
+{
+    g_end_roll.page_alpha = alpha;
+    if (gfx.page)
+        gfx.page->colour.a = uint8_t(alpha);
+}
+
+// The credit cards over the first page, while it holds.
+void cards_step()
+{
+    end_roll_state& s = g_end_roll;
+    const roll_def& d = def();
+    if (s.card >= 5 || !gfx.card)
+        return;
+    const int first = d.cards[s.card][0];
+    const int last = d.cards[s.card][1];
+    switch (s.card_phase) {
+    case 0: {
+        const int h = (last - first) * 32;
+        const int y = d.card_y < 0 ? 488 - h / 2 : d.card_y;
+        spr_set(gfx.card, gfx.card_sheet, CARD_X, y, 0, first * 32, CARD_W, h, 65);
+        s.card_alpha = 0;
+        gfx.card->colour.a = 0;
+        gfx.card->visible = h > 0 && gfx.card_sheet ? 1 : 0;
+        s.card_timer = 0;
+        s.card_phase = 1;
+        break;
+    }
+    case 1:
+        s.card_alpha = s.card_timer * 255 / CARD_FADE;
+        if (s.card_alpha >= 255) {
+            s.card_alpha = 255;
+            s.card_timer = 0;
+            s.card_phase = 2;
+        }
+        gfx.card->colour.a = uint8_t(s.card_alpha);
+        break;
+    case 2:
+        if (s.card_timer >= d.card_hold) {
+            s.card_timer = 0;
+            s.card_phase = 3;
+        }
+        break;
+    case 3:
+        s.card_alpha = 255 - (s.card_timer * 255 / CARD_FADE > 255 ? 255 : s.card_timer * 255 / CARD_FADE);
+        gfx.card->colour.a = uint8_t(s.card_alpha);
+        if (s.card_timer >= CARD_FADE) {
+            card_hide();
+            s.card_timer = 0;
+            s.card_phase = 4;
+        }
+        break;
+    default:
+        if (s.card_timer >= CARD_GAP) {
+            s.card += 1;
+            s.card_timer = 0;
+            s.card_phase = 0;
+        }
+        break;
+    }
+}
+
+void roll_start(int roll)
+{
+    std::memset(&g_end_roll, 0, sizeof g_end_roll);
+    g_end_roll.roll = roll;
+    gfx = roll_gfx{};
+    gfx.loaded_row = -1;
+    const roll_def& d = def();
+    gfx.page = spr_new();
+    gfx.black = spr_new();
+    gfx.card = spr_new();
+    if (roll == 2) {
+        gfx.name_sheet = tex_load("CID_ENDING2_NAME");
+        gfx.name_sheet_b = tex_load("CID_ENDING2_NAME_B");
+    } else {
+        gfx.name_sheet = tex_load("CID_ENDING_NAME");
+    }
+    gfx.card_sheet = tex_load(d.card_sheet);
+    gfx.text = rend_new(2048, 1024, "r_end_a");
+    if (gfx.text) {
+        gfx.text->draw_cb = d.draw;
+        gfx.text->dirty = 1;
+    }
+    if (gfx.black) {
+        spr_set(gfx.black, nullptr, 0, 0, 0, 0, 1280, 720, 63);
+        gfx.black->colour = {0, 0, 0, 255};
+        gfx.black->visible = 1;
+    }
+    if (gfx.page) {
+        spr_set(gfx.page, gfx.text ? gfx.text->slot : nullptr, 0, 0, 0, 0, 1280, 720, 65);
+        gfx.page->colour = {255, 255, 255, 0};
+        gfx.page->visible = 0;
+    }
+    card_hide();
+    bgm_stop();
+    bgmset(d.music, 1);
+    g_ElapsedSeconds = 0;
+}
+
+int roll_ctrl()
+{
+    end_roll_state& s = g_end_roll;
+    if (!s.roll)
+        return 1;
+    if (g_BtnTrigger & BTN_DECIDE)
+        return 1;
+    const roll_def& d = def();
+    const double ms = std::floor(double(g_ElapsedSeconds) * 1000.0);
+    s.tt = end_roll_clock(ms > 0 ? int(ms) : 0);
+    const int dt = s.tt - s.tt_prev;
+    s.tt_prev = s.tt;
+    s.ts += dt;
+    s.card_timer += dt;
+    const end_roll_row& r = d.rows[s.row < d.count ? s.row : d.count - 1];
+    switch (s.mode) {
+    case 0:
+        fade_clr();
+        s.mode = 1;
+        break;
+    case 1:
+        if (s.tt < r.start)
+            break;
+        if (r.kind == 1) {
+            bgm_stop();
+            s.mode = END_ROLL_DONE;
+            break;
+        }
+        s.ts = 0;
+        if (gfx.page)
+            gfx.page->visible = 1;
+        page_alpha_set(255);
+        row_textures_load(s.row);
+        if (gfx.text)
+            gfx.text->dirty = 1;
+        if (r.kind == 3) {
+            page_alpha_set(0);
+            s.mode = 100;
+        } else if (r.kind == 4) {
+            s.mode = 200;
+        } else {
+            s.mode = 100;
+        }
+        break;
+    case 100:
+        card_hide();
+        s.mode = 101;
+        s.ts = 0;
+        break;
+    case 101:
+        if (r.kind == 3)
+            page_alpha_set(r.fade_in > 0 && s.ts * 255 / r.fade_in < 255 ? s.ts * 255 / r.fade_in : 255);
+        if (s.ts >= r.fade_in) {
+            page_alpha_set(255);
+            s.mode = 200;
+            s.ts = 0;
+        }
+        break;
+    case 200:
+        if (s.row == 0)
+            cards_step();
+        if (s.tt >= r.start + r.fade_in + r.hold || s.ts >= r.hold) {
+            s.mode = 300;
+            s.ts = 0;
+        }
+        break;
+    case 300:
+        if (r.fade_out_kind == 2) {
+            const int fade = r.fade_out > 0 && s.ts * 255 / r.fade_out < 255 ? s.ts * 255 / r.fade_out : 255;
+            page_alpha_set(255 - fade);
+            if (s.row == 0 && gfx.card)
+                gfx.card->colour.a = uint8_t(s.page_alpha * s.card_alpha / 256);
+        }
+        if (s.ts >= r.fade_out) {
+            card_hide();
+            s.row += 1;
+            s.mode = 1;
+            s.ts = 0;
+            row_textures_drop();
+            gfx.loaded_row = -1;
+        }
+        break;
+    default:
+        return 1;
+    }
+    return 0;
+}
+
+void roll_free()
+{
+    if (gfx.text) {
+        gfx.text->release = 2;
+        gfx.text->draw_cb = nullptr;
+    }
+    spr_clear(gfx.page);
+    spr_clear(gfx.black);
+    spr_clear(gfx.card);
+    row_textures_drop();
+    tex_drop(gfx.name_sheet);
+    tex_drop(gfx.name_sheet_b);
+    tex_drop(gfx.card_sheet);
+    gfx = roll_gfx{};
+    gfx.loaded_row = -1;
+    std::memset(&g_end_roll, 0, sizeof g_end_roll);
+}
+
+void strip_draw(tex_slot* tex, int x, int y, int u, int v, int w, int h)
+{
+    if (!tex)
+        return;
+    spr_entry s{};
+    spr_reset(&s);
+    spr_set(&s, tex, x, y, u, v, w, h, 7);
+    s.visible = 1;
+    spr_draw(&s);
+}
+
+void name_card_draw(int chr, int x, int y)
+{
+    const char* sheet = nullptr;
+    const int row = end_roll_name_row(g_end_roll.roll, chr, &sheet);
+    if (row < 0)
+        return;
+    tex_slot* names = g_end_roll.roll == 2 && chr < 128 ? gfx.name_sheet_b : gfx.name_sheet;
+    if (!names)
+        return;
+    const int v = row * 32;
+    strip_draw(names, x, y, 0, v, 399, 32);
+    strip_draw(names, x + 32, y + 32, 600, 0, 80, 32);
+    strip_draw(names, x + 32, y + 56, 400, 0, 80, 32);
+    strip_draw(names, x + 112, y + 32, 600, v, 300, 32);
+    strip_draw(names, x + 112, y + 56, 400, v, 184, 32);
+}
+
+void page_draw(rend_obj* object)
+{
+    (void)object;
+    const end_roll_state& st = g_end_roll;
+    if (!st.roll || st.row >= def().count)
+        return;
+    const end_roll_row& r = def().rows[st.row];
+    if (is_band(r.chr_a)) {
+        const bool upper = r.chr_a == def().band_a;
+        const int first = upper ? 19 : 29;
+        const int last = upper ? 29 : 36;
+        strip_draw(gfx.card_sheet, 384, 160, 0, first * 32, CARD_W, (last - first) * 32);
+    } else {
+        if (gfx.picture)
+            strip_draw(gfx.picture, 0, 0, 0, 0, 1280, 720);
+        if (gfx.portrait[1])
+            strip_draw(gfx.portrait[1], 320, 0, 0, 0, 960, 720);
+        if (gfx.portrait[0]) {
+            spr_entry s{};
+            spr_reset(&s);
+            if (!gfx.portrait[1]) {
+                spr_set(&s, gfx.portrait[0], r.card_ax, r.card_ay, 0, 0, 1, 1, 7);
+                spr_tex_fit(&s);
+            } else {
+                spr_set(&s, gfx.portrait[0], 0, 0, 320, 0, 960, 720, 7);
+            }
+            s.visible = 1;
+            spr_draw(&s);
+        }
+        const int max = def().max_chr;
+        if (r.chr_a >= 0 && r.chr_a <= max)
+            name_card_draw(r.chr_a, r.card_ax, r.card_ay);
+        if (r.chr_b >= 0 && r.chr_b <= max)
+            name_card_draw(r.chr_b, r.card_bx, r.card_by);
+    }
+    if (!rend_direct_on()) {
+        // The page is in the texture now; the row's pictures are not needed
+        // until the next row loads its own.
+        row_textures_drop();
+    }
+}
+
+}  // namespace
+
+const end_roll_row* end_roll_script(int roll, int* count)
+{
+    const roll_def& d = roll_defs[roll == 2 ? 1 : 0];
+    if (count)
+        *count = d.count;
+    return d.rows;
+}
+
+int end_roll_clock(int ms)
+{
+    return (ms / 1000) * 60 + (ms % 1000) / 16;
+}
+
+int end_roll_name_row(int roll, int chr, const char** sheet)
+{
+    const char* name = nullptr;
+    int row = -1;
+    if (roll == 2) {
+        if (chr >= 128) {
+            name = "CID_ENDING2_NAME";
+            row = chr - 179;  // 128..178 would fall above the sheet
+        } else if (chr >= 0) {
+            name = "CID_ENDING2_NAME_B";
+            row = chr;
+        }
+    } else if (chr >= 0) {
+        name = "CID_ENDING_NAME";
+        row = chr;
+    }
+    if (sheet)
+        *sheet = row >= 0 ? name : nullptr;
+    return row >= 0 ? row : -1;
+}
+
+void end_roll_stand_codes_set(const char* const* codes, int count)
+{
+    stand_codes = codes;
+    stand_count = codes ? count : 0;
+}
+
+void end_roll_start() { roll_start(1); }
+int end_roll_ctrl() { return roll_ctrl(); }
+void end_roll_free() { roll_free(); }
+void end_roll_draw(rend_obj* object) { page_draw(object); }
+void end_roll2_start() { roll_start(2); }
+int end_roll2_ctrl() { return roll_ctrl(); }
+void end_roll2_free() { roll_free(); }
+void end_roll2_draw(rend_obj* object) { page_draw(object); }
