@@ -76,8 +76,9 @@ void expect_same(const LfdImage& a, const LfdImage& b)
     EXPECT_EQ(a.sheetNames, b.sheetNames);
     EXPECT_EQ(a.glyphIndex, b.glyphIndex);
     ASSERT_EQ(a.records.size(), b.records.size());
-    if (!a.records.empty())
+    if (!a.records.empty()) {
         EXPECT_EQ(0, std::memcmp(a.records.data(), b.records.data(), a.records.size() * 12));
+    }
 }
 
 TEST(LfdFormat, WriterRoundTripsAndLaysOutTheFile)
