@@ -144,8 +144,12 @@ protected:
     int play(int watchdog = 200)
     {
         int frames = 0;
-        for (; frames < watchdog && menu_mode == MENU_HCG; ++frames)
+        for (; frames < watchdog && menu_mode == MENU_HCG; ++frames) {
+            // Decide cuts a staff roll short.
+            g_BtnTrigger = hcg_st == 201 || hcg_st == 221 ? BTN_DECIDE : 0;
             hcg_main();
+        }
+        g_BtnTrigger = 0;
         return frames;
     }
     void story(int chr, int step)

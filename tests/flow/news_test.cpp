@@ -97,7 +97,8 @@ protected:
         for (; r.frames < watchdog; ++r.frames) {
             const bool showing = info_mes_shown.layout != 0;
             const std::string before = info_mes_shown.text[0];
-            g_BtnTrigger = showing || info_st == 21 || info_st == 775 ? BTN_DECIDE : 0;
+            // Decide also cuts the ending's staff roll short (state 1011).
+            g_BtnTrigger = showing || info_st == 21 || info_st == 775 || info_st == 1011 ? BTN_DECIDE : 0;
             r.presses += g_BtnTrigger ? 1 : 0;
             if (!info_host_step(st) && r.frames > 0) {
                 r.done = true;
@@ -368,8 +369,11 @@ TEST_F(NewsTest, APendingEndingBuildsNoWindowAndEndsInModeThirteen)
     ASSERT_NE(info_ctx, nullptr);
     EXPECT_EQ(info_ctx->frame, nullptr);
     EXPECT_EQ(info_ctx->bg, nullptr);
-    for (int i = 0; i < 20 && menu_mode != MENU_HCG; ++i)
+    for (int i = 0; i < 20 && menu_mode != MENU_HCG; ++i) {
+        g_BtnTrigger = info_st == 1011 ? BTN_DECIDE : 0;  // decide cuts the staff roll short
         info_main();
+    }
+    g_BtnTrigger = 0;
     EXPECT_EQ(menu_mode, MENU_HCG);
     EXPECT_EQ(info_ctx, nullptr);
     EXPECT_EQ(info(28072), 0u);
@@ -553,10 +557,11 @@ TEST_F(NewsTest, TheNewsPresetsPlayThrough)
             EXPECT_EQ(r.first_lines[1], std::string("対戦相手に") + chr_name_get(16) + "が追加されました！");
             EXPECT_EQ(r.first_lines[2], std::string(chr_name_get(3)) + "のＣＬＶの最大値が１上がりました！");
         }
-        if (name.rfind("ending", 0) == 0)
+        if (name.rfind("ending", 0) == 0) {
             EXPECT_EQ(menu_mode, MENU_HCG);
-        else if (name != "p4")
+        } else if (name != "p4") {
             EXPECT_FALSE(r.shown.empty());
+        }
         info_exit();
         hcg_exit();
     }
