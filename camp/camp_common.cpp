@@ -240,3 +240,15 @@ int camp_stones(int b, int large_from, int x0, int y0, camp_stone* out)
                     16};
     return n;
 }
+
+bool camp_grid_hover_changed(int chr, int& last)
+{
+    if (chr == last)
+        return false;
+    if (chr >= 0)
+        camp_se(1);
+    last = chr;
+    if (camp_work)
+        camp_work->hover_chr = chr;
+    return true;
+}

@@ -52,6 +52,10 @@ void camp_grid_hide();
 void camp_grid_free();
 // The id under the pointer in the grid, -1 none.
 int camp_grid_hover();
+// The face grid's hover step the pages share: when the character under the
+// cursor is not `last`, sounds 1 (over a face), records it in `last` and in
+// camp_work's hover_chr, and answers true so the page previews it.
+bool camp_grid_hover_changed(int chr, int& last);
 
 // The scroll-bar step: 1 when a change of position should sound. While the
 // mouse moves (held bit 0x100) only every second change sounds.

@@ -168,14 +168,8 @@ void camp_hero_main()
             return;
         }
     }
-    if (chr != pg.hover_chr) {
-        pg.hover_chr = chr;
-        w->hover_chr = chr;
-        if (chr >= 0) {
-            camp_se(1);
-            camp_chr_view();
-        }
-    }
+    if (camp_grid_hover_changed(chr, pg.hover_chr) && chr >= 0)
+        camp_chr_view();
     if (cell != pg.hover_cell) {
         pg.hover_cell = cell;
         if (cell >= 0)

@@ -185,13 +185,8 @@ void camp_okn_main()
         camp_help_hide();
         return;
     }
-    if (entry != hover_entry) {
-        if (entry >= 0)
-            camp_se(1);
-        hover_entry = entry;
-        w->hover_chr = entry;
+    if (camp_grid_hover_changed(entry, hover_entry))
         okn_chr_set(entry > 0 ? entry : -1);
-    }
 }
 
 void camp_okn_exit()

@@ -517,13 +517,8 @@ void camp_part_main()
         }
     } else if (w->edit_slot < 3) {
         const int c = camp_grid_hover();
-        if (c != pg.grid_hover) {
-            if (c >= 0)
-                camp_se(1);
-            pg.grid_hover = c;
-            w->hover_chr = c;
+        if (camp_grid_hover_changed(c, pg.grid_hover))
             part_info_draw();
-        }
         if (decide && c > 0) {
             camp_se(0);
             part_member_set(c);
