@@ -4,6 +4,7 @@
 // cycling. Reports hands per second (a hand is an entry into state 415).
 #include <benchmark/benchmark.h>
 
+#include "match/pkt_block.h"
 #include "tools/lib/mjsim.h"
 
 namespace {
@@ -15,6 +16,7 @@ void whole_matches(benchmark::State& state, int seats)
     uint32_t seed = 1;
     int64_t hands = 0;
     std::string error;
+    const pkt_block_keeper keep;
     for (auto _ : state) {
         mjsim_teams(o, seats, error);
         const mjsim_match m = mjsim_play(o, seats, seed++);

@@ -246,7 +246,7 @@ void mj_pkt_free(mj_pkt* ch)
     for (mj_pkt_slot& s : ch->recv)
         slot_clear(s, RECV_TAG);
     mem_tag_free(ch);
-    pkt_block_cache_clear();
+    pkt_block_match_end();
 }
 
 void mj_pkt_head(mj_pkt* ch, void* pkt, uint32_t size, uint32_t cmd)
@@ -356,7 +356,7 @@ void mj_pkt_team_send(mj_pkt* ch, mjbtlteam* team, int32_t team_no)
     if (!ch || !team)
         return;
     drop_both(ch, {CMD_CCHK, CMD_PHASE10});
-    auto* buf = static_cast<uint8_t*>(mem_tag_alloc(PKT_TEAM_SIZE, "team_pkt"));
+    auto* buf = static_cast<uint8_t*>(pkt_block_alloc(PKT_TEAM_SIZE, "team_pkt"));
     if (!buf) {
         LogTxtPrintf("mj_pkt_team_send: no memory for the team packet\n");
         return;
@@ -374,7 +374,7 @@ void mj_pkt_team_send(mj_pkt* ch, mjbtlteam* team, int32_t team_no)
         drop_recv(ch, {CMD_CCHK});
     }
     mj_pkt_send_add(ch, buf, PKT_TEAM_SIZE);
-    mem_tag_free(buf);
+    pkt_block_free(buf, PKT_TEAM_SIZE, "team_pkt");
 }
 
 void mj_pkt_main(mj_pkt* ch)

@@ -150,7 +150,7 @@ mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
     auto* chr = static_cast<mjgamechr*>(mem_tag_alloc_zero(sizeof(mjgamechr), "mjgamechr"));
     if (!chr)
         return nullptr;
-    chr->team = static_cast<mjbtlteam*>(mem_tag_alloc(sizeof(mjbtlteam), "mjbtlteam"));
+    chr->team = static_cast<mjbtlteam*>(pkt_block_alloc(sizeof(mjbtlteam), "mjbtlteam"));
     if (!chr->team) {
         mem_tag_free(chr);
         return nullptr;
@@ -173,7 +173,7 @@ void mjgamechr_free_all()
         if (!g_mjgamechr[a])
             continue;
         rec_watch_remove(g_mjgamechr[a]->team);
-        mem_tag_free(g_mjgamechr[a]->team);
+        pkt_block_free(g_mjgamechr[a]->team, sizeof(mjbtlteam), "mjbtlteam");
         mem_tag_free(g_mjgamechr[a]);
         g_mjgamechr[a] = nullptr;
     }
@@ -197,7 +197,7 @@ void mj_chr_state_set(const uint8_t* pkt, uint32_t size)
         chr->team_no = static_cast<int32_t>(k);
         chr->local = k == 0 ? 1 : 0;
         if (!mjgamechr_list_add(chr)) {
-            mem_tag_free(chr->team);
+            pkt_block_free(chr->team, sizeof(mjbtlteam), "mjbtlteam");
             mem_tag_free(chr);
             continue;
         }

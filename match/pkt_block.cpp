@@ -15,15 +15,14 @@ struct cached_block {
 cached_block g_cache[PKT_BLOCK_CACHE_MAX];
 int g_cache_cnt = 0;
 bool g_cache_on = true;
+bool g_keep = false;
 
 bool same_tag(const char* a, const char* b)
 {
     return a == b || (a && b && std::strcmp(a, b) == 0);
 }
 
-}  // namespace
-
-void* pkt_block_alloc(uint32_t size, const char* tag)
+void* cached(uint32_t size, const char* tag)
 {
     if (size >= PKT_BLOCK_CACHE_MIN)
         for (int i = g_cache_cnt - 1; i >= 0; --i)
@@ -32,7 +31,25 @@ void* pkt_block_alloc(uint32_t size, const char* tag)
                 g_cache[i] = g_cache[--g_cache_cnt];
                 return block;
             }
+    return nullptr;
+}
+
+}  // namespace
+
+void* pkt_block_alloc(uint32_t size, const char* tag)
+{
+    if (void* block = cached(size, tag))
+        return block;
     return mem_tag_alloc(size, tag);
+}
+
+void* pkt_block_alloc_zero(uint32_t size, const char* tag)
+{
+    if (void* block = cached(size, tag)) {
+        std::memset(block, 0, size);
+        return block;
+    }
+    return mem_tag_alloc_zero(size, tag);
 }
 
 void pkt_block_free(void* block, uint32_t size, const char* tag)
@@ -53,11 +70,24 @@ void pkt_block_cache_clear()
     g_cache_cnt = 0;
 }
 
+void pkt_block_match_end()
+{
+    if (!g_keep)
+        pkt_block_cache_clear();
+}
+
 int pkt_block_cache_count() { return g_cache_cnt; }
 
 void pkt_block_cache_enable(bool on)
 {
     g_cache_on = on;
+    if (!on)
+        pkt_block_cache_clear();
+}
+
+void pkt_block_keep(bool on)
+{
+    g_keep = on;
     if (!on)
         pkt_block_cache_clear();
 }

@@ -1,13 +1,19 @@
-// Packet copies of a match, recycled. Every full-state request and answer
+// Large blocks of a match, recycled. Every full-state request and answer
 // carries the whole game record (about 1 MB); a fresh heap block for each
 // copy costs page faults on every frame. Large blocks freed here are kept in
-// a small cache and handed out again for the next copy of the same size and
-// tag, so the steady state of a match allocates nothing.
+// a small cache and handed out again for the next request of the same size
+// and tag, so the steady state of a match allocates nothing.
+//
+// The packet copies, the referee object with its packet buffer and the seats'
+// team copies all come from here. A driver that plays many matches in a row
+// (mjsim, the match bench) keeps the cache across matches, so a match's
+// set-up reuses the last match's blocks instead of faulting in fresh memory.
 //
 // A block from pkt_block_alloc holds unspecified bytes, as from malloc;
 // callers overwrite the whole size. Cached blocks stay tracked by the
-// allocation tracker until pkt_block_cache_clear releases them; the match
-// teardown (ser_mng_free, mj_pkt_free) clears the cache.
+// allocation tracker until they are released; the match teardown
+// (ser_mng_free, mj_pkt_free) calls pkt_block_match_end, which releases them
+// unless the driver keeps them.
 #pragma once
 
 #include <cstdint>
@@ -15,17 +21,34 @@
 // Blocks below this size go straight to the tracker and the heap.
 constexpr uint32_t PKT_BLOCK_CACHE_MIN = 64 * 1024;
 // At most this many blocks wait in the cache; more are freed at once.
-constexpr int PKT_BLOCK_CACHE_MAX = 16;
+constexpr int PKT_BLOCK_CACHE_MAX = 32;
 
 // A block of `size` bytes under `tag` (a string literal); null when out of memory.
 void* pkt_block_alloc(uint32_t size, const char* tag);
+// The same, zero-filled (as mem_tag_alloc_zero).
+void* pkt_block_alloc_zero(uint32_t size, const char* tag);
 // Returns a block of `size` bytes from pkt_block_alloc (or mem_tag_alloc
 // with the same tag); null does nothing.
 void pkt_block_free(void* block, uint32_t size, const char* tag);
 // Frees every cached block.
 void pkt_block_cache_clear();
+// The end of a match: frees every cached block unless they are kept.
+void pkt_block_match_end();
 // Blocks now waiting in the cache.
 int pkt_block_cache_count();
 // Turns the cache on (the default) or off; off clears it, and every block is
 // then a fresh heap block, as before the cache (the tests compare the two).
 void pkt_block_cache_enable(bool on);
+// Keeps the cached blocks across matches (on) or releases them at each
+// match's end (off, the default; turning it off clears the cache). The
+// driver that turns it on turns it off when its matches are done, so no
+// tracked block outlives it.
+void pkt_block_keep(bool on);
+
+// Keeps the blocks for its lifetime (a run of matches).
+struct pkt_block_keeper {
+    pkt_block_keeper() { pkt_block_keep(true); }
+    ~pkt_block_keeper() { pkt_block_keep(false); }
+    pkt_block_keeper(const pkt_block_keeper&) = delete;
+    pkt_block_keeper& operator=(const pkt_block_keeper&) = delete;
+};

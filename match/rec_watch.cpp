@@ -38,6 +38,18 @@ size_t page_size()
     return size;
 }
 
+// log2 of the page size (a power of two): the copy walks pages without dividing.
+unsigned page_shift()
+{
+    static const unsigned shift = [] {
+        unsigned s = 0;
+        while ((size_t{1} << s) < page_size())
+            ++s;
+        return s;
+    }();
+    return shift;
+}
+
 // Catches the first write into a watched page; every other fault goes to
 // the handler that was there before (the fault repeats under it).
 void on_fault(int sig, siginfo_t* info, void* ctx)
@@ -137,6 +149,7 @@ void unlink(int i)
 void copy_into(const uint8_t* src, const watched* ws, const watched& d, bool partners)
 {
     const size_t pg = page_size();
+    const unsigned shift = page_shift();
     const size_t size = d.size;
     size_t off = 0;
     size_t run = 0;
@@ -159,8 +172,8 @@ void copy_into(const uint8_t* src, const watched* ws, const watched& d, bool par
             if (off < lo) {
                 end = std::min(end, lo);
             } else if (off < hi) {
-                const size_t p = (off - lo) / pg;
-                end = std::min(end, lo + (p + 1) * pg);
+                const size_t p = (off - lo) >> shift;
+                end = std::min(end, lo + ((p + 1) << shift));
                 clean[k] = !(w->written & (uint64_t{1} << p));
             }
         }

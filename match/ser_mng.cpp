@@ -103,11 +103,11 @@ bool holder_matches(const tpkt_hold* h, const pkt_ident* ident, uint32_t cmd)
 
 void ser_mng_init()
 {
-    auto* m = static_cast<ser_mng*>(mem_tag_alloc_zero(sizeof(ser_mng), "ser_mng"));
+    auto* m = static_cast<ser_mng*>(pkt_block_alloc_zero(sizeof(ser_mng), "ser_mng"));
     if (!m)
         fatal_error("ser_mng: no memory for the referee");
     g_ser_mng = m;
-    m->out_buf = static_cast<uint8_t*>(mem_tag_alloc_zero(SER_OUT_BUF_SIZE, "msrt"));
+    m->out_buf = static_cast<uint8_t*>(pkt_block_alloc_zero(SER_OUT_BUF_SIZE, "msrt"));
     if (!m->out_buf)
         fatal_error("ser_mng: no memory for the packet buffer");
     m->out_buf_size = SER_OUT_BUF_SIZE;
@@ -141,16 +141,17 @@ void ser_mng_free()
         return;
     for (const mjbtlteam& team : m->rec.team)
         rec_watch_remove(&team);
-    mem_tag_free(m->out_buf);
+    pkt_block_free(m->out_buf, m->out_buf_size, "msrt");
     for (tpkt_hold* arr : {m->in_hold, m->out_hold}) {
         if (!arr)
             continue;
+        const char* tag = arr == m->in_hold ? "tpkt" : "tpkt2";
         for (int i = 0; i < SER_QUEUE_MAX; ++i)
-            mem_tag_free(arr[i].pkt);
+            pkt_block_free(arr[i].pkt, arr[i].size ? arr[i].size : 1, tag);
         mem_tag_free(arr);
     }
-    mem_tag_free(m);
-    pkt_block_cache_clear();
+    pkt_block_free(m, sizeof(ser_mng), "ser_mng");
+    pkt_block_match_end();
     g_ser_mng = nullptr;
     g_ser_game = nullptr;
 }

@@ -17,6 +17,7 @@
 #include "flow/rand_deck_b.h"
 #include "match/mj_main.h"
 #include "match/mjgamepkt.h"
+#include "match/pkt_block.h"
 #include "match/rec_watch.h"
 #include "match/ser_main.h"
 #include "match/ser_mng.h"
@@ -494,6 +495,7 @@ int mjsim_main(const mjsim_opts& o, std::FILE* out)
     if (!o.save_file.empty())
         return mjsim_save_main(o, out);
     mjsim_summary sum;
+    const pkt_block_keeper keep;  // one set of large blocks serves every match
     const double start = mjself_clock();
     bool failed = false;
     auto one = [&](int seats, uint32_t seed, bool print) -> bool {
