@@ -11,11 +11,19 @@ static bool g_mem_tag_ready = false;
 // One past the highest record ever filled: records at and above it are all
 // free, so the searches for a block stop there.
 static int g_mem_tag_top = 0;
+// The block of each record, packed for the searches (a record's 80 bytes
+// would be read for one pointer): `free_rec` marks a record not in use, so
+// the null block of a failed allocation stays a block like any other.
+static void* g_mem_tag_block[MEM_TAG_MAX];
+static char g_mem_tag_free_mark;
+static void* const free_rec = &g_mem_tag_free_mark;
 
 static void mem_tag_ready()
 {
     if (!g_mem_tag_ready) {
         std::memset(g_mem_tag, 0, sizeof g_mem_tag);
+        for (void*& b : g_mem_tag_block)
+            b = free_rec;
         g_mem_tag_top = 0;
         g_mem_tag_ready = true;
     }
@@ -34,10 +42,11 @@ void mem_tag_add(void* block, uint32_t size, const char* tag)
 {
     mem_tag_ready();
     for (int i = 0; i < MEM_TAG_MAX; ++i) {
-        mem_tag_rec& rec = g_mem_tag[i];
-        if (rec.used == 0) {
+        if (g_mem_tag_block[i] == free_rec) {
+            mem_tag_rec& rec = g_mem_tag[i];
             if (i >= g_mem_tag_top)
                 g_mem_tag_top = i + 1;
+            g_mem_tag_block[i] = block;
             rec.block = block;
             rec.size = size;
             rec.used = 1;
@@ -51,9 +60,11 @@ void mem_tag_del(void* block)
 {
     mem_tag_ready();
     for (int i = 0; i < g_mem_tag_top; ++i)
-        if (g_mem_tag[i].used && g_mem_tag[i].block == block)
+        if (g_mem_tag_block[i] == block) {
             g_mem_tag[i].used = 0;
-    while (g_mem_tag_top > 0 && !g_mem_tag[g_mem_tag_top - 1].used)
+            g_mem_tag_block[i] = free_rec;
+        }
+    while (g_mem_tag_top > 0 && g_mem_tag_block[g_mem_tag_top - 1] == free_rec)
         --g_mem_tag_top;
 }
 

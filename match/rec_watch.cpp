@@ -108,28 +108,12 @@ uint64_t all_pages(const watched& w)
     return w.pages >= 64 ? ~uint64_t{0} : (uint64_t{1} << w.pages) - 1;
 }
 
-void protect_runs(watched& w, uint64_t mask, int prot)
-{
-    const size_t pg = page_size();
-    int p = 0;
-    while (p < w.pages) {
-        if (!(mask & (uint64_t{1} << p))) {
-            ++p;
-            continue;
-        }
-        int q = p;
-        while (q < w.pages && (mask & (uint64_t{1} << q)))
-            ++q;
-        mprotect(w.page_lo + static_cast<size_t>(p) * pg, static_cast<size_t>(q - p) * pg, prot);
-        p = q;
-    }
-}
-
-// Opens every page: the record is about to be written whole.
+// Opens every page: the record is about to be written whole. One call
+// over the whole range (opening an open page changes nothing).
 void open_all(watched& w)
 {
-    const uint64_t closed = all_pages(w) & ~w.written;
-    protect_runs(w, closed, PROT_READ | PROT_WRITE);
+    if (all_pages(w) & ~w.written)
+        mprotect(w.page_lo, static_cast<size_t>(w.pages) * page_size(), PROT_READ | PROT_WRITE);
     w.written = all_pages(w);
 }
 
