@@ -65,7 +65,10 @@
 //   255932  sute_kind_flag .. sute_cut_pct
 //                             the forced discards of a kind, of the last discard's suit and
 //                             of a suit, with their member value cuts: seven words with no
-//                             offset, the seven reserved words before the forced-discard word
+//                             offset, the seven reserved words before the forced-discard word.
+//                             No skill effect sets them yet: only the discard handler reads them
+//   255960  sute_skill_mode   the discard-skill mode (0, 1, 2, 3, 5): no offset; the reserved
+//                             word right before the forced-discard word
 //
 // Game record (ser_game, match/ser_mng.h)
 //   28      counter_pending   the counter-pending word of the skill exchange has no offset;
@@ -170,6 +173,7 @@ static_assert(offsetof(mjbtlteam, xchg) == 254884);
 static_assert(offsetof(mjbtlteam, drawn_chosen) == 253380);
 static_assert(offsetof(mjbtlteam, cpu_rest) == 255908);
 static_assert(offsetof(mjbtlteam, sute_kind_flag) == 255932);
+static_assert(offsetof(mjbtlteam, sute_skill_mode) == 255960);
 static_assert(offsetof(mjbtlteam, kekka) == 256332);
 static_assert(offsetof(btl_member, no_base_waza) == 52);
 static_assert(offsetof(btl_member, chr_byte) == 27648);

@@ -16,9 +16,11 @@
 #include "match/seat_human.h"
 #include "match/skill_charge.h"
 #include "match/team_rec.h"
+#include "skills/kouka.h"
 #include "skills/schk.h"
 #include "skills/team_turn.h"
 #include "skills/waza_cpu.h"
+#include "table/paisel.h"
 #include "table/table_services.h"
 
 act_step_rec act_step;
@@ -192,6 +194,26 @@ int32_t tumo_act(mjgamechr* a, int32_t init)
     return 1;
 }
 
+namespace {
+
+// A hidden copy of one of the kinds the team's pending draw effects offer,
+// chosen uniformly; 0 when none is left.
+hai_code draw_effect_pick(mjgamechr* a)
+{
+    mjgamechr* other = mjgamechr_other_get(a->team);
+    uint8_t mask[PAISEL_KINDS] = {};
+    paisel_list(a->team, a->seat, other ? other->seat : nullptr, mask);
+    hai_code copies[PAISEL_KINDS];
+    int n = 0;
+    for (int kind = 1; kind < PAISEL_KINDS; ++kind)
+        if (mask[kind])
+            if (const hai_code c = yama_copy_find(kind))
+                copies[n++] = c;
+    return n ? copies[rand_get() % static_cast<uint32_t>(n)] : 0;
+}
+
+}  // namespace
+
 int32_t tumo_sel_act(mjgamechr* a, int32_t init)
 {
     first_call(init);
@@ -201,6 +223,14 @@ int32_t tumo_sel_act(mjgamechr* a, int32_t init)
     tumo_kouka_set(*team);
     if (team->tumo_sel[TUMO_SEL_COUNT] != 0)
         --team->tumo_sel[TUMO_SEL_COUNT];
+    // The computer takes a copy of one of the kinds its pending draw effects
+    // offer; without one (and in every other draw mode) tumo_luck's tile
+    // stands. Draw mode 24's raised luck has no reader here: the draw was
+    // decided by tumo_luck above, which is not run a second time.
+    if (team->tumo_sel[TUMO_SEL_KINDS] == DRAW_SEL_EFFECTS)
+        if (const hai_code c = draw_effect_pick(a))
+            yama_swap(c, yama_next_hai());
+    tumo_kouka_clear(team_holder(*team));
     return 1;
 }
 

@@ -238,7 +238,8 @@ int32_t cpu_turn(mjgamechr* a)
         act_step.pending = ANSWER_RIICHI;
         act_step.step = STEP_WRITE_PENDING;
         // A skill chosen at riichi rides with the riichi discard.
-        seat_skill_choice(a, 12);
+        if (seat_skill_choice(a, 12))
+            a->team->sute_skill_mode = SUTE_SKILL_RIICHI;
         return 0;
     }
     if (two_seats() && seat_skill_choice(a, 2)) {

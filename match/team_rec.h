@@ -152,6 +152,18 @@ enum tumo_sel_index : int {
     TUMO_SEL_KINDS = 3,    // kinds offered (the draw mode of the choice)
     TUMO_SEL_MAY = 4,      // the team may choose
 };
+// The draw mode of a choice offered by the team's pending draw effects.
+constexpr int32_t DRAW_SEL_EFFECTS = 35;
+
+// The discard-skill mode: how the discard being made goes with the team's
+// recorded skill (the referee reads it with the discard).
+enum sute_skill_mode_value : int32_t {
+    SUTE_SKILL_NONE = 0,
+    SUTE_SKILL_RIICHI = 1,       // riichi declared while a skill is recorded
+    SUTE_SKILL_DISCARD = 2,      // discard chosen for a discard-type skill
+    SUTE_SKILL_TENPAI_YAKU = 3,  // discard chosen for a tenpai-with-yaku skill
+    SUTE_SKILL_GROUP = 5,        // discard chosen for a skill of the -610 or -650 group
+};
 
 // Capacity of the stacking list for the next deal.
 constexpr int TEAM_STACK_KINDS = 314;
@@ -306,7 +318,7 @@ struct mjbtlteam {
     int32_t sute_suit;
     int32_t sute_cut_val;    // with those three: flat cut of every member's first value
     int32_t sute_cut_pct;    // and the percentage cut of the second values
-    int32_t rsv_255960;
+    int32_t sute_skill_mode; // discard-skill mode (sute_skill_mode_value)
     int32_t forced_discard;
     int32_t rsv_255968[3];
     int32_t no_calls;        // the team's seats may not call

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "app/rand.h"
+#include "flow/rand_deck_b.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
@@ -43,10 +45,15 @@ inline void match_release()
     g_mj_client_sys = nullptr;
 }
 
-// Connects a match of the layout (1 two seats, 2 four seats).
+// Connects a match of the layout (1 two seats, 2 four seats). Every match
+// starts from the same generators and match statics, as mj_main_init and
+// mjsim leave them, whatever ran before.
 inline void match_connect(int layout, bool swap = false)
 {
     seed_set(7);
+    rand_reset();
+    g_rand_deck_b = {};
+    mj_match_statics_reset();
     match_teams_default();
     g_mj_team[0].seat_swap = swap ? 1 : 0;
     g_mj_setting.layout = layout;

@@ -8,17 +8,21 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "app/mem_tag.h"
+#include "app/rand.h"
 #include "flow/save.h"
 #include "mahjong/cpu_naki.h"
+#include "mahjong/tumo_luck.h"
 #include "match/mjgamechr.h"
 #include "match/mjgamepkt.h"
 #include "match/seat_act.h"
 #include "match/ser_mng.h"
+#include "hand_harness.h"
 #include "match_fixture.h"
 #include "skills/kouka.h"
 #include "skills/kouka_type.h"
@@ -299,6 +303,71 @@ TEST_F(SeatAnswers, ForcedDiscardsComeInOrderAndFallThroughWhenTheyFindNoTile)
     }
     a->seat->riti = 0;
     g_mj_client_sys->sute_cnt = 0;
+}
+
+TEST_F(SeatAnswers, TheComputersDrawChoiceTakesAKindItsDrawEffectsOffer)
+{
+    hand_harness h;  // a dealt wall
+    ASSERT_TRUE(h.run_to(145)) << h.fault;
+    mjbtlteam& t = *a->team;
+    const member_key src{1, static_cast<int32_t>(t.team_id)};
+    auto in = [](int lo, int hi) { return [lo, hi](int k) { return k >= lo && k <= hi; }; };
+    struct draw_case {
+        const char* what;
+        int32_t mode;         // the draw mode before the turn's effects are read
+        int effect;           // a draw-choice effect on the team-wide holder, or 0
+        std::function<bool(int)> offered;  // the kinds it offers; null: tumo_luck's tile stands
+    } const cases[] = {
+        {"honours", 0, 19, in(28, 34)},
+        {"bamboos", 0, 16, in(10, 18)},
+        {"characters", 0, 18, in(1, 9)},
+        {"the three dragons", 0, 97, in(32, 34)},
+        {"mode 35 without a pending effect", DRAW_SEL_EFFECTS, 0, nullptr},
+        {"mode 24: the luck raise leaves tumo_luck's tile", 24, 0, nullptr},
+    };
+    for (const draw_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->seat->hai[13] = 0;  // the draw slot is free
+        a->seat->tumo = 0;
+        t.tumo_sel[TUMO_SEL_KINDS] = c.mode;
+        for (int type : {16, 18, 19, 97})
+            kouka_del(team_holder(t), type);
+        if (c.effect) {
+            ASSERT_NE(kouka_add(team_holder(t), src, 0, c.effect, 100, 1, 1), nullptr);
+        }
+        // tumo_luck's tile, from the same state
+        const ru3_sys table = *g_mj_client_sys;
+        const rand_state rng = g_rand;
+        tumo_luck(a);
+        const hai_code natural = yama_next_hai();
+        *g_mj_client_sys = table;
+        g_rand = rng;
+        bool any_left = false;
+        for (int k = 1; k <= 34 && c.offered; ++k)
+            any_left = any_left || (c.offered(k) && yama_copy_find(k));
+
+        a->team->pks = 134;
+        EXPECT_EQ(run(tumo_sel_act), (std::pair<int, int32_t>{1, 1}));
+        const hai_code drawn = yama_next_hai();
+        ASSERT_NE(drawn, 0);
+        if (c.offered && any_left) {
+            EXPECT_TRUE(c.offered(hai_kind_of(drawn))) << int(drawn);
+        } else {
+            EXPECT_EQ(drawn, natural);
+        }
+        for (int type : {16, 18, 19, 97})
+            EXPECT_EQ(kouka_find(team_holder(t), type), nullptr) << "draw-choice effects are spent";
+        // the wall keeps its tiles
+        std::vector<int> before, after;
+        for (const auto& y : table.yama)
+            before.push_back(y.hai);
+        for (const auto& y : g_mj_client_sys->yama)
+            after.push_back(y.hai);
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(before, after);
+    }
+    t.tumo_sel[TUMO_SEL_KINDS] = 0;
 }
 
 // --- the final ranking ---

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/mem_tag.h"
@@ -135,6 +137,31 @@ TEST_F(PktBlock, ASeededMatchIsTheSameWithRecycledBlocksAsWithFreshOnes)
         EXPECT_EQ(recycled, fresh) << seats;
         EXPECT_EQ(pkt_block_cache_count(), 0) << "the match teardown empties the cache";
     }
+}
+
+TEST_F(PktBlock, BlocksKeptAcrossMatchesServeTheNextOnesAndLeaveWithTheKeeper)
+{
+    const std::vector<uint32_t> fresh2 = match_crcs(2, 33);
+    const std::vector<uint32_t> fresh4 = match_crcs(4, 34);
+    {
+        const pkt_block_keeper keep;
+        // each match set up in the blocks the one before left, of either layout
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(match_crcs(4, 34), fresh4) << round;
+            EXPECT_GT(pkt_block_cache_count(), 0) << "kept after the match";
+            EXPECT_EQ(match_crcs(2, 33), fresh2) << round;
+        }
+        // a zero-filled block comes back zeroed
+        auto* p = static_cast<uint8_t*>(pkt_block_alloc(BIG, "zeroed"));
+        std::memset(p, 0xA5, BIG);
+        pkt_block_free(p, BIG, "zeroed");
+        auto* q = static_cast<uint8_t*>(pkt_block_alloc_zero(BIG, "zeroed"));
+        EXPECT_EQ(q, p);
+        EXPECT_EQ(std::count(q, q + BIG, 0), static_cast<long>(BIG));
+        pkt_block_free(q, BIG, "zeroed");
+    }
+    EXPECT_EQ(pkt_block_cache_count(), 0);
+    EXPECT_EQ(mem_tag_count(), blocks);
 }
 
 }  // namespace
