@@ -243,23 +243,21 @@ void mj_chr_act_req_set(const uint8_t* pkt, uint32_t size)
     teams_by_id(pkt, size, 72 + sizeof(ru3_sys));
 }
 
-void kari_mas_draw_set(int32_t state)
+namespace {
+
+void kari_mas_set(int32_t mode, int32_t draw_state, int32_t act_state)
 {
     if (!g_kari_mas)
         return;
-    g_kari_mas->mode = 1;
-    g_kari_mas->draw_state = state;
-    g_kari_mas->act_state = 0;
+    g_kari_mas->mode = mode;
+    g_kari_mas->draw_state = draw_state;
+    g_kari_mas->act_state = act_state;
 }
 
-void kari_mas_act_set(int32_t state)
-{
-    if (!g_kari_mas)
-        return;
-    g_kari_mas->mode = 2;
-    g_kari_mas->act_state = state;
-    g_kari_mas->draw_state = 0;
-}
+}  // namespace
+
+void kari_mas_draw_set(int32_t state) { kari_mas_set(1, state, 0); }
+void kari_mas_act_set(int32_t state) { kari_mas_set(2, 0, state); }
 
 void act_sta_end(const mjbtlteam* team, int32_t answer)
 {

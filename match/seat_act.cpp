@@ -87,6 +87,18 @@ void panels()
     chr_para_draw_all();
 }
 
+// The computer's call-type handlers: the pending answer once due (true
+// means decide now, after the panels' refresh; else `out` is the answer, 0
+// while one is pending).
+bool cpu_decides(int32_t& out)
+{
+    out = 0;
+    if (pending_due(out) || act_step.step != 0)
+        return false;
+    panels();
+    return true;
+}
+
 // The guard template: the computer's choice at the timing answers `set` or 1.
 int32_t guard(mjgamechr* a, int32_t init, int timing, int32_t set)
 {
@@ -243,11 +255,8 @@ int32_t tyankan_sel_act(mjgamechr* a, int32_t init)
         return tyankan_sel_human(a);
     }
     int32_t due = 0;
-    if (pending_due(due))
+    if (!cpu_decides(due))
         return due;
-    if (act_step.step != 0)
-        return 0;
-    panels();
     if (tyankanchk(a->seat)) {
         pend(249);
         return 0;
@@ -267,11 +276,8 @@ int32_t naki_sel_act(mjgamechr* a, int32_t init)
         return naki_sel_human(a);
     }
     int32_t due = 0;
-    if (pending_due(due))
+    if (!cpu_decides(due))
         return due;
-    if (act_step.step != 0)
-        return 0;
-    panels();
     if (team_stop_chk(*a->team))
         return 1;
     const bool ron_stage = a->team->pks == 260;
