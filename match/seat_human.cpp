@@ -8,6 +8,7 @@
 #include "mahjong/cpu_naki.h"
 #include "mahjong/cpu_sute.h"
 #include "mahjong/naki.h"
+#include "mahjong/yama.h"
 #include "match/chr_find.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
@@ -20,6 +21,8 @@
 #include "skills/schk.h"
 #include "table/hand_draw.h"
 #include "table/machi_hint.h"
+#include "table/paisel.h"
+#include "table/talk_info.h"
 #include "table/haisel.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
@@ -45,6 +48,7 @@ enum human_step : int32_t {
     H_DRAW_WINDOW = 21,  // the draw's command window
     H_RULE = 1130,       // the rule list
     H_TARGET = 1200,     // the target list
+    H_PAISEL = 1300,     // a tile-choice window
 };
 
 // The call state a call-variant window confirms.
@@ -732,6 +736,67 @@ int32_t tumo_human(mjgamechr* a)
         }
         act_step.step = H_PROMPT;
         return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// --- The draw choice --------------------------------------------------------
+
+namespace {
+
+// The draw-choice word that opened the window (decremented once it answers).
+int g_tumo_sel_word = -1;
+
+int32_t tumo_sel_open(mjgamechr* a, int word, waza_rec* w, int draw_mode, int count, bool plain)
+{
+    g_tumo_sel_word = word;
+    if (!paisel_init(a, w, 1, SELWIN_K_TUMO, draw_mode))
+        return 1;
+    if (plain)
+        talk_info_draw_on("ツモる牌を選んでください。", 1);
+    else
+        talk_info_tumo_sel(count, g_paisel_may_cancel);
+    act_step.step = H_PAISEL;
+    return 0;
+}
+
+}  // namespace
+
+int32_t tumo_sel_human(mjgamechr* a)
+{
+    mjbtlteam* t = a->team;
+    switch (act_step.step) {
+    case 0: {
+        const int32_t left_a = t->tumo_sel[TUMO_SEL_COUNT];
+        if (left_a != 0)
+            return tumo_sel_open(a, TUMO_SEL_COUNT, t->act.active ? &t->act.waza : nullptr, 0, left_a, false);
+        if (t->tumo_sel[TUMO_SEL_PENDING] == 0)
+            return 1;
+        if (t->tumo_sel[TUMO_SEL_MAY] == 0) {
+            --t->tumo_sel[TUMO_SEL_PENDING];
+            return 1;
+        }
+        // the count is read before the listing consumes the effects
+        const int most = paisel_max(a);
+        return tumo_sel_open(a, TUMO_SEL_PENDING, nullptr, t->tumo_sel[TUMO_SEL_KINDS], most, most == 0);
+    }
+    case H_PAISEL: {
+        const int r = paisel_ctrl();
+        if (r == 0)
+            return 0;
+        if (g_tumo_sel_word >= 0 && t->tumo_sel[g_tumo_sel_word] != 0)
+            --t->tumo_sel[g_tumo_sel_word];
+        g_tumo_sel_word = -1;
+        if (r > 0) {
+            const hai_code next = yama_next_hai();
+            if (next && t->xchg.pick)
+                yama_swap(next, static_cast<hai_code>(t->xchg.pick));
+        }
+        paisel_end();
+        talk_info_draw_off();
+        return 1;
     }
     default:
         return 0;
