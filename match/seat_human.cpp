@@ -23,6 +23,7 @@
 #include "skills/waza_kouka.h"
 #include "skills/waza_xchg.h"
 #include "mahjong/mati_ten.h"
+#include "table/bafu.h"
 #include "table/hand_draw.h"
 #include "table/machi_hint.h"
 #include "table/paisel.h"
@@ -227,6 +228,7 @@ int32_t open_turn_window(mjgamechr* a)
 
 int32_t discard_slot(mjgamechr* a, int slot)
 {
+    haisel_end();
     a->sute_sel = slot;
     sute_write(a);
     return 1;
@@ -440,6 +442,8 @@ int32_t sute_human_step(mjgamechr* a)
 {
     switch (act_step.step) {
     case H_HAISEL: {
+        // the card button lights while the cursor is up
+        g_bafu.auto_armed = 1;
         if (idle_step(a))
             return 0;
         if (cancel_pressed()) {

@@ -11,6 +11,7 @@
 #include "match/mjgamechr.h"
 #include "platform/input_words.h"
 #include "app/spr.h"
+#include "table/bafu.h"
 #include "table/hand_draw.h"
 #include "table/machi_hint.h"
 #include "table/selwin.h"
@@ -122,6 +123,7 @@ bool haisel_open_mode(mjgamechr* a, int mode, int suit)
 
 void haisel_end()
 {
+    g_bafu.hai_sel_on = 0;
     g_haisel_riichi = 0;
     g_haisel_mode = HAISEL_PLAIN;
     g_haisel_suit = -1;
@@ -160,6 +162,7 @@ bool haisel_open(mjgamechr* a, int riichi)
 {
     g_haisel_riichi = riichi ? 1 : 0;
     g_haisel_mode = riichi ? HAISEL_RIICHI : HAISEL_PLAIN;
+    g_bafu.hai_sel_on = 1;
     g_haisel_suit = -1;
     std::memset(g_haisel_mark, 0, sizeof g_haisel_mark);
     if (!a)
