@@ -31,6 +31,7 @@
 #include "table/haisel.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
+#include "table/setu_win.h"
 #include "table/table_services.h"
 #include "table/taisyo.h"
 
@@ -65,6 +66,7 @@ enum human_step : int32_t {
     H_CHANGE = 620,      // the hand tile to change
     H_STACK = 630,       // tiles to stack for the next deal
     H_HAND_PICK = 640,   // tiles of the opponent's hand
+    H_SETU = 1400,       // the help window
 };
 
 // How the discard went with the recorded skill (0 none; 1 riichi with a
@@ -136,6 +138,24 @@ int rule_poll(mjgamechr* a)
         return 1;
     act_clear(a);
     return -1;
+}
+
+// The help window ("説明"): polled in step H_SETU; true once it is closed
+// (and freed).
+int32_t setu_begin()
+{
+    setu_win_init(1);
+    act_step.step = H_SETU;
+    return 0;
+}
+
+bool setu_poll()
+{
+    setu_win_ctrl();
+    if (!setu_win_closed())
+        return false;
+    setu_win_free();
+    return true;
 }
 
 // Whether the current window holds an item the player may choose.
@@ -382,8 +402,10 @@ int32_t turn_result(mjgamechr* a, int32_t r)
             talk_info_hai_sel(room);
         return res;
     }
-    case SELWIN_R_CARD: case SELWIN_R_SETU:
-        // the card and explanation windows are not on the table yet
+    case SELWIN_R_SETU:
+        return setu_begin();
+    case SELWIN_R_CARD:
+        // the card window is not on the table yet
         return open_turn_window(a);
     case -1011: case -1012: case -1014: case -1018:
         // these commands change nothing at the table
@@ -427,6 +449,7 @@ int32_t sute_human_start(mjgamechr* a)
     a->sute_sel = -1;
     g_sute_waza_mode = 0;
     haisel_end();
+    setu_win_free();
     seat_rec* s = a->seat;
     if (s->riti && a->sw.auto_draw) {
         if ((tumochk(s) && !naki_off_chk(a)) || kanchk(s))
@@ -542,6 +565,9 @@ int32_t sute_human_step(mjgamechr* a)
         }
         return r;
     }
+    case H_SETU:
+        // back to the hand cursor once the help is closed
+        return setu_poll() ? open_haisel(a, 0) : 0;
     case H_XCHG: {
         if (cancel_pressed()) {
             uint8_t marked[16];
@@ -654,6 +680,8 @@ int32_t haipai_sel_human(mjgamechr* a)
             yuuki_win_init(a, 1);
             act_step.step = H_YUUKI;
             return 0;
+        case SELWIN_R_SETU:
+            return setu_begin();
         default:
             break;
         }
@@ -668,6 +696,12 @@ int32_t haipai_sel_human(mjgamechr* a)
         waza_haipai_init(a);
         return 0;
     }
+    case H_SETU:
+        if (!setu_poll())
+            return 0;
+        waza_haipai_init(a);
+        act_step.step = H_WINDOW;
+        return 0;
     case H_TARGET: case H_RULE: {
         const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
         if (r == 0)
@@ -896,7 +930,9 @@ int32_t naki_sel_human(mjgamechr* a)
             return target_begin(a);
         if (r == SELWIN_R_RULE)
             return rule_begin(a);
-        if (r <= -1011 && r >= -1020)
+        if (r == SELWIN_R_SETU)
+            return setu_begin();
+        if (r <= -1011 && r >= -1021)
             return open_ronsel(a, H_WINDOW);
         if (r >= 3) {
             pend(r);
@@ -914,6 +950,8 @@ int32_t naki_sel_human(mjgamechr* a)
         pend(g_call_state);
         return 0;
     }
+    case H_SETU:
+        return setu_poll() ? open_ronsel(a, H_WINDOW) : 0;
     case H_TARGET: case H_RULE: {
         const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
         if (r == 0)
@@ -1008,11 +1046,17 @@ int32_t tumo_human(mjgamechr* a)
         }
         if (r == SELWIN_R_TARGET)
             return target_begin(a);
+        if (r == SELWIN_R_SETU)
+            return setu_begin();
         if (r == SELWIN_R_RULE)
             act_clear(a);  // the draw has no rule choice
         act_step.step = H_PROMPT;
         return 0;
     }
+    case H_SETU:
+        if (setu_poll())
+            act_step.step = H_PROMPT;
+        return 0;
     case H_TARGET: {
         const int r = target_poll(a);
         if (r == 0)

@@ -18,6 +18,7 @@
 #include "skills/waza_xchg.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
+#include "table/setu_win.h"
 #include "table/taisyo.h"
 #include "app/waku.h"
 #include "skills/member_rec.h"
@@ -608,6 +609,28 @@ TEST_F(HumanSeat, AfterTheDealAnExchangeMarksTilesButNotTheDrawnOne)
     a->team->act.active = 1;
     a->team->act.waza.kind = 27;
     EXPECT_EQ(call(waza_kubari_act, a, true), 10000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HumanSeat, TheHelpWindowOpensFromTheTurnWindowAndLeadsBackToTheHand)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    const int setu = com_item(MJCOM_SETU);
+    ASSERT_GE(setu, 0);
+    selwin_hover_set(g_selwin, setu);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    EXPECT_EQ(g_selwin, nullptr);
+    EXPECT_FALSE(setu_win_closed());
+    for (int n = 0; n < 5; ++n)
+        ASSERT_EQ(frame(false), 0) << "the help stays until it is left";
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    EXPECT_TRUE(setu_win_closed());
+    EXPECT_EQ(a->sute_sel, 13) << "the hand cursor";
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
 }
 
 }  // namespace
