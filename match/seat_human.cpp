@@ -158,6 +158,25 @@ bool setu_poll()
     return true;
 }
 
+// One frame of a window whose cancel passes (1) and whose answers of 3 and
+// more go out as the pending answer.
+int32_t window_answer(int32_t (*poll)())
+{
+    if (cancel_pressed()) {
+        se_sys_play(SE_MA_CANCEL);
+        selwin_end();
+        return 1;
+    }
+    const int32_t r = poll();
+    if (r == 0)
+        return 0;
+    selwin_end();
+    if (r < 3)
+        return 1;
+    pend(r);
+    return 0;
+}
+
 // Whether the current window holds an item the player may choose.
 bool window_has_choice()
 {
@@ -763,21 +782,8 @@ int32_t guard_human(mjgamechr* a, int kind, int32_t set)
             return 1;
         act_step.step = H_WINDOW;
         return 0;
-    case H_WINDOW: {
-        if (cancel_pressed()) {
-            se_sys_play(SE_MA_CANCEL);
-            selwin_end();
-            return 1;
-        }
-        const int32_t r = waza_grd_ctrl();
-        if (r == 0)
-            return 0;
-        selwin_end();
-        if (r < 3)
-            return 1;
-        pend(r);
-        return 0;
-    }
+    case H_WINDOW:
+        return window_answer(waza_grd_ctrl);
     default:
         return 0;
     }
@@ -989,21 +995,8 @@ int32_t tyankan_sel_human(mjgamechr* a)
         tyankan_win_init(a);
         act_step.step = H_WINDOW;
         return 0;
-    case H_WINDOW: {
-        if (cancel_pressed()) {
-            se_sys_play(SE_MA_CANCEL);
-            selwin_end();
-            return 1;
-        }
-        const int32_t r = tyankan_win_ctrl();
-        if (r == 0)
-            return 0;
-        selwin_end();
-        if (r < 3)
-            return 1;
-        pend(r);
-        return 0;
-    }
+    case H_WINDOW:
+        return window_answer(tyankan_win_ctrl);
     default:
         return 0;
     }
