@@ -35,6 +35,8 @@
 #include "table/haipai_hint.h"
 #include "table/table_services.h"
 #include "table/table_state.h"
+#include "table/setu_win.h"
+#include "table/taisyo.h"
 
 ru3_sys* g_mj_client_sys = nullptr;
 int32_t g_mj_seat_swap = 0;
@@ -219,6 +221,8 @@ void mj_main_exit()
     talk_info_draw_off();
     serifu_all_off();
     selwin_end();
+    taisyo_win_free();
+    setu_win_free();
     g_mj.active = 0;
     mj_table_free();
     mjgamepkt_free_all();

@@ -230,8 +230,12 @@ int32_t tumo_sel_act(mjgamechr* a, int32_t init)
 {
     first_call(init);
     mjbtlteam* team = a->team;
+    if (act_step.step != 0 && seat_is_human(a))
+        return tumo_sel_human(a);
     tumo_luck(a);
     team->draw_req[DRAW_REQ_TURN] = 0;
+    if (seat_is_human(a))
+        return tumo_sel_human(a);
     tumo_kouka_set(*team);
     if (team->tumo_sel[TUMO_SEL_COUNT] != 0)
         --team->tumo_sel[TUMO_SEL_COUNT];

@@ -8,6 +8,7 @@
 #include "mahjong/cpu_naki.h"
 #include "mahjong/cpu_sute.h"
 #include "mahjong/naki.h"
+#include "mahjong/yama.h"
 #include "match/chr_find.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
@@ -15,20 +16,29 @@
 #include "match/skill_charge.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "skills/kouka.h"
 #include "skills/kouka_query.h"
 #include "skills/member_rec.h"
 #include "skills/schk.h"
+#include "skills/waza_kouka.h"
+#include "skills/waza_xchg.h"
+#include "mahjong/mati_ten.h"
+#include "table/bafu.h"
 #include "table/hand_draw.h"
 #include "table/machi_hint.h"
+#include "table/paisel.h"
+#include "table/talk_info.h"
 #include "table/haisel.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
+#include "table/setu_win.h"
 #include "table/table_services.h"
 #include "table/taisyo.h"
 
 namespace {
 
 constexpr int SE_OK = 0;
+constexpr int SE_ERR = 2;
 constexpr int SE_MA_CANCEL = 9;
 
 constexpr int32_t ANSWER_RIICHI = 167;
@@ -45,7 +55,24 @@ enum human_step : int32_t {
     H_DRAW_WINDOW = 21,  // the draw's command window
     H_RULE = 1130,       // the rule list
     H_TARGET = 1200,     // the target list
+    H_PAISEL = 1300,     // a tile-choice window
+    H_DEAL_XCHG = 40,    // after the deal: hand tiles to exchange
+    H_XCHG = 300,        // the exchange: hand tiles to give
+    H_XCHG_PICK = 301,   // the exchange: the tiles to take
+    H_OPP_SUTE = 400,    // the tile the opponent is to discard
+    H_WAZA_SUTE = 500,   // the discard of a discard-type skill
+    H_YAKU_SUTE = 600,   // the discard that keeps a tenpai with a yaku
+    H_MODE5_SUTE = 610,  // the discard of a mode-5 skill
+    H_CHANGE = 620,      // the hand tile to change
+    H_STACK = 630,       // tiles to stack for the next deal
+    H_HAND_PICK = 640,   // tiles of the opponent's hand
+    H_SETU = 1400,       // the help window
 };
+
+// How the discard went with the recorded skill (0 none; 1 riichi with a
+// skill, 2 a discard-type skill, 3 a tenpai-with-yaku discard, 5 the mode-5
+// and self-pick skills).
+int32_t g_sute_waza_mode = 0;
 
 // The call state a call-variant window confirms.
 int32_t g_call_state = 0;
@@ -61,6 +88,15 @@ void act_clear(mjgamechr* a)
 }
 
 bool cancel_pressed() { return (g_BtnTrigger & BTN_CANCEL) != 0; }
+
+// The sound of a mark refused: a tile that may not go, or one too many.
+void mark_answer(int r)
+{
+    if (r == 1)
+        se_sys_play(SE_OK);
+    else if (r == 2)
+        se_sys_play(SE_ERR);
+}
 
 // The target list for the skill the window kept; step H_TARGET.
 int32_t target_begin(mjgamechr* a)
@@ -102,6 +138,43 @@ int rule_poll(mjgamechr* a)
         return 1;
     act_clear(a);
     return -1;
+}
+
+// The help window ("説明"): polled in step H_SETU; true once it is closed
+// (and freed).
+int32_t setu_begin()
+{
+    setu_win_init(1);
+    act_step.step = H_SETU;
+    return 0;
+}
+
+bool setu_poll()
+{
+    setu_win_ctrl();
+    if (!setu_win_closed())
+        return false;
+    setu_win_free();
+    return true;
+}
+
+// One frame of a window whose cancel passes (1) and whose answers of 3 and
+// more go out as the pending answer.
+int32_t window_answer(int32_t (*poll)())
+{
+    if (cancel_pressed()) {
+        se_sys_play(SE_MA_CANCEL);
+        selwin_end();
+        return 1;
+    }
+    const int32_t r = poll();
+    if (r == 0)
+        return 0;
+    selwin_end();
+    if (r < 3)
+        return 1;
+    pend(r);
+    return 0;
 }
 
 // Whether the current window holds an item the player may choose.
@@ -194,9 +267,93 @@ int32_t open_turn_window(mjgamechr* a)
 
 int32_t discard_slot(mjgamechr* a, int slot)
 {
+    haisel_end();
     a->sute_sel = slot;
     sute_write(a);
     return 1;
+}
+
+// --- The discard's sub-selections --------------------------------------------
+
+// The recorded skill's count parameter (the most tiles it handles).
+int waza_param(mjgamechr* a)
+{
+    waza_rec& w = a->team->act.waza;
+    waza_count_set(a->seat, a->team, &w);
+    return w.lv_param[5];
+}
+
+// Ends a sub-selection the player left: nothing of the skill stays.
+int32_t sub_cancel(mjgamechr* a)
+{
+    se_sys_play(SE_MA_CANCEL);
+    haisel_end();
+    paisel_end();
+    talk_info_draw_off();
+    machi_hint_hide();
+    act_clear(a);
+    return open_turn_window(a);
+}
+
+int32_t sub_done(int32_t answer)
+{
+    haisel_end();
+    paisel_end();
+    talk_info_draw_off();
+    machi_hint_hide();
+    return answer;
+}
+
+// The hand cursor of a sub-selection; a hand with no slot to offer ends it.
+int32_t hand_begin(mjgamechr* a, int32_t step, int mode, const char* text, int suit = -1)
+{
+    if (!haisel_open_mode(a, mode, suit)) {
+        haisel_end();
+        act_clear(a);
+        return open_turn_window(a);
+    }
+    if (text)
+        talk_info_draw_on(text, 1);
+    act_step.step = step;
+    return 0;
+}
+
+// A tile-choice window of a sub-selection.
+int32_t pick_begin(mjgamechr* a, int32_t step, int need, int kind)
+{
+    if (need <= 0 || !paisel_init(a, &a->team->act.waza, need, kind, 0)) {
+        se_sys_play(SE_ERR);
+        haisel_end();
+        act_clear(a);
+        return open_turn_window(a);
+    }
+    act_step.step = step;
+    return 0;
+}
+
+int32_t xchg_begin(mjgamechr* a)
+{
+    const int most = waza_param(a);
+    waza_xchg_clear(a->team->xchg);
+    a->team->xchg.limit = most;
+    const int32_t r = hand_begin(a, H_XCHG, HAISEL_MARKS, nullptr);
+    if (act_step.step == H_XCHG)
+        talk_info_sute_max(most);
+    return r;
+}
+
+// Slots the stacking list still takes: the skill's limit less what is stacked.
+int stack_room(mjgamechr* a, int* limit)
+{
+    *limit = waza_param(a);
+    return *limit - a->team->stack_cnt_list;
+}
+
+// The drawn tile goes with the skill's discard mode.
+int32_t discard_drawn(mjgamechr* a, int mode)
+{
+    g_sute_waza_mode = mode;
+    return discard_slot(a, hand_last_slot(a));
 }
 
 // What the turn window's answer leads to.
@@ -224,8 +381,50 @@ int32_t turn_result(mjgamechr* a, int32_t r)
         return target_begin(a);
     case SELWIN_R_RULE:
         return rule_begin(a);
-    case SELWIN_R_CARD: case SELWIN_R_SETU:
-        // the card and explanation windows are not on the table yet
+    case SELWIN_R_XCHG:
+        return xchg_begin(a);
+    case SELWIN_R_OPP_SUTE: {
+        const int32_t res = pick_begin(a, H_OPP_SUTE, 1, SELWIN_K_KINDS);
+        if (act_step.step == H_OPP_SUTE)
+            talk_info_draw_on("相手に捨てさせる牌を選んでください。相手が持っていれば捨ててくれます。", 1);
+        return res;
+    }
+    case SELWIN_R_SKILL_SUTE: {
+        const int t = a->team->act.waza.kouka_type;
+        return hand_begin(a, H_WAZA_SUTE, HAISEL_PLAIN, "捨牌を選んでください。",
+                          t == 139 || t == 142 ? SUIT_MAN : -1);
+    }
+    case SELWIN_R_SKILL_SUTE_DRAWN:
+        return discard_drawn(a, 2);
+    case SELWIN_R_SELF_PICK:
+        return discard_drawn(a, 5);
+    case SELWIN_R_YAKU_SUTE:
+        return hand_begin(a, H_YAKU_SUTE, HAISEL_PLAIN, "捨牌を選んでください。");
+    case SELWIN_R_MODE5_SUTE:
+        return hand_begin(a, H_MODE5_SUTE, HAISEL_PLAIN, "捨牌を選んでください。");
+    case SELWIN_R_CHANGE: {
+        waza_xchg_clear(a->team->xchg);
+        a->team->xchg.limit = waza_param(a);
+        const int32_t res = hand_begin(a, H_CHANGE, HAISEL_CHANGE, nullptr);
+        if (act_step.step == H_CHANGE)
+            talk_info_henkou_sel(a->team->xchg.limit);
+        return res;
+    }
+    case SELWIN_R_STACK: case SELWIN_R_HAND_PICK: {
+        int limit = 0;
+        const int room = stack_room(a, &limit);
+        const bool stack = r == SELWIN_R_STACK;
+        const int32_t res = pick_begin(a, stack ? H_STACK : H_HAND_PICK, room, stack ? SELWIN_K_OWN_RIVER : SELWIN_K_HAND);
+        if (act_step.step == H_STACK)
+            talk_info_tumi_sel(room);
+        else if (act_step.step == H_HAND_PICK)
+            talk_info_hai_sel(room);
+        return res;
+    }
+    case SELWIN_R_SETU:
+        return setu_begin();
+    case SELWIN_R_CARD:
+        // the card window is not on the table yet
         return open_turn_window(a);
     case -1011: case -1012: case -1014: case -1018:
         // these commands change nothing at the table
@@ -234,8 +433,7 @@ int32_t turn_result(mjgamechr* a, int32_t r)
         break;
     }
     if (r < 0) {
-        // a skill whose further selection the table does not offer yet:
-        // nothing half-set reaches the referee
+        // an answer no selection follows: nothing half-set reaches the referee
         act_clear(a);
         (void)s;
         return open_turn_window(a);
@@ -268,6 +466,9 @@ int32_t sute_human_start(mjgamechr* a)
     selwin_end();
     taisyo_win_free();
     a->sute_sel = -1;
+    g_sute_waza_mode = 0;
+    haisel_end();
+    setu_win_free();
     seat_rec* s = a->seat;
     if (s->riti && a->sw.auto_draw) {
         if ((tumochk(s) && !naki_off_chk(a)) || kanchk(s))
@@ -283,6 +484,8 @@ int32_t sute_human_step(mjgamechr* a)
 {
     switch (act_step.step) {
     case H_HAISEL: {
+        // the card button lights while the cursor is up
+        g_bafu.auto_armed = 1;
         if (idle_step(a))
             return 0;
         if (cancel_pressed()) {
@@ -309,6 +512,8 @@ int32_t sute_human_step(mjgamechr* a)
         machi_hint_hide();
         g_haisel_riichi = 0;
         a->seat->riti_req = 1;
+        if (a->team->act.active)
+            g_sute_waza_mode = 1;
         a->sute_sel = slot;
         sute_write(a);
         return ANSWER_RIICHI;
@@ -342,13 +547,15 @@ int32_t sute_human_step(mjgamechr* a)
         const waza_rec& w = a->team->act.waza;
         if (w.kind == 18)
             return open_haisel(a, 1);
+        if (w.kind == 12 || w.kind == 13)
+            return xchg_begin(a);
+        if (w.kind == 16)
+            return hand_begin(a, H_YAKU_SUTE, HAISEL_PLAIN, "捨牌を選んでください。");
         const int t = w.kouka_type;
-        if (w.kind == 12 || w.kind == 13 || w.kind == 16 ||
-            (w.kind == 5 && (t == 50 || t == 51 || t == 52 || t == 139 || t == 141 || t == 142))) {
-            // its tile selections are not on the table yet
-            act_clear(a);
-            return open_turn_window(a);
-        }
+        if (w.kind == 5 && t == 51)
+            return discard_drawn(a, 2);
+        if (w.kind == 5 && (t == 50 || t == 52 || t == 139 || t == 141 || t == 142))
+            return turn_result(a, SELWIN_R_SKILL_SUTE);
         return SELWIN_R_SKILL_NOW;
     }
     case H_RULE: {
@@ -368,11 +575,90 @@ int32_t sute_human_step(mjgamechr* a)
             return open_haisel(a, 1);
         if (r == 1 || r == 2)
             return open_turn_window(a);
+        if (r == SELWIN_R_XCHG || r == SELWIN_R_OPP_SUTE || r == SELWIN_R_SKILL_SUTE ||
+            r == SELWIN_R_YAKU_SUTE || r == SELWIN_R_SKILL_SUTE_DRAWN)
+            return turn_result(a, r);
         if (r < 0) {
             act_clear(a);
             return open_turn_window(a);
         }
         return r;
+    }
+    case H_SETU:
+        // back to the hand cursor once the help is closed
+        return setu_poll() ? open_haisel(a, 0) : 0;
+    case H_XCHG: {
+        if (cancel_pressed()) {
+            uint8_t marked[16];
+            const int n = haisel_marked(a, marked);
+            if (n == 0)
+                return sub_cancel(a);
+            se_sys_play(SE_OK);
+            machi_hint_hide();
+            const int kind = a->team->act.waza.kind == 13 ? SELWIN_K_DORA : SELWIN_K_RIVER;
+            return pick_begin(a, H_XCHG_PICK, n, kind);
+        }
+        const int32_t slot = haisel_ctrl(a);
+        if (slot >= 0)
+            mark_answer(haisel_mark_toggle(a, slot, a->team->xchg.limit));
+        return 0;
+    }
+    case H_XCHG_PICK: {
+        const int r = paisel_ctrl();
+        if (r == 0)
+            return 0;
+        if (r < 0)
+            return sub_cancel(a);
+        // the taken tiles are in the take list; the given ones pair with them
+        uint8_t marked[16];
+        const int n = haisel_marked(a, marked);
+        waza_xchg_rec& x = a->team->xchg;
+        for (int i = 0; i < n; ++i)
+            x.own[i] = marked[i];
+        x.pairs = n;
+        return sub_done(SELWIN_R_SKILL_NOW);
+    }
+    case H_OPP_SUTE: case H_STACK: case H_HAND_PICK: {
+        const int r = paisel_ctrl();
+        if (r == 0)
+            return 0;
+        if (r < 0)
+            return sub_cancel(a);
+        mjbtlteam& t = *a->team;
+        if (act_step.step == H_STACK) {
+            for (int i = 0; i < r && i < WAZA_XCHG_MAX && t.stack_cnt_list < TEAM_STACK_KINDS; ++i)
+                t.stack_kind[t.stack_cnt_list++] = t.xchg.take[i];
+            t.stack_limit = static_cast<uint8_t>(waza_param(a));
+        } else if (act_step.step == H_HAND_PICK) {
+            t.xchg.pairs = r;
+        }
+        return sub_done(SELWIN_R_SKILL_NOW);
+    }
+    case H_WAZA_SUTE: case H_YAKU_SUTE: case H_MODE5_SUTE: case H_CHANGE: {
+        if (cancel_pressed())
+            return sub_cancel(a);
+        const int32_t slot = haisel_ctrl(a);
+        if (slot < 0)
+            return 0;
+        const int32_t step = act_step.step;
+        haisel_end();
+        talk_info_draw_off();
+        machi_hint_hide();
+        if (step == H_CHANGE) {
+            waza_xchg_push(a->team->xchg, a->seat->hai[slot], 0);
+            return SELWIN_R_SKILL_NOW;
+        }
+        if (step == H_YAKU_SUTE) {
+            if (!a->seat->riti && tenpai_yaku_slot(a->seat, slot)) {
+                g_sute_waza_mode = 3;
+            } else {
+                // no yaku with this discard: the skill is dropped
+                act_clear(a);
+            }
+        } else {
+            g_sute_waza_mode = step == H_WAZA_SUTE ? 2 : 5;
+        }
+        return discard_slot(a, slot);
     }
     default:
         return 0;
@@ -413,6 +699,8 @@ int32_t haipai_sel_human(mjgamechr* a)
             yuuki_win_init(a, 1);
             act_step.step = H_YUUKI;
             return 0;
+        case SELWIN_R_SETU:
+            return setu_begin();
         default:
             break;
         }
@@ -427,6 +715,12 @@ int32_t haipai_sel_human(mjgamechr* a)
         waza_haipai_init(a);
         return 0;
     }
+    case H_SETU:
+        if (!setu_poll())
+            return 0;
+        waza_haipai_init(a);
+        act_step.step = H_WINDOW;
+        return 0;
     case H_TARGET: case H_RULE: {
         const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
         if (r == 0)
@@ -488,30 +782,64 @@ int32_t guard_human(mjgamechr* a, int kind, int32_t set)
             return 1;
         act_step.step = H_WINDOW;
         return 0;
-    case H_WINDOW: {
-        if (cancel_pressed()) {
-            se_sys_play(SE_MA_CANCEL);
-            selwin_end();
-            return 1;
-        }
-        const int32_t r = waza_grd_ctrl();
-        if (r == 0)
-            return 0;
-        selwin_end();
-        if (r < 3)
-            return 1;
-        pend(r);
-        return 0;
-    }
+    case H_WINDOW:
+        return window_answer(waza_grd_ctrl);
     default:
         return 0;
     }
 }
 
+namespace {
+
+// After the deal at state 72: the hand tiles the recorded skill exchanges
+// (the drawn tile's slot is not offered). A kind-27 skill needs none.
+int32_t deal_xchg_begin(mjgamechr* a)
+{
+    waza_rec& w = a->team->act.waza;
+    if (w.kind == 27)
+        return SELWIN_R_SKILL_SET;
+    waza_sub_param_set(w, 86);
+    waza_xchg_clear(a->team->xchg);
+    a->team->xchg.limit = w.lv_param[5];
+    haisel_open_mode(a, HAISEL_NO_DRAWN);
+    talk_info_sute_max2(a->team->xchg.limit);
+    act_step.step = H_DEAL_XCHG;
+    return 0;
+}
+
+int32_t deal_xchg_step(mjgamechr* a)
+{
+    if (cancel_pressed()) {
+        uint8_t marked[16];
+        const int n = haisel_marked(a, marked);
+        haisel_end();
+        talk_info_draw_off();
+        machi_hint_hide();
+        if (n == 0) {
+            se_sys_play(SE_MA_CANCEL);
+            act_clear(a);
+            return 1;
+        }
+        for (int i = 0; i < n; ++i)
+            waza_xchg_push(a->team->xchg, marked[i], 0);
+        se_sys_play(SE_OK);
+        return SELWIN_R_SKILL_SET;
+    }
+    const int32_t slot = haisel_ctrl(a);
+    if (slot >= 0)
+        mark_answer(haisel_mark_toggle(a, slot, a->team->xchg.limit));
+    return 0;
+}
+
+}  // namespace
+
 int32_t after_deal_human(mjgamechr* a, int kind)
 {
+    const bool xchg = kind == SELWIN_K_KUBARI;
     switch (act_step.step) {
     case 0:
+        if (xchg && a->team->act.active)
+            return deal_xchg_begin(a);
         if (four_seats() || !open_waza_only(a, kind, 0))
             return 1;
         act_step.step = H_WINDOW;
@@ -522,8 +850,12 @@ int32_t after_deal_human(mjgamechr* a, int kind)
             return 0;
         selwin_end();
         // a skill used here is the state's skill answer
-        return a->team->act.active ? SELWIN_R_SKILL_SET : 1;
+        if (!a->team->act.active)
+            return 1;
+        return xchg ? deal_xchg_begin(a) : SELWIN_R_SKILL_SET;
     }
+    case H_DEAL_XCHG:
+        return deal_xchg_step(a);
     default:
         return 0;
     }
@@ -604,7 +936,9 @@ int32_t naki_sel_human(mjgamechr* a)
             return target_begin(a);
         if (r == SELWIN_R_RULE)
             return rule_begin(a);
-        if (r <= -1011 && r >= -1020)
+        if (r == SELWIN_R_SETU)
+            return setu_begin();
+        if (r <= -1011 && r >= -1021)
             return open_ronsel(a, H_WINDOW);
         if (r >= 3) {
             pend(r);
@@ -622,6 +956,8 @@ int32_t naki_sel_human(mjgamechr* a)
         pend(g_call_state);
         return 0;
     }
+    case H_SETU:
+        return setu_poll() ? open_ronsel(a, H_WINDOW) : 0;
     case H_TARGET: case H_RULE: {
         const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
         if (r == 0)
@@ -659,21 +995,8 @@ int32_t tyankan_sel_human(mjgamechr* a)
         tyankan_win_init(a);
         act_step.step = H_WINDOW;
         return 0;
-    case H_WINDOW: {
-        if (cancel_pressed()) {
-            se_sys_play(SE_MA_CANCEL);
-            selwin_end();
-            return 1;
-        }
-        const int32_t r = tyankan_win_ctrl();
-        if (r == 0)
-            return 0;
-        selwin_end();
-        if (r < 3)
-            return 1;
-        pend(r);
-        return 0;
-    }
+    case H_WINDOW:
+        return window_answer(tyankan_win_ctrl);
     default:
         return 0;
     }
@@ -716,11 +1039,17 @@ int32_t tumo_human(mjgamechr* a)
         }
         if (r == SELWIN_R_TARGET)
             return target_begin(a);
+        if (r == SELWIN_R_SETU)
+            return setu_begin();
         if (r == SELWIN_R_RULE)
             act_clear(a);  // the draw has no rule choice
         act_step.step = H_PROMPT;
         return 0;
     }
+    case H_SETU:
+        if (setu_poll())
+            act_step.step = H_PROMPT;
+        return 0;
     case H_TARGET: {
         const int r = target_poll(a);
         if (r == 0)
@@ -732,6 +1061,67 @@ int32_t tumo_human(mjgamechr* a)
         }
         act_step.step = H_PROMPT;
         return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// --- The draw choice --------------------------------------------------------
+
+namespace {
+
+// The draw-choice word that opened the window (decremented once it answers).
+int g_tumo_sel_word = -1;
+
+int32_t tumo_sel_open(mjgamechr* a, int word, waza_rec* w, int draw_mode, int count, bool plain)
+{
+    g_tumo_sel_word = word;
+    if (!paisel_init(a, w, 1, SELWIN_K_TUMO, draw_mode))
+        return 1;
+    if (plain)
+        talk_info_draw_on("ツモる牌を選んでください。", 1);
+    else
+        talk_info_tumo_sel(count, g_paisel_may_cancel);
+    act_step.step = H_PAISEL;
+    return 0;
+}
+
+}  // namespace
+
+int32_t tumo_sel_human(mjgamechr* a)
+{
+    mjbtlteam* t = a->team;
+    switch (act_step.step) {
+    case 0: {
+        const int32_t left_a = t->tumo_sel[TUMO_SEL_COUNT];
+        if (left_a != 0)
+            return tumo_sel_open(a, TUMO_SEL_COUNT, t->act.active ? &t->act.waza : nullptr, 0, left_a, false);
+        if (t->tumo_sel[TUMO_SEL_PENDING] == 0)
+            return 1;
+        if (t->tumo_sel[TUMO_SEL_MAY] == 0) {
+            --t->tumo_sel[TUMO_SEL_PENDING];
+            return 1;
+        }
+        // the count is read before the listing consumes the effects
+        const int most = paisel_max(a);
+        return tumo_sel_open(a, TUMO_SEL_PENDING, nullptr, t->tumo_sel[TUMO_SEL_KINDS], most, most == 0);
+    }
+    case H_PAISEL: {
+        const int r = paisel_ctrl();
+        if (r == 0)
+            return 0;
+        if (g_tumo_sel_word >= 0 && t->tumo_sel[g_tumo_sel_word] != 0)
+            --t->tumo_sel[g_tumo_sel_word];
+        g_tumo_sel_word = -1;
+        if (r > 0) {
+            const hai_code next = yama_next_hai();
+            if (next && t->xchg.pick)
+                yama_swap(next, static_cast<hai_code>(t->xchg.pick));
+        }
+        paisel_end();
+        talk_info_draw_off();
+        return 1;
     }
     default:
         return 0;

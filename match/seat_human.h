@@ -41,3 +41,7 @@ int32_t tyankan_sel_human(mjgamechr* a);
 // The draw (123): the click prompt, then the draw; cancel opens the command
 // window of the draw.
 int32_t tumo_human(mjgamechr* a);
+// The draw choice (134): the tile-choice window of the next draw, opened by
+// a skill's chosen draws or by a pending draw-choice effect; the chosen tile
+// becomes the draw (a cancel keeps the decided draw).
+int32_t tumo_sel_human(mjgamechr* a);

@@ -1,18 +1,26 @@
 // The hand cursor of the player's discard choice (see haisel.h).
 #include "table/haisel.h"
 
+#include <cstring>
+
 #include "app/se.h"
+#include "mahjong/hai.h"
 #include "mahjong/naki.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/tumo.h"
 #include "match/mjgamechr.h"
 #include "platform/input_words.h"
 #include "app/spr.h"
+#include "table/bafu.h"
 #include "table/hand_draw.h"
 #include "table/machi_hint.h"
+#include "table/selwin.h"
 #include "table/table_blk.h"
 
 int g_haisel_riichi = 0;
+int g_haisel_mode = HAISEL_PLAIN;
+uint8_t g_haisel_mark[16] = {};
+int g_haisel_suit = -1;
 
 namespace {
 
@@ -23,6 +31,25 @@ int32_t g_mouse_x = -1, g_mouse_y = -1;
 bool inside(const spr_entry* s, int x, int y)
 {
     return s && s->visible && x >= s->x && x < s->x + s->w && y >= s->y && y < s->y + s->h;
+}
+
+bool marking() { return g_haisel_mode == HAISEL_NO_DRAWN || g_haisel_mode == HAISEL_MARKS; }
+
+// The hand with the cursor's slot and the marked slots raised.
+void draw(mjgamechr* a)
+{
+    hand_draw(a);
+    if (!marking())
+        return;
+    const int last = hand_last_slot(a);
+    for (int slot = 0; slot <= last && slot < 16; ++slot) {
+        if (!g_haisel_mark[slot] || slot == a->sute_sel)
+            continue;
+        if (selwin_four())
+            hai_draw_4p_bottom(a, slot, VIEW_RAISED);
+        else
+            hai_draw_2p_bottom(a, slot, VIEW_RAISED, 0);
+    }
 }
 
 }  // namespace
@@ -51,6 +78,11 @@ bool haisel_ok(const mjgamechr* a, int slot)
         return false;
     if (g_haisel_riichi && !s->sute_ok[slot])
         return false;
+    // without the drawn tile's slot: every slot from it on is out
+    if (g_haisel_mode == HAISEL_NO_DRAWN && slot >= last)
+        return false;
+    if (g_haisel_suit >= 0 && hai_suit[hai_kind_of(s->hai[slot])] != g_haisel_suit)
+        return false;
     return !s->riti || slot == last;
 }
 
@@ -75,9 +107,64 @@ int haisel_move(const mjgamechr* a, int cur, int dir)
     return cur;
 }
 
+bool haisel_open_mode(mjgamechr* a, int mode, int suit)
+{
+    haisel_open(a, mode == HAISEL_RIICHI);
+    g_haisel_mode = mode;
+    g_haisel_suit = suit;
+    if (!a)
+        return false;
+    // the cursor's first slot under the mode's own limits
+    a->sute_sel = haisel_first(a);
+    draw(a);
+    machi_hint_show(a, a->sute_sel);
+    return a->sute_sel >= 0;
+}
+
+void haisel_end()
+{
+    g_bafu.hai_sel_on = 0;
+    g_haisel_riichi = 0;
+    g_haisel_mode = HAISEL_PLAIN;
+    g_haisel_suit = -1;
+    std::memset(g_haisel_mark, 0, sizeof g_haisel_mark);
+}
+
+int haisel_mark_toggle(mjgamechr* a, int slot, int max)
+{
+    if (!haisel_ok(a, slot) || slot >= 16)
+        return 1;
+    if (!g_haisel_mark[slot]) {
+        int n = 0;
+        for (uint8_t m : g_haisel_mark)
+            n += m ? 1 : 0;
+        if (n >= max)
+            return 2;
+    }
+    g_haisel_mark[slot] = g_haisel_mark[slot] ? 0 : 1;
+    draw(a);
+    return 0;
+}
+
+int haisel_marked(const mjgamechr* a, uint8_t out[16])
+{
+    int n = 0;
+    if (!a || !a->seat)
+        return 0;
+    const int last = hand_last_slot(a);
+    for (int slot = 0; slot <= last && slot < 16; ++slot)
+        if (g_haisel_mark[slot] && a->seat->hai[slot])
+            out[n++] = a->seat->hai[slot];
+    return n;
+}
+
 bool haisel_open(mjgamechr* a, int riichi)
 {
     g_haisel_riichi = riichi ? 1 : 0;
+    g_haisel_mode = riichi ? HAISEL_RIICHI : HAISEL_PLAIN;
+    g_bafu.hai_sel_on = 1;
+    g_haisel_suit = -1;
+    std::memset(g_haisel_mark, 0, sizeof g_haisel_mark);
     if (!a)
         return false;
     if (riichi && a->seat)
@@ -112,7 +199,7 @@ int haisel_ctrl(mjgamechr* a)
     if (next != a->sute_sel) {
         a->sute_sel = next;
         se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
-        hand_draw(a);
+        draw(a);
         machi_hint_show(a, next);
     }
     if (!(g_BtnTrigger & BTN_DECIDE) || a->sute_sel < 0)

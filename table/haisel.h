@@ -16,6 +16,21 @@ struct mjgamechr;
 constexpr uint32_t HAISEL_BTN_LEFT = 0x4;
 constexpr uint32_t HAISEL_BTN_RIGHT = 0x8;
 
+// Selection modes of the cursor.
+enum haisel_mode : int {
+    HAISEL_PLAIN = 0,     // the discard
+    HAISEL_RIICHI = 1,    // the riichi discard
+    HAISEL_NO_DRAWN = 2,  // marks, the drawn tile's slot not offered
+    HAISEL_MARKS = 3,     // marks (an exchange)
+    HAISEL_CHANGE = 5,    // one slot to change
+};
+// The mode of the open cursor and the marks of its slots (1 marked); the
+// marked slots are shown raised with the cursor's.
+extern int g_haisel_mode;
+extern uint8_t g_haisel_mark[16];
+// Only slots of this suit may be chosen (hai_suit numbering), -1 any.
+extern int g_haisel_suit;
+
 // The riichi declaration's cursor: only the slots whose discard keeps the
 // hand ready (the seat's `sute_ok` flags) may go. Set by haisel_open.
 extern int g_haisel_riichi;
@@ -33,6 +48,18 @@ int haisel_move(const mjgamechr* a, int cur, int dir);
 // with `riichi` set, for the riichi discard (the seat's ready flags are
 // filled first). False when no slot may be discarded.
 bool haisel_open(mjgamechr* a, int riichi = 0);
+// Opens the cursor in a mode (marks cleared), offering only tiles of the
+// suit unless it is -1; false when no slot may be chosen.
+bool haisel_open_mode(mjgamechr* a, int mode, int suit = -1);
+// Toggles the mark of a slot, keeping at most `max` marks: 0 toggled, 1 a
+// tile that may not go (unchanged), 2 one mark too many (unchanged).
+int haisel_mark_toggle(mjgamechr* a, int slot, int max);
+// The marked tiles in slot order; answers their count.
+int haisel_marked(const mjgamechr* a, uint8_t out[16]);
+
+// Closes the cursor's mode: plain, no marks, any suit, not for riichi.
+void haisel_end();
+
 // One frame of the cursor from this frame's input words: moves the chosen
 // slot and redraws the hand; the chosen slot once decide is pressed on a
 // slot that may be discarded, else -1.

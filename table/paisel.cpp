@@ -346,7 +346,7 @@ void paisel_mode_mask(mjbtlteam* team, seat_rec* own, seat_rec* other, int draw_
     }
     case 35:
         if (team)
-            for (int i : {2, 5, 6, 7, 8})
+            for (int i : {DRAW_REQ_SHAPE, DRAW_REQ_MAN, DRAW_REQ_PIN, DRAW_REQ_SOU, DRAW_REQ_HONOR})
                 team->draw_req[i] = 0;
         paisel_list(team, own, other, mask);
         break;

@@ -25,6 +25,7 @@
 #include "skills/hglv.h"
 #include "skills/member_rec.h"
 #include "skills/schk.h"
+#include "table/bafu.h"
 #include "table/machi_hint.h"
 #include "table/table_blk.h"
 #include "table/table_lay.h"
@@ -465,6 +466,7 @@ void selwin_end()
     machi_hint_hide();
     selwin* w = g_selwin;
     g_selwin = nullptr;
+    g_bafu.win_open = 0;
     selwin_free(w);
 }
 
@@ -473,6 +475,7 @@ void selwin_make_current(selwin* w)
     if (g_selwin && g_selwin != w)
         selwin_end();
     g_selwin = w;
+    g_bafu.win_open = w != nullptr;
 }
 
 hit_mas* selwin_hit_init(selwin* w)

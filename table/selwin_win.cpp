@@ -82,6 +82,25 @@ void first_candidate(seat_rec* s)
 
 seat_rec* seat_of(const selwin* w) { return w && w->actor ? w->actor->seat : nullptr; }
 
+// The common start of a poll: the item chosen this frame, or -1 with the
+// answer set (no window: pass; cancel: `on_cancel`, after the cancel sound;
+// nothing chosen: still open).
+int poll_item(selwin* w, int32_t on_cancel, int32_t& answer)
+{
+    answer = SELWIN_R_OPEN;
+    if (!w) {
+        answer = SELWIN_R_PASS;
+        return -1;
+    }
+    const int i = selwin_step(w);
+    if (i == SELWIN_CANCEL) {
+        se_sys_play(SE_MA_CANCEL);
+        answer = on_cancel;
+        return -1;
+    }
+    return i;
+}
+
 }  // namespace
 
 void sel_waza_set(waza_rec* w, mjbtlteam* team)
@@ -261,15 +280,10 @@ void tumo_waza_init(mjgamechr* a)
 int32_t tumo_waza_ctrl()
 {
     selwin* w = g_selwin;
-    if (!w)
-        return SELWIN_R_PASS;
-    const int i = selwin_step(w);
-    if (i == SELWIN_CANCEL) {
-        se_sys_play(SE_MA_CANCEL);
-        return SELWIN_R_CANCEL;
-    }
+    int32_t none = 0;
+    const int i = poll_item(w, SELWIN_R_CANCEL, none);
     if (i < 0)
-        return SELWIN_R_OPEN;
+        return none;
     const selwin_item& it = w->item[i];
     if (!usable(it, true))
         return refuse();
@@ -335,15 +349,10 @@ void ronsel_init(mjgamechr* a)
 int32_t ronsel_ctrl()
 {
     selwin* w = g_selwin;
-    if (!w)
-        return SELWIN_R_PASS;
-    const int i = selwin_step(w);
-    if (i == SELWIN_CANCEL) {
-        se_sys_play(SE_MA_CANCEL);
-        return SELWIN_R_PASS;
-    }
+    int32_t none = 0;
+    const int i = poll_item(w, SELWIN_R_PASS, none);
     if (i < 0)
-        return SELWIN_R_OPEN;
+        return none;
     const selwin_item& it = w->item[i];
     seat_rec* s = seat_of(w);
     if (it.cls == SELWIN_COM) {
@@ -503,15 +512,10 @@ void tyankan_win_init(mjgamechr* a)
 int32_t tyankan_win_ctrl()
 {
     selwin* w = g_selwin;
-    if (!w)
-        return SELWIN_R_PASS;
-    const int i = selwin_step(w);
-    if (i == SELWIN_CANCEL) {
-        se_sys_play(SE_MA_CANCEL);
-        return SELWIN_R_PASS;
-    }
+    int32_t none = 0;
+    const int i = poll_item(w, SELWIN_R_PASS, none);
     if (i < 0)
-        return SELWIN_R_OPEN;
+        return none;
     const selwin_item& it = w->item[i];
     if (!usable(it, it.cls != SELWIN_COM))
         return refuse();
@@ -536,15 +540,10 @@ void waza_only_init(mjgamechr* a, int kind, int32_t guard_answer)
 int32_t waza_grd_ctrl()
 {
     selwin* w = g_selwin;
-    if (!w)
-        return SELWIN_R_PASS;
-    const int i = selwin_step(w);
-    if (i == SELWIN_CANCEL) {
-        se_sys_play(SE_MA_CANCEL);
-        return SELWIN_R_PASS;
-    }
+    int32_t none = 0;
+    const int i = poll_item(w, SELWIN_R_PASS, none);
     if (i < 0)
-        return SELWIN_R_OPEN;
+        return none;
     const selwin_item& it = w->item[i];
     if (it.cls != SELWIN_WAZA || !it.waza || it.state != SELWIN_ST_OK)
         return refuse();
@@ -587,15 +586,10 @@ void yuuki_win_init(mjgamechr* a, int mode)
 int32_t yuuki_win_ctrl()
 {
     selwin* w = g_selwin;
-    if (!w)
-        return SELWIN_R_PASS;
-    const int i = selwin_step(w);
-    if (i == SELWIN_CANCEL) {
-        se_sys_play(SE_MA_CANCEL);
-        return SELWIN_R_PASS;
-    }
+    int32_t none = 0;
+    const int i = poll_item(w, SELWIN_R_PASS, none);
     if (i < 0)
-        return SELWIN_R_OPEN;
+        return none;
     const selwin_item& it = w->item[i];
     if (it.cls != SELWIN_WAZA || !it.waza || !usable(it, true))
         return refuse();

@@ -8,12 +8,4 @@
 
 #include "table/table_state.h"
 
-#define TAV_WEAK __attribute__((weak))
-
-
-TAV_WEAK void auto_btn_draw() {}
-
-
-
-
-
+// None is left: every service has its own body.

@@ -14,8 +14,11 @@
 #include "match_fixture.h"
 #include "platform/input_words.h"
 #include "table/haisel.h"
+#include "mahjong/ru3_sys.h"
+#include "skills/waza_xchg.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
+#include "table/setu_win.h"
 #include "table/taisyo.h"
 #include "app/waku.h"
 #include "skills/member_rec.h"
@@ -409,6 +412,225 @@ TEST_F(HumanSeat, AnIdlePlayerIsHurriedOnceAndThenChoosesAsBefore)
     ASSERT_GE(slot, 0);
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
     EXPECT_EQ(a->sute_sel, slot);
+}
+
+// --- The discard's sub-selections -----------------------------------------
+
+// The turn window's answer for a skill of this kind and effect type (with
+// its count parameter), chosen from a skill row.
+struct SubSelections : HumanSeat {
+    waza_rec w{};
+    int32_t use(int kind, int type, int param)
+    {
+        hand(WON);
+        std::memset(&w, 0, sizeof w);
+        w.in_use = 1;
+        w.kind = kind;
+        w.kouka_type = type;
+        w.lv_param[5] = param;
+        EXPECT_EQ(frame(true), 0);
+        EXPECT_NE(g_selwin, nullptr);
+        if (!g_selwin)
+            return -1;
+        const int row = mjcom_set(g_selwin, 2, 0, SELWIN_ST_OK, 1, 0, &w, &a->team->member[0], a->team, a->seat);
+        selwin_hover_set(g_selwin, row);
+        return frame(false, 0, BTN_DECIDE);
+    }
+    void river(std::initializer_list<int> kinds)
+    {
+        ru3_sys* t = ru3_sys_cur;
+        t->sute_cnt = 0;
+        for (int k : kinds)
+            t->sute_log[t->sute_cnt++] = {static_cast<uint8_t>(k + 192), SUTE_NORMAL,
+                                          static_cast<uint8_t>(seat_index(a->seat)), 0};
+    }
+    int32_t pick(int item)
+    {
+        selwin_hover_set(g_selwin, item);
+        return frame(false, 0, BTN_DECIDE);
+    }
+};
+
+TEST_F(SubSelections, AnExchangeMarksHandTilesThenTakesAsManyFromTheRiver)
+{
+    river({6, 9, 19});
+    EXPECT_EQ(use(12, 0, 2), 0);
+    ASSERT_EQ(g_selwin, nullptr) << "the hand cursor, marking";
+    EXPECT_EQ(g_haisel_mode, HAISEL_MARKS);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);  // slot 13
+    EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);  // slot 12
+    EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);  // a third: refused
+    uint8_t marked[16];
+    ASSERT_EQ(haisel_marked(a, marked), 2);
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_RIVER);
+    EXPECT_EQ(g_selwin->need, 2);
+    EXPECT_EQ(pick(0), 0);
+    EXPECT_EQ(pick(2), 146);
+    const waza_xchg_rec& x = a->team->xchg;
+    EXPECT_EQ(x.pairs, 2);
+    EXPECT_EQ(x.own[0], a->seat->hai[12]);
+    EXPECT_EQ(x.own[1], a->seat->hai[13]);
+    EXPECT_EQ(x.take[0], 6 + 192);
+    EXPECT_EQ(x.take[1], 19 + 192);
+    EXPECT_EQ(a->team->act.active, 1);
+    EXPECT_EQ(g_selwin, nullptr);
+}
+
+TEST_F(SubSelections, LeavingASubSelectionLeavesNoSkill)
+{
+    const struct {
+        const char* what;
+        int kind, type;
+        int cancels;  // cancels from its first frame back to the turn window
+    } cases[] = {
+        {"an exchange without marks", 12, 0, 1},
+        {"an exchange with its river choice", 13, 0, 2},
+        {"the opponent's discard", 5, 42, 1},
+        {"a discard-type skill's discard", 5, 19, 1},
+        {"tiles to change", 5, 65, 1},
+        {"stacking", 5, 124, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        river({6, 9, 19});
+        ru3_sys_cur->dora_cnt = 1;
+        ASSERT_EQ(use(c.kind, c.type, 2), 0);
+        ASSERT_EQ(a->team->act.active, 1);
+        if (c.cancels == 2)
+            EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);  // one mark
+        for (int n = 0; n < c.cancels; ++n)
+            EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+        EXPECT_EQ(a->team->act.active, 0);
+        ASSERT_NE(g_selwin, nullptr);
+        EXPECT_EQ(g_selwin->kind, SELWIN_K_TURN);
+        EXPECT_EQ(g_haisel_mode, HAISEL_PLAIN);
+    }
+}
+
+TEST_F(SubSelections, TheSkillsDiscards)
+{
+    // a discard-type skill of characters only: the cursor keeps to them
+    EXPECT_EQ(use(5, 139, 0), 0);
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_LE(a->sute_sel, 5) << "hand: 234m 345m, then no characters";
+        frame(false, HAISEL_BTN_LEFT);
+    }
+    const int slot = a->sute_sel;
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
+    EXPECT_EQ(a->seat->sute_hai, a->seat->hai[slot]);
+    EXPECT_EQ(a->team->act.active, 1);
+
+    // with the drawn tile at once
+    EXPECT_EQ(use(5, 68, 0), 1);
+    EXPECT_EQ(a->team->drawn_chosen, 1);
+
+    // a tenpai-with-yaku discard that keeps none: the skill is dropped, the
+    // tile goes all the same
+    EXPECT_EQ(use(16, 0, 0), 0);
+    hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 31, 32});
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
+    EXPECT_EQ(a->team->act.active, 0);
+    EXPECT_EQ(a->seat->sute_hai, a->seat->hai[13]);
+}
+
+TEST_F(SubSelections, TileChoicesOfTheTurn)
+{
+    // the opponent's discard: one tile kind
+    EXPECT_EQ(use(5, 42, 1), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_KINDS);
+    EXPECT_EQ(pick(4), 146);
+    EXPECT_EQ(a->team->xchg.pick, 5);
+
+    // the tile to change: one hand slot
+    EXPECT_EQ(use(5, 65, 1), 0);
+    EXPECT_EQ(g_haisel_mode, HAISEL_CHANGE);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 146);
+    EXPECT_EQ(a->team->xchg.pairs, 1);
+    EXPECT_EQ(a->team->xchg.own[0], a->seat->hai[13]);
+
+    // stacking: as many as the limit leaves
+    river({6, 9, 19});
+    a->team->stack_cnt_list = 1;
+    a->team->stack_kind[0] = 33;
+    EXPECT_EQ(use(5, 124, 3), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_OWN_RIVER);
+    EXPECT_EQ(g_selwin->need, 2);
+    EXPECT_EQ(pick(1), 0);
+    EXPECT_EQ(pick(2), 146);
+    EXPECT_EQ(a->team->stack_cnt_list, 3);
+    EXPECT_EQ(a->team->stack_kind[1], 9 + 192);
+    EXPECT_EQ(a->team->stack_kind[2], 19 + 192);
+
+    // a full stacking list leaves nothing to choose: the skill is refused
+    EXPECT_EQ(use(5, 124, 3), 0);
+    EXPECT_EQ(a->team->act.active, 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_TURN);
+}
+
+TEST_F(HumanSeat, AfterTheDealAnExchangeMarksTilesButNotTheDrawnOne)
+{
+    if (!waku_pool[0].in_use)
+        waku_init();
+    a->team->pks = 72;
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked);
+        std::memset(&a->team->act, 0, sizeof a->team->act);
+        a->team->act.active = 1;
+        a->team->act.waza.in_use = 1;
+        a->team->act.waza.kind = 8;
+        a->team->act.waza.sub[0].code = 86;
+        a->team->act.waza.sub[0].val = 2;
+        EXPECT_EQ(call(waza_kubari_act, a, true), 0);
+        EXPECT_EQ(g_haisel_mode, HAISEL_NO_DRAWN);
+        EXPECT_EQ(a->sute_sel, 12) << "the drawn tile's slot is not offered";
+        g_BtnRepeat = HAISEL_BTN_RIGHT;
+        EXPECT_EQ(call(waza_kubari_act, a, false), 0);
+        g_BtnRepeat = 0;
+        EXPECT_EQ(a->sute_sel, 0) << "right of slot 12 wraps past the drawn tile";
+        if (!marked) {
+            EXPECT_EQ(call(waza_kubari_act, a, false, BTN_CANCEL), 1);
+            EXPECT_EQ(a->team->act.active, 0);
+            continue;
+        }
+        EXPECT_EQ(call(waza_kubari_act, a, false, BTN_DECIDE), 0);
+        EXPECT_EQ(call(waza_kubari_act, a, false, BTN_CANCEL), 10000);
+        EXPECT_EQ(a->team->xchg.pairs, 1);
+        EXPECT_EQ(a->team->xchg.own[0], a->seat->hai[0]);
+        EXPECT_EQ(a->team->act.active, 1);
+    }
+    // a kind-27 skill needs no tiles
+    a->team->act.active = 1;
+    a->team->act.waza.kind = 27;
+    EXPECT_EQ(call(waza_kubari_act, a, true), 10000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HumanSeat, TheHelpWindowOpensFromTheTurnWindowAndLeadsBackToTheHand)
+{
+    hand(WON);
+    EXPECT_EQ(frame(true), 0);
+    const int setu = com_item(MJCOM_SETU);
+    ASSERT_GE(setu, 0);
+    selwin_hover_set(g_selwin, setu);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    EXPECT_EQ(g_selwin, nullptr);
+    EXPECT_FALSE(setu_win_closed());
+    for (int n = 0; n < 5; ++n)
+        ASSERT_EQ(frame(false), 0) << "the help stays until it is left";
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    EXPECT_TRUE(setu_win_closed());
+    EXPECT_EQ(a->sute_sel, 13) << "the hand cursor";
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
 }
 
 }  // namespace

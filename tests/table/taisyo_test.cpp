@@ -147,3 +147,21 @@ TEST_F(Lists, CommandsWithNoEffectFinishAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Lists, TheMatchsEndClosesAnOpenList)
+{
+    open(MJ_LAYOUT_TWO);
+    taisyo_sel_set(a, 0, &w, 0);
+    EXPECT_EQ(frame(), 0);
+    ASSERT_GT(taisyo_rows(), 0);
+    // the fixture's referee stand-in is not the driver's: free it here
+    delete g_kari_mas;
+    g_kari_mas = nullptr;
+    g_mj.active = 1;
+    mj_main_exit();
+    EXPECT_EQ(taisyo_rows(), 0) << "no list (and no waku) outlives the match";
+}
+
+}  // namespace

@@ -70,6 +70,20 @@ image_rgba auto_button()
     return p.rgba();
 }
 
+// The help window's topic buttons: topic t at (0, 48 t), 320 x 48.
+image_rgba help_topics()
+{
+    static const char* const names[11] = {"",         "卓の遊び方", "鳴きと上がり", "技",       "カード", "おまかせ",
+                                          "勇気技",   "ウォーズ",   "セーブ",       "ウォーズ（二）", "セーブ（二）"};
+    demo_canvas p(512, 1024);
+    for (int t = 1; t <= 10; ++t) {
+        p.fill(0, 48 * t, 320, 48 * t + 46, 0xd0283848u);
+        p.frame(0, 48 * t, 320, 46, 0xfff0e0a0u);
+        p.text_in(names[t], 0, 48 * t, 320, 46, 0xffffffffu);
+    }
+    return p.rgba();
+}
+
 struct picture {
     std::string label;
     image_rgba image;
@@ -85,6 +99,7 @@ std::vector<picture> pictures()
     out.push_back({"CID_MA_SELWIN_BG2", window(1024, 512, 702, 342, 0xa0181018u, 0xffe0c0f0u)});
     out.push_back({"CID_MA_SELWIN_BAR", bar()});
     out.push_back({"CID_MA_HIT_AUTO", auto_button()});
+    out.push_back({"CID_CHRSEL_SETU_ITA3", help_topics()});
     for (int id : cast_ids) {
         const char* code = chr_code_get(id);
         if (code && code[0])
