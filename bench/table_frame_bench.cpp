@@ -18,6 +18,7 @@
 #include "match/team_rec.h"
 #include "platform/game3d.h"
 #include "app/hit.h"
+#include "table/dam_mng.h"
 #include "table/hand_draw.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
@@ -28,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <cstdlib>
 #include <cstring>
@@ -237,6 +239,41 @@ void BM_TableSetUpToFirstFrame(benchmark::State& state)
     f.stop();
 }
 BENCHMARK(BM_TableSetUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The match's set-up with the effect textures too (the 72 table textures,
+// the 145 effect textures, the cast's pictures) to the first table frame;
+// peak_rss_MB: the process's peak resident memory after it.
+void BM_MatchSetUpWithEffects(benchmark::State& state)
+{
+    table_fixture f;
+    std::string error;
+    if (!f.start(MJ_LAYOUT_TWO, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        f.build();
+        dam_mng_init();
+        hand_draw_all();
+        river_draw_all();
+        para_draw_set();
+        draw_frame();
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        state.SetIterationTime(double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9);
+        dam_mng_end();
+        para_draw_end();
+        table_screen_release();
+        rend_ctrl();
+        rend_ctrl();
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+    f.stop();
+}
+BENCHMARK(BM_MatchSetUpWithEffects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
