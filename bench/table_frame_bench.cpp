@@ -9,6 +9,7 @@
 #include "app/fade.h"
 #include "app/rend.h"
 #include "app/spr.h"
+#include "app/tex.h"
 #include "flow/demo_match.h"
 #include "flow/para2.h"
 #include "mahjong/ru3_sys.h"
@@ -17,6 +18,7 @@
 #include "match/team_rec.h"
 #include "platform/game3d.h"
 #include "app/hit.h"
+#include "table/dam_mng.h"
 #include "table/hand_draw.h"
 #include "table/selwin.h"
 #include "table/selwin_win.h"
@@ -27,10 +29,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+
+// The program's allocation count (bench/ten_bench.cpp counts them).
+extern long g_allocs;
 
 namespace {
 
@@ -126,6 +133,24 @@ void draw_frame()
     Game3D::Present();
 }
 
+// Process CPU time (every thread), seconds.
+double cpu_now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The area the visible sprites cover, in pixels (what the rasteriser fills).
+double sprite_pixels()
+{
+    double sum = 0;
+    for (const spr_entry& s : spr_pool)
+        if (s.in_use && s.visible)
+            sum += double(s.w) * double(s.h);
+    return sum;
+}
+
 void table_frame(benchmark::State& state, int layout, bool panels)
 {
     table_fixture f;
@@ -135,7 +160,15 @@ void table_frame(benchmark::State& state, int layout, bool panels)
         return;
     }
     f.build();
+    // Where the frame goes: the drawers (table code), the sprite pass's
+    // submission, and the present (the rasteriser finishing the frame);
+    // process CPU milliseconds per frame. allocs: the program's allocations
+    // per frame in the drawers (none allowed) and in the sprite pass.
+    double drawers = 0, submit = 0, present = 0;
+    long drawer_allocs = 0, pass_allocs = 0;
     for (auto _ : state) {
+        const double t0 = cpu_now();
+        const long a0 = g_allocs;
         hand_draw_all();
         river_draw_all();
         para_draw_set();
@@ -144,9 +177,31 @@ void table_frame(benchmark::State& state, int layout, bool panels)
             v4_ten_sort();
             v4_ten_draw();
         }
-        draw_frame();
+        const double t1 = cpu_now();
+        const long a1 = g_allocs;
+        rend_ctrl();
+        if (draw_link.begin_frame()) {
+            spr_draw_all();
+            fade_draw();
+            draw_link.end_frame();
+        }
+        const double t2 = cpu_now();
+        const long a2 = g_allocs;
+        Game3D::Present();
+        present += cpu_now() - t2;
+        drawers += t1 - t0;
+        submit += t2 - t1;
+        drawer_allocs += a1 - a0;
+        pass_allocs += a2 - a1;
     }
+    const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["drawers_ms"] = drawers * 1e3 / n;
+    state.counters["submit_ms"] = submit * 1e3 / n;
+    state.counters["present_ms"] = present * 1e3 / n;
+    state.counters["drawer_allocs"] = double(drawer_allocs) / n;
+    state.counters["pass_allocs"] = double(pass_allocs) / n;
     state.counters["sprites"] = double(spr_use_count);
+    state.counters["Mpixels"] = sprite_pixels() / 1e6;
     f.stop();
 }
 
@@ -184,6 +239,41 @@ void BM_TableSetUpToFirstFrame(benchmark::State& state)
     f.stop();
 }
 BENCHMARK(BM_TableSetUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The match's set-up with the effect textures too (the 72 table textures,
+// the 145 effect textures, the cast's pictures) to the first table frame;
+// peak_rss_MB: the process's peak resident memory after it.
+void BM_MatchSetUpWithEffects(benchmark::State& state)
+{
+    table_fixture f;
+    std::string error;
+    if (!f.start(MJ_LAYOUT_TWO, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        f.build();
+        dam_mng_init();
+        hand_draw_all();
+        river_draw_all();
+        para_draw_set();
+        draw_frame();
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        state.SetIterationTime(double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9);
+        dam_mng_end();
+        para_draw_end();
+        table_screen_release();
+        rend_ctrl();
+        rend_ctrl();
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+    f.stop();
+}
+BENCHMARK(BM_MatchSetUpWithEffects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -665,6 +665,16 @@ void dam_set_res(const waza_res_rec& r)
         dam_set(r.value_a, key, 10, 0, 0);
 }
 
+void dam_set_team(const mjbtlteam& team)
+{
+    const int count = std::min(team.kekka.count, WAZA_RES_MAX);
+    for (int i = 0; i < count; ++i) {
+        waza_res_rec r;
+        std::memcpy(&r, team.kekka.rec + size_t(i) * WAZA_RES_STRIDE, sizeof r);
+        dam_set_res(r);
+    }
+}
+
 // --- animations ----------------------------------------------------------------
 
 void eff_anchor_set(btl_member& m)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "match/team_rec.h"
 #include "skills/member_rec.h"
 
 struct dam_popup;
@@ -85,6 +86,17 @@ static_assert(sizeof(waza_res_rec) == 72, "skill-result record head");
 
 // The popups (and animation) of one skill-result record.
 void dam_set_res(const waza_res_rec& r);
+
+// A team's skill-result area holds its record count and, from the start of
+// its record bytes, records of WAZA_RES_STRIDE bytes each: the 72-byte head
+// above and the words after it. 49 records fill the area exactly.
+constexpr size_t WAZA_RES_STRIDE = 164;
+constexpr int WAZA_RES_MAX = int(sizeof(waza_kekka_rec::rec) / WAZA_RES_STRIDE);
+static_assert(WAZA_RES_MAX * WAZA_RES_STRIDE == sizeof(waza_kekka_rec::rec), "records fill the area");
+// dam_set_res for every result record of the team, in record order. A count
+// outside 0..WAZA_RES_MAX reads no record past the area: a negative count
+// shows nothing, a larger one the records the area holds.
+void dam_set_team(const mjbtlteam& team);
 
 // Animations.
 void eff_anchor_set(btl_member& m);

@@ -224,13 +224,15 @@ const mjbtlteam* other_team(const mjgamechr* a)
 
 enum wrap_kind { WRAP_NORMAL, WRAP_OPEN, WRAP_BACK };
 
-void hand_wrap(mjgamechr* a, wrap_kind kind, int with_drawn)
+// view: the layout and position drawn, -1 the actor's own.
+void hand_wrap(mjgamechr* a, wrap_kind kind, int with_drawn, int view = -1)
 {
     table_blk* pb = table_blk_of(a);
     if (!pb || !a->seat)
         return;
     table_blk& b = *pb;
-    const int view = view_of(b);
+    if (view < 0)
+        view = view_of(b);
     slots_hide(b);
     const int last = hand_last_slot(a);
     const int end = kind == WRAP_OPEN && !with_drawn ? last - 1 : last;
@@ -269,6 +271,13 @@ void hai_draw_4p_bottom(mjgamechr* a, int s, int mode) { slot_draw(a, V4_BOTTOM,
 void hai_draw_4p_right(mjgamechr* a, int s, int mode) { slot_draw(a, V4_RIGHT, s, mode, 0); }
 void hai_draw_4p_top(mjgamechr* a, int s, int mode) { slot_draw(a, V4_TOP, s, mode, 0); }
 void hai_draw_4p_left(mjgamechr* a, int s, int mode) { slot_draw(a, V4_LEFT, s, mode, 0); }
+
+void hand_draw_2p_bottom(mjgamechr* a) { hand_wrap(a, WRAP_NORMAL, 0, V2_BOTTOM); }
+void hand_draw_2p_top(mjgamechr* a) { hand_wrap(a, WRAP_NORMAL, 0, V2_TOP); }
+void hand_draw_4p_bottom(mjgamechr* a) { hand_wrap(a, WRAP_NORMAL, 0, V4_BOTTOM); }
+void hand_draw_4p_right(mjgamechr* a) { hand_wrap(a, WRAP_NORMAL, 0, V4_RIGHT); }
+void hand_draw_4p_top(mjgamechr* a) { hand_wrap(a, WRAP_NORMAL, 0, V4_TOP); }
+void hand_draw_4p_left(mjgamechr* a) { hand_wrap(a, WRAP_NORMAL, 0, V4_LEFT); }
 
 void hand_draw(mjgamechr* a) { hand_wrap(a, WRAP_NORMAL, 0); }
 void hand_open_draw(mjgamechr* a, int with_drawn) { hand_wrap(a, WRAP_OPEN, with_drawn); }

@@ -55,6 +55,16 @@ void river_draw_4p_right(mjgamechr* a);
 void river_draw_4p_top(mjgamechr* a);
 void river_draw_4p_left(mjgamechr* a);
 
+// A whole hand as one layout and position shows it (the chosen slot
+// raised), whatever the actor's own place; the dispatcher hand_draw picks
+// the actor's own.
+void hand_draw_2p_bottom(mjgamechr* a);
+void hand_draw_2p_top(mjgamechr* a);
+void hand_draw_4p_bottom(mjgamechr* a);
+void hand_draw_4p_right(mjgamechr* a);
+void hand_draw_4p_top(mjgamechr* a);
+void hand_draw_4p_left(mjgamechr* a);
+
 // Whole hands, by the actor's layout and screen position: normal (the
 // chosen slot raised), revealed (with the drawn-tile slot when the flag is
 // set) and face down; each hides every slot first, then draws the slots and

@@ -115,6 +115,44 @@ void to_result(int32_t& step)
     step = 20;
 }
 
+// A nullified skill shows nothing more.
+bool ends_nullified(const kouka_cast& c, int32_t& step)
+{
+    if (c.outcome != WAZA_LOG_NULLIFIED)
+        return false;
+    step = -1;
+    return true;
+}
+
+// The before-copies stay up a while, then `next`.
+void show_before(int32_t& step, int32_t next)
+{
+    g_present.timer = SHOW_BEFORE;
+    present_table_redraw();
+    step = next;
+}
+
+// The hands turn face down with a thud, then `next`.
+void turn_down(mjgamechr* a, mjgamechr* b, int32_t& step, int32_t next)
+{
+    face_down(a);
+    face_down(b);
+    se_sys_play(SE_DONX);
+    g_present.timer = FACE_DOWN;
+    step = next;
+}
+
+// The final hand turns up with a sound; then `next` (20 the result line,
+// -1 the end).
+void reveal(mjgamechr* a, int se, int32_t& step, int32_t next)
+{
+    se_sys_play(se);
+    apply_once();
+    draw_hand(a);
+    present_table_redraw();
+    step = next;
+}
+
 }  // namespace
 
 int32_t kouka_result_open()
@@ -178,16 +216,6 @@ int32_t result_steps(int32_t& step, bool short_form)
     }
 }
 
-// The closing steps of the kind 8, 9 and 10 displays: the seat's hand
-// sorted and drawn, the table redrawn.
-void closing(mjgamechr* a, int32_t& step)
-{
-    apply_once();
-    draw_hand(a);
-    present_table_redraw();
-    step = -1;
-}
-
 }  // namespace
 
 int32_t waza_kouka_mng_draw(int32_t init)
@@ -239,9 +267,7 @@ int32_t waza_kouka_mng_draw(int32_t init)
     // Kinds 12 and 13: the own hand redealt.
     case 100:
         hand_from(c.own_seat, c.own_seat ? c.own_seat->hai_sub : nullptr);
-        g_present.timer = SHOW_BEFORE;
-        present_table_redraw();
-        step = 110;
+        show_before(step, 110);
         return 0;
     case 110:
     case 310:
@@ -249,21 +275,15 @@ int32_t waza_kouka_mng_draw(int32_t init)
     case 522:
         if (!timer_out)
             return 0;
-        face_down(c.own);
-        se_sys_play(SE_DONX);
-        g_present.timer = FACE_DOWN;
-        step = step == 110 ? 120 : step == 310 ? 320 : step == 512 ? 515 : 525;
+        turn_down(c.own, nullptr, step, step == 110 ? 120 : step == 310 ? 320 : step == 512 ? 515 : 525);
         return 0;
     case 120:
+    case 505:
     case 515:
     case 525:
         if (!timer_out)
             return 0;
-        se_sys_play(SE_DONX);
-        apply_once();
-        draw_hand(c.own);
-        present_table_redraw();
-        step = 20;
+        reveal(c.own, SE_DONX, step, 20);
         return 0;
 
     // Skills that strike a seat: its hit line.
@@ -295,15 +315,12 @@ int32_t waza_kouka_mng_draw(int32_t init)
         }
         for (int i = 0; i < HAND_SLOTS; ++i)
             c.own_seat->hai[i] = c.own_seat->hai_sub[i] == c.own_seat->hai_after[i] ? c.own_seat->hai_sub[i] : 0;
-        g_present.timer = SHOW_BEFORE;
-        present_table_redraw();
-        step = 310;
+        show_before(step, 310);
         return 0;
     case 320:
         if (!timer_out)
             return 0;
-        se_sys_play(SE_DONX);
-        closing(c.own, step);
+        reveal(c.own, SE_DONX, step, -1);
         return 0;
 
     // Kinds 9 and 10: the other seat's marked tiles vanish one by one.
@@ -316,19 +333,15 @@ int32_t waza_kouka_mng_draw(int32_t init)
         }
         if (!nine)
             g_present.timer = SHOW_BEFORE;
-        if (c.outcome == WAZA_LOG_NULLIFIED) {
-            step = -1;
+        if (ends_nullified(c, step))
             return 0;
-        }
         if (!c.other_seat) {  // no single other seat (four seats)
             to_result(step);
             return 0;
         }
         hand_from(c.other_seat, c.other_seat->hai_sub);
-        g_present.timer = SHOW_BEFORE;
-        present_table_redraw();
         g_present.tile_i = 0;
-        step = nine ? 401 : 451;
+        show_before(step, nine ? 401 : 451);
         return 0;
     }
     case 401:
@@ -352,25 +365,19 @@ int32_t waza_kouka_mng_draw(int32_t init)
     case 542:
         if (!timer_out)
             return 0;
-        face_down(c.other);
-        se_sys_play(SE_DONX);
-        g_present.timer = FACE_DOWN;
-        step = step == 410 ? 420 : step == 460 ? 470 : 545;
+        turn_down(c.other, nullptr, step, step == 410 ? 420 : step == 460 ? 470 : 545);
         return 0;
     case 420:
     case 470:
         if (!timer_out)
             return 0;
-        se_sys_play(SE_DONX);
-        closing(c.other, step);
+        reveal(c.other, SE_DONX, step, -1);
         return 0;
 
     // Kind 27: the riichi sound.
     case 350:
-        if (c.outcome == WAZA_LOG_NULLIFIED) {
-            step = -1;
+        if (ends_nullified(c, step))
             return 0;
-        }
         if (c.outcome != WAZA_LOG_GUARDED) {
             g_present.timer = SHOW_BEFORE;
             se_sys_play(SE_RITI);
@@ -380,10 +387,8 @@ int32_t waza_kouka_mng_draw(int32_t init)
 
     // Effect types 89, 155, 156: both hands turn over.
     case 500:
-        if (c.outcome == WAZA_LOG_NULLIFIED) {
-            step = -1;
+        if (ends_nullified(c, step))
             return 0;
-        }
         if (!c.other_seat || !c.own_seat) {
             present_table_redraw();
             to_result(step);
@@ -391,27 +396,12 @@ int32_t waza_kouka_mng_draw(int32_t init)
         }
         hand_from(c.own_seat, c.own_seat->hai_sub);
         hand_from(c.other_seat, c.other_seat->hai_sub);
-        g_present.timer = SHOW_BEFORE;
-        present_table_redraw();
-        step = 502;
+        show_before(step, 502);
         return 0;
     case 502:
         if (!timer_out)
             return 0;
-        face_down(c.own);
-        face_down(c.other);
-        se_sys_play(SE_DONX);
-        g_present.timer = FACE_DOWN;
-        step = 505;
-        return 0;
-    case 505:
-        if (!timer_out)
-            return 0;
-        se_sys_play(SE_DONX);
-        apply_once();
-        draw_hand(c.own);
-        present_table_redraw();
-        step = 20;
+        turn_down(c.own, c.other, step, 505);
         return 0;
 
     // Effect type 90: the own hand turns over.
@@ -419,45 +409,33 @@ int32_t waza_kouka_mng_draw(int32_t init)
     // Effect types 65 and 71: the own hand from its other before-copy.
     case 520:
     case 530:
-        if (c.outcome == WAZA_LOG_NULLIFIED) {
-            step = -1;
+        if (ends_nullified(c, step))
             return 0;
-        }
         if (step != 510 && c.outcome == WAZA_LOG_NO_EFFECT) {
             to_result(step);
             return 0;
         }
         if (c.own_seat)
             hand_from(c.own_seat, step == 510 ? c.own_seat->hai_sub : c.own_seat->reserved172);
-        g_present.timer = SHOW_BEFORE;
-        present_table_redraw();
-        step = step == 510 ? 512 : step == 520 ? 522 : 535;
+        show_before(step, step == 510 ? 512 : step == 520 ? 522 : 535);
         return 0;
     case 535:
         if (!timer_out)
             return 0;
-        se_sys_play(SE_TUMORU);
-        apply_once();
-        draw_hand(c.own);
-        present_table_redraw();
-        step = 20;
+        reveal(c.own, SE_TUMORU, step, 20);
         return 0;
 
     // Effect type 160: the other hand empties slot by slot.
     case 540:
-        if (c.outcome == WAZA_LOG_NULLIFIED) {
-            step = -1;
+        if (ends_nullified(c, step))
             return 0;
-        }
         if (!c.other_seat) {
             to_result(step);
             return 0;
         }
         hand_from(c.other_seat, c.other_seat->hai_sub);
-        g_present.timer = SHOW_BEFORE;
-        present_table_redraw();
         g_present.tile_i = 0;
-        step = 541;
+        show_before(step, 541);
         return 0;
     case 541:
         if (g_present.tile_i >= 0 && g_present.tile_i < CHANGE_SLOTS && c.other_seat)
@@ -470,11 +448,7 @@ int32_t waza_kouka_mng_draw(int32_t init)
     case 545:
         if (!timer_out)
             return 0;
-        se_sys_play(SE_DONX);
-        apply_once();
-        draw_hand(c.other);
-        present_table_redraw();
-        step = 20;
+        reveal(c.other, SE_DONX, step, 20);
         return 0;
 
     default:

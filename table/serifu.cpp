@@ -140,10 +140,15 @@ void serifu_set_waza(mjgamechr* a, int32_t chr_id, const char* waza_name, int32_
     const int type = line_no == 0 || own_line ? SERIFU_TYPE_SKILL + 1 : SERIFU_TYPE_SKILL + line_no;
     s->type = type < 0 || type >= SERIFU_TYPES ? SERIFU_TYPES : type;
     if (se_no != 0)
-        std::snprintf(s->se_label, sizeof s->se_label, "SEID_WAZA_SE_%02d", int(se_no));
+        serifu_se_label(s->se_label, int(sizeof s->se_label), se_no);
     else
         s->se_label[0] = 0;
     g_serifu_cur = s;
+}
+
+void serifu_se_label(char* out, int size, int32_t se_no)
+{
+    std::snprintf(out, size_t(size), "SEID_WAZA_SE_%02d", int(se_no));
 }
 
 void serifu_set_waza_dam(mjgamechr* a) { serifu_set_A(a, SERIFU_TYPE_HIT); }

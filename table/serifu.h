@@ -66,6 +66,8 @@ void serifu_set_B_rand(mjgamechr* a, int32_t flag);
 void serifu_set_waza(mjgamechr* a, int32_t chr_id, const char* waza_name, int32_t waza_id, int32_t se_no,
                      int32_t line_no, int32_t own_line);
 void serifu_set_waza_dam(mjgamechr* a);
+// The sound label of a skill's sound number ("SEID_WAZA_SE_07").
+void serifu_se_label(char* out, int size, int32_t se_no);
 void serifu_draw_on();
 void serifu_draw_ex_off(serifu_slot* s);
 void serifu_draw_ex_off();

@@ -338,3 +338,62 @@ TEST_F(DamTest, ResultRecordsBecomePopupsAndAnimations)
 }
 
 }  // namespace
+
+namespace {
+
+// A team's result area read record by record at the record stride, in
+// order; a count past the area reads only what it holds, a negative one
+// nothing.
+TEST_F(DamTest, TeamResultAreaShowsEveryRecordInOrder)
+{
+    auto put = [&](int i, int member_id, int kind, int a, int b) {
+        waza_res_rec r = {};
+        r.member_id = member_id;
+        r.kind = kind;
+        r.value_a = a;
+        r.value_b = b;
+        std::memcpy(teams[0].kekka.rec + size_t(i) * WAZA_RES_STRIDE, &r, sizeof r);
+    };
+    auto numbers = [&] {
+        std::vector<std::pair<int, int>> out;  // (kind, number) in slot order
+        for (const dam_popup* p : active())
+            out.push_back({p->kind, p->number});
+        return out;
+    };
+    put(0, 100, 1, 11, 0);
+    put(1, 101, 4, 22, 0);
+    put(2, 100, 5, 0, 33);
+    put(3, 101, 4, 44, 0);  // beyond the count: not shown
+
+    struct tcase {
+        int count;
+        std::vector<std::pair<int, int>> shown;
+    };
+    const tcase cases[] = {
+        {3, {{2, 11}, {1, 22}, {3, 33}}},
+        {0, {}},
+        {-5, {}},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.count);
+        dam_mng_end();
+        dam_mng_init();
+        teams[0].kekka.count = c.count;
+        dam_set_team(teams[0]);
+        EXPECT_EQ(numbers(), c.shown);
+    }
+
+    // The last record the area holds is read; a count past the area stops there.
+    put(WAZA_RES_MAX - 1, 101, 4, 77, 0);
+    for (int i = 4; i < WAZA_RES_MAX - 1; ++i)
+        put(i, 999, 4, 1, 0);  // no such member: no popup
+    dam_mng_end();
+    dam_mng_init();
+    teams[0].kekka.count = 1000;
+    dam_set_team(teams[0]);
+    const auto shown = numbers();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown.back(), std::make_pair(1, 77));
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -560,6 +561,54 @@ TEST_F(TableDrawTest, NpSkillIconPipsAndCharge)
         EXPECT_EQ(mb.icon[i]->v, w[i].v);
     }
     EXPECT_FALSE(mb.icon[std::size(w)]->visible);
+}
+
+}  // namespace
+
+namespace {
+
+// The named whole-hand drawers draw what the dispatcher draws for an actor
+// in that layout and position.
+TEST_F(TableDrawTest, NamedHandDrawersMatchTheDispatcher)
+{
+    struct tcase {
+        int layout, pos;
+        void (*draw)(mjgamechr*);
+    };
+    const tcase cases[] = {
+        {1, 0, hand_draw_2p_bottom}, {1, 1, hand_draw_2p_top},  {2, 0, hand_draw_4p_bottom},
+        {2, 1, hand_draw_4p_right},  {2, 2, hand_draw_4p_top}, {2, 3, hand_draw_4p_left},
+    };
+    struct look {
+        int x, y, u, v, w, h, visible;
+        bool operator==(const look&) const = default;
+    };
+    const int m[4] = {0, 0, 0, 0};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.layout * 10 + c.pos);
+        seat(c.layout, c.layout == 1 ? 2 : 4, m);
+        seat_rec& s = st(c.pos);
+        for (int k = 0; k < 13; ++k)
+            s.hai[k] = tile(1 + k);
+        s.naki_cnt = 0;
+        actors[c.pos].sute_sel = 2;
+        auto shot = [&] {
+            std::vector<look> out;
+            for (spr_entry* const* slot : blk(c.pos).hand)
+                for (int piece = 0; piece < 2; ++piece)
+                    if (const spr_entry* e = slot[piece])
+                        out.push_back({e->x, e->y, e->u, e->v, e->w, e->h, e->visible});
+            return out;
+        };
+        hand_draw(&actors[c.pos]);
+        const std::vector<look> want = shot();
+        hand_back_draw(&actors[c.pos]);
+        c.draw(&actors[c.pos]);
+        EXPECT_EQ(shot(), want);
+        EXPECT_FALSE(want.empty());
+        fake_textures_off();
+        table_screen_release();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "match/team_rec.h"
 #include "table/dam_mng.h"
 #include "table/present.h"
+#include "flow/para2.h"
+#include "table/serifu.h"
+#include "tools/lib/demo_skills.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/table_pictures.h"
 
@@ -69,6 +72,29 @@ TEST(PresentPictures, EveryTableVoiceOfEverySetIsInTheSet)
             mj_voice_label(label, int(sizeof label), choice, no);
             EXPECT_TRUE(have.count(label)) << label;
         }
+}
+
+// Every demo skill row carries a sound the set holds and a speech line
+// 1..3, so skill lines at the table speak and sound.
+TEST(PresentPictures, EveryDemoSkillSoundsAndSpeaks)
+{
+    std::vector<arc_item> sounds;
+    demo_skill_sound_items(sounds);
+    std::set<std::string> have;
+    for (const arc_item& s : sounds)
+        EXPECT_TRUE(have.insert(s.label).second) << s.label << " twice";
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    for (const demo_skill_info& k : demo_skill_list()) {
+        SCOPED_TRACE(k.id);
+        const para2_waza& row = para2_waza_get(k.id);
+        char label[32];
+        serifu_se_label(label, int(sizeof label), row.mst_w[0]);
+        EXPECT_TRUE(have.count(label)) << label;
+        EXPECT_GE(row.mst_w[1], 1);
+        EXPECT_LE(row.mst_w[1], 3);
+    }
 }
 
 TEST(PresentPictures, SheetsHaveTheSizesTheDrawersCutFrom)

@@ -1,6 +1,11 @@
 // The demo skill rows and the assembly of the demo master file.
 #include "tools/lib/demo_skills.h"
 
+#include "table/serifu.h"
+#include "tools/lib/sound_writer.h"
+
+#include <cmath>
+
 namespace {
 
 struct demo_row {
@@ -79,11 +84,16 @@ demo_cpu_row cpu_row_of(int id)
     return {id, 0, {40, 30, 50}};
 }
 
+// Every skill row has a sound and a speech line: the sounds go round the
+// numbered set, the lines round 1..3.
+int sound_of(int id) { return 1 + id % DEMO_SKILL_SOUNDS; }
+int line_of(int id) { return 1 + id % 3; }
+
 std::vector<demo_skill_info> make_list()
 {
     std::vector<demo_skill_info> out;
     for (const demo_row& r : rows)
-        out.push_back({r.id, r.timing, r.kind, r.type});
+        out.push_back({r.id, r.timing, r.kind, r.type, sound_of(r.id), line_of(r.id)});
     return out;
 }
 
@@ -102,6 +112,7 @@ void demo_skill_rows(para2_writer& w)
         const demo_cpu_row c = cpu_row_of(r.id);
         b.name(r.name).kind(r.kind).type(r.type).timing(r.timing).target(r.target).prio(c.prio).use_pct(
             c.pct[0], c.pct[1], c.pct[2]);
+        b.sound(sound_of(r.id)).speech_line(line_of(r.id));
         // NP skills carry their levels up to 15; the others level 0 only.
         const int levels = r.kind == 3 || r.kind == 4 ? PARA2_LEVELS : 1;
         for (int lv = 0; lv < levels; ++lv) {
@@ -115,6 +126,22 @@ void demo_skill_rows(para2_writer& w)
     // The riichi skill's bonus words and the dora count of the reveal.
     w.waza(14).level(0).param(0, 50).param(1, 50);
     w.waza(15).level(0).param(3, 2);
+}
+
+void demo_skill_sound_items(std::vector<arc_item>& items)
+{
+    // A short rising chirp, its pitch and length by number.
+    const uint32_t rate = 22050;
+    for (int n = 1; n <= DEMO_SKILL_SOUNDS; ++n) {
+        const double freq = 330.0 * std::pow(2.0, n / 12.0);
+        pcm_t pcm = pcm_tone(rate, 1, freq, rate / 16 + rate * uint32_t(n) / 96, 8000);
+        arc_item item;
+        char label[32];
+        serifu_se_label(label, int(sizeof label), n);
+        item.label = label;
+        item.data = wave_write(pcm);
+        items.push_back(std::move(item));
+    }
 }
 
 void demo_chr_rows(para2_writer& w)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "tools/lib/filectrl_writer.h"
 #include "tools/lib/para2_writer.h"
 
 // One demo skill as the rows describe it.
@@ -14,10 +15,17 @@ struct demo_skill_info {
     int timing_code;  // master timing code 0..20
     int kind;         // master class byte: 0..2 free, 3 and 4 NP, 5+ passive
     int type;         // skill type byte (engine numbering)
+    int se_no;        // sound number (SEID_WAZA_SE_<nn>), 1..DEMO_SKILL_SOUNDS
+    int line_no;      // speech line number 1..3
 };
+
+// The demo skills' sounds are numbered 1..DEMO_SKILL_SOUNDS.
+constexpr int DEMO_SKILL_SOUNDS = 12;
 
 const std::vector<demo_skill_info>& demo_skill_list();
 void demo_skill_rows(para2_writer& w);
+// The skills' sounds, one short clip per number, labelled as the table asks.
+void demo_skill_sound_items(std::vector<arc_item>& items);
 void demo_chr_rows(para2_writer& w);
 // The cast and item rows (tools/lib/demo_chr.cpp).
 void demo_para2_more_rows(para2_writer& w);

@@ -336,6 +336,7 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     }
     for (arc_item& item : story_se)
         se.push_back(std::move(item));
+    demo_skill_sound_items(se);
     if (!archive_refresh(game_dir + "/TAV_SE.DAT", se, report, error))
         return false;
 
