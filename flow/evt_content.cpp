@@ -25,9 +25,9 @@ const label_row labels[] = {
     {831, "GUIDE_831"},  {832, "GUIDE_832"},    {833, "GUIDE_833"},    {834, "GUIDE_834"},
     {200, "GUIDE_200"},  {201, "GUIDE_201"},    {202, "GUIDE_202"},    {203, "GUIDE_203"},
     {204, "GUIDE_204"},  {205, "GUIDE_205"},
-    // The bond lines of character 3 (at the cap, below it) and the event
-    // after ending 2 (row (213, 2) of the follow-up table).
-    {910, "KZN_C03_MAX"}, {911, "KZN_C03"},     {526, "ED2_AFTER"},
+    // The bond lines of character 3 (at the cap, below it) and the events
+    // after the endings (rows (38, 2) and (213, 2) of the follow-up table).
+    {910, "KZN_C03_MAX"}, {911, "KZN_C03"},     {526, "ED2_AFTER"},    {540, "ED1_AFTER"},
 };
 
 const label_row flags[] = {

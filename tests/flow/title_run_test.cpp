@@ -143,6 +143,21 @@ TEST_F(TitleRun, LoadPreviewsRefusesADamagedSlotAndLoadsAGoodOne)
     ASSERT_EQ(code, 0) << out_text();
     shot_ok("load.png");
     shot_ok("root.png");
+    {
+        // The damaged row's notice is written in red (dimmed with its row).
+        image_rgba image;
+        std::string error;
+        ASSERT_TRUE(png_read(dir / "load.png", image, error)) << error;
+        int red = 0, blue = 0;
+        for (uint32_t y = 3 * 180 + 12; y < 3 * 180 + 32; ++y)
+            for (uint32_t x = 200; x < 440; ++x) {
+                const uint8_t* p = &image.rgba[(y * image.w + x) * 4];
+                red += p[0] > 90 && p[0] > p[2] + 40;
+                blue += p[2] > 90 && p[2] > p[0] + 40;
+            }
+        EXPECT_GT(red, 50);
+        EXPECT_GT(red, 4 * blue);
+    }
     EXPECT_EQ(slot(4), damaged);
     const bytes_t after = slot(2);
     ASSERT_EQ(after.size(), GAMEFLAG_REC_SIZE);
