@@ -40,7 +40,9 @@ const pic_block& pic_block_after()
         b.push_back(save_para());
         // The news: background and message window.
         b.push_back(pic_panel("CID_CHRSEL_BG_INFO", 1280, 720));
-        b.push_back(pic_plate("CID_CHRSEL_INFO_ITA2", 640, 256));
+        pic_entry window = pic_clear("CID_CHRSEL_INFO_ITA2", 640, 256);
+        window.marks = {{0, 0, 640, 256, "", true}};  // plain, so the lines read well
+        b.push_back(window);
         // The wars clear: two backgrounds, the row sheet (row plate, title
         // strip, taken mark) and the cursor.
         b.push_back(pic_panel("CID_WARS_CLR_BG_A", 1280, 720));
