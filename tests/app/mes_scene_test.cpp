@@ -24,6 +24,7 @@
 #include "d3d9_shim.h"
 #include "dsound_test.h"
 #include "effect_archive.h"
+#include "engine_frame.h"
 #include "engine/cfontmgr.h"
 #include "engine/cprimitive2d.h"
 #include "engine/csurfacemgr.h"
@@ -110,24 +111,8 @@ protected:
         sys_file.mes_wait_skip = 0;
         game_frame_fps = 60;
 
-        sd::SetBackend(sd::Backend::GL);
-        sd::ResetProfile();
-        game3d_test::reset_globals(1280, 720);
-        g_ScreenScaleX = g_ScreenScaleY = 1.0f;
-        g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
-        g_SpriteScaledWindow = 0;
-        ASSERT_TRUE(Game3D::Init());
-        if (!Game3D::Start()) {
-            Game3D::Release();
+        if (!engine_frame_start(sd::Backend::GL))
             GTEST_SKIP() << "no OpenGL 3.3 context here";
-        }
-        ASSERT_TRUE(CreateSurfaceMgr());
-        ASSERT_TRUE(CreateTextureMgr());
-        ASSERT_TRUE(Game::Init());
-        ASSERT_TRUE(CreateFontMgr());
-        ASSERT_TRUE(CreatePrimitive2DMgr());
-        sd::KeepFrontImage(g_pDevice, true);
-        draw_link_connect_engine();
         started_ = true;
         spr_clear_all();
         tex_clear_all();
@@ -151,18 +136,13 @@ protected:
             vg_font_free_all();
             spr_free_all();
             tex_free_all();
-            draw_link_reset();
-            Game::Release();
-            ReleaseEngineManagers();
-            Game3D::Release();
+            engine_frame_stop();
         }
         if (sound_) {
             voice_free_all();
             GameSound::Release();
             shim_dsound::reset_switches();
         }
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
         cls_filectrl_init();
     }
     static void add_picture(std::vector<arc_item>& items, const char* label, const image_rgba& im)
@@ -174,28 +154,7 @@ protected:
         items.push_back(pic);
     }
     // Draws a frame and reads it back.
-    image_rgba Frame()
-    {
-        image_rgba got;
-        EXPECT_TRUE(draw_link.begin_frame());
-        rend_ctrl();
-        spr_draw_all();
-        draw_link.end_frame();
-        Game3D::Present();
-        std::vector<uint32_t> frame;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(sd::ReadFrontImage(g_pDevice, frame, w, h));
-        got.w = w;
-        got.h = h;
-        got.rgba.resize(size_t(w) * h * 4);
-        for (size_t i = 0; i < size_t(w) * h; ++i) {
-            got.rgba[i * 4 + 0] = uint8_t(frame[i] >> 16);
-            got.rgba[i * 4 + 1] = uint8_t(frame[i] >> 8);
-            got.rgba[i * 4 + 2] = uint8_t(frame[i]);
-            got.rgba[i * 4 + 3] = 0xff;
-        }
-        return got;
-    }
+    image_rgba Frame() { return engine_frame_read(); }
     // Keeps rows y0 .. y0 + h of a frame as a PNG for review.
     void Keep(const image_rgba& im, const char* name, int y0 = 0, int h = 720)
     {

@@ -5,12 +5,9 @@
 // pixels at each row's place: the rank plate's cell of its place, the
 // balloon of its seat and the face of its character.
 #include "test_paths.h"
-#include "app/draw_link.h"
-#include "app/draw_link_engine.h"
 #include "app/fade.h"
 #include "app/file_io.h"
 #include "app/filectrl.h"
-#include "app/game_main.h"
 #include "app/gameflag.h"
 #include "app/mes_line.h"
 #include "app/rend.h"
@@ -18,23 +15,15 @@
 #include "app/sys_file.h"
 #include "app/tex.h"
 #include "app/vg_font.h"
-#include "d3d9_shim.h"
 #include "effect_archive.h"
-#include "engine/cfontmgr.h"
-#include "engine/cprimitive2d.h"
-#include "engine/csurfacemgr.h"
-#include "engine/ctexturemgr.h"
+#include "engine_frame.h"
 #include "flow/content.h"
 #include "flow/keka_scr.h"
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
 #include "flow/save.h"
 #include "flow/scene.h"
-#include "platform/engine_start.h"
-#include "platform/game3d.h"
-#include "platform/game_quad.h"
 #include "platform/input_words.h"
-#include "platform/startup.h"
 #include "table/serifu.h"
 #include "temp_dir.h"
 #include "tools/lib/font_sheet.h"
@@ -42,7 +31,6 @@
 #include "tools/lib/save_news.h"
 #include "tools/lib/save_writer.h"
 #include "tools/lib/texfile_writer.h"
-#include "../platform/game3d_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -152,24 +140,8 @@ protected:
         ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
         fileok_init();
 
-        sd::SetBackend(sd::Backend::GL);
-        sd::ResetProfile();
-        game3d_test::reset_globals(1280, 720);
-        g_ScreenScaleX = g_ScreenScaleY = 1.0f;
-        g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
-        g_SpriteScaledWindow = 0;
-        ASSERT_TRUE(Game3D::Init());
-        if (!Game3D::Start()) {
-            Game3D::Release();
+        if (!engine_frame_start(sd::Backend::GL))
             GTEST_SKIP() << "no OpenGL 3.3 context here";
-        }
-        ASSERT_TRUE(CreateSurfaceMgr());
-        ASSERT_TRUE(CreateTextureMgr());
-        ASSERT_TRUE(Game::Init());
-        ASSERT_TRUE(CreateFontMgr());
-        ASSERT_TRUE(CreatePrimitive2DMgr());
-        sd::KeepFrontImage(g_pDevice, true);
-        draw_link_connect_engine();
         started_ = true;
         spr_clear_all();
         tex_clear_all();
@@ -194,14 +166,9 @@ protected:
             vg_font_free_all();
             spr_free_all();
             tex_free_all();
-            draw_link_reset();
-            Game::Release();
-            ReleaseEngineManagers();
-            Game3D::Release();
+            engine_frame_stop();
         }
         save_ptr_clear();
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
         cls_filectrl_init();
     }
     static void add_picture(std::vector<arc_item>& items, const char* label, const image_rgba& im)
@@ -211,28 +178,6 @@ protected:
         std::string error;
         ASSERT_TRUE(texfile_write(im, 0, 0, true, pic.data, error)) << error;
         items.push_back(pic);
-    }
-    image_rgba frame()
-    {
-        image_rgba got;
-        EXPECT_TRUE(draw_link.begin_frame());
-        rend_ctrl();
-        spr_draw_all();
-        draw_link.end_frame();
-        Game3D::Present();
-        std::vector<uint32_t> pixels;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(sd::ReadFrontImage(g_pDevice, pixels, w, h));
-        got.w = w;
-        got.h = h;
-        got.rgba.resize(size_t(w) * h * 4);
-        for (size_t i = 0; i < size_t(w) * h; ++i) {
-            got.rgba[i * 4 + 0] = uint8_t(pixels[i] >> 16);
-            got.rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8);
-            got.rgba[i * 4 + 2] = uint8_t(pixels[i]);
-            got.rgba[i * 4 + 3] = 0xff;
-        }
-        return got;
     }
     static uint32_t at(const image_rgba& im, int x, int y)
     {
@@ -269,7 +214,7 @@ TEST_F(KekaScreenGl, FourRowsStandAtTheirPlacesInTheFrame)
         keka_main();
     ASSERT_EQ(keka_st, 20);
     ASSERT_EQ(keka_ctx->rows, 4);
-    const image_rgba im = frame();
+    const image_rgba im = engine_frame_read();
     std::string error;
     EXPECT_TRUE(png_write(out_ + "/p4_result.png", im, error)) << error;
     ASSERT_EQ(im.w, 1280u);
