@@ -59,43 +59,24 @@ protected:
         cd_ = std::make_unique<ChangeDir>(dir_.path());
         game_folder_set(dir_.path().c_str());
         std::vector<arc_item> items;
-        arc_item fx;
-        fx.label = "DID_BIC_FX";
-        const std::string text = our_effect_text();
-        fx.data.assign(text.begin(), text.end());
-        items.push_back(fx);
         const std::vector<std::string> chars = {"　", "名", "前", "本", "文", "続", "き", "「", "」"};
-        std::string error;
         for (const font_page_spec& page : font_pages()) {
             if (page.page != 0 || page.glyph_h != 26)
                 continue;
-            image_rgba sheet;
-            std::string list;
-            ASSERT_TRUE(font_page_make(page, chars, 8, sheet, list, error)) << error;
-            add_picture(items, page.sheet, sheet);
-            arc_item txt;
-            txt.label = page.list;
-            txt.data.assign(list.begin(), list.end());
-            items.push_back(txt);
+            engine_font_page_items(items, page, chars, 8);
         }
         for (const demo_picture& p : demo_pictures()) {
             const std::string label = p.label;
             if (label.rfind("CID_MES_", 0) == 0 || label == "CID_TEX_MES_BAR")
-                add_picture(items, p.label, demo_mes_picture(p.label, p.w, p.h));
+                engine_picture_item(items, p.label, demo_mes_picture(p.label, p.w, p.h));
         }
         arc_item voice;
         voice.label = "VID_VLS_C01_A_001";
         voice.data = demo_voice(0);
         items.push_back(voice);
-        bytes_t archive;
-        std::string list;
-        ASSERT_TRUE(arc_write(items, archive, error)) << error;
-        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
-        dir_.write("TAV_BASE.DAT", archive);
-        dir_.write("TAV_BOOT.DAT", list);
-        cls_filectrl_init();
-        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
-        fileok_init();
+        engine_archive_open(dir_, std::move(items));
+        if (HasFatalFailure())
+            return;
 
         use_dummy_audio();
         shim_dsound::reset_switches();
@@ -144,14 +125,6 @@ protected:
             shim_dsound::reset_switches();
         }
         cls_filectrl_init();
-    }
-    static void add_picture(std::vector<arc_item>& items, const char* label, const image_rgba& im)
-    {
-        arc_item pic;
-        pic.label = label;
-        std::string error;
-        ASSERT_TRUE(texfile_write(im, 0, 0, true, pic.data, error)) << error;
-        items.push_back(pic);
     }
     // Draws a frame and reads it back.
     image_rgba Frame() { return engine_frame_read(); }

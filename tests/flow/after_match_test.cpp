@@ -3,6 +3,7 @@
 // the talk setting and its road through an ending.
 #include "flow/keka_scr.h"
 
+#include "app/bgm.h"
 #include "app/fade.h"
 #include "app/rend.h"
 #include "app/spr.h"
@@ -179,6 +180,9 @@ TEST_F(HcgTest, TheTalkSettingChoosesTheEvent)
         story(3, 1);
         menu_mode = MENU_HCG;
         hcg_st = 0;
+        hcg_main();  // the font
+        hcg_main();  // the event starts, with its music
+        EXPECT_STREQ(bgm_name, "tav_cgview.ogg");
         EXPECT_LT(play(), 200);
         EXPECT_EQ(menu_mode, MENU_ENTER);
         EXPECT_EQ(save_rec->evt_seen[c.played], 1);

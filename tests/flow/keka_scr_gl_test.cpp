@@ -82,11 +82,6 @@ protected:
         std::memcpy(save_rec, w.bytes().data(), std::min(sizeof *save_rec, w.bytes().size()));
 
         std::vector<arc_item> items;
-        arc_item fx;
-        fx.label = "DID_BIC_FX";
-        const std::string text = our_effect_text();
-        fx.data.assign(text.begin(), text.end());
-        items.push_back(fx);
         // Rank plates: place r's 128 x 96 cell at (0, 128 r).
         image_rgba ranks = solid(128, 512, 0);
         for (int r = 0; r < 4; ++r) {
@@ -94,13 +89,12 @@ protected:
             for (int y = 0; y < 96; ++y)
                 std::memcpy(&ranks.rgba[(size_t(128 * r + y) * 128) * 4], &cell.rgba[size_t(y) * 128 * 4], 128 * 4);
         }
-        add_picture(items, "CID_MA_P4_RANK", ranks);
+        engine_picture_item(items, "CID_MA_P4_RANK", ranks);
         for (int s = 0; s < 4; ++s) {
-            add_picture(items, ("CID_MA_SERIFU_BG_P" + std::to_string(s + 1)).c_str(), solid(660, 160, SEAT_COLOUR[s]));
-            add_picture(items, ("CID_MA_SERIFU_BG_P" + std::to_string(s + 1) + "_U").c_str(),
-                        solid(660, 160, 0xffffffff));
-            add_picture(items, (std::string("CID_MJ_FACE_") + chr_code_get(CAST[s])).c_str(),
-                        solid(128, 160, FACE_COLOUR[s]));
+            const std::string balloon = "CID_MA_SERIFU_BG_P" + std::to_string(s + 1);
+            engine_picture_item(items, balloon, solid(660, 160, SEAT_COLOUR[s]));
+            engine_picture_item(items, balloon + "_U", solid(660, 160, 0xffffffff));
+            engine_picture_item(items, std::string("CID_MJ_FACE_") + chr_code_get(CAST[s]), solid(128, 160, FACE_COLOUR[s]));
         }
         // The 20-dot font with the characters of the four lines.
         std::vector<std::string> chars = {"　"};
@@ -117,28 +111,14 @@ protected:
                     chars.push_back(c);
             }
         }
-        std::string error;
         for (const font_page_spec& page : font_pages()) {
             if (std::strcmp(page.sheet, "CID_FONT20WA2_DAT") != 0)
                 continue;
-            image_rgba sheet;
-            std::string list;
-            ASSERT_TRUE(font_page_make(page, chars, 32, sheet, list, error)) << error;
-            add_picture(items, page.sheet, sheet);
-            arc_item txt;
-            txt.label = page.list;
-            txt.data.assign(list.begin(), list.end());
-            items.push_back(txt);
+            engine_font_page_items(items, page, chars, 32);
         }
-        bytes_t archive;
-        std::string list;
-        ASSERT_TRUE(arc_write(items, archive, error)) << error;
-        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
-        dir_.write("TAV_BASE.DAT", archive);
-        dir_.write("TAV_BOOT.DAT", list);
-        cls_filectrl_init();
-        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
-        fileok_init();
+        engine_archive_open(dir_, std::move(items));
+        if (HasFatalFailure())
+            return;
 
         if (!engine_frame_start(sd::Backend::GL))
             GTEST_SKIP() << "no OpenGL 3.3 context here";
@@ -170,14 +150,6 @@ protected:
         }
         save_ptr_clear();
         cls_filectrl_init();
-    }
-    static void add_picture(std::vector<arc_item>& items, const char* label, const image_rgba& im)
-    {
-        arc_item pic;
-        pic.label = label;
-        std::string error;
-        ASSERT_TRUE(texfile_write(im, 0, 0, true, pic.data, error)) << error;
-        items.push_back(pic);
     }
     static uint32_t at(const image_rgba& im, int x, int y)
     {
