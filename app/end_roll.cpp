@@ -21,71 +21,93 @@ end_roll_state g_end_roll;
 
 namespace {
 
+// Script rows: every page fades in and out over 30 frames unless said.
+enum page_show { FADING_IN = 3, SHOWN_AT_ONCE = 4 };
+// A full-screen picture.
+constexpr end_roll_row picture_page(int start, int hold, const char* picture, page_show show = FADING_IN,
+                                    int fade_out = 30)
+{
+    return {start, 30, hold, fade_out, show, 4, 2, picture, -1, -1, 0, 0, 0, 0, 0, 0};
+}
+// One or two portraits over a background, their name cards at the bottom
+// left and right.
+constexpr end_roll_row portrait_page(int start, int hold, const char* background, int chr_a, int chr_b = -1)
+{
+    return {start, 30, hold, 30, FADING_IN, 4, 2, background, chr_a, chr_b, 0, 0, 64, 560,
+            chr_b >= 0 ? 816 : 0, chr_b >= 0 ? 560 : 0};
+}
+// A band of the card sheet.
+constexpr end_roll_row band_page(int start, int hold, int band)
+{
+    return {start, 30, hold, 30, FADING_IN, 4, 2, nullptr, band, -1, 0, 0, 0, 0, 0, 0};
+}
+constexpr end_roll_row roll_end(int start) { return {start, 0, 0, 0, 1, 4, 2, nullptr, -1, -1, 0, 0, 0, 0, 0, 0}; }
+
 const end_roll_row roll1_rows[] = {
-    {0, 30, 1560, 30, 3, 4, 2, "CID_TITLE_ED", -1, -1, 0, 0, 0, 0, 0, 0},
-    {1680, 30, 210, 30, 3, 4, 2, "CID_ED_01", -1, -1, 0, 0, 0, 0, 0, 0},
-    {1980, 30, 210, 30, 3, 4, 2, "CID_ED_BG", 1, -1, 0, 0, 64, 560, 0, 0},
-    {2280, 30, 210, 30, 3, 4, 2, "CID_ED_BG", 2, 3, 0, 0, 64, 560, 816, 560},
-    {2580, 30, 210, 30, 4, 4, 2, "CID_ED_04", -1, -1, 0, 0, 0, 0, 0, 0},
-    {2880, 30, 210, 30, 3, 4, 2, "CID_ED_05", -1, -1, 0, 0, 0, 0, 0, 0},
-    {3180, 30, 210, 30, 3, 4, 2, "CID_ED_BG", 4, -1, 0, 0, 64, 560, 0, 0},
-    {3480, 30, 210, 30, 3, 4, 2, "CID_ED_BG", 5, 6, 0, 0, 64, 560, 816, 560},
-    {3780, 30, 210, 30, 4, 4, 2, "CID_ED_08", -1, -1, 0, 0, 0, 0, 0, 0},
-    {4080, 30, 210, 30, 3, 4, 2, "CID_ED_09", -1, -1, 0, 0, 0, 0, 0, 0},
-    {4380, 30, 210, 30, 3, 4, 2, nullptr, 107, -1, 0, 0, 0, 0, 0, 0},
-    {4680, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 1, 2, 0, 0, 64, 560, 816, 560},
-    {5010, 30, 240, 30, 4, 4, 2, "CID_ED_12", -1, -1, 0, 0, 0, 0, 0, 0},
-    {5340, 30, 240, 30, 3, 4, 2, "CID_ED_13", -1, -1, 0, 0, 0, 0, 0, 0},
-    {5670, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 3, -1, 0, 0, 64, 560, 0, 0},
-    {6000, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 4, 5, 0, 0, 64, 560, 816, 560},
-    {6330, 30, 240, 30, 4, 4, 2, "CID_ED_16", -1, -1, 0, 0, 0, 0, 0, 0},
-    {6660, 30, 240, 30, 3, 4, 2, "CID_ED_17", -1, -1, 0, 0, 0, 0, 0, 0},
-    {6990, 30, 240, 30, 3, 4, 2, nullptr, 108, -1, 0, 0, 0, 0, 0, 0},
-    {7320, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 6, 1, 0, 0, 64, 560, 816, 560},
-    {7650, 30, 240, 30, 4, 4, 2, "CID_ED_20", -1, -1, 0, 0, 0, 0, 0, 0},
-    {7980, 30, 240, 30, 3, 4, 2, "CID_ED_21", -1, -1, 0, 0, 0, 0, 0, 0},
-    {8310, 30, 240, 30, 3, 4, 2, "CID_ED_BG", 2, -1, 0, 0, 64, 560, 0, 0},
-    {8640, 30, 300, 60, 3, 4, 2, "CID_LOGO", -1, -1, 0, 0, 0, 0, 0, 0},
-    {9060, 0, 0, 0, 1, 4, 2, nullptr, -1, -1, 0, 0, 0, 0, 0, 0},
+    picture_page(0, 1560, "CID_TITLE_ED"),
+    picture_page(1680, 210, "CID_ED_01"),
+    portrait_page(1980, 210, "CID_ED_BG", 1),
+    portrait_page(2280, 210, "CID_ED_BG", 2, 3),
+    picture_page(2580, 210, "CID_ED_04", SHOWN_AT_ONCE),
+    picture_page(2880, 210, "CID_ED_05"),
+    portrait_page(3180, 210, "CID_ED_BG", 4),
+    portrait_page(3480, 210, "CID_ED_BG", 5, 6),
+    picture_page(3780, 210, "CID_ED_08", SHOWN_AT_ONCE),
+    picture_page(4080, 210, "CID_ED_09"),
+    band_page(4380, 210, 107),
+    portrait_page(4680, 240, "CID_ED_BG", 1, 2),
+    picture_page(5010, 240, "CID_ED_12", SHOWN_AT_ONCE),
+    picture_page(5340, 240, "CID_ED_13"),
+    portrait_page(5670, 240, "CID_ED_BG", 3),
+    portrait_page(6000, 240, "CID_ED_BG", 4, 5),
+    picture_page(6330, 240, "CID_ED_16", SHOWN_AT_ONCE),
+    picture_page(6660, 240, "CID_ED_17"),
+    band_page(6990, 240, 108),
+    portrait_page(7320, 240, "CID_ED_BG", 6, 1),
+    picture_page(7650, 240, "CID_ED_20", SHOWN_AT_ONCE),
+    picture_page(7980, 240, "CID_ED_21"),
+    portrait_page(8310, 240, "CID_ED_BG", 2),
+    picture_page(8640, 300, "CID_LOGO", FADING_IN, 60),
+    roll_end(9060),
 };
 
 const end_roll_row roll2_rows[] = {
-    {0, 30, 1080, 30, 3, 4, 2, "CID_TITLE2_ED", -1, -1, 0, 0, 0, 0, 0, 0},
-    {1200, 30, 210, 30, 3, 4, 2, "CID_ED2_01", -1, -1, 0, 0, 0, 0, 0, 0},
-    {1500, 30, 210, 30, 3, 4, 2, "CID_ED2_BG", 1, -1, 0, 0, 64, 560, 0, 0},
-    {1800, 30, 210, 30, 3, 4, 2, "CID_ED2_BG", 2, 3, 0, 0, 64, 560, 816, 560},
-    {2100, 30, 210, 30, 4, 4, 2, "CID_ED2_04", -1, -1, 0, 0, 0, 0, 0, 0},
-    {2400, 30, 210, 30, 3, 4, 2, "CID_ED2_05", -1, -1, 0, 0, 0, 0, 0, 0},
-    {2700, 30, 210, 30, 3, 4, 2, "CID_ED2_BG", 4, -1, 0, 0, 64, 560, 0, 0},
-    {3000, 30, 210, 30, 3, 4, 2, "CID_ED2_BG", 5, 6, 0, 0, 64, 560, 816, 560},
-    {3300, 30, 210, 30, 4, 4, 2, "CID_ED2_08", -1, -1, 0, 0, 0, 0, 0, 0},
-    {3600, 30, 210, 30, 3, 4, 2, "CID_ED2_09", -1, -1, 0, 0, 0, 0, 0, 0},
-    {3900, 30, 210, 30, 3, 4, 2, nullptr, 307, -1, 0, 0, 0, 0, 0, 0},
-    {4200, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 1, 2, 0, 0, 64, 560, 816, 560},
-    {4560, 30, 270, 30, 4, 4, 2, "CID_ED2_12", -1, -1, 0, 0, 0, 0, 0, 0},
-    {4920, 30, 270, 30, 3, 4, 2, "CID_ED2_13", -1, -1, 0, 0, 0, 0, 0, 0},
-    {5280, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 3, -1, 0, 0, 64, 560, 0, 0},
-    {5640, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 4, 5, 0, 0, 64, 560, 816, 560},
-    {6000, 30, 270, 30, 4, 4, 2, "CID_ED2_16", -1, -1, 0, 0, 0, 0, 0, 0},
-    {6360, 30, 270, 30, 3, 4, 2, "CID_ED2_17", -1, -1, 0, 0, 0, 0, 0, 0},
-    {6720, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 6, -1, 0, 0, 64, 560, 0, 0},
-    {7080, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 1, 2, 0, 0, 64, 560, 816, 560},
-    {7440, 30, 270, 30, 4, 4, 2, "CID_ED2_20", -1, -1, 0, 0, 0, 0, 0, 0},
-    {7800, 30, 270, 30, 3, 4, 2, "CID_ED2_21", -1, -1, 0, 0, 0, 0, 0, 0},
-    {8160, 30, 270, 30, 3, 4, 2, nullptr, 308, -1, 0, 0, 0, 0, 0, 0},
-    {8520, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 3, 4, 0, 0, 64, 560, 816, 560},
-    {8880, 30, 270, 30, 4, 4, 2, "CID_ED2_24", -1, -1, 0, 0, 0, 0, 0, 0},
-    {9240, 30, 270, 30, 3, 4, 2, "CID_ED2_25", -1, -1, 0, 0, 0, 0, 0, 0},
-    {9600, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 5, -1, 0, 0, 64, 560, 0, 0},
-    {9960, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 6, 1, 0, 0, 64, 560, 816, 560},
-    {10320, 30, 270, 30, 4, 4, 2, "CID_ED2_28", -1, -1, 0, 0, 0, 0, 0, 0},
-    {10680, 30, 270, 30, 3, 4, 2, "CID_ED2_29", -1, -1, 0, 0, 0, 0, 0, 0},
-    {11040, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 2, -1, 0, 0, 64, 560, 0, 0},
-    {11400, 30, 270, 30, 3, 4, 2, "CID_ED2_BG", 3, 4, 0, 0, 64, 560, 816, 560},
-    {11760, 30, 270, 30, 4, 4, 2, "CID_ED2_32", -1, -1, 0, 0, 0, 0, 0, 0},
-    {12120, 30, 270, 30, 3, 4, 2, "CID_ED2_33", -1, -1, 0, 0, 0, 0, 0, 0},
-    {12480, 30, 300, 60, 3, 4, 2, "CID_LOGO", -1, -1, 0, 0, 0, 0, 0, 0},
-    {12900, 0, 0, 0, 1, 4, 2, nullptr, -1, -1, 0, 0, 0, 0, 0, 0},
+    picture_page(0, 1080, "CID_TITLE2_ED"),
+    picture_page(1200, 210, "CID_ED2_01"),
+    portrait_page(1500, 210, "CID_ED2_BG", 1),
+    portrait_page(1800, 210, "CID_ED2_BG", 2, 3),
+    picture_page(2100, 210, "CID_ED2_04", SHOWN_AT_ONCE),
+    picture_page(2400, 210, "CID_ED2_05"),
+    portrait_page(2700, 210, "CID_ED2_BG", 4),
+    portrait_page(3000, 210, "CID_ED2_BG", 5, 6),
+    picture_page(3300, 210, "CID_ED2_08", SHOWN_AT_ONCE),
+    picture_page(3600, 210, "CID_ED2_09"),
+    band_page(3900, 210, 307),
+    portrait_page(4200, 270, "CID_ED2_BG", 1, 2),
+    picture_page(4560, 270, "CID_ED2_12", SHOWN_AT_ONCE),
+    picture_page(4920, 270, "CID_ED2_13"),
+    portrait_page(5280, 270, "CID_ED2_BG", 3),
+    portrait_page(5640, 270, "CID_ED2_BG", 4, 5),
+    picture_page(6000, 270, "CID_ED2_16", SHOWN_AT_ONCE),
+    picture_page(6360, 270, "CID_ED2_17"),
+    portrait_page(6720, 270, "CID_ED2_BG", 6),
+    portrait_page(7080, 270, "CID_ED2_BG", 1, 2),
+    picture_page(7440, 270, "CID_ED2_20", SHOWN_AT_ONCE),
+    picture_page(7800, 270, "CID_ED2_21"),
+    band_page(8160, 270, 308),
+    portrait_page(8520, 270, "CID_ED2_BG", 3, 4),
+    picture_page(8880, 270, "CID_ED2_24", SHOWN_AT_ONCE),
+    picture_page(9240, 270, "CID_ED2_25"),
+    portrait_page(9600, 270, "CID_ED2_BG", 5),
+    portrait_page(9960, 270, "CID_ED2_BG", 6, 1),
+    picture_page(10320, 270, "CID_ED2_28", SHOWN_AT_ONCE),
+    picture_page(10680, 270, "CID_ED2_29"),
+    portrait_page(11040, 270, "CID_ED2_BG", 2),
+    portrait_page(11400, 270, "CID_ED2_BG", 3, 4),
+    picture_page(11760, 270, "CID_ED2_32", SHOWN_AT_ONCE),
+    picture_page(12120, 270, "CID_ED2_33"),
+    picture_page(12480, 300, "CID_LOGO", FADING_IN, 60),
+    roll_end(12900),
 };
 
 struct roll_def {

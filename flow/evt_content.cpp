@@ -28,9 +28,9 @@ const label_row labels[] = {
     // The table's help topics (827, 828, 832 and 833 are guide pages).
     {206, "TABLE_HELP_206"}, {207, "TABLE_HELP_207"}, {208, "TABLE_HELP_208"},
     {1017, "TABLE_HELP_1017"}, {1018, "TABLE_HELP_1018"}, {1020, "TABLE_HELP_1020"},
-    // The bond lines of character 3 (at the cap, below it) and the event
-    // after ending 2 (row (213, 2) of the follow-up table).
-    {910, "KZN_C03_MAX"}, {911, "KZN_C03"},     {526, "ED2_AFTER"},
+    // The bond lines of character 3 (at the cap, below it) and the events
+    // after the endings (rows (38, 2) and (213, 2) of the follow-up table).
+    {910, "KZN_C03_MAX"}, {911, "KZN_C03"},     {526, "ED2_AFTER"},    {540, "ED1_AFTER"},
 };
 
 const label_row flags[] = {

@@ -966,10 +966,14 @@ void info_stand_show(const char* format, int chr_id, int x, int y)
     if (!menu_shell->stand)
         menu_shell->stand = spr_new();
     menu_shell->stand_tex = tex_load(label);
+    if (!menu_shell->stand_tex) {
+        // Without its picture the sprite would draw a plain white screen.
+        LogTxtPrintf("info: no stand picture %s; none shown\n", label);
+        return;
+    }
     if (spr_entry* s = menu_shell->stand) {
         spr_set(s, menu_shell->stand_tex, x, y, 0, 0, 1280, 720, 27);
-        if (menu_shell->stand_tex)
-            spr_tex_fit(s);
+        spr_tex_fit(s);
         s->colour = {255, 255, 255, 255};
         s->visible = 1;
     }

@@ -571,7 +571,7 @@ void menu_text_put(rend_obj* object, const char* text, int size, int max_w, int 
     sjis_copy(run.text, text, REND_TEXT_BYTES);
     run.font = font;
     run.word0 = -1;
-    run.colour = {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
+    run.colour = {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
     rend_text_draw(object, &run, 0);
 }
 

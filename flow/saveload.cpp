@@ -21,6 +21,7 @@
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "flow/title.h"
+#include "menus/menu_common.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
@@ -37,6 +38,7 @@ saveload_t saveload_block;
 constexpr int ROW_W = 1280, ROW_H = 180;
 constexpr int FACE = 180;  // a party face cell
 constexpr int PRIO_PLATE = 6, PRIO_PICTURE = 7, PRIO_TEXT = 8;
+constexpr int DIGIT_W = 16, DIGIT_H = 20, HOUR_W = 14;
 
 int count_owned(const gameflag_rec& r, int first, int last)
 {
@@ -60,25 +62,48 @@ void reason_text(const char* why, char* out, size_t cap)
     menu_fullwidth_ascii(narrow, out, cap);
 }
 
-void number_text(char* out, size_t cap, uint32_t v)
-{
-    char narrow[16];
-    std::snprintf(narrow, sizeof narrow, "%u", v);
-    menu_fullwidth_ascii(narrow, out, cap);
-}
-
-void tenths_text(char* out, size_t cap, int per_mille)
-{
-    char narrow[16];
-    std::snprintf(narrow, sizeof narrow, "%d %d", per_mille / 10, per_mille % 10);
-    menu_fullwidth_ascii(narrow, out, cap);
-    // The space stands for the decimal point.
-    char* at = std::strstr(out, "　");
-    if (at) {
-        at[0] = char(0x81);
-        at[1] = char(0x44);  // "．"
+// Appends cells to a row's list, never past its end.
+struct cell_list {
+    saveload_cell* out;
+    int cap;
+    int n = 0;
+    void add(int x, int y, int u, int v, int w, int h)
+    {
+        if (n < cap)
+            out[n] = {int16_t(x), int16_t(y), int16_t(u), int16_t(v), int16_t(w), int16_t(h)};
+        ++n;
     }
-}
+    // A 16 x 20 digit or mark cell (w narrower for the hours' digits).
+    void glyph(int x, int y, int v, int w = DIGIT_W) { add(x, y, 0, v, w, DIGIT_H); }
+    void digit(int x, int y, int d, int w = DIGIT_W) { glyph(x, y, 24 * d, w); }
+    // The digits of value from x to the right, at least `min_digits` of
+    // them (leading zeros); answers the x after the last.
+    int number(int x, int y, uint32_t value, int min_digits, int w = DIGIT_W)
+    {
+        int d[10];
+        int count = menu_digits_of(value, d, 10);
+        for (int i = count; i < min_digits; ++i)
+            glyph(x, y, 0, w), x += w;
+        for (int i = 0; i < count; ++i)
+            digit(x, y, d[i], w), x += w;
+        return x;
+    }
+    // Digits (and a point before the last when tenths) ending at `right`.
+    void right_aligned(int right, int y, uint32_t value, bool tenths)
+    {
+        int d[10];
+        const int count = menu_digits_of(value, d, 10);
+        // A rate below one shows its leading zero: "0.5".
+        const int shown = tenths && count < 2 ? 2 : count;
+        int x = right - DIGIT_W * shown - (tenths ? DIGIT_W : 0);
+        for (int i = 0; i < shown; ++i) {
+            if (tenths && i == shown - 1)
+                glyph(x, y, SAVELOAD_POINT_V), x += DIGIT_W;
+            digit(x, y, i < shown - count ? 0 : d[i - (shown - count)]);
+            x += DIGIT_W;
+        }
+    }
+};
 
 // The partner's picture whole at (13, 3) and the party's faces at
 // (760 + 110 m, 0) of row k; a missing picture leaves its sprite out.
@@ -216,6 +241,7 @@ void saveload_init(int mode)
     s.ita_tex = tex_load("CID_SAVE_ITA");
     s.prompt_tex = tex_load("CID_SAVELOAD_INFO_BG");
     s.face_tex = tex_load("CID_SD_CHR_SAVE");
+    s.para_tex = tex_load("CID_SAVE_PARA");
     for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
         const saveload_preview& p = s.preview[k];
         const char* code = p.ok && p.partner > 0 ? chr_code_get(p.partner) : nullptr;
@@ -307,6 +333,48 @@ void saveload_row_set(int current)
     }
 }
 
+int saveload_row_cells(int k, const saveload_preview& p, saveload_cell* out, int cap)
+{
+    cell_list c{out, cap};
+    if (k < 0 || k >= SAVELOAD_SLOTS)
+        return 0;
+    c.add(16, 14, 96, 24 * k, 76, 22);  // "SLOT n"
+    if (!p.exists || !p.ok)
+        return std::min(c.n, cap);
+    // Play time: the label, the hours in narrow digits, a colon, the minutes.
+    c.add(200, 50, 192, 48, 64, 22);
+    int x = c.number(264, 51, p.hours, 1, HOUR_W);
+    c.glyph(x, 51, SAVELOAD_COLON_V);
+    c.number(x + DIGIT_W, 51, p.minutes % 60, 2);
+    // The four value rows, right-aligned to x 348: the two rates in tenths
+    // of a percent, the QP and the embers.
+    const uint32_t values[4] = {uint32_t(std::max(p.evt_rate, 0)), uint32_t(std::max(p.item_rate, 0)), p.qp, p.ember};
+    for (int r = 0; r < 4; ++r) {
+        const int y = 72 + 22 * r;
+        c.add(200, y, 96, 96 + 24 * r, 60, 22);
+        c.right_aligned(348, y + 1, values[r], r < 2);
+    }
+    // The party row's five values, right-aligned to x 720.
+    for (int r = 2; r <= 6; ++r) {
+        const int y = 22 * r + 1;
+        c.add(477, y, 192, 96 + 24 * (r - 2), 80, 22);
+        c.right_aligned(720, y + 1, p.sums[r - 2], false);
+    }
+    // The file's date and time: 2026/12/05 9:03:04.
+    const file_date& d = p.date;
+    x = c.number(496, 14, d.year % 10000, 4);
+    c.glyph(x, 14, SAVELOAD_SLASH_V);
+    x = c.number(x + DIGIT_W, 14, d.month % 100, 2);
+    c.glyph(x, 14, SAVELOAD_SLASH_V);
+    x = c.number(x + DIGIT_W, 14, d.day % 100, 2) + 12;
+    x = c.number(x, 14, d.hour % 100, 1);
+    c.glyph(x, 14, SAVELOAD_COLON_V);
+    x = c.number(x + DIGIT_W, 14, d.minute % 100, 2);
+    c.glyph(x, 14, SAVELOAD_COLON_V);
+    c.number(x + DIGIT_W, 14, d.second % 100, 2);
+    return std::min(c.n, cap);
+}
+
 void saveload_row_draw(rend_obj* o)
 {
     if (!o || !saveload)
@@ -314,10 +382,30 @@ void saveload_row_draw(rend_obj* o)
     const int k = o->user[0];
     if (k < 0 || k >= SAVELOAD_SLOTS)
         return;
+    if (o->slot && o->slot->texture && !rend_direct_on()) {
+        rend_text none{};
+        rend_text_draw(o, &none, 1);
+    }
     const saveload_preview& p = saveload->preview[k];
-    char text[160];
-    std::snprintf(text, sizeof text, "ＳＬＯＴ%s", k == 0 ? "１" : k == 1 ? "２" : k == 2 ? "３" : "４");
-    menu_text_put(o, text, 21, 0, 16, 14, 255, 255, 255, 255);
+    saveload_cell cells[SAVELOAD_CELLS];
+    const int n = saveload_row_cells(k, p, cells, SAVELOAD_CELLS);
+    if (tex_slot* sheet = saveload->para_tex) {
+        spr_entry s{};
+        spr_reset(&s);
+        s.in_use = 1;
+        s.visible = 1;
+        // Drawn straight to the screen, the cells take the row sprite's
+        // place and brightness.
+        if (rend_direct_on())
+            s.parent = o->parent;
+        else
+            s.no_scaling = 1;  // the row's own pixels, whatever the window
+        for (int i = 0; i < n; ++i) {
+            const saveload_cell& c = cells[i];
+            spr_set(&s, sheet, c.x, c.y, c.u, c.v, c.w, c.h, PRIO_TEXT);
+            spr_draw(&s);
+        }
+    }
     if (!p.exists)
         return;
     if (!p.ok) {
@@ -328,33 +416,6 @@ void saveload_row_draw(rend_obj* o)
         return;
     }
     menu_text_put(o, p.name, 21, 0, 200, 9, 255, 255, 255, 255);
-    char value[64];
-    number_text(value, sizeof value, p.hours);
-    std::snprintf(text, sizeof text, "%s時間", value);
-    char minutes[16];
-    number_text(minutes, sizeof minutes, p.minutes % 60);
-    std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "%s%s分", p.minutes % 60 < 10 ? "０" : "",
-                  minutes);
-    menu_text_put(o, text, 21, 0, 200, 50, 255, 255, 255, 255);
-    const char* labels[4] = {"イベント", "アイテム", "ＱＰ", "エンバー"};
-    for (int r = 0; r < 4; ++r) {
-        if (r == 0)
-            tenths_text(value, sizeof value, p.evt_rate);
-        else if (r == 1)
-            tenths_text(value, sizeof value, p.item_rate);
-        else
-            number_text(value, sizeof value, r == 2 ? p.qp : p.ember);
-        std::snprintf(text, sizeof text, "%s　%s", labels[r], value);
-        menu_text_put(o, text, 16, 0, 200, 72 + 22 * r, 255, 255, 255, 255);
-    }
-    for (int r = 0; r < 5; ++r) {
-        number_text(value, sizeof value, p.sums[r]);
-        menu_text_put(o, value, 16, 0, 477, 22 * (r + 2) + 1, 255, 255, 255, 255);
-    }
-    char date[16];
-    std::snprintf(date, sizeof date, "%04u %02u %02u", p.date.year, p.date.month, p.date.day);
-    menu_fullwidth_ascii(date, value, sizeof value);
-    menu_text_put(o, value, 16, 0, 496, 14, 255, 255, 255, 255);
 }
 
 void saveload_ask()
@@ -473,6 +534,7 @@ void saveload_free()
     tex_free(s.prompt_tex);
     tex_free(s.cover_tex);
     tex_free(s.face_tex);
+    tex_free(s.para_tex);
     std::memset(&saveload_block, 0, sizeof saveload_block);
     saveload = nullptr;
 }

@@ -37,6 +37,17 @@ struct tex_slot;
 struct rend_obj;
 struct hit_mas;
 
+// One picture cell of a row: the w x h rectangle at (u, v) of the labels
+// and digits sheet ("CID_SAVE_PARA"), drawn at (x, y) of the row.
+struct saveload_cell {
+    int16_t x, y, u, v, w, h;
+};
+// The sheet: digit d is the 16 x 20 cell at (0, 24 d), then the decimal
+// point, the colon and the slash cells.
+constexpr int SAVELOAD_POINT_V = 240, SAVELOAD_COLON_V = 264, SAVELOAD_SLASH_V = 288;
+// Enough cells for every label and ten-digit value of a row.
+constexpr int SAVELOAD_CELLS = 128;
+
 struct saveload_t {
     spr_entry* bg;
     spr_entry* prompt;
@@ -47,6 +58,7 @@ struct saveload_t {
     tex_slot* ita_tex;
     tex_slot* prompt_tex;
     tex_slot* cover_tex;
+    tex_slot* para_tex;  // labels and digits
     rend_obj* text[SAVELOAD_SLOTS];
     // The pictures of each row, under its text: the partner and the party.
     tex_slot* face_tex;
@@ -78,6 +90,12 @@ void saveload_ask_close();
 // The preview of slot n (1..4) read from its file through a work buffer of
 // GAMEFLAG_REC_SIZE bytes.
 void saveload_preview_read(int slot, saveload_preview& out, uint8_t* image);
+
+// The labels and digits of slot k's row (0..3) showing preview p, in the
+// order drawn: the slot label always; for a readable file the play time,
+// the four value rows, the five party values and the file's date with its
+// time. Answers the count (at most cap).
+int saveload_row_cells(int k, const saveload_preview& p, saveload_cell* out, int cap);
 
 // The cell of a party member's face on the row faces' sheet (180 x 180
 // cells, eight a row): ids 1..127 from row 0, ids from 180 on from row 5.

@@ -24,6 +24,7 @@
 #include "d3d9_shim.h"
 #include "dsound_test.h"
 #include "effect_archive.h"
+#include "engine_frame.h"
 #include "engine/cfontmgr.h"
 #include "engine/cprimitive2d.h"
 #include "engine/csurfacemgr.h"
@@ -58,43 +59,24 @@ protected:
         cd_ = std::make_unique<ChangeDir>(dir_.path());
         game_folder_set(dir_.path().c_str());
         std::vector<arc_item> items;
-        arc_item fx;
-        fx.label = "DID_BIC_FX";
-        const std::string text = our_effect_text();
-        fx.data.assign(text.begin(), text.end());
-        items.push_back(fx);
         const std::vector<std::string> chars = {"　", "名", "前", "本", "文", "続", "き", "「", "」"};
-        std::string error;
         for (const font_page_spec& page : font_pages()) {
             if (page.page != 0 || page.glyph_h != 26)
                 continue;
-            image_rgba sheet;
-            std::string list;
-            ASSERT_TRUE(font_page_make(page, chars, 8, sheet, list, error)) << error;
-            add_picture(items, page.sheet, sheet);
-            arc_item txt;
-            txt.label = page.list;
-            txt.data.assign(list.begin(), list.end());
-            items.push_back(txt);
+            engine_font_page_items(items, page, chars, 8);
         }
         for (const demo_picture& p : demo_pictures()) {
             const std::string label = p.label;
             if (label.rfind("CID_MES_", 0) == 0 || label == "CID_TEX_MES_BAR")
-                add_picture(items, p.label, demo_mes_picture(p.label, p.w, p.h));
+                engine_picture_item(items, p.label, demo_mes_picture(p.label, p.w, p.h));
         }
         arc_item voice;
         voice.label = "VID_VLS_C01_A_001";
         voice.data = demo_voice(0);
         items.push_back(voice);
-        bytes_t archive;
-        std::string list;
-        ASSERT_TRUE(arc_write(items, archive, error)) << error;
-        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
-        dir_.write("TAV_BASE.DAT", archive);
-        dir_.write("TAV_BOOT.DAT", list);
-        cls_filectrl_init();
-        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
-        fileok_init();
+        engine_archive_open(dir_, std::move(items));
+        if (HasFatalFailure())
+            return;
 
         use_dummy_audio();
         shim_dsound::reset_switches();
@@ -110,24 +92,8 @@ protected:
         sys_file.mes_wait_skip = 0;
         game_frame_fps = 60;
 
-        sd::SetBackend(sd::Backend::GL);
-        sd::ResetProfile();
-        game3d_test::reset_globals(1280, 720);
-        g_ScreenScaleX = g_ScreenScaleY = 1.0f;
-        g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
-        g_SpriteScaledWindow = 0;
-        ASSERT_TRUE(Game3D::Init());
-        if (!Game3D::Start()) {
-            Game3D::Release();
+        if (!engine_frame_start(sd::Backend::GL))
             GTEST_SKIP() << "no OpenGL 3.3 context here";
-        }
-        ASSERT_TRUE(CreateSurfaceMgr());
-        ASSERT_TRUE(CreateTextureMgr());
-        ASSERT_TRUE(Game::Init());
-        ASSERT_TRUE(CreateFontMgr());
-        ASSERT_TRUE(CreatePrimitive2DMgr());
-        sd::KeepFrontImage(g_pDevice, true);
-        draw_link_connect_engine();
         started_ = true;
         spr_clear_all();
         tex_clear_all();
@@ -151,51 +117,17 @@ protected:
             vg_font_free_all();
             spr_free_all();
             tex_free_all();
-            draw_link_reset();
-            Game::Release();
-            ReleaseEngineManagers();
-            Game3D::Release();
+            engine_frame_stop();
         }
         if (sound_) {
             voice_free_all();
             GameSound::Release();
             shim_dsound::reset_switches();
         }
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
         cls_filectrl_init();
     }
-    static void add_picture(std::vector<arc_item>& items, const char* label, const image_rgba& im)
-    {
-        arc_item pic;
-        pic.label = label;
-        std::string error;
-        ASSERT_TRUE(texfile_write(im, 0, 0, true, pic.data, error)) << error;
-        items.push_back(pic);
-    }
     // Draws a frame and reads it back.
-    image_rgba Frame()
-    {
-        image_rgba got;
-        EXPECT_TRUE(draw_link.begin_frame());
-        rend_ctrl();
-        spr_draw_all();
-        draw_link.end_frame();
-        Game3D::Present();
-        std::vector<uint32_t> frame;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(sd::ReadFrontImage(g_pDevice, frame, w, h));
-        got.w = w;
-        got.h = h;
-        got.rgba.resize(size_t(w) * h * 4);
-        for (size_t i = 0; i < size_t(w) * h; ++i) {
-            got.rgba[i * 4 + 0] = uint8_t(frame[i] >> 16);
-            got.rgba[i * 4 + 1] = uint8_t(frame[i] >> 8);
-            got.rgba[i * 4 + 2] = uint8_t(frame[i]);
-            got.rgba[i * 4 + 3] = 0xff;
-        }
-        return got;
-    }
+    image_rgba Frame() { return engine_frame_read(); }
     // Keeps rows y0 .. y0 + h of a frame as a PNG for review.
     void Keep(const image_rgba& im, const char* name, int y0 = 0, int h = 720)
     {

@@ -3,6 +3,7 @@
 // the talk setting and its road through an ending.
 #include "flow/keka_scr.h"
 
+#include "app/bgm.h"
 #include "app/fade.h"
 #include "app/rend.h"
 #include "app/spr.h"
@@ -179,6 +180,9 @@ TEST_F(HcgTest, TheTalkSettingChoosesTheEvent)
         story(3, 1);
         menu_mode = MENU_HCG;
         hcg_st = 0;
+        hcg_main();  // the font
+        hcg_main();  // the event starts, with its music
+        EXPECT_STREQ(bgm_name, "tav_cgview.ogg");
         EXPECT_LT(play(), 200);
         EXPECT_EQ(menu_mode, MENU_ENTER);
         EXPECT_EQ(save_rec->evt_seen[c.played], 1);
@@ -188,18 +192,33 @@ TEST_F(HcgTest, TheTalkSettingChoosesTheEvent)
     }
 }
 
-TEST_F(HcgTest, EndingTwoPlaysItsRollThenItsFollowUp)
+TEST_F(HcgTest, EachEndingPlaysItsRollThenItsFollowUp)
 {
-    story(3, 1);
-    save_rec->info_slot[(28072 - 28024) / 4] = 2;
-    EXPECT_LT(play(), 200);
-    EXPECT_EQ(menu_mode, MENU_ENTER);
-    EXPECT_EQ(save_rec->prog_flag[766 - 688], 2);
-    EXPECT_EQ(save_rec->prog_flag[774 - 688], 1);
-    EXPECT_EQ(save_rec->info_slot[(28072 - 28024) / 4], 0u);
-    EXPECT_EQ(save_rec->evt_pending[0], 0u);
-    EXPECT_EQ(save_rec->evt_seen[404], 1);  // the match's follow-up first
-    EXPECT_EQ(save_rec->evt_seen[526], 1);  // then (213, 2), always its first event
+    // Ending 1 is followed by row (38, 2), ending 2 by (213, 2): always
+    // their first event.
+    const struct {
+        int ending;
+        int mark, seen, follow_up;
+    } cases[] = {{1, 693, 753, 540}, {2, 766, 774, 526}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        std::memset(save_rec->evt_seen, 0, sizeof save_rec->evt_seen);
+        std::memset(save_rec->prog_flag, 0, sizeof save_rec->prog_flag);
+        save_rec->talk_set = 2;  // would pick the second event of a match's row
+        story(3, 1);
+        save_rec->info_slot[(28072 - 28024) / 4] = uint32_t(c.ending);
+        menu_mode = MENU_HCG;
+        hcg_st = 0;
+        EXPECT_LT(play(), 200);
+        EXPECT_EQ(menu_mode, MENU_ENTER);
+        EXPECT_EQ(save_rec->prog_flag[c.mark - 688], 2);
+        EXPECT_EQ(save_rec->prog_flag[c.seen - 688], 1);
+        EXPECT_EQ(save_rec->info_slot[(28072 - 28024) / 4], 0u);
+        EXPECT_EQ(save_rec->evt_pending[0], 0u);
+        EXPECT_EQ(save_rec->evt_seen[405], 1);  // the match's follow-up first
+        EXPECT_EQ(save_rec->evt_seen[c.follow_up], 1);
+        EXPECT_EQ(save_rec->evt_seen[c.follow_up + 1], 0);
+    }
 }
 
 TEST_F(HcgTest, NoRowPlaysNothingAndGoesOn)

@@ -4,6 +4,7 @@
 // explanation, the ending hand-over and the wars clear bonus.
 #include "flow/info.h"
 #include "flow/info_host.h"
+#include "flow/info_stand.h"
 
 #include "app/fade.h"
 #include "app/rend.h"
@@ -395,6 +396,18 @@ TEST_F(NewsTest, ModeFourteenWithNothingPendingReturnsToTheLastMode)
     EXPECT_EQ(menu_mode, MENU_VS);
     EXPECT_EQ(info_st, -2);  // left once; the shell's change runs info_exit
     vs_exit();
+}
+
+TEST_F(NewsTest, AStandWithoutItsPictureShowsNothing)
+{
+    // No picture is in the data: the stand's sprite must not draw a plain
+    // white screen in its place.
+    menu_shell_init();
+    ASSERT_NE(menu_shell, nullptr);
+    info_stand_show("CID_CHR_STAND_C_%s", 3, 0, 128);
+    EXPECT_EQ(menu_shell->stand_tex, nullptr);
+    EXPECT_TRUE(!menu_shell->stand || !menu_shell->stand->visible);
+    menu_shell_free();
 }
 
 TEST_F(NewsTest, MessageLayoutsPlaceTheirLines)

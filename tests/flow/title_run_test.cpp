@@ -1,7 +1,9 @@
 // The real program, headless, in the demo data set: the title road. A new
 // game types a name on the kana board and takes a damaged slot after the
 // overwrite question; the load road previews a started slot and a damaged
-// one, refuses the damaged one and loads the other into the menus.
+// one, refuses the damaged one and loads the other into the menus. A slot
+// holding a won match plays its follow-up event, then the news, then the
+// root menu.
 #include "test_paths.h"
 #include "game_folder.h"
 #include "temp_dir.h"
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +111,19 @@ constexpr const char* LOAD_SCRIPT =
     "175 move 640 630\n178 click left\n"          // slot 4: damaged, refused
     "190 move 640 270\n194 click left\n";         // slot 2: loaded
 
+// A slot with a won match against opponent 3: the follow-up event (decide
+// ends its line), three notices (decide each), the root, then its first
+// plate, whose mode change writes the slot.
+constexpr const char* WON_SCRIPT =
+    "150 move 300 430\n152 click left\n"        // load
+    "175 move 640 90\n178 click left\n"         // slot 1
+    "300 down Return\n302 up Return\n"          // the event's line
+    "340 down Return\n342 up Return\n"          // the notices
+    "380 down Return\n382 up Return\n"
+    "420 down Return\n422 up Return\n"
+    "460 down Return\n462 up Return\n"
+    "520 move 128 134\n524 click left\n";       // the root's first plate
+
 TempDir* TitleRun::shared = nullptr;
 
 }  // namespace
@@ -143,6 +159,21 @@ TEST_F(TitleRun, LoadPreviewsRefusesADamagedSlotAndLoadsAGoodOne)
     ASSERT_EQ(code, 0) << out_text();
     shot_ok("load.png");
     shot_ok("root.png");
+    {
+        // The damaged row's notice is written in red (dimmed with its row).
+        image_rgba image;
+        std::string error;
+        ASSERT_TRUE(png_read(dir / "load.png", image, error)) << error;
+        int red = 0, blue = 0;
+        for (uint32_t y = 3 * 180 + 12; y < 3 * 180 + 32; ++y)
+            for (uint32_t x = 200; x < 440; ++x) {
+                const uint8_t* p = &image.rgba[(y * image.w + x) * 4];
+                red += p[0] > 90 && p[0] > p[2] + 40;
+                blue += p[2] > 90 && p[2] > p[0] + 40;
+            }
+        EXPECT_GT(red, 50);
+        EXPECT_GT(red, 4 * blue);
+    }
     EXPECT_EQ(slot(4), damaged);
     const bytes_t after = slot(2);
     ASSERT_EQ(after.size(), GAMEFLAG_REC_SIZE);
@@ -170,4 +201,29 @@ TEST_F(TitleRun, NewGameOnAFreshSlotGoesStraightToTheMenusAndTheSlotLoads)
     EXPECT_EQ(r.started, 1u);
     for (int n = 2; n <= 4; ++n)
         EXPECT_TRUE(slot(n).empty()) << n;
+}
+
+TEST_F(TitleRun, AWonMatchPlaysItsFollowUpThenTheNewsThenTheRoot)
+{
+    const save_writer won = save_won_preset("\x83\x7d\x83\x58\x83\x5e\x81\x5b");  // マスター
+    ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", won.bytes()));
+    const int code = run(WON_SCRIPT, 600, {{250, "event.png"}, {360, "release.png"}, {400, "opponent.png"},
+                                           {500, "root.png"}, {600, "next.png"}});
+    ASSERT_EQ(code, 0) << out_text();
+    for (const char* s : {"event.png", "release.png", "opponent.png", "root.png", "next.png"})
+        shot_ok(s);
+    const bytes_t after = slot(1);
+    ASSERT_EQ(after.size(), GAMEFLAG_REC_SIZE) << out_text();
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(after.data());
+    // The match was applied and its follow-up event (row (3, 1)) played.
+    EXPECT_EQ(r.evt_pending[0], 0u);
+    EXPECT_EQ(r.evt_seen[404], 1);
+    // The release of 3 was announced: its notice is marked done and it took
+    // the free place of the party; every news slot was announced and
+    // cleared.
+    EXPECT_EQ(r.v2.release_info[3], 2u);
+    const party_rec& party = r.party[std::min<uint32_t>(r.party_cur, 3)];
+    EXPECT_TRUE(party.member[0] == 3 || party.member[1] == 3 || party.member[2] == 3);
+    for (uint32_t v : r.info_slot)
+        EXPECT_EQ(v, 0u);
 }

@@ -282,3 +282,114 @@ TEST_F(TitleTest, PartyFaceCellsOnTheRowSheet)
         }
     }
 }
+
+namespace {
+
+// The digits and marks of a row's cells on one line, left to right, and
+// the right edge of the last.
+struct cell_line {
+    std::string text;
+    int left = 1 << 20, right = 0;
+};
+cell_line line_at(const saveload_cell* cells, int n, int y)
+{
+    cell_line out;
+    for (int i = 0; i < n; ++i) {
+        const saveload_cell& c = cells[i];
+        if (c.u != 0 || c.y != y)
+            continue;
+        EXPECT_GE(c.x, out.right) << "cells out of order at " << out.text;
+        out.text += c.v < SAVELOAD_POINT_V       ? char('0' + c.v / 24)
+                    : c.v == SAVELOAD_POINT_V ? '.'
+                    : c.v == SAVELOAD_COLON_V ? ':'
+                                              : '/';
+        out.left = std::min(out.left, int(c.x));
+        out.right = c.x + c.w;
+    }
+    return out;
+}
+
+bool has_label(const saveload_cell* cells, int n, saveload_cell want)
+{
+    for (int i = 0; i < n; ++i) {
+        const saveload_cell& c = cells[i];
+        if (c.x == want.x && c.y == want.y && c.u == want.u && c.v == want.v && c.w == want.w && c.h == want.h)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(TitleTest, RowLabelsAndDigitsComeFromTheSheet)
+{
+    saveload_preview p{};
+    p.exists = p.ok = 1;
+    p.hours = 123;
+    p.minutes = 7;
+    p.evt_rate = 5;
+    p.item_rate = 1000;
+    p.qp = 0;
+    p.ember = 4294967295u;
+    const uint32_t sums[5] = {9, 10, 305, 0, 77777};
+    std::memcpy(p.sums, sums, sizeof sums);
+    p.date.year = 2026;
+    p.date.month = 12;
+    p.date.day = 5;
+    p.date.hour = 9;
+    p.date.minute = 3;
+    p.date.second = 4;
+    saveload_cell cells[SAVELOAD_CELLS];
+    const int n = saveload_row_cells(2, p, cells, SAVELOAD_CELLS);
+    ASSERT_GT(n, 0);
+    ASSERT_LT(n, SAVELOAD_CELLS);
+
+    EXPECT_TRUE(has_label(cells, n, {16, 14, 96, 48, 76, 22}));   // slot 3
+    EXPECT_TRUE(has_label(cells, n, {200, 50, 192, 48, 64, 22}));  // play time
+    const cell_line time = line_at(cells, n, 51);
+    EXPECT_EQ(time.text, "123:07");
+    EXPECT_EQ(time.left, 264);
+    for (int i = 0; i < n; ++i) {
+        if (cells[i].y == 51 && cells[i].x < 264 + 3 * 14) {
+            EXPECT_EQ(cells[i].w, 14) << "the hours are narrow digits";
+        }
+    }
+
+    const struct {
+        int row;
+        const char* text;
+    } values[] = {{0, "0.5"}, {1, "100.0"}, {2, "0"}, {3, "4294967295"}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.row);
+        const int y = 72 + 22 * v.row;
+        EXPECT_TRUE(has_label(cells, n, {200, int16_t(y), 96, int16_t(96 + 24 * v.row), 60, 22}));
+        const cell_line l = line_at(cells, n, y + 1);
+        EXPECT_EQ(l.text, v.text);
+        EXPECT_EQ(l.right, 348);
+    }
+    const char* const party[5] = {"9", "10", "305", "0", "77777"};
+    for (int r = 2; r <= 6; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(has_label(cells, n, {477, int16_t(22 * r + 1), 192, int16_t(96 + 24 * (r - 2)), 80, 22}));
+        const cell_line l = line_at(cells, n, 22 * r + 2);
+        EXPECT_EQ(l.text, party[r - 2]);
+        EXPECT_EQ(l.right, 720);
+    }
+    // The date, then a 12-pixel gap and the time with an hour of one digit.
+    const cell_line date = line_at(cells, n, 14);
+    EXPECT_EQ(date.text, "2026/12/059:03:04");
+    EXPECT_EQ(date.left, 496);
+    EXPECT_EQ(date.right, 496 + 16 * 10 + 12 + 16 * 7);
+
+    // Empty and damaged slots show their label alone; a short list is cut,
+    // never overrun.
+    for (int exists : {0, 1}) {
+        saveload_preview q{};
+        q.exists = exists;
+        ASSERT_EQ(saveload_row_cells(0, q, cells, SAVELOAD_CELLS), 1);
+        EXPECT_TRUE(has_label(cells, 1, {16, 14, 96, 0, 76, 22}));
+    }
+    saveload_cell few[3];
+    EXPECT_EQ(saveload_row_cells(1, p, few, 3), 3);
+    EXPECT_EQ(saveload_row_cells(4, p, cells, SAVELOAD_CELLS), 0);
+}

@@ -1,8 +1,6 @@
 // The demo pictures of the title road and the menu shell.
 #include "tools/lib/demo_flow.h"
 
-#include "tools/lib/demo_after_match.h"
-
 #include <string>
 
 #include "flow/content.h"
@@ -15,7 +13,6 @@ const demo_picture fixed[] = {
     {"CID_LOAD_BG", 1280, 720},
     {"CID_SAVE_BG", 1280, 720},
     {"CID_SAVE_ITA", 1280, 180},
-    {"CID_SAVE_PARA", 256, 320},
     {"CID_SAVELOAD_INFO_BG", 512, 128},
     {"CID_VLT_NAME_BG", 1280, 720},
     {"CID_VLT_NAMEMAKE1_20", 540, 240},
@@ -65,7 +62,5 @@ const std::vector<demo_picture>& demo_flow_pictures()
     }
     for (size_t i = 0; i < labels.size(); ++i)
         all.push_back({labels[i].c_str(), i < faces ? 48u : 174u, i < faces ? 48u : 174u});
-    for (const demo_picture& p : demo_after_match_pictures())
-        all.push_back(p);
     return all;
 }

@@ -1,9 +1,75 @@
-// The manifest's block of pictures of after the match: news, results, the ending.
+// The manifest's block of pictures of the save rows and of after the match:
+// the save/load rows' labels and digits, the news, the wars clear, the
+// four-player result and the stand pictures the news shows.
 #include "tools/lib/pic_manifest.h"
+
+#include "flow/content.h"
+
+namespace {
+
+// The demo cast whose stand pictures the news and the wars clear show.
+const int stand_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
+
+// The save rows' sheet: digits 16 x 20 at (0, 24 d), then the point, colon
+// and slash cells; the slot labels at (96, 24 k), the value rows' labels
+// at (96, 96 + 24 r), the play-time label at (192, 48) and the party
+// values' labels at (192, 96 + 24 r).
+pic_entry save_para()
+{
+    pic_entry e = pic_glyphs("CID_SAVE_PARA", 512, 320, 16, 20, 0, 24, 10);
+    const char* const marks[] = {".", ":", "/"};
+    for (uint32_t i = 0; i < 3; ++i)
+        e.marks.push_back({0, 240 + 24 * i, 16, 20, marks[i], false});
+    for (uint32_t k = 0; k < 4; ++k)
+        e.marks.push_back({96, 24 * k, 76, 22, "SLOT " + std::to_string(k + 1), true});
+    const char* const values[] = {"EVENT", "ITEM", "QP", "EMBER"};
+    for (uint32_t r = 0; r < 4; ++r)
+        e.marks.push_back({96, 96 + 24 * r, 60, 22, values[r], true});
+    e.marks.push_back({192, 48, 64, 22, "TIME", true});
+    for (uint32_t r = 0; r < 5; ++r)
+        e.marks.push_back({192, 96 + 24 * r, 80, 22, "PARA " + std::to_string(r + 1), true});
+    return e;
+}
+
+}  // namespace
 
 const pic_block& pic_block_after()
 {
-    static const pic_block block = {
-    };
+    static const pic_block block = [] {
+        pic_block b;
+        b.push_back(save_para());
+        // The news: background and message window.
+        b.push_back(pic_panel("CID_CHRSEL_BG_INFO", 1280, 720));
+        pic_entry window = pic_clear("CID_CHRSEL_INFO_ITA2", 640, 256);
+        window.marks = {{0, 0, 640, 256, "", true}};  // plain, so the lines read well
+        b.push_back(window);
+        // The wars clear: two backgrounds, the row sheet (row plate, title
+        // strip, taken mark) and the cursor.
+        b.push_back(pic_panel("CID_WARS_CLR_BG_A", 1280, 720));
+        b.push_back(pic_panel("CID_WARS_CLR_BG_B", 1280, 720));
+        pic_entry rows = pic_clear("CID_WARS_CLR_ITA", 512, 256);
+        rows.marks = {{0, 0, 490, 128, "BONUS ROW", true},
+                      {0, 136, 490, 42, "CLEAR BONUS", true},
+                      {0, 184, 136, 64, "TAKEN", true}};
+        b.push_back(rows);
+        b.push_back(pic_plate("CID_WARS_CLR_ITA_ACT", 512, 128));
+        // The four-player result: rank plates 128 x 96 at (0, 128 r) and the
+        // balloons' highlights by seat (a bar along the top; the balloons
+        // are the table's).
+        b.push_back(pic_glyphs("CID_MA_P4_RANK", 128, 512, 128, 96, 0, 128, 4));
+        for (int s = 1; s <= 4; ++s) {
+            pic_entry lit = pic_clear("CID_MA_SERIFU_BG_P" + std::to_string(s) + "_U", 660, 160);
+            lit.marks = {{0, 0, 512, 6, "", true}};
+            b.push_back(lit);
+        }
+        // Stand pictures (whole and cut) of the demo cast.
+        for (int id : stand_ids) {
+            const char* code = chr_code_get(id);
+            if (!code || !code[0])
+                continue;
+            b.push_back(pic_panel(std::string("CID_CHR_STAND_C_") + code, 512, 720));
+        }
+        return b;
+    }();
     return block;
 }

@@ -225,5 +225,11 @@ image_rgba pic_make(const pic_entry& e)
     case pic_shape::clear:
         break;
     }
+    for (const pic_mark& m : e.marks) {
+        const int x = int(m.x), y = int(m.y), w = int(m.w), h = int(m.h);
+        if (m.filled)
+            c.fill(x, y, x + w, y + h, panel);
+        c.text_in(m.text.c_str(), x, y, w, h, 0xffffffff);
+    }
     return c.rgba();
 }

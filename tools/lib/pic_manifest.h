@@ -5,7 +5,7 @@
 //   pic_manifest.cpp  the shared menu widgets, root menu, new game, guide
 //   pic_menus2.cpp    selection scenes, wars, gallery, rank, talk, party
 //   pic_camp.cpp      the camp
-//   pic_after.cpp     after the match (news, results, ending)
+//   pic_after.cpp     the save rows and after the match (news, results, ending)
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,15 @@ enum class pic_shape : uint8_t {
     clear,     // fully transparent (overlays)
 };
 
+// A caption drawn over a placeholder at a place of its own: the labels and
+// marks of a sheet whose cells do not form one grid. Filled: on a panel of
+// the picture's colour; otherwise the text alone (a glyph).
+struct pic_mark {
+    uint32_t x, y, w, h;
+    std::string text;
+    bool filled;
+};
+
 struct pic_entry {
     std::string label;
     uint32_t w, h;
@@ -41,6 +50,8 @@ struct pic_entry {
     // frame16: the frame's corner. captions: frame_x > 0 adds a second
     // column of the same cells that far to the right (plain and lit forms).
     uint32_t frame_x, frame_y;
+    // Drawn after the shape.
+    std::vector<pic_mark> marks;
 };
 
 // A block of pictures for one group of screens.

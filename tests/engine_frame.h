@@ -1,0 +1,144 @@
+// The engine on a chosen device back end for in-process drawing tests: a
+// data archive of the test's own items opened as the game opens its files,
+// a 1280 x 720 screen started the game's way with the surface, texture,
+// font and primitive managers and the draw link, and a frame drawn (text
+// pass, sprite pass) and read back as RGBA.
+#pragma once
+
+#include "app/draw_link.h"
+#include "app/filectrl.h"
+#include "app/gameflag.h"
+#include "app/draw_link_engine.h"
+#include "app/game_main.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "d3d9_shim.h"
+#include "engine/cfontmgr.h"
+#include "engine/cprimitive2d.h"
+#include "engine/csurfacemgr.h"
+#include "engine/ctexturemgr.h"
+#include "platform/engine_start.h"
+#include "platform/game3d.h"
+#include "platform/game_quad.h"
+#include "platform/startup.h"
+#include "effect_archive.h"
+#include "temp_dir.h"
+#include "tools/lib/filectrl_writer.h"
+#include "tools/lib/font_sheet.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/texfile_writer.h"
+#include "platform/game3d_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// A picture as an archive item, in the game's texture file form.
+inline void engine_picture_item(std::vector<arc_item>& items, const std::string& label, const image_rgba& image)
+{
+    arc_item pic;
+    pic.label = label;
+    std::string error;
+    ASSERT_TRUE(texfile_write(image, 0, 0, true, pic.data, error)) << label << ": " << error;
+    items.push_back(std::move(pic));
+}
+
+// A font page drawn with the given characters ("　" first), as its sheet
+// and its list.
+inline void engine_font_page_items(std::vector<arc_item>& items, const font_page_spec& page,
+                                   const std::vector<std::string>& chars, int columns)
+{
+    image_rgba sheet;
+    std::string list, error;
+    ASSERT_TRUE(font_page_make(page, chars, columns, sheet, list, error)) << error;
+    engine_picture_item(items, page.sheet, sheet);
+    arc_item txt;
+    txt.label = page.list;
+    txt.data.assign(list.begin(), list.end());
+    items.push_back(std::move(txt));
+}
+
+// Writes the items with the quad effect as TAV_BASE.DAT and its list
+// TAV_BOOT.DAT into dir and opens them as the game's data files.
+inline void engine_archive_open(const TempDir& dir, std::vector<arc_item> items)
+{
+    arc_item fx;
+    fx.label = "DID_BIC_FX";
+    const std::string text = our_effect_text();
+    fx.data.assign(text.begin(), text.end());
+    items.insert(items.begin(), std::move(fx));
+    bytes_t archive;
+    std::string list, error;
+    ASSERT_TRUE(arc_write(items, archive, error)) << error;
+    ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
+    dir.write("TAV_BASE.DAT", archive);
+    dir.write("TAV_BOOT.DAT", list);
+    cls_filectrl_init();
+    ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
+    fileok_init();
+}
+
+// Starts the device and the engine; false when the device cannot start
+// (no OpenGL 3.3 context here), with nothing left to release. The data
+// files must be open already (the quad effect is read at start).
+inline bool engine_frame_start(shim::d3d9::Backend backend)
+{
+    namespace sd = shim::d3d9;
+    sd::SetBackend(backend);
+    sd::ResetProfile();
+    game3d_test::reset_globals(1280, 720);
+    g_ScreenScaleX = g_ScreenScaleY = 1.0f;
+    g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
+    g_SpriteScaledWindow = 0;
+    EXPECT_TRUE(Game3D::Init());
+    if (!Game3D::Start()) {
+        Game3D::Release();
+        sd::ClearBackendChoice();
+        sd::ResetProfile();
+        return false;
+    }
+    EXPECT_TRUE(CreateSurfaceMgr());
+    EXPECT_TRUE(CreateTextureMgr());
+    EXPECT_TRUE(Game::Init());
+    EXPECT_TRUE(CreateFontMgr());
+    EXPECT_TRUE(CreatePrimitive2DMgr());
+    sd::KeepFrontImage(g_pDevice, true);
+    draw_link_connect_engine();
+    return true;
+}
+
+// Releases what engine_frame_start made (the caller releases its own
+// sprites, textures and text objects first).
+inline void engine_frame_stop()
+{
+    draw_link_reset();
+    Game::Release();
+    ReleaseEngineManagers();
+    Game3D::Release();
+    shim::d3d9::ClearBackendChoice();
+    shim::d3d9::ResetProfile();
+}
+
+// Draws a frame (text pass, sprite pass), presents it and reads it back.
+inline image_rgba engine_frame_read()
+{
+    image_rgba got;
+    EXPECT_TRUE(draw_link.begin_frame());
+    rend_ctrl();
+    spr_draw_all();
+    draw_link.end_frame();
+    Game3D::Present();
+    std::vector<uint32_t> frame;
+    UINT w = 0, h = 0;
+    EXPECT_TRUE(shim::d3d9::ReadFrontImage(g_pDevice, frame, w, h));
+    got.w = w;
+    got.h = h;
+    got.rgba.resize(size_t(w) * h * 4);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        got.rgba[i * 4 + 0] = uint8_t(frame[i] >> 16);
+        got.rgba[i * 4 + 1] = uint8_t(frame[i] >> 8);
+        got.rgba[i * 4 + 2] = uint8_t(frame[i]);
+        got.rgba[i * 4 + 3] = 0xff;
+    }
+    return got;
+}
