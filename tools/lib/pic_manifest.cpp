@@ -119,6 +119,15 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_PARA_TEN", 128, 256, 20, 22, 0, 24, 10));
         b.push_back(pic_panel("CID_CHRSEL_VIEW_PARA_TUYOSA", 128, 128));
         b.push_back(pic_panel("CID_CHRSEL_WIN_MARK", 64, 32));
+        // Detail windows: the shell's digit sheet (12 x 20 digits at (0, 24 d);
+        // its glyphs, marks and grade marks lie to their right and below),
+        // the item icons (20 x 20, icon n at ((n mod 8) 20, (n / 8 + 5) 20)),
+        // the skill-kind icons (32 x 16 at (0, 18 k)) and a name per 24-pixel
+        // row for the cast.
+        b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 128, 512, 12, 20, 0, 24, 10));
+        b.push_back(pic_glyphs("CID_TEX_ITEM_MARK", 160, 512, 20, 20, 20, 0, 8, 0, 100));
+        b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 512, 32, 16, 0, 18, 19));
+        b.push_back(pic_captions("CID_CHRSEL_STAT_CHR_NAME", 256, 1024, 248, 22, 24, 42));
         // Explanation window, guide, FAQ.
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO", 1280, 720));
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO2", 1280, 720));
