@@ -147,6 +147,14 @@ const pic_block& pic_block_menus1()
         // New game's option menu (labels of our own).
         b.push_back(pic_panel("CID_NEW_OPT", 1024, 512));
         b.push_back(pic_plate("CID_NEW_OPT_ACT", 320, 400));
+        // Rank screen.
+        b.push_back(pic_panel("CID_CHRSEL_BG_RANK", 1280, 720));
+        b.push_back(pic_panel("CID_CHRSEL_RANK_MODE", 1024, 1024));
+        b.push_back(pic_panel("CID_CHRSEL_RANK_CHR", 256, 512));
+        b.push_back(pic_panel("CID_CHRSEL_RANK_BG", 1024, 256));
+        b.push_back(pic_panel("CID_CHRSEL_RANK_BG2", 1024, 256));
+        b.push_back(pic_panel("CID_CHR_FACE40_MAX", 40, 40));
+        b.push_back(pic_panel("CID_CHR_FACE28_MAX", 28, 28));
         // Per character of the demo cast.
         for (int id : cast_ids) {
             const char* code = chr_code_get(id);
@@ -155,6 +163,7 @@ const pic_block& pic_block_menus1()
             b.push_back(pic_panel(std::string("CID_CHR_STAND_") + code, 512, 576));
             b.push_back(pic_panel(std::string("CID_CHR_S_SD_00_") + code, 128, 128));
             b.push_back(pic_panel(std::string("CID_CHR_FACE32_") + code, 32, 32));
+            b.push_back(pic_panel(std::string("CID_CHR_FACE40_") + code, 40, 40));
         }
         return b;
     }();
