@@ -1,6 +1,8 @@
 // The camp: one tab click (the slot and system files written, the page left
 // and the next one built) and the hover preview of the party, abilities and
 // featured pages (two record recomputes).
+#include "bench_folder.h"
+
 #include "app/fade.h"
 #include "app/file_io.h"
 #include "app/gameflag.h"
@@ -30,48 +32,15 @@
 
 namespace {
 
-struct camp_folder {
-    std::string dir;
-    camp_folder()
+struct camp_folder : bench_folder {
+    camp_folder() : bench_folder("camp", save_camp_preset("Bench").bytes(), SCREENS | MASTER)
     {
-        char pattern[] = "/tmp/tav_camp_bench_XXXXXX";
-        dir = mkdtemp(pattern);
-        game_folder_set(dir.c_str());
-        sys_file_defaults_fill(sys_file);
-        gameflag_clear();
-        gameflag_init();
-        gameflag_set_buf(save_static_rec());
-        spr_clear_all();
-        tex_clear_all();
-        rend_clear_all();
-        hit_init();
-        fade_init();
-        entryfree_init();
-        const bytes_t image = demo_para2_image();
-        std::string err;
-        para2_load_buffer(image.data(), image.size(), err);
-        const bytes_t rec = save_camp_preset("Bench").bytes();
-        save_slot_no = 1;
-        save_ptr_set();
-        std::copy(rec.begin(), rec.end(), reinterpret_cast<uint8_t*>(save_rec));
         menu_shell_init();
         camp_state = CAMP_ST_BUILD;
         for (int i = 0; i < 3 && camp_state != CAMP_ST_INPUT; ++i)
             waz_main();
     }
-    ~camp_folder()
-    {
-        waz_exit();
-        entryfree_run();
-        fade_free();
-        spr_free_all();
-        tex_free_all();
-        para2_unload();
-        save_ptr_clear();
-        save_slot_no = -1;
-        game_folder_set("");
-        std::system(("rm -rf " + dir).c_str());
-    }
+    ~camp_folder() { waz_exit(); }
 };
 
 }  // namespace

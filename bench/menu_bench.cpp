@@ -1,6 +1,8 @@
 // The save/load screen opened over four full slots (reading and checking
 // each slot file for its preview, and the extra memory the screen keeps),
 // and a menu-mode change with its autosave, measured in 60 fps frames.
+#include "bench_folder.h"
+
 #include "app/file_io.h"
 #include "app/gameflag.h"
 #include "app/hit.h"
@@ -27,36 +29,10 @@
 
 namespace {
 
-struct menu_folder {
-    std::string dir;
-    menu_folder()
+struct menu_folder : bench_folder {
+    menu_folder() : bench_folder("menu", save_writer::started("Bench", 1).bytes(), SCREENS)
     {
-        char pattern[] = "/tmp/tav_menu_bench_XXXXXX";
-        dir = mkdtemp(pattern);
-        game_folder_set(dir.c_str());
-        sys_file_defaults_fill(sys_file);
-        gameflag_clear();
-        gameflag_init();
-        gameflag_set_buf(save_static_rec());
-        spr_clear_all();
-        tex_clear_all();
-        rend_clear_all();
-        hit_init();
-        entryfree_init();
-        const bytes_t rec = save_writer::started("Bench", 1).bytes();
-        for (int n = 1; n <= 4; ++n)
-            tool_write_file(dir + "/TAV_00" + std::to_string(n) + ".SAV", rec);
-        save_slot_no = 1;
-        save_ptr_set();
-        std::copy(rec.begin(), rec.end(), reinterpret_cast<uint8_t*>(save_rec));
-    }
-    ~menu_folder()
-    {
-        entryfree_run();
-        save_ptr_clear();
-        save_slot_no = -1;
-        game_folder_set("");
-        std::system(("rm -rf " + dir).c_str());
+        slots_write(save_writer::started("Bench", 1).bytes(), 4);
     }
 };
 

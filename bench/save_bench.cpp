@@ -2,6 +2,8 @@
 // rename) and a slot load with its checks, per call; the checks alone; and
 // a mode change's work besides the save (party totals and default skills);
 // and the party application of a match set-up.
+#include "bench_folder.h"
+
 #include "app/file_io.h"
 #include "app/gameflag.h"
 #include "app/sys_file.h"
@@ -22,29 +24,8 @@
 
 namespace {
 
-struct save_folder {
-    std::string dir;
-    save_folder()
-    {
-        char pattern[] = "/tmp/tav_save_bench_XXXXXX";
-        dir = mkdtemp(pattern);
-        game_folder_set(dir.c_str());
-        sys_file_defaults_fill(sys_file);
-        gameflag_clear();
-        gameflag_init();
-        gameflag_set_buf(save_static_rec());
-        save_slot_no = 1;
-        save_ptr_set();
-        const bytes_t rec = save_writer::started("Bench", 1).bytes();
-        std::copy(rec.begin(), rec.end(), reinterpret_cast<uint8_t*>(save_rec));
-    }
-    ~save_folder()
-    {
-        save_ptr_clear();
-        save_slot_no = -1;
-        game_folder_set("");
-        std::system(("rm -rf " + dir).c_str());
-    }
+struct save_folder : bench_folder {
+    save_folder() : bench_folder("save", save_writer::started("Bench", 1).bytes()) {}
 };
 
 }  // namespace

@@ -128,7 +128,9 @@ struct chr_rec {
     int32_t party_mark;
     uint8_t rsv_54620[32];
     uint8_t calc_ctr;
-    uint8_t rsv_54653[535];
+    uint8_t rsv_54653[187];
+    int32_t win_extra[7];  // further win counters the detail window adds to the total
+    uint8_t rsv_54868[320];
     uint8_t seal_bought[256];  // bit k: bought for slot k
     int32_t hero_job_lv_v2[71];  // with v2 data: parameters 17..26 at [p - 15], 27..36 at [p + 34]
     uint8_t rsv_55728[36];
@@ -222,6 +224,7 @@ TAV_OFFSET(chr_rec, aff, 54296);
 TAV_OFFSET(chr_rec, chr_flag, 54552);
 TAV_OFFSET(chr_rec, party_mark, 54616);
 TAV_OFFSET(chr_rec, calc_ctr, 54652);
+TAV_OFFSET(chr_rec, win_extra, 54840);
 TAV_OFFSET(chr_rec, seal_bought, 55188);
 TAV_OFFSET(chr_rec, hero_job_lv_v2, 55444);
 TAV_OFFSET(chr_rec, equip_kouka, 55764);

@@ -62,14 +62,9 @@ void plain_free()
 
 const char* menu_plain_text() { return plain_caption; }
 
-TAV_WEAK void rank_init() { plain_show(MENU_RANK); }
-TAV_WEAK void rank_main() {}
-TAV_WEAK void rank_exit() { plain_free(); }
 TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
-
-TAV_WEAK int rank_tier_start;
 
 TAV_WEAK void staff_roll_free() {}
 

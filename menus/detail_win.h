@@ -71,6 +71,12 @@ void chr_view_draw(rend_obj* object);
 int chr_view_friend(int lead, int chr_id);
 // The affinity of a pair: 0 for a pair with an id above 38 (no entry).
 int chr_view_aff(int lead, int chr_id);
+// The friendship figure drawn in glyphs: 100 for the lead, else from the
+// affinity sum s: s / 2 + 50 below 100, (s - 100) / 5 + 100 from there.
+int chr_view_friendship(int lead, int chr_id);
+// The skill rows a window fills (with dashes past the record's skills): 5,
+// one more for each equipment-place mark held.
+int chr_view_expected_skills();
 
 // --- item detail window -----------------------------------------------------
 struct item_view_t {
@@ -88,6 +94,10 @@ struct item_view_t {
 };
 extern item_view_t* item_view;
 
+// Opens the item window (closing an open one first); nothing for an id below
+// 0. desc20, when given, is a strengthening entry to preview: its first two
+// words are the stat kind and the value, shown after the item's own pairs.
+// Placement 2 hides the name of an item never seen.
 void item_view_open(int item_id, int x, int y, int priority, int placement, int lines, const void* desc20);
 void item_view_close();
 void item_view_draw(rend_obj* object);

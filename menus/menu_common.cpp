@@ -10,6 +10,7 @@
 #include "app/rend.h"
 #include "app/se.h"
 #include "app/spr.h"
+#include "app/sys_file.h"
 #include "app/tex.h"
 #include "flow/menu_shell.h"
 #include "flow/save.h"
@@ -115,6 +116,58 @@ void menu_spr_pic(spr_entry* sprite, tex_slot* tex, int x, int y, int priority, 
     if (tex && tex->width > 0 && tex->height > 0)
         spr_tex_fit(sprite);
     sprite->visible = 1;
+}
+
+namespace {
+
+void quad_put(rend_obj* object, const tex_slot* tex, int x, int y, int u, int v, int w, int h, const spr_rgba& colour)
+{
+    // The same temporary sprite the glyphs of a text run are drawn with.
+    spr_entry s{};
+    spr_reset(&s);
+    s.in_use = 1;
+    if (spr_group_cur) {
+        s.group = spr_group_cur;
+        s.draw_mode = SPR_MODE_GROUP;
+    }
+    // Drawn into a render target, never scaled for the scaled window modes.
+    s.no_scaling = sys_file.window_mode >= 3 && sys_file.small_quality < 1 && !rend_direct_on();
+    s.colour = colour;
+    spr_entry* parent = object ? object->parent : nullptr;
+    const bool with_parent = rend_direct_on() && parent;
+    spr_rgba parent_colour{};
+    if (with_parent) {
+        parent_colour = parent->colour;
+        parent->colour = colour;
+        s.parent = parent;
+    }
+    s.tex = const_cast<tex_slot*>(tex);
+    s.x = x;
+    s.y = y;
+    s.u = u;
+    s.v = v;
+    s.uw = w;
+    s.vh = h;
+    s.w = w;
+    s.h = h;
+    spr_draw(&s);
+    if (with_parent)
+        parent->colour = parent_colour;
+}
+
+}  // namespace
+
+void menu_pic_put(rend_obj* object, const tex_slot* tex, int x, int y, int u, int v, int w, int h,
+                  const spr_rgba& colour)
+{
+    if (w > 0 && h > 0 && tex && tex->in_use && tex->texture)
+        quad_put(object, tex, x, y, u, v, w, h, colour);
+}
+
+void menu_rect_put(rend_obj* object, int x, int y, int w, int h, const spr_rgba& colour)
+{
+    if (w > 0 && h > 0)
+        quad_put(object, nullptr, x, y, 0, 0, w, h, colour);
 }
 
 // --- digit sprites ----------------------------------------------------------

@@ -67,6 +67,15 @@ void menu_hit_finish(hit_mas* group);
 // at the picture's recorded size, else w x h. Nothing for a null sprite.
 void menu_spr_pic(spr_entry* sprite, tex_slot* tex, int x, int y, int priority, int w, int h);
 
+// A picture's w x h rectangle at (u, v) drawn at (x, y) into the text object
+// whose draw callback is running (the text pass has made it the target),
+// tinted by colour. Nothing for a picture that did not load.
+struct spr_rgba;
+void menu_pic_put(rend_obj* object, const tex_slot* tex, int x, int y, int u, int v, int w, int h,
+                  const spr_rgba& colour);
+// A plain w x h rectangle of the colour, drawn the same way (rules).
+void menu_rect_put(rend_obj* object, int x, int y, int w, int h, const spr_rgba& colour);
+
 // --- digit sprites ----------------------------------------------------------
 // A sheet of glyphs: glyph g is the w x h rectangle at (sx + dx * g,
 // sy + dy * g) of the picture.

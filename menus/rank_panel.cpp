@@ -26,9 +26,6 @@
 grank_t* grank;
 gtalk_t* gtalk;
 
-// Nothing to redraw while the rank screen is not linked in.
-__attribute__((weak)) void rank_row_set() {}
-
 namespace {
 
 constexpr int LIST_CAP = CHR_REC_COUNT + 1;

@@ -8,9 +8,12 @@
 
 #include "app/rend.h"
 #include "app/vg_font.h"
+#include "camp/camp_shell.h"
 #include "flow/chr_make.h"
 #include "flow/chr_rec.h"
 #include "flow/content.h"
+#include "flow/hensei.h"
+#include "flow/menu_shell.h"
 #include "flow/para2.h"
 #include "flow/save.h"
 #include "flow/waza_text.h"
@@ -235,6 +238,10 @@ void waza_panel_draw(rend_obj* o)
         rend_text_draw(o, &none, 1);
     }
     const int n = p.row_len ? p.row_len : 24;
+    const tex_slot* bg = waza_info_win ? block.frame_tex : nullptr;
+    const tex_slot* isi = menu_shell ? menu_shell->pic[0] : nullptr;  // "CID_KIZUNA_ISI"
+    constexpr spr_rgba white{255, 255, 255, 255};
+    menu_pic_put(o, bg, 8, 1, 352, 16 * p.kind, 48, 15, white);
     for (int i = 0; i < p.count && i < WAZA_PANEL_ROWS; ++i) {
         const int r = p.row_y[i];
         const para2_waza& m = para2_waza_get(p.waza[i]);
@@ -247,7 +254,12 @@ void waza_panel_draw(rend_obj* o)
         text12(o, m.name, 5, r + 1, step, 30, {0, 0, 0, 255});
         text12(o, m.name, 3, r - 1, step, 30, {0, 0, 0, 255});
         text12(o, m.name, 4, r, step, 30, p.dim[i] ? spr_rgba{0, 80, 80, 255} : spr_rgba{32, 255, 255, 255});
+        if (p.mark[i])
+            menu_pic_put(o, isi, 142, r, 128, 64, 64, 16, white);
+        if (p.dim[i] && (p.kind == 2 || p.kind == 3 || p.kind == 4 || p.kind == 5))
+            menu_pic_put(o, isi, p.kind == 5 && p.row_len ? 140 : 186, r, 128, 96, 128, 16, white);
         if (!p.dim[i] && (p.kind == 2 || p.kind == 3 || p.kind == 4)) {
+            menu_pic_put(o, bg, p.kind == 2 ? 202 : 204, r, 416, p.kind == 2 ? 0 : 16, 68, 15, white);
             char num[32] = {};
             const int value = p.kind == 2 && p.level[i] >= 0 && p.level[i] < PARA2_LEVELS ? m.lv[p.level[i]].interval
                                                                                           : p.level[i];
@@ -342,6 +354,20 @@ int scaled(const waza_panel& p) { return p.small ? p.height * 75 / 100 : p.heigh
 
 }  // namespace
 
+int waza_up_mark_chk(int c, int waza_id, const chr_rec& rec)
+{
+    const waza_up_row* up = waza_up_get(c);
+    if (!up || rec.row2_flag != 0 || rec.bond_lv >= 5 || waza_id <= 0)
+        return 0;
+    for (const auto& pair : up->pair) {
+        if (pair[0] < 1)
+            break;  // the first pair below 1 ends them
+        if (pair[0] == waza_id && pair[1] > 0 && pair[1] != waza_id)
+            return 1;
+    }
+    return 0;
+}
+
 void waza_info_show(int c, int mode, int layout, const chr_rec* record)
 {
     if (!waza_info_win || !save_rec || c <= 0 || c >= CHR_REC_COUNT)
@@ -362,6 +388,11 @@ void waza_info_show(int c, int mode, int layout, const chr_rec* record)
             chr_rec_calc(&work);
         } else {
             chr_rec_calc(&work);
+            if (layout != 0 && layout != 2)
+                if (const party_rec* cur = party_cur_get()) {
+                    party_rec row = *cur;
+                    hensei_set(&row, &work);
+                }
             std::memcpy(&compared, &given, sizeof compared);
         }
         if (mode10) {
@@ -381,20 +412,16 @@ void waza_info_show(int c, int mode, int layout, const chr_rec* record)
     p1.kind = 1, p2.kind = 2, p3.kind = 3, p5.kind = 5;
     for (waza_panel* p : {&p1, &p2, &p3, &p5})
         p->owner = c;
-    const waza_up_row* up = waza_up_get(c);
-    const bool up_open = work.row2_flag == 0 && work.bond_lv < 5;
-    const int count = std::clamp(work.equip_cnt, 0, CHR_EQUIP_PLACES);
+    const int count = std::clamp(work.waza_cnt, 0, CHR_WAZA_MAX);
+    const int held_count = std::clamp(compared.waza_cnt, 0, CHR_WAZA_MAX);
     for (int i = 0; i < count; ++i) {
-        const int id = work.equip_waza[i];
+        const int id = work.waza_id[i];
         if (id <= 0)
             continue;
         bool held = false;
-        for (int k = 0; k < std::clamp(compared.equip_cnt, 0, CHR_EQUIP_PLACES); ++k)
-            held = held || compared.equip_waza[k] == id;
-        bool mark = false;
-        if (up && up_open)
-            for (const auto& pair : up->pair)
-                mark = mark || (pair[0] == id && pair[1] != id && pair[1] > 0);
+        for (int k = 0; k < held_count && !held; ++k)
+            held = compared.waza_id[k] == id;
+        const bool mark = waza_up_mark_chk(c, id, work);
         const int kind = panel_kind(id);
         const int t = para2_waza_get(id).kind;
         if (kind == 2)
@@ -409,6 +436,8 @@ void waza_info_show(int c, int mode, int layout, const chr_rec* record)
     if (mode == 1)
         if (const int extra = chr_extra_waza_get(c); extra > 0)
             waza_panel_add(p1, extra, 0, 0, 0);
+    if (mode == 2 && camp_wide != 0)
+        p5.row_len = 20;
     int n = 0;
     if (mode == 1)
         panels[n++] = &p1;
@@ -438,7 +467,12 @@ void waza_info_show(int c, int mode, int layout, const chr_rec* record)
         }
     }
     // Place and show.
-    int y = mode == 1 ? 85 : 8, x = 372;
+    int y = mode == 1 ? 85 : 8, x = camp_wide != 0 ? 418 : 372;
+    int y2 = 472;
+    if (mode == 2 && layout == 2) {
+        x = camp_v2 ? 866 : 561;
+        y2 = camp_v2 ? 439 : 504;
+    }
     const int gap = mode == 1 ? 3 : 4;
     int slot = 0;
     for (int i = 0; i < n; ++i) {
@@ -447,7 +481,7 @@ void waza_info_show(int c, int mode, int layout, const chr_rec* record)
             continue;
         if (mode == 2) {
             p.x = x;
-            p.y = layout == 2 ? 504 : 472;
+            p.y = y2;
             x += 302;
         } else {
             p.x = 976;
@@ -469,11 +503,17 @@ void waza_info_show_unit(int id, int layout)
     waza_info_t& w = block;
     if (layout == 100)
         layout = 0;
-    const int rank = std::clamp(save_rec->difficulty, 0, 7);
-    const int* row = teki_para_get(id, rank);
-    const int grade = row ? std::clamp(row[8], 0, 4) : 0;
-    const int lv3 = row ? row[4] : 1;
-    fill_from_grade(w.panel, id, grade, std::max(0, lv3 - 1), lv3);
+    // Wars stages have their own strength rows; elsewhere the id's row at
+    // the current rank.
+    const teki_para_row* row = nullptr;
+    if (wars_mode_flag)
+        row = teki_wars_row_get(2 * int(save_rec->wars_diff) + (save_rec->wars_open ? 1 : 0));
+    else
+        row = teki_para_row_get(id, std::clamp(save_rec->difficulty, 0, 7));
+    const int grade = row ? std::clamp(row->grade, 0, 4) : 0;
+    const int lv3 = row ? row->np_lv : 1;
+    const int lv2 = row ? std::max(0, row->lv_next - 1) : 0;
+    fill_from_grade(w.panel, id, grade, lv2, lv3);
     int total = 0;
     for (int k = 0; k < 3; ++k) {
         waza_panel_height(w.panel[k]);

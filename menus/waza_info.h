@@ -55,6 +55,10 @@ void waza_info_show_unit(int id, int layout);
 void waza_info_show_sel(int id);
 void waza_bonus_show(int chr_id);
 
+// 1 when the character's upgrade row pairs the skill with a different one
+// while the record has not finished its upgrades (no second skill row, bond
+// level below 5): the window marks such a skill.
+int waza_up_mark_chk(int chr_id, int waza_id, const chr_rec& record);
 // 1 for the skills with a fourth description line.
 int waza_long_chk(int waza_id);
 void waza_panel_height(waza_panel& panel);

@@ -2,9 +2,13 @@
 // eight skills a panel, and the small layout of the special-match units.
 #include "menus/waza_info.h"
 
+#include "flow/chr_make.h"
+#include "flow/chr_rec.h"
 #include "flow/content.h"
 #include "flow/waza_text.h"
 
+#include "camp/camp_shell.h"
+#include "draw_rec.h"
 #include "shell_rig.h"
 
 namespace {
@@ -100,5 +104,184 @@ TEST_F(WazaInfoTest, UnitsOfThreeOrMoreAreDrawnSmallAndStayAbove596)
             if (spr_entry* t = waza_info_win->text_spr[s]; t && t->visible) {
                 EXPECT_EQ(t->scale_x, small ? 75 : 100);
             }
+    }
+}
+
+namespace {
+
+// The row of a skill in the shown panels, or null.
+const waza_panel* panel_with(int waza_id, int& row)
+{
+    for (const waza_panel& p : waza_info_win->panel)
+        for (int i = 0; i < p.count; ++i)
+            if (p.waza[i] == waza_id) {
+                row = i;
+                return &p;
+            }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(WazaInfoTest, SkillsTheGivenRecordLacksAreDimAndUpgradableOnesMarked)
+{
+    // The window lists the recomputed record's skills and dims those the
+    // record it was given does not hold (as the bonus skills before they are
+    // chosen).
+    chr_rec_make(40);
+    chr_rec& rec = save_rec->chr[40];
+    rec.unlock2[0] = rec.unlock2[1] = 1;  // both extra rows: four skills
+    chr_rec_calc(&rec);
+    ASSERT_GE(rec.waza_cnt, 2);
+    static chr_rec given;
+    given = rec;
+    const int missing = given.waza_id[0];
+    for (int k = 1; k < given.waza_cnt; ++k)
+        given.waza_id[k - 1] = given.waza_id[k];
+    --given.waza_cnt;
+    waza_info_show(40, 0, 0, &given);
+    int listed = 0, row = -1;
+    for (const waza_panel& p : waza_info_win->panel)
+        for (int i = 0; i < p.count; ++i) {
+            ++listed;
+            EXPECT_EQ(p.dim[i], p.waza[i] == missing ? 1 : 0) << p.waza[i];
+        }
+    EXPECT_GT(listed, 1);
+    ASSERT_NE(panel_with(missing, row), nullptr);
+    // Given the full record, nothing is dimmed.
+    waza_info_show(40, 0, 0, &rec);
+    for (const waza_panel& p : waza_info_win->panel)
+        for (int i = 0; i < p.count; ++i)
+            EXPECT_EQ(p.dim[i], 0) << p.waza[i];
+
+    // A skill with an upgrade of the character's is marked while the record
+    // has not finished its upgrades (no second row, bond level below 5); the
+    // hero's row pairs 2 with 30 and 3 with 33.
+    struct step {
+        int waza, row2, bond, mark;
+    };
+    const step steps[] = {
+        {2, 0, 0, 1}, {3, 0, 4, 1}, {2, 0, 5, 0}, {2, 1, 0, 0}, {30, 0, 0, 0}, {0, 0, 0, 0},
+    };
+    for (const step& c : steps) {
+        static chr_rec r;
+        r = rec;
+        r.row2_flag = c.row2;
+        r.bond_lv = c.bond;
+        EXPECT_EQ(waza_up_mark_chk(40, c.waza, r), c.mark) << c.waza << " " << c.row2 << " " << c.bond;
+    }
+    EXPECT_EQ(waza_up_mark_chk(2, 2, rec), 0);  // a character without an upgrade row
+}
+
+TEST_F(WazaInfoTest, ModeTwoPutsPanelsSideBySide)
+{
+    chr_rec_make(1);
+    struct row {
+        int wide, v2, layout, x, y, row_len5;
+    };
+    const row cases[] = {
+        {0, 0, 0, 372, 472, 0},
+        {1, 0, 0, 418, 472, 20},
+        {0, 0, 2, 561, 504, 0},
+        {0, 1, 2, 866, 439, 0},
+    };
+    const int saved_wide = camp_wide, saved_v2 = camp_v2;
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.x);
+        camp_wide = c.wide;
+        camp_v2 = c.v2;
+        waza_info_show(1, 2, c.layout, nullptr);
+        ASSERT_GT(waza_info_win->shown, 0);
+        std::vector<const waza_panel*> shown;
+        for (const waza_panel& p : waza_info_win->panel)
+            if (p.count && (p.kind == 2 || p.kind == 3 || p.kind == 5))
+                shown.push_back(&p);
+        ASSERT_FALSE(shown.empty());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i]->x, c.x + 302 * int(i));
+            EXPECT_EQ(shown[i]->y, c.y);
+        }
+        EXPECT_EQ(waza_info_win->panel[2].row_len, c.row_len5);
+    }
+    camp_wide = saved_wide;
+    camp_v2 = saved_v2;
+}
+
+TEST_F(WazaInfoTest, ModeOneStacksFromEightyFiveWithGapsOfThree)
+{
+    chr_rec_make(1);
+    waza_info_show(1, 1, 0, nullptr);
+    std::vector<const waza_panel*> col;
+    for (int kind : {1, 2, 3, 5})
+        for (const waza_panel& p : waza_info_win->panel)
+            if (p.count && p.kind == kind && p.x == 976)
+                col.push_back(&p);
+    ASSERT_GE(col.size(), 2u);
+    EXPECT_EQ(col[0]->y, 85);
+    for (size_t i = 1; i < col.size(); ++i)
+        EXPECT_EQ(col[i]->y, col[i - 1]->y + col[i - 1]->height + 3);
+}
+
+TEST_F(WazaInfoTest, PanelDrawsHeaderKindTagsMarksAndTheDimmedBar)
+{
+    enter(MENU_ROOT);
+    draw_rec_install();
+    struct row {
+        int kind, row_len, dim, mark, tag_x, tag_v, bar_x;
+    };
+    // tag_x -1: no value tag; bar_x -1: no dimmed bar.
+    const row cases[] = {
+        {2, 0, 0, 1, 202, 0, -1},
+        {2, 0, 1, 0, -1, 0, 186},
+        {3, 0, 0, 0, 204, 16, -1},
+        {3, 0, 1, 1, -1, 0, 186},
+        {5, 0, 0, 0, -1, 0, -1},
+        {5, 0, 1, 0, -1, 0, 186},
+        {5, 20, 1, 0, -1, 0, 140},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " dim " << c.dim << " len " << c.row_len);
+        static waza_panel p;
+        p = waza_panel{};
+        p.kind = c.kind;
+        p.row_len = c.row_len;
+        waza_panel_add(p, 1, 0, c.dim, c.mark);
+        waza_panel_height(p);
+        p.x = 976, p.y = 8;
+        waza_panel_show(0, p);
+        draw_rec_pass();
+        const int r = p.row_y[0];
+        const auto bg = drawn_of("CID_WAZA_INFO_BG");
+        const auto isi = drawn_of("CID_KIZUNA_ISI");
+        // The header tag of the kind.
+        ASSERT_FALSE(bg.empty());
+        EXPECT_EQ(bg[0].x, 8);
+        EXPECT_EQ(bg[0].y, 1);
+        EXPECT_EQ(bg[0].u, 352);
+        EXPECT_EQ(bg[0].v, 16 * c.kind);
+        int tags = 0;
+        for (const drawn_quad& q : bg)
+            if (q.u == 416) {
+                ++tags;
+                EXPECT_EQ(q.x, c.tag_x);
+                EXPECT_EQ(q.v, c.tag_v);
+                EXPECT_EQ(q.y, r);
+            }
+        EXPECT_EQ(tags, c.tag_x < 0 ? 0 : 1);
+        int bars = 0, marks = 0;
+        for (const drawn_quad& q : isi) {
+            if (q.u == 128 && q.v == 96) {
+                ++bars;
+                EXPECT_EQ(q.x, c.bar_x);
+                EXPECT_EQ(q.w, 128);
+                EXPECT_EQ(q.h, 16);
+            }
+            if (q.u == 128 && q.v == 64) {
+                ++marks;
+                EXPECT_EQ(q.x, 142);
+            }
+        }
+        EXPECT_EQ(bars, c.bar_x < 0 ? 0 : 1);
+        EXPECT_EQ(marks, c.mark);
     }
 }

@@ -119,6 +119,15 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_PARA_TEN", 128, 256, 20, 22, 0, 24, 10));
         b.push_back(pic_panel("CID_CHRSEL_VIEW_PARA_TUYOSA", 128, 128));
         b.push_back(pic_panel("CID_CHRSEL_WIN_MARK", 64, 32));
+        // Detail windows: the shell's digit sheet (12 x 20 digits at (0, 24 d);
+        // its glyphs, marks and grade marks lie to their right and below),
+        // the item icons (20 x 20, icon n at ((n mod 8) 20, (n / 8 + 5) 20)),
+        // the skill-kind icons (32 x 16 at (0, 18 k)) and a name per 24-pixel
+        // row for the cast.
+        b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 128, 512, 12, 20, 0, 24, 10));
+        b.push_back(pic_glyphs("CID_TEX_ITEM_MARK", 160, 512, 20, 20, 20, 0, 8, 0, 100));
+        b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 512, 32, 16, 0, 18, 19));
+        b.push_back(pic_captions("CID_CHRSEL_STAT_CHR_NAME", 256, 1024, 248, 22, 24, 42));
         // Explanation window, guide, FAQ.
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO", 1280, 720));
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO2", 1280, 720));
@@ -138,6 +147,14 @@ const pic_block& pic_block_menus1()
         // New game's option menu (labels of our own).
         b.push_back(pic_panel("CID_NEW_OPT", 1024, 512));
         b.push_back(pic_plate("CID_NEW_OPT_ACT", 320, 400));
+        // Rank screen.
+        b.push_back(pic_panel("CID_CHRSEL_BG_RANK", 1280, 720));
+        b.push_back(pic_panel("CID_CHRSEL_RANK_MODE", 1024, 1024));
+        b.push_back(pic_panel("CID_CHRSEL_RANK_CHR", 256, 512));
+        b.push_back(pic_panel("CID_CHRSEL_RANK_BG", 1024, 256));
+        b.push_back(pic_panel("CID_CHRSEL_RANK_BG2", 1024, 256));
+        b.push_back(pic_panel("CID_CHR_FACE40_MAX", 40, 40));
+        b.push_back(pic_panel("CID_CHR_FACE28_MAX", 28, 28));
         // Per character of the demo cast.
         for (int id : cast_ids) {
             const char* code = chr_code_get(id);
@@ -146,6 +163,7 @@ const pic_block& pic_block_menus1()
             b.push_back(pic_panel(std::string("CID_CHR_STAND_") + code, 512, 576));
             b.push_back(pic_panel(std::string("CID_CHR_S_SD_00_") + code, 128, 128));
             b.push_back(pic_panel(std::string("CID_CHR_FACE32_") + code, 32, 32));
+            b.push_back(pic_panel(std::string("CID_CHR_FACE40_") + code, 40, 40));
         }
         return b;
     }();

@@ -1,0 +1,32 @@
+// The benchmarks' game folder: a fresh folder under /tmp made the game
+// folder, the system file's defaults, the save record set up in slot 1 from
+// a record image, and (for the screens) the sprite, texture, text-object,
+// hotspot and fade services cleared and the demo master file loaded. The
+// folder is removed and the save pointers cleared when it ends.
+#pragma once
+
+#include "tools/lib/tool_io.h"
+
+#include <string>
+
+struct bench_folder {
+    enum : unsigned {
+        SCREENS = 1,  // sprites, textures, text objects, hotspots, fade, entry-free list
+        MASTER = 2,   // the demo master file
+    };
+    std::string dir;
+    bench_folder(const char* tag, const bytes_t& record, unsigned with = 0);
+    ~bench_folder();
+    bench_folder(const bench_folder&) = delete;
+    bench_folder& operator=(const bench_folder&) = delete;
+    // Writes the record image into slots 1..count of the folder.
+    void slots_write(const bytes_t& record, int count) const;
+
+private:
+    unsigned with_;
+};
+
+// The save record set up in slot 1 from a record image (the game folder is
+// left as it is): the flag buffer, the save pointers and the record's bytes.
+void bench_save_set(const bytes_t& record);
+void bench_save_clear();

@@ -1,0 +1,161 @@
+// The menu screens on the OpenGL back end (llvmpipe, two threads), in
+// process with the demo data and a started game: process CPU time of one
+// frame of the root menu and of a guide page (screen step, hotspot update,
+// text pass, sprite pass, present), and the skill info window filled for a
+// demo character as every hover preview fills it.
+// Goals: a frame at most 25 % of 16.7 ms; the skill info fill's median
+// under 1 ms.
+#include "bench_folder.h"
+#include "bench_text_engine.h"
+
+#include "app/draw_link.h"
+#include "app/fade.h"
+#include "app/gameflag.h"
+#include "app/hit.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "flow/data_label.h"
+#include "flow/evt_content.h"
+#include "flow/menu_modes.h"
+#include "flow/menu_shell.h"
+#include "flow/mes_dat.h"
+#include "flow/para2.h"
+#include "flow/save.h"
+#include "flow/scene.h"
+#include "menus/guide.h"
+#include "menus/setu_info.h"
+#include "menus/waza_info.h"
+#include "platform/game3d.h"
+#include "tools/lib/demo_skills.h"
+#include "tools/lib/save_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct menu_fixture {
+    bool up = false;
+
+    bool start(std::string& error)
+    {
+        ::setenv("LP_NUM_THREADS", "2", 1);
+        if (!bench_text_engine_start(error))
+            return false;
+        up = true;
+        const bytes_t image = demo_para2_image();
+        if (!para2_load_buffer(image.data(), image.size(), error))
+            return false;
+        if (!mes_dat_init(data_label_read, error))
+            return false;
+        evt_content_fill();
+        fade_init();
+        entryfree_init();
+        bench_save_set(save_writer::started("Bench", 1).bytes());
+        return true;
+    }
+    void enter(int mode)
+    {
+        scene_no = SCENE_MENU;
+        menu_shell_init();
+        menu_mode = mode;
+        if (const menu_mode_ent* e = menu_mode_get(mode); e && e->init)
+            e->init();
+        menu_shell->cur_mode = mode;
+        for (int i = 0; i < 5; ++i)
+            frame();
+    }
+    void frame()
+    {
+        if (scene_no == SCENE_MENU)
+            menu_mode_main();
+        hit_ctrl();
+        rend_ctrl();
+        if (draw_link.begin_frame()) {
+            spr_draw_all();
+            fade_draw();
+            draw_link.end_frame();
+        }
+        Game3D::Present();
+    }
+    ~menu_fixture()
+    {
+        if (!up)
+            return;
+        if (menu_shell) {
+            if (const menu_mode_ent* e = menu_mode_get(menu_mode); e && e->exit)
+                e->exit();
+            menu_shell_free();
+        }
+        entryfree_run();
+        fade_free();
+        para2_unload();
+        bench_save_clear();
+        bench_text_engine_stop();
+    }
+};
+
+void BM_MenuRootFrame(benchmark::State& state)
+{
+    menu_fixture f;
+    std::string error;
+    if (!f.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    f.enter(MENU_ROOT);
+    for (auto _ : state)
+        f.frame();
+    state.counters["sprites"] = double(spr_use_count);
+}
+BENCHMARK(BM_MenuRootFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_MenuGuidePageFrame(benchmark::State& state)
+{
+    menu_fixture f;
+    std::string error;
+    if (!f.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    f.enter(MENU_FAQ);
+    if (!setu_state || setu_state->topic_count == 0) {
+        state.SkipWithError("the guide lists no topic");
+        return;
+    }
+    setu_topic_open(setu_state->topic[0]);
+    f.frame();
+    if (!setu_info) {
+        state.SkipWithError("no page opened");
+        return;
+    }
+    for (auto _ : state)
+        f.frame();
+    state.counters["sprites"] = double(spr_use_count);
+}
+BENCHMARK(BM_MenuGuidePageFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The hover preview's fill of the skill info window (two record
+// recomputations, the measures and the panels' placing), without drawing.
+void BM_WazaInfoShow(benchmark::State& state)
+{
+    menu_fixture f;
+    std::string error;
+    if (!f.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    f.enter(MENU_ROOT);
+    waza_info_build();
+    int c = 1;
+    for (auto _ : state) {
+        waza_info_show(c, 0, 0, nullptr);
+        c = c == 1 ? 40 : 1;
+    }
+    waza_info_free();
+}
+BENCHMARK(BM_WazaInfoShow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
