@@ -408,8 +408,28 @@ void release()
 
 }  // namespace
 
-int wars_evt_talk(int id) { return id >= 1 && id <= 40 ? 343 + 8 * id + 1 : 0; }
-int wars_evt_last(int id) { return id >= 1 && id <= 40 ? 343 + 8 * id + 2 : 0; }
+int wars_evt_sel(int id)
+{
+    // The first of the three lines of the ids 180..220, in id order.
+    static const int base_b[41] = {843, 851, 859, 867, 283, 875, 883, 891, 291, 899, 907, 915, 267, 275,
+                                   299, 923, 931, 323, 331, 939, 947, 955, 963, 307, 971, 979, 987, 995,
+                                   1003, 315, 1011, 183, 191, 339, 251, 211, 219, 227, 235, 243, 259};
+    if (id >= 1 && id <= 40)
+        return 343 + 8 * id;
+    if (id >= 180 && id <= 220)
+        return base_b[id - 180];
+    return 0;
+}
+int wars_evt_talk(int id)
+{
+    const int e = wars_evt_sel(id);
+    return e > 0 ? e + 1 : 0;
+}
+int wars_evt_last(int id)
+{
+    const int e = wars_evt_sel(id);
+    return e > 0 ? e + 2 : 0;
+}
 
 void wars_init()
 {

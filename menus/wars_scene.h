@@ -46,7 +46,9 @@ extern int wars_state;
 void wars_init();
 void wars_main();
 void wars_exit();
-// The talk before a wars match against id (the last opponent's talk when
-// the seventh is open); 0 for none.
+// The wars lines of an opponent id: the line when it is chosen, the talk
+// before a match and the talk once the seventh opponent is open (three
+// consecutive event numbers); 0 for ids outside 1..40 and 180..220.
+int wars_evt_sel(int id);
 int wars_evt_talk(int id);
 int wars_evt_last(int id);

@@ -172,3 +172,16 @@ TEST_F(WarsSceneTest, ABeatenOpponentIsRefusedAnOpenOneWritesTheWarsKind)
     EXPECT_EQ(save_rec->last_teki, 16);
     EXPECT_EQ(save_rec->kind_no, 6u);
 }
+
+TEST(WarsLines, ThreeConsecutiveEventsPerOpponentOfBothRanges)
+{
+    const struct {
+        int id, sel;
+    } cases[] = {{1, 351}, {40, 663}, {180, 843}, {184, 283}, {210, 1011}, {211, 183}, {220, 259},
+                 {0, 0},   {41, 0},   {179, 0},   {221, 0},   {-5, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(wars_evt_sel(c.id), c.sel) << c.id;
+        EXPECT_EQ(wars_evt_talk(c.id), c.sel ? c.sel + 1 : 0) << c.id;
+        EXPECT_EQ(wars_evt_last(c.id), c.sel ? c.sel + 2 : 0) << c.id;
+    }
+}
