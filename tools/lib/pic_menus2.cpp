@@ -57,6 +57,18 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_clear("CID_RANK_ERR", 1024, 256));
         b.push_back(pic_panel("CID_CHRSEL_TALK_BG", 1024, 384));
         b.push_back(pic_clear("CID_TALK_WAKU", 1280, 720));
+        // Partner selection: ability windows (drawn clear: their frames lie
+        // inside a full-screen sheet), group headers, skill plates and the
+        // information panel's sheets.
+        for (const char* l : {"A1", "A2", "A3", "A4", "A5", "A6", "B110", "B111", "B120", "B121", "B122"})
+            b.push_back(pic_clear(std::string("CID_CHRSEL_VIEW_ABI_WIN_") + l, 1000, 576));
+        for (const char* l : {"A", "B", "C", "D"})
+            b.push_back(pic_panel(std::string("CID_CHRSEL_VIEW_ABI_NAME_") + l, 200, 20));
+        for (const char* l : {"0", "2", "3", "4"})
+            b.push_back(pic_plate(std::string("CID_ABI_ITA_VS_") + l, 213, 67));
+        b.push_back(pic_glyphs("CID_CHRSEL_VIEW_PARA_NAME", 512, 1344, 240, 28, 0, 32, 42));
+        b.push_back(pic_glyphs("CID_CHRSEL_VS_RANK_NAME", 64, 128, 40, 16, 0, 0, 1, 0, 106));
+        b.push_back(pic_glyphs("CID_ICON_SKL48", 480, 480, 48, 48, 48, 48, 100));
         // CG gallery: background, cursor, mode label, buttons, thumbnails and
         // the demo cast's pictures.
         b.push_back(pic_panel("CID_CGMODE_BACK_BG", 1280, 720));
