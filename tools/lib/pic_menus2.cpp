@@ -15,7 +15,7 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_plate("CID_CV_CHR_BG", 64, 64));
         b.push_back(pic_plate("CID_CHRSEL_MARK", 48, 48));
         b.push_back(pic_panel("CID_CHRSEL_INFO_BG", 368, 26));
-        b.push_back(pic_captions("CID_CHRSEL_INFO_NAME", 368, 96, 368, 24, 24, 4));
+        b.push_back(pic_captions("CID_CHRSEL_INFO_NAME", 512, 192, 512, 24, 24, 8));
         b.push_back(pic_plate("CID_CV_CHR_ACT", 64, 64));
         b.push_back(pic_plate("CID_PARTY_WAKU_ACT", 234, 120));
         b.push_back(pic_plate("CID_PARTY_WAKU_ON", 128, 34));
