@@ -31,6 +31,22 @@ const label_row labels[] = {
     // The bond lines of character 3 (at the cap, below it) and the events
     // after the endings (rows (38, 2) and (213, 2) of the follow-up table).
     {910, "KZN_C03_MAX"}, {911, "KZN_C03"},     {526, "ED2_AFTER"},    {540, "ED1_AFTER"},
+    // The talks before the other demo opponents (first and later meetings).
+    {101, "C38_1ST"}, {102, "C38_2ND"}, {105, "C16_1ST"}, {106, "C16_2ND"},
+    {107, "C28_1ST"}, {108, "C28_2ND"}, {109, "C34_1ST"}, {110, "C34_2ND"},
+    {111, "C37_1ST"}, {112, "C37_2ND"},
+    // The intro events after the start partner is chosen.
+    {669, "INTRO_C38"}, {671, "INTRO_C16"}, {672, "INTRO_C03"}, {673, "INTRO_C34"},
+    {674, "INTRO_C37"}, {675, "INTRO_C28"},
+    // The wars lines of the demo cast: the choice, the talk, the talk once
+    // the seventh opponent is open.
+    {367, "WARS_C03_SEL"}, {368, "WARS_C03_TALK"}, {369, "WARS_C03_LAST"}, {471, "WARS_C16_SEL"},
+    {472, "WARS_C16_TALK"}, {473, "WARS_C16_LAST"}, {567, "WARS_C28_SEL"}, {568, "WARS_C28_TALK"},
+    {569, "WARS_C28_LAST"}, {615, "WARS_C34_SEL"}, {616, "WARS_C34_TALK"}, {617, "WARS_C34_LAST"},
+    {639, "WARS_C37_SEL"}, {640, "WARS_C37_TALK"}, {641, "WARS_C37_LAST"}, {647, "WARS_C38_SEL"},
+    {648, "WARS_C38_TALK"}, {649, "WARS_C38_LAST"},
+    // The story scene the gallery replays.
+    {912, "CG_C03_SCENE"},
 };
 
 const label_row flags[] = {

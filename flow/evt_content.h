@@ -9,6 +9,7 @@ enum evt_demo_no : int {
     EVT_NO_SETU_RULE = 1,
     EVT_NO_SETU_START = 3,
     EVT_NO_DEMO_TOUR = 900,
+    EVT_NO_CG_C03_SCENE = 912,  // the story scene the gallery replays
 };
 // Script flag numbers of the story.
 constexpr int EVT_FLAG_DEMO_MET = 3;

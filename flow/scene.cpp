@@ -1,6 +1,5 @@
 // The scene machine: one step of the current scene per frame, then the
-// per-frame tail; the logo screen; the plain screens of the scenes whose
-// screens are not in the game yet; the downloadable-content test.
+// per-frame tail; the logo screen; the plain screen helper; the downloadable-content test.
 #include "flow/scene.h"
 
 #include "app/act_mes.h"
@@ -26,6 +25,7 @@
 #include "flow/save.h"
 #include "flow/title.h"
 #include "match/mj_main.h"
+#include "menus/cg_gallery.h"
 #include "platform/log.h"
 
 #include <cstdio>
@@ -299,10 +299,11 @@ void scene_main()
     case SCENE_CG_START:
         entryfree_run();
         scene_plain_free();
-        scene_plain_show("シーン５６　ギャラリー");
+        cgmode_init();
         fade_wait_start(SCENE_CG, true);
         break;
     case SCENE_CG:
+        cgmode_main();
         break;
     case SCENE_EVENT_PLAY:
         if (evt_harness_main())
@@ -310,7 +311,7 @@ void scene_main()
         break;
     case SCENE_CG_END:
         scene_plain_free();
-        scene_no = SCENE_TITLE_PREP;
+        cgmode_exit();
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "app/boot_services.h"
 #include "app/gameflag.h"
 #include "app/sys_file.h"
+#include "flow/evt_content.h"
 
 const cg_case_t* cg_case;
 int cg_mode;
@@ -27,20 +28,27 @@ const cg_list_row demo_list[] = {
     {-1, 0, {}},
 };
 
-// One picture page and the scene page with ending A.
+// One picture page and the scene page with ending A. Thumbnails are the
+// 172 x 96 "CID_CGS_*" pictures.
 const cg_entry demo_entry[] = {
     {0, CG_MODE, 5, 0, 0, 0, "CID_CGMODE_MODE_SEAN"},
     {1, CG_EXIT, 6, 0, 0, 0, "CID_CGMODE_EXIT"},
-    {2, CG_PICTURES, 0, 1, 3, 0, "CID_CG_C03_0_1"},
-    {3, CG_PICTURES, 1, 1, 3, 1, "CID_CG_C03_1_1"},
-    {4, CG_PICTURES, 2, 1, 3, 9, "CID_CG_C03_9_1"},
-    {5, CG_PICTURES, 3, 1, 16, 0, "CID_CG_C16_0_1"},
-    {6, CG_PICTURES, 4, 1, 16, 1, "CID_CG_C16_1_1"},
-    {7, CG_PICTURES, 5, 1, 28, 0, "CID_CG_C28_0_1"},
+    {2, CG_PICTURES, 0, 1, 3, 0, "CID_CGS_C03_0"},
+    {3, CG_PICTURES, 1, 1, 3, 1, "CID_CGS_C03_1"},
+    {4, CG_PICTURES, 2, 1, 3, 9, "CID_CGS_C03_9"},
+    {5, CG_PICTURES, 3, 1, 16, 0, "CID_CGS_C16_0"},
+    {6, CG_PICTURES, 4, 1, 16, 1, "CID_CGS_C16_1"},
+    {7, CG_PICTURES, 5, 1, 28, 0, "CID_CGS_C28_0"},
     {8, CG_MODE, 5, 0, 0, 0, "CID_CGMODE_MODE_CG"},
     {9, CG_EXIT, 6, 0, 0, 0, "CID_CGMODE_EXIT"},
-    {10, CG_SCENE, 0, 1, 3, 2, "CID_CG_C03_2_1"},
+    {10, CG_SCENE, 0, 1, 3, 2, "CID_CGS_C03_2"},
     {11, CG_ENDING_A, 3, 6, 38, 2, "CID_CGMODE_ENDING_A"},
+};
+
+// The story scenes the scene entries replay.
+const cg_scene_row demo_scenes[] = {
+    {3, 2, EVT_NO_CG_C03_SCENE, -1, 0},
+    {-1, 0, -1, -1, 0},
 };
 const cg_page_row demo_pages[] = {{0, 8, "CG1M"}, {8, 4, "CG3M"}};
 
@@ -103,6 +111,14 @@ int cg_row_seen(int chr, int slot)
     for (int k = 0; k < n; ++k)
         seen += fileok_find(cg_row_pic(chr, slot, k)) ? 1 : 0;
     return seen;
+}
+
+int cg_scene_event(int chr, int slot)
+{
+    for (const cg_scene_row* r = demo_scenes; r->chr >= 0; ++r)
+        if (r->chr == chr && r->slot == slot)
+            return r->event;
+    return -1;
 }
 
 bool cg_entry_selectable(const cg_entry& e)

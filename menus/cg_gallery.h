@@ -38,6 +38,15 @@ struct cg_page_row {
     const char* name;
 };
 
+// One row of the scene table: the story event a scene entry replays.
+struct cg_scene_row {
+    int chr;  // a negative id ends the table
+    int slot;
+    int event;
+    int event2;
+    int partner;
+};
+
 struct cg_case_t {
     int id;  // 0 set A or none, 1 set B only, 2 both
     const cg_list_row* list;
@@ -70,3 +79,37 @@ bool cg_entry_selectable(const cg_entry& e);
 int cg_page_step(int dir);
 // Switches between picture and scene mode, each keeping its last page.
 void cg_mode_switch();
+
+// The story event of a scene entry's (character, slot), or -1 without one.
+int cg_scene_event(int chr, int slot);
+
+// ---- the gallery screen (scenes 55 to 57) ----------------------------------
+
+// Scene 55: builds the gallery without a save record and draws the page
+// last shown in picture mode.
+void cgmode_init();
+// Scene 56: one frame of the gallery's state machine.
+void cgmode_main();
+// Scene 57: releases everything, clears the message log and returns
+// towards the title (scene 14).
+void cgmode_exit();
+// Releases the gallery's sprites, pictures, groups and viewer; does
+// nothing when it is not built. Also run from the release list.
+void cgmode_free();
+
+// The gallery's state for tests: the state number, the hovered entry
+// (global index, -1 none), the viewer's picture index and label, whether
+// the page shows, and the background colour's red channel.
+struct cg_view_info {
+    int state;
+    int hovered;
+    int pic;
+    const char* pic_label;  // the picture the viewer shows, or null
+    bool page_shown;
+    int back_level;
+    bool kuro;  // the black layer is under the picture
+};
+cg_view_info cgmode_info();
+// The label an entry of the current page shows (its thumbnail, or the
+// off picture), by index within the page; null out of range.
+const char* cgmode_entry_label(int index);

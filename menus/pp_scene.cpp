@@ -16,6 +16,7 @@
 #include "menus/btn_list.h"
 #include "menus/list_scene.h"
 #include "menus/menu_common.h"
+#include "menus/pp_view.h"
 #include "menus/rank_panel.h"
 #include "menus/sel_scene.h"
 #include "menus/yesno.h"
@@ -75,6 +76,7 @@ void build()
     const int x_title = w.count < 10 ? (1280 - 88 * (w.count > 8 ? w.count : 8)) / 2 : (w.count ? w.x[0] : 0);
     list_title(w, x_title + 4, 534);
     list_draw();
+    pp_view_build();
     w.cursor = spr_new();
     w.hovered = -1;
     menu_money_on();
@@ -87,6 +89,7 @@ void view_set()
     list_stands_free(w);
     if (w.hovered >= 0)
         list_stand_show(w, 0, w.hovered, 0, 4);
+    pp_view_set(w.hovered);
 }
 
 int input()
@@ -144,6 +147,7 @@ void talk_hide()
 {
     list_scene_t& w = pp_block;
     list_hide_all(w);
+    pp_view_hide();
     btn_list_free();
     teki_new_clear(lead(), w.chosen);
     sel_talk.event = teki_evt_get(lead(), w.chosen);
@@ -217,6 +221,7 @@ void pp_exit()
     menu_party_win_off();
     mes_info_close();
     list_release(pp_block);
+    pp_view_free();
     grank_exit();
     gtalk_exit();
     pp_state = SEL_BUILD;

@@ -10,6 +10,8 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "camp/camp_save.h"
+#include "flow/chr_make.h"
+#include "flow/chr_rec.h"
 #include "flow/gameflag_rec.h"
 #include "flow/match_set.h"
 #include "flow/menu_modes.h"
@@ -32,6 +34,7 @@
 
 wars_work_t* wars_work;
 int wars_state;
+chr_rec wars_chr_copy;
 
 namespace {
 
@@ -103,6 +106,8 @@ int hovered_value(hit_mas* g)
     return it ? int(int32_t(it->value[0])) : -1;
 }
 
+void chr_view(int id);
+
 bool hover_follow(hit_mas* g)
 {
     wars_work_t& w = wars_block;
@@ -122,10 +127,67 @@ bool hover_follow(hit_mas* g)
         hide(w.cursor);
     }
     mes_info_close();
+    if (w.prep && g == w.hit)
+        chr_view(v);
     return true;
 }
 
 // ---- preparation -----------------------------------------------------------
+
+// The info line (the shell's "CID_CHRSEL_INFO_NAME") showing the row at v.
+void info_line_show(int v)
+{
+    wars_work_t& w = wars_block;
+    if (!w.info_line)
+        return;
+    tex_slot* sheet = menu_shell ? menu_shell->pic[20] : nullptr;
+    spr_set(w.info_line, sheet, 342, w.variant == 0 ? 679 : 691, 0, v, 512, 24, 10);
+    w.info_line->visible = 1;
+}
+
+const chr_rec* clear_rec(int id) { return id > 0 ? chr_rec_get(id) : nullptr; }
+
+// The clear stars of a grid cell: lit for each rank the character cleared.
+void cell_stars(int i, int x, int y)
+{
+    wars_work_t& w = wars_block;
+    const chr_rec* rec = clear_rec(w.id[i]);
+    const int dx = w.variant == 0 ? 0 : -3, dy = w.variant == 0 ? 0 : -5;
+    for (int r = 0; r < w.rank_count; ++r) {
+        spr_entry*& s = w.star[i][r];
+        if (!s && !(s = spr_new()))
+            return;
+        const int sx = x + (w.rank_count == 3 ? 11 : 3) + 16 * r + dx;
+        const bool lit = rec && rec->clear_cnt[r] > 0;
+        spr_set(s, w.star_pic, sx, y + 52 + dy, 0, lit ? 48 : 0, 20, 20, 12);
+        s->visible = 1;
+    }
+}
+
+// The hovered character's skills, bonus choices and stand picture.
+void chr_view(int id)
+{
+    wars_work_t& w = wars_block;
+    hide(w.stand_spr);
+    free_pic(w.stand);
+    waza_info_hide();
+    para_view_hide();
+    if (id <= 0)
+        return;
+    if (const chr_rec* rec = chr_rec_get(id)) {
+        wars_chr_copy = *rec;
+        wars_chr_copy.ex_ability = 0;
+        chr_rec_calc(&wars_chr_copy);
+        waza_info_show(id, 0, 30, &wars_chr_copy);
+        waza_bonus_show(id);
+    }
+    w.stand = sel_chr_pic("CID_CHR_STAND_%s", id);
+    if (w.stand && (w.stand_spr || (w.stand_spr = spr_new()))) {
+        const bool both = save_rec && save_rec->content_a && save_rec->content_b;
+        spr_set(w.stand_spr, w.stand, both ? 137 : 92, 0, 0, 0, int(w.stand->width), int(w.stand->height), 4);
+        w.stand_spr->visible = 1;
+    }
+}
 
 void prep_build()
 {
@@ -171,10 +233,15 @@ void prep_build()
         w.band->colour = {0, 0, 0, 192};
         w.band->visible = 1;
     }
+    if (!waza_info_win)
+        waza_info_build();
+    w.star_pic = tex_load("CID_WARS_CHR_HOSI");
+    w.gauge_pic = tex_load("CID_WARS_RANK_ITA_CLR");
     w.rank_hit = group(w.rank_count, 1, w.rank_count, "WARRC");
     for (int r = 0; r < w.rank_count; ++r) {
         item(w.rank_hit, "WARRC", r, 14, 54 + 152 * r, 502, 140, 0, r);
         w.rank_plate[r] = spr_new();
+        w.gauge[r] = spr_new();
     }
     finish(w.rank_hit, false);
     w.hit = group(cap, columns, rows, "WARSC");
@@ -194,9 +261,12 @@ void prep_build()
                 spr_set(w.cell[i], w.sheet, x, y, u, v, 72, 72, 11);
             }
             w.cell[i]->visible = 1;
+            cell_stars(i, x, y);
         }
     }
     finish(w.hit, true);
+    w.info_line = spr_new();
+    info_line_show(144);
     w.cursor = spr_new();
     w.hovered = -1;
 }
@@ -228,15 +298,26 @@ void rank_show()
     hide(w.cursor);
     for (spr_entry* s : w.cell)
         hide(s);
+    for (auto& cell : w.star)
+        for (spr_entry* s : cell)
+            hide(s);
+    chr_view(-1);
     if (w.hit)
         w.hit->active = 0;
     if (w.rank_hit)
         w.rank_hit->active = 1;
-    for (int r = 0; r < w.rank_count; ++r)
+    for (int r = 0; r < w.rank_count; ++r) {
         if (w.rank_plate[r]) {
             spr_set(w.rank_plate[r], w.rank_pic[r], 14, 54 + 152 * r, 0, 0, 502, 140, 10);
             w.rank_plate[r]->visible = 1;
         }
+        if (w.gauge[r] && w.clear[r] > 0) {
+            const int n = w.clear[r] > 10 ? 10 : w.clear[r];
+            spr_set(w.gauge[r], w.gauge_pic, 14, 168 + 152 * r, 0, 74 + 40 * n, 330, 36, 11);
+            w.gauge[r]->visible = 1;
+        }
+    }
+    info_line_show(168);
     w.hovered = -1;
     fade_in();
     fade_wait();
@@ -393,6 +474,16 @@ void release()
         put_clear(s);
     for (spr_entry*& s : w.rank_plate)
         put_clear(s);
+    for (spr_entry*& s : w.gauge)
+        put_clear(s);
+    for (auto& cell : w.star)
+        for (spr_entry*& s : cell)
+            put_clear(s);
+    put_clear(w.info_line);
+    put_clear(w.stand_spr);
+    free_pic(w.stand);
+    free_pic(w.star_pic);
+    free_pic(w.gauge_pic);
     put_clear(w.cursor);
     put_clear(w.band);
     if (menu_shell && menu_shell->bg) {
@@ -408,8 +499,28 @@ void release()
 
 }  // namespace
 
-int wars_evt_talk(int id) { return id >= 1 && id <= 40 ? 343 + 8 * id + 1 : 0; }
-int wars_evt_last(int id) { return id >= 1 && id <= 40 ? 343 + 8 * id + 2 : 0; }
+int wars_evt_sel(int id)
+{
+    // The first of the three lines of the ids 180..220, in id order.
+    static const int base_b[41] = {843, 851, 859, 867, 283, 875, 883, 891, 291, 899, 907, 915, 267, 275,
+                                   299, 923, 931, 323, 331, 939, 947, 955, 963, 307, 971, 979, 987, 995,
+                                   1003, 315, 1011, 183, 191, 339, 251, 211, 219, 227, 235, 243, 259};
+    if (id >= 1 && id <= 40)
+        return 343 + 8 * id;
+    if (id >= 180 && id <= 220)
+        return base_b[id - 180];
+    return 0;
+}
+int wars_evt_talk(int id)
+{
+    const int e = wars_evt_sel(id);
+    return e > 0 ? e + 1 : 0;
+}
+int wars_evt_last(int id)
+{
+    const int e = wars_evt_sel(id);
+    return e > 0 ? e + 2 : 0;
+}
 
 void wars_init()
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 struct hit_mas;
+struct chr_rec;
 struct spr_entry;
 struct tex_slot;
 
@@ -34,6 +35,13 @@ struct wars_work_t {
     spr_entry* band;
     spr_entry* cell[72];
     spr_entry* rank_plate[4];
+    spr_entry* gauge[4];     // clear gauge of each rank plate
+    spr_entry* star[72][4];  // clear stars of each grid cell by rank
+    spr_entry* info_line;
+    spr_entry* stand_spr;
+    tex_slot* stand;
+    tex_slot* star_pic;
+    tex_slot* gauge_pic;
     tex_slot* sheet;
     tex_slot* rank_pic[4];
     tex_slot* name_pic;
@@ -46,7 +54,12 @@ extern int wars_state;
 void wars_init();
 void wars_main();
 void wars_exit();
-// The talk before a wars match against id (the last opponent's talk when
-// the seventh is open); 0 for none.
+// The wars lines of an opponent id: the line when it is chosen, the talk
+// before a match and the talk once the seventh opponent is open (three
+// consecutive event numbers); 0 for ids outside 1..40 and 180..220.
+int wars_evt_sel(int id);
+// The copy of the hovered character's record the skill info window shows
+// (its EX ability cleared, recalculated).
+extern chr_rec wars_chr_copy;
 int wars_evt_talk(int id);
 int wars_evt_last(int id);

@@ -1,13 +1,12 @@
 // The real program, headless, in the demo data set: the logo fades in,
 // stands at full brightness, fades out into the title's screen, a click on
 // the title's gallery row leads to the gallery, the screenshots asked for in
-// TAV_SHOT are written, and the game exits 0. The gallery's plain screen
-// shows its caption in the 26-dot bitmap font.
+// TAV_SHOT are written, and the game exits 0.
 #include "test_paths.h"
 #include "game_folder.h"
 #include "temp_dir.h"
 #include "tools/lib/demodata.h"
-#include "tools/lib/font_sheet.h"
+#include "tools/lib/pic_manifest.h"
 #include "tools/lib/image_io.h"
 
 #include <gtest/gtest.h>
@@ -95,32 +94,22 @@ TEST(LogoRun, LogoFadesInStandsAndFadesOutIntoTheTitle)
     image_rgba last;
     ASSERT_TRUE(png_read(dir / "shot200.png", last, error)) << error;
     EXPECT_GT(mean_level(last, 0, 0, 1280, 720), 10) << trace;
-    EXPECT_GT(std::fabs(levels.back() - full), full * 0.2) << trace;
-
-    // The caption "シーン５６　ギャラリー" (eleven characters at a 28-pixel step,
-    // centred): its first glyph is the font page's cell over the plain
-    // screen's colour (pixels the glyph covers partly are blended twice, into
-    // the text object and onto the screen, so only the clear and the fully
-    // covered ones are compared).
-    font_page_spec page{};
-    for (const font_page_spec& p : font_pages())
-        if (std::string(p.sheet) == "CID_FONT26A_DAT")
-            page = p;
-    image_rgba sheet;
-    std::string list;
-    ASSERT_TRUE(font_page_make(page, {"　", "シ"}, 2, sheet, list, error)) << error;
-    const int x0 = (1280 - 11 * 28) / 2, y0 = (720 - 28) / 2 + 1;
-    int off = 0, lit = 0;
-    for (int y = 0; y < 26; ++y)
-        for (int x = 0; x < 26; ++x) {
-            const int alpha = sheet.rgba[(size_t(y) * sheet.w + 28 + x) * 4 + 3];
-            if (alpha != 0 && alpha != 255)
-                continue;
-            const int want = alpha ? 255 : 32;  // green of the screen's (24, 32, 48)
-            const int got = last.rgba[(size_t(y0 + y) * last.w + x0 + x) * 4 + 1];
-            off += std::abs(got - want) > 3;
-            lit += alpha > 128;
+    // The gallery's background fills the page below its entries: a region
+    // there matches the demo picture (the mean level alone cannot tell it
+    // from the logo).
+    const pic_entry* back = pic_find("CID_CGMODE_BACK_BG");
+    ASSERT_NE(back, nullptr);
+    const image_rgba want = pic_make(*back);
+    int off = 0;
+    for (int y = 420; y < 520; ++y)
+        for (int x = 300; x < 400; ++x) {
+            const uint8_t* g = &last.rgba[(size_t(y) * last.w + x) * 4];
+            const uint8_t* w = &want.rgba[(size_t(y) * want.w + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(g[c]) - int(w[c])) > 8) {
+                    ++off;
+                    break;
+                }
         }
-    EXPECT_GT(lit, 10);
-    EXPECT_LE(off, 4) << "the caption's first glyph differs from the font page in " << off << " pixels";
+    EXPECT_LE(off, 100) << "the last frame is not the gallery's background in " << off << " pixels; " << trace;
 }

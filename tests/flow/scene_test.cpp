@@ -2,6 +2,7 @@
 // the logo's timing at two frame rates, the way back to the title, play
 // time and the downloadable-content test.
 #include "flow/scene.h"
+#include "menus/cg_gallery.h"
 #include "menus/st_scene.h"
 #include "menus/vs_scene.h"
 #include "platform/test_options.h"
@@ -273,14 +274,14 @@ TEST_F(SceneTest, TitleGoFadesOutAndStartsTheTitleAgain)
     EXPECT_EQ(spr_use_count, sprites);  // the plain screen was given back and made again
 }
 
-TEST_F(SceneTest, MenusAndGalleryShowPlainScreens)
+TEST_F(SceneTest, MenusAndGalleryAreRealScreens)
 {
     const struct {
         int entry;
         int settles;
         const char* text;
     } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, ""},
-                 {SCENE_CG_START, SCENE_CG, "シーン５６　ギャラリー"}};
+                 {SCENE_CG_START, SCENE_CG, ""}};
     until(SCENE_TITLE);
     for (const auto& c : cases) {
         scene_no = c.entry;
@@ -294,6 +295,9 @@ TEST_F(SceneTest, MenusAndGalleryShowPlainScreens)
             EXPECT_EQ(menu_mode, MENU_ST);
             EXPECT_NE(st_work, nullptr);
             EXPECT_STREQ(menu_plain_text(), "");
+        }
+        if (c.entry == SCENE_CG_START) {
+            EXPECT_GE(cgmode_info().state, 0);  // the gallery is built (without pictures here)
         }
         EXPECT_STREQ(scene_plain_text(), c.text);
     }

@@ -7,9 +7,13 @@
 #include "app/rand.h"
 #include "flow/gameflag_rec.h"
 #include "flow/menu_modes.h"
+#include "flow/chr_rec.h"
+#include "flow/save.h"
+#include "menus/waza_info.h"
 #include "menus/wars_prep.h"
 #include "sel_fixture.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -171,4 +175,67 @@ TEST_F(WarsSceneTest, ABeatenOpponentIsRefusedAnOpenOneWritesTheWarsKind)
     EXPECT_EQ(wars_state, SEL_TALK_START);
     EXPECT_EQ(save_rec->last_teki, 16);
     EXPECT_EQ(save_rec->kind_no, 6u);
+}
+
+TEST(WarsLines, ThreeConsecutiveEventsPerOpponentOfBothRanges)
+{
+    const struct {
+        int id, sel;
+    } cases[] = {{1, 351}, {40, 663}, {180, 843}, {184, 283}, {210, 1011}, {211, 183}, {220, 259},
+                 {0, 0},   {41, 0},   {179, 0},   {221, 0},   {-5, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(wars_evt_sel(c.id), c.sel) << c.id;
+        EXPECT_EQ(wars_evt_talk(c.id), c.sel ? c.sel + 1 : 0) << c.id;
+        EXPECT_EQ(wars_evt_last(c.id), c.sel ? c.sel + 2 : 0) << c.id;
+    }
+}
+
+TEST_F(WarsSceneTest, StarsGaugesInfoLineAndTheHoveredCharactersSkills)
+{
+    save_rec->nakama_join[3] = 1;
+    save_rec->nakama_join[16] = 1;
+    chr_rec* rec = chr_rec_get(3);
+    ASSERT_NE(rec, nullptr);
+    const int clear[4] = {2, 0, 12, 0};
+    for (int r = 0; r < 4; ++r)
+        rec->clear_cnt[r] = clear[r];
+    rec->ex_ability = 5;
+    wars_init();
+    frame(wars_main);
+    ASSERT_EQ(wars_state, WARS_CHR_INPUT);
+    ASSERT_EQ(wars_work->rank_count, 3);
+    int at = -1;
+    for (int i = 0; i < wars_work->count; ++i)
+        if (wars_work->id[i] == 3)
+            at = i;
+    ASSERT_GE(at, 0);
+    for (int r = 0; r < 3; ++r) {
+        ASSERT_NE(wars_work->star[at][r], nullptr);
+        EXPECT_EQ(wars_work->star[at][r]->v, clear[r] > 0 ? 48 : 0) << r;
+    }
+    EXPECT_EQ(wars_work->star[at][3], nullptr) << "three ranks, three stars";
+    ASSERT_NE(wars_work->info_line, nullptr);
+    EXPECT_EQ(wars_work->info_line->v, 144);
+
+    const hit_data& cell = wars_work->hit->items[at];
+    frame(wars_main, 0, cell.x + 5, cell.y + 5);
+    frame(wars_main, 0, cell.x + 5, cell.y + 5);
+    ASSERT_EQ(wars_work->hovered, 3);
+    EXPECT_EQ(wars_chr_copy.ex_ability, 0) << "the view's copy drops the EX ability";
+    EXPECT_EQ(rec->ex_ability, 5) << "the record keeps it";
+    ASSERT_NE(waza_info_win, nullptr);
+
+    frame(wars_main, BTN_DECIDE);
+    for (int i = 0; i < 10 && wars_state != WARS_RANK_INPUT; ++i)
+        frame(wars_main);
+    ASSERT_EQ(wars_state, WARS_RANK_INPUT);
+    for (int r = 0; r < 3; ++r) {
+        ASSERT_NE(wars_work->gauge[r], nullptr);
+        EXPECT_EQ(bool(wars_work->gauge[r]->visible), clear[r] > 0) << r;
+        if (clear[r] > 0) {
+            EXPECT_EQ(wars_work->gauge[r]->v, 74 + 40 * std::min(clear[r], 10)) << r;
+        }
+    }
+    EXPECT_FALSE(wars_work->star[at][0]->visible);
+    EXPECT_EQ(wars_work->info_line->v, 168);
 }

@@ -13,6 +13,9 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_panel("CID_CHRSEL_BG_CV_ITA2A", 535, 597));
         b.push_back(pic_panel("CID_CHRSEL_BG_CV_ITA2B", 535, 597));
         b.push_back(pic_plate("CID_CV_CHR_BG", 64, 64));
+        b.push_back(pic_plate("CID_CHRSEL_MARK", 48, 48));
+        b.push_back(pic_panel("CID_CHRSEL_INFO_BG", 368, 26));
+        b.push_back(pic_captions("CID_CHRSEL_INFO_NAME", 512, 192, 512, 24, 24, 8));
         b.push_back(pic_plate("CID_CV_CHR_ACT", 64, 64));
         b.push_back(pic_plate("CID_PARTY_WAKU_ACT", 234, 120));
         b.push_back(pic_plate("CID_PARTY_WAKU_ON", 128, 34));
@@ -54,6 +57,32 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_clear("CID_RANK_ERR", 1024, 256));
         b.push_back(pic_panel("CID_CHRSEL_TALK_BG", 1024, 384));
         b.push_back(pic_clear("CID_TALK_WAKU", 1280, 720));
+        // Partner selection: ability windows (drawn clear: their frames lie
+        // inside a full-screen sheet), group headers, skill plates and the
+        // information panel's sheets.
+        for (const char* l : {"A1", "A2", "A3", "A4", "A5", "A6", "B110", "B111", "B120", "B121", "B122"})
+            b.push_back(pic_clear(std::string("CID_CHRSEL_VIEW_ABI_WIN_") + l, 1000, 576));
+        for (const char* l : {"A", "B", "C", "D"})
+            b.push_back(pic_panel(std::string("CID_CHRSEL_VIEW_ABI_NAME_") + l, 200, 20));
+        for (const char* l : {"0", "2", "3", "4"})
+            b.push_back(pic_plate(std::string("CID_ABI_ITA_VS_") + l, 213, 67));
+        b.push_back(pic_glyphs("CID_CHRSEL_VIEW_PARA_NAME", 512, 1344, 240, 28, 0, 32, 42));
+        b.push_back(pic_glyphs("CID_CHRSEL_VS_RANK_NAME", 64, 128, 40, 16, 0, 0, 1, 0, 106));
+        b.push_back(pic_glyphs("CID_ICON_SKL48", 480, 480, 48, 48, 48, 48, 100));
+        // CG gallery: background, cursor, mode label, buttons, thumbnails and
+        // the demo cast's pictures.
+        b.push_back(pic_panel("CID_CGMODE_BACK_BG", 1280, 720));
+        b.push_back(pic_plate("CID_CGMODE_SEL", 172, 96));
+        b.push_back(pic_glyphs("CID_CGMODE_MODE_MOJI", 112, 64, 112, 32, 0, 32, 2));
+        for (const char* l : {"CID_CGMODE_OFF", "CID_CGMODE_EXIT", "CID_CGMODE_MODE_SEAN", "CID_CGMODE_MODE_CG",
+                              "CID_CGMODE_ENDING_A", "CID_CGMODE_ENDING_B", "CID_CGMODE_PAGE_NEXT",
+                              "CID_CGMODE_PAGE_FRONT"})
+            b.push_back(pic_panel(l, 172, 96));
+        for (const char* l : {"C03_0", "C03_1", "C03_9", "C03_2", "C16_0", "C16_1", "C28_0"})
+            b.push_back(pic_panel(std::string("CID_CGS_") + l, 172, 96));
+        for (const char* l : {"C03_0_1", "C03_0_2", "C03_1_1", "C03_9_1", "C03_2_1", "C16_0_1", "C16_0_2",
+                              "C16_1_1", "C28_0_1", "C38_2_1"})
+            b.push_back(pic_panel(std::string("CID_CG_") + l, 1280, 720));
         // Faces of every cast id with a code name.
         for (int id = 1; id <= 40; ++id) {
             const char* code = chr_code_get(id);
