@@ -510,7 +510,8 @@ void waz_exit()
     hide(w->bg);
     yesno_close();
     popwin_close();
-    waza_info_hide();
+    // The skill window is built on entry; it goes with the camp.
+    waza_info_free();
     camp_cost_close();
     setu_info_close();
     camp_help_hide();
