@@ -21,9 +21,6 @@ TAV_WEAK void camp_jin_exit() {}
 TAV_WEAK void camp_buki_init() {}
 TAV_WEAK void camp_buki_main() {}
 TAV_WEAK void camp_buki_exit() {}
-TAV_WEAK void camp_skl_init() {}
-TAV_WEAK void camp_skl_main() {}
-TAV_WEAK void camp_skl_exit() {}
 TAV_WEAK void camp_job_init() {}
 TAV_WEAK void camp_job_main() {}
 TAV_WEAK void camp_job_exit() {}
