@@ -12,9 +12,6 @@ TAV_WEAK void camp_hist_exit() {}
 TAV_WEAK void camp_sirei_init() {}
 TAV_WEAK void camp_sirei_main() {}
 TAV_WEAK void camp_sirei_exit() {}
-TAV_WEAK void camp_mj_init() {}
-TAV_WEAK void camp_mj_main() {}
-TAV_WEAK void camp_mj_exit() {}
 TAV_WEAK void camp_jin_init() {}
 TAV_WEAK void camp_jin_main() {}
 TAV_WEAK void camp_jin_exit() {}

@@ -158,7 +158,7 @@ void camp_sheet_free()
     camp_grid_hide();
 }
 
-void camp_sheet_rows_build(const int* hit_ids, int n)
+void camp_sheet_rows_build(const int* hit_ids, int n, const char* grid)
 {
     camp_work_t* w = camp_work;
     if (!w)
@@ -171,10 +171,10 @@ void camp_sheet_rows_build(const int* hit_ids, int n)
     w->row_group = hit_new(n, nullptr);
     if (!w->row_group)
         return;
-    hit_grid_set(w->row_group, n, 1, n, 0, 0, "SCX");
+    hit_grid_set(w->row_group, n, 1, n, 0, 0, grid);
     for (int k = 0; k < n; ++k) {
         char name[HIT_NAME];
-        std::snprintf(name, sizeof name, "%s_%d_%d", "SCX", 0, hit_ids[k]);
+        std::snprintf(name, sizeof name, "%s_%d_%d", grid, 0, hit_ids[k]);
         if (hit_data* d = hit_add(w->row_group, nullptr, uint32_t(hit_ids[k]), CAMP_SHEET_ROW_X,
                                   CAMP_SHEET_ROW_Y + CAMP_SHEET_ROW_H * k, CAMP_SHEET_ROW_W, CAMP_SHEET_ROW_H, name, 0,
                                   0, 0, 0, uint32_t(hit_ids[k]), 0, 0, 0)) {

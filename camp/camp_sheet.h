@@ -56,7 +56,7 @@ void camp_sheet_build(const int* cmds, int n);
 void camp_sheet_free();
 // The row group "SCX" (into camp_work->row_group): one 592 x 20 row per
 // hit id, from the list's top.
-void camp_sheet_rows_build(const int* hit_ids, int n);
+void camp_sheet_rows_build(const int* hit_ids, int n, const char* grid = "SCX");
 // The command and row under the pointer, -1 none.
 int camp_sheet_cmd_hover();
 int camp_sheet_row_hover();

@@ -234,6 +234,9 @@ void camp_skl_row_set()
                 s->visible = 1;
             }
         }
+        for (spr_entry*& d : pg.digits[k])
+            if (!d)
+                d = spr_new();
         camp_digits_v(pg.digits[k], 4, camp_sheet.kaz_tex, row_value(m.id[r], m.cur[r] + m.pend[r]), x + 334, y, 0,
                       24, 12, 20, 12, 13);
         camp_sheet_pips(k, x + 354, y, m.cur[r], m.pend[r], m.max[r]);
