@@ -18,8 +18,4 @@ TAV_WEAK void camp_jin_exit() {}
 TAV_WEAK void camp_buki_init() {}
 TAV_WEAK void camp_buki_main() {}
 TAV_WEAK void camp_buki_exit() {}
-TAV_WEAK void camp_job_init() {}
-TAV_WEAK void camp_job_main() {}
-TAV_WEAK void camp_job_exit() {}
 
-TAV_WEAK const char* camp_job_name_get(int) { return ""; }

@@ -82,6 +82,13 @@ const pic_block& pic_block_camp()
         b.push_back(pic_plate("CID_CHRSEL_STAT_COM_WAKU", 256, 32));
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 128, 32, 16, 0, 18, 6));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_COM_WAZA_LV", 32, 256, 32, 20, 0, 20, 11));
+        // The jobs page: name plates by job, the panel frame, the condition
+        // box and the page background.
+        b.push_back(pic_captions("CID_JOB_CHR_NAME", 256, 2048, 191, 24, 32, 47));
+        b.push_back(pic_panel("CID_JOB_CHR_WAKU", 512, 80));
+        b.push_back(pic_panel("CID_JOB_SETU_WIN", 1024, 64));
+        b.push_back(pic_panel("CID_MENU_BG_B", 1280, 720));
+        b.push_back(pic_panel("CID_MENU_BG_BW", 1280, 720));
         // Per character of the demo cast: face, party, hensei, info, card
         // and SD pictures.
         for (int id : camp_cast) {
