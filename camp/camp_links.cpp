@@ -6,9 +6,6 @@
 #define TAV_WEAK __attribute__((weak))
 
 
-TAV_WEAK void camp_hist_init() {}
-TAV_WEAK void camp_hist_main() {}
-TAV_WEAK void camp_hist_exit() {}
 TAV_WEAK void camp_sirei_init() {}
 TAV_WEAK void camp_sirei_main() {}
 TAV_WEAK void camp_sirei_exit() {}

@@ -89,6 +89,11 @@ const pic_block& pic_block_camp()
         b.push_back(pic_panel("CID_JOB_SETU_WIN", 1024, 64));
         b.push_back(pic_panel("CID_MENU_BG_B", 1280, 720));
         b.push_back(pic_panel("CID_MENU_BG_BW", 1280, 720));
+        // The match history page.
+        b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG", 1024, 128));
+        b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG2", 1024, 256));
+        b.push_back(pic_captions("CID_CHRSEL_STAT_HIS_NAME2", 256, 128, 256, 24, 24, 4));
+        b.push_back(pic_glyphs("CID_CHRSEL_RANK_CHR", 128, 512, 64, 64, 0, 0, 1, 0, 416));
         // Per character of the demo cast: face, party, hensei, info, card
         // and SD pictures.
         for (int id : camp_cast) {
