@@ -58,6 +58,27 @@ static void BM_camp_tab_click(benchmark::State& state)
 }
 BENCHMARK(BM_camp_tab_click)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The two halves of a tab click apart: the save alone and the page switch
+// alone.
+static void BM_camp_tab_save(benchmark::State& state)
+{
+    camp_folder f;
+    for (auto _ : state)
+        camp_save_now();
+}
+BENCHMARK(BM_camp_tab_save)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_camp_tab_switch(benchmark::State& state)
+{
+    camp_folder f;
+    int page = CAMP_WAZA;
+    for (auto _ : state) {
+        camp_page_set(page);
+        page = page == CAMP_WAZA ? CAMP_OKN : CAMP_WAZA;
+    }
+}
+BENCHMARK(BM_camp_tab_switch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Goal: median under 1 ms.
 static void BM_camp_hover_preview(benchmark::State& state)
 {

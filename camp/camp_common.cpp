@@ -93,7 +93,9 @@ void camp_grid_free()
     camp_grid = camp_grid_t{};
 }
 
-void camp_grid_build(const int* ids, int n, int x0, int y0)
+void camp_grid_build(const int* ids, int n, int x0, int y0) { camp_grid_build(ids, n, x0, y0, camp_grid_cell()); }
+
+void camp_grid_build(const int* ids, int n, int x0, int y0, camp_cell c)
 {
     if (!camp_work)
         return;
@@ -102,8 +104,9 @@ void camp_grid_build(const int* ids, int n, int x0, int y0)
     camp_grid_hide();
     if (n > CAMP_GRID_MAX)
         n = CAMP_GRID_MAX;
+    if (c.cols < 1)
+        c.cols = 1;
     camp_grid.count = n;
-    const camp_cell c = camp_grid_cell();
     w.list_group = hit_new(n > 0 ? n : 1, nullptr);
     const bool rows = n > c.cols;
     if (w.list_group) {

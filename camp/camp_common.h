@@ -47,6 +47,8 @@ struct camp_grid_t {
 extern camp_grid_t camp_grid;
 // Builds the grid into camp_work->list_group from (x0, y0).
 void camp_grid_build(const int* ids, int n, int x0, int y0);
+// The same with a cell size and column count of the page's own.
+void camp_grid_build(const int* ids, int n, int x0, int y0, camp_cell cell);
 void camp_grid_hide();
 // Gives the grid's sprites back (the camp is left).
 void camp_grid_free();

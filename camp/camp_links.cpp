@@ -6,26 +6,13 @@
 #define TAV_WEAK __attribute__((weak))
 
 
-TAV_WEAK void camp_hist_init() {}
-TAV_WEAK void camp_hist_main() {}
-TAV_WEAK void camp_hist_exit() {}
 TAV_WEAK void camp_sirei_init() {}
 TAV_WEAK void camp_sirei_main() {}
 TAV_WEAK void camp_sirei_exit() {}
-TAV_WEAK void camp_mj_init() {}
-TAV_WEAK void camp_mj_main() {}
-TAV_WEAK void camp_mj_exit() {}
 TAV_WEAK void camp_jin_init() {}
 TAV_WEAK void camp_jin_main() {}
 TAV_WEAK void camp_jin_exit() {}
 TAV_WEAK void camp_buki_init() {}
 TAV_WEAK void camp_buki_main() {}
 TAV_WEAK void camp_buki_exit() {}
-TAV_WEAK void camp_skl_init() {}
-TAV_WEAK void camp_skl_main() {}
-TAV_WEAK void camp_skl_exit() {}
-TAV_WEAK void camp_job_init() {}
-TAV_WEAK void camp_job_main() {}
-TAV_WEAK void camp_job_exit() {}
 
-TAV_WEAK const char* camp_job_name_get(int) { return ""; }

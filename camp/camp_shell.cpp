@@ -37,6 +37,7 @@
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
+#include "platform/test_options.h"
 
 camp_work_t* camp_work;
 int camp_wide;
@@ -177,6 +178,16 @@ const camp_page_ent camp_page[CAMP_PAGE_IDS] = {
     {"fune", camp_fune_init, camp_fune_main, camp_fune_exit},
 };
 
+int camp_first_page()
+{
+    // TAV_MENU=2,page: the page under test, on the first opening only.
+    const int page = g_TestOptions.menu_page;
+    g_TestOptions.menu_page = -1;
+    if (page > 0 && page < CAMP_PAGE_IDS && (camp_page[page].init || camp_page[page].main))
+        return page;
+    return CAMP_PART;
+}
+
 void camp_se(int no)
 {
     menu_se(no);
@@ -289,7 +300,7 @@ void waz_init()
     w.tab_hilite = spr_new();
 
     spr_name_on("stax");
-    camp_page_set(CAMP_PART);
+    camp_page_set(camp_first_page());
     spr_name_on("sta9");
     camp_money_draw();
     spr_name_on(nullptr);
@@ -510,7 +521,8 @@ void waz_exit()
     hide(w->bg);
     yesno_close();
     popwin_close();
-    waza_info_hide();
+    // The skill window is built on entry; it goes with the camp.
+    waza_info_free();
     camp_cost_close();
     setu_info_close();
     camp_help_hide();

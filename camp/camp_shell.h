@@ -146,6 +146,9 @@ void camp_help_set(const char* text);
 void camp_help_hide();
 void camp_chr_view();
 void camp_grid_mark(int chr_id);
+// The page the camp opens on: the test option's page the first time it is
+// set (and a page of the table), else the party page.
+int camp_first_page();
 // Starts leaving the camp (cancel on a page, or the leave tab).
 void camp_leave();
 

@@ -28,12 +28,24 @@ bool test_options_from_env(std::string* error)
     if (const char* menu = std::getenv("TAV_MENU"); menu && *menu) {
         char* end = nullptr;
         const long n = std::strtol(menu, &end, 10);
+        long page = -1;
+        if (end && *end == ',' && n == 2) {
+            char* page_end = nullptr;
+            page = std::strtol(end + 1, &page_end, 10);
+            if (page_end == end + 1 || *page_end || page < 1 || page > 17) {
+                if (error)
+                    *error = std::string("TAV_MENU: not a camp page (1..17): ") + menu;
+                return false;
+            }
+            end = page_end;
+        }
         if (!end || *end || n < 0 || n > 255) {
             if (error)
                 *error = std::string("TAV_MENU: not a menu mode: ") + menu;
             return false;
         }
         g_TestOptions.menu = int32_t(n);
+        g_TestOptions.menu_page = int32_t(page);
     }
     if (const char* match = std::getenv("TAV_MATCH"); match && *match) {
         char* end = nullptr;

@@ -2,6 +2,7 @@
 // from the command line, which chooses how the game folder is found):
 // TAV_FRAMES=n stops after n frames; TAV_INPUT=file plays an input script;
 // TAV_MENU=mode enters that menu mode in place of the one the menus choose;
+// TAV_MENU=2,page opens the camp on that page (1..17);
 // TAV_MATCH=row starts that row of the demo match list as soon as the menus open.
 #pragma once
 
@@ -12,6 +13,7 @@ struct TestOptions {
     uint32_t frames = 0;      // 0: run until the player ends the game
     std::string input_path;   // empty: no script
     int32_t menu = -1;        // TAV_MENU: the menu mode entered instead of the chosen one; -1 none
+    int32_t menu_page = -1;   // TAV_MENU=2,page: the camp's first page; -1 none
     int32_t match = -1;       // TAV_MATCH: the demo match started at the menus (once); -1 none
 };
 extern TestOptions g_TestOptions;

@@ -96,11 +96,6 @@ TEST_F(ModesTest, EveryModeGivesBackWhatItTookAndWritesOnlyItsOwnBytes)
     menu_money_on();
     menu_rank_sel_on();
     for (int mode : screen_modes()) {
-        // The camp leaves sprites and text objects behind that only a later
-        // selection screen releases; it has its own rig tests until that is
-        // mended.
-        if (mode == MENU_WAZ)
-            continue;
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         const rig_counts before = counts();
         const std::vector<uint8_t> bytes = save_base();

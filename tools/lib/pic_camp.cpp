@@ -70,6 +70,30 @@ const pic_block& pic_block_camp()
         b.push_back(pic_plate("CID_ABI_ITA_BASE_ACT_W", 374, 60));
         b.push_back(pic_panel("CID_VLT_MENU_ITEM_SORT_BG1", 344, 32));
         b.push_back(pic_plate("CID_ABIEX_SORT_ACT", 80, 24));
+        // The sheets of the skill slots and strengthening pages: icon
+        // rings and lit icons, row labels, digits, pips and their frame,
+        // skill type icons and level labels.
+        b.push_back(pic_glyphs("CID_TEX_ICON_MARU", 256, 256, 64, 64, 64, 0, 4, 0, 128));
+        b.push_back(pic_glyphs("CID_TEX_ICON_MARK_SETU", 512, 128, 48, 48, 48, 0, 10, 0, 48));
+        b.push_back(pic_captions("CID_CHRSEL_STAT_COM", 256, 512, 136, 20, 20, 25));
+        b.push_back(pic_panel("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64));
+        b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 16, 256, 12, 20, 0, 24, 10));
+        b.push_back(pic_glyphs("CID_CHRSEL_STAT_COM_PARA", 128, 16, 32, 16, 32, 0, 3));
+        b.push_back(pic_plate("CID_CHRSEL_STAT_COM_WAKU", 256, 32));
+        b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 128, 32, 16, 0, 18, 6));
+        b.push_back(pic_glyphs("CID_CHRSEL_STAT_COM_WAZA_LV", 32, 256, 32, 20, 0, 20, 11));
+        // The jobs page: name plates by job, the panel frame, the condition
+        // box and the page background.
+        b.push_back(pic_captions("CID_JOB_CHR_NAME", 256, 2048, 191, 24, 32, 47));
+        b.push_back(pic_panel("CID_JOB_CHR_WAKU", 512, 80));
+        b.push_back(pic_panel("CID_JOB_SETU_WIN", 1024, 64));
+        b.push_back(pic_panel("CID_MENU_BG_B", 1280, 720));
+        b.push_back(pic_panel("CID_MENU_BG_BW", 1280, 720));
+        // The match history page.
+        b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG", 1024, 128));
+        b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG2", 1024, 256));
+        b.push_back(pic_captions("CID_CHRSEL_STAT_HIS_NAME2", 256, 128, 256, 24, 24, 4));
+        b.push_back(pic_glyphs("CID_CHRSEL_RANK_CHR", 128, 512, 64, 64, 0, 0, 1, 0, 416));
         // Per character of the demo cast: face, party, hensei, info, card
         // and SD pictures.
         for (int id : camp_cast) {
