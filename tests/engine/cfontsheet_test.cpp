@@ -13,6 +13,9 @@
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
 #include "tools/lib/lfd_writer.h"
+#include "tools/lib/mklfd.h"
+#include "platform/file_layer.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -496,4 +499,66 @@ TEST(FontSpriteMgr, FailedCreationsLeaveNothing)
     EXPECT_EQ(g_pSprite2DMgr->head, nullptr);
     EXPECT_EQ(font->refCount, 1u);
     font->Release();
+}
+
+TEST(Mklfd, SheetsReloadFromPngFilesAndFromALagArchive)
+{
+    mklfd_options options;
+    options.text = "BA\x82\xa0 BA";
+    options.size = 20;
+    options.sheetBase = "mklfdtest";
+    mklfd_result made;
+    std::string error;
+    ASSERT_TRUE(mklfd_build(options, made, error)) << error;
+    ASSERT_EQ(made.sheets.size(), 1u);
+    EXPECT_EQ(made.image.records.size(), 4u);  // B, A, the kana and the space
+    const std::string dir = TAV_BINARY_DIR;
+    ASSERT_TRUE(mklfd_write(made, dir + "/mklfdtest.lfd", dir, "", error)) << error;
+    ASSERT_TRUE(mklfd_write(made, dir + "/mklfdtest_lag.lfd", dir, dir + "/mklfdtest.lag", error)) << error;
+
+    Engine e;
+    CloseSearchSlots();
+    SetFileBasePath(dir.c_str());
+    CFont* font = e.fonts->Create(kFace, 20, false, false);
+    ASSERT_NE(font, nullptr);
+    CFontSprite2D* built = g_pFontSprite2DMgr->Create(options.text.c_str(), 64, font, false, false);
+    ASSERT_NE(built, nullptr);
+    struct Source {
+        const char* lfd;
+        std::string source;
+    };
+    const Source sources[] = {{"mklfdtest.lfd", ".png"}, {"mklfdtest_lag.lfd", dir + "/mklfdtest.lag"}};
+    for (const Source& src : sources) {
+        CFontSprite2D* loaded =
+            g_pFontSprite2DMgr->CreateFromFile(src.lfd, src.source.c_str(), 64, false, FORMAT_KIND_TEXTURE32);
+        ASSERT_NE(loaded, nullptr) << src.lfd;
+        ASSERT_EQ(loaded->glyphCount, built->glyphCount);
+        EXPECT_EQ(std::memcmp(loaded->glyphRecords, built->glyphRecords, 12 * size_t(built->glyphCount)), 0);
+        EXPECT_EQ(std::memcmp(loaded->glyphIndex, built->glyphIndex, sizeof built->glyphIndex), 0);
+        EXPECT_EQ(loaded->fontSize, 20);
+        ASSERT_NE(loaded->sheets[0], nullptr);
+        uint32_t wl = 0, wb = 0;
+        EXPECT_EQ(pixels(loaded->sheets[0], &wl), pixels(built->sheets[0], &wb)) << src.lfd;
+        // Both draw the same quads.
+        std::vector<Vertex2D> drawn[2];
+        CFontSprite2D* both[2] = {built, loaded};
+        for (int k = 0; k < 2; ++k) {
+            Recorder2D* rec = new Recorder2D(g_pSprite2DMgr);
+            rec->AttachTexture(0, both[k]->sheets[0]);
+            CSprite2D* kept = both[k]->sprites[0];
+            both[k]->sprites[0] = rec;
+            both[k]->Begin(0);
+            both[k]->DrawText("A\x82\xa0" "B", 10, 20, 0, 0xFFFFFFFF);
+            drawn[k] = rec->pushed;
+            both[k]->sprites[0] = kept;
+            rec->Release();
+        }
+        ASSERT_EQ(drawn[0].size(), 18u);
+        EXPECT_EQ(std::memcmp(drawn[0].data(), drawn[1].data(), drawn[0].size() * sizeof(Vertex2D)), 0) << src.lfd;
+        loaded->Release();
+    }
+    built->Release();
+    font->Release();
+    CloseSearchSlots();
+    SetFileBasePath("");
 }

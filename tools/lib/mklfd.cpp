@@ -9,6 +9,7 @@
 #include "engine/ctexturemgr.h"
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
+#include "tools/lib/fuzz_targets.h"
 #include "tools/lib/lag_writer.h"
 #include "tools/lib/lfd_writer.h"
 
@@ -187,4 +188,26 @@ bool mklfd_write(const mklfd_result& result, const std::string& lfdPath, const s
         return false;
     }
     return true;
+}
+
+// Seeds of the lfd fuzz target: LFD files of two small texts in two sizes.
+std::vector<bytes_t> lfd_seeds_made()
+{
+    std::vector<bytes_t> out;
+    struct Seed {
+        const char* text;
+        int size;
+    };
+    const Seed seeds[] = {{"BA\x82\xa0\x88\x9f", 16}, {"0123456789ABCDEF", 40}};
+    for (const Seed& s : seeds) {
+        mklfd_options options;
+        options.text = s.text;
+        options.size = s.size;
+        options.sheetBase = "seed";
+        mklfd_result result;
+        std::string error;
+        if (mklfd_build(options, result, error))
+            out.push_back(result.lfd);
+    }
+    return out;
 }
