@@ -9,6 +9,8 @@
 // them before committing them).
 #include "test_paths.h"
 #include "d3d9_shim.h"
+#include "engine/cfontsheet.h"
+#include "engine/ctexture.h"
 #include "platform/game3d.h"
 #include "tools/lib/engine_scenes.h"
 #include "tools/lib/image_io.h"
@@ -170,5 +172,68 @@ INSTANTIATE_TEST_SUITE_P(Backends, SpriteScenes, ::testing::Values(sd::Backend::
                          [](const ::testing::TestParamInfo<sd::Backend>& info) {
                              return info.param == sd::Backend::Null ? std::string("Memory") : std::string("OpenGL");
                          });
+
+}  // namespace
+
+namespace {
+
+// With point filtering and texel offset 0, text drawn by CFontSprite2D lands
+// on the screen pixel for pixel as CFont drew it onto the sheet.
+TEST(TextSprite, DrawsTheGlyphsCellForCellOnOpenGL)
+{
+    sd::SetBackend(sd::Backend::GL);
+    std::string error;
+    if (!engine_scene_open(kW, kH, error)) {
+        sd::ClearBackendChoice();
+        GTEST_SKIP() << "no OpenGL 3.3 context here";
+    }
+    sd::KeepFrontImage(g_pDevice, true);
+    text_scene s;
+    ASSERT_TRUE(text_make(s, error)) << error;
+    // Each sheet pixel is opaque white or clear; white text over black shows it.
+    g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    g_pDevice->BeginScene();
+    Game3D::SetRenderState(D3DRS_ZENABLE, FALSE);
+    Game3D::SetBlendMode(1);
+    Game3D::SetTextureFilter(false);
+    Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    Game3D::SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    s.flat->Begin(0);
+    s.flat->DrawText("BA\x82\xa0", 10, 20, 0, 0xFFFFFFFF);
+    s.flat->End();
+    s.flat->Render();
+    g_pDevice->EndScene();
+    Game3D::Present();
+    std::vector<uint32_t> screen;
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(sd::ReadFrontImage(g_pDevice, screen, w, h));
+
+    void* bits = nullptr;
+    uint32_t pitch = 0, sw = 0, sh = 0;
+    D3DFORMAT f = D3DFMT_UNKNOWN;
+    ASSERT_TRUE(s.flat->sheets[0]->Lock(nullptr, &bits, &pitch, &sw, &sh, &f));
+    float pen = 10;
+    int inked = 0;
+    for (uint16_t code : {uint16_t('B'), uint16_t('A'), uint16_t(0x82A0)}) {
+        const GlyphRecord* g = s.flat->Glyph(code);
+        ASSERT_NE(g, nullptr);
+        const int x0 = g->a + int(pen);
+        for (int y = 0; y < g->bottom - g->top; ++y)
+            for (int x = 0; x < g->right - g->left; ++x) {
+                uint32_t texel = 0;
+                std::memcpy(&texel, static_cast<uint8_t*>(bits) + size_t(g->top + y) * pitch + size_t(g->left + x) * 4, 4);
+                const uint32_t want = (texel >> 24) ? 0xFFFFFF : 0;
+                const uint32_t got = screen[size_t(20 + y) * w + size_t(x0 + x)] & 0xFFFFFF;
+                ASSERT_EQ(got, want) << std::hex << code << std::dec << " at " << x << "," << y;
+                inked += want != 0;
+            }
+        pen += code <= 0xFF ? 12 : 24;
+    }
+    s.flat->sheets[0]->Unlock();
+    EXPECT_GT(inked, 50);
+    text_free(s);
+    engine_scene_close();
+    sd::ClearBackendChoice();
+}
 
 }  // namespace
