@@ -70,9 +70,10 @@ CSprite2D::~CSprite2D()
     }
 }
 
-CSprite2D::StageUV CSprite2D::SourceUV(const SpriteRect* src, uint32_t stageCount, float vScale) const
+CSprite2D::StageUV SpriteSourceUV(CTexture* const (&textures)[kSpriteStages], const SpriteRect* src,
+                                  uint32_t stageCount, float vScale)
 {
-    StageUV uv{};
+    CSprite2D::StageUV uv{};
     const float texel = texel_offset();
     stageCount = std::min(stageCount, kSpriteStages);
     for (uint32_t s = 0; s < stageCount; ++s) {
@@ -88,18 +89,17 @@ CSprite2D::StageUV CSprite2D::SourceUV(const SpriteRect* src, uint32_t stageCoun
     return uv;
 }
 
-void CSprite2D::Render()
+void SpriteBindStages(CDeviceObject* object, CTexture* const (&textures)[kSpriteStages])
 {
     // The stage cache learns what is bound here, so a later cached bind of
     // another texture on these stages is not skipped.
     for (uint32_t stage = 0; stage < kSpriteStages; ++stage) {
-        SetTexture(stage, textures[stage]);
+        object->SetTexture(stage, textures[stage]);
         g_StageTextures[stage] = textures[stage];
     }
-    CPrimitive2D::Render();
 }
 
-void CSprite2D::AttachTexture(uint32_t stage, CTexture* texture)
+void SpriteAttach(CTexture* (&textures)[kSpriteStages], uint32_t stage, CTexture* texture)
 {
     if (stage >= kSpriteStages)
         return;
@@ -108,6 +108,22 @@ void CSprite2D::AttachTexture(uint32_t stage, CTexture* texture)
     textures[stage] = texture;
     if (texture)
         texture->AddRef();
+}
+
+CSprite2D::StageUV CSprite2D::SourceUV(const SpriteRect* src, uint32_t stageCount, float vScale) const
+{
+    return SpriteSourceUV(textures, src, stageCount, vScale);
+}
+
+void CSprite2D::Render()
+{
+    SpriteBindStages(this, textures);
+    CPrimitive2D::Render();
+}
+
+void CSprite2D::AttachTexture(uint32_t stage, CTexture* texture)
+{
+    SpriteAttach(textures, stage, texture);
 }
 
 void CSprite2D::Draw(const SpriteRect& dst, float z, const SpriteRect* src, uint32_t colour,

@@ -75,6 +75,20 @@ public:
     StageUV SourceUV(const SpriteRect* src, uint32_t stageCount, float vScale) const;
 };
 
+// The stage coordinates of source rectangles for a sprite's four stage
+// textures (the rule both the 2D and the 3D sprites draw with): the texel
+// offset inset on every side, v scaled by vScale, 0 for stages without
+// texture or past the stage count (clamped to 4).
+CSprite2D::StageUV SpriteSourceUV(CTexture* const (&textures)[kSpriteStages], const SpriteRect* src,
+                                  uint32_t stageCount, float vScale);
+
+// Binds the four stage textures and tells the stage cache what is bound.
+void SpriteBindStages(CDeviceObject* object, CTexture* const (&textures)[kSpriteStages]);
+
+// Replaces the texture of one stage (stages past 3 are ignored): the old one
+// loses its reference, the new one gains one.
+void SpriteAttach(CTexture* (&textures)[kSpriteStages], uint32_t stage, CTexture* texture);
+
 // Boundary angle i of a circle cut into `segments` parts: i * 65536 /
 // segments, exact for every segment count.
 int32_t SegmentAngle(int32_t i, int32_t segments);

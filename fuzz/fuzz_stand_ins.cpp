@@ -14,3 +14,5 @@ void HtmlLogBreak() {}
 #include "tools/lib/fuzz_targets.h"
 const fuzz_target* fuzz_target_save() { return nullptr; }
 const fuzz_target* fuzz_target_events() { return nullptr; }
+// LFD seeds made by the engine's font sheet build need the engine.
+std::vector<bytes_t> lfd_seeds_made() { return {}; }

@@ -6,11 +6,14 @@
 #include <ctime>
 
 #include "engine/cfontmgr.h"
+#include "engine/cfontsheet.h"
 #include "engine/cline2d.h"
 #include "engine/cline3d.h"
 #include "engine/cprimitive2d.h"
 #include "engine/cprimitive3d.h"
 #include "engine/csprite2d.h"
+#include "engine/csheet.h"
+#include "engine/csprite3d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
 #include "platform/core_shader_fx.h"
@@ -26,6 +29,7 @@
 
 CSurfaceMgr* g_pSurfaceMgr = nullptr;
 CTextureMgr* g_pTextureMgr = nullptr;
+CSheetMgr* g_pSheetMgr = nullptr;
 CPoint2DMgr* g_pPoint2DMgr = nullptr;
 CPrimitive2DMgr* g_pPrimitive2DMgr = nullptr;
 CPoint3DMgr* g_pPoint3DMgr = nullptr;
@@ -33,6 +37,9 @@ CLine2DMgr* g_pLine2DMgr = nullptr;
 CLine3DMgr* g_pLine3DMgr = nullptr;
 CPrimitive3DMgr* g_pPrimitive3DMgr = nullptr;
 CSprite2DMgr* g_pSprite2DMgr = nullptr;
+CSprite3DMgr* g_pSprite3DMgr = nullptr;
+CFontSprite2DMgr* g_pFontSprite2DMgr = nullptr;
+CFontSprite3DMgr* g_pFontSprite3DMgr = nullptr;
 
 __attribute__((init_priority(102))) CCriticalSection g_TextureMgrLock;
 __attribute__((init_priority(102))) CCriticalSection g_SurfaceMgrLock;
@@ -78,6 +85,7 @@ bool CreateTextureMgr()
     return true;
 }
 
+bool CreateSheetMgr() { return create_manager(g_pSheetMgr); }
 bool CreateFontMgr() { return create_manager(g_pFontMgr); }
 bool CreatePoint2DMgr() { return create_manager(g_pPoint2DMgr); }
 bool CreatePrimitive2DMgr() { return create_manager(g_pPrimitive2DMgr); }
@@ -86,18 +94,25 @@ bool CreateLine2DMgr() { return create_manager(g_pLine2DMgr); }
 bool CreateLine3DMgr() { return create_manager(g_pLine3DMgr); }
 bool CreatePrimitive3DMgr() { return create_manager(g_pPrimitive3DMgr); }
 bool CreateSprite2DMgr() { return create_manager(g_pSprite2DMgr); }
+bool CreateSprite3DMgr() { return create_manager(g_pSprite3DMgr); }
+bool CreateFontSprite2DMgr() { return create_manager(g_pFontSprite2DMgr); }
+bool CreateFontSprite3DMgr() { return create_manager(g_pFontSprite3DMgr); }
 
 void ReleaseEngineManagers()
 {
+    destroy_manager(g_pSprite3DMgr);
     destroy_manager(g_pPoint2DMgr);
     destroy_manager(g_pPoint3DMgr);
     destroy_manager(g_pLine2DMgr);
     destroy_manager(g_pLine3DMgr);
     destroy_manager(g_pPrimitive3DMgr);
     CoreShaderFx::DeleteAll();
+    destroy_manager(g_pFontSprite3DMgr);
+    destroy_manager(g_pFontSprite2DMgr);
     destroy_manager(g_pFontMgr);
     destroy_manager(g_pSprite2DMgr);
     destroy_manager(g_pPrimitive2DMgr);
+    destroy_manager(g_pSheetMgr);
     destroy_manager(g_pTextureMgr);
     destroy_manager(g_pSurfaceMgr);
 }
@@ -137,8 +152,8 @@ static bool StartEngineSteps()
     if (!CreateSurfaceMgr()) return false;
     LogTxtPrintf("START 3\n");
     if (!CreateTextureMgr()) return false;
-    // Step 4, the sheet manager, joins with its module.
     LogTxtPrintf("START 4\n");
+    if (!CreateSheetMgr()) return false;
     LogTxtPrintf("START 5\n");
     if (!Game::Init()) return false;
     LogTxtPrintf("START 6\n");
@@ -157,8 +172,14 @@ static bool StartEngineSteps()
     if (!CreatePrimitive3DMgr()) return false;
     LogTxtPrintf("START 13\n");
     if (!CreateSprite2DMgr()) return false;
-    // Steps 14 to 17 (3D sprites, font sprites, models) join with their modules.
-    for (int step = 14; step <= 17; ++step) LogTxtPrintf("START %d\n", step);
+    LogTxtPrintf("START 14\n");
+    if (!CreateSprite3DMgr()) return false;
+    LogTxtPrintf("START 15\n");
+    if (!CreateFontSprite2DMgr()) return false;
+    LogTxtPrintf("START 16\n");
+    if (!CreateFontSprite3DMgr()) return false;
+    // Step 17 (models) joins with its module.
+    LogTxtPrintf("START 17\n");
     // Step 18: the media service has no module in this program.
     LogTxtPrintf("START 18\n");
     LogTxtPrintf("START 19\n");

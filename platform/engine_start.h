@@ -10,6 +10,7 @@
 
 class CTexture;
 class CTextureMgr;
+class CSheetMgr;
 class CSurfaceMgr;
 class CPoint2DMgr;
 class CPrimitive2DMgr;
@@ -18,9 +19,13 @@ class CLine2DMgr;
 class CLine3DMgr;
 class CPrimitive3DMgr;
 class CSprite2DMgr;
+class CSprite3DMgr;
+class CFontSprite2DMgr;
+class CFontSprite3DMgr;
 
 extern CSurfaceMgr* g_pSurfaceMgr;
 extern CTextureMgr* g_pTextureMgr;
+extern CSheetMgr* g_pSheetMgr;
 extern CPoint2DMgr* g_pPoint2DMgr;
 extern CPrimitive2DMgr* g_pPrimitive2DMgr;
 extern CPoint3DMgr* g_pPoint3DMgr;
@@ -28,6 +33,9 @@ extern CLine2DMgr* g_pLine2DMgr;
 extern CLine3DMgr* g_pLine3DMgr;
 extern CPrimitive3DMgr* g_pPrimitive3DMgr;
 extern CSprite2DMgr* g_pSprite2DMgr;
+extern CSprite3DMgr* g_pSprite3DMgr;
+extern CFontSprite2DMgr* g_pFontSprite2DMgr;
+extern CFontSprite3DMgr* g_pFontSprite3DMgr;
 
 // The locks of the program (g_EngineLock lives in platform/engine_lock.h).
 extern CCriticalSection g_TextureMgrLock;
@@ -59,6 +67,7 @@ bool StartEngine();
 extern bool g_EngineStartFailed;
 bool CreateSurfaceMgr();
 bool CreateTextureMgr();
+bool CreateSheetMgr();
 bool CreateFontMgr();
 bool CreatePoint2DMgr();
 bool CreatePrimitive2DMgr();
@@ -67,6 +76,9 @@ bool CreateLine2DMgr();
 bool CreateLine3DMgr();
 bool CreatePrimitive3DMgr();
 bool CreateSprite2DMgr();
+bool CreateSprite3DMgr();
+bool CreateFontSprite2DMgr();
+bool CreateFontSprite3DMgr();
 void SeedStartupRandom(uint32_t seed);
 // Destroys the managers this sequence created (and any shader still listed),
 // in the order of the shutdown.

@@ -9,6 +9,7 @@
 #include "engine/cprimitive2d.h"
 #include "engine/cprimitive3d.h"
 #include "engine/csprite2d.h"
+#include "engine/csprite3d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
 #include "platform/engine_start.h"
@@ -24,8 +25,8 @@ uint8_t g_ForcedExit = 0;
 namespace {
 
 // The device-bound managers, in the order of both halves of a reset, each
-// called under its own lock only. (The 3D sprite manager joins after the 2D
-// sprites and the models last, as their modules join the engine.)
+// called under its own lock only. (The models join last, as their module
+// joins the engine.)
 void for_each_manager(bool lost)
 {
     struct Step {
@@ -36,6 +37,7 @@ void for_each_manager(bool lost)
         {g_pTextureMgr, &g_TextureMgrLock},
         {g_pSurfaceMgr, &g_SurfaceMgrLock},
         {g_pSprite2DMgr, &g_Sprite2DMgrLock},
+        {g_pSprite3DMgr, &g_Sprite3DMgrLock},
         {g_pPrimitive2DMgr, &g_Primitive2DMgrLock},
         {g_pPrimitive3DMgr, &g_Primitive3DMgrLock},
         {g_pLine2DMgr, &g_Line2DMgrLock},

@@ -1,7 +1,7 @@
 // engine_shot SCENE OUT.png [--size WxH]: starts the engine on the OpenGL
 // back end (SDL's offscreen driver when there is no display), draws the named
 // engine scene once and saves the presented frame as a PNG. Prints
-// {"scene":..., "file":..., "width":..., "height":...}. Scenes: prim3d.
+// {"scene":..., "file":..., "width":..., "height":...}. Scenes: prim3d, sprites, text.
 #include "d3d9_shim.h"
 #include "platform/game3d.h"
 #include "tools/lib/engine_scenes.h"
@@ -16,7 +16,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: engine_shot SCENE OUT.png [--size WxH]\nscenes: prim3d\n");
+        std::fprintf(stderr, "usage: engine_shot SCENE OUT.png [--size WxH]\nscenes: prim3d sprites text\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         }
     }
     if (!engine_scene_known(scene)) {
-        std::fprintf(stderr, "engine_shot: no scene named \"%s\" (scenes: prim3d)\n", scene.c_str());
+        std::fprintf(stderr, "engine_shot: no scene named \"%s\" (scenes: prim3d, sprites, text)\n", scene.c_str());
         return 2;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))

@@ -9,6 +9,13 @@ class CPrimitive3D;
 class CPoint3D;
 class CLine3D;
 class CLine2D;
+class CTexture;
+class CSheet;
+class CSprite2D;
+class CSprite3D;
+class CFont;
+class CFontSprite2D;
+class CFontSprite3D;
 
 // Starts the device on the chosen back end (SetBackend before) with a
 // w x h back buffer, the drawable managers and the camera pool; false with
@@ -31,6 +38,31 @@ bool prim3d_make(prim3d_scene& scene, std::string& error);
 // was pushed last; no push here.
 void prim3d_draw(prim3d_scene& scene);
 void prim3d_free(prim3d_scene& scene);
+
+// The scene "sprites": a sheet of a generated 300 x 100 picture, 2D
+// sprites (a quad, a turned quad, a ring) and 3D sprites (a quad, a ring,
+// a band) under camera 0, all from one generated 64 x 64 texture.
+struct sprites_scene {
+    CTexture* texture = nullptr;
+    CSheet* sheet = nullptr;
+    CSprite2D* flat = nullptr;
+    CSprite3D* world = nullptr;
+};
+bool sprites_make(sprites_scene& scene, std::string& error);
+// One frame; draws what was pushed last (the sheet is drawn anew).
+void sprites_draw(sprites_scene& scene);
+void sprites_free(sprites_scene& scene);
+
+// The scene "text": 2D text sprites (fixed and proportional) and a 3D text
+// sprite under camera 0, on "ＭＳ ゴシック" at 24 pixels.
+struct text_scene {
+    CFont* font = nullptr;
+    CFontSprite2D* flat = nullptr;
+    CFontSprite3D* world = nullptr;
+};
+bool text_make(text_scene& scene, std::string& error);
+void text_draw(text_scene& scene);
+void text_free(text_scene& scene);
 
 // The names engine_shot knows.
 bool engine_scene_known(const std::string& name);

@@ -295,6 +295,8 @@ std::vector<bytes_t> seeds_lfd()
     empty.fontSize = 1;
     if (lfd_write(empty, file, error))
         out.push_back(file);
+    for (bytes_t& made : lfd_seeds_made())
+        out.push_back(std::move(made));
     return out;
 }
 

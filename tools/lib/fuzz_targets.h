@@ -23,3 +23,7 @@ struct fuzz_target {
 // sheet files (lfd_parse).
 const std::vector<fuzz_target>& fuzz_targets();
 const fuzz_target* fuzz_target_named(const std::string& name);
+
+// LFD files made by mklfd's builder (tools/lib/mklfd.cpp), seeds of the lfd
+// target; the reader-only fuzz build, which leaves the engine out, has none.
+std::vector<bytes_t> lfd_seeds_made();
