@@ -71,13 +71,5 @@ TAV_WEAK void party_exit() { plain_free(); }
 
 TAV_WEAK int rank_tier_start;
 
-TAV_WEAK void staff_roll_free() {}
 
-// The end-of-game question of the application layer; without its dialog the
-// answer is yes.
-TAV_WEAK int gameend_answer;
-TAV_WEAK int gameend_dlg_open(HWND)
-{
-    gameend_answer = 1;
-    return 1;
-}
+
