@@ -120,16 +120,10 @@ void fatal_error(const char* text)
     std::exit(1);
 }
 
-bool kidou_take_stored_choice()
+void kidou_preset_apply(int row)
 {
-    // The boot dialog (template "VLT_KIDOU_EX") opens here and lets the
-    // player choose; until it exists the stored choice is confirmed as its OK
-    // button would confirm it.
-    uint32_t row = sys_file.preset;
-    if (row >= 20)
-        row = 0;  // a preset number from a damaged file
-    const kidou_preset_row& p = kidou_preset[row];
-    sys_file.preset = row;
+    const kidou_preset_row& p = kidou_preset[row >= 0 && row < 20 ? row : 0];
+    sys_file.preset = static_cast<uint32_t>(row >= 0 && row < 20 ? row : 0);
     sys_file.screen_width = static_cast<uint32_t>(p.width);
     sys_file.screen_height = static_cast<uint32_t>(p.height);
     sys_file.window_mode = static_cast<uint32_t>(p.mode);
@@ -138,7 +132,5 @@ bool kidou_take_stored_choice()
     sys_file.visible_height = static_cast<uint32_t>(p.visible_h);
     sys_file.sprite_scale_width = p.third_w;
     sys_file.sprite_scale_height = p.third_h;
-    sys_file.letterbox = (p.mode >= 3 || row >= 9) ? 1 : 0;
-    sys_file_save();
-    return true;
+    sys_file.letterbox = (p.mode >= 3 || sys_file.preset >= 9) ? 1 : 0;
 }

@@ -27,7 +27,8 @@ struct kidou_preset_row {
     int32_t width, height, mode, full_start, visible_w, visible_h, third_w, third_h;
 };
 extern const kidou_preset_row kidou_preset[20];
-// Confirms the boot with the stored preset (system file +0x500), as the boot
-// dialog's OK does: fills the display fields from the preset row and saves
-// the system file. True when the boot goes on.
-bool kidou_take_stored_choice();
+// Stores a display preset as the boot dialog's OK does: the preset number
+// (+0x500; a row outside the table is row 0) and, from its row, the
+// back-buffer, window mode, start-in-full-screen, visible and third sizes
+// and the letterbox switch.
+void kidou_preset_apply(int row);

@@ -53,6 +53,7 @@ void display_switch()
     // Every text object is drawn anew for two passes, then straight onto
     // the back buffer until the scene machine clears the flag.
     rend_redraw_all = 2;
+    menu_switch_gray_update();
     fade_state.rect_w = w;
     fade_state.rect_h = h;
     rend_direct_switch = 1;

@@ -529,4 +529,9 @@ void end_roll_draw(rend_obj* object) { page_draw(object); }
 void end_roll2_start() { roll_start(2); }
 int end_roll2_ctrl() { return roll_ctrl(); }
 void end_roll2_free() { roll_free(); }
+void staff_roll_free()
+{
+    if (g_end_roll.roll)
+        roll_free();
+}
 void end_roll2_draw(rend_obj* object) { page_draw(object); }

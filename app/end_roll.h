@@ -9,6 +9,9 @@ void end_roll_free();
 void end_roll2_start();
 int end_roll2_ctrl();
 void end_roll2_free();
+// Frees whichever roll runs (nothing when none does): for a screen that
+// leaves while a roll plays.
+void staff_roll_free();
 
 // ---- the rolls' scripts and state, for the page drawing and tests ----
 

@@ -8,7 +8,9 @@
 
 #include "app/bgm.h"
 #include "app/boot_services.h"
+#include "app/dialogs.h"
 #include "app/display_switch.h"
+#include "app/env_report.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
 #include "app/fade.h"
@@ -46,6 +48,7 @@
 int32_t g_WindowWidth = 1280, g_WindowHeight = 720;
 int32_t g_VirtualWidth = 1280, g_VirtualHeight = 720;
 uint8_t g_MenuBarShown = 0;
+uint8_t g_MenuAttached = 0;
 int32_t g_SpriteScaledWindow = 0;
 int32_t g_LetterboxX = 0, g_LetterboxY = 0;
 uint32_t g_AppFullScreen = 0;
@@ -121,14 +124,86 @@ bool user_init()
     return true;
 }
 
-int main_menu_proc(HWND, UINT msg, WPARAM wparam)
+void menu_switch_gray_update()
 {
-    // The menu commands are carried out by the menu code, the display switch
-    // here; the frame timing restarts after any of them.
-    if (msg == WM_COMMAND) {
-        if (LOWORD(wparam) == MENU_DISPLAY_SWITCH)
-            display_switch();
-        g_TimingReset = 1;
+    // The display switch cannot be used by a fixed 1280 x 720 window whose
+    // full screen would change the display's mode.
+    const bool gray = sys_file.window_mode == SYS_WINDOW_ONLY && g_Windowed && !sys_file.fullscreen_kind_b;
+    EnableMenuItem(g_hMenu, MENU_DISPLAY_SWITCH, MF_BYCOMMAND | (gray ? MF_GRAYED | MF_DISABLED : MF_ENABLED));
+}
+
+namespace {
+void ime_status_close() { SendMessageA(g_hWnd, WM_IME_NOTIFY, IMN_CLOSESTATUSWINDOW, 0); }
+}  // namespace
+
+int main_menu_proc(HWND hwnd, UINT msg, WPARAM wparam)
+{
+    if (msg == WM_SYSCOMMAND) {
+        switch (wparam & 0xFFF0) {
+        case SC_SCREENSAVE: case SC_MONITORPOWER: return 0;
+        case SC_MINIMIZE: LogTxtPrintf("window 最小化\n"); break;
+        case SC_MAXIMIZE: LogTxtPrintf("window 最大化\n"); break;
+        case SC_CLOSE: LogTxtPrintf("window close\n"); break;
+        default: break;
+        }
+        return 1;
+    }
+    if (msg != WM_COMMAND)
+        return 1;
+    g_TimingReset = 1;
+    const int id = LOWORD(wparam);
+    LogTxtPrintf("wm_command %d\n", id);
+    switch (id) {
+    case MENU_CMD_EXIT:
+        LogTxtPrintf("main_id_menu_exit\n");
+        gameend_answer = 0;
+        gameend_dlg_open(hwnd);
+        ime_status_close();
+        if (gameend_answer == 1)
+            DestroyWindow(hwnd);
+        break;
+    case MENU_CMD_TITLE:
+        LogTxtPrintf("main_id_menu_title\n");
+        title_dlg_open(hwnd);
+        ime_status_close();
+        if (title_answer == 1)
+            title_go();
+        break;
+    case MENU_DISPLAY_SWITCH:
+        LogTxtPrintf("main_id_menu_disp\n");
+        display_switch();
+        break;
+    case MENU_CMD_MJAUTO:
+        LogTxtPrintf("main_id_menu_mj\n");
+        DialogBoxParamA(g_hInstance, "MJAUTO", hwnd, mjauto_dlg_proc, 0);
+        break;
+    case MENU_CMD_CONFIG:
+        LogTxtPrintf("main_id_menu_config\n");
+        config_dlg_open(hwnd);
+        menu_switch_gray_update();
+        if (g_Windowed) {
+            SetMenu(hwnd, g_hMenu);
+            DrawMenuBar(hwnd);
+        }
+        bgm_vol_changed = 1;
+        se_vol_changed = 1;
+        break;
+    case MENU_CMD_SHOT:
+        LogTxtPrintf("main_id_menu_cap\n");
+        DialogBoxParamA(g_hInstance, "BMPGETBOX", hwnd, shot_dlg_proc, 0);
+        ime_status_close();
+        break;
+    case MENU_CMD_INFO:
+        LogTxtPrintf("main_id_menu_info\n");
+        DialogBoxParamA(g_hInstance, "KANKYO", hwnd, kankyo_dlg_proc, 0);
+        break;
+    case MENU_CMD_VERSION:
+        LogTxtPrintf("main_id_menu_ver\n");
+        DialogBoxParamA(g_hInstance, "VLT_GAMEVERSION", hwnd, version_dlg_proc, 0);
+        ime_status_close();
+        break;
+    case MENU_CMD_TEST: LogTxtPrintf("main_id_menu_test\n"); break;
+    default: break;
     }
     return 1;
 }
@@ -164,6 +239,12 @@ void game_start_screen()
     InitInputMapping();
     LogTxtPrintf("MSTART 3\n");
     se_sys_preload();
+    LogTxtPrintf("MSTART 4\n");
+    if (sys_file.window_mode == SYS_WINDOW_ONLY) {
+        menu_switch_gray_update();
+        SetMenu(g_hWnd, g_hMenu);
+        DrawMenuBar(g_hWnd);
+    }
     LogTxtPrintf("MSTART 5\n");
     scene_no = SCENE_BOOT;
     LogTxtPrintf("MSTART 7\n");
@@ -206,8 +287,30 @@ bool game_frame()
     game_frame_fps = g_MeasuredFps;
     game_frame_sec = g_FrameSeconds;
 
+    // In full screen the menu bar comes down while the mouse is in the top
+    // rows, and goes as soon as it leaves them.
+    LogTxtPrintf("#loop full\n");
+    bool attach_menu = false;
+    if (!g_Windowed) {
+        if (g_MouseY < 8) {
+            g_MenuBarShown = 1;
+            if (!g_MenuAttached) {
+                g_MenuAttached = 1;
+                attach_menu = true;
+            }
+        } else if (g_MenuAttached) {
+            SetMenu(g_hWnd, nullptr);
+            g_MenuAttached = 0;
+            g_MenuBarShown = 0;
+        }
+    }
+    LogTxtPrintf("main 3 %d\n", 0);
     LogTxtPrintf("#loop refresh\n");
     Game3D::Present();
+    if (attach_menu) {
+        SetMenu(g_hWnd, g_hMenu);
+        DrawMenuBar(g_hWnd);
+    }
     LogTxtPrintf("#loop rand\n");
     rand_stir(g_MeasuredFps);
     LogTxtPrintf("#loop key\n");

@@ -13,6 +13,8 @@
 extern int32_t g_WindowWidth, g_WindowHeight;
 extern int32_t g_VirtualWidth, g_VirtualHeight;
 extern uint8_t g_MenuBarShown;
+// The menu bar is attached in full screen (frame step: mouse in the top rows).
+extern uint8_t g_MenuAttached;
 extern int32_t g_SpriteScaledWindow;
 extern int32_t g_LetterboxX, g_LetterboxY;
 extern uint32_t g_AppFullScreen;

@@ -66,13 +66,3 @@ TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
 TAV_WEAK void party_main() {}
 TAV_WEAK void party_exit() { plain_free(); }
 
-TAV_WEAK void staff_roll_free() {}
-
-// The end-of-game question of the application layer; without its dialog the
-// answer is yes.
-TAV_WEAK int gameend_answer;
-TAV_WEAK int gameend_dlg_open(HWND)
-{
-    gameend_answer = 1;
-    return 1;
-}

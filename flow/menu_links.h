@@ -12,8 +12,3 @@ void menu_root_plain_main();
 // (other characters become spaces); cut to fit cap bytes.
 void menu_fullwidth_ascii(const char* in, char* out, size_t cap);
 
-#include <windows.h>
-
-// The modal end-of-game question: sets gameend_answer to 1 for yes, 0 for no.
-extern int gameend_answer;
-int gameend_dlg_open(HWND parent);

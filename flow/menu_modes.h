@@ -70,5 +70,4 @@ void waza_info_free();
 void para_view_free();
 void chr_view_close_all();
 void popwin_close();
-void staff_roll_free();
 void cgmode_list_set();

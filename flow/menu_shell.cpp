@@ -13,6 +13,7 @@
 
 #include "app/act_mes.h"
 #include "app/bgm.h"
+#include "app/end_roll.h"
 #include "app/fade.h"
 #include "app/game_main.h"
 #include "app/gameflag.h"

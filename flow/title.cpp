@@ -22,6 +22,7 @@
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "flow/chr_make.h"
+#include "app/dialogs.h"
 #include "flow/menu_links.h"
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"

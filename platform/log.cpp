@@ -20,14 +20,6 @@ bool g_DebugConsoleOn = false;
 namespace {
 bool g_LogTxtStarted = false;
 
-// Opens a file named with a Windows path in the game's spelling.
-FILE* open_game_path(const char* path, const char* mode)
-{
-    char host[4096 + 64];
-    if (!win_path_to_host(path, host, sizeof host))
-        return nullptr;
-    return std::fopen(host, mode);
-}
 
 void html_write(const char* before, const char* text, const char* after, int attribute)
 {
@@ -53,6 +45,14 @@ void html_write(const char* before, const char* text, const char* after, int att
         va_end(args);                                        \
     } while (0)
 }  // namespace
+
+FILE* open_game_path(const char* path, const char* mode)
+{
+    char host[4096 + 64];
+    if (!win_path_to_host(path, host, sizeof host))
+        return nullptr;
+    return std::fopen(host, mode);
+}
 
 void LogTxtReset() { g_LogTxtStarted = false; }
 

@@ -12,6 +12,9 @@ extern bool g_DebugConsoleOption;
 extern bool g_DebugConsoleOn;
 
 void LogTxtPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Opens a file named with a Windows path in the game's spelling (the game
+// folder's "C:\\..." style); null when it cannot.
+FILE* open_game_path(const char* path, const char* mode);
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void HtmlLogOpen();

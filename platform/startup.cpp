@@ -4,6 +4,7 @@
 #include "platform/startup.h"
 
 #include "app/boot_services.h"
+#include "app/dialogs.h"
 #include "app/file_io.h"
 #include "app/game_main.h"
 #include "app/gameflag.h"
@@ -287,7 +288,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     }
 
     data_set_check();
-    if (!kidou_take_stored_choice()) {
+    DialogBoxParamA(instance, "VLT_KIDOU_EX", nullptr, kidou_dlg_proc, 0);
+    if (!kidou_accepted) {
         LogTxtPrintf("kidou yame\n");
         CloseHandle(g_hInstanceMutex);
         g_hInstanceMutex = nullptr;

@@ -67,6 +67,8 @@ bool test_options_from_env(std::string* error)
         }
         g_TestOptions.input_path = input;
     }
+    // A run driven by frames or a script has nobody to answer a dialog.
+    shim_dialogs_unattended(g_TestOptions.frames > 0 || !g_TestOptions.input_path.empty());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dialogs.h"
 #include "app/hit.h"
 #include "app/se.h"
 #include "app/spr.h"
@@ -14,6 +15,7 @@
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "platform/startup.h"
 #include "skills/kouka_query.h"
 #include "skills/member_rec.h"
 #include "skills/schk.h"
@@ -119,7 +121,9 @@ int giveup_dlg_open()
 {
     if (g_giveup_script >= 0)
         return g_giveup_script;
-    return 0;
+    giveup_answer = 0;
+    DialogBoxParamA(g_hInstance, "VLT_GIVEUP", g_hWnd, giveup_dlg_proc, 0);
+    return giveup_answer;
 }
 
 int32_t turn_waza_answer(int kind, int t, int* record)

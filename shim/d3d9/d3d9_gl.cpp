@@ -36,6 +36,7 @@
 #include "d3d9/d3d9_device.h"
 #include "d3d9/ff_pixel.h"
 #include "d3dx/effect_pass.h"
+#include "win32/dialog_model.h"
 #include "win32/sdl_window_link.h"
 
 namespace shim::d3d9 {
@@ -331,6 +332,9 @@ public:
     void Draw(const DrawCall& call) override;
     bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) override;
     void Present(Surface& backBuffer, const RECT& src, const RECT& dst) override;
+    // The window's menu bar (pixels top row first) over its top bar_px rows.
+    void DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, int ww, int wh, int bar_px);
+    GLuint barTexture_ = 0, barFbo_ = 0;
     std::string Renderer() const override { return renderer_; }
 
 private:
@@ -399,6 +403,8 @@ GLBackend::~GLBackend()
             gl_.glDeleteTextures(1, &spare.texture);
         }
         if (depthFbo_) gl_.glDeleteFramebuffers(1, &depthFbo_);
+        if (barFbo_) gl_.glDeleteFramebuffers(1, &barFbo_);
+        if (barTexture_) gl_.glDeleteTextures(1, &barTexture_);
         if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
         if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
         SDL_GL_MakeCurrent(window_, nullptr);
@@ -1228,6 +1234,24 @@ void GLBackend::Flush()
     pendingCount_ = 0;
 }
 
+void GLBackend::DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, int ww, int wh, int bar_px)
+{
+    if (argb.size() < static_cast<size_t>(w) * h || w <= 0 || h <= 0)
+        return;
+    if (!barTexture_) {
+        gl_.glGenTextures(1, &barTexture_);
+        gl_.glGenFramebuffers(1, &barFbo_);
+    }
+    gl_.glBindTexture(GL_TEXTURE_2D, barTexture_);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, barFbo_);
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, barTexture_, 0);
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Row 0 of the texture is the bar's top row: flip it onto the window's top.
+    gl_.glBlitFramebuffer(0, 0, w, h, 0, wh, ww, wh - bar_px, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl_.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
 {
     MakeCurrent();
@@ -1251,6 +1275,32 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
             d.bottom = d.top + fh;
         }
     }
+    // A menu bar above the client area moves the picture below it; in full
+    // screen the bar lies over the picture.
+    std::vector<uint32_t> bar;
+    int bar_w = 0, bar_h = 0;
+    bool bar_over = false;
+    const bool has_bar = shim_menu_strip(window_, bar, bar_w, bar_h, bar_over);
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    const int bar_px = has_bar && win_h > 0 ? bar_h * wh / win_h : 0;
+    if (has_bar && !bar_over) {
+        if (dst.right < 0) {
+            const int sw = src.right - src.left, sh = src.bottom - src.top, room = wh - bar_px;
+            d = RECT{0, bar_px, ww, wh};
+            if (sw > 0 && sh > 0 && room > 0 && static_cast<int64_t>(ww) * sh != static_cast<int64_t>(room) * sw) {
+                const double scale = std::min(static_cast<double>(ww) / sw, static_cast<double>(room) / sh);
+                const int fw = static_cast<int>(sw * scale + 0.5), fh = static_cast<int>(sh * scale + 0.5);
+                d.left = (ww - fw) / 2;
+                d.top = bar_px + (room - fh) / 2;
+                d.right = d.left + fw;
+                d.bottom = d.top + fh;
+            }
+        } else {
+            d.top += bar_px;
+            d.bottom += bar_px;
+        }
+    }
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1260,6 +1310,8 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
     const bool same = (src.right - src.left) == (d.right - d.left) && (src.bottom - src.top) == (d.bottom - d.top);
     gl_.glBlitFramebuffer(src.left, src.top, src.right, src.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
                           GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (has_bar)
+        DrawBarStrip(bar, bar_w, bar_h, ww, wh, bar_px);
     SDL_GL_SwapWindow(window_);
 }
 

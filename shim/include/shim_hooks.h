@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,48 @@ void shim_message_boxes_clear();
 // Answers for the next boxes (first in, first out); without one a box takes
 // its default button when there is no display, else asks the user.
 void shim_message_box_script(int answer);
+
+// --- Dialogs ---------------------------------------------------------------
+// A dialog is answered, in this order, by the driver a test installed, then
+// by the input script's dialog lines, then (with no display, or in an
+// unattended run) by its default button, logged; else by a person.
+// Template names of the dialogs opened since the last clear.
+const std::vector<std::string>& shim_dialogs_shown();
+void shim_dialogs_shown_clear();
+// Called with the template's name once the procedure has had WM_INITDIALOG;
+// it reads and sets the controls with the calls below and presses a button.
+void shim_dialog_driver_set(std::function<void(const char* template_name)> driver);
+// Unattended runs (TAV_FRAMES, TAV_INPUT): nothing waits for a person.
+void shim_dialogs_unattended(bool on);
+// One input-script line for the next dialog or box to open, in order:
+// tmpl is the template ("" for a message box, whose answer is id); verb is
+// press, radio, check, slider, text or shot.
+struct ShimDialogLine {
+    std::string tmpl;
+    std::string verb;
+    int id = 0;
+    std::string value;  // slider position, typed text (UTF-8), PNG path, check 0/1
+};
+void shim_dialog_script_add(const ShimDialogLine& line);
+void shim_dialog_script_clear();
+size_t shim_dialog_script_left();
+// The open (innermost) dialog: its template, or null when none is open.
+const char* shim_dialog_name();
+bool shim_dialog_has(int id);
+bool shim_dialog_enabled(int id);
+bool shim_dialog_checked(int id);
+int shim_dialog_slider(int id);
+std::string shim_dialog_text(int id);  // CP932
+// As the user: click a check box, radio or push button; type into an edit;
+// move a slider; step a spin; save the dialog's picture as PNG.
+bool shim_dialog_click(int id);
+bool shim_dialog_set_text(int id, const char* cp932);
+bool shim_dialog_set_slider(int id, int pos);
+bool shim_dialog_spin(int id, bool up);
+bool shim_dialog_shot(const char* path);
+// As the user clicks the menu bar's item: WM_COMMAND to the window that has
+// the menu; false when no window has one or the item is greyed.
+bool shim_menu_command(UINT id);
 
 // --- Display ------------------------------------------------------------
 // True with SDL's offscreen or dummy video driver: nothing can be shown and

@@ -10,6 +10,8 @@
 #include "win32/win_com.h"
 #include "win32/win_gdi.h"
 #include "win32/win_window.h"
+#include "win32/win_dialog.h"
+#include "win32/win_sysinfo.h"
 #include "win32/win_display.h"
 #include "win32/win_registry.h"
 #include "win32/win_mutex.h"

@@ -15,6 +15,18 @@
 //   text TEXT              typed text (UTF-8)
 //   focus on|off           the window gains or loses the input focus
 //   close                  the user closes the window
+//   menu ID                the user clicks the menu bar's item ID (0x.. or
+//                          decimal)
+// Lines without a frame number answer dialogs and message boxes, taken in
+// order as they open (a line for another template than the one opening
+// stops the run with exit code 2):
+//   dialog TEMPLATE radio|check ID [0|1]   click a radio or check box (with
+//                                          0 or 1: set the box so)
+//   dialog TEMPLATE slider ID VALUE        move a slider
+//   dialog TEMPLATE text ID TEXT           type into an edit (UTF-8)
+//   dialog TEMPLATE shot FILE.png          save the dialog's picture
+//   dialog TEMPLATE press ID               press a button
+//   box IDOK|IDCANCEL|IDYES|IDNO           answer a message box
 #include <windows.h>
 
 #include "shim_hooks.h"
@@ -22,6 +34,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -31,7 +45,7 @@
 
 namespace {
 
-enum class Act { KeyDown, KeyUp, Move, ButtonDown, ButtonUp, Wheel, Text, FocusOn, FocusOff, Close };
+enum class Act { KeyDown, KeyUp, Move, ButtonDown, ButtonUp, Wheel, Text, FocusOn, FocusOff, Close, Menu };
 
 struct Action {
     Act act;
@@ -76,12 +90,85 @@ std::string rest_of(std::istringstream& in)
     return rest;
 }
 
-bool parse_line(const std::string& raw, std::multimap<unsigned, Action>& out, std::string* why)
+bool parse_id(const std::string& word, int& out)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 0);
+    if (*end != '\0' || v < -1 || v > 0xFFFF)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// "dialog ..." and "box ..." lines (no frame number).
+bool parse_dialog_line(std::istringstream& in, const std::string& first, std::vector<ShimDialogLine>& out,
+                       std::string* why)
+{
+    ShimDialogLine line;
+    if (first == "box") {
+        std::string answer;
+        in >> answer;
+        static const std::pair<const char*, int> kAnswers[] = {
+            {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}};
+        for (const auto& [name, value] : kAnswers)
+            if (answer == name)
+                line.id = value;
+        if (!line.id) {
+            *why = "box takes IDOK, IDCANCEL, IDYES or IDNO";
+            return false;
+        }
+        out.push_back(line);
+        return true;
+    }
+    std::string id;
+    if (!(in >> line.tmpl >> line.verb)) {
+        *why = "dialog takes a template and an action";
+        return false;
+    }
+    if (line.verb == "shot") {
+        line.value = rest_of(in);
+        if (line.value.empty()) {
+            *why = "shot takes a file name";
+            return false;
+        }
+        out.push_back(line);
+        return true;
+    }
+    if (line.verb != "press" && line.verb != "radio" && line.verb != "check" && line.verb != "slider" &&
+        line.verb != "text") {
+        *why = "unknown dialog action '" + line.verb + "' (radio, check, slider, text, shot or press)";
+        return false;
+    }
+    in >> id;
+    if (!parse_id(id, line.id)) {
+        *why = "dialog " + line.verb + " takes a control id";
+        return false;
+    }
+    line.value = rest_of(in);
+    if (line.verb == "slider" && line.value.empty()) {
+        *why = "slider takes a value";
+        return false;
+    }
+    out.push_back(line);
+    return true;
+}
+
+bool parse_line(const std::string& raw, std::multimap<unsigned, Action>& out, std::vector<ShimDialogLine>& dialogs,
+                std::string* why)
 {
     std::string line = raw.substr(0, raw.find('#'));
     std::istringstream in(line);
     long frame = 0;
     std::string verb;
+    {
+        std::istringstream peek(line);
+        std::string first;
+        peek >> first;
+        if (first == "dialog" || first == "box")
+            return parse_dialog_line(peek, first, dialogs, why);
+    }
     if (!(in >> frame)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             return true;  // blank or comment
@@ -177,6 +264,17 @@ bool parse_line(const std::string& raw, std::multimap<unsigned, Action>& out, st
         out.insert({f, Action{Act::Close}});
         return true;
     }
+    if (verb == "menu") {
+        std::string word;
+        in >> word;
+        int id = 0;
+        if (!parse_id(word, id) || id <= 0) {
+            *why = "menu takes an item id";
+            return false;
+        }
+        out.insert({f, Action{Act::Menu, {}, id}});
+        return true;
+    }
     *why = "unknown action '" + verb + "'";
     return false;
 }
@@ -194,6 +292,10 @@ void run(const Action& a)
     case Act::FocusOn: shim_focus_event(true); break;
     case Act::FocusOff: shim_focus_event(false); break;
     case Act::Close: shim_close_event(); break;
+    case Act::Menu:
+        if (!shim_menu_command(static_cast<UINT>(a.a)))
+            std::fprintf(stderr, "input script: menu item 0x%04x is greyed or no window has a menu\n", a.a);
+        break;
     }
 }
 
@@ -202,17 +304,21 @@ void run(const Action& a)
 bool shim_input_script_load_text(const std::string& text, std::string* error)
 {
     std::multimap<unsigned, Action> script;
+    std::vector<ShimDialogLine> dialogs;
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string why;
-        if (!parse_line(line, script, &why)) {
+        if (!parse_line(line, script, dialogs, &why)) {
             if (error)
                 *error = "line " + std::to_string(number) + ": " + why;
             return false;
         }
     }
     g_script = std::move(script);
+    shim_dialog_script_clear();
+    for (const ShimDialogLine& d : dialogs)
+        shim_dialog_script_add(d);
     return true;
 }
 
@@ -235,7 +341,11 @@ bool shim_input_script_load_file(const char* path, std::string* error)
     return true;
 }
 
-void shim_input_script_clear() { g_script.clear(); }
+void shim_input_script_clear()
+{
+    g_script.clear();
+    shim_dialog_script_clear();
+}
 
 void shim_input_script_frame(unsigned frame)
 {

@@ -154,8 +154,63 @@ std::string join(HKEY base, LPCSTR sub_key)
     return path;
 }
 
+// HKEY_LOCAL_MACHINE\HARDWARE\DESCRIPTION\System\CentralProcessor\0, from
+// /proc/cpuinfo's first processor: the name, an identifier in the Windows
+// pattern, and the speed in MHz (a number).
+const char kCpuKey[] = "HKLM:CentralProcessor0";
+
+std::vector<Value> cpu_values()
+{
+    std::ifstream f("/proc/cpuinfo");
+    std::string line, name, vendor, family, model, stepping, mhz;
+    while (std::getline(f, line)) {
+        if (line.empty() && !name.empty())
+            break;  // the first processor only
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string k = line.substr(0, colon);
+        while (!k.empty() && (k.back() == ' ' || k.back() == '\t'))
+            k.pop_back();
+        std::string v = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
+        if (k == "model name")
+            name = v;
+        else if (k == "vendor_id")
+            vendor = v;
+        else if (k == "cpu family")
+            family = v;
+        else if (k == "model")
+            model = v;
+        else if (k == "stepping")
+            stepping = v;
+        else if (k == "cpu MHz")
+            mhz = std::to_string(std::atoi(v.c_str()));
+    }
+    std::vector<Value> values;
+    if (!name.empty())
+        values.push_back({"ProcessorNameString", name});
+    if (!family.empty())
+        values.push_back({"Identifier", (vendor.find("AMD") != std::string::npos ? "AMD64" : "Intel64") +
+                                            std::string(" Family ") + family + " Model " + model + " Stepping " +
+                                            stepping});
+    if (!mhz.empty())
+        values.push_back({"~MHz", mhz});
+    return values;
+}
+
 LSTATUS open_key(HKEY base, LPCSTR sub_key, bool create, PHKEY result, DWORD* disposition)
 {
+    if (base == HKEY_LOCAL_MACHINE) {
+        if (!result)
+            return ERROR_INVALID_HANDLE;
+        if (create || !sub_key || !same_name(sub_key, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0"))
+            return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        const uintptr_t id = g_next_key;
+        g_next_key += 0x10;
+        g_open_keys[id] = kCpuKey;
+        *result = reinterpret_cast<HKEY>(id);
+        return ERROR_SUCCESS;
+    }
     if (!result || (base != HKEY_CURRENT_USER && !key_path(base)))
         return ERROR_INVALID_HANDLE;
     const std::string path = join(base, sub_key);
@@ -223,7 +278,8 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* name_size, DWORD
     const std::string* path = key_path(key);
     if (!path)
         return ERROR_INVALID_HANDLE;
-    std::vector<Key> keys = load();
+    const bool cpu = *path == kCpuKey;
+    std::vector<Key> keys = cpu ? std::vector<Key>{{kCpuKey, cpu_values()}} : load();
     Key* k = find_key(keys, *path);
     if (!k || index >= k->values.size())
         return ERROR_NO_MORE_ITEMS;
@@ -234,6 +290,22 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* name_size, DWORD
         return ERROR_MORE_DATA;
     std::memcpy(name, v.name.c_str(), v.name.size() + 1);
     *name_size = static_cast<DWORD>(v.name.size());
+    if (cpu && v.name == "~MHz") {
+        // A number, as Windows keeps it.
+        if (type)
+            *type = REG_DWORD;
+        const DWORD mhz = static_cast<DWORD>(std::strtoul(v.data.c_str(), nullptr, 10));
+        if (!data_size)
+            return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+        if (data && *data_size < sizeof mhz) {
+            *data_size = sizeof mhz;
+            return ERROR_MORE_DATA;
+        }
+        if (data)
+            std::memcpy(data, &mhz, sizeof mhz);
+        *data_size = sizeof mhz;
+        return ERROR_SUCCESS;
+    }
     if (type)
         *type = REG_SZ;
     return copy_out(v.data, data, data_size);
@@ -262,6 +334,8 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* dat
     const std::string* path = key_path(key);
     if (!path)
         return ERROR_INVALID_HANDLE;
+    if (*path == kCpuKey)
+        return ERROR_ACCESS_DENIED;
     if (type != REG_SZ || (!data && size))
         return ERROR_INVALID_PARAMETER;
     std::string text(reinterpret_cast<const char*>(data), size);

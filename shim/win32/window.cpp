@@ -8,6 +8,7 @@
 #include "cp932.h"
 #include "dinput/key_codes.h"
 #include "shim_hooks.h"
+#include "win32/dialog_model.h"
 #include "win32/input_state.h"
 #include "win32/sdl_window_link.h"
 
@@ -46,6 +47,7 @@ struct Window {
     // mouse positions are turned back into it.
     int logical_w = 0, logical_h = 0;
     bool own_mode = false;  // full screen at a mode of its own, not the desktop's
+    int menu_hover = -1;    // the menu bar's item under the mouse
 };
 
 // Where a picture of the logical size lands in a real area, its shape kept.
@@ -128,6 +130,40 @@ int frame_height(DWORD style, bool menu)
 {
     int h = (style & WS_CAPTION) ? kEdge + kFixedFrame + kBorder + kCaption : 0;
     return h + (menu ? kMenu : 0);
+}
+
+// Rows of the menu bar the SDL window holds above the client area: a
+// captioned window with a menu draws its bar there, as Windows puts it
+// outside the client area. In full screen the bar is drawn over the picture
+// instead, while the program keeps the menu attached.
+int bar_rows(bool menu, DWORD style, bool full_screen)
+{
+    return menu && (style & WS_CAPTION) && !full_screen ? kMenu : 0;
+}
+int bar_rows(const Window& w) { return bar_rows(w.menu != nullptr, w.style, w.full_screen); }
+
+// Where the bar's rows start in the SDL window's own coordinates, when the
+// mouse at y is on the bar.
+bool on_menu_bar(const Window& w, int y)
+{
+    if (!w.menu)
+        return false;
+    if (bar_rows(w))
+        return y < kMenu;
+    return w.full_screen && y < kMenu;
+}
+
+void post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+void menu_bar_click(Window& w, int x)
+{
+    const int item = shim::dlg::menu_item_at(w.menu, x);
+    const shim::dlg::MenuDesc* m = shim::dlg::menu_desc(w.menu);
+    if (item < 0 || !m)
+        return;
+    const UINT id = static_cast<UINT>(m->items[item].id);
+    if (!shim::dlg::menu_item_grayed(w.menu, id))
+        post(w.handle, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
 void post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
@@ -222,8 +258,10 @@ void translate_key(const SDL_KeyboardEvent& e, HWND hwnd)
 POINT client_point(HWND hwnd, int x, int y)
 {
     auto it = st().windows.find(reinterpret_cast<uintptr_t>(hwnd));
-    if (it == st().windows.end() || !it->second.full_screen || it->second.logical_w <= 0)
+    if (it == st().windows.end())
         return POINT{x, y};
+    if (!it->second.full_screen || it->second.logical_w <= 0)
+        return POINT{x, y - bar_rows(it->second)};
     const Window& w = it->second;
     int rw = 0, rh = 0;
     SDL_GetWindowSize(w.sdl, &rw, &rh);
@@ -289,6 +327,7 @@ void translate(const SDL_Event& e)
         break;
     }
     case SDL_MOUSEMOTION: {
+        w->menu_hover = on_menu_bar(*w, e.motion.y) ? shim::dlg::menu_item_at(w->menu, e.motion.x) : -1;
         st().mouse = client_point(hwnd, e.motion.x, e.motion.y);
         // Windows makes one move message from any number of moves: replace a
         // queued one rather than let the queue grow.
@@ -302,7 +341,15 @@ void translate(const SDL_Event& e)
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: translate_mouse_button(e.button, hwnd, w->class_style); break;
+    case SDL_MOUSEBUTTONUP:
+        if (on_menu_bar(*w, e.button.y)) {
+            // The bar takes its own clicks; the program sees WM_COMMAND.
+            if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT)
+                menu_bar_click(*w, e.button.x);
+            break;
+        }
+        translate_mouse_button(e.button, hwnd, w->class_style);
+        break;
     case SDL_MOUSEWHEEL: {
         int notches = e.wheel.y;
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
@@ -431,11 +478,12 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
     if (client_w <= 0 || client_h <= 0)
         return nullptr;
     const std::string utf8_title = to_utf8(title);
+    const int bar = bar_rows(menu != nullptr, style, false);
     SDL_Window* sdl = SDL_CreateWindow(utf8_title.c_str(), x + frame_width(style),
-                                       y + frame_height(style, menu != nullptr), client_w, client_h,
+                                       y + frame_height(style, menu != nullptr) - bar, client_w, client_h + bar,
                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (!sdl)  // a video driver without OpenGL (SDL's dummy driver)
-        sdl = SDL_CreateWindow(utf8_title.c_str(), x, y, client_w, client_h, SDL_WINDOW_HIDDEN);
+        sdl = SDL_CreateWindow(utf8_title.c_str(), x, y, client_w, client_h + bar, SDL_WINDOW_HIDDEN);
     if (!sdl) {
         std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
         return nullptr;
@@ -593,9 +641,9 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
         const int cw = (w->outer.right - w->outer.left) - frame_width(w->style);
         const int ch = (w->outer.bottom - w->outer.top) - frame_height(w->style, w->menu != nullptr);
         if (cw > 0 && ch > 0)
-            SDL_SetWindowSize(w->sdl, cw, ch);
+            SDL_SetWindowSize(w->sdl, cw, ch + bar_rows(*w));
         SDL_SetWindowPosition(w->sdl, w->outer.left + frame_width(w->style),
-                              w->outer.top + frame_height(w->style, w->menu != nullptr));
+                              w->outer.top + frame_height(w->style, w->menu != nullptr) - bar_rows(*w));
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(hwnd, SW_SHOW);
@@ -803,10 +851,12 @@ int GetSystemMetrics(int index)
 
 HMENU LoadMenuA(HINSTANCE, LPCSTR name)
 {
-    if (!name || reinterpret_cast<uintptr_t>(name) < 0x10000 || std::strcmp(name, "MENU_SYS") != 0)
+    if (!name || reinterpret_cast<uintptr_t>(name) < 0x10000 || !shim::dlg::find_menu(name))
         return nullptr;
     static int serial = 0;
-    return reinterpret_cast<HMENU>(static_cast<uintptr_t>(0x20000 + ++serial));
+    const HMENU menu = reinterpret_cast<HMENU>(static_cast<uintptr_t>(0x20000 + ++serial));
+    shim::dlg::menu_register(menu, shim::dlg::find_menu(name));
+    return menu;
 }
 
 BOOL SetMenu(HWND hwnd, HMENU menu)
@@ -814,7 +864,18 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     Window* w = find_window(hwnd);
     if (!w)
         return FALSE;
+    const int before = bar_rows(*w);
     w->menu = menu;
+    w->menu_hover = -1;
+    const int after = bar_rows(*w);
+    if (before != after && w->sdl) {
+        // The client area keeps its size; the window grows or shrinks by the bar.
+        int cw = 0, ch = 0, x = 0, y = 0;
+        SDL_GetWindowSize(w->sdl, &cw, &ch);
+        SDL_GetWindowPosition(w->sdl, &x, &y);
+        SDL_SetWindowSize(w->sdl, cw, ch - before + after);
+        SDL_SetWindowPosition(w->sdl, x, y + before - after);
+    }
     return TRUE;
 }
 
@@ -835,9 +896,14 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR, UINT, int, int, UINT) { return nullptr; }
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     ShimMessageBox box{caption ? caption : "", text ? text : "", type, default_button(type)};
-    if (!st().box_answers.empty()) {
+    int scripted = 0;
+    if (shim::dlg::take_box_answer(&scripted)) {
+        box.answer = scripted;
+    } else if (!st().box_answers.empty()) {
         box.answer = st().box_answers.front();
         st().box_answers.pop_front();
+    } else if (shim::dlg::unattended()) {
+        std::fprintf(stderr, "message box: nothing scripted; takes button %d\n", box.answer);
     } else if (!shim_headless()) {
         const std::string utf8_caption = to_utf8(box.caption.c_str());
         const std::string utf8_text = to_utf8(box.text.c_str());
@@ -876,6 +942,35 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 }
 
 BOOL MessageBeep(UINT) { return TRUE; }
+
+bool shim_menu_strip(SDL_Window* sdl, std::vector<uint32_t>& argb, int& width, int& height, bool& over)
+{
+    for (auto& [key, w] : st().windows)
+        if (w.sdl == sdl) {
+            if (!w.menu || (!bar_rows(w) && !w.full_screen))
+                return false;
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(sdl, &ww, &wh);
+            width = ww;
+            height = kMenu;
+            over = w.full_screen;
+            shim::dlg::render_menu_bar(w.menu, ww, w.menu_hover, argb);
+            return true;
+        }
+    return false;
+}
+
+bool shim_menu_command(UINT id)
+{
+    for (auto& [key, w] : st().windows)
+        if (w.menu) {
+            if (shim::dlg::menu_item_grayed(w.menu, id))
+                return false;
+            post(w.handle, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+            return true;
+        }
+    return false;
+}
 
 const std::vector<ShimMessageBox>& shim_message_boxes() { return st().boxes; }
 void shim_message_boxes_clear() { st().boxes.clear(); }

@@ -1,8 +1,26 @@
-// The screenshot dialog's choice: the file stays in the game folder whatever
-// the prefix edit holds, and the number wraps.
+// The game's dialogs through the stand-in's driver: the boot choice, the
+// configuration variants, the screenshot, automation and confirmation
+// dialogs, the menu commands and the environment report.
 #include "app/dialogs.h"
 
+#include "app/boot_services.h"
+#include "app/display_switch.h"
+#include "app/env_report.h"
+#include "app/file_io.h"
+#include "app/game_main.h"
+#include "app/sys_file.h"
+#include "flow/content.h"
+#include "platform/startup.h"
+#include "shim_hooks.h"
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 TEST(ShotChoice, PrefixNumberAndFile)
 {
@@ -36,3 +54,301 @@ TEST(ShotChoice, PrefixNumberAndFile)
     }
     EXPECT_STREQ(shot_choice_make(nullptr, 0, false).file, "0000.png");
 }
+
+namespace {
+
+// A game folder of its own and a clean system file for each test; the
+// driver answers the dialogs.
+class GameDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game_folder_set(dir_.path().c_str());
+        std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", dir_.path().c_str());
+        std::memset(&sys_file, 0, sizeof sys_file);
+        std::memset(add_flags, 0, sizeof add_flags);
+        shim_dialogs_shown_clear();
+        g_DesktopWidth = 1920;
+        g_DesktopHeight = 1080;
+    }
+    void TearDown() override { shim_dialog_driver_set(nullptr); }
+    sys_file_t stored() const
+    {
+        sys_file_t out{};
+        std::ifstream f(dir_.path() + "/" + SYS_FILE_NAME, std::ios::binary);
+        f.read(reinterpret_cast<char*>(&out), sizeof out);
+        return out;
+    }
+    TempDir dir_;
+};
+
+TEST_F(GameDialogs, TheBootDialogStoresTheChosenRowAndItsSwitches)
+{
+    shim_dialog_driver_set([](const char* name) {
+        EXPECT_STREQ(name, "VLT_KIDOU_EX");
+        // A 1920 x 1080 headless adapter has no 1280 x 720 mode: rows 1-8
+        // are not offered, row 0 and rows 9 up are.
+        EXPECT_TRUE(shim_dialog_enabled(1039));
+        EXPECT_FALSE(shim_dialog_enabled(1033));
+        EXPECT_FALSE(shim_dialog_enabled(1038));
+        EXPECT_TRUE(shim_dialog_enabled(1042));
+        EXPECT_NE(shim_dialog_text(1036).find("１６：９のワイド型"), std::string::npos);
+        shim_dialog_click(1042);
+        shim_dialog_click(1079);
+        shim_dialog_click(1114);
+        shim_dialog_click(IDOK);
+    });
+    DialogBoxParamA(nullptr, "VLT_KIDOU_EX", nullptr, kidou_dlg_proc, 0);
+    EXPECT_EQ(kidou_accepted, 1);
+    const sys_file_t s = stored();
+    EXPECT_EQ(s.preset, 9u);
+    EXPECT_EQ(s.window_mode, 3u);
+    EXPECT_EQ(s.visible_width, 640u);
+    EXPECT_EQ(s.visible_height, 360u);
+    EXPECT_EQ(s.sprite_scale_width, 640);
+    EXPECT_EQ(s.letterbox, 1u);
+    EXPECT_EQ(s.log_on, 1u);
+    EXPECT_EQ(s.fullscreen_kind_b, 1u);
+    EXPECT_EQ(s.desktop_probed, 1u);
+}
+
+TEST_F(GameDialogs, TheBootDialogChecksTheStoredPresetOnlyWhenItCanBeShown)
+{
+    struct Case {
+        uint32_t preset;
+        int checked;
+    };
+    // 5 needs 1280 x 800, which the adapter lacks; 77 is no row at all.
+    const Case cases[] = {{13, 1046}, {5, 1039}, {77, 1039}, {0, 1039}};
+    for (const Case& c : cases) {
+        sys_file.desktop_probed = 1;
+        sys_file.preset = c.preset;
+        int seen = 0;
+        shim_dialog_driver_set([&](const char*) {
+            for (const kidou_button& b : kidou_buttons)
+                if (shim_dialog_checked(b.id))
+                    seen = seen ? -1 : b.id;
+            shim_dialog_click(IDCANCEL);
+        });
+        DialogBoxParamA(nullptr, "VLT_KIDOU_EX", nullptr, kidou_dlg_proc, 0);
+        EXPECT_EQ(seen, c.checked) << c.preset;
+        EXPECT_EQ(kidou_accepted, 0) << "Cancel does not accept the boot";
+    }
+}
+
+TEST_F(GameDialogs, TheConfigurationVariantFollowsTheDataSets)
+{
+    struct Case {
+        uint32_t a, b;
+        const char* tmpl;
+        int voices;
+    };
+    const Case cases[] = {{0, 0, "VLT_CONFIG_EX", 40}, {1, 0, "VLT_CONFIG_EX", 40},
+                          {0, 1, "VLT_CONFIG_EX_V2", 52}, {1, 1, "VLT_CONFIG_EX_V3", 80}};
+    for (const Case& c : cases) {
+        add_flags[0] = c.a;
+        add_flags[1] = c.b;
+        EXPECT_STREQ(config_dlg_template(), c.tmpl);
+        EXPECT_EQ(config_voice_count(), c.voices);
+        bool last_there = false, past_last = true;
+        shim_dialog_driver_set([&](const char*) {
+            last_there = shim_dialog_has(2000 + c.voices - 1);
+            past_last = shim_dialog_has(2000 + c.voices);
+            shim_dialog_click(IDCANCEL);
+        });
+        config_dlg_open(nullptr);
+        EXPECT_TRUE(last_there) << c.tmpl;
+        EXPECT_FALSE(past_last) << c.tmpl;
+    }
+}
+
+TEST_F(GameDialogs, ConfigurationOkStoresEveryControlAndKeepsTimesNotGivenAsNumbers)
+{
+    sys_file.voice_volume = 3;
+    sys_file.bgm_on = 1;
+    sys_file.se_on = 1;
+    sys_file.voice_on = 1;
+    sys_file.disp_time[0] = 10;
+    sys_file.disp_time[1] = 20;
+    sys_file.disp_time[2] = 30;
+    sys_file.replay_option[0] = sys_file.replay_option[1] = 5;
+    sys_file.chr_met[2] = 1;
+    sys_file.chr_voice_off[1] = 1;
+    std::string caption_met, caption_unmet;
+    bool voice1 = true, voice2 = false;
+    shim_dialog_driver_set([&](const char*) {
+        EXPECT_EQ(shim_dialog_slider(1006), 3);
+        caption_unmet = shim_dialog_text(2000);
+        caption_met = shim_dialog_text(2001);
+        voice1 = shim_dialog_checked(2000);
+        voice2 = shim_dialog_checked(2001);
+        shim_dialog_set_slider(1008, 9);
+        shim_dialog_click(1009);              // sound effects off
+        shim_dialog_click(1014);              // yaku voice: male A
+        shim_dialog_click(2001);              // speaker 2's voice off
+        shim_dialog_set_text(1064, "");       // left empty: kept
+        shim_dialog_set_text(1065, "45");
+        shim_dialog_set_text(1068, "x1");     // not a number: kept
+        shim_dialog_click(1061);
+        shim_dialog_click(IDOK);
+    });
+    config_dlg_open(nullptr);
+    EXPECT_EQ(caption_unmet, "？？？？");
+    EXPECT_EQ(caption_met, std::string(chr_name_tbl[2]).empty() ? "？？？？" : chr_name_tbl[2]);
+    EXPECT_FALSE(voice1) << "speaker 1's voice is off";
+    EXPECT_TRUE(voice2);
+    const sys_file_t s = stored();
+    EXPECT_EQ(s.bgm_volume, 9u);
+    EXPECT_EQ(s.se_on, 0u);
+    EXPECT_EQ(s.bgm_on, 1u);
+    EXPECT_EQ(s.yaku_voice, 2u);
+    EXPECT_EQ(s.chr_voice_off[2], 1);
+    EXPECT_EQ(s.chr_voice_off[1], 1);
+    EXPECT_EQ(s.disp_time[0], 10u);
+    EXPECT_EQ(s.disp_time[1], 45u);
+    EXPECT_EQ(s.disp_time[2], 30u);
+    EXPECT_EQ(s.disp_time_on[2], 1);
+    EXPECT_EQ(s.replay_option[0], 0);
+    EXPECT_EQ(s.replay_option[1], 0);
+}
+
+TEST_F(GameDialogs, CancelAndTheAutomationBoxes)
+{
+    sys_file.bgm_volume = 4;
+    shim_dialog_driver_set([](const char*) {
+        shim_dialog_set_slider(1008, 9);
+        shim_dialog_click(IDCANCEL);
+    });
+    config_dlg_open(nullptr);
+    EXPECT_EQ(sys_file.bgm_volume, 4u) << "Cancel changes nothing";
+
+    // The eight automation boxes, each to its own byte in order.
+    const int boxes[8] = {1030, 1287, 1019, 1289, 1290, 1020, 1291, 1292};
+    for (int i = 0; i < 8; ++i) {
+        std::memset(&sys_file, 0, sizeof sys_file);
+        shim_dialog_driver_set([&](const char*) {
+            shim_dialog_click(boxes[i]);
+            shim_dialog_click(IDOK);
+        });
+        DialogBoxParamA(nullptr, "MJAUTO", nullptr, mjauto_dlg_proc, 0);
+        const uint8_t* bytes = &sys_file.riichi_auto_discard;
+        for (int j = 0; j < 8; ++j)
+            EXPECT_EQ(bytes[j], i == j ? 1 : 0) << "box " << boxes[i];
+    }
+}
+
+TEST_F(GameDialogs, TheScreenshotNumberWrapsAndThePrefixIsMadeSafe)
+{
+    sys_file.shot_number = 9999;
+    sys_file.shot_auto_number = 1;
+    std::memcpy(sys_file.shot_prefix, "CG", 2);
+    shim_dialog_driver_set([](const char*) {
+        EXPECT_EQ(shim_dialog_text(1027), "CG");
+        EXPECT_EQ(shim_dialog_text(1028), "9999");
+        EXPECT_TRUE(shim_dialog_checked(1029));
+        shim_dialog_set_text(1027, "../a");
+        shim_dialog_click(IDOK);
+    });
+    DialogBoxParamA(nullptr, "BMPGETBOX", nullptr, shot_dlg_proc, 0);
+    EXPECT_EQ(sys_file.shot_number, 0u);
+    EXPECT_STREQ(sys_file.shot_prefix, "_._a");
+}
+
+TEST_F(GameDialogs, TheConfirmationsAnswerOneOnlyOnOk)
+{
+    struct Case {
+        int press;
+        int answer;
+    };
+    for (const Case c : {Case{IDOK, 1}, Case{IDCANCEL, 0}}) {
+        shim_dialog_driver_set([&](const char*) { shim_dialog_click(c.press); });
+        gameend_answer = 7;
+        gameend_dlg_open(nullptr);
+        EXPECT_EQ(gameend_answer, c.answer);
+        title_answer = 7;
+        title_dlg_open(nullptr);
+        EXPECT_EQ(title_answer, c.answer);
+    }
+}
+
+TEST_F(GameDialogs, MenuCommandsOpenTheirDialogs)
+{
+    struct Case {
+        UINT id;
+        const char* tmpl;
+    };
+    const Case cases[] = {{MENU_CMD_EXIT, "VLT_GAMEEND"}, {MENU_CMD_TITLE, "TITLE"},     {MENU_CMD_MJAUTO, "MJAUTO"},
+                          {MENU_CMD_CONFIG, "VLT_CONFIG_EX"}, {MENU_CMD_SHOT, "BMPGETBOX"}, {MENU_CMD_INFO, "KANKYO"},
+                          {MENU_CMD_VERSION, "VLT_GAMEVERSION"}};
+    std::string version;
+    for (const Case& c : cases) {
+        shim_dialogs_shown_clear();
+        shim_dialog_driver_set([&](const char* name) {
+            if (!std::strcmp(name, "VLT_GAMEVERSION"))
+                version = shim_dialog_text(1000);
+            shim_dialog_click(IDCANCEL);
+        });
+        version_text_set();
+        EXPECT_EQ(main_menu_proc(nullptr, WM_COMMAND, c.id), 1);
+        ASSERT_EQ(shim_dialogs_shown().size(), 1u) << c.tmpl;
+        EXPECT_EQ(shim_dialogs_shown()[0], c.tmpl);
+    }
+    EXPECT_EQ(version, "Ostrany麻雀 Version 2.11");
+    EXPECT_EQ(main_menu_proc(nullptr, WM_SYSCOMMAND, 0xF140 /* screen saver */), 0);
+}
+
+TEST(EnvReport, DesktopShapes)
+{
+    struct Case {
+        int w, h;
+        uint32_t shape;
+    };
+    const Case cases[] = {{1920, 1080, 0}, {1920, 1200, 3}, {1024, 768, 6}, {1280, 1024, 6},
+                          {1600, 1200, 6}, {1280, 720, 0},  {1680, 1050, 3}, {2560, 1080, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(desktop_shape_of(c.w, c.h), c.shape) << c.w << "x" << c.h;
+}
+
+TEST_F(GameDialogs, TheFirstProbeResetsThePresetAndLaterOnesLeaveIt)
+{
+    sys_file.preset = 12;
+    display_probe();
+    EXPECT_EQ(sys_file.preset, 0u);
+    EXPECT_EQ(sys_file.desktop_probed, 1u);
+    sys_file.preset = 12;
+    display_probe();
+    EXPECT_EQ(sys_file.preset, 12u);
+    EXPECT_EQ(disp_mode_count32[0], 1) << "row 0 always counts";
+    EXPECT_EQ(disp_mode_count32[16], 1) << "the 1920 x 1080 desktop mode";
+}
+
+TEST_F(GameDialogs, TheReportHasItsSectionsInOrder)
+{
+    const std::string path = std::string(g_GameFolder) + "\\環境.TXT";
+    ASSERT_EQ(env_report_write(path.c_str()), 1);
+    char host[4096];
+    ASSERT_TRUE(win_path_to_host(path.c_str(), host, sizeof host));
+    std::ifstream f(host, std::ios::binary);
+    ASSERT_TRUE(f.good());
+    std::vector<std::string> sections;
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("■", 0) == 0)
+            sections.push_back(line);
+    const std::vector<std::string> first = {"■ＯＳ", "■ＣＰＵ", "■メモリ情報", "■起動時の空きＶＲＡＭサイズ",
+                                            "■現在の空きＶＲＡＭサイズ", "■起動時の画面情報", "■現在の画面情報",
+                                            "■ゲームのウインドウサイズ", "■アダプター情報", "■使用可能な画面モード"};
+    ASSERT_GE(sections.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(sections[i], first[i]);
+    // The capability sections follow in their order; the sound device's
+    // report comes after them.
+    std::vector<std::string> caps;
+    for (const std::string& sec : sections)
+        if (sec == "■テクスチャ能力" || sec == "■ステンシル能力" || sec == "■デバイス情報")
+            caps.push_back(sec);
+    EXPECT_EQ(caps, (std::vector<std::string>{"■テクスチャ能力", "■ステンシル能力", "■デバイス情報"}));
+    EXPECT_EQ(env_report_write((dir_.path() + "/no/such/folder/x.txt").c_str()), 0);
+}
+
+}  // namespace

@@ -100,25 +100,24 @@ TEST_F(StartupFolders, GamepathIsCopiedWithinTheBuffer)
     EXPECT_EQ(std::string(big).size(), 256u) << "the value is read up to 256 bytes";
 }
 
-TEST_F(StartupFolders, TheStoredBootChoiceFillsTheDisplayFields)
+TEST_F(StartupFolders, EachPresetRowFillsTheDisplayFields)
 {
-    std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", dir_.path().c_str());
     struct Case {
-        uint32_t preset;
-        uint32_t width, height, mode, visible_w, letterbox;
+        int row;
+        uint32_t preset, width, height, mode, visible_w, letterbox;
     };
-    const Case cases[] = {{0, 1280, 720, 0, 1280, 0}, {5, 1280, 800, 1, 1280, 0}, {10, 1280, 720, 3, 800, 1},
-                          {16, 1920, 1080, 2, 1920, 1}, {77, 1280, 720, 0, 1280, 0}};
+    const Case cases[] = {{0, 0, 1280, 720, 0, 1280, 0},    {5, 5, 1280, 800, 1, 1280, 0},
+                          {10, 10, 1280, 720, 3, 800, 1},   {16, 16, 1920, 1080, 2, 1920, 1},
+                          {77, 0, 1280, 720, 0, 1280, 0}};
     for (const Case& c : cases) {
-        sys_file.preset = c.preset;
-        ASSERT_TRUE(kidou_take_stored_choice());
-        EXPECT_EQ(sys_file.screen_width, c.width) << c.preset;
-        EXPECT_EQ(sys_file.screen_height, c.height) << c.preset;
-        EXPECT_EQ(sys_file.window_mode, c.mode) << c.preset;
-        EXPECT_EQ(sys_file.visible_width, c.visible_w) << c.preset;
-        EXPECT_EQ(sys_file.letterbox, c.letterbox) << c.preset;
+        kidou_preset_apply(c.row);
+        EXPECT_EQ(sys_file.preset, c.preset) << c.row;
+        EXPECT_EQ(sys_file.screen_width, c.width) << c.row;
+        EXPECT_EQ(sys_file.screen_height, c.height) << c.row;
+        EXPECT_EQ(sys_file.window_mode, c.mode) << c.row;
+        EXPECT_EQ(sys_file.visible_width, c.visible_w) << c.row;
+        EXPECT_EQ(sys_file.letterbox, c.letterbox) << c.row;
     }
-    EXPECT_EQ(sys_file.preset, 0u) << "a preset number past the table is taken as the first";
 }
 
 TEST_F(StartupFolders, LogTxtOnlyWhileSwitchedOnEmptiedOnceAndCut)

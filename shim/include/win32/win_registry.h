@@ -11,6 +11,9 @@ using LSTATUS = LONG;
 using PHKEY = HKEY*;
 
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u)))
+// Only the first processor's description key exists under it, read-only,
+// answered from the kernel's processor report.
+#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u)))
 #define KEY_ALL_ACCESS 0x000F003Fu
 #define KEY_READ 0x00020019u
 #define REG_OPTION_NON_VOLATILE 0x00000000u
@@ -19,6 +22,7 @@ using PHKEY = HKEY*;
 #define REG_OPENED_EXISTING_KEY 0x00000002u
 #define REG_NONE 0
 #define REG_SZ 1
+#define REG_DWORD 4
 
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L

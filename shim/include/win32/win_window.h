@@ -69,6 +69,8 @@ struct MSG {
 #define WM_MOUSEWHEEL 0x020A
 #define WM_USER 0x0400
 
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
 #define SC_SCREENSAVE 0xF140
 #define SC_MONITORPOWER 0xF170
