@@ -49,12 +49,6 @@ spr_entry* ensure(spr_entry*& s)
     return s;
 }
 
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 // The record's figures as they stand and, recomputed, with every stat at
 // its current plus pending level; the record itself is put back.
 void values_calc()

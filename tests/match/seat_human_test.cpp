@@ -500,8 +500,9 @@ TEST_F(SubSelections, LeavingASubSelectionLeavesNoSkill)
         ru3_sys_cur->dora_cnt = 1;
         ASSERT_EQ(use(c.kind, c.type, 2), 0);
         ASSERT_EQ(a->team->act.active, 1);
-        if (c.cancels == 2)
+        if (c.cancels == 2) {
             EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);  // one mark
+        }
         for (int n = 0; n < c.cancels; ++n)
             EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
         EXPECT_EQ(a->team->act.active, 0);
