@@ -377,7 +377,7 @@ void shim_mouse_move_event(int x, int y)
     g_pushed_mouse = POINT{x, y};
     g_pushed_mouse_known = true;
     e.motion.x = x;
-    e.motion.y = y;
+    e.motion.y = y + shim_menu_bar_rows();
     e.motion.xrel = x - old.x;
     e.motion.yrel = y - old.y;
     push(e);
@@ -392,7 +392,7 @@ void shim_mouse_button_event(int button, bool down, int clicks)
     e.button.clicks = static_cast<Uint8>(clicks);
     const POINT at = g_pushed_mouse_known ? g_pushed_mouse : shim_mouse_position();
     e.button.x = at.x;
-    e.button.y = at.y;
+    e.button.y = at.y + shim_menu_bar_rows();
     push(e);
 }
 

@@ -960,6 +960,12 @@ bool shim_menu_strip(SDL_Window* sdl, std::vector<uint32_t>& argb, int& width, i
     return false;
 }
 
+int shim_menu_bar_rows()
+{
+    const Window* w = main_window();
+    return w ? bar_rows(*w) : 0;
+}
+
 bool shim_menu_command(UINT id)
 {
     for (auto& [key, w] : st().windows)

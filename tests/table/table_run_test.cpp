@@ -118,7 +118,7 @@ TEST_F(TableRun, BothTablesAfterTheDealMatchTheirPicturesAndTraceTheDeal)
         int row;    // of the demo match list: the watched matches
         int frame;  // with seed 1, three frames after the deal's last presentation
         const char* name;
-    } cases[] = {{1, 682, "table_two_after_deal"}, {3, 428, "table_four_after_deal"}};
+    } cases[] = {{1, 676, "table_two_after_deal"}, {3, 428, "table_four_after_deal"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((game + "/LOG.TXT").c_str());
