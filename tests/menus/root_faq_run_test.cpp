@@ -12,6 +12,8 @@
 #include "tools/lib/save_writer.h"
 #include "tools/lib/tool_io.h"
 
+#include "run_golden.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -66,39 +68,7 @@ protected:
     // A region of a shot against its golden picture.
     void golden(const std::string& shot, const char* name, int x0, int y0, int w, int h)
     {
-        image_rgba image;
-        std::string error;
-        ASSERT_TRUE(png_read(dir / shot, image, error)) << shot << ": " << error;
-        ASSERT_EQ(image.w, 1280u);
-        image_rgba got;
-        got.w = uint32_t(w);
-        got.h = uint32_t(h);
-        got.rgba.resize(size_t(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c)
-                    got.rgba[(size_t(y) * w + x) * 4 + c] =
-                        c == 3 ? 255 : image.rgba[(size_t(y0 + y) * image.w + (x0 + x)) * 4 + c];
-        const std::string path = std::string(TAV_SOURCE_DIR) + "/tests/menus/golden/" + name;
-        if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
-            ASSERT_TRUE(png_write(path, got, error)) << error;
-            return;
-        }
-        image_rgba want;
-        ASSERT_TRUE(png_read(path, want, error)) << error;
-        ASSERT_EQ(want.w, got.w);
-        ASSERT_EQ(want.h, got.h);
-        size_t off = 0;
-        for (size_t i = 0; i < got.rgba.size(); i += 4) {
-            int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c])));
-            off += d > 8;
-        }
-        if (off > got.rgba.size() / 4 / 200) {
-            png_write(std::string(TAV_BINARY_DIR) + "/got_" + name, got, error);
-            FAIL() << name << ": " << off << " pixels differ; the region is in " << TAV_BINARY_DIR << "/got_" << name;
-        }
+        run_golden_check(dir / shot, name, x0, y0, w, h);
     }
 };
 

@@ -284,7 +284,7 @@ TEST_F(DialogRun, ALineForAnotherTemplateStopsTheRun)
         ::testing::ExitedWithCode(2), "a message box");
 }
 
-TEST_F(DialogRun, MenuItemsGreyAndClickOnlyWhenEnabled)
+TEST_F(DialogRun, MenuItemsGreyAndComeBack)
 {
     HMENU menu = LoadMenuA(nullptr, "MENU_SYS");
     ASSERT_NE(menu, nullptr);
