@@ -27,6 +27,7 @@
 #include "app/vg_font.h"
 #include "app/voice.h"
 #include "app/waku_font.h"
+#include "flow/run_watch.h"
 #include "flow/scene.h"
 #include "platform/engine_start.h"
 #include "platform/file_layer.h"
@@ -341,6 +342,8 @@ bool game_frame()
     }
     shot_frame(g_FramesRun);
     counters_publish();
+    if (run_watch_frame() != 0)
+        return false;  // the watch of an automated run failed it (logged)
     if (g_FullScreenCountdown && ++g_FullScreenCountdown >= 4) {
         g_FullScreenCountdown = 0;
         SendMessageA(g_hWnd, WM_COMMAND, MENU_DISPLAY_SWITCH, 0);

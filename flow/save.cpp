@@ -10,6 +10,7 @@
 #include "app/gameflag.h"
 #include "app/sys_file.h"
 #include "flow/para2.h"
+#include "flow/run_watch.h"
 #include "flow/scene.h"
 #include "platform/log.h"
 
@@ -233,6 +234,7 @@ int save_slot_write_ex(int force)
     std::snprintf(save_name_game, sizeof save_name_game, "%s", game_folder_path(name).c_str());
     if (!file_save(name, save_rec, GAMEFLAG_REC_SIZE))
         return 0;
+    run_watch_saved(save_slot_no);
     save_sys_write();
     return 1;
 }

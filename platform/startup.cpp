@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/micro_thread.h"
 #include "platform/socket.h"
+#include "platform/test_options.h"
 #include "platform/window_proc.h"
 
 #include <cstdarg>
@@ -368,6 +369,10 @@ int Boot(HINSTANCE instance)
         CloseHandle(g_hInstanceMutex);
     g_hInstanceMutex = nullptr;
     LogTxtPrintf("game_exit_end\n");
+    if (g_TestOptions.watchdog != 0)
+        std::fprintf(stderr, "run watch: %u frames\n", g_FramesRun);
+    if (exit_code == 0 && g_TestOptions.fault_exit != 0)
+        exit_code = g_TestOptions.fault_exit;  // an automated run's watch failed it
     return exit_code;
 }
 

@@ -57,6 +57,16 @@ bool test_options_from_env(std::string* error)
         }
         g_TestOptions.match = int32_t(n);
     }
+    if (const char* watch = std::getenv("TAV_WATCHDOG"); watch && *watch) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(watch, &end, 10);
+        if (!end || *end || n == 0 || n > 0xFFFFFFFFull) {
+            if (error)
+                *error = std::string("TAV_WATCHDOG: not a frame count: ") + watch;
+            return false;
+        }
+        g_TestOptions.watchdog = static_cast<uint32_t>(n);
+    }
     shim_input_script_clear();
     if (const char* input = std::getenv("TAV_INPUT"); input && *input) {
         std::string why;

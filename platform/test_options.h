@@ -3,7 +3,9 @@
 // TAV_FRAMES=n stops after n frames; TAV_INPUT=file plays an input script;
 // TAV_MENU=mode enters that menu mode in place of the one the menus choose;
 // TAV_MENU=2,page opens the camp on that page (1..17);
-// TAV_MATCH=row starts that row of the demo match list as soon as the menus open.
+// TAV_MATCH=row starts that row of the demo match list as soon as the menus open;
+// TAV_WATCHDOG=n fails a run that stands still for n frames while input arrives
+// (flow/run_watch.h says what else it watches).
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,12 @@ struct TestOptions {
     int32_t menu = -1;        // TAV_MENU: the menu mode entered instead of the chosen one; -1 none
     int32_t menu_page = -1;   // TAV_MENU=2,page: the camp's first page; -1 none
     int32_t match = -1;       // TAV_MATCH: the demo match started at the menus (once); -1 none
+    uint32_t watchdog = 0;    // TAV_WATCHDOG: frames the game may stand still; 0 no watch
+    int fault_exit = 0;       // set by the watch: the exit code of the run's failure
 };
 extern TestOptions g_TestOptions;
 
-// Reads TAV_FRAMES, TAV_INPUT, TAV_MENU, TAV_MATCH (and the seed, TAV_SEED). False with a
+// Reads TAV_FRAMES, TAV_INPUT, TAV_MENU, TAV_MATCH, TAV_WATCHDOG (and the seed, TAV_SEED). False with a
 // message when a value is not valid.
 bool test_options_from_env(std::string* error);
 // Plays the script's input for this frame (frames count from 1).

@@ -4,38 +4,10 @@
 // The source folder (for resources/) defaults to the current directory, or
 // to the project two folders above this program when that has none.
 #include "tools/lib/demodata.h"
+#include "tools/lib/tool_io.h"
 
 #include <cstdio>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-bool has_resources(const std::string& dir)
-{
-    struct stat st;
-    return ::stat((dir + "/resources/DID_BIC_FX.fx").c_str(), &st) == 0;
-}
-
-std::string source_folder()
-{
-    if (has_resources("."))
-        return ".";
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        for (int up = 0; up < 3; ++up) {
-            dir = dir.substr(0, dir.rfind('/'));
-            if (has_resources(dir))
-                return dir;
-        }
-    }
-    return ".";
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,7 +27,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tav_demodata <game folder> [<source folder>]\n");
         return 2;
     }
-    const std::string source = argc == 3 ? argv[2] : source_folder();
+    const std::string source = argc == 3 ? argv[2] : tool_source_folder();
     demo_report report;
     std::string error;
     if (!demodata_build(argv[1], source, report, error)) {

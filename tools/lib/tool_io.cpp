@@ -1,6 +1,9 @@
 // File helpers for the format writers.
 #include "tools/lib/tool_io.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 bool tool_write_file(const std::string& path, const bytes_t& data)
@@ -52,4 +55,30 @@ void put_text(bytes_t& out, const std::string& text, size_t width)
 {
     for (size_t i = 0; i < width; ++i)
         out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+}
+
+namespace {
+bool has_resources(const std::string& dir)
+{
+    struct stat st;
+    return ::stat((dir + "/resources/DID_BIC_FX.fx").c_str(), &st) == 0;
+}
+}  // namespace
+
+std::string tool_source_folder()
+{
+    if (has_resources("."))
+        return ".";
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string dir(exe);
+        for (int up = 0; up < 3; ++up) {
+            dir = dir.substr(0, dir.rfind('/'));
+            if (has_resources(dir))
+                return dir;
+        }
+    }
+    return ".";
 }

@@ -19,3 +19,8 @@ void put_u32(bytes_t& out, uint32_t v);
 void put_bytes(bytes_t& out, const void* data, size_t size);
 // Appends a text padded with NULs to a fixed width (cut when longer).
 void put_text(bytes_t& out, const std::string& text, size_t width);
+
+// The project's source folder (the one holding resources/): the current
+// folder when it has them, else the first of the three folders above the
+// running program that has them, else ".".
+std::string tool_source_folder();

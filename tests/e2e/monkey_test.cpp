@@ -1,0 +1,197 @@
+// The random player: its scripts, the game's own watch over automated runs,
+// and short runs of the real game from every save preset (the soak's quick
+// form; scripts/soak.sh runs the long one).
+#include "temp_dir.h"
+#include "test_paths.h"
+
+#include "app/spr.h"
+#include "flow/run_watch.h"
+#include "flow/scene.h"
+#include "platform/input_words.h"
+#include "platform/test_options.h"
+#include "tools/lib/monkey.h"
+#include "tools/lib/tool_io.h"
+
+#include "shim_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The key presses of a script by key name.
+std::map<std::string, int> presses(const std::string& script)
+{
+    std::map<std::string, int> out;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string frame, action, key;
+        if (words >> frame >> action >> key && (action == "press" || action == "down"))
+            ++out[key];
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(MonkeyScript, SeededPerPresetLoadableAndWeightedTowardsDecideCancelAndArrows)
+{
+    for (monkey_preset p : monkey_presets()) {
+        SCOPED_TRACE(monkey_preset_name(p));
+        const std::string a = monkey_script(7, p, 6000);
+        EXPECT_EQ(a, monkey_script(7, p, 6000));
+        EXPECT_NE(a, monkey_script(8, p, 6000));
+        std::string error;
+        EXPECT_TRUE(shim_input_script_load_text(a, &error)) << error;
+        // Every preset but the title loads slot 1 from the title first.
+        EXPECT_EQ(a.find("150 move 300 430\n152 click left\n") != std::string::npos, p != monkey_preset::title);
+        const std::map<std::string, int> keys = presses(a);
+        EXPECT_EQ(keys.count("F1"), 0u) << "F1 ends the game at once";
+        int total = 0, steering = 0;
+        for (const auto& [key, n] : keys) {
+            total += n;
+            if (key == "Return" || key == "Z" || key == "Escape" || key == "X" || key == "Up" || key == "Down" ||
+                key == "Left" || key == "Right")
+                steering += n;
+        }
+        EXPECT_GT(total, 100);
+        EXPECT_GT(steering * 10, total * 6);
+    }
+    shim_input_script_clear();
+}
+
+class RunWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_options = g_TestOptions;
+        g_TestOptions.watchdog = 50;
+        g_TestOptions.fault_exit = 0;
+        run_watch_reset();
+        scene_no = SCENE_MENU;
+        g_BtnTrigger = 0;
+    }
+    void TearDown() override
+    {
+        g_TestOptions = saved_options;
+        run_watch_reset();
+        g_BtnTrigger = 0;
+        scene_no = 0;
+    }
+    // Runs frames; the first nonzero answer of the watch, or 0.
+    int frames(int n, bool input)
+    {
+        for (int i = 0; i < n; ++i) {
+            g_BtnTrigger = input ? BTN_DECIDE : 0;
+            if (const int code = run_watch_frame())
+                return code;
+        }
+        return 0;
+    }
+    TestOptions saved_options;
+};
+
+TEST_F(RunWatchTest, StandingStillTripsOnlyWhileInputArrives)
+{
+    EXPECT_EQ(frames(200, false), 0) << "a screen waiting alone is not stuck";
+    EXPECT_EQ(frames(40, true), 0);
+    EXPECT_EQ(frames(9, false), 0);  // a short pause in the input still counts
+    scene_no = SCENE_MENU + 1;  // a change starts the count again
+    EXPECT_EQ(frames(50, true), 0);
+    EXPECT_EQ(frames(1, true), RUN_WATCH_STALLED);
+    EXPECT_EQ(g_TestOptions.fault_exit, RUN_WATCH_STALLED);
+
+    run_watch_reset();
+    g_TestOptions.watchdog = 0;
+    EXPECT_EQ(frames(500, true), 0) << "no watch without TAV_WATCHDOG";
+}
+
+TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
+{
+    scene_no = SCENE_TITLE;
+    EXPECT_EQ(frames(3, false), 0);  // the first title: the baseline
+    scene_no = SCENE_MENU;
+    ++spr_use_count;  // a screen takes a sprite...
+    EXPECT_EQ(frames(3, false), 0);
+    --spr_use_count;  // ...and gives it back
+    scene_no = SCENE_TITLE;
+    EXPECT_EQ(frames(3, false), 0);
+    scene_no = SCENE_MENU;
+    EXPECT_EQ(frames(1, false), 0);
+    ++spr_use_count;  // kept this time
+    scene_no = SCENE_TITLE;
+    EXPECT_EQ(frames(1, false), RUN_WATCH_POOLS);
+    --spr_use_count;
+}
+
+// Short runs of the real program. One demo folder for the suite.
+class MonkeyRun : public ::testing::Test {
+protected:
+    static TempDir* shared;
+    static std::string data;
+    static void SetUpTestSuite()
+    {
+        shared = new TempDir;
+        std::string error;
+        ASSERT_TRUE(monkey_data_folder(shared->path(), TAV_SOURCE_DIR, data, error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete shared;
+        shared = nullptr;
+    }
+    monkey_run_spec spec(monkey_preset p, uint64_t seed, uint32_t frames)
+    {
+        monkey_run_spec s;
+        s.seed = seed;
+        s.preset = p;
+        s.frames = frames;
+        s.tav = std::string(TAV_BINARY_DIR) + "/tav";
+        s.data_dir = data;
+        s.run_dir = *shared / (std::string("run_") + monkey_preset_name(p) + "_" + std::to_string(seed));
+        return s;
+    }
+};
+TempDir* MonkeyRun::shared = nullptr;
+std::string MonkeyRun::data;
+
+TEST_F(MonkeyRun, ShortRunsFromThePresetsEndCleanly)
+{
+    for (monkey_preset p : {monkey_preset::title, monkey_preset::camp, monkey_preset::match}) {
+        const monkey_run_spec s = spec(p, 11, 1500);
+        const monkey_result r = monkey_run(s);
+        EXPECT_TRUE(r.ok) << monkey_result_json(s, r);
+        EXPECT_EQ(r.frames, 1500u) << monkey_result_json(s, r);
+    }
+}
+
+TEST_F(MonkeyRun, AFailedRunKeepsWhatRepeatsItAndRepeatsTheSame)
+{
+    // A watch of 30 frames trips on the title, where the random input
+    // starts while the screen stands.
+    monkey_run_spec s = spec(monkey_preset::title, 3, 600);
+    s.watchdog = 30;
+    const monkey_result r = monkey_run(s);
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.exit_code, RUN_WATCH_STALLED);
+    EXPECT_NE(r.why.find("nothing moved for 30 frames while input arrived"), std::string::npos) << r.why;
+    struct stat st;
+    for (const char* name : {"run.json", "input.txt", "out.txt", "last_shot.png"})
+        EXPECT_EQ(::stat((s.run_dir + "/" + name).c_str(), &st), 0) << name;
+
+    monkey_run_spec again;
+    std::string error;
+    ASSERT_TRUE(monkey_spec_read(s.run_dir + "/run.json", again, error)) << error;
+    again.run_dir = s.run_dir + "/replay";
+    again.script = s.run_dir + "/input.txt";
+    const monkey_result twice = monkey_run(again);
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(twice.why, r.why);
+}
