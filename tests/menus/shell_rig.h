@@ -30,6 +30,7 @@
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
 #include "flow/para2.h"
+#include "flow/run_watch.h"
 #include "flow/save.h"
 #include "flow/scene.h"
 #include "menus/menu_common.h"
@@ -56,25 +57,13 @@
 #include <vector>
 
 // The counts of the pools a screen takes from.
-struct rig_counts {
-    int spr, tex, rend, hit;
-    bool operator==(const rig_counts&) const = default;
-};
+using rig_counts = pool_counts;
 inline std::ostream& operator<<(std::ostream& os, const rig_counts& c)
 {
     return os << "{spr " << c.spr << ", tex " << c.tex << ", rend " << c.rend << ", hit " << c.hit << "}";
 }
 
-inline rig_counts rig_count_now()
-{
-    rig_counts c{spr_use_count, tex_use_count, 0, 0};
-    for (const rend_obj& o : rend_pool)
-        c.rend += o.in_use ? 1 : 0;
-    if (hit_pool)
-        for (int g = 0; g < HIT_MAX; ++g)
-            c.hit += hit_pool[g].in_use ? 1 : 0;
-    return c;
-}
+inline rig_counts rig_count_now() { return pool_counts_now(); }
 
 // The manifest's pictures as archive items. Drawing and encoding them is
 // the slow part of a rig, so the items are kept in the build folder under a
