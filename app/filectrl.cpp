@@ -207,6 +207,30 @@ const char* cls_filectrl_token(const char* text, char* out, size_t out_size)
     return n ? text : nullptr;
 }
 
+namespace {
+// Reads an archive's header and checks that its directory lies inside the
+// file; the reason when it does not.
+std::string arc_head_read(ReadHandle& arc, cls_filectrl_head& head, uint32_t& size)
+{
+    size = 0;
+    if (!arc.size(size) || !arc.read_at(0, &head, sizeof head))
+        return "shorter than its 64-byte header";
+    // The directory must lie inside the file, and a label holds an entry's
+    // index in 16 bits.
+    char why[160];
+    if (head.count > 0xFFFF) {
+        std::snprintf(why, sizeof why, "directory of %u entries has more than 65535", head.count);
+        return why;
+    }
+    if (head.dir_offset > size || head.count > (size - head.dir_offset) / sizeof(cls_filectrl_dir)) {
+        std::snprintf(why, sizeof why, "directory of %u entries at offset %u does not fit in %u bytes", head.count,
+                      head.dir_offset, size);
+        return why;
+    }
+    return {};
+}
+}  // namespace
+
 int cls_filectrl_arc_open(cls_filectrl_file* file, const char* path)
 {
     ReadHandle arc(path);
@@ -214,19 +238,8 @@ int cls_filectrl_arc_open(cls_filectrl_file* file, const char* path)
         return 0;
     cls_filectrl_head head;
     uint32_t size = 0;
-    if (!arc.size(size) || !arc.read_at(0, &head, sizeof head)) {
-        std::fprintf(stderr, "%s: shorter than its 64-byte header\n", path);
-        return 0;
-    }
-    // The directory must lie inside the file, and a label holds an entry's
-    // index in 16 bits.
-    if (head.count > 0xFFFF) {
-        std::fprintf(stderr, "%s: directory of %u entries has more than 65535\n", path, head.count);
-        return 0;
-    }
-    if (head.dir_offset > size || head.count > (size - head.dir_offset) / sizeof(cls_filectrl_dir)) {
-        std::fprintf(stderr, "%s: directory of %u entries at offset %u does not fit in %u bytes\n", path,
-                     head.count, head.dir_offset, size);
+    if (const std::string why = arc_head_read(arc, head, size); !why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", path, why.c_str());
         return 0;
     }
     auto* h = static_cast<cls_filectrl_head*>(mem_tag_alloc(sizeof head, "CLS_FILECTRL_FILE_loadbuf"));
@@ -305,6 +318,26 @@ static bool list_lines(const char* path, std::vector<std::string>& lines)
         i = end;
     }
     return true;
+}
+
+std::string cls_filectrl_list_fault(const char* path)
+{
+    std::vector<std::string> lines;
+    if (!list_lines(game_folder_path(path).c_str(), lines))
+        return std::string(path) + " is missing";
+    char token[CLS_FILECTRL_LINE_MAX];
+    for (const std::string& line : lines) {
+        if (!cls_filectrl_token(line.c_str(), token, sizeof token))
+            continue;
+        ReadHandle arc(game_folder_path(token).c_str());
+        if (!arc.ok())
+            return std::string(token) + " is missing";
+        cls_filectrl_head head;
+        uint32_t size = 0;
+        if (const std::string why = arc_head_read(arc, head, size); !why.empty())
+            return std::string(token) + " is damaged (" + why + ")";
+    }
+    return {};
 }
 
 int cls_filectrl_list_open(const char* path)

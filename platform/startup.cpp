@@ -6,6 +6,7 @@
 #include "app/boot_services.h"
 #include "app/dialogs.h"
 #include "app/file_io.h"
+#include "app/filectrl.h"
 #include "app/game_main.h"
 #include "app/gameflag.h"
 #include "app/sys_file.h"
@@ -192,12 +193,14 @@ void StoreGameFolder()
     g_GameFolderToStore = false;
 }
 
-const char* GameDataMissing()
+std::string GameDataFault()
 {
-    // The boot list names the archives; without it nothing of the game loads.
-    if (file_exist("TAV_BOOT_DL.DAT") || file_exist("TAV_BOOT.DAT"))
-        return nullptr;
-    return "TAV_BOOT.DAT";
+    // The boot list names the archives; without it nothing of the game
+    // loads, and every archive it names must be there and whole.
+    const char* list = file_exist("TAV_BOOT_DL.DAT") ? "TAV_BOOT_DL.DAT" : "TAV_BOOT.DAT";
+    if (!file_exist(list))
+        return "TAV_BOOT.DAT is missing";
+    return cls_filectrl_list_fault(list);
 }
 
 void ErrorBox(UINT type, const char* caption, const char* format, ...)
@@ -247,11 +250,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
 
     // Nothing is written, and the stored folder stays as it was, until the
     // game's data is found in the folder.
-    if (const char* missing = GameDataMissing()) {
+    if (const std::string fault = GameDataFault(); !fault.empty()) {
         ErrorBox(MB_ICONERROR, "ERROR",
-                 "The game data is not in %s: %s is missing.\n"
+                 "The game data in %s is not whole: %s.\n"
                  "./run builds a game folder from the demo data and starts the game there.",
-                 g_GameFolder, missing);
+                 g_GameFolder, fault.c_str());
         return 1;
     }
     StoreGameFolder();

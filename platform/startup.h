@@ -4,6 +4,8 @@
 // platform's globals of the window and the screen.
 #pragma once
 
+#include <string>
+
 #include <windows.h>
 
 #include <cstdint>
@@ -57,9 +59,10 @@ bool FindGameFolder(const char* command_line);
 // Stores the folder found as GAMEPATH when the rule above asks for it; the
 // start calls it only after the game's data has been found there.
 void StoreGameFolder();
-// The name of a data file the game cannot start without that is missing from
-// the current folder, or null when the data is there.
-const char* GameDataMissing();
+// What is wrong with the game's data in the current folder: the boot list or
+// an archive it names missing, or an archive damaged; empty when the data is
+// there.
+std::string GameDataFault();
 // Takes the single-instance lock of that name into g_hInstanceMutex. False,
 // after its box, when another copy holds it ("２重起動になります！！") or
 // when the lock cannot be made at all (said as such).

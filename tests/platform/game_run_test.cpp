@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,6 +292,43 @@ TEST(GameRun, AFolderWithoutTheGameDataEndsTheStartAndWritesNothing)
     EXPECT_NE(out.find("./run"), std::string::npos) << out;
     EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty());
     EXPECT_EQ(g.read_text("config/tav/registry.txt"), "GAMEPATH=/elsewhere\n") << "the stored folder stays";
+}
+
+TEST(GameRun, AnArchiveMissingOrDamagedEndsTheStartNamingIt)
+{
+    struct fault_case {
+        const char* what;
+        std::function<void(const GameFolder&)> make;
+        const char* expected;
+    };
+    const std::vector<fault_case> cases = {
+        {"an archive the list names is not there",
+         [](const GameFolder& g) {
+             std::string list, error;
+             ASSERT_TRUE(list_write({"TAV_BASE.DAT", "TAV_SE.DAT"}, list, error)) << error;
+             g.dir().write("game/TAV_BOOT.DAT", list);
+         },
+         "TAV_SE.DAT is missing"},
+        {"an archive cut short", [](const GameFolder& g) { g.dir().write("game/TAV_BASE.DAT", std::vector<uint8_t>(10, 0)); },
+         "TAV_BASE.DAT is damaged (shorter than its 64-byte header)"},
+        {"a directory past the end",
+         [](const GameFolder& g) {
+             std::vector<uint8_t> arc = g.dir().read("game/TAV_BASE.DAT");
+             arc.resize(arc.size() / 2);
+             g.dir().write("game/TAV_BASE.DAT", arc);
+         },
+         "TAV_BASE.DAT is damaged (directory of"},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder g;
+        c.make(g);
+        EXPECT_EQ(g.run("TAV_FRAMES=3"), 1);
+        const std::string out = g.read_text("out.txt");
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+        EXPECT_NE(out.find("./run"), std::string::npos) << out;
+        EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty()) << "nothing written";
+    }
 }
 
 TEST(GameRun, AnUnreadableSettingsFileStopsTheStartAndIsKept)
