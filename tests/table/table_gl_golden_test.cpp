@@ -12,6 +12,7 @@
 #include "app/filectrl.h"
 #include "app/gameflag.h"
 #include "app/mes_line.h"
+#include "app/rand.h"
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
@@ -251,9 +252,11 @@ public:
         EXPECT_TRUE(png_write(out_ + "/" + name, im, error)) << error;
         run_golden_check(out_ + "/" + name, name, x, y, w, h, "tests/table/golden");
     }
-    // Takes every presentation down and puts the mid-hand table back.
+    // Takes every presentation down and puts the mid-hand table back; the
+    // game's random stream starts over (speakers are drawn from it).
     void table_reset()
     {
+        rand_reset();
         agari_d_off();
         serifu_all_off();
         rname_draw_off();
