@@ -152,8 +152,9 @@ static bool StartEngineSteps()
     }
     // The in-memory device keeps a copy of every draw and state change for
     // the device's own tests; the program never reads them, and a headless
-    // run would grow by that copy every frame.
+    // run would grow by that copy every frame. What the start recorded goes.
     shim::d3d9::SetRecording(g_pDevice, false);
+    shim::d3d9::ClearRecords(g_pDevice);
     LogTxtPrintf("START 2\n");
     if (!CreateSurfaceMgr()) return false;
     LogTxtPrintf("START 3\n");
