@@ -3,6 +3,8 @@
 // frame stamp; the static locks; the texture wrappers of the application.
 #include "platform/engine_start.h"
 
+#include "d3d9_shim.h"
+
 #include <ctime>
 
 #include "engine/cfontmgr.h"
@@ -148,6 +150,11 @@ static bool StartEngineSteps()
         ErrorBox(MB_ICONERROR, "ERROR", "ＤＩＲＥＣＴ３Ｄの起動に失敗しました");
         return false;
     }
+    // The in-memory device keeps a copy of every draw and state change for
+    // the device's own tests; the program never reads them, and a headless
+    // run would grow by that copy every frame. What the start recorded goes.
+    shim::d3d9::SetRecording(g_pDevice, false);
+    shim::d3d9::ClearRecords(g_pDevice);
     LogTxtPrintf("START 2\n");
     if (!CreateSurfaceMgr()) return false;
     LogTxtPrintf("START 3\n");

@@ -155,6 +155,11 @@ uint8_t unit_to_byte(float f)
 
 void ToArgb(D3DFORMAT format, const uint8_t* src, uint32_t* dst, UINT count)
 {
+    // The pictures' own format is the words' layout: one copy.
+    if (format == D3DFMT_A8R8G8B8) {
+        if (count) std::memcpy(dst, src, static_cast<size_t>(count) * 4);
+        return;
+    }
     for (UINT i = 0; i < count; ++i) {
         uint32_t v = 0;
         switch (format) {
@@ -204,6 +209,11 @@ void ToArgb(D3DFORMAT format, const uint8_t* src, uint32_t* dst, UINT count)
 
 void FromArgb(D3DFORMAT format, const uint32_t* src, uint8_t* dst, UINT count)
 {
+    // Both 32-bit RGB formats keep the words as they are: one copy.
+    if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+        if (count) std::memcpy(dst, src, static_cast<size_t>(count) * 4);
+        return;
+    }
     for (UINT i = 0; i < count; ++i) {
         uint32_t v = src[i];
         auto put16 = [&](uint32_t w) {

@@ -173,10 +173,26 @@ struct Attrib {
     UINT offset;
 };
 
+// A draw's vertex attributes, held in place: working one out, copying it
+// and keeping it allocate nothing.
 struct Layout {
     bool valid = false;
     bool rhw = false;
-    std::vector<Attrib> attribs;
+    int count = 0;
+    Attrib attribs[kAttribCount] = {};
+    // A second element for a location replaces the first (as a second
+    // pointer for the same GL attribute would).
+    void add(const Attrib& a)
+    {
+        for (int i = 0; i < count; ++i)
+            if (attribs[i].location == a.location) {
+                attribs[i] = a;
+                return;
+            }
+        if (count < kAttribCount) attribs[count++] = a;
+    }
+    const Attrib* begin() const { return attribs; }
+    const Attrib* end() const { return attribs + count; }
 };
 
 Layout layout_of(const DrawCall& call)
@@ -214,7 +230,7 @@ Layout layout_of(const DrawCall& call)
             case D3DDECLTYPE_SHORT4: a.type = GL_SHORT; break;
             default: continue;
             }
-            l.attribs.push_back(a);
+            l.add(a);
         }
         l.valid = true;
         return l;
@@ -223,7 +239,7 @@ Layout layout_of(const DrawCall& call)
     if (f.position < 0) return l;
     l.valid = true;
     l.rhw = f.rhw;
-    l.attribs.push_back({kPos, f.rhw ? 4 : 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.position)});
+    l.add({kPos, f.rhw ? 4 : 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.position)});
     if (f.blendWeights > 0) {
         // XYZB1..5: the weights follow the position; with a LASTBETA flag the
         // last of them holds the four bone indices.
@@ -233,18 +249,18 @@ Layout layout_of(const DrawCall& call)
             --weights;
             const UINT indices = at + 4 * static_cast<UINT>(weights);
             if (call.fvf & D3DFVF_LASTBETA_D3DCOLOR)
-                l.attribs.push_back({kBlendIndices, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, indices});
+                l.add({kBlendIndices, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, indices});
             else
-                l.attribs.push_back({kBlendIndices, 4, GL_UNSIGNED_BYTE, GL_FALSE, indices});
+                l.add({kBlendIndices, 4, GL_UNSIGNED_BYTE, GL_FALSE, indices});
         }
-        if (weights > 0) l.attribs.push_back({kBlendWeight, std::min(weights, 4), GL_FLOAT, GL_FALSE, at});
+        if (weights > 0) l.add({kBlendWeight, std::min(weights, 4), GL_FLOAT, GL_FALSE, at});
     }
-    if (f.normal >= 0) l.attribs.push_back({kNormal, 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.normal)});
-    if (f.diffuse >= 0) l.attribs.push_back({kDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.diffuse)});
+    if (f.normal >= 0) l.add({kNormal, 3, GL_FLOAT, GL_FALSE, static_cast<UINT>(f.normal)});
+    if (f.diffuse >= 0) l.add({kDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.diffuse)});
     if (f.specular >= 0)
-        l.attribs.push_back({kSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.specular)});
+        l.add({kSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<UINT>(f.specular)});
     for (int i = 0; i < f.texCount; ++i)
-        l.attribs.push_back({kTex0 + i, f.texSize[i], GL_FLOAT, GL_FALSE, static_cast<UINT>(f.tex[i])});
+        l.add({kTex0 + i, f.texSize[i], GL_FLOAT, GL_FALSE, static_cast<UINT>(f.tex[i])});
     return l;
 }
 
@@ -344,6 +360,8 @@ private:
     void EnsureDepth(Surface& s);
     void AttachDepth(Surface& target, Surface* depth);
     const Program* ProgramFor(const DrawCall& call, const Layout& layout);
+    // The draw's layout, worked out once per vertex declaration or FVF.
+    const Layout& LayoutFor(const DrawCall& call);
     GLuint Compile(GLenum type, const std::string& text, bool report);
     Program Build(const std::string& vs, const std::string& fs, const fx::EffectPass* pass);
     void UploadParameters(const Program& p, const fx::EffectPass& pass);
@@ -372,6 +390,17 @@ private:
     std::vector<uint8_t> pending_, pendingKey_, keyScratch_;
     UINT pendingCount_ = 0, pendingStride_ = 0;
     Layout pendingLayout_;
+    // Layouts already worked out. A declaration's entry keeps a copy of its
+    // elements, so a new declaration at a freed one's address is not taken
+    // for it.
+    struct DeclLayout {
+        const VertexDeclaration* decl;
+        std::vector<D3DVERTEXELEMENT9> elements;
+        Layout layout;
+    };
+    std::vector<DeclLayout> declLayouts_;
+    std::vector<std::pair<DWORD, Layout>> fvfLayouts_;
+    std::string programKey_;  // ProgramFor's key, its storage kept between draws
     std::unordered_set<uint64_t> reportedPasses_;  // effect passes whose error was printed
     GLuint white_ = 0;
     GLuint depthFbo_ = 0;  // holds a depth texture alone, for its clears
@@ -868,7 +897,8 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
         kept.fog = pixel.fog;
         pixel = kept;
     }
-    std::string key = layout.rhw ? "T" : "X";
+    std::string& key = programKey_;
+    key.assign(1, layout.rhw ? 'T' : 'X');
     if (pass) {
         key += 'E';
         key.append(reinterpret_cast<const char*>(&pass->id), sizeof pass->id);
@@ -985,9 +1015,35 @@ void GLBackend::BindSampler(int unit, Surface* t, const DWORD* sp)
     gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
 }
 
+const Layout& GLBackend::LayoutFor(const DrawCall& call)
+{
+    // A handful of layouts are in use at a time; past 64 the cache starts over.
+    constexpr size_t kKept = 64;
+    if (call.decl) {
+        const std::vector<D3DVERTEXELEMENT9>& e = call.decl->elements;
+        for (DeclLayout& d : declLayouts_)
+            if (d.decl == call.decl) {
+                if (d.elements.size() != e.size() ||
+                    std::memcmp(d.elements.data(), e.data(), e.size() * sizeof e[0]) != 0) {
+                    d.elements = e;
+                    d.layout = layout_of(call);
+                }
+                return d.layout;
+            }
+        if (declLayouts_.size() >= kKept) declLayouts_.clear();
+        declLayouts_.push_back({call.decl, e, layout_of(call)});
+        return declLayouts_.back().layout;
+    }
+    for (auto& f : fvfLayouts_)
+        if (f.first == call.fvf) return f.second;
+    if (fvfLayouts_.size() >= kKept) fvfLayouts_.clear();
+    fvfLayouts_.emplace_back(call.fvf, layout_of(call));
+    return fvfLayouts_.back().second;
+}
+
 void GLBackend::Draw(const DrawCall& call)
 {
-    const Layout layout = layout_of(call);
+    const Layout& layout = LayoutFor(call);
     if (!layout.valid) return;
     MakeCurrent();
     // Triangles drawn without an effect join the batch of the draws before
@@ -1152,7 +1208,7 @@ void GLBackend::BindVertices(const Layout& layout, UINT stride, GLintptr base)
     gl_.glVertexAttrib4f(kNormal1, 0, 0, 0, 0);
     gl_.glVertexAttrib4f(kBlendWeight, 0, 0, 0, 0);
     gl_.glVertexAttrib4f(kBlendIndices, 0, 0, 0, 0);
-    for (const Attrib& a : layout.attribs) {
+    for (const Attrib& a : layout) {
         gl_.glEnableVertexAttribArray(static_cast<GLuint>(a.location));
         gl_.glVertexAttribPointer(static_cast<GLuint>(a.location), a.size, a.type, a.normalized,
                                   static_cast<GLsizei>(stride),

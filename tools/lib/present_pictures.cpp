@@ -78,18 +78,19 @@ image_rgba result_bg()
 {
     demo_canvas p(640, 416);
     p.fill(0, 0, 640, 416, 0x00000000u);
+    // The two panels are plain: their digits run leftward over most of
+    // them, and the unit cells ("QP", "EB") name them.
     p.fill(0, 0, 170, 42, 0xc0204060u);
-    p.text_in("ＱＰ", 0, 0, 170, 42, 0xffffffffu);
     p.fill(0, 64, 170, 106, 0xc0603020u);
-    p.text_in("エンバー", 0, 64, 170, 42, 0xffffffffu);
     digit_row(p, 0, 128, 20, 24, 24, 0xffffffffu);
     digit_row(p, 0, 160, 20, 24, 24, 0xffffd080u);
     p.text_in("QP", 256, 128, 56, 30, 0xffffffffu);
     p.text_in("EB", 256, 160, 56, 30, 0xffffd080u);
     p.fill(0, 288, 640, 340, 0xd0802020u);
     p.text_in("勝利ボーナス！", 0, 288, 640, 52, 0xffffffffu);
+    // The prize row is a plain band: the prize's text is written over it
+    // from its left.
     p.fill(0, 352, 640, 404, 0xd0206020u);
-    p.text_in("報酬アイテム", 0, 352, 160, 52, 0xffffffffu);
     digit_column(p, 384, 0, 12, 14, 16, 0xffffffffu);
     p.text_in("+", 384, 160, 14, 14, 0xffffffffu);
     for (int i = 0; i < 10; ++i)

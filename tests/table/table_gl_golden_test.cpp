@@ -1,0 +1,381 @@
+// The match table drawn on the engine with OpenGL, in process, from the
+// demo data set's table and presentation pictures: a mid-hand two-seat
+// table and the presentations over it, each frame's region compared with
+// its reviewed picture in tests/table/golden through the shared golden
+// check. TAV_UPDATE_GOLDEN=1 writes the regions as the new pictures
+// (review them before committing). Whole frames are kept in the build
+// folder (table_gl/) for review. One test runs every scene on one table:
+// building the pictures and loading the table's textures is most of the
+// time under the sanitizers.
+#include "app/fade.h"
+#include "app/file_io.h"
+#include "app/filectrl.h"
+#include "app/gameflag.h"
+#include "app/mes_line.h"
+#include "app/rand.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/sys_file.h"
+#include "app/tex.h"
+#include "app/vg_font.h"
+#include "engine_frame.h"
+#include "flow/demo_match.h"
+#include "flow/item.h"
+#include "flow/para2.h"
+#include "flow/save.h"
+#include "mahjong/ru3_sys.h"
+#include "match/mj_main.h"
+#include "match/mjgamechr.h"
+#include "match/team_rec.h"
+#include "menus/run_golden.h"
+#include "platform/input_words.h"
+#include "table/agari_d.h"
+#include "table/dam_mng.h"
+#include "table/hand_draw.h"
+#include "table/kouka_draw.h"
+#include "table/hud.h"
+#include "table/present.h"
+#include "table/serifu.h"
+#include "table/table_blk.h"
+#include "table/table_services.h"
+#include "table/talk_info.h"
+#include "temp_dir.h"
+#include "tools/lib/demo_skills.h"
+#include "tools/lib/font_sheet.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/present_pictures.h"
+#include "tools/lib/table_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace sd = shim::d3d9;
+
+namespace {
+
+// The speech line the tests show: the hero's line of type 20.
+constexpr int SPEECH_TYPE = 20;
+
+class TableGl : public ::testing::Test {
+public:
+    mjgamechr actors[2] = {};
+    static ru3_sys* g_sys() { return g_mj_client_sys; }
+
+    void SetUp() override
+    {
+        cd_ = std::make_unique<ChangeDir>(dir_.path());
+        game_folder_set(dir_.path().c_str());
+        sys_file_defaults_fill(sys_file);
+        sys_file.voice_on = 0;
+        save_slot_no = -1;
+        save_ptr_set();
+
+        // The match's master rows and teams first: the font below holds the
+        // characters of their lines and of the prize's text.
+        std::string error;
+        const bytes_t image = demo_para2_image();
+        ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+        demo_match_build(g_mj_setting, g_mj_team, MJ_LAYOUT_TWO, 1);
+        g_mj.set = g_mj_setting;
+
+        std::vector<arc_item> items;
+        ASSERT_TRUE(demo_table_items(items, error)) << error;
+        // The presentations' pictures: the result window and its panels,
+        // the popups' damage sheet and auras, the bond portraits.
+        for (const std::string& label : demo_present_labels()) {
+            static const char* const wanted[] = {"CID_MA_YAKU_", "CID_MA_RESULT_BG", "CID_TEX_ITEM_MARK",
+                                                 "CID_CHR_KZN_MJ_", "CID_BTL_"};
+            for (const char* w : wanted)
+                if (label.rfind(w, 0) == 0) {
+                    engine_picture_item(items, label, demo_present_picture(label));
+                    break;
+                }
+        }
+        // The 20-dot font with the characters of the lines the teams' members
+        // speak here and of the prize's text.
+        std::vector<std::string> chars = {"　"};
+        std::set<std::string> seen(chars.begin(), chars.end());
+        auto add_chars = [&](const char* text) {
+            for (size_t i = 0; text[i] && text[i + 1]; ++i) {
+                const auto b = static_cast<unsigned char>(text[i]);
+                if (b < 0x81 || (b > 0x9f && b < 0xe0))
+                    continue;  // one-byte characters are not on the page
+                const std::string c(text + i, 2);
+                if (seen.insert(c).second)
+                    chars.push_back(c);
+                ++i;
+            }
+        };
+        for (int t = 0; t < 2; ++t)
+            for (const btl_member& m : g_mj_team[t].member)
+                for (int type : {SPEECH_TYPE, 9, 10}) {  // 9, 10: the winner's and the loser's lines
+                    const char* line = m.chr_id ? serifu_line_get(m.chr_id, type) : nullptr;
+                    if (!line)
+                        continue;
+                    char shown[512] = "", voice[64] = "", name[64] = "";
+                    mes_line(line, shown, sizeof shown, voice, sizeof voice, name, sizeof name, nullptr, nullptr);
+                    add_chars(shown);
+                }
+        if (const char* name = item_name_get(uint32_t(g_mj_setting.prize_item)))
+            add_chars(name);
+        const para2_item& row = para2_item_get(item_row_get(uint32_t(g_mj_setting.prize_item)));
+        char desc[sizeof row.desc + 1];
+        sjis_copy(desc, row.desc, int(sizeof desc));
+        add_chars(desc);
+        add_chars("概念礼装：（）を入手した！");
+        for (const font_page_spec& page : font_pages())
+            if (std::strcmp(page.sheet, "CID_FONT20WA2_DAT") == 0)
+                engine_font_page_items(items, page, chars, 32);
+        engine_archive_open(dir_, std::move(items));
+        if (HasFatalFailure())
+            return;
+
+        if (!engine_frame_start(sd::Backend::GL))
+            GTEST_SKIP() << "no OpenGL 3.3 context here";
+        started_ = true;
+        spr_clear_all();
+        tex_clear_all();
+        rend_clear_all();
+        fade_init();
+        vg_font_clear();
+        vg_font_init();
+        vg_font_load(vg_font20);
+        hud_reset();
+        present_reset();
+        table_talk_reset();
+        talk_info_reset();
+        game_frame_fps = 60;
+        g_BtnTrigger = g_BtnRepeat = g_BtnHold = 0;
+
+        ru3_sys_alloc();
+        ru3_sys_init(MJ_LAYOUT_TWO);
+        g_mj_client_sys = ru3_sys_cur;
+        mjgamechr_list_clear();
+        for (int i = 0; i < 2; ++i) {
+            mjgamechr& a = actors[i];
+            a = {};
+            a.team = &g_mj_team[i];
+            a.seat = &ru3_sys_cur->seat[i];
+            a.seat->seat_id = uint8_t(i);
+            a.seat->ten = a.seat->ten_new = 25000;
+            a.sute_sel = -1;
+            a.disp_no = i;
+            g_mj_client_sys->seki_map[i] = uint8_t(i);
+            mjgamechr_list_add(&a);
+        }
+        fill_mid_hand();
+        g_mj_table_live = 1;
+        table_tex_load(MJ_LAYOUT_TWO);
+        para_draw_init();
+        for (mjgamechr& a : actors)
+            mjgamechr_draw_init(&a);
+        dam_mng_init();
+        g_hud.dora_on = g_hud.nokori_on = 1;
+        out_ = std::string(TAV_BINARY_DIR) + "/table_gl";
+        ::mkdir(out_.c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        if (started_) {
+            agari_d_off();
+            serifu_all_off();
+            rname_draw_off();
+            dam_mng_end();
+            para_draw_end();
+            table_screen_release();
+            mjgamechr_list_clear();
+            g_mj_table_live = 0;
+            g_mj_client_sys = nullptr;
+            while (ru3_sys_stack.depth > 0)
+                ru3_sys_pop();
+            if (ru3_sys_cur)
+                ru3_sys_free();
+            for (rend_obj& o : rend_pool)
+                rend_free(&o);
+            fade_free();
+            vg_font_free_all();
+            spr_free_all();
+            tex_free_all();
+            engine_frame_stop();
+        }
+        g_BtnTrigger = 0;
+        save_ptr_clear();
+        cls_filectrl_init();
+    }
+    // Both seats: 8 concealed tiles, a closed kan and a called pung; a river
+    // of 20 with the riichi discard sideways, called tiles and removed ones.
+    void fill_mid_hand()
+    {
+        ru3_sys& t = *ru3_sys_cur;
+        int n = 0;
+        for (int i = 0; i < 40; ++i) {
+            // kind 2: called away (dark grey); bit 128: removed (near black)
+            const uint8_t kind = i % 13 == 4 ? 2 : i % 17 == 5 ? 128 : 0;
+            t.sute_log[n++] = {uint8_t(hai_make(1 + i % 34, i / 34 & 3)), kind, uint8_t(i % 2), 0};
+        }
+        t.sute_cnt = n;
+        for (int s = 0; s < 2; ++s) {
+            seat_rec& st = t.seat[s];
+            st.naki_cnt = 3;
+            st.naki[0] = {NAKI_ANKAN, uint8_t(s), 4, hai_make(5, 0),
+                          {hai_make(5, 0), hai_make(5, 1), hai_make(5, 2), hai_make(5, 3)}};
+            st.naki[1] = {NAKI_KAKAN, 1, 4, hai_make(28, 3),
+                          {hai_make(28, 0), hai_make(28, 1), hai_make(28, 2), hai_make(28, 3)}};
+            st.naki[2] = {NAKI_PON, 1, 3, hai_make(31, 0), {hai_make(31, 0), hai_make(31, 1), hai_make(31, 2), 0}};
+            for (int k = 0; k < 5; ++k)
+                st.hai[k] = hai_make(10 + k, 0);
+            st.riti = 1;
+            st.riti_sute = 6 + s;  // the log entry of its riichi discard
+        }
+        t.dora_cnt = 2;
+        t.riti_bou = 1;
+        t.tumo_max = 122;
+        t.tumo_cnt = 80;
+    }
+    static void redraw()
+    {
+        hand_draw_all();
+        river_draw_all();
+        para_draw_set();
+        chr_para_draw_all();
+    }
+    // Draws a frame, keeps it as out_/name and compares the region.
+    void shoot(const char* name, int x, int y, int w, int h)
+    {
+        const image_rgba im = engine_frame_read();
+        std::string error;
+        EXPECT_TRUE(png_write(out_ + "/" + name, im, error)) << error;
+        run_golden_check(out_ + "/" + name, name, x, y, w, h, "tests/table/golden");
+    }
+    // Takes every presentation down and puts the mid-hand table back; the
+    // game's random stream starts over (speakers are drawn from it).
+    void table_reset()
+    {
+        rand_reset();
+        agari_d_off();
+        serifu_all_off();
+        rname_draw_off();
+        for (mjgamechr& a : actors)
+            rname_chr_off(&a);
+        dam_mng_end();
+        dam_mng_init();
+        present_reset();
+        for (int i = 0; i < 2; ++i) {
+            seat_rec& st = ru3_sys_cur->seat[i];
+            st.ten = st.ten_new = 25000;
+            st.tenpai = 0;
+            st.agari_sel = agari_rec{};
+        }
+        g_mj_client_sys->agari_no = -1;
+        fill_mid_hand();
+        redraw();
+        rend_ctrl();
+    }
+    // Runs a handler frame by frame until it reaches the step (or limit
+    // frames), decide pressed on every other frame.
+    template <class F>
+    void run_to_step(F handler, int32_t step, int limit)
+    {
+        for (int f = 1; f <= limit && !(f > 1 && g_present.step == step); ++f) {
+            g_BtnTrigger = f % 2 == 0 ? BTN_DECIDE : 0;
+            handler(f == 1 ? 1 : 0);
+            rend_ctrl();
+        }
+        g_BtnTrigger = 0;
+        ASSERT_EQ(g_present.step, step);
+    }
+
+protected:
+    TempDir dir_;
+    std::unique_ptr<ChangeDir> cd_;
+    std::string out_;
+    bool started_ = false;
+};
+
+}  // namespace
+
+TEST_F(TableGl, TableAndPresentationsMatchTheirPictures)
+{
+    struct scene {
+        const char* name;  // of the golden picture
+        int x, y, w, h;    // the region compared
+        void (*show)(TableGl& t);
+    };
+    const scene scenes[] = {
+        // The bottom seat's river and melds: the riichi tile sideways, called
+        // tiles dark grey, removed ones near black, a closed and an added kan.
+        {"fixture_region.png", 300, 530, 720, 190, [](TableGl&) {}},
+        // The round announcement's plate.
+        {"round_plate.png", 440, 300, 400, 130,
+         [](TableGl& t) {
+             t.g_sys()->bakaze = 0;
+             t.g_sys()->oya_no = 0;
+             t.g_sys()->seat_num = 2;
+             ASSERT_EQ(koyku_st_ctrl(1), 0);
+         }},
+        // A speech line with the speaker's plate.
+        {"speech_line.png", 400, 260, 670, 170,
+         [](TableGl& t) {
+             serifu_set_A(&t.actors[0], SPEECH_TYPE);
+             serifu_ctrl_step(1);
+             for (int f = 0; f < 3; ++f) {
+                 serifu_ctrl();
+                 rend_ctrl();
+             }
+         }},
+        // A damage number and a good aura over a member's panel.
+        {"popup_aura.png", 780, 120, 500, 110,
+         [](TableGl&) {
+             const btl_member& m = g_mj_team[0].member[0];
+             const member_key key{m.member_id, m.team_id};
+             ASSERT_NE(dam_set(1, key, 11, 0, 1), nullptr);
+             ASSERT_NE(dam_set(-350, key, 2, 0, 0), nullptr);
+             for (int f = 0; f < 4; ++f)
+                 dam_mng();
+         }},
+        // The exhaustive draw: its plate, the tenpai seat's and the noten
+        // seat's plates over the opened hands.
+        {"drawn_hand_plates.png", 300, 0, 680, 720,
+         [](TableGl& t) {
+             ru3_sys_cur->seat[0].tenpai = 1;
+             ru3_sys_cur->seat[0].ten_new = 26500;
+             ru3_sys_cur->seat[1].ten_new = 23500;
+             t.run_to_step(ryu_draw_ctrl, 200, 200);
+         }},
+        // The win window: three yaku, the totals, the reward panel of a
+        // match won by knocking the opponent out (bonuses, prize) and the
+        // bond panel. The winner's line is taken down: it has its own scene.
+        {"win_window.png", 320, 185, 640, 420,
+         [](TableGl& t) {
+             t.g_sys()->agari_no = 0;
+             agari_rec& r = ru3_sys_cur->seat[0].agari_sel;
+             r.points = 8000;
+             r.han = 5;
+             r.fu = 30;
+             r.yaku_cnt = 3;
+             r.yaku[0] = {5, 1};   // riichi
+             r.yaku[1] = {8, 1};   // self-drawn
+             r.yaku[2] = {36, 3};  // dora
+             ru3_sys_cur->seat[0].ten_new = 33000;
+             ru3_sys_cur->seat[1].ten = 8000;
+             ru3_sys_cur->seat[1].ten_new = 0;
+             t.run_to_step(agari, 100, 400);
+             t.run_to_step(agari_ten, 21, 200);
+             serifu_all_off();
+         }},
+    };
+    for (const scene& c : scenes) {
+        SCOPED_TRACE(c.name);
+        table_reset();
+        c.show(*this);
+        if (HasFatalFailure())
+            return;
+        rend_ctrl();
+        shoot(c.name, c.x, c.y, c.w, c.h);
+    }
+}
