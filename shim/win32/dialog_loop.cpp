@@ -1,7 +1,8 @@
 // The modal loop of a dialog a person answers: shown inside its owner's
 // window over the dimmed last frame when the owner's graphics can show it
-// (so it is seen in full screen too), else in a window of its own centred
-// over its owner (or the screen, as the boot dialog before any window). It
+// (so it is seen in full screen too) and the dialog fits there, else in a
+// window of its own centred over its owner (or the screen, as the boot
+// dialog before any window). It
 // takes the mouse, Tab,
 // Space, the arrows, Return (the default button), Escape (Cancel) and typed
 // text; every other window's events wait and are delivered after it ends.
@@ -162,7 +163,12 @@ void run_interactive(Dialog& d)
     render(d, px, w, h);
     Host host;
     SDL_Window* owner = shim_sdl_window_of(d.owner);
-    if (owner && shim_window_has_overlay(owner)) {
+    int owner_w = 0, owner_h = 0;
+    if (owner)
+        SDL_GetWindowSize(owner, &owner_w, &owner_h);
+    // Inside the owner when it fits there (a small window keeps a large
+    // dialog in a window of its own, so none of it is cut off).
+    if (owner && shim_window_has_overlay(owner) && w <= owner_w && h <= owner_h) {
         host.win = owner;
         host.inside = true;
         centre_inside(host, d);
