@@ -338,6 +338,7 @@ public:
     // The last frame again, dimmed, with a picture (a dialog) over it at
     // (x, y) of the window; presented at once.
     bool ShowOverlay(const uint32_t* argb, int w, int h, int x, int y);
+    bool WindowImage(std::vector<uint32_t>& argb, int& width, int& height) override;
     std::string Renderer() const override { return renderer_; }
 
 private:
@@ -345,6 +346,8 @@ private:
     // The frame in framebuffer `fbo` (0: none, black) onto the window's back
     // buffer as Present shows it, with the menu bar; not yet swapped.
     void Compose(GLuint fbo, const RECT& src, const RECT& dst);
+    // The last frame composed again and read back, top row first.
+    bool ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh);
     void EnsureTexture(Surface& s);
     void EnsureFramebuffer(Surface& s);
     void EnsureDepth(Surface& s);
@@ -1342,30 +1345,45 @@ void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
         DrawBarStrip(bar, bar_w, bar_h, ww, wh, bar_px);
 }
 
-bool GLBackend::ShowOverlay(const uint32_t* argb, int w, int h, int x, int y)
+bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
 {
     if (!context_ || !window_)
         return false;
     MakeCurrent();
     Flush();
     Compose(lastFbo_, lastSrc_, lastDst_);
-    int ww = 0, wh = 0, win_w = 0, win_h = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
-    SDL_GetWindowSize(window_, &win_w, &win_h);
     if (ww <= 0 || wh <= 0)
         return false;
-    // The composed frame back (bottom row first), dimmed to half, turned top
-    // row first, the picture over it at its place in drawable pixels.
     overlayRow_.resize(static_cast<size_t>(ww) * wh);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     gl_.glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, overlayRow_.data());
-    overlayPixels_.resize(overlayRow_.size());
-    for (int row = 0; row < wh; ++row) {
-        const uint32_t* from = &overlayRow_[static_cast<size_t>(wh - 1 - row) * ww];
-        uint32_t* to = &overlayPixels_[static_cast<size_t>(row) * ww];
-        for (int i = 0; i < ww; ++i)
-            to[i] = ((from[i] >> 1) & 0x7F7F7Fu) | 0xFF000000u;
-    }
+    argb.resize(overlayRow_.size());
+    for (int row = 0; row < wh; ++row)
+        std::memcpy(&argb[static_cast<size_t>(row) * ww], &overlayRow_[static_cast<size_t>(wh - 1 - row) * ww],
+                    static_cast<size_t>(ww) * 4);
+    return true;
+}
+
+bool GLBackend::WindowImage(std::vector<uint32_t>& argb, int& width, int& height)
+{
+    if (!ReadComposed(argb, width, height))
+        return false;
+    for (uint32_t& p : argb)
+        p |= 0xFF000000u;
+    return true;
+}
+
+bool GLBackend::ShowOverlay(const uint32_t* argb, int w, int h, int x, int y)
+{
+    // The composed frame back, dimmed to half, the picture over it at its
+    // place in drawable pixels.
+    int ww = 0, wh = 0, win_w = 0, win_h = 0;
+    if (!ReadComposed(overlayPixels_, ww, wh))
+        return false;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    for (uint32_t& p : overlayPixels_)
+        p = ((p >> 1) & 0x7F7F7Fu) | 0xFF000000u;
     const int px = win_w > 0 ? x * ww / win_w : x, py = win_h > 0 ? y * wh / win_h : y;
     if (argb)
         for (int row = 0; row < h; ++row) {
