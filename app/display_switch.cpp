@@ -6,6 +6,7 @@
 #include "app/fade.h"
 #include "app/game_main.h"
 #include "app/rend.h"
+#include "app/spr.h"
 #include "app/sys_file.h"
 #include "platform/startup.h"
 #include "platform/window_proc.h"
@@ -50,6 +51,9 @@ void display_switch()
         g_ScreenOffsetY = 0.0f;
     }
     ToggleFullScreen();
+    // The first frame after the switch draws no sprites (the device has just
+    // been reset).
+    spr_skip_frames = 1;
     // Every text object is drawn anew for two passes, then straight onto
     // the back buffer until the scene machine clears the flag.
     rend_redraw_all = 2;

@@ -51,9 +51,10 @@ std::string source_folder()
     return shared.substr(0, shared.rfind("/../shared"));
 }
 
-// The real program in a demo data folder, started with TAV_FRAMES=2: the
-// second pass of the frame loop presents the first drawn frame, then the
-// program ends. Wall time per start.
+// The real program in a demo data folder, started with TAV_FRAMES=2, the
+// boot dialog answered by the input script: the second pass of the frame
+// loop presents the first drawn frame, then the program ends. Wall time per
+// start.
 void BM_StartUpToFirstPresentedFrame(benchmark::State& state)
 {
     const std::string game = "/tmp/tav_bench_game";
@@ -69,9 +70,13 @@ void BM_StartUpToFirstPresentedFrame(benchmark::State& state)
         out << in.rdbuf();
     }
     ::chmod((game + "/tav").c_str(), 0755);
+    {
+        std::ofstream script(game + "/boot_ok.txt");
+        script << "dialog VLT_KIDOU_EX press 1\n";
+    }
     const std::string command = "cd " + game +
                                 " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                                "TAV_FRAMES=2 ./tav > /dev/null 2>&1";
+                                "TAV_FRAMES=2 TAV_INPUT=boot_ok.txt ./tav > /dev/null 2>&1";
     for (auto _ : state) {
         timespec start{}, end{};
         ::clock_gettime(CLOCK_MONOTONIC, &start);

@@ -1189,6 +1189,16 @@ bool ReadFrontImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT&
     return dev(device)->FrontImage(argb, width, height);
 }
 
+bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height)
+{
+    int w = 0, h = 0;
+    if (!dev(device)->backend().WindowImage(argb, w, h))
+        return false;
+    width = static_cast<UINT>(w);
+    height = static_cast<UINT>(h);
+    return true;
+}
+
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 
 }  // namespace shim::d3d9

@@ -351,10 +351,19 @@ public:
     // The window's menu bar (pixels top row first) over its top bar_px rows.
     void DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, int ww, int wh, int bar_px);
     GLuint barTexture_ = 0, barFbo_ = 0;
+    // The last frame again, dimmed, with a picture (a dialog) over it at
+    // (x, y) of the window; presented at once.
+    bool ShowOverlay(const uint32_t* argb, int w, int h, int x, int y);
+    bool WindowImage(std::vector<uint32_t>& argb, int& width, int& height) override;
     std::string Renderer() const override { return renderer_; }
 
 private:
     void MakeCurrent();
+    // The frame in framebuffer `fbo` (0: none, black) onto the window's back
+    // buffer as Present shows it, with the menu bar; not yet swapped.
+    void Compose(GLuint fbo, const RECT& src, const RECT& dst);
+    // The last frame composed again and read back, top row first.
+    bool ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh);
     void EnsureTexture(Surface& s);
     void EnsureFramebuffer(Surface& s);
     void EnsureDepth(Surface& s);
@@ -416,6 +425,10 @@ private:
     uint64_t nextDepthSerial_ = 1;
     std::string renderer_;
     std::vector<uint32_t> scratch_;
+    // The last presented frame's framebuffer and rectangles (for an overlay).
+    GLuint lastFbo_ = 0;
+    RECT lastSrc_{}, lastDst_{};
+    std::vector<uint32_t> overlayPixels_, overlayRow_;
 };
 
 SDL_GLContext g_current = nullptr;
@@ -440,6 +453,7 @@ GLBackend::~GLBackend()
         g_current = nullptr;
         SDL_GL_DeleteContext(context_);
     }
+    if (!ownWindow_ && window_) shim_window_overlay_set(window_, nullptr);
     if (ownWindow_ && window_) SDL_DestroyWindow(window_);
     else if (window_) shim_sdl_window_release(window_);
     if (initedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -492,6 +506,10 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     gl_.glGenBuffers(1, &vbo_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!ownWindow_)
+        shim_window_overlay_set(window_, [this](const uint32_t* argb, int w, int h, int x, int y) {
+            return ShowOverlay(argb, w, h, x, y);
+        });
     return true;
 }
 
@@ -629,6 +647,7 @@ void GLBackend::Download(Surface& s)
 void GLBackend::Forget(Surface& s)
 {
     if (!s.glTexture && !s.glFramebuffer) return;
+    if (s.glFramebuffer && s.glFramebuffer == lastFbo_) lastFbo_ = 0;
     MakeCurrent();
     Flush();
     const bool large = static_cast<uint64_t>(s.width) * s.height >= 256u * 256u;
@@ -1314,6 +1333,15 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
     Flush();
     bb.SyncToGpu();
     EnsureFramebuffer(bb);
+    lastFbo_ = bb.glFramebuffer;
+    lastSrc_ = src;
+    lastDst_ = dst;
+    Compose(bb.glFramebuffer, src, dst);
+    SDL_GL_SwapWindow(window_);
+}
+
+void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
+{
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
     RECT d = dst;
@@ -1362,13 +1390,71 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.glClearColor(0, 0, 0, 1);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, bb.glFramebuffer);
-    const bool same = (src.right - src.left) == (d.right - d.left) && (src.bottom - src.top) == (d.bottom - d.top);
-    gl_.glBlitFramebuffer(src.left, src.top, src.right, src.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
-                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (fbo) {
+        gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        const bool same =
+            (src.right - src.left) == (d.right - d.left) && (src.bottom - src.top) == (d.bottom - d.top);
+        gl_.glBlitFramebuffer(src.left, src.top, src.right, src.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
+                              GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    }
     if (has_bar)
         DrawBarStrip(bar, bar_w, bar_h, ww, wh, bar_px);
+}
+
+bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
+{
+    if (!context_ || !window_)
+        return false;
+    MakeCurrent();
+    Flush();
+    Compose(lastFbo_, lastSrc_, lastDst_);
+    SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    if (ww <= 0 || wh <= 0)
+        return false;
+    overlayRow_.resize(static_cast<size_t>(ww) * wh);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl_.glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, overlayRow_.data());
+    argb.resize(overlayRow_.size());
+    for (int row = 0; row < wh; ++row)
+        std::memcpy(&argb[static_cast<size_t>(row) * ww], &overlayRow_[static_cast<size_t>(wh - 1 - row) * ww],
+                    static_cast<size_t>(ww) * 4);
+    return true;
+}
+
+bool GLBackend::WindowImage(std::vector<uint32_t>& argb, int& width, int& height)
+{
+    if (!ReadComposed(argb, width, height))
+        return false;
+    for (uint32_t& p : argb)
+        p |= 0xFF000000u;
+    return true;
+}
+
+bool GLBackend::ShowOverlay(const uint32_t* argb, int w, int h, int x, int y)
+{
+    // The composed frame back, dimmed to half, the picture over it at its
+    // place in drawable pixels.
+    int ww = 0, wh = 0, win_w = 0, win_h = 0;
+    if (!ReadComposed(overlayPixels_, ww, wh))
+        return false;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    for (uint32_t& p : overlayPixels_)
+        p = ((p >> 1) & 0x7F7F7Fu) | 0xFF000000u;
+    const int px = win_w > 0 ? x * ww / win_w : x, py = win_h > 0 ? y * wh / win_h : y;
+    if (argb)
+        for (int row = 0; row < h; ++row) {
+            const int ty = py + row;
+            if (ty < 0 || ty >= wh)
+                continue;
+            for (int i = 0; i < w; ++i) {
+                const int tx = px + i;
+                if (tx >= 0 && tx < ww)
+                    overlayPixels_[static_cast<size_t>(ty) * ww + tx] = argb[static_cast<size_t>(row) * w + i];
+            }
+        }
+    DrawBarStrip(overlayPixels_, ww, wh, ww, wh, wh);
     SDL_GL_SwapWindow(window_);
+    return true;
 }
 
 }  // namespace

@@ -247,6 +247,14 @@ public:
     virtual bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) = 0;
     virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst) = 0;
     virtual std::string Renderer() const = 0;
+    // The window as the last Present showed it (the frame where Present put
+    // it, the menu bar), 0xAARRGGBB top row first; false when the back end
+    // shows nothing in a window.
+    virtual bool WindowImage(std::vector<uint32_t>& argb, int& width, int& height)
+    {
+        (void)argb, (void)width, (void)height;
+        return false;
+    }
 };
 std::unique_ptr<BackendImpl> MakeNullBackend();
 std::unique_ptr<BackendImpl> MakeGLBackend();

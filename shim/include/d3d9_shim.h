@@ -108,6 +108,9 @@ void KeepFrontImage(IDirect3DDevice9* device, bool on);
 // The last presented frame, as 0xAARRGGBB words top row first (the source
 // rectangle of that Present). False before the first Present.
 bool ReadFrontImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height);
+// The device's window as the last Present showed it, with the menu bar
+// (OpenGL back end only: false on the in-memory one).
+bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height);
 
 // Renderer text of the OpenGL context ("" on the in-memory back end).
 std::string RendererText(IDirect3DDevice9* device);

@@ -286,6 +286,62 @@ bool menu_item_grayed(HMENU menu, UINT id)
     return it != reg().grayed.end() && it->second.count(id);
 }
 
+namespace {
+
+// A message box's procedure: a button ends it with its id. Escape (Cancel)
+// answers OK on a box with OK alone and is ignored on Yes/No.
+INT_PTR box_proc(HWND handle, UINT msg, WPARAM wparam, LPARAM)
+{
+    if (msg != WM_COMMAND)
+        return FALSE;
+    Dialog* d = dialog_of(handle);
+    if (!d)
+        return FALSE;
+    int id = LOWORD(wparam);
+    if (!control_of(*d, id)) {
+        if (id != IDCANCEL)
+            return TRUE;
+        if (d->controls.size() == 2 && control_of(*d, IDOK))
+            id = IDOK;
+        else
+            return TRUE;
+    }
+    EndDialog(handle, id);
+    return TRUE;
+}
+
+}  // namespace
+
+int message_box_run(HWND owner, const std::string& caption, const std::string& text, UINT type, int default_id)
+{
+    Registry& r = reg();
+    const DialogDesc desc = message_box_desc(caption, text, type, default_id);
+    auto owned = std::make_unique<Dialog>();
+    Dialog& d = *owned;
+    d.desc = &desc;
+    d.owner = owner;
+    d.proc = box_proc;
+    d.handle = reinterpret_cast<HWND>(kDialogBase + kDialogStride * (++r.serial % 0x10000));
+    for (const ControlDesc& cd : desc.controls) {
+        Control c;
+        c.desc = &cd;
+        c.text = cd.caption;
+        d.controls.push_back(std::move(c));
+    }
+    for (size_t i = 0; i < d.controls.size(); ++i)
+        if (d.controls[i].desc->is_default)
+            d.focus = static_cast<int>(i);
+    r.open.push_back(std::move(owned));
+    run_interactive(d);
+    const int answer = d.result > 0 ? static_cast<int>(d.result) : default_id;
+    for (auto it = r.open.begin(); it != r.open.end(); ++it)
+        if (it->get() == &d) {
+            r.open.erase(it);
+            break;
+        }
+    return answer;
+}
+
 }  // namespace shim::dlg
 
 using namespace shim::dlg;

@@ -7,6 +7,7 @@
 #include "gdi/gdi_pixels.h"
 #include "win32/dialog_model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -260,6 +261,58 @@ void render(const Dialog& d, std::vector<uint32_t>& argb, int& width, int& heigh
     cv.frame(0, 0, width, height, kFrame);
     for (uint32_t& p : argb)  // GDI leaves the fourth byte alone
         p |= 0xFF000000u;
+}
+
+DialogDesc message_box_desc(const std::string& caption, const std::string& text, UINT type, int default_id)
+{
+    std::vector<uint32_t> scratch(1);
+    Pen pen(scratch, 1, 1);
+    constexpr int kMaxText = 560, kMargin = 16, kButtonW = 92, kButtonH = 26, kGap = 8;
+    const std::vector<std::string> lines = pen.wrap(text, kMaxText);
+    int text_w = 0;
+    for (const std::string& line : lines)
+        text_w = std::max(text_w, pen.width(line));
+    std::vector<std::pair<int, const char*>> buttons;
+    switch (type & 0x0F) {
+    case MB_OKCANCEL: buttons = {{IDOK, "OK"}, {IDCANCEL, "キャンセル"}}; break;
+    case MB_YESNO: buttons = {{IDYES, "はい"}, {IDNO, "いいえ"}}; break;
+    case MB_YESNOCANCEL:
+        buttons = {{IDYES, "はい"},
+                   {IDNO, "いいえ"},
+                   {IDCANCEL, "キャンセル"}};
+        break;
+    default: buttons = {{IDOK, "OK"}}; break;
+    }
+    const int row_w = static_cast<int>(buttons.size()) * (kButtonW + kGap) - kGap;
+    const int text_h = static_cast<int>(lines.size()) * 16;
+    DialogDesc desc;
+    desc.name = "message box";
+    desc.title = caption;
+    desc.width = std::max({200, text_w + 2 * kMargin, row_w + 2 * kMargin, pen.width(caption) + 40});
+    desc.height = kMargin + text_h + kMargin + kButtonH + 12;
+    ControlDesc label;
+    label.kind = Kind::Static;
+    label.x = kMargin;
+    label.y = kMargin;
+    label.w = desc.width - 2 * kMargin;
+    label.h = text_h;
+    label.caption = text;
+    desc.controls.push_back(label);
+    int x = desc.width - kMargin - row_w;
+    for (const auto& [id, name] : buttons) {
+        ControlDesc b;
+        b.kind = Kind::Button;
+        b.id = id;
+        b.x = x;
+        b.y = desc.height - 12 - kButtonH;
+        b.w = kButtonW;
+        b.h = kButtonH;
+        b.caption = name;
+        b.is_default = id == default_id;
+        desc.controls.push_back(b);
+        x += kButtonW + kGap;
+    }
+    return desc;
 }
 
 bool save_png(const Dialog& d, const std::string& path)

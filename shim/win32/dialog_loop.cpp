@@ -1,5 +1,9 @@
-// The modal loop of a dialog a person answers: the dialog gets a window of
-// its own, centred over its owner (or the screen), takes the mouse, Tab,
+// The modal loop of a dialog a person answers: shown inside its owner's
+// window over the dimmed last frame when the owner's graphics can show it
+// (so it is seen in full screen too) and the dialog fits there, else in a
+// window of its own centred over its owner (or the screen, as the boot
+// dialog before any window). It
+// takes the mouse, Tab,
 // Space, the arrows, Return (the default button), Escape (Cancel) and typed
 // text; every other window's events wait and are delivered after it ends.
 #include <windows.h>
@@ -109,19 +113,40 @@ void slider_from_x(Dialog& d, Control& c, int x)
     set_slider(d, c.desc->id, c.lo + (rel * span + inner / 2) / inner);
 }
 
-void show(SDL_Window* win, const Dialog& d)
+// Where the dialog shows: a window of its own (its picture at 0, 0), or
+// inside its owner's window over the dimmed last frame at (x, y).
+struct Host {
+    SDL_Window* win = nullptr;
+    bool inside = false;
+    int x = 0, y = 0;
+};
+
+bool show(const Host& host, const Dialog& d)
 {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     render(d, px, w, h);
-    SDL_Surface* target = SDL_GetWindowSurface(win);
+    if (host.inside)
+        return shim_window_overlay_show(host.win, px.data(), w, h, host.x, host.y);
+    SDL_Surface* target = SDL_GetWindowSurface(host.win);
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (target && source) {
         SDL_BlitSurface(source, nullptr, target, nullptr);
-        SDL_UpdateWindowSurface(win);
+        SDL_UpdateWindowSurface(host.win);
     }
     if (source)
         SDL_FreeSurface(source);
+    return true;
+}
+
+// Centres the dialog inside its owner's window (its title bar kept on the
+// window when the window is smaller).
+void centre_inside(Host& host, const Dialog& d)
+{
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(host.win, &ww, &wh);
+    host.x = std::max(0, (ww - d.desc->width) / 2);
+    host.y = std::max(0, (wh - d.desc->height - kTitleHeight) / 2);
 }
 
 }  // namespace
@@ -136,31 +161,47 @@ void run_interactive(Dialog& d)
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     render(d, px, w, h);
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (SDL_Window* owner = shim_sdl_window_of(d.owner)) {
-        int ox = 0, oy = 0, ow = 0, oh = 0;
-        SDL_GetWindowPosition(owner, &ox, &oy);
-        SDL_GetWindowSize(owner, &ow, &oh);
-        x = ox + (ow - w) / 2;
-        y = oy + (oh - h) / 2;
+    Host host;
+    SDL_Window* owner = shim_sdl_window_of(d.owner);
+    int owner_w = 0, owner_h = 0;
+    if (owner)
+        SDL_GetWindowSize(owner, &owner_w, &owner_h);
+    // Inside the owner when it fits there (a small window keeps a large
+    // dialog in a window of its own, so none of it is cut off).
+    if (owner && shim_window_has_overlay(owner) && w <= owner_w && h <= owner_h) {
+        host.win = owner;
+        host.inside = true;
+        centre_inside(host, d);
+        if (!show(host, d))
+            host = Host{};
     }
-    const std::string title = cp932_to_utf8(d.desc->title);
-    SDL_Window* win = SDL_CreateWindow(title.c_str(), x, y, w, h,
-                                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN);
-    if (!win) {
-        d.ended = true;
-        d.result = -1;
-        return;
+    if (!host.win) {
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (owner) {
+            int ox = 0, oy = 0, ow = 0, oh = 0;
+            SDL_GetWindowPosition(owner, &ox, &oy);
+            SDL_GetWindowSize(owner, &ow, &oh);
+            x = ox + (ow - w) / 2;
+            y = oy + (oh - h) / 2;
+        }
+        const std::string title = cp932_to_utf8(d.desc->title);
+        host.win = SDL_CreateWindow(title.c_str(), x, y, w, h,
+                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN);
+        if (!host.win) {
+            d.ended = true;
+            d.result = -1;
+            return;
+        }
+        SDL_RaiseWindow(host.win);
+        show(host, d);
     }
-    const Uint32 id = SDL_GetWindowID(win);
-    SDL_RaiseWindow(win);
+    const Uint32 id = SDL_GetWindowID(host.win);
     const bool text_was_on = SDL_IsTextInputActive() == SDL_TRUE;
     SDL_StartTextInput();
     std::vector<SDL_Event> waiting;
     bool drag_title = false;
     int drag_x = 0, drag_y = 0;
     bool drag_slider = false;
-    show(win, d);
     while (!d.ended) {
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 100))
@@ -183,10 +224,23 @@ void run_interactive(Dialog& d)
                 waiting.push_back(e);
             continue;
         }
+        // Mouse positions relative to the dialog's picture.
+        int mx = 0, my = 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+            mx = e.button.x - host.x;
+            my = e.button.y - host.y;
+        } else if (e.type == SDL_MOUSEMOTION) {
+            mx = e.motion.x - host.x;
+            my = e.motion.y - host.y;
+        }
         switch (e.type) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 close_request(d);
+            else if (host.inside && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                centre_inside(host, d);
+            else if (host.inside)
+                waiting.push_back(e);  // the game sees its window's changes after the dialog
             break;
         case SDL_KEYDOWN: {
             const SDL_Keycode k = e.key.keysym.sym;
@@ -219,13 +273,13 @@ void run_interactive(Dialog& d)
         case SDL_MOUSEBUTTONDOWN: {
             if (e.button.button != SDL_BUTTON_LEFT)
                 break;
-            if (e.button.y < kTitleHeight) {
+            if (my >= 0 && my < kTitleHeight && mx >= 0 && mx < w) {
                 drag_title = true;
-                drag_x = e.button.x;
-                drag_y = e.button.y;
+                drag_x = mx;
+                drag_y = my;
                 break;
             }
-            const int i = control_at(d, e.button.x, e.button.y);
+            const int i = control_at(d, mx, my);
             if (i < 0 || !d.controls[i].enabled)
                 break;
             Control& c = d.controls[i];
@@ -233,9 +287,9 @@ void run_interactive(Dialog& d)
                 d.focus = i;
             if (c.desc->kind == Kind::Slider) {
                 drag_slider = true;
-                slider_from_x(d, c, e.button.x);
+                slider_from_x(d, c, mx);
             } else if (c.desc->kind == Kind::Spin) {
-                spin_step(d, c.desc->id, e.button.y - kTitleHeight < c.desc->y + c.desc->h / 2);
+                spin_step(d, c.desc->id, my - kTitleHeight < c.desc->y + c.desc->h / 2);
             } else if (c.desc->kind != Kind::Edit) {
                 d.pressed = i;
             }
@@ -245,7 +299,7 @@ void run_interactive(Dialog& d)
             if (e.button.button != SDL_BUTTON_LEFT)
                 break;
             drag_title = drag_slider = false;
-            const int i = control_at(d, e.button.x, e.button.y);
+            const int i = control_at(d, mx, my);
             const int was = d.pressed;
             d.pressed = -1;
             if (was >= 0 && i == was)
@@ -253,20 +307,24 @@ void run_interactive(Dialog& d)
             break;
         }
         case SDL_MOUSEMOTION:
-            if (drag_title) {
+            if (drag_title && host.inside) {
+                host.x += mx - drag_x;
+                host.y += my - drag_y;
+            } else if (drag_title) {
                 int wx = 0, wy = 0;
-                SDL_GetWindowPosition(win, &wx, &wy);
-                SDL_SetWindowPosition(win, wx + e.motion.x - drag_x, wy + e.motion.y - drag_y);
+                SDL_GetWindowPosition(host.win, &wx, &wy);
+                SDL_SetWindowPosition(host.win, wx + mx - drag_x, wy + my - drag_y);
             } else if (drag_slider && d.focus >= 0) {
-                slider_from_x(d, d.controls[d.focus], e.motion.x);
+                slider_from_x(d, d.controls[d.focus], mx);
             }
             break;
         default: break;
         }
         if (!d.ended)
-            show(win, d);
+            show(host, d);
     }
-    SDL_DestroyWindow(win);
+    if (!host.inside)
+        SDL_DestroyWindow(host.win);
     if (!text_was_on)
         SDL_StopTextInput();
     for (SDL_Event& e : waiting)

@@ -57,6 +57,14 @@ void render(const Dialog& d, std::vector<uint32_t>& argb, int& width, int& heigh
 bool save_png(const Dialog& d, const std::string& path);
 // The program's icon ("ICON_VLT"), size x size pixels, 0xAARRGGBB.
 void program_icon(std::vector<uint32_t>& argb, int size);
+// A message box as a dialog: its text wrapped at 560 pixels over a row of
+// the type's buttons (OK; OK and Cancel; Yes and No; Yes, No and Cancel), the
+// default one marked.
+DialogDesc message_box_desc(const std::string& caption, const std::string& text, UINT type, int default_id);
+// Shows a message box to a person through the dialogs' renderer and modal
+// loop; answers the button pressed (Escape or closing answers Cancel, or
+// the default when the box has no Cancel).
+int message_box_run(HWND owner, const std::string& caption, const std::string& text, UINT type, int default_id);
 // Where a point of the picture falls: the index of the control, or -1.
 int control_at(const Dialog& d, int x, int y);
 

@@ -13,6 +13,11 @@ std::unordered_map<HWND, SDL_Window*>& links()
     static std::unordered_map<HWND, SDL_Window*> table;
     return table;
 }
+std::unordered_map<SDL_Window*, shim_window_overlay_fn>& overlays()
+{
+    static std::unordered_map<SDL_Window*, shim_window_overlay_fn> table;
+    return table;
+}
 std::unordered_map<SDL_Window*, int>& holds()
 {
     static std::unordered_map<SDL_Window*, int> table;
@@ -67,4 +72,34 @@ void shim_sdl_window_release(SDL_Window* window)
         SDL_DestroyWindow(window);
     else
         SDL_HideWindow(window);
+}
+
+void shim_window_overlay_set(SDL_Window* window, shim_window_overlay_fn show)
+{
+    if (!window)
+        return;
+    std::lock_guard<std::mutex> lock(g_link_mutex);
+    if (show)
+        overlays()[window] = std::move(show);
+    else
+        overlays().erase(window);
+}
+
+bool shim_window_has_overlay(SDL_Window* window)
+{
+    std::lock_guard<std::mutex> lock(g_link_mutex);
+    return window && overlays().count(window) != 0;
+}
+
+bool shim_window_overlay_show(SDL_Window* window, const uint32_t* argb, int w, int h, int x, int y)
+{
+    shim_window_overlay_fn show;
+    {
+        std::lock_guard<std::mutex> lock(g_link_mutex);
+        const auto it = overlays().find(window);
+        if (!window || it == overlays().end())
+            return false;
+        show = it->second;
+    }
+    return show(argb, w, h, x, y);
 }

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
+
 struct SDL_Window;
 
 void shim_link_sdl_window(HWND hwnd, SDL_Window* window);
@@ -20,3 +23,15 @@ SDL_Window* shim_sdl_window_of(HWND hwnd);
 // the last hides it.
 void shim_sdl_window_hold(SDL_Window* window);
 void shim_sdl_window_release(SDL_Window* window);
+
+// A graphics back end presenting into a window can show a picture inside it
+// over its last frame, dimmed: argb (w x h, 0xAARRGGBB, top row first) with
+// its top-left corner at (x, y) of the window. The dialogs of a window show
+// this way, so they are seen in full screen too. The back end sets its
+// function when it opens on the window and clears it (an empty function)
+// before it lets the window go.
+using shim_window_overlay_fn = std::function<bool(const uint32_t* argb, int w, int h, int x, int y)>;
+void shim_window_overlay_set(SDL_Window* window, shim_window_overlay_fn show);
+bool shim_window_has_overlay(SDL_Window* window);
+// False when no back end shows pictures in the window, or it could not.
+bool shim_window_overlay_show(SDL_Window* window, const uint32_t* argb, int w, int h, int x, int y);

@@ -905,36 +905,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     } else if (shim::dlg::unattended()) {
         std::fprintf(stderr, "message box: nothing scripted; takes button %d\n", box.answer);
     } else if (!shim_headless()) {
-        const std::string utf8_caption = to_utf8(box.caption.c_str());
-        const std::string utf8_text = to_utf8(box.text.c_str());
-        SDL_MessageBoxButtonData buttons[3];
-        int count = 0;
-        auto add = [&](int id, const char* label) {
-            buttons[count].flags = id == box.answer ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
-            buttons[count].buttonid = id;
-            buttons[count].text = label;
-            ++count;
-        };
-        switch (type & 0x0F) {
-        case MB_OKCANCEL: add(IDOK, "OK"); add(IDCANCEL, "Cancel"); break;
-        case MB_YESNO: add(IDYES, "Yes"); add(IDNO, "No"); break;
-        case MB_YESNOCANCEL: add(IDYES, "Yes"); add(IDNO, "No"); add(IDCANCEL, "Cancel"); break;
-        default: add(IDOK, "OK"); break;
-        }
-        const UINT icon = type & 0xF0;
-        SDL_MessageBoxData data{};
-        data.flags = icon == MB_ICONERROR         ? SDL_MESSAGEBOX_ERROR
-                     : icon == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING
-                                                  : SDL_MESSAGEBOX_INFORMATION;
-        Window* w = find_window(owner);
-        data.window = w ? w->sdl : nullptr;
-        data.title = utf8_caption.c_str();
-        data.message = utf8_text.c_str();
-        data.numbuttons = count;
-        data.buttons = buttons;
-        int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0)
-            box.answer = pressed;
+        box.answer = shim::dlg::message_box_run(owner, box.caption, box.text, type, box.answer);
     }
     std::fprintf(stderr, "[%s] %s\n", to_utf8(box.caption.c_str()).c_str(), to_utf8(box.text.c_str()).c_str());
     st().boxes.push_back(box);

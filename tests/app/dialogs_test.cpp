@@ -8,6 +8,8 @@
 #include "app/env_report.h"
 #include "app/file_io.h"
 #include "app/game_main.h"
+#include "app/rend.h"
+#include "app/spr.h"
 #include "app/sys_file.h"
 #include "flow/content.h"
 #include "platform/startup.h"
@@ -295,6 +297,62 @@ TEST_F(GameDialogs, MenuCommandsOpenTheirDialogs)
     }
     EXPECT_EQ(version, "Ostrany麻雀 Version 2.11");
     EXPECT_EQ(main_menu_proc(nullptr, WM_SYSCOMMAND, 0xF140 /* screen saver */), 0);
+}
+
+TEST_F(GameDialogs, TheDisplaySwitchChoosesItsSizeAndLetterbox)
+{
+    struct Case {
+        const char* what;
+        bool kind_b, windowed;
+        uint32_t mode, return_w, return_h;
+        int desktop_w, desktop_h;
+        int w, h;  // the size switched to
+        bool letterbox;
+        int bar_y;      // g_LetterboxY
+        float offset_y; // g_ScreenOffsetY
+    };
+    const Case cases[] = {
+        {"A, 1280 x 720", false, true, SYS_WINDOW_FULLSCREEN_SWITCH, 1280, 720, 1920, 1080, 1280, 720, false, 0, 0},
+        {"A, wider than 1280", false, true, SYS_WINDOW_LARGE, 1920, 1080, 1920, 1080, 1920, 1080, true, 0, 0},
+        {"A, 1280 x 1024: the picture centred", false, true, SYS_WINDOW_FULLSCREEN_SWITCH, 1280, 1024, 1280, 1024,
+         1280, 1024, false, 152, 152},
+        {"A, 1280 x 800", false, true, SYS_WINDOW_FULLSCREEN_SWITCH, 1280, 800, 1920, 1080, 1280, 800, false, 40, 40},
+        {"A, a scaled window", false, true, SYS_WINDOW_SCALED, 640, 360, 1920, 1080, 640, 360, true, 0, 0},
+        {"B from a window: the desktop", true, true, SYS_WINDOW_FULLSCREEN_SWITCH, 1280, 720, 1920, 1200, 1920, 1200,
+         true, 60, 0},
+        {"B from a 4:3 desktop", true, true, SYS_WINDOW_FULLSCREEN_SWITCH, 1280, 720, 1024, 768, 1024, 768, false,
+         24, 24},
+        {"B back from full screen", true, false, SYS_WINDOW_FULLSCREEN_SWITCH, 1280, 720, 1920, 1080, 1280, 720,
+         false, 0, 0},
+        {"no size stored", false, true, SYS_WINDOW_FULLSCREEN_SWITCH, 0, 0, 1920, 1080, 1280, 720, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        sys_file.fullscreen_kind_b = c.kind_b;
+        sys_file.window_mode = c.mode;
+        sys_file.return_width = c.return_w;
+        sys_file.return_height = c.return_h;
+        g_DesktopWidth = c.desktop_w;
+        g_DesktopHeight = c.desktop_h;
+        g_Windowed = c.windowed;
+        rend_redraw_all = 0;
+        rend_direct_switch = 0;
+        spr_skip_frames = 0;
+        display_switch();
+        EXPECT_EQ(sys_file.screen_width, uint32_t(c.w)) << c.what;
+        EXPECT_EQ(sys_file.screen_height, uint32_t(c.h)) << c.what;
+        EXPECT_EQ(sys_file.visible_width, uint32_t(c.w)) << c.what;
+        EXPECT_EQ(sys_file.visible_height, uint32_t(c.w / 16 * 9)) << c.what;
+        EXPECT_EQ(sys_file.letterbox, c.letterbox ? 1u : 0u) << c.what;
+        EXPECT_EQ(g_LetterboxY, c.bar_y) << c.what;
+        EXPECT_EQ(g_ScreenOffsetY, c.offset_y) << c.what;
+        EXPECT_EQ(rend_redraw_all, 2) << c.what;
+        EXPECT_EQ(rend_direct_switch, 1) << c.what;
+        EXPECT_EQ(spr_skip_frames, 1) << c.what << ": the first frame after the switch draws no sprites";
+    }
+    spr_skip_frames = 0;
+    rend_direct_switch = 0;
+    rend_redraw_all = 0;
+    g_Windowed = true;
 }
 
 TEST(EnvReport, DesktopShapes)

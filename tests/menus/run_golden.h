@@ -1,6 +1,6 @@
-// Comparing a region of a headless run's screenshot with its golden picture
-// (in tests/menus/golden unless another folder of the source tree is
-// named). TAV_UPDATE_GOLDEN=1 writes the region as the new
+// Comparing a region of a headless run's screenshot (or any saved picture)
+// with its golden picture in tests/FOLDER/golden (tests/menus/golden unless
+// told). TAV_UPDATE_GOLDEN=1 writes the region as the new
 // golden picture instead (review it before committing). A region may differ
 // in at most one pixel in 200 (a channel off by more than 8).
 #pragma once
@@ -15,12 +15,13 @@
 #include <string>
 
 inline void run_golden_check(const std::string& shot_path, const char* name, int x0, int y0, int w, int h,
-                             const char* folder = "tests/menus/golden")
+                             const char* folder = "menus")
 {
     image_rgba image;
     std::string error;
     ASSERT_TRUE(png_read(shot_path, image, error)) << shot_path << ": " << error;
-    ASSERT_EQ(image.w, 1280u);
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && uint32_t(x0 + w) <= image.w && uint32_t(y0 + h) <= image.h)
+        << shot_path << ": the region lies outside the " << image.w << " x " << image.h << " picture";
     image_rgba got;
     got.w = uint32_t(w);
     got.h = uint32_t(h);
@@ -30,7 +31,7 @@ inline void run_golden_check(const std::string& shot_path, const char* name, int
             for (int c = 0; c < 4; ++c)
                 got.rgba[(size_t(y) * w + x) * 4 + c] =
                     c == 3 ? 255 : image.rgba[(size_t(y0 + y) * image.w + (x0 + x)) * 4 + c];
-    const std::string path = std::string(TAV_SOURCE_DIR) + "/" + folder + "/" + name;
+    const std::string path = std::string(TAV_SOURCE_DIR) + "/tests/" + folder + "/golden/" + name;
     if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
         ASSERT_TRUE(png_write(path, got, error)) << error;
         return;

@@ -5,6 +5,7 @@
 
 #include "shim_hooks.h"
 #include "temp_dir.h"
+#include "win32/dialog_model.h"
 #include "win32/dlg_template.h"
 
 #include <gtest/gtest.h>
@@ -294,3 +295,45 @@ TEST_F(DialogRun, MenuItemsGreyAndComeBack)
 }
 
 }  // namespace
+
+TEST(MessageBoxLayout, ButtonsFollowTheTypeAndTheTextFitsInside)
+{
+    struct Case {
+        UINT type;
+        int default_id;
+        std::vector<int> buttons;
+    };
+    const Case cases[] = {{MB_OK, IDOK, {IDOK}},
+                          {MB_OKCANCEL | MB_ICONEXCLAMATION, IDCANCEL, {IDOK, IDCANCEL}},
+                          {MB_YESNO, IDYES, {IDYES, IDNO}},
+                          {MB_YESNOCANCEL, IDNO, {IDYES, IDNO, IDCANCEL}}};
+    // One short line, and three lines of which one is far wider than a box
+    // may be: it wraps and the box stays inside 560 pixels of text.
+    const std::string long_line(300, 'W');
+    for (const std::string& text : {std::string("OK?"), "first\n" + long_line + "\nlast"})
+        for (const Case& c : cases) {
+            const shim::dlg::DialogDesc d = shim::dlg::message_box_desc("caption", text, c.type, c.default_id);
+            ASSERT_GE(d.controls.size(), 1u + c.buttons.size());
+            EXPECT_EQ(d.controls[0].kind, shim::dlg::Kind::Static);
+            EXPECT_EQ(d.controls[0].caption, text);
+            EXPECT_LE(d.width, 560 + 2 * 16) << text;
+            EXPECT_GE(d.controls[0].h, text.size() > 10 ? 3 * 16 : 16) << "room for every line";
+            std::vector<int> ids;
+            int defaults = 0;
+            for (const shim::dlg::ControlDesc& k : d.controls) {
+                EXPECT_GE(k.x, 0);
+                EXPECT_GE(k.y, 0);
+                EXPECT_LE(k.x + k.w, d.width);
+                EXPECT_LE(k.y + k.h, d.height);
+                if (k.kind != shim::dlg::Kind::Button)
+                    continue;
+                ids.push_back(k.id);
+                if (k.is_default) {
+                    ++defaults;
+                    EXPECT_EQ(k.id, c.default_id);
+                }
+            }
+            EXPECT_EQ(ids, c.buttons) << c.type;
+            EXPECT_EQ(defaults, 1) << c.type;
+        }
+}

@@ -250,7 +250,7 @@ public:
         const image_rgba im = engine_frame_read();
         std::string error;
         EXPECT_TRUE(png_write(out_ + "/" + name, im, error)) << error;
-        run_golden_check(out_ + "/" + name, name, x, y, w, h, "tests/table/golden");
+        run_golden_check(out_ + "/" + name, name, x, y, w, h, "table");
     }
     // Takes every presentation down and puts the mid-hand table back; the
     // game's random stream starts over (speakers are drawn from it).

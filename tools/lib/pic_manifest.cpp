@@ -175,7 +175,8 @@ const std::vector<pic_entry>& pic_manifest()
     static const std::vector<pic_entry> all = [] {
         std::vector<pic_entry> out;
         std::set<std::string> seen;
-        for (const pic_block* b : {&pic_block_menus1(), &pic_block_menus2(), &pic_block_camp(), &pic_block_after()})
+        for (const pic_block* b : {&pic_block_menus1(), &pic_block_menus2(), &pic_block_camp(), &pic_block_after(),
+                                 &pic_block_roll()})
             for (const pic_entry& e : *b)
                 if (seen.insert(e.label).second)
                     out.push_back(e);

@@ -6,6 +6,7 @@
 //   pic_menus2.cpp    selection scenes, wars, gallery, rank, talk, party
 //   pic_camp.cpp      the camp
 //   pic_after.cpp     the save rows and after the match (news, results, ending)
+//   pic_roll.cpp      the staff rolls
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,7 @@ const pic_block& pic_block_menus1();  // this file's block
 const pic_block& pic_block_menus2();
 const pic_block& pic_block_camp();
 const pic_block& pic_block_after();
+const pic_block& pic_block_roll();
 
 // Every block, in the order above, a label at most once (the first wins).
 const std::vector<pic_entry>& pic_manifest();
