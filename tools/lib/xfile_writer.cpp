@@ -656,7 +656,8 @@ xsample anim_sample(bool matrix_keys)
             if (all_tracks) {
                 a.children.push_back(animation_key(1, scale));
                 a.children.push_back(animation_key(2, pos));
-                a.children.push_back(animation_key(3, {{0, {0, 0, 0}}}));
+                // Type 3 is read by some as a matrix key: it holds one.
+                a.children.push_back(animation_key(3, {{0, pose_matrix({1, 0, 0, 0}, {1, 1, 1}, {0, 1, 0})}}));
             }
         }
         return a;
