@@ -1,12 +1,53 @@
 // The X-file fuzz target: any bytes as an X file through the shim's reader
 // with the engine's templates registered; every object is walked, named,
-// typed and locked. Seeds: the sample models, text and binary.
+// typed and locked, every mesh loaded and its skin blended. Seeds: the
+// sample models, text and binary.
 #include "tools/lib/fuzz_targets.h"
 #include "tools/lib/xfile_writer.h"
 
-#include <d3dx9xof.h>
+#include <cstring>
+
+#include <d3dx9mesh.h>
 
 namespace {
+
+void load_mesh(ID3DXFileData* d)
+{
+    ID3DXBuffer *adjacency = nullptr, *materials = nullptr, *effects = nullptr;
+    DWORD count = 0;
+    ID3DXSkinInfo* skin = nullptr;
+    ID3DXMesh* mesh = nullptr;
+    if (D3DXLoadSkinMeshFromXof(d, D3DXMESH_SYSTEMMEM, nullptr, &adjacency, &materials, &effects, &count, &skin,
+                                &mesh) != S_OK)
+        return;
+    const auto* records = count ? static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()) : nullptr;
+    for (DWORD i = 0; i < count; ++i)
+        if (records[i].pTextureFilename) {
+            volatile size_t n = std::strlen(records[i].pTextureFilename);
+            (void)n;
+        }
+    if (skin) {
+        DWORD influences = 0, combos = 0;
+        ID3DXBuffer* table = nullptr;
+        ID3DXMesh* blended = nullptr;
+        if (skin->ConvertToIndexedBlendedMesh(mesh, 0, 32, nullptr, nullptr, nullptr, nullptr, &influences, &combos,
+                                              &table, &blended) == S_OK) {
+            table->Release();
+            blended->Release();
+        }
+        skin->Release();
+    }
+    ID3DXMesh* normals = nullptr;
+    if (mesh->CloneMeshFVF(0, mesh->GetFVF() | D3DFVF_NORMAL, nullptr, &normals) == S_OK) {
+        D3DXComputeNormals(normals, nullptr);
+        normals->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr);
+        normals->Release();
+    }
+    mesh->Release();
+    adjacency->Release();
+    materials->Release();
+    effects->Release();
+}
 
 void walk(ID3DXFileData* d, int depth)
 {
@@ -14,7 +55,8 @@ void walk(ID3DXFileData* d, int depth)
     SIZE_T n = sizeof name;
     d->GetName(name, &n);
     GUID type{};
-    d->GetType(&type);
+    if (d->GetType(&type) == S_OK && type == TID_D3DRMMesh)
+        load_mesh(d);
     SIZE_T size = 0;
     LPCVOID data = nullptr;
     if (d->Lock(&size, &data) == S_OK) {
