@@ -13,6 +13,7 @@
 #include "d3d9.h"
 #include "d3dx9effect.h"
 #include "d3dx9math.h"
+#include "d3dx9tex.h"  // the D3DXERR_ codes
 #include "d3dx9xof.h"
 
 // Mesh options.
@@ -29,10 +30,6 @@
 #define D3DXMESHOPT_STRIPREORDER 0x08000000
 #define D3DXMESHOPT_IGNOREVERTS 0x10000000
 
-#define D3DXERR_CANNOTATTRSORT (static_cast<HRESULT>(0x88760B56u))
-#define D3DXERR_SKINNINGNOTSUPPORTED (static_cast<HRESULT>(0x88760B57u))
-#define D3DXERR_TOOMANYINFLUENCES (static_cast<HRESULT>(0x88760B58u))
-#define D3DXERR_LOADEDMESHASNODATA (static_cast<HRESULT>(0x88760B5Au))
 
 struct D3DXATTRIBUTERANGE {
     DWORD AttribId;
