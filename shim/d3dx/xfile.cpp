@@ -8,6 +8,7 @@
 
 #include "win32/ref_counted.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,7 @@ struct Template {
     GUID guid{};
     std::vector<Member> members;
     int depth = 1;
+    int flatFloats = 0;  // members that are all single FLOATs: how many
 };
 
 using TemplateSet = std::map<std::string, std::shared_ptr<const Template>>;
@@ -195,6 +197,57 @@ public:
         peek();
         peeked_ = false;
         return std::move(next_);
+    }
+    // A number straight from a binary list in progress (no token is made):
+    // false when no list is in progress, or it holds the other kind.
+    bool list_number(bool want_float, double& f, int64_t& i)
+    {
+        if (peeked_ || list_left_ == 0)
+            return false;
+        if (list_floats_) {
+            if (float_bytes_ == 8) {
+                uint64_t bits = static_cast<uint64_t>(le32(p_ + pos_)) | static_cast<uint64_t>(le32(p_ + pos_ + 4)) << 32;
+                std::memcpy(&f, &bits, 8);
+            } else {
+                const uint32_t bits = le32(p_ + pos_);
+                float x;
+                std::memcpy(&x, &bits, 4);
+                f = x;
+            }
+            if (!want_float)
+                return false;
+            pos_ += static_cast<size_t>(float_bytes_);
+        } else {
+            i = le32(p_ + pos_);
+            if (want_float)
+                f = static_cast<double>(i);
+            pos_ += 4;
+        }
+        --list_left_;
+        return true;
+    }
+    bool in_list(bool floats) const { return !peeked_ && list_left_ > 0 && list_floats_ == floats; }
+    // Up to `max` values of a binary list in progress of the wanted kind,
+    // packed into `out` as 32-bit floats or words; how many were taken.
+    size_t list_run(bool floats, size_t max, uint8_t* out)
+    {
+        if (peeked_ || list_left_ == 0 || list_floats_ != floats)
+            return 0;
+        const size_t n = std::min<size_t>(max, list_left_);
+        if (!floats || float_bytes_ == 4) {
+            std::memcpy(out, p_ + pos_, n * 4);
+            pos_ += n * 4;
+        } else {
+            for (size_t k = 0; k < n; ++k, pos_ += 8) {
+                uint64_t bits = static_cast<uint64_t>(le32(p_ + pos_)) | static_cast<uint64_t>(le32(p_ + pos_ + 4)) << 32;
+                double d;
+                std::memcpy(&d, &bits, 8);
+                const float f = static_cast<float>(d);
+                std::memcpy(out + k * 4, &f, 4);
+            }
+        }
+        list_left_ -= static_cast<uint32_t>(n);
+        return n;
     }
     size_t offset() const { return pos_; }
     // Bytes not yet read: every value still to come takes at least one.
@@ -588,6 +641,10 @@ private:
                 return false;
             t->members.push_back(std::move(mem));
         }
+        bool flat = !t->members.empty();
+        for (const Member& m : t->members)
+            flat = flat && m.prim == Prim::Float && m.dims.empty();
+        t->flatFloats = flat ? static_cast<int>(t->members.size()) : 0;
         templates_.emplace(t->name, std::move(t));  // a known name keeps its first declaration
         return true;
     }
@@ -610,15 +667,32 @@ private:
     template <typename T>
     static void put(std::vector<uint8_t>& out, T v)
     {
-        uint8_t b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        out.insert(out.end(), b, b + sizeof(T));
+        const size_t at = out.size();
+        out.resize(at + sizeof(T));
+        std::memcpy(out.data() + at, &v, sizeof(T));
     }
 
     bool read_prim(Prim p, Node& node, int64_t& as_int)
     {
-        skip_separators();
-        Token t = lex_.take();
+        if (p == Prim::Float || p == Prim::Double) {
+            double f;
+            int64_t i;
+            if (lex_.list_number(true, f, i)) {
+                if (p == Prim::Float)
+                    put<float>(node.data, static_cast<float>(f));
+                else
+                    put<double>(node.data, f);
+                return true;
+            }
+        }
+        Token t;
+        double unused_f;
+        if (is_integer_prim(p) && lex_.list_number(false, unused_f, t.i))
+            t.kind = Tok::Int;
+        else {
+            skip_separators();
+            t = lex_.take();
+        }
         if (p == Prim::String) {
             if (t.kind != Tok::String)
                 return fail("string expected", D3DXFERR_BADVALUE);
@@ -665,7 +739,13 @@ private:
 
     bool read_struct(const Template& t, Node& node)
     {
-        std::vector<int64_t> ints(t.members.size(), 0);
+        // The members' integer values, for the sizes of later arrays: on the
+        // stack for the usual few members (a vertex is read thousands of times).
+        int64_t few[16] = {};
+        std::vector<int64_t> many;
+        if (t.members.size() > 16)
+            many.assign(t.members.size(), 0);
+        int64_t* ints = many.empty() ? few : many.data();
         for (size_t k = 0; k < t.members.size(); ++k) {
             const Member& m = t.members[k];
             uint64_t count = 1;
@@ -679,7 +759,35 @@ private:
                                     std::to_string(lex_.left()) + " bytes left",
                                 D3DXFERR_BADARRAYSIZE);
             }
-            for (uint64_t e = 0; e < count; ++e) {
+            // Runs of FLOATs or DWORDs (arrays of them, or of all-FLOAT
+            // templates such as vectors) come straight from binary lists.
+            uint64_t e = 0;
+            const bool floats = m.prim == Prim::Float || (m.type && m.type->flatFloats > 0);
+            const uint64_t each = m.type ? static_cast<uint64_t>(m.type->flatFloats) : 1;
+            if ((floats || (m.prim == Prim::Dword && !m.dims.empty())) && each > 0 && lex_.in_list(floats)) {
+                const uint64_t values = count * each;
+                uint64_t done = 0;
+                for (;;) {
+                    const size_t at = node.data.size();
+                    node.data.resize(at + (values - done) * 4);
+                    const size_t n = lex_.list_run(floats, values - done, node.data.data() + at);
+                    node.data.resize(at + n * 4);
+                    done += n;
+                    steps_ += n;
+                    if (n == 0 || done == values)
+                        break;
+                }
+                if (steps_ > step_budget_)
+                    return fail("more values than the file can hold", D3DXFERR_BADFILE);
+                // What a list did not cover (a part-done element included) is
+                // read value by value.
+                int64_t unused = 0;
+                for (uint64_t k = done % each; k != 0 && k < each; ++k)
+                    if (!read_prim(Prim::Float, node, unused))
+                        return false;
+                e = (done + each - 1) / each;
+            }
+            for (; e < count; ++e) {
                 if (!step())
                     return false;
                 if (m.prim != Prim::None) {
