@@ -226,6 +226,7 @@ public:
         --list_left_;
         return true;
     }
+    uint32_t list_left() const { return peeked_ ? 0 : list_left_; }
     bool in_list(bool floats) const { return !peeked_ && list_left_ > 0 && list_floats_ == floats; }
     // Up to `max` values of a binary list in progress of the wanted kind,
     // packed into `out` as 32-bit floats or words; how many were taken.
@@ -768,9 +769,12 @@ private:
                 const uint64_t values = count * each;
                 uint64_t done = 0;
                 for (;;) {
+                    // Room for what the current list holds at most (its
+                    // length was checked against the bytes left).
                     const size_t at = node.data.size();
-                    node.data.resize(at + (values - done) * 4);
-                    const size_t n = lex_.list_run(floats, values - done, node.data.data() + at);
+                    const size_t room = static_cast<size_t>(std::min<uint64_t>(values - done, lex_.list_left()));
+                    node.data.resize(at + room * 4);
+                    const size_t n = lex_.list_run(floats, room, node.data.data() + at);
                     node.data.resize(at + n * 4);
                     done += n;
                     steps_ += n;
