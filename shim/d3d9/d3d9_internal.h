@@ -247,6 +247,10 @@ public:
     virtual bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) = 0;
     virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst) = 0;
     virtual std::string Renderer() const = 0;
+    // An effect pass is gone: what was built for it is given back.
+    virtual void ForgetPass(uint64_t) {}
+    // Programs the back end holds (0 when it builds none).
+    virtual size_t ProgramCount() const { return 0; }
 };
 std::unique_ptr<BackendImpl> MakeNullBackend();
 std::unique_ptr<BackendImpl> MakeGLBackend();
