@@ -23,6 +23,7 @@
 #include "platform/game_sound.h"
 #include "platform/log.h"
 #include "platform/micro_thread.h"
+#include "platform/model_alloc.h"
 #include "platform/socket.h"
 #include "platform/test_options.h"
 #include "platform/window_proc.h"
@@ -534,8 +535,10 @@ bool Release(int index)
         EngineLockGuard lock;
         std::free(e.block);
     }
-    // The root frame belongs to the mesh loader, which this program never
-    // runs; nothing can have set it.
+    if (e.rootFrame) {
+        CModelAlloc alloc;
+        D3DXFrameDestroy(e.rootFrame, &alloc);
+    }
     if (e.animController)
         e.animController->Release();
     e = MeshPoolEntry{};

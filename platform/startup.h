@@ -70,11 +70,12 @@ bool InstanceLockTake(const char* name);
 
 // Mesh hierarchy pool (64 entries by default). Nothing fills an entry in this
 // program; the pool exists from boot to shutdown.
+struct D3DXFRAME;
 struct MeshPoolEntry {
     uint8_t used;
     uint32_t refCount;
     IUnknown* animController;
-    void* rootFrame;
+    D3DXFRAME* rootFrame;  // freed with D3DXFrameDestroy and a CModelAlloc
     void* block;
 };
 extern MeshPoolEntry* g_MeshPool;

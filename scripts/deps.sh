@@ -10,6 +10,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libvorbis-dev libogg-dev
+  libassimp-dev
 )
 
 missing=()

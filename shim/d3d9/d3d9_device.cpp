@@ -1201,4 +1201,12 @@ bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 
+size_t ProgramCount(IDirect3DDevice9* device) { return dev(device)->backend().ProgramCount(); }
+
+}  // namespace shim::d3d9
+
+namespace shim::fx {
+
+void ForgetPass(IDirect3DDevice9* device, uint64_t id) { shim::d3d9::dev(device)->backend().ForgetPass(id); }
+
 }  // namespace shim::d3d9

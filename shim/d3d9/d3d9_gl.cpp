@@ -356,6 +356,8 @@ public:
     bool ShowOverlay(const uint32_t* argb, int w, int h, int x, int y);
     bool WindowImage(std::vector<uint32_t>& argb, int& width, int& height) override;
     std::string Renderer() const override { return renderer_; }
+    void ForgetPass(uint64_t id) override;
+    size_t ProgramCount() const override { return programs_.size(); }
 
 private:
     void MakeCurrent();
@@ -1296,6 +1298,25 @@ void GLBackend::AppendTriangles(const DrawCall& call)
 }
 
 // Draws the batch with the state its first draw set.
+// Programs of an effect pass have keys "T" or "X", then 'E' and the id.
+void GLBackend::ForgetPass(uint64_t id)
+{
+    if (!context_)
+        return;
+    Flush();
+    MakeCurrent();
+    for (auto it = programs_.begin(); it != programs_.end();) {
+        const std::string& key = it->first;
+        if (key.size() >= 2 + sizeof id && key[1] == 'E' && std::memcmp(key.data() + 2, &id, sizeof id) == 0) {
+            if (it->second.id) gl_.glDeleteProgram(it->second.id);
+            it = programs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    reportedPasses_.erase(id);
+}
+
 void GLBackend::Flush()
 {
     if (!pendingCount_) {

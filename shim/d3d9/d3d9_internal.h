@@ -255,6 +255,10 @@ public:
         (void)argb, (void)width, (void)height;
         return false;
     }
+    // An effect pass is gone: what was built for it is given back.
+    virtual void ForgetPass(uint64_t) {}
+    // Programs the back end holds (0 when it builds none).
+    virtual size_t ProgramCount() const { return 0; }
 };
 std::unique_ptr<BackendImpl> MakeNullBackend();
 std::unique_ptr<BackendImpl> MakeGLBackend();

@@ -89,3 +89,58 @@ D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* plane, co
     out->z = p1->z + dz * t;
     return out;
 }
+
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2, FLOAT t)
+{
+    float dot = q1->x * q2->x + q1->y * q2->y + q1->z * q2->z + q1->w * q2->w;
+    float sign = 1.0f;
+    if (dot < 0.0f) {
+        sign = -1.0f;
+        dot = -dot;
+    }
+    float a = 1.0f - t, b = t;
+    if (1.0f - dot > 0.001f) {
+        const float theta = std::acos(dot);
+        const float s = std::sin(theta);
+        a = std::sin(theta * a) / s;
+        b = std::sin(theta * b) / s;
+    }
+    b *= sign;
+    const D3DXQUATERNION r(a * q1->x + b * q2->x, a * q1->y + b * q2->y, a * q1->z + b * q2->z,
+                           a * q1->w + b * q2->w);
+    *out = r;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q)
+{
+    const float x = q->x, y = q->y, z = q->z, w = q->w;
+    D3DXMATRIX m;
+    m._11 = 1 - 2 * (y * y + z * z), m._12 = 2 * (x * y + z * w), m._13 = 2 * (x * z - y * w);
+    m._21 = 2 * (x * y - z * w), m._22 = 1 - 2 * (x * x + z * z), m._23 = 2 * (y * z + x * w);
+    m._31 = 2 * (x * z + y * w), m._32 = 2 * (y * z - x * w), m._33 = 1 - 2 * (x * x + y * y);
+    m._44 = 1;
+    *out = m;
+    return out;
+}
+
+D3DXQUATERNION* D3DXQuaternionRotationMatrix(D3DXQUATERNION* out, const D3DXMATRIX* m)
+{
+    const float trace = m->_11 + m->_22 + m->_33 + 1.0f;
+    D3DXQUATERNION q;
+    if (trace > 1.0f) {
+        const float s = 2.0f * std::sqrt(trace);
+        q = D3DXQUATERNION((m->_23 - m->_32) / s, (m->_31 - m->_13) / s, (m->_12 - m->_21) / s, 0.25f * s);
+    } else if (m->_11 >= m->_22 && m->_11 >= m->_33) {
+        const float s = 2.0f * std::sqrt(1.0f + m->_11 - m->_22 - m->_33);
+        q = D3DXQUATERNION(0.25f * s, (m->_12 + m->_21) / s, (m->_13 + m->_31) / s, (m->_23 - m->_32) / s);
+    } else if (m->_22 >= m->_33) {
+        const float s = 2.0f * std::sqrt(1.0f + m->_22 - m->_11 - m->_33);
+        q = D3DXQUATERNION((m->_12 + m->_21) / s, 0.25f * s, (m->_23 + m->_32) / s, (m->_31 - m->_13) / s);
+    } else {
+        const float s = 2.0f * std::sqrt(1.0f + m->_33 - m->_11 - m->_22);
+        q = D3DXQUATERNION((m->_13 + m->_31) / s, (m->_23 + m->_32) / s, 0.25f * s, (m->_12 - m->_21) / s);
+    }
+    *out = q;
+    return out;
+}

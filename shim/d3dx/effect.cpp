@@ -259,6 +259,8 @@ private:
     {
         if (pass_ >= 0)
             SetDevicePass(device_, nullptr);
+        for (const auto& p : passes_)
+            ForgetPass(device_, p->id);
         for (Parameter& p : source_.parameters)
             if (p.texture)
                 static_cast<IDirect3DBaseTexture9*>(p.texture)->Release();

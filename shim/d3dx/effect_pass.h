@@ -27,5 +27,8 @@ struct EffectPass {
 // Makes `pass` the device's current effect pass (null: none).
 void SetDevicePass(IDirect3DDevice9* device, const EffectPass* pass);
 const EffectPass* DevicePass(IDirect3DDevice9* device);
+// The effect that owned pass `id` is gone: the device gives back what it
+// built for the pass.
+void ForgetPass(IDirect3DDevice9* device, uint64_t id);
 
 }  // namespace shim::fx

@@ -115,4 +115,7 @@ bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT
 // Renderer text of the OpenGL context ("" on the in-memory back end).
 std::string RendererText(IDirect3DDevice9* device);
 
+// The shader programs the OpenGL back end holds (0 on the in-memory one).
+size_t ProgramCount(IDirect3DDevice9* device);
+
 }  // namespace shim::d3d9

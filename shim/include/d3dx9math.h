@@ -41,3 +41,18 @@ D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, cons
 // Where the line through p1 and p2 meets the plane; null when it runs parallel.
 D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* plane, const D3DXVECTOR3* p1,
                                     const D3DXVECTOR3* p2);
+
+// A rotation quaternion (x, y, z vector part, w scalar part).
+struct D3DXQUATERNION {
+    FLOAT x, y, z, w;
+    D3DXQUATERNION() : x(0), y(0), z(0), w(0) {}
+    D3DXQUATERNION(FLOAT x_, FLOAT y_, FLOAT z_, FLOAT w_) : x(x_), y(y_), z(z_), w(w_) {}
+};
+
+// The shortest-arc spherical blend from q1 (t = 0) to q2 (t = 1); nearly
+// equal rotations blend linearly.
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2, FLOAT t);
+// The row-vector rotation matrix of a unit quaternion.
+D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q);
+// The quaternion of the rotation in the upper 3x3 part of m.
+D3DXQUATERNION* D3DXQuaternionRotationMatrix(D3DXQUATERNION* out, const D3DXMATRIX* m);

@@ -88,7 +88,7 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay,
-                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "lfd", "save", "events"),
+                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "lfd", "save", "events", "xfile"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -281,6 +281,39 @@ TEST_F(GLEffect, GeneratedMeshEffectPlacesAndColoursTheTriangle)
     EXPECT_EQ(fx->Release(), 0u);
 }
 
+TEST_F(GLEffect, ReleasedEffectsGiveTheirProgramsBack)
+{
+    Open(8, 8, D3DFMT_X8R8G8B8);
+    uint32_t mask = 0;
+    const std::string text = WriteShaderSource(
+        NormaliseShaderFlags(ShaderFlags::VertexPlain | ShaderFlags::Unlit | ShaderFlags::UvPlain, 0, 0), 0, 0, mask);
+    struct MeshVertex {
+        float x, y, z, nx, ny, nz, u, v;
+    };
+    const MeshVertex tri[3] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0}, {1, 1, 0.5f, 0, 0, -1, 1, 0}, {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
+    dev->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    // Each round makes a new effect, draws through it and lets it go, as a
+    // model does at every change of its shader mode.
+    size_t first = 0;
+    for (int round = 0; round < 30; ++round) {
+        ID3DXEffect* fx = Effect(text);
+        ASSERT_NE(fx, nullptr);
+        UINT passes = 0;
+        ASSERT_EQ(fx->Begin(&passes, 0), D3D_OK);
+        ASSERT_EQ(fx->BeginPass(0), D3D_OK);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(MeshVertex)), D3D_OK);
+        ASSERT_EQ(fx->EndPass(), D3D_OK);
+        ASSERT_EQ(fx->End(), D3D_OK);
+        const size_t built = sd::ProgramCount(dev);
+        EXPECT_GE(built, 1u);
+        EXPECT_EQ(fx->Release(), 0u);
+        if (round == 0)
+            first = sd::ProgramCount(dev);
+        EXPECT_EQ(sd::ProgramCount(dev), first) << "round " << round;
+        EXPECT_LT(sd::ProgramCount(dev), built);
+    }
+}
+
 TEST_F(GLEffect, PassThatDoesNotBuildSkipsItsDraws)
 {
     Open(8, 8, D3DFMT_X8R8G8B8);

@@ -308,6 +308,8 @@ const fuzz_target* fuzz_target_save();
 // The event scripts' target lives with the event runner
 // (tools/lib/fuzz_events.cpp); the reader-only fuzz build answers null.
 const fuzz_target* fuzz_target_events();
+// X files through the shim's reader (tools/lib/fuzz_xfile.cpp).
+const fuzz_target* fuzz_target_xfile();
 
 const std::vector<fuzz_target>& fuzz_targets()
 {
@@ -318,6 +320,7 @@ const std::vector<fuzz_target>& fuzz_targets()
             {"texfile", run_texfile, seeds_texfile}, {"lag", run_lag, seeds_lag},
             {"lfd", run_lfd, seeds_lfd},
         };
+        t.push_back(*fuzz_target_xfile());
         if (const fuzz_target* save = fuzz_target_save())
             t.push_back(*save);
         if (const fuzz_target* events = fuzz_target_events())
