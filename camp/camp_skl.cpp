@@ -379,29 +379,8 @@ void camp_skl_main()
     camp_work_t* w = camp_work;
     if (!w || !save_rec)
         return;
-    switch (pg.step) {
-    case 1:
-        camp_cost_open(0);
-        pg.step = 2;
+    if (camp_sheet_cost_step(pg.step, w->selected, camp_skl_level_apply, camp_skl_row_set))
         return;
-    case 2: {
-        const int answer = camp_cost_poll();
-        if (answer == 0)
-            return;
-        if (answer > 0)
-            camp_skl_level_apply();
-        pg.step = 3;
-        return;
-    }
-    case 3:
-        chr_cap_calc(chosen_rec());
-        hensei_calc(save_rec->lead);
-        camp_skl_row_set();
-        pg.step = 0;
-        return;
-    default:
-        break;
-    }
 
     if (menu_list.total > 0 && menu_bar_cur) {
         const int answer = tate_bar_ctrl_cur();
@@ -425,19 +404,15 @@ void camp_skl_main()
         camp_leave();
         return;
     }
-    const int chr = camp_grid_hover();
-    const int cmd = camp_sheet_cmd_hover();
     const int row = camp_sheet_row_hover();
-    if ((g_BtnTrigger & BTN_DECIDE) && chr > 0) {
-        camp_se(0);
+    if (const int chr = camp_sheet_grid_step(); chr > 0) {
         camp_skl_list_set(chr, 0);
         camp_skl_row_set();
         camp_skl_bar_set();
         camp_skl_help_set(row);
         return;
     }
-    if (camp_grid_hover_changed(chr, camp_sheet.hover_chr))
-        camp_chr_view();
+    const int cmd = camp_sheet_cmd_hover();
     if ((g_BtnTrigger & BTN_DECIDE) && cmd >= 0) {
         if (cmd == CMD_CONFIRM) {
             camp_skl_cost_chk();
