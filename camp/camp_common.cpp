@@ -8,7 +8,9 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "camp/camp_shell.h"
+#include "flow/content.h"
 #include "flow/chr_make.h"
+#include "flow/chr_rec.h"
 #include "flow/party_rec.h"
 #include "flow/save.h"
 
@@ -107,6 +109,7 @@ void camp_grid_build(const int* ids, int n, int x0, int y0, camp_cell c)
     if (c.cols < 1)
         c.cols = 1;
     camp_grid.count = n;
+    camp_grid.cell = c;
     w.list_group = hit_new(n > 0 ? n : 1, nullptr);
     const bool rows = n > c.cols;
     if (w.list_group) {
@@ -253,5 +256,122 @@ bool camp_grid_hover_changed(int chr, int& last)
     last = chr;
     if (camp_work)
         camp_work->hover_chr = chr;
+    // The highlight over the hovered cell, by layout.
+    camp_hide(camp_grid.hilite);
+    const camp_cell cell = camp_grid.cell;
+    const int hu = camp_wide == 2 ? 320 : 224, hv = camp_wide == 1 ? 80 : camp_wide == 2 ? 56 : 0;
+    for (int i = 0; i < camp_grid.count && camp_work; ++i)
+        if (camp_grid.ids[i] == chr && chr > 0)
+            camp_put(camp_grid.hilite, camp_work->hit_tex, camp_grid.x[i], camp_grid.y[i], hu, hv, cell.w, cell.h, 15);
     return true;
+}
+
+spr_entry* camp_put(spr_entry*& s, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority)
+{
+    if (!s)
+        s = spr_new();
+    if (!s)
+        return nullptr;
+    spr_set(s, tex, x, y, u, v, w, h, priority);
+    s->visible = tex ? 1 : 0;
+    return s;
+}
+
+spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                     int priority)
+{
+    if (!s)
+        s = spr_new();
+    if (!s)
+        return nullptr;
+    spr_set(s, nullptr, x, y, 0, 0, w, h, priority);
+    s->colour = decltype(s->colour){r, g, b, a};
+    s->visible = 1;
+    return s;
+}
+
+void camp_hide(spr_entry* s)
+{
+    if (s)
+        s->visible = 0;
+}
+
+void camp_drop(spr_entry*& s)
+{
+    if (s)
+        spr_clear(s);
+    s = nullptr;
+}
+
+tex_slot* camp_chr_pic_load(const char* prefix, int chr_id)
+{
+    const char* code = chr_code_get(chr_id);
+    if (!code || !code[0])
+        return nullptr;
+    char label[96];
+    std::snprintf(label, sizeof label, "%s%s", prefix, code);
+    return tex_load(label);
+}
+
+bool camp_name_cell(int chr_id, int u_high, int step, int& u, int& v)
+{
+    if (chr_id > 0 && chr_id < 128) {
+        u = 0;
+        v = step * chr_id;
+        return true;
+    }
+    if (chr_id >= 180 && chr_id <= 255) {
+        u = u_high;
+        v = step * (chr_id - 180);
+        return true;
+    }
+    return false;
+}
+
+void camp_info_values(const chr_rec& a, int out[CAMP_INFO_LINES])
+{
+    const int32_t* base = a.base;
+    int32_t disp[4];
+    std::memcpy(disp, reinterpret_cast<const uint8_t*>(&a) + 53900, sizeof disp);
+    const int values[CAMP_INFO_LINES] = {base[0], base[1], base[2], base[3], base[4], base[14], base[13],
+                                         a.para[4] + 1, a.para[5], disp[0], disp[1], disp[2], disp[3]};
+    std::memcpy(out, values, sizeof values);
+}
+
+void camp_info_panel_draw(camp_info_panel_t& p, tex_slot* sheet, const chr_rec& rec, int ones_x, int y0,
+                          int stars_x, int priority)
+{
+    int values[CAMP_INFO_LINES];
+    camp_info_values(rec, values);
+    for (int i = 0; i < CAMP_INFO_LINES; ++i) {
+        for (spr_entry*& s : p.digit[i])
+            if (!s)
+                s = spr_new();
+        camp_digits_v(p.digit[i], 7, sheet, values[i], ones_x, y0 + 18 * i, 0, 22, 16, 20, 15, priority);
+    }
+    camp_put(p.icon, sheet, ones_x + 15, y0, 0, 220, 24, 24, priority);
+    camp_hide_all(p.star);
+    const int bond = int(rec.bond_lv);
+    if (stars_x >= 0 && bond < 10)
+        for (int i = 0; i < 10; ++i)
+            camp_put(p.star[i], sheet, stars_x + 16 * i, y0 + 18 * CAMP_INFO_LINES + 2, i < bond ? 24 : 40, 220, 16,
+                     16, priority);
+}
+
+void camp_info_panel_hide(camp_info_panel_t& p)
+{
+    for (auto& line : p.digit)
+        camp_hide_all(line);
+    camp_hide(p.icon);
+    camp_hide_all(p.star);
+}
+
+void camp_info_panel_free(camp_info_panel_t& p)
+{
+    for (auto& line : p.digit)
+        for (spr_entry*& s : line)
+            camp_drop(s);
+    camp_drop(p.icon);
+    for (spr_entry*& s : p.star)
+        camp_drop(s);
 }
