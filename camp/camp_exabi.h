@@ -30,3 +30,6 @@ void exabi_close();
 void exabi_choose(int id);
 // Switches the filter (the list and rows are rebuilt).
 void exabi_filter_set(int filter);
+// The filter of the tab one step left (dir < 0) or right of the filter's
+// tab (order: all, 1, 2, 0); -1 past either end.
+int exabi_tab_step(int filter, int dir);
