@@ -5,11 +5,14 @@
 #include <cstring>
 
 #include "app/hit.h"
+#include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "camp/camp_shell.h"
 #include "flow/content.h"
 #include "flow/chr_make.h"
+#include "flow/chr_prog.h"
 #include "flow/chr_rec.h"
 #include "flow/party_rec.h"
 #include "flow/save.h"
@@ -374,4 +377,61 @@ void camp_info_panel_free(camp_info_panel_t& p)
     camp_drop(p.icon);
     for (spr_entry*& s : p.star)
         camp_drop(s);
+}
+
+namespace {
+
+void bonus_run(rend_obj* o, const char* text, int x, int y, int step, int scale)
+{
+    vg_font_rec* font = vg_font16 ? vg_font16 : vg_font20;
+    if (!o || !text || !text[0] || !font)
+        return;
+    rend_text run{};
+    run.x = x;
+    run.y = y;
+    run.chars = 20;
+    run.x_step = step;
+    run.line_step = 16;
+    run.scale_w = run.scale_h = scale;
+    sjis_copy(run.text, text, REND_TEXT_BYTES);
+    run.font = font;
+    run.word0 = -1;
+    run.colour = spr_rgba{255, 255, 255, 255};
+    rend_text_draw(o, &run, 0);
+}
+
+void bonus_cb(rend_obj* o)
+{
+    if (!o)
+        return;
+    if (o->slot && o->slot->texture) {
+        rend_text none{};
+        rend_text_draw(o, &none, 1);
+    }
+    const chr_rec& a = camp_rec_after;
+    if (int(a.chr_id) <= 0)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        char t[128] = "";
+        chr_para_text(&a, 11 + i, t);
+        bonus_run(o, t, 39, 527 + 18 * i, 12, 66);
+        t[0] = 0;
+        chr_para_text(&a, 14 + i, t);
+        const bool long_text = std::strlen(t) > 20;
+        bonus_run(o, t, 109, 527 + 18 * i, long_text ? 12 : 14, long_text ? 66 : 75);
+    }
+}
+
+}  // namespace
+
+void camp_bonus_text_show(spr_entry*& band, int chr_id, int x, int y, int priority)
+{
+    rend_obj* o = camp_work ? camp_work->rchr : nullptr;
+    if (!o || chr_id <= 0) {
+        camp_hide(band);
+        return;
+    }
+    o->draw_cb = bonus_cb;
+    o->dirty = 1;
+    camp_put(band, o->slot, x, y + 520, 0, 520, 256, 64, priority);
 }

@@ -130,3 +130,10 @@ void camp_info_panel_draw(camp_info_panel_t& p, tex_slot* sheet, const chr_rec& 
                           int stars_x, int priority);
 void camp_info_panel_hide(camp_info_panel_t& p);
 void camp_info_panel_free(camp_info_panel_t& p);
+
+// The bonus texts of the after copy on the camp's picture object ("rchr"):
+// parameters 11..13 (card counts) at x 39 and 14..16 (bonuses) at x 109,
+// lines at y 527, 545, 563 of the object. Shows the object's text band
+// with its top-left corner at (x, y) of the screen (the object's origin);
+// a character id of 0 hides it.
+void camp_bonus_text_show(spr_entry*& band, int chr_id, int x, int y, int priority);

@@ -36,6 +36,7 @@ struct okn_page_t {
     spr_entry* stone[6 + 10];
     spr_entry* name;
     spr_entry* picture;
+    spr_entry* bonus;
     spr_entry* stand;
     spr_entry* points[12];
 };
@@ -49,6 +50,7 @@ void hide_panel()
     camp_hide(pg.bg);
     camp_hide(pg.name);
     camp_hide(pg.picture);
+    camp_hide(pg.bonus);
     camp_hide(pg.stand);
 }
 
@@ -68,6 +70,7 @@ void okn_para_draw(int c)
         return;
     }
     camp_put(pg.picture, pg.sd_tex, w ? 424 : 378, 101, 256 * col, 256 * row, 256, 256, 9);
+    camp_bonus_text_show(pg.bonus, c, w ? 424 : 378, 101, 9);
 }
 
 // The bond points: points, a slash and the next step while the level is
@@ -222,7 +225,7 @@ void camp_okn_exit()
         camp_drop(s);
     for (spr_entry*& s : pg.points)
         camp_drop(s);
-    for (spr_entry** s : {&pg.bg, &pg.name, &pg.picture, &pg.stand})
+    for (spr_entry** s : {&pg.bg, &pg.name, &pg.picture, &pg.bonus, &pg.stand})
         camp_drop(*s);
     for (tex_slot* t : {pg.para_tex, pg.bg_tex, pg.name_tex, pg.sd_tex, pg.stand_tex})
         tex_free(t);

@@ -69,6 +69,7 @@ struct part_page_t {
     spr_entry* info_bg;
     spr_entry* info_pic;
     spr_entry* info_name;
+    spr_entry* info_bonus;
     camp_info_panel_t info;
     spr_entry* job_plate[CAMP_JOBS_MAX];
     spr_entry* job_lock[CAMP_JOBS_MAX];
@@ -317,6 +318,7 @@ void chr_panel_draw()
 {
     camp_hide(pg.info_pic);
     camp_hide(pg.info_name);
+    camp_hide(pg.info_bonus);
     camp_info_panel_hide(pg.info);
     tex_free(pg.info_pic_tex);
     pg.info_pic_tex = nullptr;
@@ -331,6 +333,7 @@ void chr_panel_draw()
     if (camp_name_cell(c, 256, 24, u, v))
         camp_put(pg.info_name, pg.name_tex, 708, 366, u, v, 256, 23, 5);
     camp_info_panel_draw(pg.info, pg.para_tex, a, 908, 390, 712, 5);
+    camp_bonus_text_show(pg.info_bonus, c, 708, 101, 6);
 }
 
 // A highlight cell of the hover sheet over a place.
@@ -608,6 +611,7 @@ void camp_part_main()
     case 1:
         hit_all_push();
         camp_grid_hide();
+        camp_hide(pg.cell_hi);
         exabi_open();
         part_sub = 2;
         return;
@@ -772,7 +776,7 @@ void camp_part_exit()
             spr_clear(t);
     spr_clear(pg.totals_icon);
     tex_free(pg.bg_tex);
-    for (spr_entry** one : {&pg.info_bg, &pg.info_pic, &pg.info_name, &pg.job_cur, &pg.slot_hi, &pg.job_hi,
+    for (spr_entry** one : {&pg.info_bg, &pg.info_pic, &pg.info_name, &pg.info_bonus, &pg.job_cur, &pg.slot_hi, &pg.job_hi,
                             &pg.ex_btn_hi, &pg.cell_hi})
         camp_drop(*one);
     for (auto* arr : {&pg.slot_pic, &pg.slot_frame, &pg.slot_name, &pg.slot_plate})
