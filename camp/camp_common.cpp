@@ -379,46 +379,53 @@ void camp_info_panel_free(camp_info_panel_t& p)
         camp_drop(s);
 }
 
-namespace {
-
-void bonus_run(rend_obj* o, const char* text, int x, int y, int step, int scale)
+void camp_text_run(rend_obj* o, const char* text, int x, int y, const camp_text_style& st)
 {
-    vg_font_rec* font = vg_font16 ? vg_font16 : vg_font20;
+    vg_font_rec* font = st.font ? st.font : vg_font16 ? vg_font16 : vg_font20;
     if (!o || !text || !text[0] || !font)
         return;
     rend_text run{};
     run.x = x;
     run.y = y;
-    run.chars = 20;
-    run.x_step = step;
-    run.line_step = 16;
-    run.scale_w = run.scale_h = scale;
+    run.chars = st.chars;
+    run.x_step = st.step;
+    run.line_step = st.line_step;
+    run.scale_w = run.scale_h = st.scale;
     sjis_copy(run.text, text, REND_TEXT_BYTES);
     run.font = font;
     run.word0 = -1;
-    run.colour = spr_rgba{255, 255, 255, 255};
+    run.colour = spr_rgba{st.r, st.g, st.b, 255};
     rend_text_draw(o, &run, 0);
 }
 
-void bonus_cb(rend_obj* o)
+bool camp_text_clear(rend_obj* o)
 {
     if (!o)
-        return;
+        return false;
     if (o->slot && o->slot->texture) {
         rend_text none{};
         rend_text_draw(o, &none, 1);
     }
+    return true;
+}
+
+namespace {
+
+void bonus_cb(rend_obj* o)
+{
+    if (!camp_text_clear(o))
+        return;
     const chr_rec& a = camp_rec_after;
     if (int(a.chr_id) <= 0)
         return;
     for (int i = 0; i < 3; ++i) {
         char t[128] = "";
         chr_para_text(&a, 11 + i, t);
-        bonus_run(o, t, 39, 527 + 18 * i, 12, 66);
+        camp_text_run(o, t, 39, 527 + 18 * i, {20, 12, 16, 66});
         t[0] = 0;
         chr_para_text(&a, 14 + i, t);
         const bool long_text = std::strlen(t) > 20;
-        bonus_run(o, t, 109, 527 + 18 * i, long_text ? 12 : 14, long_text ? 66 : 75);
+        camp_text_run(o, t, 109, 527 + 18 * i, {20, long_text ? 12 : 14, 16, long_text ? 66 : 75});
     }
 }
 

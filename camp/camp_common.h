@@ -137,3 +137,18 @@ void camp_info_panel_free(camp_info_panel_t& p);
 // with its top-left corner at (x, y) of the screen (the object's origin);
 // a character id of 0 hides it.
 void camp_bonus_text_show(spr_entry*& band, int chr_id, int x, int y, int priority);
+
+// One text run on a page's text object: Shift-JIS text from (x, y), chars
+// a line, glyphs step pixels apart at scale percent, lines line_step
+// apart; the 16-pixel font unless one is given. Empty text draws nothing.
+struct rend_obj;
+struct vg_font_rec;
+struct camp_text_style {
+    int chars, step, line_step, scale;
+    uint8_t r = 255, g = 255, b = 255;
+    vg_font_rec* font = nullptr;
+};
+void camp_text_run(rend_obj* o, const char* text, int x, int y, const camp_text_style& style);
+// A draw callback's first step: the object's picture cleared. False when
+// there is no object.
+bool camp_text_clear(rend_obj* o);

@@ -108,49 +108,26 @@ bool hero_knows(int id)
     return false;
 }
 
-void text_run(rend_obj* o, const char* text, int x, int y, int chars, int step, int scale)
-{
-    vg_font_rec* font = vg_font16 ? vg_font16 : vg_font20;
-    if (!o || !text || !text[0] || !font)
-        return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = chars;
-    run.x_step = step;
-    run.line_step = step + 2;
-    run.scale_w = run.scale_h = scale;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = spr_rgba{255, 255, 255, 255};
-    rend_text_draw(o, &run, 0);
-}
-
 // The text of the shown rows: the name, and under it the item row's
 // description.
 void exabi_row_cb(rend_obj* o)
 {
-    if (!o)
+    if (!camp_text_clear(o))
         return;
-    if (o->slot && o->slot->texture) {
-        rend_text none{};
-        rend_text_draw(o, &none, 1);
-    }
     const int pos = exabi_pos[exabi_filter & 3];
     for (int r = 0; r < EXABI_ROWS && pos + r < exabi_len; ++r) {
         const int id = exabi_list[pos + r];
         const int y = 32 + 60 * r;
         if (id == 1) {
-            text_run(o, "なし", 14, y + 7, 20, 16, 75);
+            camp_text_run(o, "なし", 14, y + 7, {20, 16, 18, 75});
             continue;
         }
-        text_run(o, item_name_get(uint32_t(id)), 14, y + 7, 20, 16, 75);
+        camp_text_run(o, item_name_get(uint32_t(id)), 14, y + 7, {20, 16, 18, 75});
         const int row = item_row_get(uint32_t(id));
         if (row > 0) {
             char desc[sizeof para2_item_get(row).desc + 1] = "";
             std::memcpy(desc, para2_item_get(row).desc, sizeof desc - 1);
-            text_run(o, desc, 14, y + 29, 24, 12, 75);
+            camp_text_run(o, desc, 14, y + 29, {24, 12, 14, 75});
         }
     }
 }

@@ -79,31 +79,13 @@ int row_value(int waza_id, int level)
 
 void text_row(rend_obj* o, const char* text, int x, int y, int chars, spr_rgba colour)
 {
-    vg_font_rec* font = vg_font20 ? vg_font20 : vg_font16;
-    if (!o || !text || !text[0] || !font)
-        return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = chars;
-    run.x_step = 19;
-    run.line_step = 20;
-    run.scale_w = run.scale_h = 95;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = colour;
-    rend_text_draw(o, &run, 0);
+    camp_text_run(o, text, x, y, {chars, 19, 20, 95, colour.r, colour.g, colour.b, vg_font20 ? vg_font20 : vg_font16});
 }
 
 void row_draw_cb(rend_obj* o)
 {
-    if (!o)
+    if (!camp_text_clear(o))
         return;
-    if (o->slot && o->slot->texture) {
-        rend_text none{};
-        rend_text_draw(o, &none, 1);
-    }
     const chr_rec* rec = chosen_rec();
     if (!rec)
         return;

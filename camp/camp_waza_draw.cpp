@@ -77,24 +77,7 @@ int disp_value(const chr_rec& a, int byte)
     return v;
 }
 
-void text_at(rend_obj* o, const char* text, int x, int y)
-{
-    vg_font_rec* font = vg_font16 ? vg_font16 : vg_font20;
-    if (!o || !text || !text[0] || !font)
-        return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = 20;
-    run.x_step = 16;
-    run.line_step = 16;
-    run.scale_w = run.scale_h = 75;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = spr_rgba{255, 255, 255, 255};
-    rend_text_draw(o, &run, 0);
-}
+void text_at(rend_obj* o, const char* text, int x, int y) { camp_text_run(o, text, x, y, {20, 16, 16, 75}); }
 
 // The texts of one row (all from the after copy; n the level with the
 // pending steps).
@@ -152,12 +135,8 @@ void row_text(rend_obj* o, int row_id, int p, int n, int x, int y)
 
 void rows_text_cb(rend_obj* o)
 {
-    if (!o || !camp_work)
+    if (!camp_text_clear(o) || !camp_work)
         return;
-    if (o->slot && o->slot->texture) {
-        rend_text none{};
-        rend_text_draw(o, &none, 1);
-    }
     const camp_rows_t& r = camp_work->rows;
     for (int i = 0; i < r.count && i < CAMP_ROWS_MAX; ++i) {
         const int s = para_row_tbl(r.id[i]).slot;
