@@ -205,6 +205,7 @@ void win_build()
                 item->column = 0;
                 item->row = r;
                 item->value[1] = uint32_t(pos + r);
+                item->value[2] = uint32_t(pos + r);
             }
             ++ex.rows->grid_items;
         }
@@ -303,6 +304,16 @@ int exabi_list_build(int filter, int slot)
     return exabi_len;
 }
 
+int exabi_focus_restore()
+{
+    if (!ex.rows || ex.row_index < 0)
+        return -1;
+    hit_sel_val3(ex.rows, ex.row_index);
+    hit_ctrl_focus(ex.rows);
+    const hit_data* cur = hit_cur_get(ex.rows);
+    return cur ? int(cur->value[1]) : -1;
+}
+
 int exabi_tab_step(int filter, int dir)
 {
     int at = -1;
@@ -366,6 +377,8 @@ int exabi_main()
                 camp_se(0);
             exabi_pos[exabi_filter & 3] = ex.bar.pos;
             win_build();
+            if (g_KeyInputMode)
+                exabi_focus_restore();
             return 0;
         }
         if (r == TATE_BAR_DRAGGING || ex.bar.dragging)
@@ -376,6 +389,7 @@ int exabi_main()
         if (to >= 0) {
             camp_se(0);
             exabi_filter_set(to);
+            exabi_focus_restore();
             return 0;
         }
     }

@@ -299,6 +299,15 @@ TEST_F(CampTest, PickerThroughThePartyPage)
             rows = &hit_pool[g];
     ASSERT_NE(rows, nullptr);
     ASSERT_TRUE(centre(rows, 71, x, y));
+    EXPECT_EQ(exabi_focus_restore(), -1);  // nothing under the cursor yet
+    point(x, y);
+    frame();
+    // Rebuilt rows (a filter change or a scroll) get the key focus back on
+    // the row last under the cursor.
+    exabi_filter_set(3);
+    g_KeyInputMode = 1;
+    EXPECT_EQ(exabi_focus_restore(), 1);
+    g_KeyInputMode = 0;
     point(x, y);
     frame(BTN_DECIDE);
     EXPECT_EQ(part_sub, 3);
