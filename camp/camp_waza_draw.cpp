@@ -18,6 +18,7 @@
 #include "flow/chr_rec.h"
 #include "flow/item.h"
 #include "flow/save.h"
+#include "menus/progress.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct waza_draw_t {
     spr_entry* pip[CAMP_ROWS_MAX][PIPS];
     spr_entry* card[3];
     spr_entry* stone[16];
+    spr_entry* clear[4];
     spr_entry* name;
     spr_entry* tab;
     spr_entry* label[3];
@@ -254,6 +256,7 @@ void camp_waza_card_draw(int c)
     for (spr_entry* s : dr.card)
         camp_hide(s);
     camp_hide_all(dr.stone);
+    camp_hide_all(dr.clear);
     tex_free(dr.stand_tex);
     dr.stand_tex = nullptr;
     if (c <= 0 || !camp_work)
@@ -275,6 +278,12 @@ void camp_waza_card_draw(int c)
     camp_put(dr.card[1], dr.stand_tex, x, y, 0, 0, 256, 512, 9);
     if (kind < 3)
         camp_put(dr.card[2], dr.frame_tex[4 + kind], x, y, 0, 0, 256, 512, 9);
+    // The clear marks by difficulty (the fourth once EXPERT is open).
+    const int marks = expert_chk() ? 4 : 3;
+    const uint8_t* mark = camp_rec_after.cap_bytes + 6;
+    for (int d = 0; d < marks; ++d)
+        camp_put(dr.clear[d], camp_work->kizuna_tex, x + (marks == 4 ? 56 + 20 * d : 58 + 24 * d), y + 288, 0,
+                 mark[d] ? 88 : 64, 24, 24, 10);
     camp_stone st[16];
     const int n = camp_stones(int(camp_rec_after.bond_lv), 10, x + 46, y + 323, st);
     for (int i = 0; i < n && i < 16; ++i)
@@ -392,6 +401,8 @@ void waza_draw_free()
         for (spr_entry*& s : *arr)
             camp_drop(s);
     for (spr_entry*& s : dr.stone)
+        camp_drop(s);
+    for (spr_entry*& s : dr.clear)
         camp_drop(s);
     for (spr_entry*& s : dr.alloc)
         camp_drop(s);
