@@ -13,6 +13,7 @@
 #include "app/tex.h"
 #include "camp/camp_common.h"
 #include "camp/camp_links.h"
+#include "camp/camp_part.h"
 #include "camp/camp_save.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_make.h"
@@ -92,3 +93,20 @@ static void BM_camp_hover_preview(benchmark::State& state)
     }
 }
 BENCHMARK(BM_camp_hover_preview)->Unit(benchmark::kMicrosecond);
+
+// The whole hover step of the party page: the preview and the info panel
+// redrawn (picture, name plate, value lines, bonus texts, skill window).
+// Goal: median under 1 ms.
+static void BM_camp_part_hover_draw(benchmark::State& state)
+{
+    camp_folder f;
+    camp_page_set(CAMP_PART);
+    int id = 1;
+    for (auto _ : state) {
+        camp_work->hover_chr = id;
+        part_info_draw();
+        id = id == 1 ? 3 : 1;
+    }
+    camp_work->hover_chr = -1;
+}
+BENCHMARK(BM_camp_part_hover_draw)->Unit(benchmark::kMicrosecond);

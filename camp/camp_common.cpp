@@ -5,10 +5,15 @@
 #include <cstring>
 
 #include "app/hit.h"
+#include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "camp/camp_shell.h"
+#include "flow/content.h"
 #include "flow/chr_make.h"
+#include "flow/chr_prog.h"
+#include "flow/chr_rec.h"
 #include "flow/party_rec.h"
 #include "flow/save.h"
 
@@ -107,6 +112,7 @@ void camp_grid_build(const int* ids, int n, int x0, int y0, camp_cell c)
     if (c.cols < 1)
         c.cols = 1;
     camp_grid.count = n;
+    camp_grid.cell = c;
     w.list_group = hit_new(n > 0 ? n : 1, nullptr);
     const bool rows = n > c.cols;
     if (w.list_group) {
@@ -253,5 +259,186 @@ bool camp_grid_hover_changed(int chr, int& last)
     last = chr;
     if (camp_work)
         camp_work->hover_chr = chr;
+    // The highlight over the hovered cell, by layout.
+    camp_hide(camp_grid.hilite);
+    const camp_cell cell = camp_grid.cell;
+    const int hu = camp_wide == 2 ? 320 : 224, hv = camp_wide == 1 ? 80 : camp_wide == 2 ? 56 : 0;
+    for (int i = 0; i < camp_grid.count && camp_work; ++i)
+        if (camp_grid.ids[i] == chr && chr > 0)
+            camp_put(camp_grid.hilite, camp_work->hit_tex, camp_grid.x[i], camp_grid.y[i], hu, hv, cell.w, cell.h, 15);
     return true;
+}
+
+spr_entry* camp_put(spr_entry*& s, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority)
+{
+    if (!s)
+        s = spr_new();
+    if (!s)
+        return nullptr;
+    spr_set(s, tex, x, y, u, v, w, h, priority);
+    s->visible = tex ? 1 : 0;
+    return s;
+}
+
+spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                     int priority)
+{
+    if (!s)
+        s = spr_new();
+    if (!s)
+        return nullptr;
+    spr_set(s, nullptr, x, y, 0, 0, w, h, priority);
+    s->colour = decltype(s->colour){r, g, b, a};
+    s->visible = 1;
+    return s;
+}
+
+void camp_hide(spr_entry* s)
+{
+    if (s)
+        s->visible = 0;
+}
+
+void camp_drop(spr_entry*& s)
+{
+    if (s)
+        spr_clear(s);
+    s = nullptr;
+}
+
+tex_slot* camp_chr_pic_load(const char* prefix, int chr_id)
+{
+    const char* code = chr_code_get(chr_id);
+    if (!code || !code[0])
+        return nullptr;
+    char label[96];
+    std::snprintf(label, sizeof label, "%s%s", prefix, code);
+    return tex_load(label);
+}
+
+bool camp_name_cell(int chr_id, int u_high, int step, int& u, int& v)
+{
+    if (chr_id > 0 && chr_id < 128) {
+        u = 0;
+        v = step * chr_id;
+        return true;
+    }
+    if (chr_id >= 180 && chr_id <= 255) {
+        u = u_high;
+        v = step * (chr_id - 180);
+        return true;
+    }
+    return false;
+}
+
+void camp_info_values(const chr_rec& a, int out[CAMP_INFO_LINES])
+{
+    const int32_t* base = a.base;
+    int32_t disp[4];
+    std::memcpy(disp, reinterpret_cast<const uint8_t*>(&a) + 53900, sizeof disp);
+    const int values[CAMP_INFO_LINES] = {base[0], base[1], base[2], base[3], base[4], base[14], base[13],
+                                         a.para[4] + 1, a.para[5], disp[0], disp[1], disp[2], disp[3]};
+    std::memcpy(out, values, sizeof values);
+}
+
+void camp_info_panel_draw(camp_info_panel_t& p, tex_slot* sheet, const chr_rec& rec, int ones_x, int y0,
+                          int stars_x, int priority)
+{
+    int values[CAMP_INFO_LINES];
+    camp_info_values(rec, values);
+    for (int i = 0; i < CAMP_INFO_LINES; ++i) {
+        for (spr_entry*& s : p.digit[i])
+            if (!s)
+                s = spr_new();
+        camp_digits_v(p.digit[i], 7, sheet, values[i], ones_x, y0 + 18 * i, 0, 22, 16, 20, 15, priority);
+    }
+    camp_put(p.icon, sheet, ones_x + 15, y0, 0, 220, 24, 24, priority);
+    camp_hide_all(p.star);
+    const int bond = int(rec.bond_lv);
+    if (stars_x >= 0 && bond < 10)
+        for (int i = 0; i < 10; ++i)
+            camp_put(p.star[i], sheet, stars_x + 16 * i, y0 + 18 * CAMP_INFO_LINES + 2, i < bond ? 24 : 40, 220, 16,
+                     16, priority);
+}
+
+void camp_info_panel_hide(camp_info_panel_t& p)
+{
+    for (auto& line : p.digit)
+        camp_hide_all(line);
+    camp_hide(p.icon);
+    camp_hide_all(p.star);
+}
+
+void camp_info_panel_free(camp_info_panel_t& p)
+{
+    for (auto& line : p.digit)
+        for (spr_entry*& s : line)
+            camp_drop(s);
+    camp_drop(p.icon);
+    for (spr_entry*& s : p.star)
+        camp_drop(s);
+}
+
+void camp_text_run(rend_obj* o, const char* text, int x, int y, const camp_text_style& st)
+{
+    vg_font_rec* font = st.font ? st.font : vg_font16 ? vg_font16 : vg_font20;
+    if (!o || !text || !text[0] || !font)
+        return;
+    rend_text run{};
+    run.x = x;
+    run.y = y;
+    run.chars = st.chars;
+    run.x_step = st.step;
+    run.line_step = st.line_step;
+    run.scale_w = run.scale_h = st.scale;
+    sjis_copy(run.text, text, REND_TEXT_BYTES);
+    run.font = font;
+    run.word0 = -1;
+    run.colour = spr_rgba{st.r, st.g, st.b, 255};
+    rend_text_draw(o, &run, 0);
+}
+
+bool camp_text_clear(rend_obj* o)
+{
+    if (!o)
+        return false;
+    if (o->slot && o->slot->texture) {
+        rend_text none{};
+        rend_text_draw(o, &none, 1);
+    }
+    return true;
+}
+
+namespace {
+
+void bonus_cb(rend_obj* o)
+{
+    if (!camp_text_clear(o))
+        return;
+    const chr_rec& a = camp_rec_after;
+    if (int(a.chr_id) <= 0)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        char t[128] = "";
+        chr_para_text(&a, 11 + i, t);
+        camp_text_run(o, t, 39, 527 + 18 * i, {20, 12, 16, 66});
+        t[0] = 0;
+        chr_para_text(&a, 14 + i, t);
+        const bool long_text = std::strlen(t) > 20;
+        camp_text_run(o, t, 109, 527 + 18 * i, {20, long_text ? 12 : 14, 16, long_text ? 66 : 75});
+    }
+}
+
+}  // namespace
+
+void camp_bonus_text_show(spr_entry*& band, int chr_id, int x, int y, int priority)
+{
+    rend_obj* o = camp_work ? camp_work->rchr : nullptr;
+    if (!o || chr_id <= 0) {
+        camp_hide(band);
+        return;
+    }
+    o->draw_cb = bonus_cb;
+    o->dirty = 1;
+    camp_put(band, o->slot, x, y + 520, 0, 520, 256, 64, priority);
 }

@@ -36,6 +36,7 @@ camp_cell camp_grid_cell();
 constexpr int CAMP_GRID_MAX = 256;
 struct camp_grid_t {
     int count;
+    camp_cell cell;  // the cell size the grid was built with
     int ids[CAMP_GRID_MAX];
     int x[CAMP_GRID_MAX], y[CAMP_GRID_MAX];
     spr_entry* face[CAMP_GRID_MAX];
@@ -83,3 +84,71 @@ struct camp_stone {
     int x, y, u, v, w, h, size;
 };
 int camp_stones(int b, int large_from, int x0, int y0, camp_stone* out);
+
+// One picture cell of a page: takes a sprite when the slot is empty, sets
+// it and shows it; a missing picture (null) leaves it hidden. Answers the
+// sprite (null when the pool is full).
+spr_entry* camp_put(spr_entry*& s, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority);
+// A plain quad of one colour.
+spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                     int priority);
+// Hides a page's sprite (null is fine).
+void camp_hide(spr_entry* s);
+// Hides every sprite of an array.
+template <int N>
+void camp_hide_all(spr_entry* (&s)[N])
+{
+    for (spr_entry* e : s)
+        camp_hide(e);
+}
+// Gives a page's sprite back and clears the slot.
+void camp_drop(spr_entry*& s);
+// Loads a character picture whose label is a prefix and the character's
+// code name ("CID_CHR_TATE_" and id 3 give "CID_CHR_TATE_<code>"); null
+// for an id without a code name or a label the archives do not hold.
+tex_slot* camp_chr_pic_load(const char* prefix, int chr_id);
+// The name-plate cell of a character in the plate sheets: ids below 128 in
+// the first column (v = step x id), higher ids from u_high (v = step x
+// (id - 180)). False for an id outside both.
+bool camp_name_cell(int chr_id, int u_high, int step, int& u, int& v);
+
+// The thirteen value lines of a character panel (party values 0..4, 14 and
+// 13, the rank, the NP level and the four display values), each a
+// right-aligned number of 16x20 digits of the value sheet, 15 pixels
+// apart, 18 pixels between lines, the first with the sheet's 24x24 icon.
+constexpr int CAMP_INFO_LINES = 13;
+struct camp_info_panel_t {
+    spr_entry* digit[CAMP_INFO_LINES][7];
+    spr_entry* icon;
+    spr_entry* star[10];
+};
+void camp_info_values(const chr_rec& rec, int out[CAMP_INFO_LINES]);
+// Draws the lines with the ones digits at ones_x from y0; with stars_x at 0
+// or more, a row of ten 16x16 bond stars (filled below the bond level)
+// follows while the bond level is below 10.
+void camp_info_panel_draw(camp_info_panel_t& p, tex_slot* sheet, const chr_rec& rec, int ones_x, int y0,
+                          int stars_x, int priority);
+void camp_info_panel_hide(camp_info_panel_t& p);
+void camp_info_panel_free(camp_info_panel_t& p);
+
+// The bonus texts of the after copy on the camp's picture object ("rchr"):
+// parameters 11..13 (card counts) at x 39 and 14..16 (bonuses) at x 109,
+// lines at y 527, 545, 563 of the object. Shows the object's text band
+// with its top-left corner at (x, y) of the screen (the object's origin);
+// a character id of 0 hides it.
+void camp_bonus_text_show(spr_entry*& band, int chr_id, int x, int y, int priority);
+
+// One text run on a page's text object: Shift-JIS text from (x, y), chars
+// a line, glyphs step pixels apart at scale percent, lines line_step
+// apart; the 16-pixel font unless one is given. Empty text draws nothing.
+struct rend_obj;
+struct vg_font_rec;
+struct camp_text_style {
+    int chars, step, line_step, scale;
+    uint8_t r = 255, g = 255, b = 255;
+    vg_font_rec* font = nullptr;
+};
+void camp_text_run(rend_obj* o, const char* text, int x, int y, const camp_text_style& style);
+// A draw callback's first step: the object's picture cleared. False when
+// there is no object.
+bool camp_text_clear(rend_obj* o);

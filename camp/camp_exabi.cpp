@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "app/hit.h"
+#include "app/rend.h"
 #include "app/spr.h"
 #include "app/tate_bar.h"
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "camp/camp_common.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_make.h"
+#include "flow/item.h"
 #include "flow/job.h"
 #include "flow/para2.h"
 #include "flow/party_rec.h"
@@ -35,8 +38,21 @@ struct exabi_t {
     tex_slot* pics[4];
     int row_index;  // list index under the pointer, -1 none
     int row_id;
+    // The pictures of the shown rows and tabs.
+    tex_slot* badge_tex[5];  // CID_ABI_ITA_BASE_0..4
+    rend_obj* text;          // names and descriptions of the shown rows
+    spr_entry* text_spr;
+    spr_entry* plate[EXABI_ROWS];
+    spr_entry* overlay[EXABI_ROWS];
+    spr_entry* face[EXABI_ROWS];
+    spr_entry* badge[EXABI_ROWS];
+    spr_entry* tab[4];
+    spr_entry* tab_bg;
+    spr_entry* cursor;
 };
 exabi_t ex;
+
+constexpr uint32_t GAME_BTN_5 = 0x100000, GAME_BTN_6 = 0x200000;
 
 // The tab order left to right.
 const int tab_filter[4] = {3, 1, 2, 0};
@@ -55,6 +71,116 @@ void free_group(hit_mas*& g)
     if (g)
         hit_free(g);
     g = nullptr;
+}
+
+// The badge of a skill kind (-1 none).
+int badge_of_kind(int kind)
+{
+    switch (kind) {
+    case 6:
+    case 10:
+        return 0;
+    case 12:
+    case 13:
+        return 1;
+    case 7:
+        return 2;
+    case 8:
+        return 3;
+    case 9:
+    case 11:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+// Whether the hero has learned the ability as a skill.
+bool hero_knows(int id)
+{
+    const chr_rec* hero = chr_rec_get(40);
+    if (!hero)
+        return false;
+    const int n = hero->waza_cnt < 0 ? 0 : hero->waza_cnt > 1024 ? 1024 : hero->waza_cnt;
+    for (int i = 0; i < n; ++i)
+        if (hero->waza_id[i] == id)
+            return true;
+    return false;
+}
+
+// The text of the shown rows: the name, and under it the item row's
+// description.
+void exabi_row_cb(rend_obj* o)
+{
+    if (!camp_text_clear(o))
+        return;
+    const int pos = exabi_pos[exabi_filter & 3];
+    for (int r = 0; r < EXABI_ROWS && pos + r < exabi_len; ++r) {
+        const int id = exabi_list[pos + r];
+        const int y = 32 + 60 * r;
+        if (id == 1) {
+            camp_text_run(o, "なし", 14, y + 7, {20, 16, 18, 75});
+            continue;
+        }
+        camp_text_run(o, item_name_get(uint32_t(id)), 14, y + 7, {20, 16, 18, 75});
+        const int row = item_row_get(uint32_t(id));
+        if (row > 0) {
+            char desc[sizeof para2_item_get(row).desc + 1] = "";
+            std::memcpy(desc, para2_item_get(row).desc, sizeof desc - 1);
+            camp_text_run(o, desc, 14, y + 29, {24, 12, 14, 75});
+        }
+    }
+}
+
+// The pictures of the shown rows: plate by class, the carrying member's
+// face on a tinted overlay, and the darkened badge of a skill the hero has.
+void rows_draw()
+{
+    const bool w = camp_wide != 0;
+    const int x0 = (w ? 274 : 320) + 4, y0 = 108 + 32;
+    const int pos = exabi_pos[exabi_filter & 3];
+    const party_rec* p = party_cur_get();
+    for (int r = 0; r < EXABI_ROWS; ++r) {
+        camp_hide(ex.plate[r]);
+        camp_hide(ex.overlay[r]);
+        camp_hide(ex.face[r]);
+        camp_hide(ex.badge[r]);
+        if (pos + r >= exabi_len)
+            continue;
+        const int id = exabi_list[pos + r];
+        const int x = x0, y = y0 + 60 * r;
+        const int cls = id == 1 ? 3 : exabi_class(id);
+        camp_put(ex.plate[r], ex.pics[1], x, y, 0, 64 * cls, w ? 366 : 320, 62, 21);
+        for (int k = 0; p && k < 3 && id > 1; ++k)
+            if (int(p->ex[k]) == id && p->member[k] > 0) {
+                if (spr_entry* o = camp_put(ex.overlay[r], ex.pics[1], x, y, 0, 192, w ? 366 : 320, 62, 22))
+                    o->colour = {64, 64, 255, 128};
+                const int m = int(p->member[k]);
+                if (camp_work && m > 0 && m < CAMP_LIST_MAX)
+                    camp_put(ex.face[r], camp_work->face_tex[m], x + (w ? 310 : 264), y + 8, 0, 0, 48, 48, 23);
+                break;
+            }
+        if (id > 1 && hero_knows(id) && para2_waza_has(id)) {
+            const int b = badge_of_kind(int(para2_waza_get(id).kind));
+            if (b >= 0)
+                if (spr_entry* s = camp_put(ex.badge[r], ex.badge_tex[b], x + (w ? 318 : 272), y + 6, 0, 0, 48, 48, 23))
+                    s->colour = {64, 64, 64, 255};
+        }
+    }
+    if (ex.text)
+        ex.text->dirty = 1;
+}
+
+// The four filter tabs: the current one lit.
+void tabs_draw()
+{
+    const bool w = camp_wide != 0;
+    const int tx = w ? 307 : 322;
+    camp_put(ex.tab_bg, ex.pics[3], tx - 2, 110, 0, 0, 4 * 82 + 2, 28, 24);
+    for (int i = 0; i < 4; ++i) {
+        const int f = tab_filter[i];
+        camp_put(ex.tab[i], ex.pics[0], tx + 82 * i, 112, f == exabi_filter ? 96 : 0, 32 * f, 80, 24, 26);
+    }
 }
 
 void win_build()
@@ -79,6 +205,7 @@ void win_build()
                 item->column = 0;
                 item->row = r;
                 item->value[1] = uint32_t(pos + r);
+                item->value[2] = uint32_t(pos + r);
             }
             ++ex.rows->grid_items;
         }
@@ -103,6 +230,8 @@ void win_build()
         hit_grid_link(ex.tabs);
         ex.tabs->active = 1;
     }
+    rows_draw();
+    tabs_draw();
 }
 
 void bar_set()
@@ -175,6 +304,26 @@ int exabi_list_build(int filter, int slot)
     return exabi_len;
 }
 
+int exabi_focus_restore()
+{
+    if (!ex.rows || ex.row_index < 0)
+        return -1;
+    hit_sel_val3(ex.rows, ex.row_index);
+    hit_ctrl_focus(ex.rows);
+    const hit_data* cur = hit_cur_get(ex.rows);
+    return cur ? int(cur->value[1]) : -1;
+}
+
+int exabi_tab_step(int filter, int dir)
+{
+    int at = -1;
+    for (int i = 0; i < 4; ++i)
+        if (tab_filter[i] == (filter & 3))
+            at = i;
+    const int to = at + (dir < 0 ? -1 : 1);
+    return at < 0 || to < 0 || to > 3 ? -1 : tab_filter[to];
+}
+
 void exabi_filter_set(int filter)
 {
     exabi_filter = filter & 3;
@@ -196,6 +345,18 @@ void exabi_open()
     ex.pics[1] = tex_load(w ? "CID_ABIEX_BG_W" : "CID_ABIEX_BG");
     ex.pics[2] = tex_load(w ? "CID_ABI_ITA_BASE_ACT_W" : "CID_ABI_ITA_BASE_ACT");
     ex.pics[3] = tex_load("CID_VLT_MENU_ITEM_SORT_BG1");
+    for (int k = 0; k < 5; ++k) {
+        char label[32];
+        std::snprintf(label, sizeof label, "CID_ABI_ITA_BASE_%d", k);
+        ex.badge_tex[k] = tex_load(label);
+    }
+    ex.text = rend_new(512, 1024, "r_exabi");
+    if (ex.text) {
+        ex.text->owner = &ex;
+        ex.text->draw_cb = exabi_row_cb;
+        ex.text->dirty = 1;
+    }
+    camp_put(ex.text_spr, ex.text ? ex.text->slot : nullptr, w ? 274 : 320, 108, 0, 0, 512, 620, 24);
     ex.backdrop = spr_new();
     if (ex.backdrop) {
         spr_set(ex.backdrop, nullptr, w ? 274 : 320, 110, 0, 0, w ? 390 : 344, 594, 19);
@@ -216,10 +377,21 @@ int exabi_main()
                 camp_se(0);
             exabi_pos[exabi_filter & 3] = ex.bar.pos;
             win_build();
+            if (g_KeyInputMode)
+                exabi_focus_restore();
             return 0;
         }
         if (r == TATE_BAR_DRAGGING || ex.bar.dragging)
             return 0;
+    }
+    if (g_KeyInputMode && (g_BtnRepeat & (GAME_BTN_5 | GAME_BTN_6))) {
+        const int to = exabi_tab_step(exabi_filter, (g_BtnRepeat & GAME_BTN_5) ? -1 : 1);
+        if (to >= 0) {
+            camp_se(0);
+            exabi_filter_set(to);
+            exabi_focus_restore();
+            return 0;
+        }
     }
     const hit_data* tab = ex.tabs ? hit_cur_get(ex.tabs) : nullptr;
     if (tab && (g_BtnTrigger & BTN_DECIDE)) {
@@ -232,6 +404,9 @@ int exabi_main()
     const hit_data* cur = ex.rows ? hit_cur_get(ex.rows) : nullptr;
     ex.row_index = cur ? int(cur->value[1]) : -1;
     ex.row_id = cur ? int(cur->hit_id) : -1;
+    camp_hide(ex.cursor);
+    if (cur)
+        camp_put(ex.cursor, ex.pics[2], cur->x - 4, cur->y, 0, 0, camp_wide != 0 ? 374 : 328, 60, 22);
     if (cur && (g_BtnTrigger & BTN_DECIDE)) {
         camp_se(0);
         exabi_choose(int(cur->hit_id));
@@ -256,6 +431,17 @@ void exabi_close()
         return;
     for (tex_slot* t : ex.pics)
         tex_free(t);
+    for (tex_slot* t : ex.badge_tex)
+        tex_free(t);
+    for (auto* arr : {&ex.plate, &ex.overlay, &ex.face, &ex.badge})
+        for (spr_entry*& e : *arr)
+            camp_drop(e);
+    for (spr_entry*& e : ex.tab)
+        camp_drop(e);
+    for (spr_entry** e : {&ex.tab_bg, &ex.cursor, &ex.text_spr})
+        camp_drop(*e);
+    if (ex.text)
+        ex.text->release = 2;
     spr_clear(ex.backdrop);
     free_group(ex.rows);
     free_group(ex.tabs);

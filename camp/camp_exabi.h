@@ -30,3 +30,10 @@ void exabi_close();
 void exabi_choose(int id);
 // Switches the filter (the list and rows are rebuilt).
 void exabi_filter_set(int filter);
+// The filter of the tab one step left (dir < 0) or right of the filter's
+// tab (order: all, 1, 2, 0); -1 past either end.
+int exabi_tab_step(int filter, int dir);
+// Key mode: puts the focus back on the remembered row (the list index
+// last under the cursor; the last shown row when it scrolled away).
+// Answers the focused list index, -1 when nothing was remembered.
+int exabi_focus_restore();

@@ -255,50 +255,34 @@ void camp_mj_init()
     camp_mj_row_set();
 }
 
+namespace {
+
+void redraw_after_pay()
+{
+    camp_mj_row_set();
+    camp_chr_view();
+}
+
+}  // namespace
+
 void camp_mj_main()
 {
     camp_work_t* w = camp_work;
     if (!w || !save_rec)
         return;
-    switch (pg.step) {
-    case 1:
-        camp_cost_open(0);
-        pg.step = 2;
+    if (camp_sheet_cost_step(pg.step, w->chosen, camp_mj_apply, redraw_after_pay))
         return;
-    case 2: {
-        const int answer = camp_cost_poll();
-        if (answer == 0)
-            return;
-        if (answer > 0)
-            camp_mj_apply();
-        pg.step = 3;
-        return;
-    }
-    case 3:
-        pg.step = 0;
-        chr_cap_calc(chosen_rec());
-        hensei_calc(save_rec->lead);
-        camp_mj_row_set();
-        camp_chr_view();
-        return;
-    default:
-        break;
-    }
     if (g_BtnTrigger & BTN_CANCEL) {
         camp_leave();
         return;
     }
-    const int chr = camp_grid_hover();
-    const int cmd = camp_sheet_cmd_hover();
-    const int row = camp_sheet_row_hover();
-    if ((g_BtnTrigger & BTN_DECIDE) && chr > 0) {
-        camp_se(0);
+    if (const int chr = camp_sheet_grid_step(); chr > 0) {
         camp_mj_chr_set(chr);
         camp_mj_row_set();
         return;
     }
-    if (camp_grid_hover_changed(chr, camp_sheet.hover_chr))
-        camp_chr_view();
+    const int cmd = camp_sheet_cmd_hover();
+    const int row = camp_sheet_row_hover();
     if ((g_BtnTrigger & BTN_DECIDE) && cmd >= 0) {
         if (cmd == CMD_CONFIRM) {
             camp_mj_cost_chk();

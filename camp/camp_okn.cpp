@@ -28,71 +28,98 @@ int hover_entry = -1;
 struct okn_page_t {
     tex_slot* para_tex;  // CID_ABI_HENSEI_PARA
     tex_slot* bg_tex;    // CID_HENSEI_CHR_INFO_BG3
+    tex_slot* name_tex;  // CID_ABI_HENSEI_NAME
+    tex_slot* sd_tex;    // CID_SD_CHR_INFO
+    tex_slot* stand_tex; // CID_CHR_STAND_<code> of the shown character
     spr_entry* bg;
-    spr_entry* digit[13][7];
-    spr_entry* icon;
+    camp_info_panel_t info;
     spr_entry* stone[6 + 10];
+    spr_entry* name;
+    spr_entry* picture;
+    spr_entry* bonus;
+    spr_entry* stand;
+    spr_entry* points[12];
 };
 okn_page_t pg;
 
 void hide_panel()
 {
-    for (auto& line : pg.digit)
-        for (spr_entry* s : line)
-            if (s)
-                s->visible = 0;
-    for (spr_entry* s : pg.stone)
-        if (s)
-            s->visible = 0;
-    if (pg.icon)
-        pg.icon->visible = 0;
-    if (pg.bg)
-        pg.bg->visible = 0;
+    camp_info_panel_hide(pg.info);
+    camp_hide_all(pg.stone);
+    camp_hide_all(pg.points);
+    camp_hide(pg.bg);
+    camp_hide(pg.name);
+    camp_hide(pg.picture);
+    camp_hide(pg.bonus);
+    camp_hide(pg.stand);
 }
 
-// The panel of the after copy: backdrop, thirteen value lines and the bond
-// stones (the large stone from level 11 on).
+// The picture object: the character's cell of the picture sheet, eight
+// cells a row, the ids from 180 on from the sixth row.
+void okn_para_draw(int c)
+{
+    const bool w = camp_wide != 0;
+    int col = 0, row = 0;
+    if (c > 0 && c < 128) {
+        col = (c - 1) % 8;
+        row = (c - 1) / 8;
+    } else if (c >= 180 && c <= 255) {
+        col = (c - 180) % 8;
+        row = (c - 180) / 8 + 5;
+    } else {
+        return;
+    }
+    camp_put(pg.picture, pg.sd_tex, w ? 424 : 378, 101, 256 * col, 256 * row, 256, 256, 9);
+    camp_bonus_text_show(pg.bonus, c, w ? 424 : 378, 101, 9);
+}
+
+// The bond points: points, a slash and the next step while the level is
+// below 15 and the character is not the hero.
+void points_draw(const chr_rec& a, int x, int y)
+{
+    const int b = int(a.bond_lv);
+    if (b >= 15 || hero_id_chk(int(a.chr_id)))
+        return;
+    int pts = 0;
+    std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
+    const int next = okn_bond_next(b);
+    const int used = camp_digits_v(pg.points + 6, 6, pg.para_tex, next, x, y, 0, 22, 16, 20, 15, 10);
+    const int slash_x = x - 15 * used;
+    camp_put(pg.points[5], pg.para_tex, slash_x, y, 16, 0, 16, 20, 10);
+    camp_digits_v(pg.points, 5, pg.para_tex, pts, slash_x - 15, y, 0, 22, 16, 20, 15, 10);
+}
+
+// The panel of the after copy: backdrop, picture object, name plate, stand
+// picture, thirteen value lines, the bond stones (the large stone from
+// level 11 on) and the bond points.
 void info_draw()
 {
     hide_panel();
     const chr_rec& a = camp_rec_after;
     if (int(a.chr_id) < 1 || !camp_work)
         return;
+    const int c = int(a.chr_id);
     const bool w = camp_wide != 0;
-    if (!pg.bg)
-        pg.bg = spr_new();
-    if (pg.bg) {
-        spr_set(pg.bg, pg.bg_tex, w ? 410 : 364, 69, 0, 0, 256, 512, 3);
-        pg.bg->visible = 1;
-    }
-    const int32_t* base = reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(&a) + 21424);
-    const int32_t* disp = reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(&a) + 53900);
-    const int values[13] = {base[0], base[1], base[2], base[3], base[4], base[14], base[13],
-                            a.para[4] + 1, a.para[5], disp[0], disp[1], disp[2], disp[3]};
-    for (int i = 0; i < 13; ++i) {
-        for (spr_entry*& s : pg.digit[i])
-            if (!s)
-                s = spr_new();
-        camp_digits_v(pg.digit[i], 7, pg.para_tex, values[i], w ? 609 : 563, 390 + 18 * i, 0, 22, 16, 20, 15, 10);
-    }
-    if (!pg.icon)
-        pg.icon = spr_new();
-    if (pg.icon) {
-        spr_set(pg.icon, pg.para_tex, w ? 624 : 578, 390, 0, 220, 24, 24, 10);
-        pg.icon->visible = 1;
-    }
+    camp_put(pg.bg, pg.bg_tex, w ? 410 : 364, 69, 0, 0, 256, 512, 3);
+    okn_para_draw(c);
+    int u = 0, v = 0;
+    if (camp_name_cell(c, 256, 24, u, v))
+        camp_put(pg.name, pg.name_tex, w ? 424 : 378, 366, u, v, 256, 23, 8);
+    tex_free(pg.stand_tex);
+    pg.stand_tex = camp_chr_pic_load("CID_CHR_STAND_", c);
+    if (pg.stand_tex)
+        if (spr_entry* s = camp_put(pg.stand, pg.stand_tex, w ? 183 : 160, 82, 0, 0, 0, 0, 2))
+            spr_tex_fit(s);
+    camp_info_panel_draw(pg.info, pg.para_tex, a, w ? 609 : 563, 390, -1, 10);
     camp_stone st[16];
     const int n = camp_stones(int(a.bond_lv), 11, w ? 424 : 378, 390 + 18 * 13 + 4, st);
-    for (int i = 0; i < n && i < 16; ++i) {
-        if (!pg.stone[i])
-            pg.stone[i] = spr_new();
-        if (spr_entry* s = pg.stone[i]) {
-            spr_set(s, camp_work->kizuna_tex, st[i].x, st[i].y, st[i].u, st[i].v, st[i].w, st[i].h, 10);
+    for (int i = 0; i < n && i < 16; ++i)
+        if (spr_entry* s = camp_put(pg.stone[i], camp_work->kizuna_tex, st[i].x, st[i].y, st[i].u, st[i].v,
+                                    st[i].w, st[i].h, 10)) {
             s->w = st[i].size;
             s->h = st[i].size;
-            s->visible = 1;
         }
-    }
+    points_draw(a, w ? 609 : 563, 390 + 18 * 13 + 24);
 }
 
 }  // namespace
@@ -155,6 +182,8 @@ void camp_okn_init()
     pg = okn_page_t{};
     pg.para_tex = tex_load("CID_ABI_HENSEI_PARA");
     pg.bg_tex = tex_load("CID_HENSEI_CHR_INFO_BG3");
+    pg.name_tex = tex_load("CID_ABI_HENSEI_NAME");
+    pg.sd_tex = tex_load("CID_SD_CHR_INFO");
     w->selected = save_rec->partner > 0 ? save_rec->partner : 40;
     w->chosen = w->selected;
     para_rows_clear();
@@ -191,15 +220,15 @@ void camp_okn_main()
 
 void camp_okn_exit()
 {
-    for (auto& line : pg.digit)
-        for (spr_entry* s : line)
-            spr_clear(s);
-    for (spr_entry* s : pg.stone)
-        spr_clear(s);
-    spr_clear(pg.icon);
-    spr_clear(pg.bg);
-    tex_free(pg.para_tex);
-    tex_free(pg.bg_tex);
+    camp_info_panel_free(pg.info);
+    for (spr_entry*& s : pg.stone)
+        camp_drop(s);
+    for (spr_entry*& s : pg.points)
+        camp_drop(s);
+    for (spr_entry** s : {&pg.bg, &pg.name, &pg.picture, &pg.bonus, &pg.stand})
+        camp_drop(*s);
+    for (tex_slot* t : {pg.para_tex, pg.bg_tex, pg.name_tex, pg.sd_tex, pg.stand_tex})
+        tex_free(t);
     pg = okn_page_t{};
     waza_info_hide();
     chr_view_close_all();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "app/hit.h"
 #include "app/spr.h"
@@ -20,6 +21,7 @@
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
 #include "flow/hensei.h"
+#include "flow/job.h"
 #include "flow/menu_modes.h"
 #include "flow/party_rec.h"
 #include "flow/roster.h"
@@ -46,8 +48,41 @@ struct part_page_t {
     int ex_hover;
     int cell_hover;
     int grid_hover;
+    // Pictures of the panels.
+    tex_slot* chr_name_tex;   // member name plates
+    tex_slot* item_name_tex;  // EX ability and job plates
+    tex_slot* waku_tex;       // CID_CHR_WAKU_HENSEI_X: frames, variant strips, EX icons
+    tex_slot* job_tex;        // job plates
+    tex_slot* job_a_tex;      // CID_ABI_JOB_A
+    tex_slot* info_bg_tex;
+    tex_slot* para_tex;       // CID_ABI_HENSEI_PARA
+    tex_slot* name_tex;       // CID_ABI_HENSEI_NAME
+    tex_slot* info_pic_tex;   // CID_CHR_INFO_<code> of the shown character
+    tex_slot* member_tex[4];  // CID_CHR_HENSEI_<code> by slot
+    bool plates_v2;           // the name plates come from the second-set sheets
+    spr_entry* slot_pic[4];
+    spr_entry* slot_frame[4];
+    spr_entry* slot_name[4];
+    spr_entry* slot_plate[4];
+    spr_entry* slot_strip[3];
+    spr_entry* slot_icon[3];
+    spr_entry* info_bg;
+    spr_entry* info_pic;
+    spr_entry* info_name;
+    spr_entry* info_bonus;
+    camp_info_panel_t info;
+    spr_entry* job_plate[CAMP_JOBS_MAX];
+    spr_entry* job_lock[CAMP_JOBS_MAX];
+    spr_entry* job_mark[CAMP_JOBS_MAX];
+    spr_entry* job_cur;
+    spr_entry* slot_hi;
+    spr_entry* job_hi;
+    spr_entry* ex_btn_hi;
+    spr_entry* cell_hi;
 };
 part_page_t pg;
+
+void jobs_draw();
 
 party_rec* row() { return camp_party_cur(); }
 
@@ -139,6 +174,7 @@ void job_list_build()
         const int id = 0, bx = 944, by = 346, bw = 316, bh = 73;
         pg.ex_btn = simple_group(1, "SME", &id, &bx, &by, &bw, &bh);
     }
+    jobs_draw();
 }
 
 void grid_build()
@@ -160,6 +196,152 @@ void refresh()
     part_slot_set(w.edit_slot);
     part_info_draw();
     camp_money_draw();
+}
+
+// The place of job row i of the hero's list.
+void job_row_place(int i, int& x, int& y, int& h)
+{
+    x = camp_v2 && wide() ? 300 : 323;
+    y = camp_v2 ? 115 + 29 * i : 111 + 59 * i;
+    h = camp_v2 ? 29 : 56;
+}
+
+// The plate sheet row of a job: jobs 2..11 from row 0, 61..70 from row 10.
+int job_sheet_row(int job) { return job >= 61 ? job - 51 : job - 2; }
+
+bool job_mastered(int job)
+{
+    if (!save_rec || job < 0 || job >= int(std::size(save_rec->job_state)))
+        return false;
+    const int top = job_master_lv(job);
+    return save_rec->job_state[job] != 0 && top > 0 && int(save_rec->job_level[job]) >= top;
+}
+
+// The job list's plates, lock covers, mastered marks and the mark of the
+// row's own job.
+void jobs_draw()
+{
+    camp_work_t& w = *camp_work;
+    const party_rec* p = row();
+    camp_hide(pg.job_cur);
+    const hit_mas* g = w.job_group_h;
+    for (int i = 0; i < CAMP_JOBS_MAX; ++i) {
+        camp_hide(pg.job_plate[i]);
+        camp_hide(pg.job_lock[i]);
+        camp_hide(pg.job_mark[i]);
+        if (!g || i >= g->count || !g->items[i].in_use)
+            continue;
+        const int job = int(g->items[i].hit_id);
+        int x = 0, y = 0, h = 0;
+        job_row_place(i, x, y, h);
+        const int step = camp_v2 ? 32 : 64;
+        camp_put(pg.job_plate[i], pg.job_tex, x, y, 0, step * job_sheet_row(job), 336, h, 6);
+        const bool mastered = job_mastered(job);
+        if (!part_job_owned(job) && !mastered)
+            camp_put(pg.job_lock[i], pg.job_tex, x, y, 0, 832, 336, h, 7);
+        if (mastered)
+            camp_put(pg.job_mark[i], pg.job_a_tex, x + 196, y + 2, 192, 192, 64, 48, 8);
+        if (p && int(p->sel) == job)
+            camp_put(pg.job_cur, w.sita_tex, x, y, 0, 176, 68, 22, 8);
+    }
+}
+
+void jobs_hide()
+{
+    camp_hide_all(pg.job_plate);
+    camp_hide_all(pg.job_lock);
+    camp_hide_all(pg.job_mark);
+    camp_hide(pg.job_cur);
+    camp_hide(pg.job_hi);
+    camp_hide(pg.ex_btn_hi);
+}
+
+// The plate of an EX ability or a job in the item plate sheet.
+void item_plate(spr_entry*& s, int id, int x, int y)
+{
+    if (id <= 0 || id >= 512) {
+        camp_hide(s);
+        return;
+    }
+    camp_put(s, pg.item_name_tex, x, y, 200 * (id / 42), 24 * (id % 42), 200, 20, 6);
+}
+
+// The four member panels: picture, class frame (class 4 for an empty
+// place), name plate, the EX ability's or the job's plate, and for places
+// 0..2 the variant strip and the EX icon.
+void slots_draw()
+{
+    const party_rec* p = row();
+    if (!p)
+        return;
+    const bool wd = wide();
+    for (int k = 0; k < 4; ++k) {
+        const int y = 114 + 126 * k;
+        const int m = part_slot_member(*p, k);
+        tex_free(pg.member_tex[k]);
+        pg.member_tex[k] = nullptr;
+        camp_hide(pg.slot_pic[k]);
+        camp_hide(pg.slot_name[k]);
+        camp_hide(pg.slot_plate[k]);
+        if (k < 3) {
+            camp_hide(pg.slot_strip[k]);
+            camp_hide(pg.slot_icon[k]);
+        }
+        const int kind = m > 0 ? camp_frame_kind(m) : 4;
+        if (m > 0) {
+            pg.member_tex[k] = camp_chr_pic_load(wd ? "CID_CHR_HENSEI_W_" : "CID_CHR_HENSEI_", m);
+            camp_put(pg.slot_pic[k], pg.member_tex[k], 24, y, 0, 0, wd ? 200 : 242, 103, 4);
+            int u = 0, v = 0;
+            if (pg.plates_v2 ? camp_name_cell(m, 384, 20, u, v) : (m < 128 && (u = 800, v = 20 * m, true)))
+                camp_put(pg.slot_name[k], pg.chr_name_tex, 30, y + 6, u, v, 178, 19, 6);
+        }
+        camp_put(pg.slot_frame[k], pg.waku_tex, 24, y, wd ? 256 : 0, 108 * (kind < 4 ? kind : 4), wd ? 200 : 242, 103, 5);
+        if (k == 3) {
+            item_plate(pg.slot_plate[k], int(p->sel), 30, y + 76);
+            continue;
+        }
+        if (m <= 0)
+            continue;
+        item_plate(pg.slot_plate[k], int(p->ex[k]), 30, y + 76);
+        int variant = 0;
+        if ((m >= 1 && m <= 40) || (m >= 180 && m <= 220))
+            variant = reinterpret_cast<const uint8_t*>(p)[68 + m] & 3;
+        camp_put(pg.slot_strip[k], pg.waku_tex, wd ? 237 : 272, y, 32 * variant, 576, 24, 104, 6);
+        camp_put(pg.slot_icon[k], pg.waku_tex, wd ? 198 : 228, 183 + 126 * k, 36 * exabi_class(int(p->ex[k])), 704,
+                 36, 36, 7);
+    }
+}
+
+// The info panel of the after copy: backdrop, picture, name plate, the
+// thirteen values with the bond stars.
+void chr_panel_draw()
+{
+    camp_hide(pg.info_pic);
+    camp_hide(pg.info_name);
+    camp_hide(pg.info_bonus);
+    camp_info_panel_hide(pg.info);
+    tex_free(pg.info_pic_tex);
+    pg.info_pic_tex = nullptr;
+    const chr_rec& a = camp_rec_after;
+    camp_put(pg.info_bg, pg.info_bg_tex, 694, 69, 0, 0, 256, 512, 3);
+    const int c = int(a.chr_id);
+    if (c <= 0)
+        return;
+    pg.info_pic_tex = camp_chr_pic_load("CID_CHR_INFO_", c);
+    camp_put(pg.info_pic, pg.info_pic_tex, 708, 101, 0, 0, 256, 265, 4);
+    int u = 0, v = 0;
+    if (camp_name_cell(c, 256, 24, u, v))
+        camp_put(pg.info_name, pg.name_tex, 708, 366, u, v, 256, 23, 5);
+    camp_info_panel_draw(pg.info, pg.para_tex, a, 908, 390, 712, 5);
+    camp_bonus_text_show(pg.info_bonus, c, 708, 101, 6);
+}
+
+// A highlight cell of the hover sheet over a place.
+void hilite(spr_entry*& s, int x, int y, int u, int v, int w, int h)
+{
+    if (!camp_work)
+        return;
+    camp_put(s, camp_work->hit_tex, x, y, u, v, w, h, 15);
 }
 
 }  // namespace
@@ -231,8 +413,10 @@ void part_slot_set(int slot)
     } else if (slot < 3) {
         camp_group_free(w->job_group_h);
         free_group(pg.ex_btn);
+        jobs_hide();
         grid_build();
     }
+    slots_draw();
     part_totals_draw();
 }
 
@@ -282,6 +466,7 @@ void part_info_draw()
         level = int(save_rec->party_sel[job] & 0xFFFF);
     }
     camp_rec_preview(id > 0 ? id : 0, p, job, level);
+    chr_panel_draw();
     waza_info_hide();
     if (camp_rec_after.chr_id > 0)
         waza_info_show(int(camp_rec_after.chr_id), 1, 0, &camp_rec_after);
@@ -397,6 +582,20 @@ void camp_part_init()
     pg.tab_hover = pg.slot_hover = pg.job_hover = pg.ex_hover = pg.cell_hover = pg.grid_hover = -1;
     if (!pg.hilite)
         pg.hilite = spr_new();
+    pg.chr_name_tex = tex_load("CID_HENSEI_ITEM_NAME_CHR_V2");
+    pg.plates_v2 = pg.chr_name_tex != nullptr;
+    if (pg.plates_v2) {
+        pg.item_name_tex = tex_load("CID_HENSEI_ITEM_NAME_ITEM_V2");
+    } else {
+        pg.chr_name_tex = tex_load("CID_HENSEI_ITEM_NAME");
+        pg.item_name_tex = tex_load("CID_HENSEI_ITEM_NAME");
+    }
+    pg.waku_tex = tex_load("CID_CHR_WAKU_HENSEI_X");
+    pg.job_tex = tex_load(camp_v2 ? "CID_JOB_ITA_V2" : "CID_JOB_ITA");
+    pg.job_a_tex = tex_load("CID_ABI_JOB_A");
+    pg.info_bg_tex = tex_load("CID_HENSEI_CHR_INFO_BG");
+    pg.para_tex = tex_load("CID_ABI_HENSEI_PARA");
+    pg.name_tex = tex_load("CID_ABI_HENSEI_NAME");
     part_sel_set(w->party_idx);
     part_slot_set(w->edit_slot);
     part_info_draw();
@@ -412,6 +611,7 @@ void camp_part_main()
     case 1:
         hit_all_push();
         camp_grid_hide();
+        camp_hide(pg.cell_hi);
         exabi_open();
         part_sub = 2;
         return;
@@ -440,8 +640,11 @@ void camp_part_main()
     // Party tabs.
     const int tab = cur_id(pg.tabs);
     if (tab != pg.tab_hover) {
-        if (tab >= 0)
+        camp_hide(pg.hilite);
+        if (tab >= 0) {
             camp_se(1);
+            hilite(pg.hilite, 38 + 128 * tab - 4, 70 - 4, 128, 160, 136, 32);
+        }
         pg.tab_hover = tab;
     }
     if (decide && tab >= 0 && tab != w->party_idx) {
@@ -469,6 +672,11 @@ void camp_part_main()
     }
     pg.ex_hover = ex;
     pg.cell_hover = cell;
+    camp_hide(pg.cell_hi);
+    if (ex >= 0)
+        camp_quad(pg.cell_hi, lx, 183 + 126 * ex, 36, 36, 0, 255, 255, 128, 15);
+    else if (cell >= 0)
+        camp_quad(pg.cell_hi, cx, 115 + 126 * (cell / 4) + 25 * (cell % 4), 23, 23, 0, 255, 255, 128, 15);
     if (decide && ex >= 0) {
         camp_se(0);
         w->exabi_slot = ex;
@@ -482,8 +690,11 @@ void camp_part_main()
     // Member slots.
     const int slot = cur_id(pg.slots);
     if (slot != pg.slot_hover) {
-        if (slot >= 0)
+        camp_hide(pg.slot_hi);
+        if (slot >= 0) {
             camp_se(1);
+            hilite(pg.slot_hi, 24, 106 + 126 * slot + 8, 288, 128, wide() ? 207 : 256, 118);
+        }
         pg.slot_hover = slot;
         w->hover_slot = slot;
     }
@@ -499,8 +710,13 @@ void camp_part_main()
     if (w->edit_slot == 3) {
         const int job = cur_id(w->job_group_h);
         if (job != pg.job_hover) {
-            if (job >= 0)
+            camp_hide(pg.job_hi);
+            if (job >= 0) {
                 camp_se(1);
+                const hit_data* d = hit_cur_get(w->job_group_h);
+                if (d)
+                    camp_put(pg.job_hi, pg.job_tex, d->x, d->y, 0, 768, d->w, d->h, 15);
+            }
             pg.job_hover = job;
             w->hover_job = job;
             part_info_draw();
@@ -509,7 +725,11 @@ void camp_part_main()
             part_job_choose(job);
             return;
         }
-        if (decide && cur_id(pg.ex_btn) >= 0) {
+        const bool on_ex = cur_id(pg.ex_btn) >= 0;
+        camp_hide(pg.ex_btn_hi);
+        if (on_ex)
+            hilite(pg.ex_btn_hi, 942, 343, 544, 96, 320, 80);
+        if (decide && on_ex) {
             camp_se(0);
             w->exabi_slot = 3;
             part_sub = 1;
@@ -556,6 +776,24 @@ void camp_part_exit()
             spr_clear(t);
     spr_clear(pg.totals_icon);
     tex_free(pg.bg_tex);
+    for (spr_entry** one : {&pg.info_bg, &pg.info_pic, &pg.info_name, &pg.info_bonus, &pg.job_cur, &pg.slot_hi, &pg.job_hi,
+                            &pg.ex_btn_hi, &pg.cell_hi})
+        camp_drop(*one);
+    for (auto* arr : {&pg.slot_pic, &pg.slot_frame, &pg.slot_name, &pg.slot_plate})
+        for (spr_entry*& e : *arr)
+            camp_drop(e);
+    for (auto* arr : {&pg.slot_strip, &pg.slot_icon})
+        for (spr_entry*& e : *arr)
+            camp_drop(e);
+    for (auto* arr : {&pg.job_plate, &pg.job_lock, &pg.job_mark})
+        for (spr_entry*& e : *arr)
+            camp_drop(e);
+    camp_info_panel_free(pg.info);
+    for (tex_slot* t : {pg.chr_name_tex, pg.item_name_tex, pg.waku_tex, pg.job_tex, pg.job_a_tex, pg.info_bg_tex,
+                        pg.para_tex, pg.name_tex, pg.info_pic_tex})
+        tex_free(t);
+    for (tex_slot* t : pg.member_tex)
+        tex_free(t);
     camp_grid_hide();
     pg = part_page_t{};
 }

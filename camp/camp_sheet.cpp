@@ -8,10 +8,15 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "camp/camp_common.h"
+#include "camp/camp_cost.h"
 #include "camp/camp_shell.h"
+#include "flow/chr_make.h"
+#include "flow/chr_prog.h"
+#include "flow/hensei.h"
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "menus/win_frame.h"
+#include "platform/input_words.h"
 
 camp_sheet_t camp_sheet;
 
@@ -283,4 +288,44 @@ bool camp_sheet_row_hover_step(int row)
         c->visible = 1;
     }
     return true;
+}
+
+bool camp_sheet_cost_step(int& step, int chr_id, void (*apply)(), void (*redraw)())
+{
+    switch (step) {
+    case 1:
+        camp_cost_open(0);
+        step = 2;
+        return true;
+    case 2: {
+        const int answer = camp_cost_poll();
+        if (answer == 0)
+            return true;
+        if (answer > 0)
+            apply();
+        step = 3;
+        return true;
+    }
+    case 3:
+        step = 0;
+        chr_cap_calc(chr_rec_get(chr_id));
+        if (save_rec)
+            hensei_calc(save_rec->lead);
+        redraw();
+        return true;
+    default:
+        return false;
+    }
+}
+
+int camp_sheet_grid_step()
+{
+    const int chr = camp_grid_hover();
+    if ((g_BtnTrigger & BTN_DECIDE) && chr > 0) {
+        camp_se(0);
+        return chr;
+    }
+    if (camp_grid_hover_changed(chr, camp_sheet.hover_chr))
+        camp_chr_view();
+    return 0;
 }

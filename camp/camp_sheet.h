@@ -70,3 +70,14 @@ void camp_sheet_cmd_hover_step(int cmd);
 // The row hover step: cursor and sound 1 on a change; answers true on a
 // change.
 bool camp_sheet_row_hover_step(int row);
+
+// The steps both pages run around the cost dialog (kind 0) once a raise is
+// confirmed: step 1 opens it, step 2 polls it and applies the raise on
+// "yes", step 3 recomputes the chosen character's capacities and the
+// lead's party and redraws the rows. Answers true while a step took the
+// frame; step is 0 again after step 3.
+bool camp_sheet_cost_step(int& step, int chr_id, void (*apply)(), void (*redraw)());
+// The face grid's part of a frame on both pages: a decide on a face answers
+// the character (the page switches to it); a hover change opens the
+// character's view. Answers 0 when the grid did not take the frame.
+int camp_sheet_grid_step();

@@ -79,31 +79,13 @@ int row_value(int waza_id, int level)
 
 void text_row(rend_obj* o, const char* text, int x, int y, int chars, spr_rgba colour)
 {
-    vg_font_rec* font = vg_font20 ? vg_font20 : vg_font16;
-    if (!o || !text || !text[0] || !font)
-        return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = chars;
-    run.x_step = 19;
-    run.line_step = 20;
-    run.scale_w = run.scale_h = 95;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = colour;
-    rend_text_draw(o, &run, 0);
+    camp_text_run(o, text, x, y, {chars, 19, 20, 95, colour.r, colour.g, colour.b, vg_font20 ? vg_font20 : vg_font16});
 }
 
 void row_draw_cb(rend_obj* o)
 {
-    if (!o)
+    if (!camp_text_clear(o))
         return;
-    if (o->slot && o->slot->texture) {
-        rend_text none{};
-        rend_text_draw(o, &none, 1);
-    }
     const chr_rec* rec = chosen_rec();
     if (!rec)
         return;
@@ -379,29 +361,8 @@ void camp_skl_main()
     camp_work_t* w = camp_work;
     if (!w || !save_rec)
         return;
-    switch (pg.step) {
-    case 1:
-        camp_cost_open(0);
-        pg.step = 2;
+    if (camp_sheet_cost_step(pg.step, w->selected, camp_skl_level_apply, camp_skl_row_set))
         return;
-    case 2: {
-        const int answer = camp_cost_poll();
-        if (answer == 0)
-            return;
-        if (answer > 0)
-            camp_skl_level_apply();
-        pg.step = 3;
-        return;
-    }
-    case 3:
-        chr_cap_calc(chosen_rec());
-        hensei_calc(save_rec->lead);
-        camp_skl_row_set();
-        pg.step = 0;
-        return;
-    default:
-        break;
-    }
 
     if (menu_list.total > 0 && menu_bar_cur) {
         const int answer = tate_bar_ctrl_cur();
@@ -425,19 +386,15 @@ void camp_skl_main()
         camp_leave();
         return;
     }
-    const int chr = camp_grid_hover();
-    const int cmd = camp_sheet_cmd_hover();
     const int row = camp_sheet_row_hover();
-    if ((g_BtnTrigger & BTN_DECIDE) && chr > 0) {
-        camp_se(0);
+    if (const int chr = camp_sheet_grid_step(); chr > 0) {
         camp_skl_list_set(chr, 0);
         camp_skl_row_set();
         camp_skl_bar_set();
         camp_skl_help_set(row);
         return;
     }
-    if (camp_grid_hover_changed(chr, camp_sheet.hover_chr))
-        camp_chr_view();
+    const int cmd = camp_sheet_cmd_hover();
     if ((g_BtnTrigger & BTN_DECIDE) && cmd >= 0) {
         if (cmd == CMD_CONFIRM) {
             camp_skl_cost_chk();

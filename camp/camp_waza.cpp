@@ -18,6 +18,7 @@
 #include "camp/camp_pages.h"
 #include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
+#include "camp/camp_waza_draw.h"
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
 #include "flow/item.h"
@@ -41,7 +42,7 @@ struct waza_page_t {
     int hover_button;
     int hover_row;
     int hover_kind;    // 1 minus, 2 plus, 10 buy
-    spr_entry* money[2][8];
+    spr_entry* money[3][8];
     tex_slot* pb_tex;
 };
 waza_page_t pg;
@@ -668,6 +669,11 @@ void camp_waza_page_draw(int c)
     const int y0 = hero ? (camp_v2 || camp_wide ? 632 : 404) : 383;
     camp_amount_draw(pg.money[0], 8, pg.pb_tex, have, x + 120, y0, 0, 128, 16, 24, 16);
     camp_amount_draw(pg.money[1], 8, pg.pb_tex, have - need, x + 120, y0 + 48, 0, 128, 16, 24, 16);
+    camp_amount_draw(pg.money[2], 8, pg.pb_tex, need, x + 120, y0 + 24, 0, 128, 16, 24, 16);
+    waza_labels_draw(c, x, y0);
+    waza_rows_draw();
+    camp_waza_card_draw(c);
+    waza_name_draw(c);
     waza_info_hide();
     if (c > 0)
         waza_info_show(c, 2, hero ? 2 : 0, &camp_rec_after);
@@ -682,6 +688,7 @@ void camp_waza_init()
     pg = waza_page_t{};
     pg.hover_entry = pg.hover_button = pg.hover_row = -1;
     pg.pb_tex = tex_load("CID_ABI_NAKAMA_PB");
+    waza_draw_init();
     for (auto& line : pg.money)
         for (spr_entry*& s : line)
             s = spr_new();
@@ -721,6 +728,7 @@ void camp_waza_main()
             if (job >= 0)
                 camp_se(1);
             w->hover_job = job;
+            waza_job_hilite(d ? d->x : 0, d ? d->y : 0, d ? d->w : 0, d ? d->h : 0);
             waza_row_build(shown(), 1);
             camp_waza_page_draw(shown());
         }
@@ -786,6 +794,7 @@ void camp_waza_exit()
         for (spr_entry* s : line)
             spr_clear(s);
     tex_free(pg.pb_tex);
+    waza_draw_free();
     menu_list.total = -1;
     menu_scroll_bar_set();
     waza_info_hide();

@@ -238,6 +238,43 @@ TEST_F(CampTest, PickerPositionsChoicesAndCancel)
     EXPECT_EQ(p.ex[0], 0u);
 }
 
+TEST_F(CampTest, PickerKeyModeStepsThroughTheFilterTabs)
+{
+    own({1});
+    open_camp();
+    save_rec->item_count[71] = 1;
+    save_rec->item_count[105] = 1;
+    camp_work->exabi_slot = 0;
+    exabi_filter = 3;
+    exabi_open();
+    // Tabs left to right: all, 1, 2, 0; game button 5 steps left, 6 right,
+    // the end tabs stay.
+    constexpr uint32_t left = 0x100000, right = 0x200000;
+    const struct {
+        int key_mode;
+        uint32_t button;
+        int want;
+    } steps[] = {{1, left, 3}, {1, right, 1}, {1, right, 2}, {1, right, 0}, {1, right, 0},
+                 {1, left, 2}, {0, left, 2}, {1, left, 1}, {1, left, 3}};
+    for (const auto& st : steps) {
+        const int before = exabi_filter;
+        g_KeyInputMode = st.key_mode;
+        g_BtnRepeat = st.button;
+        camp_se_reset();
+        EXPECT_EQ(exabi_main(), 0);
+        EXPECT_EQ(exabi_filter, st.want) << before;
+        // A tab reached sounds 0; an end tab or the mouse mode stays quiet.
+        EXPECT_EQ(camp_se_last, st.want != before ? 0 : -1) << before;
+    }
+    g_KeyInputMode = 0;
+    g_BtnRepeat = 0;
+    // The list follows the filter: class 2 shows "none" and 105.
+    exabi_filter_set(2);
+    EXPECT_EQ(exabi_len, 2);
+    EXPECT_EQ(exabi_list[1], 105);
+    exabi_close();
+}
+
 TEST_F(CampTest, PickerThroughThePartyPage)
 {
     own({1});
@@ -262,6 +299,15 @@ TEST_F(CampTest, PickerThroughThePartyPage)
             rows = &hit_pool[g];
     ASSERT_NE(rows, nullptr);
     ASSERT_TRUE(centre(rows, 71, x, y));
+    EXPECT_EQ(exabi_focus_restore(), -1);  // nothing under the cursor yet
+    point(x, y);
+    frame();
+    // Rebuilt rows (a filter change or a scroll) get the key focus back on
+    // the row last under the cursor.
+    exabi_filter_set(3);
+    g_KeyInputMode = 1;
+    EXPECT_EQ(exabi_focus_restore(), 1);
+    g_KeyInputMode = 0;
     point(x, y);
     frame(BTN_DECIDE);
     EXPECT_EQ(part_sub, 3);

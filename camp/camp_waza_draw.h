@@ -1,0 +1,22 @@
+// The abilities page's pictures (see camp_waza.h for the page): the row
+// texts on one text target with each row's buttons and pips, the character
+// card, the name plate and variant tab, the currency labels, the allocation
+// points and the hero's party values.
+#pragma once
+
+// Loads the page's pictures and takes the rows' text target.
+void waza_draw_init();
+// Redraws every listed row from camp_work's rows and the after copy.
+void waza_rows_draw();
+// The card of character c: back frame, stand picture, front frame and bond
+// stones (the large stone from level 10); a hero shows its stand picture
+// alone. c 0 hides the card.
+void camp_waza_card_draw(int c);
+// A companion's name plate and variant tab, or the hero's party values.
+void waza_name_draw(int c);
+// The currency labels and unit marks of the lines at (x, y0), the action
+// plates, the allocation points and the hero's second background.
+void waza_labels_draw(int c, int x, int y0);
+// The highlight over the hovered job row (w 0 hides it).
+void waza_job_hilite(int x, int y, int w, int h);
+void waza_draw_free();
