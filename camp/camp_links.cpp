@@ -6,13 +6,7 @@
 #define TAV_WEAK __attribute__((weak))
 
 
-TAV_WEAK void camp_sirei_init() {}
-TAV_WEAK void camp_sirei_main() {}
-TAV_WEAK void camp_sirei_exit() {}
 TAV_WEAK void camp_jin_init() {}
 TAV_WEAK void camp_jin_main() {}
 TAV_WEAK void camp_jin_exit() {}
-TAV_WEAK void camp_buki_init() {}
-TAV_WEAK void camp_buki_main() {}
-TAV_WEAK void camp_buki_exit() {}
 
