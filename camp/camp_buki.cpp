@@ -289,6 +289,14 @@ void rebuild_all()
 
 void camp_buki_reset() { keep = buki_keep_t{}; }
 
+void camp_buki_scroll_to(int first)
+{
+    keep.first[cmd_index(keep.cmd)] = first < 0 ? 0 : first;
+    camp_buki_list_set(keep.cmd);
+    hover_clear();
+    camp_chr_view();
+}
+
 int camp_buki_cmd() { return keep.cmd; }
 int camp_buki_slot() { return slot_of(keep.cmd); }
 int camp_buki_key() { return keep.key; }
@@ -622,10 +630,7 @@ void camp_buki_main()
         if (answer == TATE_BAR_MOVED && menu_bar_cur->pos != first) {
             if (camp_scroll_sound_step(g_BtnHold))
                 camp_se(0);
-            first = menu_bar_cur->pos;
-            camp_buki_list_set(keep.cmd);
-            hover_clear();
-            camp_chr_view();
+            camp_buki_scroll_to(menu_bar_cur->pos);
             return;
         }
         if (answer == TATE_BAR_DRAGGING)

@@ -32,6 +32,11 @@ int camp_buki_cmd_decide(int cmd);
 void camp_buki_sort_decide(int key);
 int camp_buki_filter_decide(int type);
 
+// The scroll bar's step: the current command's first row becomes `first`
+// (lowered to keep 24 rows shown), the list is rebuilt and the hover
+// cleared.
+void camp_buki_scroll_to(int first);
+
 // Page state, for the tests and the shots.
 int camp_buki_cmd();
 int camp_buki_slot();
