@@ -115,7 +115,7 @@ int jin_default(party_rec& row, int size)
     return int(row.form[size]);
 }
 
-int jin_desc_line(int id, char* out, size_t cap)
+int jin_desc_line(int id, char* out, size_t cap, int cut)
 {
     if (!out || cap == 0)
         return 0;
@@ -125,11 +125,11 @@ int jin_desc_line(int id, char* out, size_t cap)
     char line[512];
     std::snprintf(line, sizeof line, "%s：%s", tbl[id].name, tbl[id].desc);
     const int len = int(std::strlen(line));
-    if (len <= JIN_LINE_BYTES) {
+    if (len <= cut) {
         std::snprintf(out, cap, "%s", line);
         return 1;
     }
-    const int head = sjis_fit(line, JIN_LINE_BYTES);
+    const int head = sjis_fit(line, cut);
     std::snprintf(out, cap, "%.*s\n　　　　%s", head, line, line + head);
     return 2;
 }

@@ -89,6 +89,16 @@ TEST(JinTbl, DescriptionLinesCutOnlyPastOneHundredBytesOnACharacterBoundary)
     // Formation 20's line is exactly the limit: it stays one line.
     EXPECT_EQ(std::strlen(jin_name(20)) + 2 + std::strlen(jin_desc(20)), size_t(JIN_LINE_BYTES));
     EXPECT_EQ(jin_desc_line(20, out, sizeof out), 1);
+    // A shorter cut (the camp's 88) puts it on two lines, nothing lost.
+    ASSERT_EQ(jin_desc_line(20, out, sizeof out, 88), 2);
+    const char* nl = std::strchr(out, '\n');
+    ASSERT_NE(nl, nullptr);
+    EXPECT_EQ(nl - out, 88);
+    EXPECT_EQ(std::strlen(out), size_t(JIN_LINE_BYTES) + 1 + 8);
+    EXPECT_EQ(std::strncmp(nl + 1, "　　　　", 8), 0);
+    // A cut inside a double-byte character moves back to its start.
+    ASSERT_EQ(jin_desc_line(20, out, sizeof out, 87), 2);
+    EXPECT_EQ(std::strchr(out, '\n') - out, 86);
     EXPECT_EQ(jin_desc_line(32, out, sizeof out), 0);
     EXPECT_STREQ(out, "");
 }
