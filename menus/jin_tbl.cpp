@@ -130,6 +130,6 @@ int jin_desc_line(int id, char* out, size_t cap, int cut)
         return 1;
     }
     const int head = sjis_fit(line, cut);
-    std::snprintf(out, cap, "%.*s\n　　　　%s", head, line, line + head);
+    std::snprintf(out, cap, "%.*s%s　　　　%s", head, line, head < cut ? "CR" : "", line + head);
     return 2;
 }

@@ -38,8 +38,11 @@ int jin_doll_at(int id, int doll, int* x, int* y);
 // the size afterwards (0 for a size outside 1..4).
 int jin_default(party_rec& row, int size);
 // The description line of formation id, "name：description", into out (cap
-// bytes with the terminator). A line longer than `cut` bytes is cut at the
-// last character boundary inside them and continues on a second line ("\n"
-// then four full-width spaces and the rest). Answers the number of lines
-// (1 or 2; 0 with out empty for an id outside 0..31).
+// bytes with the terminator), for a text object whose lines hold `cut`
+// bytes (cut / 2 full-width characters). A line longer than `cut` bytes is
+// cut at the last character boundary inside them and continues with four
+// full-width spaces and the rest, so that the object's own line break puts
+// the rest on a second line under the description; a head shorter than
+// `cut` ends with the text objects' line break "CR". Answers the number of
+// lines (1 or 2; 0 with out empty for an id outside 0..31).
 int jin_desc_line(int id, char* out, size_t cap, int cut = JIN_LINE_BYTES);

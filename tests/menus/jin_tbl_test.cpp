@@ -71,7 +71,7 @@ TEST(JinTbl, DescriptionLinesCutOnlyPastOneHundredBytesOnACharacterBoundary)
     for (int id = 0; id < JIN_COUNT; ++id) {
         SCOPED_TRACE(id);
         const int lines = jin_desc_line(id, out, sizeof out);
-        const char* nl = std::strchr(out, '\n');
+        const char* nl = std::strstr(out, "　　　　");
         const size_t whole = std::strlen(jin_name(id)) + 2 + std::strlen(jin_desc(id));
         if (whole <= JIN_LINE_BYTES) {
             EXPECT_EQ(lines, 1);
@@ -81,9 +81,8 @@ TEST(JinTbl, DescriptionLinesCutOnlyPastOneHundredBytesOnACharacterBoundary)
             EXPECT_EQ(lines, 2);
             ASSERT_NE(nl, nullptr);
             EXPECT_LE(nl - out, JIN_LINE_BYTES);
-            EXPECT_EQ(std::strncmp(nl + 1, "　　　　", 8), 0);
             // Nothing is lost: both parts together are the whole line.
-            EXPECT_EQ(std::strlen(out) - 1 - 8, whole);
+            EXPECT_EQ(std::strlen(out) - 8, whole);
         }
     }
     // Formation 20's line is exactly the limit: it stays one line.
@@ -91,14 +90,14 @@ TEST(JinTbl, DescriptionLinesCutOnlyPastOneHundredBytesOnACharacterBoundary)
     EXPECT_EQ(jin_desc_line(20, out, sizeof out), 1);
     // A shorter cut (the camp's 88) puts it on two lines, nothing lost.
     ASSERT_EQ(jin_desc_line(20, out, sizeof out, 88), 2);
-    const char* nl = std::strchr(out, '\n');
-    ASSERT_NE(nl, nullptr);
-    EXPECT_EQ(nl - out, 88);
-    EXPECT_EQ(std::strlen(out), size_t(JIN_LINE_BYTES) + 1 + 8);
-    EXPECT_EQ(std::strncmp(nl + 1, "　　　　", 8), 0);
-    // A cut inside a double-byte character moves back to its start.
+    // The head fills the object's line, so its own break starts the
+    // second line with the four spaces.
+    EXPECT_EQ(std::strstr(out, "　　　　") - out, 88);
+    EXPECT_EQ(std::strlen(out), size_t(JIN_LINE_BYTES) + 8);
+    // A cut inside a double-byte character moves back to its start and
+    // breaks the line itself.
     ASSERT_EQ(jin_desc_line(20, out, sizeof out, 87), 2);
-    EXPECT_EQ(std::strchr(out, '\n') - out, 86);
+    EXPECT_EQ(std::strstr(out, "CR　　　　") - out, 86);
     EXPECT_EQ(jin_desc_line(32, out, sizeof out), 0);
     EXPECT_STREQ(out, "");
 }
