@@ -187,6 +187,7 @@ void camp_jin_mark_set()
     for (int k = 0; k < pg.n; ++k)
         if (pg.ids[k] == pg.cur) {
             spr_set(m, pg.para_tex, 130 + CELL_W * (k % 5), 125 + CELL_H * (k / 5), 0, 128, CELL_W, CELL_H, 18);
+            m->colour.a = 160;
             m->visible = 1;
         }
 }
@@ -264,6 +265,7 @@ void camp_jin_main()
             if (c) {
                 camp_se(1);
                 spr_set(s, pg.para_tex, c->x, c->y - 8, 0, 0, COUNT_W, COUNT_H + 8, 19);
+                s->colour.a = 128;
                 s->visible = 1;
             } else if (pg.hover_cell < 0) {
                 s->visible = 0;
@@ -284,6 +286,7 @@ void camp_jin_main()
             if (f) {
                 camp_se(1);
                 spr_set(s, pg.para_tex, f->x - 1, f->y - 1, 0, 0, CELL_W, CELL_H, 19);
+                s->colour.a = 128;
                 s->visible = 1;
             } else if (pg.hover_count < 0) {
                 s->visible = 0;

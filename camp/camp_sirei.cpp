@@ -145,19 +145,9 @@ void slots_build()
 // A number right-aligned with its ones digit at ONES_X, 15 pixels a digit.
 void number(int line, int value, int y)
 {
-    int64_t v = value < 0 ? 0 : value;
-    int used = 0, x = ONES_X;
-    do {
-        if (spr_entry* s = ensure(pg.digit[line][used])) {
-            spr_set(s, pg.para_tex, x, y, 16 * int(v % 10), 0, 16, 20, 8);
-            s->visible = 1;
-        }
-        ++used;
-        v /= 10;
-        x -= 15;
-    } while (v > 0 && used < VALUE_DIGITS);
-    for (int i = used; i < VALUE_DIGITS; ++i)
-        hide(pg.digit[line][i]);
+    for (spr_entry*& s : pg.digit[line])
+        ensure(s);
+    camp_digits_v(pg.digit[line], VALUE_DIGITS, pg.para_tex, value, ONES_X, y, 0, 22, 16, 20, 15, 8);
 }
 
 void status_sprites_hide()
