@@ -31,6 +31,7 @@ constexpr int TAB_VALUES[5] = {4, 0, 1, 2, 3};
 constexpr int BOX_X[2] = {16, 216};
 constexpr int LINE_Y[3] = {644, 668, 692};
 constexpr int DIGITS = 8;
+constexpr uint32_t GAME_BTN_5 = 0x100000, GAME_BTN_6 = 0x200000;  // in the repeat word
 
 struct sirusi_t {
     bool open;
@@ -588,6 +589,18 @@ int sirusi_main()
         }
         if (answer == TATE_BAR_DRAGGING)
             return 0;
+    }
+    // Keys: game buttons 5 and 6 step the filter tabs left and right.
+    if (g_KeyInputMode && (g_BtnRepeat & (GAME_BTN_5 | GAME_BTN_6))) {
+        int k = 0;
+        while (k < 5 && TAB_VALUES[k] != sp.filter)
+            ++k;
+        const int to = (g_BtnRepeat & GAME_BTN_5) ? k - 1 : k + 1;
+        if (k < 5 && to >= 0 && to < 5) {
+            camp_se(0);
+            filter_take(TAB_VALUES[to]);
+            return 0;
+        }
     }
     const hit_data* tab = sp.tabs ? hit_cur_get(sp.tabs) : nullptr;
     if ((g_BtnTrigger & BTN_DECIDE) && tab) {

@@ -301,3 +301,28 @@ TEST_F(CampSireiTest, ABoughtSealGoesBackForFreeAndReadsEquippedAtOnce)
     EXPECT_STREQ(camp_sirei_slot_text(4), seal_name(118));
     EXPECT_EQ(save_rec->ember, 0u);
 }
+
+TEST_F(CampSireiTest, KeysStepTheFilterTabsAndStopAtTheEnds)
+{
+    open_page(38);
+    open_panel(4);
+    g_KeyInputMode = 1;
+    // Tabs in order: all (4), groups 0, 1, 2, 3.
+    const struct {
+        uint32_t key;
+        int filter, count;
+    } steps[] = {
+        {0x100000, 4, 39},  // left of the first tab: stays
+        {0x200000, 0, 0},   {0x200000, 1, 7}, {0x200000, 2, 14}, {0x200000, 3, 21},
+        {0x200000, 3, 21},  // right of the last: stays
+        {0x100000, 2, 14},
+    };
+    for (const auto& s : steps) {
+        g_BtnRepeat = s.key;
+        frame();
+        g_BtnRepeat = 0;
+        EXPECT_EQ(sirusi_filter(), s.filter);
+        EXPECT_EQ(sirusi_count(), s.count);
+    }
+    g_KeyInputMode = 0;
+}
