@@ -1,9 +1,8 @@
-// The real program, headless, on the demo data from the camp2 preset:
-// TAV_MENU=2,6 opens the camp on the seal slots page (the base data's tab
-// list does not offer it); companion 38 (bond 10) is chosen, its fifth slot
-// opened, the panel's first seal bought with yes, the party tab saves and
-// cancel leaves. The slot file holds the money spent, the bought bit and
-// the seal. TAV_MENU=2,13 shows the weapons page with companion 3's
+// The real program, headless, on the demo data from the camp2 preset: the
+// root's camp plate, the seals tab; companion 38 (bond 10) is chosen, its
+// fifth slot opened, the panel's first seal bought with yes, the party tab
+// saves and cancel leaves for the root. The slot file holds the money
+// spent, the bought bit and the seal. TAV_MENU=2,13 shows the weapons page with companion 3's
 // accessories. The seal panel and the weapons list are compared with
 // their golden pictures (TAV_UPDATE_GOLDEN=1 writes them anew).
 #include "flow/chr_rec.h"
@@ -53,7 +52,8 @@ protected:
         for (const auto& s : shots)
             list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + (dir / s.second);
         const std::string command = game_gl_command(
-            dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " TAV_MENU=2," + page + " TAV_INPUT=" +
+            dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + (page.empty() ? "" : " TAV_MENU=2," + page) +
+                     " TAV_INPUT=" +
                      std::string(TAV_SOURCE_DIR) + "/tests/camp/scripts/" + script + " TAV_SHOT=" + list);
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -71,8 +71,8 @@ TempDir* CampProgramRun::shared = nullptr;
 
 TEST_F(CampProgramRun, ASealBoughtWithYesIsInTheSlotFile)
 {
-    const int code = run("6", "seal_run.txt", 440,
-                         {{306, "camp_sirei.png"}, {334, "camp_sirusi.png"}, {360, "bought.png"}, {440, "left.png"}});
+    const int code = run("", "seal_run.txt", 500,
+                         {{346, "camp_sirei.png"}, {386, "camp_sirusi.png"}, {410, "bought.png"}, {500, "left.png"}});
     ASSERT_EQ(code, 0) << out_text();
     run_golden_check(dir / "camp_sirusi.png", "camp_sirusi.png", 0, 0, 400, 720);
     bytes_t slot;
