@@ -326,3 +326,20 @@ TEST_F(CampSireiTest, KeysStepTheFilterTabsAndStopAtTheEnds)
     }
     g_KeyInputMode = 0;
 }
+
+TEST_F(CampSireiTest, HoveringAFaceShowsItAndMovingOffShowsTheSelectedAgain)
+{
+    open_page(38);
+    EXPECT_FALSE(camp_sirei_locked());
+    int x = 0, y = 0;
+    ASSERT_TRUE(centre(camp_work->list_group, 3, x, y));
+    point(x, y);
+    frame();
+    EXPECT_EQ(camp_sirei_shown(), 3);
+    EXPECT_TRUE(camp_sirei_locked());  // 3 is at bond 9
+    point(1200, 700);
+    frame();
+    EXPECT_EQ(camp_sirei_shown(), 38);
+    EXPECT_FALSE(camp_sirei_locked());
+    EXPECT_EQ(camp_work->selected, 38);
+}
