@@ -343,3 +343,19 @@ TEST_F(CampSireiTest, HoveringAFaceShowsItAndMovingOffShowsTheSelectedAgain)
     EXPECT_FALSE(camp_sirei_locked());
     EXPECT_EQ(camp_work->selected, 38);
 }
+
+TEST_F(CampSireiTest, WarsModeListsTheWarsCharacterAlone)
+{
+    own({3, 38});
+    rec(38)->bond_lv = 10;
+    open_camp();
+    save_rec->wars_chr = 38;
+    wars_mode_flag = 1;
+    camp_page_set(CAMP_SIREI);
+    wars_mode_flag = 0;
+    EXPECT_EQ(camp_work->chr_count, 1);
+    EXPECT_EQ(camp_work->chr_list[0], 38);
+    EXPECT_EQ(camp_work->selected, 38);
+    EXPECT_EQ(camp_sirei_shown(), 38);
+    EXPECT_FALSE(camp_sirei_locked());
+}
