@@ -60,6 +60,9 @@ void sirusi_bar_set();
 int sirusi_bought_chk(int seal);
 void sirusi_equip(int seal);
 int sirusi_afford_chk(int seal);
+// The scroll bar's step: the first shown row becomes `first` (kept inside
+// the list's positions) and is remembered for the current filter.
+void sirusi_scroll_to(int first);
 void sirusi_tanebi_show();
 void sirusi_qp_show();
 void sirusi_money_hide();

@@ -292,6 +292,18 @@ int sirusi_money(int box, int line) { return box >= 0 && box < 2 && line >= 0 &&
 hit_mas* sirusi_rows() { return sp.rows; }
 hit_mas* sirusi_tabs() { return sp.tabs; }
 
+void sirusi_scroll_to(int first)
+{
+    sp.first = first < 0 ? 0 : first;
+    sp.remembered[sp.filter] = sp.first;
+    sirusi_list_set();
+    if (sp.bar) {
+        sp.bar->pos = sp.first < positions() ? sp.first : positions() - 1;
+        tate_bar_layout(sp.bar);
+    }
+    cursor_restore();
+}
+
 void sirusi_filter_set(int f)
 {
     if (f < 0 || f > SEAL_FILTER_ALL)
@@ -581,10 +593,7 @@ int sirusi_main()
         if (answer == TATE_BAR_MOVED && sp.bar->pos != sp.first) {
             if (camp_scroll_sound_step(g_BtnHold))
                 camp_se(0);
-            sp.first = sp.bar->pos;
-            sp.remembered[sp.filter] = sp.first;
-            sirusi_list_set();
-            cursor_restore();
+            sirusi_scroll_to(sp.bar->pos);
             return 0;
         }
         if (answer == TATE_BAR_DRAGGING)

@@ -359,3 +359,33 @@ TEST_F(CampSireiTest, WarsModeListsTheWarsCharacterAlone)
     EXPECT_EQ(camp_sirei_shown(), 38);
     EXPECT_FALSE(camp_sirei_locked());
 }
+
+TEST_F(CampSireiTest, TheFirstRowIsRememberedPerFilterAndKeptInRange)
+{
+    open_page(38);
+    open_panel(4);  // 39 seals: positions 0..30
+    const struct {
+        int filter, scroll, first;
+    } steps[] = {
+        {4, 30, 30},  // the last position
+        {4, 31, 30},  // one past: the last
+        {4, 40, 0},   // further past: the top
+        {4, 12, 12},
+        {1, 3, 0},    // 7 seals: one position
+        {4, -1, 12},  // back to all: its remembered row (no scroll)
+    };
+    for (const auto& s : steps) {
+        if (sirusi_filter() != s.filter)
+            sirusi_filter_set(s.filter);
+        if (s.scroll >= 0)
+            sirusi_scroll_to(s.scroll);
+        EXPECT_EQ(sirusi_first(), s.first) << s.filter << " " << s.scroll;
+        EXPECT_EQ(sirusi_cand(sirusi_first()), sirusi_cand(s.first));
+    }
+    // Closing and opening again keeps the filter and its row.
+    frame(BTN_CANCEL);
+    frame();
+    open_panel(4);
+    EXPECT_EQ(sirusi_filter(), 4);
+    EXPECT_EQ(sirusi_first(), 12);
+}
