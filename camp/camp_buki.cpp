@@ -14,6 +14,7 @@
 #include "camp/camp_links.h"
 #include "camp/camp_pages.h"
 #include "camp/camp_shell.h"
+#include "flow/chr_make.h"
 #include "flow/chr_prog.h"
 #include "flow/gameflag_rec.h"
 #include "flow/item.h"
@@ -276,13 +277,39 @@ void hover_clear()
     cmp_hide();
 }
 
+// The character detail window: the hovered character (the selected one
+// when none is), compared with a copy of its record that wears the hovered
+// item in the current slot while a row is hovered.
+void buki_view()
+{
+    camp_work_t* w = camp_work;
+    const int slot = slot_of(keep.cmd);
+    if (!w || !save_rec || pg.hover_item == 0 || slot < 0 || slot > 3) {
+        camp_chr_view();
+        return;
+    }
+    const int id = w->hover_chr > 0 ? w->hover_chr : w->chosen;
+    const chr_rec* rec = chr_rec_get(id);
+    if (!rec) {
+        camp_chr_view();
+        return;
+    }
+    static chr_rec copy;
+    copy = *rec;
+    copy.equip[slot] = item_key(pg.hover_item);
+    chr_rec_calc(&copy);
+    chr_cap_calc(&copy);
+    hensei_calc(save_rec->lead);
+    chr_view_open(0, id, 0, 0, 100, 0, &copy);
+}
+
 void rebuild_all()
 {
     camp_buki_list_set(keep.cmd);
     camp_buki_btn_set();
     camp_buki_bar_set();
     hover_clear();
-    camp_chr_view();
+    buki_view();
 }
 
 }  // namespace
@@ -294,7 +321,7 @@ void camp_buki_scroll_to(int first)
     keep.first[cmd_index(keep.cmd)] = first < 0 ? 0 : first;
     camp_buki_list_set(keep.cmd);
     hover_clear();
-    camp_chr_view();
+    buki_view();
 }
 
 int camp_buki_cmd() { return keep.cmd; }
@@ -611,7 +638,7 @@ void camp_buki_init()
     camp_buki_list_set(keep.cmd);
     camp_buki_btn_set();
     camp_buki_bar_set();
-    camp_chr_view();
+    buki_view();
 }
 
 void camp_buki_main()
@@ -727,7 +754,7 @@ void camp_buki_main()
         if (hr >= 0)
             camp_se(1);
         camp_buki_row_hover(hr);
-        camp_chr_view();
+        buki_view();
     }
     const int chr = camp_grid_hover();
     if (decide && chr > 0) {
@@ -736,13 +763,13 @@ void camp_buki_main()
         camp_buki_list_set(keep.cmd);
         camp_buki_btn_set();
         camp_buki_bar_set();
-        camp_chr_view();
+        buki_view();
         return;
     }
     if (camp_grid_hover_changed(chr, pg.hover_chr)) {
         if (pg.obj)
             pg.obj->dirty = 1;
-        camp_chr_view();
+        buki_view();
     }
 }
 

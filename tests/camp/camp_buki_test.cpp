@@ -7,6 +7,7 @@
 #include "camp_fixture.h"
 #include "flow/gameflag_rec.h"
 #include "flow/item.h"
+#include "menus/detail_win.h"
 #include "tools/lib/para2_writer.h"
 
 namespace {
@@ -173,4 +174,23 @@ TEST_F(CampBukiTest, SlotsPastTheFourAndAMissingSecondSlotAreRefused)
     const chr_rec* r = chr_rec_get(4);
     for (uint32_t e : r->equip)
         EXPECT_EQ(e, 0u);
+}
+
+TEST_F(CampBukiTest, TheDetailWindowPreviewsTheHoveredItem)
+{
+    own_items(SWORDS, 2);
+    open_page(7);
+    int x = 0, y = 0;
+    ASSERT_TRUE(centre(camp_buki_rows(), 1, x, y));
+    point(x, y);
+    frame();
+    ASSERT_NE(chr_view[0], nullptr);
+    EXPECT_EQ(chr_view[0]->chr_id, 7);
+    ASSERT_NE(chr_view[0]->copy, nullptr);
+    EXPECT_EQ(chr_view[0]->copy->equip[0], camp_buki_row_item(1) & 0xfff);
+    EXPECT_EQ(chr_rec_get(7)->equip[0], 0u) << "the record itself is untouched";
+    point(1200, 700);
+    frame();
+    ASSERT_NE(chr_view[0], nullptr);
+    EXPECT_EQ(chr_view[0]->copy, nullptr);
 }
