@@ -7,6 +7,7 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "camp/camp_cost.h"
+#include "camp/camp_fune_wep.h"
 #include "camp/camp_links.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_prog.h"
@@ -118,7 +119,7 @@ void camp_fune_slot_set(int slot)
     }
     hit_grid_link(pg.slots);
     pg.slots->active = 1;
-    // The weapon candidates of every ship and slot are empty: no panel.
+    fune_wep_build(cur_ship_get(), slot);
 }
 
 void camp_fune_ship_set(int ship)
@@ -172,6 +173,10 @@ void camp_fune_main()
 {
     if (!camp_work || !save_rec)
         return;
+    if (fune_wep_step() != 0) {
+        fune_wep_main();
+        return;
+    }
     switch (pg.step) {
     case 11:
         pg.keep_ship = cur_ship_get();
@@ -241,6 +246,7 @@ void camp_fune_main()
         if (ht >= 0)
             camp_se(1);
     }
+    fune_wep_main();
 }
 
 void camp_fune_exit()
@@ -249,6 +255,7 @@ void camp_fune_exit()
         camp_cost_close();
         cur_ship_put(pg.keep_ship);
     }
+    fune_wep_free();
     camp_group_free(pg.ships);
     camp_group_free(pg.slots);
     spr_clear(pg.bg);

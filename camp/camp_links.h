@@ -1,6 +1,4 @@
 // The pages of the camp's second half, which the camp's page table names.
-// camp/camp_links.cpp holds weak stand-ins for those not in the
-// game yet; each owner's definition replaces its line there.
 #pragma once
 
 

@@ -15,6 +15,7 @@
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "camp/camp_common.h"
+#include "camp/camp_buki.h"
 #include "camp/camp_cost.h"
 #include "camp/camp_links.h"
 #include "camp/camp_save.h"
@@ -260,6 +261,7 @@ void waz_init()
 
     std::memset(&work_block, 0, sizeof work_block);
     camp_work = &work_block;
+    camp_buki_reset();
     camp_v2 = save_v2_on();
     chr_list_fill();
     camp_wide = save_rec ? camp_wide_calc(int(save_rec->content_a), int(save_rec->content_b), camp_work->chr_count)

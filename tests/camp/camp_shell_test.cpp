@@ -145,15 +145,16 @@ TEST_F(CampTest, SwitchReleasesTheKeptGroupsOnce)
     EXPECT_NE(camp_work->row_group, nullptr);
     camp_page_set(CAMP_OKN);
     EXPECT_EQ(camp_work->row_group, nullptr);
-    camp_page_set(CAMP_SIREI);  // a page of the second half: nothing kept
+    camp_page_set(CAMP_JIN);  // a page that keeps nothing in the camp's block
     EXPECT_EQ(camp_work->list_group, nullptr);
     EXPECT_EQ(camp_work->row_group, nullptr);
     EXPECT_EQ(camp_work->job_group_h, nullptr);
-    // Every group of the pool the pages took is free again but the tabs'.
+    // Every group of the pool the pages took is free again but the tabs' and
+    // the formation page's own two.
     int used = 0;
     for (int g = 0; g < HIT_MAX; ++g)
         used += hit_pool[g].in_use ? 1 : 0;
-    EXPECT_LE(used, 2);
+    EXPECT_LE(used, 2 + 2);
     waz_exit();
     waz_exit();  // closed: nothing happens
     EXPECT_EQ(camp_work, nullptr);

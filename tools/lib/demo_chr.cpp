@@ -2,6 +2,7 @@
 #include "tools/lib/demo_chr.h"
 
 #include "tools/lib/demo_camp.h"
+#include "tools/lib/demo_camp2.h"
 
 namespace {
 
@@ -54,4 +55,5 @@ void demo_para2_more_rows(para2_writer& w)
     cast_rows(w);
     item_rows(w);
     demo_camp_rows(w);
+    demo_camp2_rows(w);
 }

@@ -94,6 +94,37 @@ const pic_block& pic_block_camp()
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG2", 1024, 256));
         b.push_back(pic_captions("CID_CHRSEL_STAT_HIS_NAME2", 256, 128, 256, 24, 24, 4));
         b.push_back(pic_glyphs("CID_CHRSEL_RANK_CHR", 128, 512, 64, 64, 0, 0, 1, 0, 416));
+        // The seal slots page and its seal panel: the slot buttons, the lock
+        // over them, the status panel and the character pictures; the
+        // panel's background, slot titles, row backgrounds by group, row
+        // cursor and the filter tabs.
+        b.push_back(pic_captions("CID_SIREI_BTN", 256, 640, 240, 112, 120, 5));
+        b.push_back(pic_plate("CID_MENU_MASK_SIRUSI", 128, 128));
+        b.push_back(pic_panel("CID_SIREI_CHR_INFO_BG3", 256, 512));
+        b.push_back(pic_panel("CID_SD_CHR_INFO", 2048, 1280));
+        b.push_back(pic_panel("CID_MENU_BG_SIRUSI", 400, 720));
+        b.push_back(pic_captions("CID_SIRUSI_ITA_NAME", 512, 256, 360, 44, 48, 5));
+        b.push_back(pic_captions("CID_SIRUSI_BG", 512, 320, 370, 62, 64, 5));
+        b.push_back(pic_clear("CID_SIRUSI_ITA_BASE_ACT", 387, 60));
+        b.push_back(pic_captions("CID_SIRUSI_SORT", 256, 160, 80, 24, 32, 5));
+        b.push_back(pic_clear("CID_SIRUSI_SORT_ACT", 80, 24));
+        // The weapons page's sort buttons and their key labels.
+        b.push_back(pic_glyphs("CID_TEX_SORT_BG", 256, 160, 56, 18, 0, 20, 6, 0, 32));
+        // The formation page: the window, the dolls, labels and marks, and
+        // the count backgrounds (their lower right quarter is shown).
+        b.push_back(pic_panel("CID_CHRSEL_WIN_JIN", 1024, 576));
+        b.push_back(pic_glyphs("CID_CHRSEL_JIN_DOLL", 256, 80, 40, 80, 64, 0, 4));
+        b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 512, 120, 22, 0, 24, 3, 0, 280));
+        for (const char* l : {"CID_CHRSEL_WIN_JIN_1", "CID_CHRSEL_WIN_JIN_2", "CID_CHRSEL_WIN_JIN_3"})
+            b.push_back(pic_panel(l, 2048, 1024));
+        // The ship page: backgrounds by ship, the weapon slots' icons and
+        // the price sheet (label, digits from y 64, buy button, cursor).
+        for (const char* l : {"CID_FUNE_BG_1", "CID_FUNE_BG_2", "CID_FUNE_BG_3", "CID_FUNE_BG_4"})
+            b.push_back(pic_panel(l, 1024, 576));
+        for (const char* l : {"CID_FUNE_ITA_0", "CID_FUNE_ITA_1", "CID_FUNE_ITA_2", "CID_FUNE_ITA_3",
+                              "CID_FUNE_ITA_4", "CID_FUNE_ITA_5"})
+            b.push_back(pic_plate(l, 48, 48));
+        b.push_back(pic_glyphs("CID_FUNE_ITA_KAZ", 256, 128, 14, 18, 16, 0, 11, 0, 64));
         // Per character of the demo cast: face, party, hensei, info, card
         // and SD pictures.
         for (int id : camp_cast) {

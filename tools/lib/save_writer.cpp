@@ -3,6 +3,7 @@
 #include "tools/lib/save_news.h"
 
 #include "tools/lib/demo_camp.h"
+#include "tools/lib/demo_camp2.h"
 #include "tools/lib/save_menus.h"
 
 #include <cstring>
@@ -133,6 +134,10 @@ bool save_preset(const std::string& name, const std::string& hero_name_cp932, sa
     }
     if (name == "camp") {
         out = save_camp_preset(hero_name_cp932);
+        return true;
+    }
+    if (name == "camp2") {
+        out = save_camp2_preset(hero_name_cp932);
         return true;
     }
     if (name == "menus") {

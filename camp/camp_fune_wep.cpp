@@ -1,0 +1,350 @@
+// The ship page's weapons.
+#include "camp/camp_fune_wep.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/hit.h"
+#include "app/rend.h"
+#include "app/spr.h"
+#include "app/tex.h"
+#include "app/vg_font.h"
+#include "camp/camp_cost.h"
+#include "camp/camp_fune.h"
+#include "camp/camp_shell.h"
+#include "flow/chr_prog.h"
+#include "flow/gameflag_rec.h"
+#include "flow/para2.h"
+#include "flow/save.h"
+#include "platform/input_words.h"
+
+namespace {
+
+constexpr int PANEL_X = 264, PANEL_Y = 142, PANEL_STEP = 72, PANEL_W = 432, PANEL_H = 70;
+constexpr int BUY_X = 569, BUY_W = 112, BUY_H = 31;
+constexpr int PRICE_DIGITS = 6;
+
+// Ship 0's first slot offers one weapon; every other row is empty.
+const fune_wep_tbl GAME_TBL = {
+    {60, -1},
+    {-1}, {-1}, {-1}, {-1}, {-1},
+    {-1}, {-1}, {-1}, {-1}, {-1}, {-1},
+    {-1}, {-1}, {-1}, {-1}, {-1}, {-1},
+    {-1}, {-1}, {-1}, {-1}, {-1}, {-1},
+};
+const fune_wep_tbl* tbl = &GAME_TBL;
+
+struct wep_page_t {
+    int ship, slot;
+    int count;
+    int row[FUNE_WEP_CANDS];
+    int step;
+    int buy_row = -1;
+    int hover = -1;
+    hit_mas* buttons;
+    tex_slot* kaz_tex;   // CID_FUNE_ITA_KAZ
+    tex_slot* icon_tex;  // CID_FUNE_ITA_0..5
+    rend_obj* obj[FUNE_WEP_CANDS];
+    spr_entry* panel[FUNE_WEP_CANDS];
+    spr_entry* label[FUNE_WEP_CANDS];
+    spr_entry* mark[FUNE_WEP_CANDS];
+    spr_entry* buy[FUNE_WEP_CANDS];
+    spr_entry* digit[FUNE_WEP_CANDS][PRICE_DIGITS];
+    spr_entry* cursor;
+};
+wep_page_t wp;
+
+spr_entry* ensure(spr_entry*& s)
+{
+    if (!s)
+        s = spr_new();
+    return s;
+}
+
+bool row_ok(int row) { return row >= 0 && row < FUNE_WEP_FLAGS; }
+
+bool slot_open(int slot)
+{
+    return save_rec && slot >= 0 && slot < CAMP_SHIP_SLOTS && save_rec->ship_slot[slot] != 0;
+}
+
+void text_run(rend_obj* o, const char* text, int n, int x, int y, int chars, spr_rgba colour)
+{
+    vg_font_rec* font = vg_font16 ? vg_font16 : vg_font20;
+    if (!o || !font || !text || !text[0])
+        return;
+    rend_text run{};
+    run.x = x;
+    run.y = y;
+    run.chars = chars;
+    run.x_step = 16;
+    run.line_step = 16;
+    run.scale_w = run.scale_h = 100;
+    char buf[REND_TEXT_BYTES];
+    std::snprintf(buf, sizeof buf, "%.*s", n, text);
+    sjis_copy(run.text, buf, REND_TEXT_BYTES);
+    run.font = font;
+    run.word0 = -1;
+    run.colour = colour;
+    rend_text_draw(o, &run, 0);
+}
+
+// A candidate panel: the slot's icon is a sprite; the name and text here.
+void panel_draw_cb(rend_obj* o)
+{
+    if (!o)
+        return;
+    rend_text none{};
+    rend_text_draw(o, &none, 1);
+    const int k = o->user[0];
+    if (k < 0 || k >= wp.count)
+        return;
+    const para2_item& it = para2_item_get(wp.row[k]);
+    const spr_rgba c = slot_open(wp.slot) ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
+    text_run(o, it.name, int(strnlen(it.name, sizeof it.name)), 58, 7, 20, c);
+    text_run(o, it.desc, int(strnlen(it.desc, sizeof it.desc)), 58, 23, 24, c);
+}
+
+void hide_from(int k)
+{
+    for (int i = k; i < FUNE_WEP_CANDS; ++i) {
+        for (spr_entry* s : {wp.panel[i], wp.label[i], wp.mark[i], wp.buy[i]})
+            if (s)
+                s->visible = 0;
+        for (spr_entry* d : wp.digit[i])
+            if (d)
+                d->visible = 0;
+        if (wp.obj[i]) {
+            wp.obj[i]->release = 2;
+            wp.obj[i] = nullptr;
+        }
+    }
+}
+
+}  // namespace
+
+void fune_wep_tbl_set(const fune_wep_tbl* t) { tbl = t ? t : &GAME_TBL; }
+
+int fune_wep_cands(int ship, int slot, int* out)
+{
+    if (ship < 0 || ship >= CAMP_SHIPS || slot < 0 || slot >= CAMP_SHIP_SLOTS)
+        return 0;
+    const int* r = (*tbl)[ship * CAMP_SHIP_SLOTS + slot];
+    int n = 0;
+    for (int i = 0; i < FUNE_WEP_CANDS && r[i] != -1; ++i)
+        if (row_ok(r[i]))
+            out[n++] = r[i];
+    return n;
+}
+
+bool fune_wep_bought(int row) { return save_rec && row_ok(row) && save_rec->ship_weapon[row] == 2; }
+
+int fune_wep_price(int row)
+{
+    if (row < 0)
+        return 1;
+    return int(para2_item_get(row).price);
+}
+
+bool camp_fune_wep_buy_chk(int row)
+{
+    camp_work_t* w = camp_work;
+    if (!w || !save_rec || !row_ok(row))
+        return false;
+    wp.buy_row = row;
+    const int64_t have = save_rec->ember, price = fune_wep_price(row);
+    w->cost[0] = camp_money_clamp(have);
+    w->cost[1] = int(price);
+    w->cost[2] = int(have - price);
+    w->item_row = row;
+    return have - price >= 0;
+}
+
+void camp_fune_wep_buy()
+{
+    if (!save_rec || !row_ok(wp.buy_row))
+        return;
+    const int price = fune_wep_price(wp.buy_row);
+    // The embers word is unsigned: money that fell below the price between
+    // the question and the answer buys nothing.
+    if (price < 0 || save_rec->ember < uint32_t(price))
+        return;
+    save_rec->ember -= uint32_t(price);
+    save_rec->ship_weapon[wp.buy_row] = 2;
+}
+
+hit_mas* fune_wep_buttons() { return wp.buttons; }
+int fune_wep_count() { return wp.count; }
+int fune_wep_row(int k) { return k >= 0 && k < wp.count ? wp.row[k] : -1; }
+int fune_wep_step() { return wp.step; }
+
+void fune_wep_build(int ship, int slot)
+{
+    camp_group_free(wp.buttons);
+    wp.ship = ship;
+    wp.slot = slot;
+    wp.hover = -1;
+    if (wp.cursor)
+        wp.cursor->visible = 0;
+    tex_free(wp.icon_tex);
+    char name[32];
+    std::snprintf(name, sizeof name, "CID_FUNE_ITA_%d", slot);
+    wp.icon_tex = tex_load(name);
+    if (!wp.kaz_tex)
+        wp.kaz_tex = tex_load("CID_FUNE_ITA_KAZ");
+    wp.count = fune_wep_cands(ship, slot, wp.row);
+    const bool open = slot_open(slot);
+    const int64_t have = save_rec ? int64_t(save_rec->ember) : 0;
+    for (int k = 0; k < wp.count; ++k) {
+        const int row = wp.row[k];
+        const int py = PANEL_Y + PANEL_STEP * k, y = 171 + PANEL_STEP * k;
+        if (!wp.obj[k]) {
+            wp.obj[k] = rend_new(512, 128, "r_fune");
+            if (wp.obj[k]) {
+                wp.obj[k]->draw_cb = panel_draw_cb;
+                wp.obj[k]->owner = &wp;
+            }
+        }
+        if (wp.obj[k]) {
+            wp.obj[k]->user[0] = k;
+            wp.obj[k]->dirty = 1;
+        }
+        if (spr_entry* p = ensure(wp.panel[k])) {
+            spr_set(p, wp.obj[k] ? wp.obj[k]->slot : nullptr, PANEL_X, py, 0, 0, PANEL_W, PANEL_H, 12);
+            p->visible = 1;
+        }
+        if (spr_entry* ic = ensure(wp.mark[k])) {
+            spr_set(ic, wp.icon_tex, PANEL_X, py, 0, 0, 48, 48, 13);
+            ic->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
+            ic->visible = 1;
+        }
+        const bool bought = fune_wep_bought(row);
+        const int price = fune_wep_price(row);
+        const spr_rgba tint = !open                    ? spr_rgba{128, 128, 128, 255}
+                              : have < int64_t(price) ? spr_rgba{255, 0, 0, 255}
+                                                      : spr_rgba{255, 255, 255, 255};
+        if (spr_entry* l = ensure(wp.label[k])) {
+            spr_set(l, wp.kaz_tex, BUY_X, y - 22, 0, 32, 114, 24, 13);
+            l->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
+            l->visible = bought ? 0 : 1;
+        }
+        int v = price < 0 ? 0 : price, x = 645 - 14;
+        for (int d = 0; d < PRICE_DIGITS; ++d) {
+            spr_entry* s = ensure(wp.digit[k][d]);
+            if (!s)
+                continue;
+            if (bought || (d > 0 && v == 0)) {
+                s->visible = 0;
+                continue;
+            }
+            spr_set(s, wp.kaz_tex, x, y - 20, 16 * (v % 10), 64, 14, 18, 13);
+            s->colour = tint;
+            s->visible = 1;
+            v /= 10;
+            x -= 14;
+        }
+        if (spr_entry* b = ensure(wp.buy[k])) {
+            spr_set(b, wp.kaz_tex, BUY_X, y, 0, 96, BUY_W, BUY_H, 13);
+            b->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
+            b->visible = bought ? 0 : 1;
+        }
+    }
+    hide_from(wp.count);
+    // The buy buttons of the unbought candidates while the slot is open.
+    int buttons = 0;
+    for (int k = 0; k < wp.count; ++k)
+        buttons += open && !fune_wep_bought(wp.row[k]) ? 1 : 0;
+    if (buttons == 0)
+        return;
+    wp.buttons = hit_new(buttons, nullptr);
+    if (!wp.buttons)
+        return;
+    hit_grid_set(wp.buttons, buttons, 1, buttons, 0, 0, "SCK");
+    int i = 0;
+    for (int k = 0; k < wp.count; ++k) {
+        if (fune_wep_bought(wp.row[k]))
+            continue;
+        char hname[HIT_NAME];
+        std::snprintf(hname, sizeof hname, "SCKW_%d", k);
+        if (hit_data* item = hit_add(wp.buttons, nullptr, uint32_t(k), BUY_X, 171 + PANEL_STEP * k, BUY_W, BUY_H, hname,
+                                     0, 0, 0, 0, uint32_t(wp.row[k]), 0, 0, 0)) {
+            item->column = 0;
+            item->row = i++;
+        }
+        ++wp.buttons->grid_items;
+    }
+    hit_grid_link(wp.buttons);
+    wp.buttons->active = 1;
+}
+
+void fune_wep_free()
+{
+    if (wp.step == 2)
+        camp_cost_close();
+    camp_group_free(wp.buttons);
+    hide_from(0);
+    for (int k = 0; k < FUNE_WEP_CANDS; ++k) {
+        for (spr_entry** s : {&wp.panel[k], &wp.label[k], &wp.mark[k], &wp.buy[k]})
+            spr_clear(*s);
+        for (spr_entry*& d : wp.digit[k])
+            spr_clear(d);
+    }
+    spr_clear(wp.cursor);
+    tex_free(wp.kaz_tex);
+    tex_free(wp.icon_tex);
+    wp = wep_page_t{};
+}
+
+bool fune_wep_main()
+{
+    if (!save_rec)
+        return false;
+    switch (wp.step) {
+    case 1:
+        camp_cost_open(2);
+        wp.step = 2;
+        return true;
+    case 2: {
+        const int a = camp_cost_poll();
+        if (a == 0)
+            return true;
+        camp_cost_close();
+        if (a > 0)
+            camp_fune_wep_buy();
+        wp.step = 3;
+        return true;
+    }
+    case 3:
+        hensei_calc(save_rec->lead);
+        camp_fune_ship_set(camp_fune_ship());
+        camp_money_draw();
+        wp.step = 0;
+        return true;
+    default:
+        break;
+    }
+    const hit_data* b = wp.buttons ? hit_cur_get(wp.buttons) : nullptr;
+    if ((g_BtnTrigger & BTN_DECIDE) && b) {
+        if (!camp_fune_wep_buy_chk(int(b->value[0]))) {
+            camp_se(2);
+            return true;
+        }
+        camp_se(0);
+        wp.step = 1;
+        return true;
+    }
+    const int h = b ? int(b->hit_id) : -1;
+    if (h != wp.hover) {
+        wp.hover = h;
+        if (spr_entry* c = ensure(wp.cursor)) {
+            if (b) {
+                camp_se(1);
+                spr_set(c, wp.kaz_tex, b->x, b->y, 128, 0, 112, 32, 15);
+                c->visible = 1;
+            } else {
+                c->visible = 0;
+            }
+        }
+    }
+    return false;
+}

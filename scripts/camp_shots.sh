@@ -1,0 +1,32 @@
+#!/bin/sh
+# Shots of the camp pages no tab offers, from the real program on the demo
+# data: a game folder is built, the camp2 preset written to slot 1, and for
+# each page the program loads the slot with TAV_MENU=2,N and takes a shot.
+# Usage: scripts/camp_shots.sh BUILD_DIR OUT_DIR [PAGE...]
+set -e
+build=$1
+out=$2
+shift 2 || { echo "usage: $0 BUILD_DIR OUT_DIR [PAGE...]" >&2; exit 2; }
+pages=${*:-4 5 7 8 12 13 14 16 17}
+src=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out" "$work/rt" "$work/config"
+chmod 700 "$work/rt"
+ASAN_OPTIONS=detect_leaks=0 "$build/tav_demodata" "$work/game" "$src" > /dev/null
+cp "$build/tav" "$work/game/tav"
+cat > "$work/load.txt" <<'SCRIPT'
+150 move 300 430
+152 click left
+175 move 640 90
+178 click left
+SCRIPT
+for page in $pages; do
+    ASAN_OPTIONS=detect_leaks=0 "$build/mksave" camp2 "$work/game/TAV_001.SAV" > /dev/null
+    (cd "$work/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl \
+        ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/rt" \
+        TAV_SEED=1 TAV_FRAMES=300 TAV_MENU=2,$page TAV_INPUT="$work/load.txt" \
+        TAV_SHOT=300:"$out/camp_page$page.png" ./tav > "$work/out$page.txt" 2>&1) ||
+        { echo "page $page: the program failed" >&2; cat "$work/out$page.txt" >&2; exit 1; }
+    echo "$out/camp_page$page.png"
+done
