@@ -287,6 +287,15 @@ void per_skill(const kouka_draw_req& r, btl_member& m, int32_t kind)
     }
 }
 
+// The effects that keep a member's charge popups at the charge last shown.
+bool holds_shown_charge(btl_member& m)
+{
+    for (int type : {138, 139, 140, 141, 143, 144})
+        if (kouka_find(m, type))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void kouka_draw_mng()
@@ -316,22 +325,27 @@ void kouka_draw_mng()
             dam_set(r.value, key, 12, 0, r.type);
     }
     kouka_draw_clear();
+    // The charge popups follow the charge, except while one of the effects
+    // that hold the shown charge is on the member. Runs every frame: only a
+    // shown charge that lags is written and only then are the effects
+    // looked up, so the team records (watched for writes) stay untouched.
     for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
             continue;
         for (btl_member& m : t->member) {
-            bool held = false;
-            for (int type : {138, 139, 140, 143, 144, 141})
-                held |= kouka_find(m, type) != nullptr;
-            if (held)
-                continue;
+            int held = -1;  // not looked up yet
             for (waza_rec& w : m.waza) {
-                if (!w.in_use)
+                if (!w.in_use || w.np_shown == w.np)
                     continue;
                 const int k = para2_waza_get(w.waza_id).kind;
-                if (k == 3 || k == 4)
-                    w.np_shown = w.np;
+                if (k != 3 && k != 4)
+                    continue;
+                if (held < 0)
+                    held = holds_shown_charge(m) ? 1 : 0;
+                if (held)
+                    break;
+                w.np_shown = w.np;
             }
         }
     }
