@@ -11,6 +11,8 @@ static bool g_mem_tag_ready = false;
 // One past the highest record ever filled: records at and above it are all
 // free, so the searches for a block stop there.
 static int g_mem_tag_top = 0;
+// Every record below it is in use: the search for a free record starts there.
+static int g_mem_tag_low = 0;
 // The block of each record, packed for the searches (a record's 80 bytes
 // would be read for one pointer): `free_rec` marks a record not in use, so
 // the null block of a failed allocation stays a block like any other.
@@ -25,6 +27,7 @@ static void mem_tag_ready()
         for (void*& b : g_mem_tag_block)
             b = free_rec;
         g_mem_tag_top = 0;
+        g_mem_tag_low = 0;
         g_mem_tag_ready = true;
     }
 }
@@ -41,9 +44,10 @@ static void mem_tag_set_text(mem_tag_rec& rec, const char* tag)
 void mem_tag_add(void* block, uint32_t size, const char* tag)
 {
     mem_tag_ready();
-    for (int i = 0; i < MEM_TAG_MAX; ++i) {
+    for (int i = g_mem_tag_low; i < MEM_TAG_MAX; ++i) {
         if (g_mem_tag_block[i] == free_rec) {
             mem_tag_rec& rec = g_mem_tag[i];
+            g_mem_tag_low = i + 1;
             if (i >= g_mem_tag_top)
                 g_mem_tag_top = i + 1;
             g_mem_tag_block[i] = block;
@@ -63,6 +67,8 @@ void mem_tag_del(void* block)
         if (g_mem_tag_block[i] == block) {
             g_mem_tag[i].used = 0;
             g_mem_tag_block[i] = free_rec;
+            if (i < g_mem_tag_low)
+                g_mem_tag_low = i;
         }
     while (g_mem_tag_top > 0 && g_mem_tag_block[g_mem_tag_top - 1] == free_rec)
         --g_mem_tag_top;

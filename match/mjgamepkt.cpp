@@ -45,13 +45,14 @@ void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
         rec_watch_copy(chr->team, src, sizeof(mjbtlteam));
 }
 
-// The referee's and the seats' team records are watched for writes to
-// their member blocks, so that the copies between them move only what
-// changed (match/rec_watch.h).
+// The referee's and the seats' team records are watched for writes, whole,
+// so that the copies between them move only the pages that changed
+// (match/rec_watch.h). The pages written at every turn open at their first
+// write; the rest of the member block and of the skill words stay closed.
 void team_watch(mjbtlteam* team)
 {
     if (team && !rec_watch_has(team))
-        rec_watch_add(team, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act));
+        rec_watch_add(team, sizeof(mjbtlteam), 0, sizeof(mjbtlteam));
 }
 
 // The team copies carried after a table image, matched to the actors by
