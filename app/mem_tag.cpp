@@ -3,6 +3,7 @@
 
 #include "platform/engine_lock.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,10 +75,25 @@ void mem_tag_del(void* block)
         --g_mem_tag_top;
 }
 
+// The tag whose allocations fail (tests); empty: none.
+static char g_mem_tag_fail[MEM_TAG_TEXT];
+
+void mem_tag_fail_tag(const char* tag)
+{
+    g_mem_tag_fail[0] = '\0';
+    if (tag)
+        std::snprintf(g_mem_tag_fail, sizeof g_mem_tag_fail, "%s", tag);
+}
+
+static bool mem_tag_fails(const char* tag)
+{
+    return g_mem_tag_fail[0] && tag && std::strcmp(tag, g_mem_tag_fail) == 0;
+}
+
 void* mem_tag_alloc(uint32_t size, const char* tag)
 {
-    void* block;
-    {
+    void* block = nullptr;
+    if (!mem_tag_fails(tag)) {
         EngineLockGuard lock;
         block = std::malloc(size ? size : 1);
     }
@@ -87,8 +103,8 @@ void* mem_tag_alloc(uint32_t size, const char* tag)
 
 void* mem_tag_alloc_zero(uint32_t size, const char* tag)
 {
-    void* block;
-    {
+    void* block = nullptr;
+    if (!mem_tag_fails(tag)) {
         EngineLockGuard lock;
         block = std::calloc(size ? size : 1, 1);
     }
