@@ -56,6 +56,13 @@ void rec_watch_copy(void* dst, const void* src, size_t size);
 void rec_watch_verify(bool on);
 int64_t rec_watch_mismatches();
 
+// Nonzero when the bytes [lo, hi) of a watched record lie in closed pages,
+// that is have not been written since the record was watched: the number
+// of that watch, different for every rec_watch_add. A reader that saw the
+// same number for the same bytes before knows they are as it saw them.
+// 0 otherwise (not watched, bytes outside the closed pages, watch off).
+uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi);
+
 // Counters for tests and the benchmark: copies between partners, other
 // copies into a watched record, pages caught written.
 struct rec_watch_stats {
