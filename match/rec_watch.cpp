@@ -97,11 +97,15 @@ bool handler_install()
     return true;
 }
 
+int g_last_found = 0;  // the readers and the copies ask for the same records in turn
+
 int find(const void* rec)
 {
+    if (g_watch[g_last_found].used && g_watch[g_last_found].base == rec)
+        return g_last_found;
     for (int i = 0; i < WATCH_MAX; ++i)
         if (g_watch[i].used && g_watch[i].base == rec)
-            return i;
+            return g_last_found = i;
     return -1;
 }
 
