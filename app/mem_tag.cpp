@@ -3,15 +3,13 @@
 
 #include "platform/engine_lock.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 static mem_tag_rec g_mem_tag[MEM_TAG_MAX];
 static bool g_mem_tag_ready = false;
-// One past the highest record ever filled: records at and above it are all
-// free, so the searches for a block stop there.
-static int g_mem_tag_top = 0;
 // Every record below it is in use: the search for a free record starts there.
 static int g_mem_tag_low = 0;
 // The block of each record, packed for the searches (a record's 80 bytes
@@ -20,6 +18,20 @@ static int g_mem_tag_low = 0;
 static void* g_mem_tag_block[MEM_TAG_MAX];
 static char g_mem_tag_free_mark;
 static void* const free_rec = &g_mem_tag_free_mark;
+// The records in use chained by their block's hash, so that forgetting a
+// block (every record of it) reads only its chain.
+constexpr int MEM_TAG_HASH_BITS = 14;
+static int16_t g_mem_tag_head[1 << MEM_TAG_HASH_BITS];  // first record of the chain, or -1
+static int16_t g_mem_tag_next[MEM_TAG_MAX];              // next record of the same chain, or -1
+static_assert(MEM_TAG_MAX <= INT16_MAX);
+
+static int mem_tag_hash(const void* block)
+{
+    uint64_t x = reinterpret_cast<uintptr_t>(block);
+    x ^= x >> 17;
+    x *= 0x9E3779B97F4A7C15ull;
+    return static_cast<int>(x >> (64 - MEM_TAG_HASH_BITS));
+}
 
 static void mem_tag_ready()
 {
@@ -27,7 +39,8 @@ static void mem_tag_ready()
         std::memset(g_mem_tag, 0, sizeof g_mem_tag);
         for (void*& b : g_mem_tag_block)
             b = free_rec;
-        g_mem_tag_top = 0;
+        for (int16_t& h : g_mem_tag_head)
+            h = -1;
         g_mem_tag_low = 0;
         g_mem_tag_ready = true;
     }
@@ -49,9 +62,10 @@ void mem_tag_add(void* block, uint32_t size, const char* tag)
         if (g_mem_tag_block[i] == free_rec) {
             mem_tag_rec& rec = g_mem_tag[i];
             g_mem_tag_low = i + 1;
-            if (i >= g_mem_tag_top)
-                g_mem_tag_top = i + 1;
             g_mem_tag_block[i] = block;
+            int16_t& head = g_mem_tag_head[mem_tag_hash(block)];
+            g_mem_tag_next[i] = head;
+            head = static_cast<int16_t>(i);
             rec.block = block;
             rec.size = size;
             rec.used = 1;
@@ -64,15 +78,18 @@ void mem_tag_add(void* block, uint32_t size, const char* tag)
 void mem_tag_del(void* block)
 {
     mem_tag_ready();
-    for (int i = 0; i < g_mem_tag_top; ++i)
-        if (g_mem_tag_block[i] == block) {
-            g_mem_tag[i].used = 0;
-            g_mem_tag_block[i] = free_rec;
-            if (i < g_mem_tag_low)
-                g_mem_tag_low = i;
+    for (int16_t* link = &g_mem_tag_head[mem_tag_hash(block)]; *link >= 0;) {
+        const int i = *link;
+        if (g_mem_tag_block[i] != block) {
+            link = &g_mem_tag_next[i];
+            continue;
         }
-    while (g_mem_tag_top > 0 && g_mem_tag_block[g_mem_tag_top - 1] == free_rec)
-        --g_mem_tag_top;
+        *link = g_mem_tag_next[i];
+        g_mem_tag[i].used = 0;
+        g_mem_tag_block[i] = free_rec;
+        if (i < g_mem_tag_low)
+            g_mem_tag_low = i;
+    }
 }
 
 // The tag whose allocations fail (tests); empty: none.
