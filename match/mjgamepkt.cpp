@@ -45,14 +45,15 @@ void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
         rec_watch_copy(chr->team, src, sizeof(mjbtlteam));
 }
 
-// The referee's and the seats' team records are watched for writes, whole,
-// so that the copies between them move only the pages that changed
-// (match/rec_watch.h). The pages written at every turn open at their first
-// write; the rest of the member block and of the skill words stay closed.
+// The referee's and the seats' team records are watched for writes to
+// their member blocks, so that the copies between them move only what
+// changed (match/rec_watch.h). The skill words after the members are
+// copied whole: watching them too saves less than their pages' first
+// writes cost (a fault and a system call each).
 void team_watch(mjbtlteam* team)
 {
     if (team && !rec_watch_has(team))
-        rec_watch_add(team, sizeof(mjbtlteam), 0, sizeof(mjbtlteam));
+        rec_watch_add(team, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act));
 }
 
 // The team copies carried after a table image, matched to the actors by

@@ -2,10 +2,9 @@
 // between them at every request and answer.
 //
 // A team record is 264 KB, almost all of it the member block, which changes
-// only when a skill or a charge touches a member, and the skill words,
-// most of which a match without skills never writes. The watch keeps the
+// only when a skill or a charge touches a member. The watch keeps the
 // memory pages that lie wholly inside a watched record's rarely changed
-// bytes (the whole team record) read-only; the first write into such a page (from any code: a field
+// bytes (the member block) read-only; the first write into such a page (from any code: a field
 // store, a memcpy, a rollback) is caught, the page is marked written and
 // stays open from then on (a page written once is likely written again,
 // and opening it costs a system call). A copy between two records that were
