@@ -3,20 +3,35 @@
 
 #include "platform/engine_lock.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 static mem_tag_rec g_mem_tag[MEM_TAG_MAX];
 static bool g_mem_tag_ready = false;
-// One past the highest record ever filled: records at and above it are all
-// free, so the searches for a block stop there.
-static int g_mem_tag_top = 0;
+// Every record below it is in use: the search for a free record starts there.
+static int g_mem_tag_low = 0;
 // The block of each record, packed for the searches (a record's 80 bytes
 // would be read for one pointer): `free_rec` marks a record not in use, so
 // the null block of a failed allocation stays a block like any other.
 static void* g_mem_tag_block[MEM_TAG_MAX];
 static char g_mem_tag_free_mark;
 static void* const free_rec = &g_mem_tag_free_mark;
+// The records in use chained by their block's hash, so that forgetting a
+// block (every record of it) reads only its chain.
+constexpr int MEM_TAG_HASH_BITS = 14;
+static int16_t g_mem_tag_head[1 << MEM_TAG_HASH_BITS];  // first record of the chain, or -1
+static int16_t g_mem_tag_next[MEM_TAG_MAX];              // next record of the same chain, or -1
+static_assert(MEM_TAG_MAX <= INT16_MAX);
+
+static int mem_tag_hash(const void* block)
+{
+    uint64_t x = reinterpret_cast<uintptr_t>(block);
+    x ^= x >> 17;
+    x *= 0x9E3779B97F4A7C15ull;
+    return static_cast<int>(x >> (64 - MEM_TAG_HASH_BITS));
+}
 
 static void mem_tag_ready()
 {
@@ -24,7 +39,9 @@ static void mem_tag_ready()
         std::memset(g_mem_tag, 0, sizeof g_mem_tag);
         for (void*& b : g_mem_tag_block)
             b = free_rec;
-        g_mem_tag_top = 0;
+        for (int16_t& h : g_mem_tag_head)
+            h = -1;
+        g_mem_tag_low = 0;
         g_mem_tag_ready = true;
     }
 }
@@ -41,12 +58,14 @@ static void mem_tag_set_text(mem_tag_rec& rec, const char* tag)
 void mem_tag_add(void* block, uint32_t size, const char* tag)
 {
     mem_tag_ready();
-    for (int i = 0; i < MEM_TAG_MAX; ++i) {
+    for (int i = g_mem_tag_low; i < MEM_TAG_MAX; ++i) {
         if (g_mem_tag_block[i] == free_rec) {
             mem_tag_rec& rec = g_mem_tag[i];
-            if (i >= g_mem_tag_top)
-                g_mem_tag_top = i + 1;
+            g_mem_tag_low = i + 1;
             g_mem_tag_block[i] = block;
+            int16_t& head = g_mem_tag_head[mem_tag_hash(block)];
+            g_mem_tag_next[i] = head;
+            head = static_cast<int16_t>(i);
             rec.block = block;
             rec.size = size;
             rec.used = 1;
@@ -59,19 +78,39 @@ void mem_tag_add(void* block, uint32_t size, const char* tag)
 void mem_tag_del(void* block)
 {
     mem_tag_ready();
-    for (int i = 0; i < g_mem_tag_top; ++i)
-        if (g_mem_tag_block[i] == block) {
-            g_mem_tag[i].used = 0;
-            g_mem_tag_block[i] = free_rec;
+    for (int16_t* link = &g_mem_tag_head[mem_tag_hash(block)]; *link >= 0;) {
+        const int i = *link;
+        if (g_mem_tag_block[i] != block) {
+            link = &g_mem_tag_next[i];
+            continue;
         }
-    while (g_mem_tag_top > 0 && g_mem_tag_block[g_mem_tag_top - 1] == free_rec)
-        --g_mem_tag_top;
+        *link = g_mem_tag_next[i];
+        g_mem_tag[i].used = 0;
+        g_mem_tag_block[i] = free_rec;
+        if (i < g_mem_tag_low)
+            g_mem_tag_low = i;
+    }
+}
+
+// The tag whose allocations fail (tests); empty: none.
+static char g_mem_tag_fail[MEM_TAG_TEXT];
+
+void mem_tag_fail_tag(const char* tag)
+{
+    g_mem_tag_fail[0] = '\0';
+    if (tag)
+        std::snprintf(g_mem_tag_fail, sizeof g_mem_tag_fail, "%s", tag);
+}
+
+static bool mem_tag_fails(const char* tag)
+{
+    return g_mem_tag_fail[0] && tag && std::strcmp(tag, g_mem_tag_fail) == 0;
 }
 
 void* mem_tag_alloc(uint32_t size, const char* tag)
 {
-    void* block;
-    {
+    void* block = nullptr;
+    if (!mem_tag_fails(tag)) {
         EngineLockGuard lock;
         block = std::malloc(size ? size : 1);
     }
@@ -81,8 +120,8 @@ void* mem_tag_alloc(uint32_t size, const char* tag)
 
 void* mem_tag_alloc_zero(uint32_t size, const char* tag)
 {
-    void* block;
-    {
+    void* block = nullptr;
+    if (!mem_tag_fails(tag)) {
         EngineLockGuard lock;
         block = std::calloc(size ? size : 1, 1);
     }

@@ -28,6 +28,9 @@ void* mem_tag_alloc(uint32_t size, const char* tag);
 // The same, with the block zero-filled (large blocks come zeroed from the
 // system without being touched).
 void* mem_tag_alloc_zero(uint32_t size, const char* tag);
+// Tests: from now on every allocation under exactly this tag fails as an
+// exhausted heap makes it fail (null, recorded as a null block); null ends it.
+void mem_tag_fail_tag(const char* tag);
 // Frees under the global heap lock and forgets the block; null is ignored.
 void mem_tag_free(void* block);
 // Sum of the sizes of the used records, and their number.

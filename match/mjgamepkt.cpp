@@ -47,7 +47,9 @@ void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
 
 // The referee's and the seats' team records are watched for writes to
 // their member blocks, so that the copies between them move only what
-// changed (match/rec_watch.h).
+// changed (match/rec_watch.h). The skill words after the members are
+// copied whole: watching them too saves less than their pages' first
+// writes cost (a fault and a system call each).
 void team_watch(mjbtlteam* team)
 {
     if (team && !rec_watch_has(team))

@@ -21,9 +21,11 @@ struct watched {
     int pages;          // pages watched from page_lo (at most 64)
     uint64_t written;   // pages written (and so open) since the record was watched
     int partner;        // the record this one was made equal to, or -1
+    uint32_t serial;    // the number of this watch
 };
 
 watched g_watch[WATCH_MAX];
+uint32_t g_serial = 0;
 bool g_enabled = true;
 bool g_verify = false;
 int64_t g_mismatches = 0;
@@ -95,11 +97,15 @@ bool handler_install()
     return true;
 }
 
+int g_last_found = 0;  // the readers and the copies ask for the same records in turn
+
 int find(const void* rec)
 {
+    if (g_watch[g_last_found].used && g_watch[g_last_found].base == rec)
+        return g_last_found;
     for (int i = 0; i < WATCH_MAX; ++i)
         if (g_watch[i].used && g_watch[i].base == rec)
-            return i;
+            return g_last_found = i;
     return -1;
 }
 
@@ -211,7 +217,9 @@ bool rec_watch_add(void* rec, size_t size, size_t cold_lo, size_t cold_hi)
     auto* page_lo = reinterpret_cast<uint8_t*>(first);
     if (mprotect(page_lo, static_cast<size_t>(pages) * pg, PROT_READ) != 0)
         return false;
-    g_watch[slot] = watched{true, base, size, page_lo, pages, 0, -1};
+    if (++g_serial == 0)
+        ++g_serial;
+    g_watch[slot] = watched{true, base, size, page_lo, pages, 0, -1, g_serial};
     return true;
 }
 
@@ -277,6 +285,24 @@ void rec_watch_copy(void* dst, const void* src, size_t size)
         open_all(wd);
         std::memcpy(dst, src, size);
     }
+}
+
+uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi)
+{
+    const int i = find(rec);
+    if (i < 0 || lo >= hi)
+        return 0;
+    const watched& w = g_watch[i];
+    const size_t first = static_cast<size_t>(w.page_lo - w.base);
+    const size_t last = first + static_cast<size_t>(w.pages) * page_size();
+    if (lo < first || hi > last || hi > w.size)
+        return 0;
+    const size_t p0 = (lo - first) >> page_shift();
+    const size_t p1 = (hi - 1 - first) >> page_shift();
+    for (size_t p = p0; p <= p1; ++p)
+        if (w.written >> p & 1)
+            return 0;
+    return w.serial;
 }
 
 void rec_watch_verify(bool on) { g_verify = on; }

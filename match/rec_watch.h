@@ -3,8 +3,8 @@
 //
 // A team record is 264 KB, almost all of it the member block, which changes
 // only when a skill or a charge touches a member. The watch keeps the
-// memory pages that lie wholly inside a watched record's member block
-// read-only; the first write into such a page (from any code: a field
+// memory pages that lie wholly inside a watched record's rarely changed
+// bytes (the member block) read-only; the first write into such a page (from any code: a field
 // store, a memcpy, a rollback) is caught, the page is marked written and
 // stays open from then on (a page written once is likely written again,
 // and opening it costs a system call). A copy between two records that were
@@ -54,6 +54,13 @@ void rec_watch_copy(void* dst, const void* src, size_t size);
 // a difference is counted (and the destination mended with a whole copy).
 void rec_watch_verify(bool on);
 int64_t rec_watch_mismatches();
+
+// Nonzero when the bytes [lo, hi) of a watched record lie in closed pages,
+// that is have not been written since the record was watched: the number
+// of that watch, different for every rec_watch_add. A reader that saw the
+// same number for the same bytes before knows they are as it saw them.
+// 0 otherwise (not watched, bytes outside the closed pages, watch off).
+uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi);
 
 // Counters for tests and the benchmark: copies between partners, other
 // copies into a watched record, pages caught written.

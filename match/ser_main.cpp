@@ -116,19 +116,24 @@ void act_wait(int32_t s, int32_t dflt)
     const int n = awaited_slots(awaited);
     int count = 0;
     int32_t jump = 0;
+    bool asked_now = false;
     for (int i = 0; i < n; ++i) {
         ser_slot* slot = awaited[i];
         if (slot->req != SLOT_REQ_ACT) {
             slot->req = SLOT_REQ_ACT;
             slot->act_ans = 0;
             kari_mas_act_set(s);
-            ser_to_chr_sync();
+            asked_now = true;
         } else if (slot->act_ans == s) {
             ++count;
         } else if (ser_jump_answer(slot->act_ans) || ron_pass(slot->act_ans)) {
             jump = slot->act_ans;
         }
     }
+    // One sync serves every slot asked in this step: the requests change
+    // only the slots, not what the sync copies.
+    if (asked_now)
+        ser_to_chr_sync();
     if (count == 0) {
         if (ser_slot* asked = asked_slot()) {
             // 262 and 263 are taken from the asked slot too: a computer seat
@@ -152,18 +157,20 @@ void draw_wait(int32_t s, int32_t next, bool keeps_pks)
     ser_slot* awaited[TEAM_MAX];
     const int n = awaited_slots(awaited);
     int count = 0;
+    bool asked_now = false;
     for (int i = 0; i < n; ++i) {
         ser_slot* slot = awaited[i];
         if (slot->req != SLOT_REQ_DRAW) {
             slot->req = SLOT_REQ_DRAW;
             slot->draw_ack = 0;
             kari_mas_draw_set(s);
-            if (s != MST_ROUND_SHOW)
-                ser_to_chr_sync();
+            asked_now = true;
         } else if (slot->draw_ack == s) {
             ++count;
         }
     }
+    if (asked_now && s != MST_ROUND_SHOW)
+        ser_to_chr_sync();
     if (count == 0)
         if (ser_slot* asked = asked_slot(); asked && asked->draw_ack == s)
             ++count;

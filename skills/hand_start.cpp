@@ -67,9 +67,14 @@ void team_reset_kouka(mjbtlteam* team_p, seat_rec* seat)
         team.gauge_clear = 0;
         team.gauge = 0;
     }
+    // The resets store only what changes: the team records are watched for
+    // writes (match/rec_watch.h), so that the pages a hand leaves as they
+    // were are not copied between the referee and the seats.
     for (int id = 0; id < TEAM_WAZA_IDS; ++id) {
-        team.waza_use[id] = 0;
-        team.waza_cpu_int[id] = 0;
+        if (team.waza_use[id] != 0)
+            team.waza_use[id] = 0;
+        if (team.waza_cpu_int[id] != 0)
+            team.waza_cpu_int[id] = 0;
         if (team.waza_seal[id] >= TEAM_CNT_HAND_CLEAR)
             team.waza_seal[id] = 0;
     }
@@ -101,7 +106,8 @@ void team_reset_kouka(mjbtlteam* team_p, seat_rec* seat)
             continue;
         btl_member& m = team.member[i];
         for (int k = 0; k < 3; ++k)
-            m.card_num[k] = m.card_num[3 + k];
+            if (m.card_num[k] != m.card_num[3 + k])
+                m.card_num[k] = m.card_num[3 + k];
         if (const int32_t g = waza_sub_sum(m, KT_ST_186))
             team.gauge = clamp_gauge(team.gauge + g);
         if (m.bonus[37] != 0)

@@ -155,7 +155,10 @@ int kouka_pack(btl_member& m)
     }
     for (int i = out; i < n; ++i)
         std::memset(&m.kouka[i], 0, sizeof(kouka_rec));
-    m.kouka_count = out;
+    // Stored only when it changes: the team records are watched for writes
+    // (match/rec_watch.h), and packing runs at every hand start.
+    if (m.kouka_count != out)
+        m.kouka_count = out;
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "match/chr_find.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/rec_watch.h"
 #include "match/team_rec.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
@@ -18,6 +19,7 @@
 #include "table/table_services.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +289,19 @@ void per_skill(const kouka_draw_req& r, btl_member& m, int32_t kind)
     }
 }
 
+// Per actor and member: the watch number under which the charge pass last
+// saw the member's skills and effects (match/rec_watch.h), or 0.
+uint32_t g_charge_seen[MJGAMECHR_MAX][TEAM_MEMBER_SLOTS];
+
+// The effects that keep a member's charge popups at the charge last shown.
+bool holds_shown_charge(btl_member& m)
+{
+    for (int type : {138, 139, 140, 141, 143, 144})
+        if (kouka_find(m, type))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void kouka_draw_mng()
@@ -316,23 +331,38 @@ void kouka_draw_mng()
             dam_set(r.value, key, 12, 0, r.type);
     }
     kouka_draw_clear();
+    // The charge popups follow the charge, except while one of the effects
+    // that hold the shown charge is on the member. Runs every frame: only a
+    // shown charge that lags is written and only then are the effects
+    // looked up, so the team records (watched for writes) stay untouched;
+    // a member whose skills and effects the watch reports unchanged since
+    // its last pass is passed over (the pass would find nothing to do).
     for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
             continue;
-        for (btl_member& m : t->member) {
-            bool held = false;
-            for (int type : {138, 139, 140, 143, 144, 141})
-                held |= kouka_find(m, type) != nullptr;
-            if (held)
+        for (int i = 0; i < TEAM_MEMBER_SLOTS; ++i) {
+            btl_member& m = t->member[i];
+            const size_t at = offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(i);
+            const size_t lo = at + offsetof(btl_member, waza);
+            const size_t hi = at + offsetof(btl_member, kouka_end);
+            const uint32_t watch = rec_watch_unchanged(t, lo, hi);
+            if (watch != 0 && watch == g_charge_seen[a][i])
                 continue;
+            int held = -1;  // not looked up yet
             for (waza_rec& w : m.waza) {
-                if (!w.in_use)
+                if (!w.in_use || w.np_shown == w.np)
                     continue;
                 const int k = para2_waza_get(w.waza_id).kind;
-                if (k == 3 || k == 4)
-                    w.np_shown = w.np;
+                if (k != 3 && k != 4)
+                    continue;
+                if (held < 0)
+                    held = holds_shown_charge(m) ? 1 : 0;
+                if (held)
+                    break;
+                w.np_shown = w.np;
             }
+            g_charge_seen[a][i] = rec_watch_unchanged(t, lo, hi);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -112,6 +113,28 @@ TEST(MatchDriver, SecondExitAndSkipFlag)
     mj_main_exit();
     EXPECT_EQ(g_kari_mas, nullptr);
     EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+TEST(MatchDriver, AFailedAllocationOfTheSetUpIsAFatalErrorNamingWhatIsMissing)
+{
+    const struct {
+        const char* tag;
+        const char* says;
+    } cases[] = {
+        {"ru3_sys", "mj_main_init: no memory for the client table state"},
+        {"mjgamepkt", "mj_main_init: no memory for a seat's endpoint"},
+        {"kari_mastert", "mj_main_init: no memory for the presentation master"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                mj_default_set();
+                mem_tag_fail_tag(c.tag);
+                mj_main_init();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), c.says)
+            << c.tag;
 }
 
 // --- the computer seats' answers ---

@@ -169,6 +169,33 @@ TEST_F(RecWatch, RemovedOrOffTheRecordsAreOpenAndCopiesArePlain)
     rec_watch_enable(true);
 }
 
+TEST_F(RecWatch, UnchangedBytesKeepTheirWatchNumberUntilWritten)
+{
+    // a starts 64 bytes into its page: [2 PG, 3 PG) of a spans two closed
+    // pages, [3 PG, 4 PG) the next two
+    const size_t lo = 2 * PG;
+    const size_t hi = 3 * PG;
+    const uint32_t n = rec_watch_unchanged(a, lo, hi);
+    EXPECT_NE(n, 0u);
+    EXPECT_EQ(rec_watch_unchanged(a, lo, hi), n) << "a reader asking again sees the same number";
+    EXPECT_NE(rec_watch_unchanged(b, lo, hi), n) << "every watch has its own number";
+    EXPECT_EQ(rec_watch_unchanged(a, 0, 100), 0u) << "bytes outside the closed pages";
+    EXPECT_EQ(rec_watch_unchanged(a, lo, REC), 0u) << "a range that runs past the closed pages";
+    EXPECT_EQ(rec_watch_unchanged(a + 1, lo, hi), 0u) << "not a watched record";
+
+    a[lo + 10] ^= 1;
+    EXPECT_EQ(rec_watch_unchanged(a, lo, hi), 0u) << "a written byte";
+    EXPECT_EQ(rec_watch_unchanged(a, hi, hi + PG), n) << "the pages after it are still closed";
+
+    // a record watched again is a new watch: what was seen before does not hold
+    rec_watch_remove(a);
+    EXPECT_EQ(rec_watch_unchanged(a, lo, hi), 0u);
+    ASSERT_TRUE(rec_watch_add(a, REC, COLD_LO, COLD_HI));
+    const uint32_t again = rec_watch_unchanged(a, lo, hi);
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, n);
+}
+
 TEST_F(RecWatch, AFaultHandlerSetLaterIsPassedOverWhenARecordIsWatched)
 {
     struct sigaction later;
