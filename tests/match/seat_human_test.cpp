@@ -27,6 +27,7 @@
 #include "skills/member_rec.h"
 #include "app/hit.h"
 #include "flow/para2.h"
+#include "flow/save.h"
 #include "tools/lib/para2_writer.h"
 #include "skills/schk.h"
 #include <string>
@@ -694,6 +695,8 @@ TEST_F(HumanSeat, TheCardExchangeTakesOneMarkAndCannotBeLeftEmpty)
     ASSERT_TRUE(para2_load_buffer(file.data(), file.size(), err)) << err;
     mjbtlteam& t = *a->team;
     btl_member& m = t.member[0];
+    ASSERT_EQ(waza_class_get(7), 4);
+    m.in_use = 1;
     m.chr_id = 3;
     m.waza_count = 1;
     std::memset(&m.waza[0], 0, sizeof m.waza[0]);
@@ -713,12 +716,14 @@ TEST_F(HumanSeat, TheCardExchangeTakesOneMarkAndCannotBeLeftEmpty)
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
     g_bafu.auto_hover = 0;
     ASSERT_TRUE(card_win_is_open());
+    ASSERT_EQ(card_win_cur()->move_cnt, 1) << "the member's special move";
     for (int c = 0; c < 3; ++c) {
         card_win_hover_set(c);
         EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
     }
     EXPECT_FALSE(card_win_is_open());
-    EXPECT_EQ(t.act.active, 1);
+    ASSERT_EQ(t.act.active, 1);
+    EXPECT_EQ(t.act.waza.waza_id, 7);
     EXPECT_EQ(g_haisel_mode, HAISEL_MARKS) << "the exchange's hand cursor";
     EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
     EXPECT_EQ(g_haisel_mode, HAISEL_MARKS) << "no way out without a mark";

@@ -273,7 +273,8 @@ TEST_F(Windows, AMemberPanelMarksTheMembersCards)
     ASSERT_NE(g_selwin, nullptr);
     waza_rec w{};
     w.in_use = 1;
-    skill_row(w, SELWIN_ST_OK);
+    g_selwin->panel_mode = 1;
+    ASSERT_GE(mjcom_set(g_selwin, -5, 0, SELWIN_ST_OK, 1, 0, &w, &m, a->team, a->seat), 0);
     const selwin_panel* p = nullptr;
     for (int i = 0; i < g_selwin->chr_cnt; ++i)
         if (g_selwin->chr[i].key == 0)
