@@ -297,6 +297,16 @@ bool idle_step(mjgamechr* a)
     return true;
 }
 
+// The hand cursor's choice this frame: the slot (the wait hint closes), or
+// -1 while the player has not chosen.
+int32_t cursor_pick(mjgamechr* a)
+{
+    const int32_t slot = haisel_ctrl(a);
+    if (slot >= 0)
+        machi_hint_hide();
+    return slot;
+}
+
 int32_t open_haisel(mjgamechr* a, int riichi)
 {
     act_step.step = riichi ? H_RIICHI : H_HAISEL;
@@ -577,10 +587,9 @@ int32_t sute_human_step(mjgamechr* a)
             se_sys_play(SE_MA_CANCEL);
             return open_turn_window(a);
         }
-        const int32_t slot = haisel_ctrl(a);
+        const int32_t slot = cursor_pick(a);
         if (slot < 0)
             return 0;
-        machi_hint_hide();
         return discard_slot(a, slot);
     }
     case H_RIICHI: {
@@ -591,10 +600,9 @@ int32_t sute_human_step(mjgamechr* a)
             act_clear(a);
             return open_turn_window(a);
         }
-        const int32_t slot = haisel_ctrl(a);
+        const int32_t slot = cursor_pick(a);
         if (slot < 0)
             return 0;
-        machi_hint_hide();
         g_haisel_riichi = 0;
         a->seat->riti_req = 1;
         if (a->team->act.active)

@@ -104,6 +104,15 @@ const selwin_item* poll_item(int32_t on_cancel, int32_t& answer)
     return i >= 0 && i < w->cnt ? &w->item[i] : nullptr;
 }
 
+// One frame of the current window: `answer` gives the answer for the item
+// chosen this frame; without one the poll answers as poll_item says.
+int32_t poll(int32_t on_cancel, int32_t (*answer)(selwin* w, const selwin_item& it))
+{
+    int32_t none = 0;
+    const selwin_item* it = poll_item(on_cancel, none);
+    return it ? answer(g_selwin, *it) : none;
+}
+
 // The commands every command window answers alike: the deal command passes,
 // "おまかせ" hands the seat to the computer, the commands that change
 // nothing at the table answer -1000 - id, "説明" opens the help. 0 for
@@ -317,14 +326,8 @@ void tumo_waza_init(mjgamechr* a)
     selwin_hit_link(w);
 }
 
-int32_t tumo_waza_ctrl()
+static int32_t turn_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const selwin_item* chosen = poll_item(SELWIN_R_CANCEL, none);
-    if (!chosen)
-        return none;
-    const selwin_item& it = *chosen;
     if (!usable(it, true))
         return refuse();
     seat_rec* s = seat_of(w);
@@ -354,6 +357,8 @@ int32_t tumo_waza_ctrl()
     return answer;
 }
 
+int32_t tumo_waza_ctrl() { return poll(SELWIN_R_CANCEL, turn_answer); }
+
 // --- Call choice -----------------------------------------------------------
 
 void ronsel_init(mjgamechr* a)
@@ -374,14 +379,8 @@ void ronsel_init(mjgamechr* a)
     selwin_hit_link(w);
 }
 
-int32_t ronsel_ctrl()
+static int32_t call_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const selwin_item* chosen = poll_item(SELWIN_R_PASS, none);
-    if (!chosen)
-        return none;
-    const selwin_item& it = *chosen;
     seat_rec* s = seat_of(w);
     if (it.cls == SELWIN_COM) {
         // a command sealed for the hand is not taken here
@@ -404,6 +403,8 @@ int32_t ronsel_ctrl()
         return SELWIN_R_RULE;
     return waza_chosen(it, w->team, SELWIN_R_CALL_SKILL, SELWIN_R_TARGET);
 }
+
+int32_t ronsel_ctrl() { return poll(SELWIN_R_PASS, call_answer); }
 
 // --- Call variant ----------------------------------------------------------
 
@@ -517,14 +518,8 @@ void tyankan_win_init(mjgamechr* a)
     selwin_hit_link(w);
 }
 
-int32_t tyankan_win_ctrl()
+static int32_t tyankan_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const selwin_item* chosen = poll_item(SELWIN_R_PASS, none);
-    if (!chosen)
-        return none;
-    const selwin_item& it = *chosen;
     if (!usable(it, it.cls != SELWIN_COM))
         return refuse();
     if (it.cls == SELWIN_COM)
@@ -532,6 +527,8 @@ int32_t tyankan_win_ctrl()
     sel_waza_set(it.waza, w->team);
     return SELWIN_R_CALL_SKILL;
 }
+
+int32_t tyankan_win_ctrl() { return poll(SELWIN_R_PASS, tyankan_answer); }
 
 // --- Skill-only windows ----------------------------------------------------
 
@@ -545,14 +542,8 @@ void waza_only_init(mjgamechr* a, int kind, int32_t guard_answer)
     selwin_hit_link(w);
 }
 
-int32_t waza_grd_ctrl()
+static int32_t guard_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const selwin_item* chosen = poll_item(SELWIN_R_PASS, none);
-    if (!chosen)
-        return none;
-    const selwin_item& it = *chosen;
     if (it.cls != SELWIN_WAZA || !it.waza || it.state != SELWIN_ST_OK)
         return refuse();
     sel_waza_set(it.waza, w->team);
@@ -564,6 +555,8 @@ int32_t waza_grd_ctrl()
     default: return w->guard_answer;
     }
 }
+
+int32_t waza_grd_ctrl() { return poll(SELWIN_R_PASS, guard_answer); }
 
 // --- "勇気技" -----------------------------------------------------------------
 
@@ -591,14 +584,8 @@ void yuuki_win_init(mjgamechr* a, int mode)
     selwin_hit_link(w);
 }
 
-int32_t yuuki_win_ctrl()
+static int32_t yuuki_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const selwin_item* chosen = poll_item(SELWIN_R_PASS, none);
-    if (!chosen)
-        return none;
-    const selwin_item& it = *chosen;
     if (it.cls != SELWIN_WAZA || !it.waza || !usable(it, true))
         return refuse();
     if (waza_taisyo_type(it.waza) != 0)
@@ -608,3 +595,5 @@ int32_t yuuki_win_ctrl()
     waza_chosen(it, w->team, answer, answer, record == 2);
     return answer;
 }
+
+int32_t yuuki_win_ctrl() { return poll(SELWIN_R_PASS, yuuki_answer); }
