@@ -150,6 +150,10 @@ std::vector<picture> pictures()
     out.push_back({"CID_MA_SELWIN_BAR", bar()});
     out.push_back({"CID_MA_HIT_AUTO", auto_button()});
     out.push_back({"CID_CHRSEL_SETU_ITA3", help_topics()});
+    // the target and rule lists' boxes take the top-left of these at their size
+    out.push_back({"CID_MA_WIN_BG_WAKU", window(512, 512, 512, 512, 0xd0182838u, 0xfff0e0a0u)});
+    out.push_back({"CID_MA_WIN_BG_WAKU_RULE", window(512, 512, 512, 512, 0xd0281828u, 0xfff0e0a0u)});
+    out.push_back({"CID_MA_WIN_BG_WAKU_RULE2", window(512, 512, 512, 512, 0xd0202020u, 0xffc0c0c0u)});
     out.push_back({"CID_CARD_ITA", card_frames()});
     out.push_back({"CID_CARD_ITA_ACT", card_cursor()});
     out.push_back({"CID_CARD_BG", window(1024, 512, 706, 420, 0xc0101828u, 0xfff0e0a0u)});
