@@ -66,6 +66,15 @@ int chr_member_make(const chr_rec& c, btl_member& m)
     for (int i = 0; i < 3; ++i)
         m.card_num[i] = m.card_num[3 + i] = c.stat_w[i];
     std::copy(c.stat_w + 3, c.stat_w + 16, m.stat_w);
+    // what a played card of each kind gives: the bonuses of the current job
+    if (c.job_idx >= 0 && c.job_idx < 8)
+        for (int k = 0; k < 3; ++k) {
+            int parts[3];
+            para_bonus_parts(14 + k, c.job_blk[c.job_idx][7 + k], parts);
+            m.card.tenpai[k] = parts[0];
+            m.card.star[k] = parts[1];
+            m.card.np[k] = parts[2];
+        }
     std::copy(c.chr_value, c.chr_value + 64, m.chr_value);
     std::copy(c.base, c.base + 16, m.chr_param[0]);
     std::copy(c.aff_rate, c.aff_rate + 16, m.chr_param[1]);

@@ -35,6 +35,7 @@
 #include "table/haipai_hint.h"
 #include "table/table_services.h"
 #include "table/table_state.h"
+#include "table/card_win.h"
 #include "table/setu_win.h"
 #include "table/taisyo.h"
 
@@ -217,6 +218,7 @@ void mj_main_exit()
         return;
     serifu_draw_ex_off();
     agari_d_off();
+    card_win_close();
     bafu_end();
     talk_info_draw_off();
     serifu_all_off();

@@ -35,6 +35,7 @@ struct mjgamechr_seat_words {
     int32_t auto_play;     // the seat plays by itself ("おまかせ")
     int32_t tsumo_said;    // the seat announced a tsumo this hand
     int32_t idle;          // idle timer of the discard choice, in timer units
+    uint8_t kan_mark[36];  // by tile kind: a kan candidate of the turn window, to highlight
 };
 
 struct mjgamechr {

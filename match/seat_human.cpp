@@ -24,12 +24,14 @@
 #include "skills/waza_xchg.h"
 #include "mahjong/mati_ten.h"
 #include "table/bafu.h"
+#include "table/card_win.h"
 #include "table/hand_draw.h"
 #include "table/machi_hint.h"
 #include "table/paisel.h"
 #include "table/talk_info.h"
 #include "table/haisel.h"
 #include "table/selwin.h"
+#include "table/serifu.h"
 #include "table/selwin_win.h"
 #include "table/setu_win.h"
 #include "table/table_services.h"
@@ -67,6 +69,8 @@ enum human_step : int32_t {
     H_STACK = 630,       // tiles to stack for the next deal
     H_HAND_PICK = 640,   // tiles of the opponent's hand
     H_SETU = 1400,       // the help window
+    H_CARD = 1310,       // the card window
+    H_OPP_CHOICE = 800,  // the player chooses the opponent's discard
 };
 
 // How the discard went with the recorded skill (0 none; 1 riichi with a
@@ -74,12 +78,49 @@ enum human_step : int32_t {
 // and self-pick skills).
 int32_t g_sute_waza_mode = 0;
 
+// The exchange under way was called by the card window: one tile, and no
+// way out without a mark.
+bool g_card_xchg = false;
+// The player choosing the opponent's discard, and the player team's
+// exchange record as it was before the tile-choice window wrote into it.
+mjgamechr* g_opp_chooser = nullptr;
+waza_xchg_rec g_opp_xchg_keep{};
+
 // The call state a call-variant window confirms.
 int32_t g_call_state = 0;
 // What the deal-time handler answers once a target or rule is chosen.
 int32_t g_deal_answer = 1;
 
 bool four_seats() { return g_mjgamechr_cnt > 2; }
+
+// A first-time hint before a choice: with hints on, hint `no` runs once
+// and the handler waits for it (false while it runs); with hints off the
+// gate passes at once.
+uint64_t g_hint_shown = 0;
+int32_t g_hint_running = 0;
+
+bool hint_gate(int no)
+{
+    const uint64_t bit = uint64_t{1} << (no & 63);
+    if (!hint_switch || (g_hint_shown & bit))
+        return true;
+    if (g_hint_running != no) {
+        g_hint_running = no;
+        hint_set(no);
+    }
+    if (hint_ctrl())
+        return false;
+    g_hint_running = 0;
+    g_hint_shown |= bit;
+    return true;
+}
+
+// The handler goes on at `step` from the next frame; nothing is answered yet.
+int32_t step_to(int32_t step)
+{
+    act_step.step = step;
+    return 0;
+}
 
 void act_clear(mjgamechr* a)
 {
@@ -103,21 +144,21 @@ int32_t target_begin(mjgamechr* a)
 {
     waza_rec* w = g_selwin_pick.waza;
     taisyo_sel_set(a, g_selwin_pick.member_no, w, w ? waza_taisyo_type(w) : 0);
-    act_step.step = H_TARGET;
-    return 0;
+    return step_to(H_TARGET);
 }
 
 int32_t rule_begin(mjgamechr* a)
 {
     sub_sel_set(a, SUB_SEL_RULE);
-    act_step.step = H_RULE;
-    return 0;
+    return step_to(H_RULE);
 }
 
 // One frame of the target list: 0 running, 1 a target chosen (written into
 // the activation record), -1 cancelled (the record is cleared).
 int target_poll(mjgamechr* a)
 {
+    if (a->team->act.active && !hint_gate(15))
+        return 0;
     const int r = sub_sel_ctrl();
     if (r == 0)
         return 0;
@@ -142,11 +183,25 @@ int rule_poll(mjgamechr* a)
 
 // The help window ("説明"): polled in step H_SETU; true once it is closed
 // (and freed).
+// The target or rule list of the step under way.
+int choice_poll(mjgamechr* a) { return act_step.step == H_TARGET ? target_poll(a) : rule_poll(a); }
+
+// The "勇気技" list closed with `r`: true when the player came back without
+// a skill to use (one left half-set is cleared), false when `r` is the
+// handler's answer.
+bool yuuki_back(mjgamechr* a, int32_t r)
+{
+    if (r >= 3)
+        return false;
+    if (r < 0)
+        act_clear(a);
+    return true;
+}
+
 int32_t setu_begin()
 {
     setu_win_init(1);
-    act_step.step = H_SETU;
-    return 0;
+    return step_to(H_SETU);
 }
 
 bool setu_poll()
@@ -242,6 +297,16 @@ bool idle_step(mjgamechr* a)
     return true;
 }
 
+// The hand cursor's choice this frame: the slot (the wait hint closes), or
+// -1 while the player has not chosen.
+int32_t cursor_pick(mjgamechr* a)
+{
+    const int32_t slot = haisel_ctrl(a);
+    if (slot >= 0)
+        machi_hint_hide();
+    return slot;
+}
+
 int32_t open_haisel(mjgamechr* a, int riichi)
 {
     act_step.step = riichi ? H_RIICHI : H_HAISEL;
@@ -261,8 +326,7 @@ int32_t open_turn_window(mjgamechr* a)
 {
     hand_draw_all();
     tumo_waza_init(a);
-    act_step.step = H_WINDOW;
-    return 0;
+    return step_to(H_WINDOW);
 }
 
 int32_t discard_slot(mjgamechr* a, int slot)
@@ -314,8 +378,7 @@ int32_t hand_begin(mjgamechr* a, int32_t step, int mode, const char* text, int s
     }
     if (text)
         talk_info_draw_on(text, 1);
-    act_step.step = step;
-    return 0;
+    return step_to(step);
 }
 
 // A tile-choice window of a sub-selection.
@@ -327,8 +390,7 @@ int32_t pick_begin(mjgamechr* a, int32_t step, int need, int kind)
         act_clear(a);
         return open_turn_window(a);
     }
-    act_step.step = step;
-    return 0;
+    return step_to(step);
 }
 
 int32_t xchg_begin(mjgamechr* a)
@@ -356,6 +418,36 @@ int32_t discard_drawn(mjgamechr* a, int mode)
     return discard_slot(a, hand_last_slot(a));
 }
 
+// The card window; the cursor closes first.
+int32_t card_begin(mjgamechr* a)
+{
+    haisel_end();
+    machi_hint_hide();
+    card_win_init(a);
+    if (!card_win_is_open())
+        return open_haisel(a, 0);
+    return step_to(H_CARD);
+}
+
+// The exchange a special move of the card window leads to: one hand tile
+// for one of the own river.
+int32_t card_xchg_begin(mjgamechr* a)
+{
+    waza_xchg_clear(a->team->xchg);
+    a->team->xchg.limit = 1;
+    g_card_xchg = true;
+    const int32_t r = hand_begin(a, H_XCHG, HAISEL_MARKS, nullptr);
+    if (act_step.step == H_XCHG)
+        talk_info_sute_max(1);
+    return r;
+}
+
+// The card button: lit under the hand cursor while the team holds a card.
+bool card_button_pressed(mjgamechr* a)
+{
+    return !four_seats() && (g_BtnTrigger & BTN_DECIDE) && g_bafu.auto_hover && a->team->tnp_log_cnt > 0;
+}
+
 // What the turn window's answer leads to.
 int32_t turn_result(mjgamechr* a, int32_t r)
 {
@@ -367,16 +459,14 @@ int32_t turn_result(mjgamechr* a, int32_t r)
     case 192: case 222:
         g_call_state = r;
         nakisel_init(a);
-        act_step.step = H_NAKISEL;
-        return 0;
+        return step_to(H_NAKISEL);
     case SELWIN_R_SKILL_NOW:
         return SELWIN_R_SKILL_NOW;
     case SELWIN_R_RITI:
         return open_haisel(a, 1);
     case SELWIN_R_YUUKI_OPEN:
         yuuki_win_init(a, 2);
-        act_step.step = H_YUUKI;
-        return 0;
+        return step_to(H_YUUKI);
     case SELWIN_R_TARGET:
         return target_begin(a);
     case SELWIN_R_RULE:
@@ -424,8 +514,7 @@ int32_t turn_result(mjgamechr* a, int32_t r)
     case SELWIN_R_SETU:
         return setu_begin();
     case SELWIN_R_CARD:
-        // the card window is not on the table yet
-        return open_turn_window(a);
+        return card_begin(a);
     case -1011: case -1012: case -1014: case -1018:
         // these commands change nothing at the table
         return open_turn_window(a);
@@ -467,8 +556,10 @@ int32_t sute_human_start(mjgamechr* a)
     taisyo_win_free();
     a->sute_sel = -1;
     g_sute_waza_mode = 0;
+    g_card_xchg = false;
     haisel_end();
     setu_win_free();
+    card_win_close();
     seat_rec* s = a->seat;
     if (s->riti && a->sw.auto_draw) {
         if ((tumochk(s) && !naki_off_chk(a)) || kanchk(s))
@@ -486,16 +577,19 @@ int32_t sute_human_step(mjgamechr* a)
     case H_HAISEL: {
         // the card button lights while the cursor is up
         g_bafu.auto_armed = 1;
+        if (a->team->tnp_log_cnt >= 1 && !hint_gate(16))
+            return 0;
         if (idle_step(a))
             return 0;
+        if (card_button_pressed(a))
+            return card_begin(a);
         if (cancel_pressed()) {
             se_sys_play(SE_MA_CANCEL);
             return open_turn_window(a);
         }
-        const int32_t slot = haisel_ctrl(a);
+        const int32_t slot = cursor_pick(a);
         if (slot < 0)
             return 0;
-        machi_hint_hide();
         return discard_slot(a, slot);
     }
     case H_RIICHI: {
@@ -506,10 +600,9 @@ int32_t sute_human_step(mjgamechr* a)
             act_clear(a);
             return open_turn_window(a);
         }
-        const int32_t slot = haisel_ctrl(a);
+        const int32_t slot = cursor_pick(a);
         if (slot < 0)
             return 0;
-        machi_hint_hide();
         g_haisel_riichi = 0;
         a->seat->riti_req = 1;
         if (a->team->act.active)
@@ -519,13 +612,14 @@ int32_t sute_human_step(mjgamechr* a)
         return ANSWER_RIICHI;
     }
     case H_WINDOW: {
+        if (ritichk(a->seat) && !hint_gate(13))
+            return 0;
         const int32_t r = tumo_waza_ctrl();
         if (r == 0)
             return 0;
         selwin_end();
         if (a->sw.auto_play) {
-            act_step.step = 0;
-            return 0;
+            return step_to(0);
         }
         return turn_result(a, r);
     }
@@ -565,7 +659,7 @@ int32_t sute_human_step(mjgamechr* a)
         return r > 0 ? SELWIN_R_SKILL_NOW : open_turn_window(a);
     }
     case H_YUUKI: {
-        const int32_t r = yuuki_win_ctrl();
+        const int32_t r = hint_gate(18) ? yuuki_win_ctrl() : 0;
         if (r == 0)
             return 0;
         selwin_end();
@@ -587,15 +681,29 @@ int32_t sute_human_step(mjgamechr* a)
     case H_SETU:
         // back to the hand cursor once the help is closed
         return setu_poll() ? open_haisel(a, 0) : 0;
+    case H_CARD: {
+        const int32_t r = card_win_ctrl();
+        if (r == CARD_WIN_RUNNING)
+            return 0;
+        card_win_close();
+        chr_para_draw_all();
+        if (r == CARD_WIN_XCHG)
+            return card_xchg_begin(a);
+        if (r >= 3)
+            return r;
+        return open_haisel(a, 0);
+    }
     case H_XCHG: {
         if (cancel_pressed()) {
             uint8_t marked[16];
             const int n = haisel_marked(a, marked);
+            if (n == 0 && g_card_xchg)
+                return 0;  // the card's exchange takes a tile
             if (n == 0)
                 return sub_cancel(a);
             se_sys_play(SE_OK);
             machi_hint_hide();
-            const int kind = a->team->act.waza.kind == 13 ? SELWIN_K_DORA : SELWIN_K_RIVER;
+            const int kind = !g_card_xchg && a->team->act.waza.kind == 13 ? SELWIN_K_DORA : SELWIN_K_RIVER;
             return pick_begin(a, H_XCHG_PICK, n, kind);
         }
         const int32_t slot = haisel_ctrl(a);
@@ -635,6 +743,8 @@ int32_t sute_human_step(mjgamechr* a)
         return sub_done(SELWIN_R_SKILL_NOW);
     }
     case H_WAZA_SUTE: case H_YAKU_SUTE: case H_MODE5_SUTE: case H_CHANGE: {
+        if ((act_step.step == H_WAZA_SUTE || act_step.step == H_MODE5_SUTE) && !hint_gate(14))
+            return 0;
         if (cancel_pressed())
             return sub_cancel(a);
         const int32_t slot = haisel_ctrl(a);
@@ -660,12 +770,54 @@ int32_t sute_human_step(mjgamechr* a)
         }
         return discard_slot(a, slot);
     }
+    case H_OPP_CHOICE: {
+        const int r = paisel_ctrl();
+        if (r == 0)
+            return 0;
+        mjgamechr* o = g_opp_chooser;
+        const int32_t pick = o && o->team ? o->team->xchg.pick : 0;
+        if (o && o->team)
+            o->team->xchg = g_opp_xchg_keep;
+        g_opp_chooser = nullptr;
+        paisel_end();
+        // the last slot holding the chosen kind, else the drawn tile
+        const int last = hand_last_slot(a);
+        int slot = last;
+        if (r > 0)
+            for (int i = last; i >= 0; --i)
+                if (a->seat->hai[i] && hai_kind_of(a->seat->hai[i]) == hai_kind_of(static_cast<hai_code>(pick))) {
+                    slot = i;
+                    break;
+                }
+        return discard_slot(a, slot);
+    }
     default:
         return 0;
     }
 }
 
+int32_t sute_opp_choice_start(mjgamechr* a, mjgamechr* chooser)
+{
+    g_opp_chooser = chooser;
+    g_opp_xchg_keep = chooser->team->xchg;
+    if (!paisel_init(chooser, nullptr, 1, SELWIN_K_OPP, 0)) {
+        g_opp_chooser = nullptr;
+        return discard_slot(a, hand_last_slot(a));
+    }
+    return step_to(H_OPP_CHOICE);
+}
+
 // --- Deal time --------------------------------------------------------------
+
+namespace {
+
+int32_t deal_window(mjgamechr* a)
+{
+    waza_haipai_init(a);
+    return step_to(H_WINDOW);
+}
+
+}  // namespace
 
 int32_t haipai_sel_human(mjgamechr* a)
 {
@@ -674,9 +826,7 @@ int32_t haipai_sel_human(mjgamechr* a)
         if (g_mj_seat_swap)
             return 1;
         a->sw.auto_play = 0;
-        waza_haipai_init(a);
-        act_step.step = H_WINDOW;
-        return 0;
+        return deal_window(a);
     case H_WINDOW: {
         const int32_t r = waza_haipai_ctrl();
         if (r == 0)
@@ -697,8 +847,7 @@ int32_t haipai_sel_human(mjgamechr* a)
             return 1;
         case SELWIN_R_YUUKI_OPEN:
             yuuki_win_init(a, 1);
-            act_step.step = H_YUUKI;
-            return 0;
+            return step_to(H_YUUKI);
         case SELWIN_R_SETU:
             return setu_begin();
         default:
@@ -716,23 +865,17 @@ int32_t haipai_sel_human(mjgamechr* a)
         return 0;
     }
     case H_SETU:
-        if (!setu_poll())
-            return 0;
-        waza_haipai_init(a);
-        act_step.step = H_WINDOW;
-        return 0;
+        return setu_poll() ? deal_window(a) : 0;
     case H_TARGET: case H_RULE: {
-        const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
+        const int r = choice_poll(a);
         if (r == 0)
             return 0;
         if (r > 0)
             return g_deal_answer;
-        waza_haipai_init(a);
-        act_step.step = H_WINDOW;
-        return 0;
+        return deal_window(a);
     }
     case H_YUUKI: {
-        const int32_t r = yuuki_win_ctrl();
+        const int32_t r = hint_gate(18) ? yuuki_win_ctrl() : 0;
         if (r == 0)
             return 0;
         selwin_end();
@@ -740,14 +883,7 @@ int32_t haipai_sel_human(mjgamechr* a)
             g_deal_answer = 1;
             return target_begin(a);
         }
-        if (r < 3) {
-            if (r < 0)
-                act_clear(a);
-            waza_haipai_init(a);
-            act_step.step = H_WINDOW;
-            return 0;
-        }
-        return 1;
+        return yuuki_back(a, r) ? deal_window(a) : 1;
     }
     default:
         return 0;
@@ -780,8 +916,7 @@ int32_t guard_human(mjgamechr* a, int kind, int32_t set)
     case 0:
         if (four_seats() || !open_waza_only(a, kind, set))
             return 1;
-        act_step.step = H_WINDOW;
-        return 0;
+        return step_to(H_WINDOW);
     case H_WINDOW:
         return window_answer(waza_grd_ctrl);
     default:
@@ -803,8 +938,7 @@ int32_t deal_xchg_begin(mjgamechr* a)
     a->team->xchg.limit = w.lv_param[5];
     haisel_open_mode(a, HAISEL_NO_DRAWN);
     talk_info_sute_max2(a->team->xchg.limit);
-    act_step.step = H_DEAL_XCHG;
-    return 0;
+    return step_to(H_DEAL_XCHG);
 }
 
 int32_t deal_xchg_step(mjgamechr* a)
@@ -842,9 +976,10 @@ int32_t after_deal_human(mjgamechr* a, int kind)
             return deal_xchg_begin(a);
         if (four_seats() || !open_waza_only(a, kind, 0))
             return 1;
-        act_step.step = H_WINDOW;
-        return 0;
+        return step_to(H_WINDOW);
     case H_WINDOW: {
+        if (xchg && !hint_gate(26))
+            return 0;
         const int32_t r = waza_grd_ctrl();
         if (r == 0)
             return 0;
@@ -885,8 +1020,7 @@ bool call_wanted(mjgamechr* a)
 int32_t open_ronsel(mjgamechr* a, int32_t step)
 {
     ronsel_init(a);
-    act_step.step = step;
-    return 0;
+    return step_to(step);
 }
 
 }  // namespace
@@ -924,13 +1058,11 @@ int32_t naki_sel_human(mjgamechr* a)
         if (r == 271 || r == 297 || r == 323) {
             g_call_state = r;
             nakisel_init(a);
-            act_step.step = H_NAKISEL;
-            return 0;
+            return step_to(H_NAKISEL);
         }
         if (r == SELWIN_R_YUUKI_OPEN) {
             yuuki_win_init(a, 3);
-            act_step.step = H_YUUKI;
-            return 0;
+            return step_to(H_YUUKI);
         }
         if (r == SELWIN_R_TARGET)
             return target_begin(a);
@@ -959,24 +1091,19 @@ int32_t naki_sel_human(mjgamechr* a)
     case H_SETU:
         return setu_poll() ? open_ronsel(a, H_WINDOW) : 0;
     case H_TARGET: case H_RULE: {
-        const int r = act_step.step == H_TARGET ? target_poll(a) : rule_poll(a);
+        const int r = choice_poll(a);
         if (r == 0)
             return 0;
         return r > 0 ? 1 : open_ronsel(a, H_WINDOW);
     }
     case H_YUUKI: {
-        const int32_t r = yuuki_win_ctrl();
+        const int32_t r = hint_gate(18) ? yuuki_win_ctrl() : 0;
         if (r == 0)
             return 0;
         selwin_end();
         if (r == SELWIN_R_TARGET)
             return target_begin(a);
-        if (r < 3) {
-            if (r < 0)
-                act_clear(a);
-            return open_ronsel(a, H_WINDOW);
-        }
-        return 1;
+        return yuuki_back(a, r) ? open_ronsel(a, H_WINDOW) : 1;
     }
     default:
         return 0;
@@ -993,8 +1120,7 @@ int32_t tyankan_sel_human(mjgamechr* a)
         if (!four_seats() && (a->team->skip_word || !tyankanchk(a->seat)))
             return 1;
         tyankan_win_init(a);
-        act_step.step = H_WINDOW;
-        return 0;
+        return step_to(H_WINDOW);
     case H_WINDOW:
         return window_answer(tyankan_win_ctrl);
     default:
@@ -1004,6 +1130,18 @@ int32_t tyankan_sel_human(mjgamechr* a)
 
 // --- The draw ---------------------------------------------------------------
 
+namespace {
+
+// The draw goes ahead: the seat's charge, the prompt off.
+int32_t draw_done(mjgamechr* a)
+{
+    tumo_charge(a);
+    push_draw_off(a);
+    return 1;
+}
+
+}  // namespace
+
 int32_t tumo_human(mjgamechr* a)
 {
     int32_t due = 0;
@@ -1012,13 +1150,10 @@ int32_t tumo_human(mjgamechr* a)
     switch (act_step.step) {
     case 0:
         push_draw_on(a);
-        act_step.step = H_PROMPT;
-        return 0;
+        return step_to(H_PROMPT);
     case H_PROMPT:
         if ((a->seat->riti && a->sw.auto_draw) || (g_BtnTrigger & BTN_DECIDE) || a->team->act.active) {
-            tumo_charge(a);
-            push_draw_off(a);
-            return 1;
+            return draw_done(a);
         }
         if (cancel_pressed())
             return open_ronsel(a, H_DRAW_WINDOW);
@@ -1033,9 +1168,7 @@ int32_t tumo_human(mjgamechr* a)
             return 0;
         }
         if (r == SELWIN_R_CALL_SKILL) {
-            tumo_charge(a);
-            push_draw_off(a);
-            return 1;
+            return draw_done(a);
         }
         if (r == SELWIN_R_TARGET)
             return target_begin(a);
@@ -1043,8 +1176,7 @@ int32_t tumo_human(mjgamechr* a)
             return setu_begin();
         if (r == SELWIN_R_RULE)
             act_clear(a);  // the draw has no rule choice
-        act_step.step = H_PROMPT;
-        return 0;
+        return step_to(H_PROMPT);
     }
     case H_SETU:
         if (setu_poll())
@@ -1055,12 +1187,9 @@ int32_t tumo_human(mjgamechr* a)
         if (r == 0)
             return 0;
         if (r > 0) {
-            tumo_charge(a);
-            push_draw_off(a);
-            return 1;
+            return draw_done(a);
         }
-        act_step.step = H_PROMPT;
-        return 0;
+        return step_to(H_PROMPT);
     }
     default:
         return 0;
@@ -1083,8 +1212,7 @@ int32_t tumo_sel_open(mjgamechr* a, int word, waza_rec* w, int draw_mode, int co
         talk_info_draw_on("ツモる牌を選んでください。", 1);
     else
         talk_info_tumo_sel(count, g_paisel_may_cancel);
-    act_step.step = H_PAISEL;
-    return 0;
+    return step_to(H_PAISEL);
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ int32_t seat_human_sute(mjgamechr* a, int32_t open, int32_t riichi = 0);
 int32_t sute_human_start(mjgamechr* a);
 int32_t sute_human_step(mjgamechr* a);
 constexpr int32_t SUTE_HUMAN_STEP_FIRST = 10;
+// The forced discard chosen by the opponent when the opponent is the
+// player: the player picks a tile kind in a tile-choice window; the
+// discarding seat lets go of its last tile of that kind, or of its drawn
+// tile when it holds none or the player cancels. Answers 0 while the window
+// is open (the handler goes on in sute_human_step), or 1 at once when no
+// window can open.
+int32_t sute_opp_choice_start(mjgamechr* a, mjgamechr* chooser);
 
 // The other handlers' player branches (the handler's first call has run).
 int32_t haipai_sel_human(mjgamechr* a);

@@ -181,6 +181,10 @@ bool forced_discard(mjgamechr* a, int32_t& answer)
     }
     if (team->opp_choose) {
         team->opp_choose = 0;
+        if (mjgamechr* o = mjgamechr_other_get(team); o && seat_is_human(o)) {
+            answer = sute_opp_choice_start(a, o);
+            return true;
+        }
         const int slot = last > 0 ? static_cast<int>(rand_get() % static_cast<uint32_t>(last)) : last;
         answer = discard_now(a, slot);
         return true;

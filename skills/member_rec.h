@@ -200,6 +200,17 @@ constexpr int BONUS_GAUGE_CHARGE = 40;    // team gauge charge per discard
 constexpr int BONUS_GAUGE_DORA = 41;     // 10 more gauge per shown dora indicator
 constexpr int BONUS_NP_SHARE = 51;       // the team shares NP gain
 
+// What one played card of each kind (0..2) gives in the card window.
+struct member_card_words {
+    int32_t tenpai[3];    // tenpai bonus, percent
+    int32_t star[3];      // team gauge
+    int32_t np[3];        // NP for the member's skills
+    int32_t pct[3];       // scales the three above (0 = as they stand)
+    int32_t used_cut[3];  // lowers the used mark of the member's class-0 skills
+    int32_t code;         // extra effect of every played card: 113, 114, 115 or 0
+};
+TAV_RECORD(member_card_words, 64);
+
 // One match member, 29,560 bytes.
 struct btl_member {
     int32_t member_id;   // unique within the match
@@ -238,7 +249,8 @@ struct btl_member {
     int32_t rsv_28948;
     int32_t eff_anchor[6];   // three screen points for effect animations
     int32_t turn_phase;      // 0..3
-    uint8_t rsv_28980[192];
+    member_card_words card;  // the card window's words
+    uint8_t rsv_29044[128];
     int32_t card_num[6];     // card counts B, Q, A; then their values at hand start
     int32_t stat_w[13];      // stat words 3..15; 12..15 the per-suit charge bonuses
     int32_t bonus[MEMBER_BONUS_MAX];

@@ -26,6 +26,7 @@
 #include "skills/member_rec.h"
 #include "skills/schk.h"
 #include "table/bafu.h"
+#include "table/kouka_disp.h"
 #include "table/machi_hint.h"
 #include "table/table_blk.h"
 #include "table/table_lay.h"
@@ -117,6 +118,9 @@ void panel_free(selwin_panel& p)
     sprite_free(p.name);
     tex_release(p.portrait_tex);
     target_release(p.status);
+    sprite_free(p.status_spr);
+    for (spr_entry*& c : p.card)
+        sprite_free(c);
     p = {};
 }
 
@@ -158,6 +162,34 @@ int com_panel(selwin* w, int id)
         }
     }
     return i;
+}
+
+// The member panel's status: a mark per card the member holds (B, then Q,
+// then A, six a row from the bottom) and the effect lines it carries.
+void chr_panel_status(selwin_panel& p, const btl_member& m)
+{
+    if ((p.status = rend_new(256, 128, "chr_st"))) {
+        p.status->draw_cb = chr_panel_cb;
+        p.status->owner = const_cast<btl_member*>(&m);
+        p.status->dirty = 1;
+        p.status_spr = sprite();
+        if (p.status_spr) {
+            spr_set(p.status_spr, p.status->slot, p.x, p.y, 0, 0, 256, 128, 89);
+            p.status_spr->visible = 1;
+        }
+    }
+    tex_slot* parts = g_table_tex[TT_PARTS];
+    int n = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int cards = m.card_num[k] < 0 ? 0 : m.card_num[k];
+        for (int c = 0; c < cards && n < SELWIN_PANEL_CARDS; ++c, ++n) {
+            spr_entry* s = p.card[n] = sprite();
+            if (!s)
+                continue;
+            spr_set(s, parts, p.x + 30 + (n % 6) * 11, p.y + 100 - (n / 6) * 18, 16 * k, 256, 12, 18, 90);
+            s->visible = parts != nullptr;
+        }
+    }
 }
 
 // The member panel of a member index (-1 full).
@@ -205,6 +237,7 @@ int chr_panel(selwin* w, int member_no, const btl_member* m)
             spr_set(p.name, w->tex_name, p.x + 1, p.y + 2, col, row, 25, 120, 88);
             p.name->visible = w->tex_name != nullptr;
         }
+        chr_panel_status(p, *m);
     }
     return i;
 }
@@ -831,4 +864,20 @@ void selwin_waza_list(selwin* w, mjbtlteam* team, int riti_ok, seat_rec* seat)
             }
         }
     }
+}
+
+void chr_panel_cb(rend_obj* o)
+{
+    if (!o)
+        return;
+    rend_text empty{};
+    empty.colour = {255, 255, 255, 255};
+    rend_text_draw(o, &empty, 1);
+    const auto* m = static_cast<const btl_member*>(o->owner);
+    if (!m)
+        return;
+    status_line lines[MEMBER_STATUS_LINES];
+    const int n = member_status_lines(*m, lines, MEMBER_STATUS_LINES);
+    for (int i = 0; i < n; ++i)
+        text_fit_draw(o, lines[i].text, 76, 28, 3 + 12 * i, lines[i].colour.r, lines[i].colour.g, lines[i].colour.b);
 }

@@ -30,6 +30,7 @@ constexpr int SELWIN_HITS = SELWIN_ITEMS;
 constexpr int SELWIN_COM_PANELS = 8;
 constexpr int SELWIN_CHR_PANELS = 4;
 constexpr int SELWIN_PANEL_ROWS = 8;
+constexpr int SELWIN_PANEL_CARDS = 15;  // card marks of a member panel (five of each kind)
 constexpr int SELWIN_SMALL = 10;
 
 // Item classes.
@@ -135,7 +136,9 @@ struct selwin_panel {
     int32_t waza_cnt;
     int32_t cx, cy, cw, ch;   // the cell last placed
     int32_t column, row;
-    rend_obj* status;
+    rend_obj* status;      // the member's effect lines (chr_panel_cb)
+    spr_entry* status_spr;
+    spr_entry* card[SELWIN_PANEL_CARDS];  // one mark per card the member holds
 };
 
 struct selwin {
@@ -252,3 +255,8 @@ int mjcom_label_step(int width);
 int selwin_np_bars(int32_t np, int bars, int out[], int max);
 // The colour of an item's label by its state (r, g, b).
 void selwin_state_colour(int state, uint8_t rgb[3]);
+
+// The member panel's status text: the member's effect lines, helpful ones
+// first, each squeezed to 76 pixels (the panel's text target owns the
+// member).
+void chr_panel_cb(rend_obj* o);

@@ -84,23 +84,77 @@ void first_candidate(seat_rec* s)
 
 seat_rec* seat_of(const selwin* w) { return w && w->actor ? w->actor->seat : nullptr; }
 
-// The common start of a poll: the item chosen this frame, or -1 with the
-// answer set (no window: pass; cancel: `on_cancel`, after the cancel sound;
-// nothing chosen: still open).
-int poll_item(selwin* w, int32_t on_cancel, int32_t& answer)
+// The common start of a poll: the item chosen this frame in the current
+// window, or null with the answer set (no window: pass; cancel:
+// `on_cancel`, after the cancel sound; nothing chosen: still open).
+const selwin_item* poll_item(int32_t on_cancel, int32_t& answer)
 {
+    selwin* w = g_selwin;
     answer = SELWIN_R_OPEN;
     if (!w) {
         answer = SELWIN_R_PASS;
-        return -1;
+        return nullptr;
     }
     const int i = selwin_step(w);
     if (i == SELWIN_CANCEL) {
         se_sys_play(SE_MA_CANCEL);
         answer = on_cancel;
-        return -1;
+        return nullptr;
     }
-    return i;
+    return i >= 0 && i < w->cnt ? &w->item[i] : nullptr;
+}
+
+// One frame of the current window: `answer` gives the answer for the item
+// chosen this frame; without one the poll answers as poll_item says.
+int32_t poll(int32_t on_cancel, int32_t (*answer)(selwin* w, const selwin_item& it))
+{
+    int32_t none = 0;
+    const selwin_item* it = poll_item(on_cancel, none);
+    return it ? answer(g_selwin, *it) : none;
+}
+
+// The commands every command window answers alike: the deal command passes,
+// "おまかせ" hands the seat to the computer, the commands that change
+// nothing at the table answer -1000 - id, "説明" opens the help. 0 for
+// another command.
+int32_t shared_command(selwin* w, const selwin_item& it)
+{
+    switch (it.id) {
+    case MJCOM_HAIPAI: return SELWIN_R_PASS;
+    case MJCOM_AUTO:
+        if (w->actor)
+            w->actor->sw.auto_play = 1;
+        return SELWIN_R_PASS;
+    case MJCOM_SCOUT: case MJCOM_SORT: case MJCOM_YUUKI: case MJCOM_SAKUSEN: case MJCOM_ORDER:
+    case MJCOM_SUBLEADER:
+        return -1000 - it.id;
+    case MJCOM_SETU: se_sys_play(SE_OK); return SELWIN_R_SETU;
+    default: return 0;
+    }
+}
+
+// A call command: refused unless `ok`; otherwise the first candidate is
+// the chosen call and the answer is `answer`.
+int32_t call_command(seat_rec* s, bool ok, int32_t answer)
+{
+    if (!s || !ok)
+        return refuse();
+    first_candidate(s);
+    return answer;
+}
+
+// A chosen skill is recorded (aimed at its own team with `self`); one with
+// a target keeps the pick for the target list and answers `target`.
+int32_t waza_chosen(const selwin_item& it, mjbtlteam* team, int32_t plain, int32_t target, bool self = false)
+{
+    if (self)
+        sel_waza_set_self(it.waza, team);
+    else
+        sel_waza_set(it.waza, team);
+    if (waza_taisyo_type(it.waza) == 0)
+        return plain;
+    pick_keep(it);
+    return target;
 }
 
 }  // namespace
@@ -215,26 +269,14 @@ int32_t waza_haipai_ctrl()
     if (!usable(it, true))
         return refuse();
     if (it.cls == SELWIN_COM) {
-        switch (it.id) {
-        case MJCOM_HAIPAI: return SELWIN_R_PASS;
-        case MJCOM_GIVEUP:
-            if (giveup_dlg_open() == 1) {
-                selwin_end();
-                return SELWIN_R_GIVEUP;
-            }
-            return SELWIN_R_OPEN;
-        case MJCOM_AUTO:
-            if (w->actor)
-                w->actor->sw.auto_play = 1;
-            return SELWIN_R_PASS;
-        case MJCOM_SCOUT: case MJCOM_SORT: case MJCOM_YUUKI: case MJCOM_SAKUSEN: case MJCOM_ORDER:
-        case MJCOM_SUBLEADER:
-            return -1000 - it.id;
-        case MJCOM_SETU:
-            se_sys_play(SE_OK);
-            return SELWIN_R_SETU;
-        default: return SELWIN_R_OPEN;
+        if (it.id == MJCOM_GIVEUP) {
+            if (giveup_dlg_open() != 1)
+                return SELWIN_R_OPEN;
+            selwin_end();
+            return SELWIN_R_GIVEUP;
         }
+        const int32_t r = shared_command(w, it);
+        return r ? r : SELWIN_R_OPEN;
     }
     if (it.cls != SELWIN_WAZA || !it.waza)
         return SELWIN_R_OPEN;
@@ -246,11 +288,7 @@ int32_t waza_haipai_ctrl()
     default: break;
     }
     const int type = waza_taisyo_type(it.waza);
-    sel_waza_set(it.waza, team);
-    if (type == 0)
-        return SELWIN_R_DEAL_SKILL;
-    pick_keep(it);
-    return type == 7 || type == 8 ? SELWIN_R_DEAL_TARGET : SELWIN_R_TARGET;
+    return waza_chosen(it, team, SELWIN_R_DEAL_SKILL, type == 7 || type == 8 ? SELWIN_R_DEAL_TARGET : SELWIN_R_TARGET);
 }
 
 // --- Own turn --------------------------------------------------------------
@@ -271,7 +309,14 @@ void tumo_waza_init(mjgamechr* a)
     const int riti = s && ritichk(s) ? 1 : 0;
     mjcom_set(w, 1, MJCOM_TUMO, -1, s && tumochk(s) && !naki_off_chk(a) ? 1 : 0, riti, nullptr, nullptr, t, s);
     mjcom_set(w, 1, MJCOM_RITI, -1, riti, riti, nullptr, nullptr, t, s);
-    mjcom_set(w, 1, MJCOM_KAN, -1, s && kanchk(s) && s->kouho_cnt > 0 ? 1 : 0, riti, nullptr, nullptr, t, s);
+    const bool kan = s && kanchk(s) && s->kouho_cnt > 0;
+    mjcom_set(w, 1, MJCOM_KAN, -1, kan ? 1 : 0, riti, nullptr, nullptr, t, s);
+    if (a) {
+        // the kinds of the kan candidates are marked for the hand's highlight
+        std::memset(a->sw.kan_mark, 0, sizeof a->sw.kan_mark);
+        for (int c = 0; kan && c < s->kouho_cnt && c < 8; ++c)
+            a->sw.kan_mark[hai_kind_of(s->kouho[c].tiles[0]) % 36] = 1;
+    }
     if (!four) {
         mjcom_set(w, 1, MJCOM_CARD, -1, t && t->card_word ? 1 : 0, riti, nullptr, nullptr, t, s);
         mjcom_set(w, 1, MJCOM_SETU, -1, 1, riti, nullptr, nullptr, t, s);
@@ -281,54 +326,38 @@ void tumo_waza_init(mjgamechr* a)
     selwin_hit_link(w);
 }
 
-int32_t tumo_waza_ctrl()
+static int32_t turn_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const int i = poll_item(w, SELWIN_R_CANCEL, none);
-    if (i < 0)
-        return none;
-    const selwin_item& it = w->item[i];
     if (!usable(it, true))
         return refuse();
     seat_rec* s = seat_of(w);
     if (it.cls == SELWIN_COM) {
         switch (it.id) {
-        case MJCOM_HAIPAI: return SELWIN_R_PASS;
         case MJCOM_RITI: return SELWIN_R_RITI;
         case MJCOM_TUMO: return 376;
-        case MJCOM_KAN:
-            if (!s || !kanchk(s) || s->kouho_cnt <= 0)
-                return refuse();
-            first_candidate(s);
-            return s->naki_take.type == NAKI_KAKAN ? 222 : 192;
-        case MJCOM_AUTO:
-            if (w->actor)
-                w->actor->sw.auto_play = 1;
-            return SELWIN_R_PASS;
-        case MJCOM_SCOUT: case MJCOM_SORT: case MJCOM_YUUKI: case MJCOM_SAKUSEN: case MJCOM_ORDER:
-            return -1000 - it.id;
-        case MJCOM_CARD: se_sys_play(SE_OK); return SELWIN_R_CARD;
-        case MJCOM_SETU: se_sys_play(SE_OK); return SELWIN_R_SETU;
-        default: return SELWIN_R_OPEN;
+        case MJCOM_KAN: {
+            const int32_t r = call_command(s, s && kanchk(s) && s->kouho_cnt > 0, 192);
+            return r == 192 && s->naki_take.type == NAKI_KAKAN ? 222 : r;
         }
+        case MJCOM_CARD: se_sys_play(SE_OK); return SELWIN_R_CARD;
+        default: break;
+        }
+        const int32_t r = shared_command(w, it);
+        return r ? r : SELWIN_R_OPEN;
     }
     if (it.cls != SELWIN_WAZA || !it.waza)
         return SELWIN_R_OPEN;
     mjbtlteam* team = w->team;
-    if (waza_taisyo_type(it.waza) != 0) {
-        sel_waza_set(it.waza, team);
-        pick_keep(it);
-        return SELWIN_R_TARGET;
-    }
+    if (waza_taisyo_type(it.waza) != 0)
+        return waza_chosen(it, team, 0, SELWIN_R_TARGET);
     int record = 0;
     const int32_t answer = turn_waza_answer(it.waza->kind, it.waza->kouka_type, &record);
-    if (record == 1)
-        sel_waza_set(it.waza, team);
-    else if (record == 2)
-        sel_waza_set_self(it.waza, team);
+    if (record)
+        waza_chosen(it, team, answer, answer, record == 2);
     return answer;
 }
+
+int32_t tumo_waza_ctrl() { return poll(SELWIN_R_CANCEL, turn_answer); }
 
 // --- Call choice -----------------------------------------------------------
 
@@ -350,56 +379,32 @@ void ronsel_init(mjgamechr* a)
     selwin_hit_link(w);
 }
 
-int32_t ronsel_ctrl()
+static int32_t call_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const int i = poll_item(w, SELWIN_R_PASS, none);
-    if (i < 0)
-        return none;
-    const selwin_item& it = w->item[i];
     seat_rec* s = seat_of(w);
     if (it.cls == SELWIN_COM) {
         // a command sealed for the hand is not taken here
         if (!usable(it, false))
             return refuse();
         switch (it.id) {
-        case MJCOM_HAIPAI: return SELWIN_R_PASS;
-        case MJCOM_CHI:
-            if (!s || !tiichk(s))
-                return refuse();
-            first_candidate(s);
-            return 271;
-        case MJCOM_PON:
-            if (!s || !ponchk(s))
-                return refuse();
-            first_candidate(s);
-            return 297;
-        case MJCOM_KAN:
-            if (!s || !minkanchk(s))
-                return refuse();
-            first_candidate(s);
-            return 323;
+        case MJCOM_CHI: return call_command(s, s && tiichk(s), 271);
+        case MJCOM_PON: return call_command(s, s && ponchk(s), 297);
+        case MJCOM_KAN: return call_command(s, s && minkanchk(s), 323);
         case MJCOM_RON: return 352;
-        case MJCOM_AUTO:
-            if (w->actor)
-                w->actor->sw.auto_play = 1;
-            return SELWIN_R_PASS;
-        case MJCOM_SCOUT: case MJCOM_SORT: case MJCOM_YUUKI: case MJCOM_SAKUSEN: case MJCOM_ORDER:
-            return -1000 - it.id;
-        default: return SELWIN_R_OPEN;
+        case MJCOM_SETU: return SELWIN_R_OPEN;
+        default: break;
         }
+        const int32_t r = shared_command(w, it);
+        return r ? r : SELWIN_R_OPEN;
     }
     if (it.cls != SELWIN_WAZA || !it.waza || !usable(it, true))
         return refuse();
     if (it.waza->kouka_type == 159)
         return SELWIN_R_RULE;
-    sel_waza_set(it.waza, w->team);
-    if (waza_taisyo_type(it.waza) == 0)
-        return SELWIN_R_CALL_SKILL;
-    pick_keep(it);
-    return SELWIN_R_TARGET;
+    return waza_chosen(it, w->team, SELWIN_R_CALL_SKILL, SELWIN_R_TARGET);
 }
+
+int32_t ronsel_ctrl() { return poll(SELWIN_R_PASS, call_answer); }
 
 // --- Call variant ----------------------------------------------------------
 
@@ -513,14 +518,8 @@ void tyankan_win_init(mjgamechr* a)
     selwin_hit_link(w);
 }
 
-int32_t tyankan_win_ctrl()
+static int32_t tyankan_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const int i = poll_item(w, SELWIN_R_PASS, none);
-    if (i < 0)
-        return none;
-    const selwin_item& it = w->item[i];
     if (!usable(it, it.cls != SELWIN_COM))
         return refuse();
     if (it.cls == SELWIN_COM)
@@ -528,6 +527,8 @@ int32_t tyankan_win_ctrl()
     sel_waza_set(it.waza, w->team);
     return SELWIN_R_CALL_SKILL;
 }
+
+int32_t tyankan_win_ctrl() { return poll(SELWIN_R_PASS, tyankan_answer); }
 
 // --- Skill-only windows ----------------------------------------------------
 
@@ -541,14 +542,8 @@ void waza_only_init(mjgamechr* a, int kind, int32_t guard_answer)
     selwin_hit_link(w);
 }
 
-int32_t waza_grd_ctrl()
+static int32_t guard_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const int i = poll_item(w, SELWIN_R_PASS, none);
-    if (i < 0)
-        return none;
-    const selwin_item& it = w->item[i];
     if (it.cls != SELWIN_WAZA || !it.waza || it.state != SELWIN_ST_OK)
         return refuse();
     sel_waza_set(it.waza, w->team);
@@ -560,6 +555,8 @@ int32_t waza_grd_ctrl()
     default: return w->guard_answer;
     }
 }
+
+int32_t waza_grd_ctrl() { return poll(SELWIN_R_PASS, guard_answer); }
 
 // --- "勇気技" -----------------------------------------------------------------
 
@@ -587,26 +584,16 @@ void yuuki_win_init(mjgamechr* a, int mode)
     selwin_hit_link(w);
 }
 
-int32_t yuuki_win_ctrl()
+static int32_t yuuki_answer(selwin* w, const selwin_item& it)
 {
-    selwin* w = g_selwin;
-    int32_t none = 0;
-    const int i = poll_item(w, SELWIN_R_PASS, none);
-    if (i < 0)
-        return none;
-    const selwin_item& it = w->item[i];
     if (it.cls != SELWIN_WAZA || !it.waza || !usable(it, true))
         return refuse();
-    if (waza_taisyo_type(it.waza) != 0) {
-        sel_waza_set(it.waza, w->team);
-        pick_keep(it);
-        return SELWIN_R_TARGET;
-    }
+    if (waza_taisyo_type(it.waza) != 0)
+        return waza_chosen(it, w->team, 0, SELWIN_R_TARGET);
     int record = 1;
     const int32_t answer = yuuki_waza_answer(it.waza->kind, it.waza->kouka_type, &record);
-    if (record == 2)
-        sel_waza_set_self(it.waza, w->team);
-    else
-        sel_waza_set(it.waza, w->team);
+    waza_chosen(it, w->team, answer, answer, record == 2);
     return answer;
 }
+
+int32_t yuuki_win_ctrl() { return poll(SELWIN_R_PASS, yuuki_answer); }

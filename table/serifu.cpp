@@ -22,11 +22,11 @@
 
 serifu_slot g_serifu_slot[SERIFU_SLOTS];
 serifu_slot* g_serifu_cur;
+int32_t hint_switch;
 
 namespace {
 
 constexpr int HERO_ID = 40;
-int32_t hint_switch;
 
 // Fixed display time (calls, talk) of a line's class: whether on and its
 // wait in 60ths of a second.

@@ -81,7 +81,8 @@ int32_t serifu_ctrl();
 // Line n of an event of the event files; "" past its lines.
 const char* mes_line_get(int evt_no, int n);
 
-// The play hints: off for every match.
+// The play hints: off for every match (hint_switch 0).
+extern int32_t hint_switch;
 void hint_init();
 void hint_set(int32_t no);
 int32_t hint_ctrl();

@@ -252,6 +252,27 @@ TEST_F(ChrMakeTest, MemberSkillsAreCutByTheRecordsFlags)
     EXPECT_EQ(m->waza[0].disp_b, 50 * 80 / 100 * 80 / 100);
 }
 
+// A member's card words are the bonuses its current job promises on the
+// character screen, kind by kind.
+TEST_F(ChrMakeTest, AMembersCardWordsAreItsJobsCardBonuses)
+{
+    chr_rec c = rec(40);
+    c.job_idx = 1;
+    for (int k = 0; k < 3; ++k)
+        c.job_blk[1][7 + k] = static_cast<uint16_t>(3 + 2 * k);
+    auto m = std::make_unique<btl_member>();
+    chr_member_make(c, *m);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        int parts[3];
+        para_bonus_parts(14 + k, 3 + 2 * k, parts);
+        EXPECT_EQ(m->card.tenpai[k], parts[0]);
+        EXPECT_EQ(m->card.star[k], parts[1]);
+        EXPECT_EQ(m->card.np[k], parts[2]);
+        EXPECT_NE(parts[0] + parts[1] + parts[2], 0) << "the table gives this level something";
+    }
+}
+
 TEST_F(ChrMakeTest, NewRecordsTakeTheirDefaultStatesAndCharacter19ItsRowSet)
 {
     const uint8_t was = sys_file.waza_old;

@@ -13,7 +13,10 @@
 #include "match/team_rec.h"
 #include "match_fixture.h"
 #include "platform/input_words.h"
+#include "table/bafu.h"
+#include "table/card_win.h"
 #include "table/haisel.h"
+#include "table/paisel.h"
 #include "mahjong/ru3_sys.h"
 #include "skills/waza_xchg.h"
 #include "table/selwin.h"
@@ -23,6 +26,11 @@
 #include "app/waku.h"
 #include "skills/member_rec.h"
 #include "app/hit.h"
+#include "flow/para2.h"
+#include "flow/save.h"
+#include "tools/lib/para2_writer.h"
+#include "skills/schk.h"
+#include <string>
 
 namespace {
 
@@ -632,6 +640,169 @@ TEST_F(HumanSeat, TheHelpWindowOpensFromTheTurnWindowAndLeadsBackToTheHand)
     EXPECT_TRUE(setu_win_closed());
     EXPECT_EQ(a->sute_sel, 13) << "the hand cursor";
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
+}
+
+TEST_F(HumanSeat, TheCardWindowOpensFromTheButtonOrTheCommandAndLeadsBackToTheHand)
+{
+    mjbtlteam& t = *a->team;
+    // the card button under the hand cursor: only while the team holds a card
+    EXPECT_EQ(frame(true), 0);
+    t.tnp_log_cnt = 0;
+    g_bafu.auto_hover = 1;
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1) << "no card: the decide discards";
+    EXPECT_FALSE(card_win_is_open());
+
+    t.tnp_log_cnt = 1;
+    t.tnp_log[0] = {t.member[0].chr_id, 0};
+    EXPECT_EQ(frame(true), 0);
+    g_bafu.auto_hover = 1;
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    g_bafu.auto_hover = 0;
+    ASSERT_TRUE(card_win_is_open());
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    EXPECT_FALSE(card_win_is_open());
+    EXPECT_EQ(a->sute_sel, 13) << "back to the hand cursor";
+    EXPECT_EQ(t.tnp_log_cnt, 1);
+
+    // the command of the turn window; one card is all there is to play
+    hand(WON);
+    t.card_word = 1;
+    EXPECT_EQ(frame(true), 0);
+    const int card = com_item(MJCOM_CARD);
+    ASSERT_GE(card, 0);
+    selwin_hover_set(g_selwin, card);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    ASSERT_TRUE(card_win_is_open());
+    card_win_hover_set(0);
+    const int32_t r = frame(false, 0, BTN_DECIDE);
+    EXPECT_FALSE(card_win_is_open());
+    EXPECT_EQ(t.tnp_log_cnt, 0);
+    if (r == 0) {
+        EXPECT_EQ(a->sute_sel, 13) << "played without a skill: the hand cursor";
+    } else {
+        EXPECT_EQ(r, 146) << "a recorded skill is the answer";
+    }
+    t.card_word = 0;
+}
+
+TEST_F(HumanSeat, TheCardExchangeTakesOneMarkAndCannotBeLeftEmpty)
+{
+    // a special move (class 4) of kind 12 on a member of character 3
+    para2_writer pw(41, 10, 1);
+    pw.waza(7).kind(1);
+    const bytes_t file = pw.build();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(file.data(), file.size(), err)) << err;
+    mjbtlteam& t = *a->team;
+    btl_member& m = t.member[0];
+    ASSERT_EQ(waza_class_get(7), 4);
+    m.in_use = 1;
+    m.chr_id = 3;
+    m.waza_count = 1;
+    std::memset(&m.waza[0], 0, sizeof m.waza[0]);
+    m.waza[0].in_use = 1;
+    m.waza[0].waza_id = 7;
+    m.waza[0].kind = 12;
+    ru3_sys* rs = ru3_sys_cur;
+    rs->sute_cnt = 0;
+    rs->sute_log[rs->sute_cnt++] = {static_cast<uint8_t>(9 + 192), SUTE_NORMAL, a->seat->seat_id, 0};
+    a->seat->turn_cnt = 2;
+    t.tnp_log_cnt = 3;
+    for (int i = 0; i < 3; ++i)
+        t.tnp_log[i] = {3, i};
+
+    EXPECT_EQ(frame(true), 0);
+    g_bafu.auto_hover = 1;
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    g_bafu.auto_hover = 0;
+    ASSERT_TRUE(card_win_is_open());
+    ASSERT_EQ(card_win_cur()->move_cnt, 1) << "the member's special move";
+    for (int c = 0; c < 3; ++c) {
+        card_win_hover_set(c);
+        EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);
+    }
+    EXPECT_FALSE(card_win_is_open());
+    ASSERT_EQ(t.act.active, 1);
+    EXPECT_EQ(t.act.waza.waza_id, 7);
+    EXPECT_EQ(g_haisel_mode, HAISEL_MARKS) << "the exchange's hand cursor";
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    EXPECT_EQ(g_haisel_mode, HAISEL_MARKS) << "no way out without a mark";
+    EXPECT_EQ(t.act.active, 1);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);  // slot 13
+    EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 0);  // a second: refused
+    uint8_t marked[16];
+    ASSERT_EQ(haisel_marked(a, marked), 1);
+    EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(g_selwin->kind, SELWIN_K_RIVER);
+    EXPECT_EQ(g_selwin->need, 1);
+    selwin_hover_set(g_selwin, 0);
+    EXPECT_EQ(frame(false, 0, BTN_DECIDE), 146);
+    EXPECT_EQ(t.xchg.pairs, 1);
+    EXPECT_EQ(t.xchg.own[0], a->seat->hai[13]);
+    EXPECT_EQ(t.xchg.take[0], 9 + 192);
+    para2_unload();
+}
+
+TEST_F(HumanSeat, ThePlayerChoosesTheOpponentsDiscard)
+{
+    mjgamechr* o = nullptr;
+    for (int i = 0; i < g_mjgamechr_cnt; ++i)
+        if (g_mjgamechr[i] != a)
+            o = g_mjgamechr[i];
+    ASSERT_NE(o, nullptr);
+    // the opponent holds 1m twice, 9s once, and draws a north wind
+    const int kinds[14] = {1, 1, 4, 7, 11, 14, 17, 18, 20, 23, 26, 28, 29, 31};
+    std::memset(o->seat->hai, 0, sizeof o->seat->hai);
+    for (int i = 0; i < 14; ++i)
+        o->seat->hai[i] = static_cast<uint8_t>(kinds[i] + 64 * (i % 2));
+    const struct {
+        const char* what;
+        int pick;      // cell (kind - 1), -1 cancel
+        int slot;      // the discarded slot
+    } cases[] = {
+        {"a kind held twice: the last of them", 0, 1},
+        {"a kind held once", 17, 7},
+        {"a kind not held: the drawn tile", 33, 13},
+        {"cancelled: the drawn tile", -1, 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seat_act_reset();
+        o->team->opp_choose = 2;
+        o->team->pks = 145;
+        const uint8_t keep_pick = 77;
+        a->team->xchg.pick = keep_pick;
+        g_BtnTrigger = 0;
+        EXPECT_EQ(sute_act(o, 1), 0);
+        ASSERT_NE(g_selwin, nullptr);
+        EXPECT_EQ(g_selwin->kind, SELWIN_K_OPP);
+        EXPECT_EQ(o->team->opp_choose, 0);
+        int32_t r = 0;
+        if (c.pick >= 0) {
+            selwin_hover_set(g_selwin, c.pick);
+            g_BtnTrigger = BTN_DECIDE;
+        } else {
+            g_BtnTrigger = BTN_CANCEL;
+        }
+        r = sute_act(o, 0);
+        g_BtnTrigger = 0;
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(o->sute_sel, c.slot);
+        EXPECT_EQ(o->seat->sute_hai, o->seat->hai[c.slot]);
+        EXPECT_EQ(g_selwin, nullptr);
+        EXPECT_EQ(a->team->xchg.pick, keep_pick) << "the player's exchange record is untouched";
+    }
+
+    // handed to the computer, the player chooses nothing
+    a->sw.auto_play = 1;
+    seat_act_reset();
+    o->team->opp_choose = 2;
+    EXPECT_EQ(sute_act(o, 1), 1);
+    EXPECT_EQ(g_selwin, nullptr);
+    EXPECT_LT(o->sute_sel, 13) << "a random slot below the drawn tile";
+    a->sw.auto_play = 0;
 }
 
 }  // namespace

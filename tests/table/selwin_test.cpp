@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cstring>
 
 #include "app/hit.h"
 #include "app/mem_tag.h"
+#include "app/rend.h"
 #include "app/spr.h"
 #include "mahjong/ru3_sys.h"
 #include "match/match_fixture.h"
@@ -255,6 +258,67 @@ TEST_F(Windows, TheFourSeatTableLowersTheWindowsAndListsNoSkills)
         EXPECT_EQ(g_selwin->item[i].cls, SELWIN_COM) << "no skill rows at four seats";
     EXPECT_EQ(item(MJCOM_CARD), -1);
     EXPECT_EQ(item(MJCOM_SETU), -1);
+}
+
+// A member panel marks each card the member holds, B cards first, six a row
+// from the bottom, and its status text shows the member's effect lines.
+TEST_F(Windows, AMemberPanelMarksTheMembersCards)
+{
+    open(MJ_LAYOUT_TWO);
+    btl_member& m = a->team->member[0];
+    m.card_num[0] = 2;
+    m.card_num[1] = 1;
+    m.card_num[2] = 4;
+    tumo_waza_init(a);
+    ASSERT_NE(g_selwin, nullptr);
+    waza_rec w{};
+    w.in_use = 1;
+    g_selwin->panel_mode = 1;
+    ASSERT_GE(mjcom_set(g_selwin, -5, 0, SELWIN_ST_OK, 1, 0, &w, &m, a->team, a->seat), 0);
+    const selwin_panel* p = nullptr;
+    for (int i = 0; i < g_selwin->chr_cnt; ++i)
+        if (g_selwin->chr[i].key == 0)
+            p = &g_selwin->chr[i];
+    ASSERT_NE(p, nullptr);
+    const struct {
+        int dx, dy, u;
+    } marks[] = {{30, 100, 0}, {41, 100, 0}, {52, 100, 16}, {63, 100, 32},
+                 {74, 100, 32}, {85, 100, 32}, {30, 82, 32}};
+    for (int i = 0; i < int(std::size(marks)); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(p->card[i], nullptr);
+        EXPECT_EQ(p->card[i]->x, p->x + marks[i].dx);
+        EXPECT_EQ(p->card[i]->y, p->y + marks[i].dy);
+        EXPECT_EQ(p->card[i]->u, marks[i].u);
+        EXPECT_EQ(p->card[i]->v, 256);
+    }
+    EXPECT_EQ(p->card[7], nullptr);
+    ASSERT_NE(p->status, nullptr);
+    EXPECT_EQ(p->status->owner, &m);
+    EXPECT_EQ(p->status->draw_cb, &chr_panel_cb);
+    chr_panel_cb(p->status);  // draws the lines of a member without effects
+}
+
+TEST_F(Windows, TheTurnWindowMarksTheKindsOfItsKanCandidates)
+{
+    open(MJ_LAYOUT_TWO);
+    const int kinds[14] = {5, 5, 5, 5, 11, 12, 13, 20, 21, 22, 28, 28, 28, 28};
+    std::memset(a->seat->hai, 0, sizeof a->seat->hai);
+    for (int i = 0; i < 14; ++i)
+        a->seat->hai[i] = static_cast<uint8_t>(kinds[i] + 64 * (i % 4));
+    // a wall with a replacement tile to draw
+    ru3_sys* t = ru3_sys_cur;
+    for (int p = 0; p < 136; ++p)
+        t->yama[p] = {hai_make(1 + p / 4, p % 4), YAMA_HIDDEN, YAMA_OWNER_WALL, 0};
+    t->yama_top = 0;
+    t->tumo_pos = 0;
+    t->dead_pos = 122;
+    a->seat->tumo = 1;
+    a->sw.kan_mark[7] = 1;  // left from an earlier turn
+    tumo_waza_init(a);
+    ASSERT_NE(g_selwin, nullptr);
+    for (int k = 0; k < 36; ++k)
+        EXPECT_EQ(a->sw.kan_mark[k], k == 5 || k == 28 ? 1 : 0) << k;
 }
 
 TEST_F(Windows, AWindowTakesAtMost64Items)

@@ -132,3 +132,28 @@ TEST_F(TableRun, BothTablesAfterTheDealMatchTheirPicturesAndTraceTheDeal)
         golden_check(std::string(c.name) + ".png", c.name);
     }
 }
+
+// The played two-seat demo match, the player at the keys: Enter every 20
+// frames after the road in passes the deal window and discards from the
+// hand cursor (which starts on the drawn tile). The line log traces the
+// player's team answering the discard state with a discard.
+TEST_F(TableRun, ThePlayerDiscardsAtThePlayedTable)
+{
+    std::string script = road_script();
+    for (int f = 600; f < 1100; f += 20)
+        script += std::to_string(f) + " down Return\n" + std::to_string(f + 2) + " up Return\n";
+    dir.write("input.txt", script);
+    std::remove((game + "/LOG.TXT").c_str());
+    const std::string command = game_gl_command(
+        dir, "TAV_SEED=1 TAV_MATCH=0 TAV_FRAMES=1100 TAV_INPUT=" + (dir / "input.txt"));
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << text_of(dir / "out.txt");
+    const std::vector<std::string> t = trace();
+    const bool discarded = std::any_of(t.begin(), t.end(), [](const std::string& l) {
+        return l.rfind("act team 0 state 145 answer 1", 0) == 0;
+    });
+    std::string all;
+    for (const std::string& l : t)
+        all += l + "\n";
+    EXPECT_TRUE(discarded) << all;
+}

@@ -84,6 +84,56 @@ image_rgba help_topics()
     return p.rgba();
 }
 
+// The card window: frames of card kinds 0..2 at (128 k, 0) and the
+// selection mark at (384, 0), each 112 x 178.
+image_rgba card_frames()
+{
+    static const char* const kinds[3] = {"B", "Q", "A"};
+    static const uint32_t body[3] = {0xe0284070u, 0xe0603028u, 0xe0305828u};
+    demo_canvas p(512, 256);
+    for (int k = 0; k < 3; ++k) {
+        const int x = 128 * k;
+        p.fill(x, 0, x + 112, 178, body[k]);
+        p.frame(x, 0, 112, 178, 0xfff0e0a0u);
+        p.text_in(kinds[k], x, 160, 24, 18, 0xffffffffu);
+    }
+    p.frame(384, 0, 112, 178, 0xffffff40u);
+    p.frame(386, 2, 108, 174, 0xffffff40u);
+    p.text_in("選択", 384, 70, 112, 30, 0xffffff40u);
+    return p.rgba();
+}
+
+// The card cursor: a frame the size of a card.
+image_rgba card_cursor()
+{
+    demo_canvas p(128, 256);
+    p.frame(0, 0, 112, 178, 0xff80f0ffu);
+    p.frame(1, 1, 110, 176, 0xff80f0ffu);
+    return p.rgba();
+}
+
+// The card faces: character id n (1..128) in the 102 x 156 cell at
+// (((n - 1) mod 8) x 156 + 27, ((n - 1) div 8) x 156).
+image_rgba card_faces()
+{
+    demo_canvas p(2048, 1024);
+    for (int id : cast_ids) {
+        const int x = ((id - 1) % 8) * 156 + 27, y = ((id - 1) / 8) * 156;
+        p.fill(x, y, x + 102, y + 156, 0xff405070u + static_cast<uint32_t>(id * 0x030507));
+        p.text_in(chr_name_tbl[id], x, y + 50, 102, 40, 0xffffffffu);
+    }
+    return p.rgba();
+}
+
+// A special move's small picture, drawn three in a row.
+image_rgba card_move(int id)
+{
+    demo_canvas p(32, 32);
+    p.fill(0, 0, 20, 26, 0xff8040a0u + static_cast<uint32_t>(id * 0x050301));
+    p.frame(0, 0, 20, 26, 0xfff0e0a0u);
+    return p.rgba();
+}
+
 struct picture {
     std::string label;
     image_rgba image;
@@ -100,10 +150,20 @@ std::vector<picture> pictures()
     out.push_back({"CID_MA_SELWIN_BAR", bar()});
     out.push_back({"CID_MA_HIT_AUTO", auto_button()});
     out.push_back({"CID_CHRSEL_SETU_ITA3", help_topics()});
+    // the target and rule lists' boxes take the top-left of these at their size
+    out.push_back({"CID_MA_WIN_BG_WAKU", window(512, 512, 512, 512, 0xd0182838u, 0xfff0e0a0u)});
+    out.push_back({"CID_MA_WIN_BG_WAKU_RULE", window(512, 512, 512, 512, 0xd0281828u, 0xfff0e0a0u)});
+    out.push_back({"CID_MA_WIN_BG_WAKU_RULE2", window(512, 512, 512, 512, 0xd0202020u, 0xffc0c0c0u)});
+    out.push_back({"CID_CARD_ITA", card_frames()});
+    out.push_back({"CID_CARD_ITA_ACT", card_cursor()});
+    out.push_back({"CID_CARD_BG", window(1024, 512, 706, 420, 0xc0101828u, 0xfff0e0a0u)});
+    out.push_back({"CID_CARD_SD_A", card_faces()});
     for (int id : cast_ids) {
         const char* code = chr_code_get(id);
-        if (code && code[0])
+        if (code && code[0]) {
             out.push_back({std::string("CID_CHR_BTL_COM_") + code, portrait(id)});
+            out.push_back({std::string("CID_SD_CARD_") + code, card_move(id)});
+        }
     }
     return out;
 }
