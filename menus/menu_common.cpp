@@ -239,6 +239,15 @@ int menu_leave_finish(int from_mode)
 
 // --- preview round trips ----------------------------------------------------
 
+void menu_sel_return()
+{
+    if (menu_shell)
+        menu_shell->req_mode = menu_sel_memory >= 0 ? menu_sel_memory : MENU_ROOT;
+    else
+        menu_next_mode = menu_sel_memory >= 0 ? menu_sel_memory : MENU_ROOT;
+    menu_leave_finish(menu_mode);
+}
+
 menu_party_preview::menu_party_preview(const party_rec& row)
 {
     if (!save_rec)
@@ -375,6 +384,21 @@ void ledger_tex_free(menu_ledger& ledger, tex_slot* slot)
             ledger.tex[i] = ledger.tex[--ledger.n_tex];
             ledger.tex[ledger.n_tex] = nullptr;
             tex_free(slot);
+            return;
+        }
+}
+
+void ledger_hit_free(menu_ledger& ledger, hit_mas* group)
+{
+    if (!group)
+        return;
+    for (int i = 0; i < ledger.n_hit; ++i)
+        if (ledger.hit[i] == group) {
+            ledger.hit[i] = ledger.hit[--ledger.n_hit];
+            ledger.hit[ledger.n_hit] = nullptr;
+            if (menu_act_hit == group)
+                menu_act_hit = nullptr;
+            hit_free(group);
             return;
         }
 }

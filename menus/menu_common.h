@@ -105,6 +105,11 @@ void menu_leave_start(int next_mode);
 // Answers the mode entered.
 int menu_leave_finish(int from_mode);
 
+// Leaves a screen by cancel at once (no fade): to the selection scene last
+// entered, or the root (23) while none has been. The screen's exit has run
+// when it returns.
+void menu_sel_return();
+
 // --- preview round trips ----------------------------------------------------
 // While alive, the party row is the applied preview row (save byte 41304)
 // and the preview switch (dword at byte 38932) is set, so party_cur_get
@@ -160,6 +165,8 @@ rend_obj* ledger_rend(menu_ledger& ledger, int w, int h, const char* name);
 hit_mas* ledger_hit(menu_ledger& ledger, hit_mas* group);          // a group made elsewhere
 // Gives one texture back early (it is forgotten by the ledger).
 void ledger_tex_free(menu_ledger& ledger, tex_slot* slot);
+// Gives one group back early (cleared from menu_act_hit when it is that).
+void ledger_hit_free(menu_ledger& ledger, hit_mas* group);
 // Frees everything once: sprites cleared, slots freed, text objects marked
 // for release, groups freed (menu_act_hit is cleared with its group); the
 // ledger is left empty.
