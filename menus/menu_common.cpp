@@ -106,6 +106,32 @@ void menu_hit_finish(hit_mas* group)
 
 // --- sprites ----------------------------------------------------------------
 
+void menu_show(spr_entry* sprite, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority)
+{
+    if (!sprite)
+        return;
+    spr_set(sprite, tex, x, y, u, v, w, h, priority);
+    sprite->visible = 1;
+}
+
+void menu_hide(spr_entry* sprite)
+{
+    if (sprite)
+        sprite->visible = 0;
+}
+
+void menu_spr_drop(spr_entry*& sprite)
+{
+    spr_clear(sprite);
+    sprite = nullptr;
+}
+
+void menu_tex_drop(tex_slot*& tex)
+{
+    tex_free(tex);
+    tex = nullptr;
+}
+
 void menu_spr_pic(spr_entry* sprite, tex_slot* tex, int x, int y, int priority, int w, int h)
 {
     if (!sprite)

@@ -62,6 +62,14 @@ hit_data* menu_hit_add(hit_mas* group, const char* tag, int a, int b, int column
 void menu_hit_finish(hit_mas* group);
 
 // --- sprites ----------------------------------------------------------------
+// The w x h rectangle at (u, v) of a picture on a sprite at (x, y) and
+// priority, shown. Nothing for a null sprite.
+void menu_show(spr_entry* sprite, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority);
+// Hides a sprite (a null one is left alone).
+void menu_hide(spr_entry* sprite);
+// Gives a sprite or a picture back and forgets it (null is left alone).
+void menu_spr_drop(spr_entry*& sprite);
+void menu_tex_drop(tex_slot*& tex);
 // Shows a whole picture on a sprite at (x, y) and priority: at the engine
 // texture's size when it is known (sides of 2048 or more clamp to 2046), else
 // at the picture's recorded size, else w x h. Nothing for a null sprite.

@@ -24,20 +24,6 @@ namespace {
 constexpr spr_rgba LIGHT_RED{255, 192, 192, 224};
 constexpr spr_rgba LIGHT_BLUE{176, 208, 255, 224};
 
-void show(spr_entry* s, tex_slot* t, int x, int y, int u, int v, int w, int h, int prio)
-{
-    if (!s)
-        return;
-    spr_set(s, t, x, y, u, v, w, h, prio);
-    s->visible = 1;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 party_jin_t& view() { return party_scene->jin; }
 
 void window(menu_ledger& l, int w, int h, int x, int y, spr_rgba colour, int prio)
@@ -45,7 +31,7 @@ void window(menu_ledger& l, int w, int h, int x, int y, spr_rgba colour, int pri
     tex_slot* frame = ledger_keep(l, win_frame_make(w, h, 0, 0, 0, 0));
     win_frame_upload(frame);
     spr_entry* s = ledger_spr(l);
-    show(s, frame, x, y, 0, 0, w, h, prio);
+    menu_show(s, frame, x, y, 0, 0, w, h, prio);
     if (s)
         s->colour = colour;
 }
@@ -60,13 +46,13 @@ void member_view_hide(bool hidden)
     for (int k = 0; k < p.cand_n; ++k)
         for (spr_entry* s : {p.cand_face[k], p.cand_frame[k], p.cand_tag[k], p.cand_mark[k]})
             if (hidden)
-                hide(s);
+                menu_hide(s);
     for (spr_entry* s : {p.cand_cursor, p.slot_hl, p.slot_hover_icon, p.member_win, p.slot_win})
         if (hidden)
-            hide(s);
+            menu_hide(s);
     for (int k = 0; k < PARTY_SLOTS; ++k) {
-        hide(p.slot_frame[k]);
-        hide(p.slot_icon[k]);
+        menu_hide(p.slot_frame[k]);
+        menu_hide(p.slot_icon[k]);
     }
     if (p.slot_group)
         p.slot_group->active = hidden ? 0 : 1;
@@ -126,9 +112,9 @@ void party_jin_view()
     for (int k = 0; k < 3; ++k) {
         const int x = 136 + 204 * k, size = k + 2;
         menu_hit_add(j.size_group, "VMC", k, 0, k, 0, uint32_t(size), x, 31, 204, 124, nullptr, 0, 0);
-        show(j.size_head[k], j.para_tex, x + 6, 31, 0, 280 + 24 * k, 120, 22, 18);
+        menu_show(j.size_head[k], j.para_tex, x + 6, 31, 0, 280 + 24 * k, 120, 22, 18);
         for (int d = 0; d < size; ++d)
-            show(j.size_doll[k][d], j.doll_tex, x + 10 + 40 * d, 49, 64 * d, 0, 40, 80, 18);
+            menu_show(j.size_doll[k][d], j.doll_tex, x + 10 + 40 * d, 49, 64 * d, 0, 40, 80, 18);
     }
     menu_hit_finish(j.size_group);
     // A row never set up takes the lead alone before its preview.
@@ -155,11 +141,11 @@ void party_jin_size_set(int size)
     party_rec* cur = party_cur_get();
     for (auto& cell : j.cell_doll)
         for (spr_entry* s : cell)
-            hide(s);
-    hide(j.cell_hl);
-    hide(j.cell_cursor);
+            menu_hide(s);
+    menu_hide(j.cell_hl);
+    menu_hide(j.cell_cursor);
     j.size = size;
-    show(j.size_hl, j.para_tex, 136 + 204 * (size - 2), 31, 0, 128, 204, 112, 17);
+    menu_show(j.size_hl, j.para_tex, 136 + 204 * (size - 2), 31, 0, 128, 204, 112, 17);
     j.cur = cur ? jin_default(*cur, size) : 0;
     j.n = jin_list(size, j.ids);
     ledger_hit_free(j.ledger, j.jin_group);
@@ -171,7 +157,7 @@ void party_jin_size_set(int size)
         for (int d = 0; d < size; ++d) {
             int dx, dy;
             const int e = jin_doll_at(id, d, &dx, &dy);
-            show(j.cell_doll[k][d], j.doll_tex, x + dx, y + dy, 64 * d, 0, 40, 80, 19 - e);
+            menu_show(j.cell_doll[k][d], j.doll_tex, x + dx, y + dy, 64 * d, 0, 40, 80, 19 - e);
         }
     }
     menu_hit_finish(j.jin_group);
@@ -181,7 +167,7 @@ void party_jin_size_set(int size)
     char label[32];
     std::snprintf(label, sizeof label, "CID_CHRSEL_JIN_BG_%d", size);
     j.bg_tex = ledger_tex(j.ledger, label);
-    show(j.bg, j.bg_tex, 130, 24, 0, 0, 1050, 400, 7);
+    menu_show(j.bg, j.bg_tex, 130, 24, 0, 0, 1050, 400, 7);
     if (j.bg)
         j.bg->colour = LIGHT_RED;
 }
@@ -191,10 +177,10 @@ void party_jin_cur_set()
     if (!party_scene)
         return;
     party_jin_t& j = view();
-    hide(j.cell_hl);
+    menu_hide(j.cell_hl);
     for (int k = 0; k < j.n; ++k)
         if (j.ids[k] == j.cur)
-            show(j.cell_hl, j.para_tex, cell_x(k), cell_y(k), 0, 128, 204, 124, 16);
+            menu_show(j.cell_hl, j.para_tex, cell_x(k), cell_y(k), 0, 128, 204, 124, 16);
 }
 
 int party_jin_set(int id)
@@ -242,7 +228,7 @@ void party_jin_text_put()
     if (j.setu) {
         rend_text_set(j.setu, vg_font20, 0, 0, 20, 20, JIN_LINE_BYTES / 2, j.line);
         j.setu->dirty = 1;
-        show(j.setu_spr, j.setu->slot, 136, 417, 0, 0, 1020, 64, 12);
+        menu_show(j.setu_spr, j.setu->slot, 136, 417, 0, 0, 1020, 64, 12);
     }
 }
 
@@ -254,7 +240,7 @@ void party_jin_desc_set(int id)
     if (id < 0) {
         j.lines = 0;
         j.line[0] = 0;
-        hide(j.setu_spr);
+        menu_hide(j.setu_spr);
         return;
     }
     j.lines = jin_desc_line(id, j.line, sizeof j.line);
@@ -271,10 +257,10 @@ void party_jin_main()
     const int size = menu_hover_step(j.size_h, j.size_group);
     if (j.size_h.changed) {
         if (j.size_h.id >= 0 && j.size_h.item)
-            show(j.size_cursor, j.para_tex, j.size_h.item->x, j.size_h.item->y, 0, 0, j.size_h.item->w,
+            menu_show(j.size_cursor, j.para_tex, j.size_h.item->x, j.size_h.item->y, 0, 0, j.size_h.item->w,
                  j.size_h.item->h - 12, 20);
         else
-            hide(j.size_cursor);
+            menu_hide(j.size_cursor);
     }
     if (size >= 0) {
         menu_se(0);
@@ -292,9 +278,9 @@ void party_jin_main()
     if (j.jin_h.changed) {
         j.hover = j.jin_h.id;
         if (j.hover >= 0 && j.jin_h.item)
-            show(j.cell_cursor, j.para_tex, j.jin_h.item->x, j.jin_h.item->y, 0, 0, 204, 124, 20);
+            menu_show(j.cell_cursor, j.para_tex, j.jin_h.item->x, j.jin_h.item->y, 0, 0, 204, 124, 20);
         else
-            hide(j.cell_cursor);
+            menu_hide(j.cell_cursor);
         party_jin_preview(j.hover);
         party_jin_desc_set(j.hover);
     }

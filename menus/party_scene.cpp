@@ -36,20 +36,6 @@ const char* const stat_labels[PARTY_TOTALS] = {"点数", "ハイパイ", "テン
 
 tex_slot* shell_pic(int k) { return menu_shell ? menu_shell->pic[k] : nullptr; }
 
-void show(spr_entry* s, tex_slot* t, int x, int y, int u, int v, int w, int h, int prio)
-{
-    if (!s)
-        return;
-    spr_set(s, t, x, y, u, v, w, h, prio);
-    s->visible = 1;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 int lead() { return save_rec ? save_rec->lead : 0; }
 
 spr_entry* window(menu_ledger& l, int w, int h, int x, int y, spr_rgba colour, int prio)
@@ -57,7 +43,7 @@ spr_entry* window(menu_ledger& l, int w, int h, int x, int y, spr_rgba colour, i
     tex_slot* frame = ledger_keep(l, win_frame_make(w, h, 0, 0, 0, 0));
     win_frame_upload(frame);
     spr_entry* s = ledger_spr(l);
-    show(s, frame, x, y, 0, 0, w, h, prio);
+    menu_show(s, frame, x, y, 0, 0, w, h, prio);
     if (s)
         s->colour = colour;
     return s;
@@ -69,19 +55,19 @@ constexpr spr_rgba LIGHT_RED{255, 192, 192, 224};
 // A 48 x 48 icon of a button sheet: column n mod 10, row `row`.
 void icon(spr_entry* s, tex_slot* t, int n, int row, int x, int y, int prio)
 {
-    show(s, t, x, y, 48 * (n % 10), 48 * row, 48, 48, prio);
+    menu_show(s, t, x, y, 48 * (n % 10), 48 * row, 48, 48, prio);
 }
 
 void hover_mark(spr_entry* hl, spr_entry* ic, const menu_hover& h, int hx, int hy, int ix, int iy)
 {
     party_scene_t& p = block;
     if (h.id < 0 || !h.item) {
-        hide(hl);
-        hide(ic);
+        menu_hide(hl);
+        menu_hide(ic);
         return;
     }
     const int x = h.item->x, y = h.item->y;
-    show(hl, p.frame_tex, x + hx, y + hy, 128, 0, 64, 64, 13);
+    menu_show(hl, p.frame_tex, x + hx, y + hy, 128, 0, 64, 64, 13);
     if (hl)
         hl->colour.a = 128;
     icon(ic, p.hover_tex, h.id, h.id / 10, x + ix, y + iy, 14);
@@ -104,9 +90,6 @@ void cards_open()
             chr_view_open(i, id, 128 + 256 * i, 184, 11, i == slot_i ? 1 : 0, nullptr);
     }
 }
-
-// The id a slot shows in a row: the lead for slot index 0, else the member.
-int slot_id_of(const party_rec& row, int i) { return i == 0 ? lead() : int(row.member[i - 1]); }
 
 void tab_step()
 {
@@ -157,9 +140,9 @@ void member_step()
     if (p.cand_h.changed) {
         p.cand_hover = p.cand_h.id;
         if (p.cand_h.id >= 0 && p.cand_h.item)
-            show(p.cand_cursor, p.frame_tex, p.cand_h.item->x, p.cand_h.item->y, 128, 0, 48, 48, 16);
+            menu_show(p.cand_cursor, p.frame_tex, p.cand_h.item->x, p.cand_h.item->y, 128, 0, 48, 48, 16);
         else
-            hide(p.cand_cursor);
+            menu_hide(p.cand_cursor);
         party_preview(p.cand_h.id);
         party_stat_set();
     }
@@ -265,7 +248,7 @@ void party_tab_set()
     for (int k = 0; k < p.tab_n; ++k) {
         const int x = 52, y = 32 + 72 * k, n = p.tab[k];
         const bool on = n == p.tab_cur;
-        show(p.tab_frame[k], p.frame_tex, x + 6, y + 8, on ? 64 : 0, 64, 64, 64, 11);
+        menu_show(p.tab_frame[k], p.frame_tex, x + 6, y + 8, on ? 64 : 0, 64, 64, 64, 11);
         icon(p.tab_icon[k], p.btn_tex, n, 2 * (n / 10) + (on ? 1 : 0), x + 14, y + 16, 12);
     }
 }
@@ -276,7 +259,7 @@ void party_slot_btn_set()
     for (int k = 0; k < p.slot_n; ++k) {
         const int x = 220 + 256 * k, y = 116, n = p.slot[k];
         const bool on = n == p.slot_cur;
-        show(p.slot_frame[k], p.frame_tex, x + 4, y, on ? 64 : 0, 128, 64, 64, 11);
+        menu_show(p.slot_frame[k], p.frame_tex, x + 4, y, on ? 64 : 0, 128, 64, 64, 11);
         icon(p.slot_icon[k], p.btn_tex, n, 2 * (n / 10) + (on ? 1 : 0), x + 12, y + 8, 12);
     }
 }
@@ -288,18 +271,18 @@ void party_cand_set()
     for (int k = 0; k < p.cand_n; ++k) {
         const int id = p.cand[k], x = p.cand_x[k], y = p.cand_y[k];
         menu_face_set(p.cand_face[k], id, x, y);
-        show(p.cand_frame[k], shell_pic(PIC_FRAME), x, y, 128, 0, 48, 48, 11);
-        hide(p.cand_tag[k]);
-        hide(p.cand_mark[k]);
+        menu_show(p.cand_frame[k], shell_pic(PIC_FRAME), x, y, 128, 0, 48, 48, 11);
+        menu_hide(p.cand_tag[k]);
+        menu_hide(p.cand_mark[k]);
         if (id == lead())
-            show(p.cand_mark[k], shell_pic(PIC_ICON_MARK), x, y, 144, 0, 48, 48, 12);
+            menu_show(p.cand_mark[k], shell_pic(PIC_ICON_MARK), x, y, 144, 0, 48, 48, 12);
         for (int m = 0; cur && m < 3; ++m)
             if (cur->member[m] == uint32_t(id))
-                show(p.cand_tag[k], shell_pic(PIC_ICON_MARK), x, y + 28, 48 * (m + 1), 96, 48, 20, 12);
+                menu_show(p.cand_tag[k], shell_pic(PIC_ICON_MARK), x, y + 28, 48 * (m + 1), 96, 48, 20, 12);
         const chr_rec* r = chr_rec_get(id);
         if (r && r->party_mark) {
             const int v = int(r->party_mark);
-            show(p.cand_mark[k], shell_pic(PIC_ICON_MARK), x, y, 48 * (v / 5), 128 + 22 * (v % 5), 48, 20, 12);
+            menu_show(p.cand_mark[k], shell_pic(PIC_ICON_MARK), x, y, 48 * (v / 5), 128 + 22 * (v % 5), 48, 20, 12);
         }
     }
 }
@@ -312,7 +295,7 @@ void party_slot_set(int slot_id)
     p.slot_cur = slot_id;
     p.cand_hover = -1;
     menu_hover_reset(p.cand_h);
-    hide(p.cand_cursor);
+    menu_hide(p.cand_cursor);
     // The grid is rebuilt for the slot's list.
     if (p.cand_group == menu_act_hit)
         menu_act_set(nullptr);
@@ -412,10 +395,10 @@ void party_stat_set()
         p.stat->dirty = 1;
     }
     if (p.stat_spr && p.stat) {
-        show(p.stat_spr, p.stat->slot, p.stat_x, 32, 0, 0, 256, 256, 12);
+        menu_show(p.stat_spr, p.stat->slot, p.stat_x, 32, 0, 0, 256, 256, 12);
     }
     for (spr_entry* s : p.digit)
-        hide(s);
+        menu_hide(s);
     const menu_glyphs sheet{shell_pic(PIC_DIGITS), 0, 0, 0, 24, 12, 20};
     int used = 0;
     for (int k = 0; k < 5; ++k) {
@@ -423,7 +406,7 @@ void party_stat_set()
         used += menu_digits_put(p.digit + used, PARTY_DIGITS - used, sheet, uint32_t(v), p.digit_x - 12,
                                 42 + 18 * k, 12, 13);
     }
-    show(p.unit, shell_pic(PIC_DIGITS), p.digit_x, 40, 32, 240, 20, 20, 13);
+    menu_show(p.unit, shell_pic(PIC_DIGITS), p.digit_x, 40, 32, 240, 20, 20, 13);
 }
 
 void party_init()
