@@ -31,6 +31,7 @@
 #include "menus/setu_info.h"
 #include "menus/waza_info.h"
 #include "platform/game3d.h"
+#include "platform/input_words.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/save_writer.h"
 
@@ -83,6 +84,8 @@ struct menu_fixture {
     }
     void frame()
     {
+        if (scene_no == SCENE_FADE_WAIT)
+            scene_no = scene_next;  // fades end at once here
         if (scene_no == SCENE_MENU)
             menu_mode_main();
         hit_ctrl();
@@ -169,8 +172,12 @@ void BM_VsBoardRankPanelFrame(benchmark::State& state)
     if (!f.start_or_skip(state))
         return;
     f.enter(MENU_VS);
-    for (int i = 0; i < 120 && vs_state != SEL_INPUT; ++i)
+    // The news the board shows first is paged away with decide.
+    for (int i = 0; i < 600 && vs_state != SEL_INPUT; ++i) {
+        g_BtnTrigger = i % 10 == 9 ? BTN_DECIDE : 0;
         f.frame();
+    }
+    g_BtnTrigger = 0;
     if (vs_state != SEL_INPUT) {
         state.SkipWithError("the board never took input");
         return;

@@ -73,6 +73,19 @@ TEST_F(PartySceneTest, PlacesFollowTheChoicesAndTheLeadStaysInItsOwn)
     open();
     const int lead = save_rec->lead;
     EXPECT_EQ(party_scene->slot_cur, PARTY_SLOT_LEAD);
+    // Tabs and slots show their frames and icons, the current ones lit.
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(party_scene->tab_icon[k], nullptr);
+        EXPECT_TRUE(party_scene->tab_icon[k]->visible);
+        EXPECT_TRUE(party_scene->tab_frame[k]->visible);
+        EXPECT_EQ(party_scene->tab_frame[k]->u, k == 0 ? 64 : 0);
+    }
+    for (int k = 0; k < PARTY_SLOTS; ++k) {
+        ASSERT_NE(party_scene->slot_icon[k], nullptr);
+        EXPECT_TRUE(party_scene->slot_icon[k]->visible);
+        EXPECT_EQ(party_scene->slot_icon[k]->v, 48 * (6 + (k == 0)));
+        EXPECT_EQ(party_scene->slot_frame[k]->y, 116);
+    }
     // Slot 32 lists the joined companions, 33..35 the owned ones.
     int joined[CHR_REC_COUNT + 1], owned[CHR_REC_COUNT + 1];
     EXPECT_EQ(party_scene->cand_n, nakama_join_list_get(joined));
