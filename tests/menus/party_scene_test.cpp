@@ -79,6 +79,10 @@ TEST_F(PartySceneTest, PlacesFollowTheChoicesAndTheLeadStaysInItsOwn)
         EXPECT_TRUE(party_scene->tab_icon[k]->visible);
         EXPECT_TRUE(party_scene->tab_frame[k]->visible);
         EXPECT_EQ(party_scene->tab_frame[k]->u, k == 0 ? 64 : 0);
+        ASSERT_NE(party_scene->tab_icon[k]->tex, nullptr);
+        EXPECT_NE(party_scene->tab_icon[k]->tex->texture, nullptr);
+        ASSERT_NE(party_scene->tab_frame[k]->tex, nullptr);
+        EXPECT_NE(party_scene->tab_frame[k]->tex->texture, nullptr);
     }
     for (int k = 0; k < PARTY_SLOTS; ++k) {
         ASSERT_NE(party_scene->slot_icon[k], nullptr);

@@ -52,9 +52,9 @@ const pic_block& pic_block_menus2()
         // row; the current ones a row below), the formation view's dolls,
         // size headers and highlights, and the size backgrounds.
         b.push_back(pic_panel("CID_CHRSEL_BG_HENSEI", 1280, 720));
-        b.push_back(pic_glyphs("CID_CHRSEL_FACE_BG", 256, 256, 64, 64, 64, 64, 16));
+        b.push_back(pic_plate("CID_CHRSEL_FACE_BG", 256, 256));
         b.push_back(pic_glyphs("CID_MENU_ICON48", 480, 384, 48, 48, 48, 48, 80));
-        b.push_back(pic_glyphs("CID_MENU_ICON48_ON", 480, 192, 48, 48, 48, 48, 40));
+        b.push_back(pic_plate("CID_MENU_ICON48_ON", 480, 192));
         b.push_back(pic_glyphs("CID_CHRSEL_JIN_DOLL", 256, 80, 40, 80, 64, 0, 4));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 352, 120, 22, 0, 24, 3, 0, 280));
         for (const char* l : {"CID_CHRSEL_JIN_BG_2", "CID_CHRSEL_JIN_BG_3", "CID_CHRSEL_JIN_BG_4"})
