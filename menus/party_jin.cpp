@@ -21,20 +21,7 @@
 
 namespace {
 
-constexpr spr_rgba LIGHT_RED{255, 192, 192, 224};
-constexpr spr_rgba LIGHT_BLUE{176, 208, 255, 224};
-
 party_jin_t& view() { return party_scene->jin; }
-
-void window(menu_ledger& l, int w, int h, int x, int y, spr_rgba colour, int prio)
-{
-    tex_slot* frame = ledger_keep(l, win_frame_make(w, h, 0, 0, 0, 0));
-    win_frame_upload(frame);
-    spr_entry* s = ledger_spr(l);
-    menu_show(s, frame, x, y, 0, 0, w, h, prio);
-    if (s)
-        s->colour = colour;
-}
 
 int cell_x(int k) { return 136 + 204 * (k % 5); }
 int cell_y(int k) { return 155 + 124 * (k / 5); }
@@ -105,9 +92,9 @@ void party_jin_view()
     j.cell_cursor = ledger_spr(l);
     j.bg = ledger_spr(l);
     member_view_hide(true);
-    window(l, 1147, 646, 52, 6, LIGHT_BLUE, 6);
-    window(l, 188, 108, 949, 32, LIGHT_RED, 9);
-    window(l, 1024, 64, 130, 411, LIGHT_RED, 9);
+    party_window(l, 1147, 646, 52, 6, PARTY_LIGHT_BLUE, 6);
+    party_window(l, 188, 108, 949, 32, PARTY_LIGHT_RED, 9);
+    party_window(l, 1024, 64, 130, 411, PARTY_LIGHT_RED, 9);
     j.size_group = ledger_hit(l, menu_hit_group(3, 3, 1, 0, 0, "VMC", false));
     for (int k = 0; k < 3; ++k) {
         const int x = 136 + 204 * k, size = k + 2;
@@ -169,7 +156,7 @@ void party_jin_size_set(int size)
     j.bg_tex = ledger_tex(j.ledger, label);
     menu_show(j.bg, j.bg_tex, 130, 24, 0, 0, 1050, 400, 7);
     if (j.bg)
-        j.bg->colour = LIGHT_RED;
+        j.bg->colour = PARTY_LIGHT_RED;
 }
 
 void party_jin_cur_set()

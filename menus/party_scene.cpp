@@ -38,20 +38,6 @@ tex_slot* shell_pic(int k) { return menu_shell ? menu_shell->pic[k] : nullptr; }
 
 int lead() { return save_rec ? save_rec->lead : 0; }
 
-spr_entry* window(menu_ledger& l, int w, int h, int x, int y, spr_rgba colour, int prio)
-{
-    tex_slot* frame = ledger_keep(l, win_frame_make(w, h, 0, 0, 0, 0));
-    win_frame_upload(frame);
-    spr_entry* s = ledger_spr(l);
-    menu_show(s, frame, x, y, 0, 0, w, h, prio);
-    if (s)
-        s->colour = colour;
-    return s;
-}
-
-constexpr spr_rgba LIGHT_BLUE{176, 208, 255, 224};
-constexpr spr_rgba LIGHT_RED{255, 192, 192, 224};
-
 // A 48 x 48 icon of a button sheet: column n mod 10, row `row`.
 void icon(spr_entry* s, tex_slot* t, int n, int row, int x, int y, int prio)
 {
@@ -149,6 +135,17 @@ void member_step()
 }
 
 }  // namespace
+
+spr_entry* party_window(menu_ledger& l, int w, int h, int x, int y, spr_rgba colour, int prio)
+{
+    tex_slot* frame = ledger_keep(l, win_frame_make(w, h, 0, 0, 0, 0));
+    win_frame_upload(frame);
+    spr_entry* s = ledger_spr(l);
+    menu_show(s, frame, x, y, 0, 0, w, h, prio);
+    if (s)
+        s->colour = colour;
+    return s;
+}
 
 int party_slot_index(int slot_id)
 {
@@ -337,7 +334,7 @@ void party_slot_set(int slot_id)
     if (save_rec)
         hensei_calc(save_rec->lead);
     if (!p.slot_win)
-        p.slot_win = window(p.ledger, 856, 104, 212, 12, LIGHT_RED, 9);
+        p.slot_win = party_window(p.ledger, 856, 104, 212, 12, PARTY_LIGHT_RED, 9);
     party_slot_btn_set();
     party_cand_set();
 }
@@ -360,8 +357,8 @@ void party_member_view()
             menu_hit_add(p.slot_group, "MCP", k, 0, k, 0, uint32_t(p.slot[k]), 220 + 256 * k, 116, 72, 72, nullptr,
                          0, 0);
         menu_hit_finish(p.slot_group);
-        p.member_win = window(p.ledger, 1147, 646, 52, 6, LIGHT_BLUE, 6);
-        p.stat_win = window(p.ledger, 188, 108, 1077, 32, LIGHT_RED, 9);
+        p.member_win = party_window(p.ledger, 1147, 646, 52, 6, PARTY_LIGHT_BLUE, 6);
+        p.stat_win = party_window(p.ledger, 188, 108, 1077, 32, PARTY_LIGHT_RED, 9);
     }
     if (p.slot_group)
         p.slot_group->active = 1;
@@ -459,7 +456,7 @@ void party_init()
     p.unit = ledger_spr(l);
     p.stat = ledger_rend(l, 256, 256, "r_hensei");
     p.stat_spr = ledger_spr(l);
-    p.main_win = window(l, 1274, 654, 2, 2, spr_rgba{255, 255, 255, 224}, 5);
+    p.main_win = party_window(l, 1274, 654, 2, 2, spr_rgba{255, 255, 255, 224}, 5);
     party_member_view();
     menu_rank_sel_on();
 }

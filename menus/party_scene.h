@@ -11,6 +11,7 @@
 // row is read. The lead cannot be put into a member place (sound 2).
 #pragma once
 
+#include "app/spr.h"
 #include "menus/jin_tbl.h"
 #include "menus/menu_common.h"
 
@@ -123,6 +124,11 @@ void party_stat_label_draw(rend_obj* object);
 // formations of sizes 1..4 are first reset to 1, 4, 9, 16 when its own size
 // has none.
 void party_preview_row_set();
+
+// A window frame of w x h at (x, y) in the colour, taken into the ledger.
+constexpr spr_rgba PARTY_LIGHT_BLUE{176, 208, 255, 224};
+constexpr spr_rgba PARTY_LIGHT_RED{255, 192, 192, 224};
+spr_entry* party_window(menu_ledger& l, int w, int h, int x, int y, spr_rgba colour, int prio);
 
 // The formation view.
 void party_jin_view();
