@@ -3,8 +3,11 @@
 // frame of the root menu and of a guide page (screen step, hotspot update,
 // text pass, sprite pass, present), and the skill info window filled for a
 // demo character as every hover preview fills it.
+// Also the opponent board: a frame with the rank panel open, and building
+// the board (stand-in faces, icons, the pixel hit map painted from the
+// masks) as entering mode 0 does.
 // Goals: a frame at most 25 % of 16.7 ms; the skill info fill's median
-// under 1 ms.
+// under 1 ms; the board built in under 100 ms.
 #include "bench_folder.h"
 #include "bench_text_engine.h"
 
@@ -23,9 +26,12 @@
 #include "flow/save.h"
 #include "flow/scene.h"
 #include "menus/guide.h"
+#include "menus/sel_scene.h"
+#include "menus/vs_scene.h"
 #include "menus/setu_info.h"
 #include "menus/waza_info.h"
 #include "platform/game3d.h"
+#include "platform/input_words.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/save_writer.h"
 
@@ -56,6 +62,15 @@ struct menu_fixture {
         bench_save_set(save_writer::started("Bench", 1).bytes());
         return true;
     }
+    // Starts, or marks the benchmark skipped with the reason.
+    bool start_or_skip(benchmark::State& state)
+    {
+        std::string error;
+        if (start(error))
+            return true;
+        state.SkipWithError(error.c_str());
+        return false;
+    }
     void enter(int mode)
     {
         scene_no = SCENE_MENU;
@@ -69,6 +84,8 @@ struct menu_fixture {
     }
     void frame()
     {
+        if (scene_no == SCENE_FADE_WAIT)
+            scene_no = scene_next;  // fades end at once here
         if (scene_no == SCENE_MENU)
             menu_mode_main();
         hit_ctrl();
@@ -100,11 +117,8 @@ struct menu_fixture {
 void BM_MenuRootFrame(benchmark::State& state)
 {
     menu_fixture f;
-    std::string error;
-    if (!f.start(error)) {
-        state.SkipWithError(error.c_str());
+    if (!f.start_or_skip(state))
         return;
-    }
     f.enter(MENU_ROOT);
     for (auto _ : state)
         f.frame();
@@ -115,11 +129,8 @@ BENCHMARK(BM_MenuRootFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMilliseco
 void BM_MenuGuidePageFrame(benchmark::State& state)
 {
     menu_fixture f;
-    std::string error;
-    if (!f.start(error)) {
-        state.SkipWithError(error.c_str());
+    if (!f.start_or_skip(state))
         return;
-    }
     f.enter(MENU_FAQ);
     if (!setu_state || setu_state->topic_count == 0) {
         state.SkipWithError("the guide lists no topic");
@@ -142,11 +153,8 @@ BENCHMARK(BM_MenuGuidePageFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMill
 void BM_WazaInfoShow(benchmark::State& state)
 {
     menu_fixture f;
-    std::string error;
-    if (!f.start(error)) {
-        state.SkipWithError(error.c_str());
+    if (!f.start_or_skip(state))
         return;
-    }
     f.enter(MENU_ROOT);
     waza_info_build();
     int c = 1;
@@ -157,5 +165,58 @@ void BM_WazaInfoShow(benchmark::State& state)
     waza_info_free();
 }
 BENCHMARK(BM_WazaInfoShow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_VsBoardRankPanelFrame(benchmark::State& state)
+{
+    menu_fixture f;
+    if (!f.start_or_skip(state))
+        return;
+    f.enter(MENU_VS);
+    // The news the board shows first is paged away with decide.
+    for (int i = 0; i < 600 && vs_state != SEL_INPUT; ++i) {
+        g_BtnTrigger = i % 10 == 9 ? BTN_DECIDE : 0;
+        f.frame();
+    }
+    g_BtnTrigger = 0;
+    if (vs_state != SEL_INPUT) {
+        state.SkipWithError("the board never took input");
+        return;
+    }
+    vs_state = SEL_RANK_OPEN;
+    f.frame();
+    f.frame();
+    if (vs_state != SEL_RANK_POLL) {
+        state.SkipWithError("the rank panel did not open");
+        return;
+    }
+    for (auto _ : state)
+        f.frame();
+    state.counters["sprites"] = double(spr_use_count);
+}
+BENCHMARK(BM_VsBoardRankPanelFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// Entering mode 0 and its first frame (the build); leaving is not timed.
+void BM_VsBoardBuild(benchmark::State& state)
+{
+    menu_fixture f;
+    if (!f.start_or_skip(state))
+        return;
+    f.enter(MENU_ROOT);
+    for (auto _ : state) {
+        menu_mode_change(MENU_VS);
+        menu_mode = MENU_VS;
+        menu_shell->cur_mode = MENU_VS;
+        menu_mode_main();
+        state.PauseTiming();
+        if (!vs_work)
+            state.SkipWithError("no board");
+        menu_mode_change(MENU_ROOT);
+        menu_mode = MENU_ROOT;
+        menu_shell->cur_mode = MENU_ROOT;
+        rend_ctrl();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_VsBoardBuild)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -1,21 +1,7 @@
-// Stand-ins for the menu and camp screens that are not in the game yet.
-// Each mode without its screen shows a plain screen naming the mode
-// ("menu mode 30: st"); the widgets the shell only closes do nothing. Every
-// definition here is weak: a screen's own definition replaces it, and its
-// line here is then deleted.
+// What is left of the plain screens that stood in for menu screens: every
+// menu mode has its own screen now, so no plain caption is ever shown; and
+// the full-width form of ASCII captions the save screens use.
 #include "flow/menu_links.h"
-
-#include <cstdio>
-#include <cstring>
-
-#include "app/fade.h"
-#include "flow/match_set.h"
-#include "flow/menu_modes.h"
-#include "flow/save.h"
-#include "flow/menu_shell.h"
-#include "flow/scene.h"
-
-#define TAV_WEAK __attribute__((weak))
 
 // ASCII letters, digits, ':' and ' ' in their full-width Shift-JIS forms
 // (the bitmap fonts hold no single-byte glyphs).
@@ -39,30 +25,5 @@ void menu_fullwidth_ascii(const char* in, char* out, size_t cap)
     out[n] = 0;
 }
 
-namespace {
-
-char plain_caption[64];
-
-void plain_show(int mode)
-{
-    const menu_mode_ent* e = menu_mode_get(mode);
-    std::snprintf(plain_caption, sizeof plain_caption, "menu mode %d: %s", mode, e && e->tag ? e->tag : "");
-    char wide[2 * sizeof plain_caption];
-    menu_fullwidth_ascii(plain_caption, wide, sizeof wide);
-    scene_plain_show(wide);
-}
-
-void plain_free()
-{
-    plain_caption[0] = 0;
-    scene_plain_free();
-}
-
-}  // namespace
-
-const char* menu_plain_text() { return plain_caption; }
-
-TAV_WEAK void party_init() { plain_show(MENU_PARTY); }
-TAV_WEAK void party_main() {}
-TAV_WEAK void party_exit() { plain_free(); }
+const char* menu_plain_text() { return ""; }
 

@@ -42,7 +42,7 @@
 int menu_enter_st;
 int menu_next_mode;
 int menu_last_mode = -1;
-int menu_sel_memory;
+int menu_sel_memory = -1;
 menu_list_t menu_list;
 menu_shell_t* menu_shell;
 tate_bar* menu_bar_cur;

@@ -57,7 +57,7 @@ extern int menu_enter_st;
 extern int menu_next_mode;
 // The mode shown when the menus are entered again; -1 for the root.
 extern int menu_last_mode;
-// The selection scene last entered (0, 1, 6, 8, 9, 31 or 32).
+// The selection scene last entered (0, 1, 6, 8, 9, 31 or 32), -1 before any.
 extern int menu_sel_memory;
 // p4_result_pending (match/mj_main.h): set by the match when a four-player
 // match is over.

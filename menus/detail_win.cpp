@@ -48,14 +48,6 @@ tex_slot* shell_pic(int k) { return menu_shell ? menu_shell->pic[k] : nullptr; }
 
 constexpr spr_rgba WHITE{255, 255, 255, 255};
 
-void show(spr_entry* s, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority)
-{
-    if (!s)
-        return;
-    spr_set(s, tex, x, y, u, v, w, h, priority);
-    s->visible = 1;
-}
-
 // Whether the panel's id counts as beaten at the current rank.
 bool beaten_now(int id)
 {
@@ -152,24 +144,24 @@ void para_view_show(int id)
     p.id = id;
     const int x = para_view_x(id);
     p.x = x;
-    show(p.bg, p.bg_tex, x, 497, 0, 0, 426, 114, 8);
+    menu_show(p.bg, p.bg_tex, x, 497, 0, 0, 426, 114, 8);
     if (!beaten_now(id))
-        show(p.mark, shell_pic(PIC_KIZUNA), x + 270, 545, 288, 64, 48, 24, 10);
+        menu_show(p.mark, shell_pic(PIC_KIZUNA), x + 270, 545, 288, 64, 48, 24, 10);
     if (int column, row; name_row(id, column, row))
-        show(p.name, p.name_tex, x - 7, 499, column, 25 * row, 320, 25, 10);
+        menu_show(p.name, p.name_tex, x - 7, 499, column, 25 * row, 320, 25, 10);
     const int rank = save_rec ? std::clamp(save_rec->difficulty, 0, 7) : 0;
     const teki_para_row* r = teki_para_row_get(id, rank);
     const int stars = r ? std::clamp(r->stars, 0, PARA_STARS) : 0;
     const int points = r ? std::max(r->points, 0) : 0;
-    show(p.tag[0], p.ten_tex, x + 22, 529, 32, 64, 48, 26, 10);
+    menu_show(p.tag[0], p.ten_tex, x + 22, 529, 32, 64, 48, 26, 10);
     const int dx = stars > 9 ? 18 : stars > 8 ? 20 : 24;
     for (int i = 0; i < stars; ++i)
-        show(p.star[i], p.ten_tex, x + 88 + dx * i, 530, 32, 96, 24, 24, 10);
-    show(p.tag[1], p.ten_tex, x + 22, 554, 32, 32, 48, 26, 10);
+        menu_show(p.star[i], p.ten_tex, x + 88 + dx * i, 530, 32, 96, 24, 24, 10);
+    menu_show(p.tag[1], p.ten_tex, x + 22, 554, 32, 32, 48, 26, 10);
     // Nine digit sprites for the figure, the tenth for the unit mark.
     const menu_glyphs digits{p.ten_tex, 0, 0, 0, 24, 20, 22};
     menu_digits_put(p.digit, PARA_DIGITS - 1, digits, uint32_t(points), x + 214 - 20, 557, 20, 10);
-    show(p.digit[PARA_DIGITS - 1], p.ten_tex, x + 214, 554, 32, 0, 26, 26, 10);
+    menu_show(p.digit[PARA_DIGITS - 1], p.ten_tex, x + 214, 554, 32, 0, 26, 26, 10);
 }
 
 // --- character detail windows -------------------------------------------------
@@ -236,7 +228,7 @@ struct value_cursor {
     }
     void mark(int u, int v_, int w, int h, int x, int y, int priority)
     {
-        show(next(), shell_pic(PIC_STAT_KAZ), x, y, u, v_, w, h, priority);
+        menu_show(next(), shell_pic(PIC_STAT_KAZ), x, y, u, v_, w, h, priority);
     }
 };
 
@@ -293,7 +285,7 @@ chr_view_t* chr_view_open(int n, int c, int x, int y, int priority, int layout, 
     win_frame_upload(v.frame_tex);
     v.frame = spr_new();
     if (v.frame) {
-        show(v.frame, v.frame_tex, x, y, 0, 0, 256, layout == 2 ? 168 : 464, priority);
+        menu_show(v.frame, v.frame_tex, x, y, 0, 0, 256, layout == 2 ? 168 : 464, priority);
         v.frame->colour = layout == 1 ? spr_rgba{255, 192, 192, 224} : spr_rgba{255, 255, 255, 224};
     }
     const char* code = chr_code_get(c);
@@ -311,11 +303,11 @@ chr_view_t* chr_view_open(int n, int c, int x, int y, int priority, int layout, 
         v.text->dirty = 1;
     }
     v.text_spr = spr_new();
-    show(v.text_spr, v.text ? v.text->slot : nullptr, x, y, 0, 0, 256, 512, priority + 1);
+    menu_show(v.text_spr, v.text ? v.text->slot : nullptr, x, y, 0, 0, 256, 512, priority + 1);
     v.name = spr_new();
-    show(v.name, shell_pic(PIC_CHR_NAME), x + 4, y + 3, 0, 24 * c, 248, 22, priority + 2);
+    menu_show(v.name, shell_pic(PIC_CHR_NAME), x + 4, y + 3, 0, 24 * c, 248, 22, priority + 2);
     v.sd = spr_new();
-    show(v.sd, v.sd_tex, x + 4, y + 21, 20, 0, 108, 128, priority + 1);
+    menu_show(v.sd, v.sd_tex, x + 4, y + 21, 20, 0, 108, 128, priority + 1);
     if (v.sd && layout == 2)
         v.sd->visible = 0;
 
@@ -515,7 +507,7 @@ void item_view_open(int item_id, int x, int y, int priority, int placement, int 
     v.frame_tex = win_frame_make(248, h, 0, 0, 0, 0);
     win_frame_upload(v.frame_tex);
     v.frame = spr_new();
-    show(v.frame, v.frame_tex, x, y, 0, 0, 248, h, priority);
+    menu_show(v.frame, v.frame_tex, x, y, 0, 0, 248, h, priority);
     v.text = rend_new(256, 512, "r_chr");
     if (v.text) {
         v.text->draw_cb = item_view_draw;
@@ -523,7 +515,7 @@ void item_view_open(int item_id, int x, int y, int priority, int placement, int 
         v.text->dirty = 1;
     }
     v.text_spr = spr_new();
-    show(v.text_spr, v.text ? v.text->slot : nullptr, x, y, 0, 0, 256, 512, priority + 1);
+    menu_show(v.text_spr, v.text ? v.text->slot : nullptr, x, y, 0, 0, 256, 512, priority + 1);
 }
 
 namespace {

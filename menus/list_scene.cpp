@@ -15,32 +15,14 @@
 
 namespace {
 
-void put_clear(spr_entry*& s)
-{
-    spr_clear(s);
-    s = nullptr;
-}
-
-void free_pic(tex_slot*& t)
-{
-    tex_free(t);
-    t = nullptr;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 }  // namespace
 
 void list_cells_free(list_scene_t& w)
 {
     for (list_cell& c : w.cell) {
-        put_clear(c.icon);
-        put_clear(c.frame);
-        put_clear(c.mark);
+        menu_spr_drop(c.icon);
+        menu_spr_drop(c.frame);
+        menu_spr_drop(c.mark);
     }
     hit_free(w.hit);
     w.hit = nullptr;
@@ -124,8 +106,8 @@ void list_title(list_scene_t& w, int x, int y)
 void list_stands_free(list_scene_t& w)
 {
     for (int k = 0; k < 4; ++k) {
-        hide(w.stand_spr[k]);
-        free_pic(w.stand[k]);
+        menu_hide(w.stand_spr[k]);
+        menu_tex_drop(w.stand[k]);
     }
 }
 
@@ -135,7 +117,7 @@ void list_stand_show(list_scene_t& w, int k, int id, int x, int priority)
         return;
     if (!w.stand_spr[k])
         w.stand_spr[k] = spr_new();
-    free_pic(w.stand[k]);
+    menu_tex_drop(w.stand[k]);
     w.stand[k] = sel_chr_pic("CID_CHR_STAND_%s", id);
     if (w.stand_spr[k] && w.stand[k]) {
         spr_set(w.stand_spr[k], w.stand[k], x, 0, 0, 0, 1000, 576, priority);
@@ -165,7 +147,7 @@ bool list_hover(list_scene_t& w, int cw, int ch)
             list_cursor_rect(w, it->x, it->y, cw, ch);
         }
     } else {
-        hide(w.cursor);
+        menu_hide(w.cursor);
     }
     if (cand == w.hovered)
         return false;
@@ -181,10 +163,10 @@ void list_hide_all(list_scene_t& w)
     menu_money_off();
     for (spr_entry* s : {w.band, w.shade, w.title_bg, w.title, w.cursor, w.plate, w.member[0], w.member[1],
                          w.member[2], w.member[3]})
-        hide(s);
+        menu_hide(s);
     for (int i = 0; i < w.count; ++i)
         for (spr_entry* s : {w.cell[i].icon, w.cell[i].frame, w.cell[i].mark})
-            hide(s);
+            menu_hide(s);
 }
 
 void list_release(list_scene_t& w)
@@ -192,14 +174,14 @@ void list_release(list_scene_t& w)
     list_cells_free(w);
     list_stands_free(w);
     for (spr_entry*& s : w.stand_spr)
-        put_clear(s);
+        menu_spr_drop(s);
     for (spr_entry** s : {&w.cursor, &w.band, &w.shade, &w.title_bg, &w.title})
-        put_clear(*s);
+        menu_spr_drop(*s);
     if (menu_shell && menu_shell->bg) {
         menu_shell->bg->visible = 0;
         if (menu_shell->bg->tex == w.bg_pic)
             spr_tex_set(menu_shell->bg, nullptr);
     }
     for (tex_slot** t : {&w.bg_pic, &w.band_pic, &w.info_pic[0], &w.info_pic[1], &w.mark_pic})
-        free_pic(*t);
+        menu_tex_drop(*t);
 }

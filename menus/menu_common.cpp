@@ -106,6 +106,32 @@ void menu_hit_finish(hit_mas* group)
 
 // --- sprites ----------------------------------------------------------------
 
+void menu_show(spr_entry* sprite, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority)
+{
+    if (!sprite)
+        return;
+    spr_set(sprite, tex, x, y, u, v, w, h, priority);
+    sprite->visible = 1;
+}
+
+void menu_hide(spr_entry* sprite)
+{
+    if (sprite)
+        sprite->visible = 0;
+}
+
+void menu_spr_drop(spr_entry*& sprite)
+{
+    spr_clear(sprite);
+    sprite = nullptr;
+}
+
+void menu_tex_drop(tex_slot*& tex)
+{
+    tex_free(tex);
+    tex = nullptr;
+}
+
 void menu_spr_pic(spr_entry* sprite, tex_slot* tex, int x, int y, int priority, int w, int h)
 {
     if (!sprite)
@@ -238,6 +264,15 @@ int menu_leave_finish(int from_mode)
 }
 
 // --- preview round trips ----------------------------------------------------
+
+void menu_sel_return()
+{
+    if (menu_shell)
+        menu_shell->req_mode = menu_sel_memory >= 0 ? menu_sel_memory : MENU_ROOT;
+    else
+        menu_next_mode = menu_sel_memory >= 0 ? menu_sel_memory : MENU_ROOT;
+    menu_leave_finish(menu_mode);
+}
 
 menu_party_preview::menu_party_preview(const party_rec& row)
 {
@@ -375,6 +410,21 @@ void ledger_tex_free(menu_ledger& ledger, tex_slot* slot)
             ledger.tex[i] = ledger.tex[--ledger.n_tex];
             ledger.tex[ledger.n_tex] = nullptr;
             tex_free(slot);
+            return;
+        }
+}
+
+void ledger_hit_free(menu_ledger& ledger, hit_mas* group)
+{
+    if (!group)
+        return;
+    for (int i = 0; i < ledger.n_hit; ++i)
+        if (ledger.hit[i] == group) {
+            ledger.hit[i] = ledger.hit[--ledger.n_hit];
+            ledger.hit[ledger.n_hit] = nullptr;
+            if (menu_act_hit == group)
+                menu_act_hit = nullptr;
+            hit_free(group);
             return;
         }
 }

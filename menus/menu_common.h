@@ -62,6 +62,14 @@ hit_data* menu_hit_add(hit_mas* group, const char* tag, int a, int b, int column
 void menu_hit_finish(hit_mas* group);
 
 // --- sprites ----------------------------------------------------------------
+// The w x h rectangle at (u, v) of a picture on a sprite at (x, y) and
+// priority, shown. Nothing for a null sprite.
+void menu_show(spr_entry* sprite, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority);
+// Hides a sprite (a null one is left alone).
+void menu_hide(spr_entry* sprite);
+// Gives a sprite or a picture back and forgets it (null is left alone).
+void menu_spr_drop(spr_entry*& sprite);
+void menu_tex_drop(tex_slot*& tex);
 // Shows a whole picture on a sprite at (x, y) and priority: at the engine
 // texture's size when it is known (sides of 2048 or more clamp to 2046), else
 // at the picture's recorded size, else w x h. Nothing for a null sprite.
@@ -104,6 +112,11 @@ void menu_leave_start(int next_mode);
 // asked-for mode (menu_mode_change) and makes it the current menu mode.
 // Answers the mode entered.
 int menu_leave_finish(int from_mode);
+
+// Leaves a screen by cancel at once (no fade): to the selection scene last
+// entered, or the root (23) while none has been. The screen's exit has run
+// when it returns.
+void menu_sel_return();
 
 // --- preview round trips ----------------------------------------------------
 // While alive, the party row is the applied preview row (save byte 41304)
@@ -160,6 +173,8 @@ rend_obj* ledger_rend(menu_ledger& ledger, int w, int h, const char* name);
 hit_mas* ledger_hit(menu_ledger& ledger, hit_mas* group);          // a group made elsewhere
 // Gives one texture back early (it is forgotten by the ledger).
 void ledger_tex_free(menu_ledger& ledger, tex_slot* slot);
+// Gives one group back early (cleared from menu_act_hit when it is that).
+void ledger_hit_free(menu_ledger& ledger, hit_mas* group);
 // Frees everything once: sprites cleared, slots freed, text objects marked
 // for release, groups freed (menu_act_hit is cleared with its group); the
 // ledger is left empty.

@@ -32,24 +32,6 @@ p4_work_t p4_block;
 constexpr int FACE_BG_PIC = 25;  // menu_shell's "CID_CHRSEL_FACE_BG"
 constexpr int INFO_PLATE_AT = 40;  // up to this many candidates the info plate sits low
 
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
-void put_clear(spr_entry*& s)
-{
-    spr_clear(s);
-    s = nullptr;
-}
-
-void free_pic(tex_slot*& t)
-{
-    tex_free(t);
-    t = nullptr;
-}
-
 void cell_at(int i, int& x, int& y)
 {
     const p4_grid_t& g = p4_block.grid;
@@ -69,10 +51,10 @@ void slot_set()
     }
     for (p4_slot_spr& s : w.slot)
         for (spr_entry* e : {s.face, s.lower, s.upper, s.name})
-            hide(e);
+            menu_hide(e);
     for (int k = 0; k < w.picks; ++k) {
         const int id = w.pick[k];
-        free_pic(w.slot_face[k]);
+        menu_tex_drop(w.slot_face[k]);
         w.slot_face[k] = sel_chr_pic("CID_CHR_V4_SEL_FACE_%s", id);
         p4_slot_spr& s = w.slot[k];
         const int y = 10 + 130 * k;
@@ -106,10 +88,10 @@ void slot_set()
 void stand_set()
 {
     p4_work_t& w = p4_block;
-    hide(w.stand_spr);
+    menu_hide(w.stand_spr);
     if (w.hovered < 0)
         return;
-    free_pic(w.stand);
+    menu_tex_drop(w.stand);
     w.stand = sel_chr_pic("CID_CHR_STAND_%s", w.hovered);
     if (w.stand_spr && w.stand) {
         spr_set(w.stand_spr, w.stand, 0, 0, 0, 0, int(w.stand->width), int(w.stand->height), 1);
@@ -220,7 +202,7 @@ int input()
             w.pick[w.picks++] = w.hovered;
             slot_set();
             menu_se(0);
-            hide(w.cursor);
+            menu_hide(w.cursor);
             if (w.picks == 4) {
                 scene_next = SCENE_MATCH_ENTER;
                 fade_out();
@@ -236,7 +218,7 @@ int input()
         if (it && int(it->hit_id) >= 0) {
             cand = int(it->hit_id);
             if (cand != w.hovered) {
-                hide(w.cursor);
+                menu_hide(w.cursor);
                 menu_se(1);
                 if (w.cursor) {
                     spr_set(w.cursor, nullptr, it->x, it->y, 0, 0, it->w, it->h, 14);
@@ -245,7 +227,7 @@ int input()
                 }
             }
         } else {
-            hide(w.cursor);
+            menu_hide(w.cursor);
         }
         if (cand != w.hovered) {
             w.hovered = cand;
@@ -327,20 +309,20 @@ void p4_exit()
             spr_tex_set(menu_shell->bg, nullptr);
     }
     for (int i = 0; i < w.count; ++i) {
-        put_clear(w.cand_face[i]);
-        put_clear(w.cand_frame[i]);
+        menu_spr_drop(w.cand_face[i]);
+        menu_spr_drop(w.cand_frame[i]);
     }
     for (p4_slot_spr& s : w.slot)
         for (spr_entry** e : {&s.face, &s.lower, &s.upper, &s.name})
-            put_clear(*e);
+            menu_spr_drop(*e);
     for (spr_entry** s : {&w.band, &w.info_bg, &w.info_line, &w.stand_spr, &w.cursor})
-        put_clear(*s);
+        menu_spr_drop(*s);
     for (tex_slot*& t : w.slot_face)
-        free_pic(t);
+        menu_tex_drop(t);
     for (tex_slot** t : {&w.lower_pic, &w.name_pic, &w.upper_pic, &w.stand, &w.bg_pic, &w.info_pic[0],
                          &w.info_pic[1]})
-        free_pic(*t);
+        menu_tex_drop(*t);
     for (tex_slot*& t : w.face)
-        free_pic(t);
+        menu_tex_drop(t);
     p4_work = nullptr;
 }

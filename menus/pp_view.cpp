@@ -44,12 +44,6 @@ struct pp_view_t {
 };
 pp_view_t v;
 
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 void put(spr_entry* s, tex_slot* t, int x, int y, int u, int vv, int w, int h, int prio)
 {
     if (!s)
@@ -66,7 +60,7 @@ void win_free(int k)
         ledger_tex_free(v.led, v.win_pic[k]);
     v.win_pic[k] = nullptr;
     v.win_label[k] = nullptr;
-    hide(v.win[k]);
+    menu_hide(v.win[k]);
 }
 
 void win_show(int k, const char* label, int x)
@@ -224,17 +218,17 @@ void pp_view_hide()
     for (int k = 0; k < 2; ++k)
         win_free(k);
     for (spr_entry* s : v.head)
-        hide(s);
+        menu_hide(s);
     for (pp_plate& p : v.plate) {
-        hide(p.plate);
-        hide(p.text_spr);
+        menu_hide(p.plate);
+        menu_hide(p.text_spr);
     }
     for (spr_entry* s : {v.info_bg, v.info_mark, v.info_name, v.ten_label, v.pts_label, v.unit})
-        hide(s);
+        menu_hide(s);
     for (spr_entry* s : v.star)
-        hide(s);
+        menu_hide(s);
     for (spr_entry* s : v.digit)
-        hide(s);
+        menu_hide(s);
     v.plates = 0;
     const int keep_chr = -1;
     v.state = pp_view_state{};

@@ -62,20 +62,6 @@ gtalk_block talk_block;
 
 tex_slot* shell_pic(int k) { return menu_shell ? menu_shell->pic[k] : nullptr; }
 
-void show(spr_entry* s, tex_slot* t, int x, int y, int u, int v, int w, int h, int prio)
-{
-    if (!s)
-        return;
-    spr_set(s, t, x, y, u, v, w, h, prio);
-    s->visible = 1;
-}
-
-void put_clear(spr_entry*& s)
-{
-    spr_clear(s);
-    s = nullptr;
-}
-
 int content_mode()
 {
     const bool a = save_rec && save_rec->content_a, b = save_rec && save_rec->content_b;
@@ -112,8 +98,8 @@ void grid_entry(const grid_layout& L, face_grid_entry* e, int id, int x, int y, 
         return;
     if (sp) {
         const int n = id - sp_first(id);
-        show(e->frame, sp_sheet(id, true, both), x, y, 0, 416, 106, 45, 49);
-        show(e->face, sp_sheet(id, false, both), x + 3, y + 3, 128 * (n % 3), 40 * (n / 3), 100, 39, 50);
+        menu_show(e->frame, sp_sheet(id, true, both), x, y, 0, 416, 106, 45, 49);
+        menu_show(e->face, sp_sheet(id, false, both), x + 3, y + 3, 128 * (n % 3), 40 * (n / 3), 100, 39, 50);
         for (spr_entry* s : {e->frame, e->face})
             if (s && L.scale != 100) {
                 s->scale_x = s->scale_y = L.scale;
@@ -122,13 +108,13 @@ void grid_entry(const grid_layout& L, face_grid_entry* e, int id, int x, int y, 
         if (e->face && !sp_unlock_get())
             e->face->colour = {0, 0, 0, 255};
     } else {
-        show(e->face, rank_block.face[id], x + 1, y + 1, 0, 0, L.face, L.face, 50);
-        show(e->frame, rank_block.t_name, x, y, L.frame_u, 128, L.frame, L.frame, 49);
+        menu_show(e->face, rank_block.face[id], x + 1, y + 1, 0, 0, L.face, L.face, 50);
+        menu_show(e->frame, rank_block.t_name, x, y, L.frame_u, 128, L.frame, L.frame, 49);
     }
     if (teki_beaten_any(id, rank)) {
         const int mx = sp ? x + L.mark_sp_x : x + L.mark_cast;
         const int my = sp ? y + L.mark_sp_y : y + L.mark_cast;
-        show(e->mark, shell_pic(11), mx, my, L.mark_u, L.mark_v, L.mark, L.mark, 53);
+        menu_show(e->mark, shell_pic(11), mx, my, L.mark_u, L.mark_v, L.mark, L.mark, 53);
     }
 }
 
@@ -169,7 +155,7 @@ void grank_faces()
         }
         if (r == 1 && !expert_chk()) {
             g.lock = spr_new();
-            show(g.lock, rank_block.t_err, 135 + g.xoff, Y + 24, 0, 0, 1024, 256, 54);
+            menu_show(g.lock, rank_block.t_err, 135 + g.xoff, Y + 24, 0, 0, 1024, 256, 54);
         }
     }
     if (expert_chk() && save_rec && save_rec->prog_flag[PROG_ULTRA]) {
@@ -313,13 +299,13 @@ void grank_init()
         hit_spr_off(b.hit);
         b.hit->active = 1;
     }
-    show(b.board, b.t_board, g.xoff, 0, 0, 0, b.t_board ? int(b.t_board->width) : 1024,
+    menu_show(b.board, b.t_board, g.xoff, 0, 0, 0, b.t_board ? int(b.t_board->width) : 1024,
          b.t_board ? int(b.t_board->height) : 640, 43);
     if (b.cursor)
         spr_set(b.cursor, nullptr, 0, 0, 0, 0, 16, 16, 45);
     if (save_rec && save_rec->prog_flag[PROG_ULTRA]) {
         b.side = spr_new();
-        show(b.side, b.t_side, 1132 + g.xoff, 0, g.content == 2 ? 160 : 0, 0, 160, 640, 45);
+        menu_show(b.side, b.t_side, 1132 + g.xoff, 0, g.content == 2 ? 160 : 0, 0, 160, 640, 45);
     }
     grank_row_set();
     grank_faces();
@@ -337,7 +323,7 @@ void grank_row_set()
             continue;
         s->visible = 0;
         const int y = 2 + (b.pub.layout == 3 ? 40 : 64) + 256 * i;
-        show(s, b.t_name, 535 + b.pub.xoff, y, 0, 32 * (i == cur ? i + 2 : i), 192, 32, 45);
+        menu_show(s, b.t_name, 535 + b.pub.xoff, y, 0, 32 * (i == cur ? i + 2 : i), 192, 32, 45);
     }
 }
 
@@ -364,7 +350,7 @@ int grank_ctrl()
         b.pub.hover = -1;
     } else if (id != b.pub.hover) {
         menu_se(1);
-        show(b.cursor, b.t_act, it->x, it->y, 0, 0, it->w, it->h, 55);
+        menu_show(b.cursor, b.t_act, it->x, it->y, 0, 0, it->w, it->h, 55);
         b.pub.hover = id;
     }
     return 0;
@@ -377,7 +363,7 @@ void grank_exit()
     grank_block& b = rank_block;
     face_grid_free(b.pub.grid);
     for (spr_entry** s : {&b.cursor, &b.board, &b.side, &b.label[0], &b.label[1], &b.pub.lock})
-        put_clear(*s);
+        menu_spr_drop(*s);
     hit_free(b.hit);
     for (tex_slot** t : {&b.t_board, &b.t_side, &b.t_act, &b.t_name, &b.t_err}) {
         tex_free(*t);
@@ -424,7 +410,7 @@ void gtalk_init()
     }
     b.t_frame = tex_load("CID_TALK_WAKU");
     b.frame = spr_new();
-    show(b.frame, b.t_frame, 0, 0, 0, 0, b.t_frame ? int(b.t_frame->width) : 1280,
+    menu_show(b.frame, b.t_frame, 0, 0, 0, 0, b.t_frame ? int(b.t_frame->width) : 1280,
          b.t_frame ? int(b.t_frame->height) : 720, 43);
     if (b.cursor)
         spr_set(b.cursor, nullptr, 0, 0, 0, 0, 16, 16, 55);
@@ -438,7 +424,7 @@ void gtalk_row_set()
     gtalk_block& b = talk_block;
     const int cur = save_rec ? int(save_rec->talk_set) : 0;
     for (int i = 0; i < 3; ++i)
-        show(b.row[i], b.t_bg, 407, 72 + 140 * i, i == cur ? 512 : 0, 128 * i, 474, 108, 44);
+        menu_show(b.row[i], b.t_bg, 407, 72 + 140 * i, i == cur ? 512 : 0, 128 * i, 474, 108, 44);
 }
 
 int gtalk_ctrl()
@@ -479,7 +465,7 @@ void gtalk_exit()
         return;
     gtalk_block& b = talk_block;
     for (spr_entry** s : {&b.cursor, &b.frame, &b.row[0], &b.row[1], &b.row[2]})
-        put_clear(*s);
+        menu_spr_drop(*s);
     hit_free(b.hit);
     tex_free(b.t_bg);
     tex_free(b.t_frame);

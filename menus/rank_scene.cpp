@@ -43,14 +43,6 @@ rank_block_t block;
 bool sp_id(int id) { return (id >= 80 && id <= 107) || (id >= 129 && id <= 156) || (id >= 160 && id <= 173); }
 tex_slot* shell_pic(int k) { return menu_shell ? menu_shell->pic[k] : nullptr; }
 
-void show(spr_entry* s, tex_slot* t, int x, int y, int u, int v, int w, int h, int prio)
-{
-    if (!s)
-        return;
-    spr_set(s, t, x, y, u, v, w, h, prio);
-    s->visible = 1;
-}
-
 int content_mode()
 {
     const bool a = save_rec && save_rec->content_a, b = save_rec && save_rec->content_b;
@@ -114,24 +106,24 @@ void faces(bool both)
                 const int c = id - first;
                 tex_slot* sheet = shell_pic(id >= 160 ? 18 : id >= 129 ? 17 : 16);
                 if (big)
-                    show(e->face, sheet, x, cy, 512 + 40 * (c % 3), 40 * (c / 3), 40, 40, 15);
+                    menu_show(e->face, sheet, x, cy, 512 + 40 * (c % 3), 40 * (c / 3), 40, 40, 15);
                 else
-                    show(e->face, sheet, x, cy, 28 * (c % 3), 344 + 28 * (c / 3), 28, 28, 15);
+                    menu_show(e->face, sheet, x, cy, 28 * (c % 3), 344 + 28 * (c / 3), 28, 28, 15);
             } else {
                 tex_slot* face = b.face[id];
                 if (big && !b.entered[id])
                     face = b.max_tex;
-                show(e->face, face, x, cy, 0, 0, s, s, 15);
+                menu_show(e->face, face, x, cy, 0, 0, s, s, 15);
             }
-            show(e->frame, shell_pic(25), x, cy, big ? 128 : 96, 0, s, s, 14);
+            menu_show(e->frame, shell_pic(25), x, cy, big ? 128 : 96, 0, s, s, 14);
             if (rank_beaten_chk(id, rank))
-                show(e->mark, shell_pic(11), x, cy, big ? 144 : 64, big ? 56 : 64, s, s, 18);
+                menu_show(e->mark, shell_pic(11), x, cy, big ? 144 : 64, big ? 56 : 64, s, s, 18);
             else
                 all = false;
         }
         r.complete[i] = all ? 1 : 0;
         if (all)
-            show(r.plate[i], b.plate_tex, 890, y + 2, 0, 416, 186, 32, 17);
+            menu_show(r.plate[i], b.plate_tex, 890, y + 2, 0, 416, 186, 32, 17);
     }
 }
 
@@ -185,7 +177,7 @@ void rank_init()
     tex_slot* frame = ledger_keep(l, win_frame_make(950, 654, 0, 0, 0, 0));
     win_frame_upload(frame);
     if (spr_entry* s = ledger_spr(l)) {
-        show(s, frame, 160, 2, 0, 0, 950, 654, 5);
+        menu_show(s, frame, 160, 2, 0, 0, 950, 654, 5);
         s->colour.a = 224;
     }
     for (int i = 0; i < r.rows; ++i) {
@@ -220,9 +212,9 @@ void rank_row_set()
     rank_scene_t& r = b.pub;
     for (int i = 0; i < r.rows; ++i) {
         const int y = row_y(i);
-        show(r.row_bg[i], b.row_tex, 180, y, 0, 0, 900, r.row_h, 7);
-        show(r.label_s[i], b.mode_tex, 588, y + 3, 0, 528 + 40 * i, 96, 34, 18);
-        show(r.label_l[i], b.mode_tex, 180, y + 20, 680, 128 * i, 330, 128, 9);
+        menu_show(r.row_bg[i], b.row_tex, 180, y, 0, 0, 900, r.row_h, 7);
+        menu_show(r.label_s[i], b.mode_tex, 588, y + 3, 0, 528 + 40 * i, 96, 34, 18);
+        menu_show(r.label_l[i], b.mode_tex, 180, y + 20, 680, 128 * i, 330, 128, 9);
     }
 }
 

@@ -42,24 +42,6 @@ const int list_ab[12] = {38, 3, 16, 34, 37, 28, 182, 189, 206, 200, 9, 213};
 
 bool both() { return save_rec && save_rec->content_a && save_rec->content_b; }
 
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
-void put_clear(spr_entry*& s)
-{
-    spr_clear(s);
-    s = nullptr;
-}
-
-void free_pic(tex_slot*& t)
-{
-    tex_free(t);
-    t = nullptr;
-}
-
 int row_y(int k) { return 40 + (both() ? 46 : 79) * k; }
 
 void list_draw()
@@ -171,8 +153,8 @@ void build()
 void view_set()
 {
     st_work_t& w = st_block;
-    hide(w.stand_spr);
-    free_pic(w.stand);
+    menu_hide(w.stand_spr);
+    menu_tex_drop(w.stand);
     if (w.hovered < 0)
         return;
     w.stand = sel_chr_pic("CID_CHR_STAND_%s", w.hovered);
@@ -206,7 +188,7 @@ int input()
             }
         }
     } else {
-        hide(w.cursor);
+        menu_hide(w.cursor);
     }
     if (cand != w.hovered) {
         w.hovered = cand;
@@ -224,10 +206,10 @@ void hide_all()
     menu_money_off();
     menu_tab_off(MENU_ST);
     for (spr_entry* s : {w.shade, w.caption, w.cursor})
-        hide(s);
+        menu_hide(s);
     for (int k = 0; k < w.count; ++k)
         for (spr_entry* s : {w.row[k].face, w.row[k].plate, w.row[k].name, w.row[k].title})
-            hide(s);
+            menu_hide(s);
 }
 
 void intro_start()
@@ -399,12 +381,12 @@ void st_exit()
     w.hit = nullptr;
     for (int k = 0; k < w.count; ++k)
         for (spr_entry** s : {&w.row[k].face, &w.row[k].plate, &w.row[k].name, &w.row[k].title})
-            put_clear(*s);
+            menu_spr_drop(*s);
     for (spr_entry** s : {&w.cursor, &w.shade, &w.caption, &w.stand_spr})
-        put_clear(*s);
+        menu_spr_drop(*s);
     for (tex_slot** t : {&w.stand, &w.bg_pic, &w.plate_pic, &w.act_pic, &w.name_pic, &w.info_pic})
-        free_pic(*t);
+        menu_tex_drop(*t);
     for (tex_slot*& t : w.face)
-        free_pic(t);
+        menu_tex_drop(t);
     st_work = nullptr;
 }

@@ -48,29 +48,11 @@ int lead() { return save_rec ? save_rec->lead : 40; }
 bool set_a() { return save_rec && save_rec->content_a; }
 bool set_b() { return save_rec && save_rec->content_b; }
 
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
-void put_clear(spr_entry*& s)
-{
-    spr_clear(s);
-    s = nullptr;
-}
-
-void free_pic(tex_slot*& t)
-{
-    tex_free(t);
-    t = nullptr;
-}
-
 void icons_hide()
 {
     for (int i = 0; i < vs_block.count; ++i)
         for (spr_entry* s : {vs_block.icon[i].face, vs_block.icon[i].frame, vs_block.icon[i].mark})
-            hide(s);
+            menu_hide(s);
 }
 
 void icon_show(int i, bool on)
@@ -83,8 +65,8 @@ void icon_show(int i, bool on)
 void hover_view()
 {
     vs_work_t& w = vs_block;
-    hide(w.stand_spr);
-    free_pic(w.stand);
+    menu_hide(w.stand_spr);
+    menu_tex_drop(w.stand);
     waza_info_hide();
     para_view_hide();
     if (w.hovered < 0)
@@ -109,7 +91,7 @@ void all_off()
     btn_list_free();
     icons_hide();
     for (spr_entry* s : {w.band, w.info_bg, w.info_line, w.cursor, w.board[0], w.board[1]})
-        hide(s);
+        menu_hide(s);
     menu_tab_off(MENU_VS);
 }
 
@@ -267,7 +249,7 @@ void hover_step()
             }
         }
     } else {
-        hide(w.cursor);
+        menu_hide(w.cursor);
     }
     if (cand != w.hovered) {
         w.hovered = cand;
@@ -459,17 +441,17 @@ void vs_exit()
     }
     hit_free(w.hit);
     w.hit = nullptr;
-    put_clear(w.stand_spr);
-    free_pic(w.stand);
+    menu_spr_drop(w.stand_spr);
+    menu_tex_drop(w.stand);
     for (int i = 0; i < w.count; ++i)
         for (spr_entry** s : {&w.icon[i].face, &w.icon[i].frame, &w.icon[i].mark})
-            put_clear(*s);
+            menu_spr_drop(*s);
     for (spr_entry** s : {&w.band, &w.info_bg, &w.info_line, &w.board[0], &w.board[1], &w.cursor})
-        put_clear(*s);
+        menu_spr_drop(*s);
     for (tex_slot** t : {&w.bg_pic, &w.board_pic[0], &w.board_pic[1], &w.frame_pic, &w.mask, &w.info_pic[0], &w.info_pic[1]})
-        free_pic(*t);
+        menu_tex_drop(*t);
     for (tex_slot*& t : w.face)
-        free_pic(t);
+        menu_tex_drop(t);
     grank_exit();
     gtalk_exit();
     para_view_free();

@@ -40,24 +40,6 @@ namespace {
 
 wars_work_t wars_block;
 
-void put_clear(spr_entry*& s)
-{
-    spr_clear(s);
-    s = nullptr;
-}
-
-void free_pic(tex_slot*& t)
-{
-    tex_free(t);
-    t = nullptr;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 // The wars lead is the save's lead; the wars rows are the party.
 int lead() { return save_rec ? save_rec->lead : 40; }
 
@@ -124,7 +106,7 @@ bool hover_follow(hit_mas* g)
             w.cursor->visible = 1;
         }
     } else {
-        hide(w.cursor);
+        menu_hide(w.cursor);
     }
     mes_info_close();
     if (w.prep && g == w.hit)
@@ -168,8 +150,8 @@ void cell_stars(int i, int x, int y)
 void chr_view(int id)
 {
     wars_work_t& w = wars_block;
-    hide(w.stand_spr);
-    free_pic(w.stand);
+    menu_hide(w.stand_spr);
+    menu_tex_drop(w.stand);
     waza_info_hide();
     para_view_hide();
     if (id <= 0)
@@ -295,12 +277,12 @@ void rank_show()
     const chr_rec* rec = save_rec ? chr_rec_get(save_rec->wars_chr) : nullptr;
     for (int r = 0; r < 4; ++r)
         w.clear[r] = rec ? rec->clear_cnt[r] : 0;
-    hide(w.cursor);
+    menu_hide(w.cursor);
     for (spr_entry* s : w.cell)
-        hide(s);
+        menu_hide(s);
     for (auto& cell : w.star)
         for (spr_entry* s : cell)
-            hide(s);
+            menu_hide(s);
     chr_view(-1);
     if (w.hit)
         w.hit->active = 0;
@@ -429,8 +411,8 @@ void talk_hide()
     menu_rank_sel_off();
     btn_list_free();
     for (spr_entry* s : w.cell)
-        hide(s);
-    hide(w.cursor);
+        menu_hide(s);
+    menu_hide(w.cursor);
     waza_info_hide();
     para_view_hide();
     const bool last = save_rec && save_rec->wars_open;
@@ -471,30 +453,30 @@ void release()
     hit_free(w.rank_hit);
     w.hit = w.rank_hit = nullptr;
     for (spr_entry*& s : w.cell)
-        put_clear(s);
+        menu_spr_drop(s);
     for (spr_entry*& s : w.rank_plate)
-        put_clear(s);
+        menu_spr_drop(s);
     for (spr_entry*& s : w.gauge)
-        put_clear(s);
+        menu_spr_drop(s);
     for (auto& cell : w.star)
         for (spr_entry*& s : cell)
-            put_clear(s);
-    put_clear(w.info_line);
-    put_clear(w.stand_spr);
-    free_pic(w.stand);
-    free_pic(w.star_pic);
-    free_pic(w.gauge_pic);
-    put_clear(w.cursor);
-    put_clear(w.band);
+            menu_spr_drop(s);
+    menu_spr_drop(w.info_line);
+    menu_spr_drop(w.stand_spr);
+    menu_tex_drop(w.stand);
+    menu_tex_drop(w.star_pic);
+    menu_tex_drop(w.gauge_pic);
+    menu_spr_drop(w.cursor);
+    menu_spr_drop(w.band);
     if (menu_shell && menu_shell->bg) {
         menu_shell->bg->visible = 0;
         if (menu_shell->bg->tex == w.bg_pic)
             spr_tex_set(menu_shell->bg, nullptr);
     }
     for (tex_slot*& t : w.rank_pic)
-        free_pic(t);
+        menu_tex_drop(t);
     for (tex_slot** t : {&w.sheet, &w.name_pic, &w.bg_pic})
-        free_pic(*t);
+        menu_tex_drop(*t);
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ std::vector<byte_range> allowed_bytes(int mode)
     case MENU_WAZ:
         // The camp repairs the party rows' indexes as it opens.
         return {{party, party_end}};
+    case MENU_PARTY:
+        // The party screen fills in the row's unset formations and builds
+        // its preview row.
+        return {{party, party_end}, {offsetof(gameflag_rec, fixed_party), offsetof(gameflag_rec, fixed_party) + sizeof(party_rec)}};
     case MENU_ST:
         // The start partner screen copies the installed content sets.
         return {{offsetof(gameflag_rec, content_a), offsetof(gameflag_rec, content_b) + 4}};

@@ -48,6 +48,17 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_glyphs("CID_SD_CHR_WARS", 640, 800, 80, 80, 80, 80, 80));
         b.push_back(pic_glyphs("CID_SD_CHR_WARS_W", 576, 720, 72, 72, 72, 72, 80));
         b.push_back(pic_glyphs("CID_WARS_CHR_HOSI", 20, 68, 20, 20, 0, 48, 2));
+        // Party screen: background, tab and slot icons (48 x 48, ten a
+        // row; the current ones a row below), the formation view's dolls,
+        // size headers and highlights, and the size backgrounds.
+        b.push_back(pic_panel("CID_CHRSEL_BG_HENSEI", 1280, 720));
+        b.push_back(pic_plate("CID_CHRSEL_FACE_BG", 256, 256));
+        b.push_back(pic_glyphs("CID_MENU_ICON48", 480, 384, 48, 48, 48, 48, 80));
+        b.push_back(pic_plate("CID_MENU_ICON48_ON", 480, 192));
+        b.push_back(pic_glyphs("CID_CHRSEL_JIN_DOLL", 256, 80, 40, 80, 64, 0, 4));
+        b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 352, 120, 22, 0, 24, 3, 0, 280));
+        for (const char* l : {"CID_CHRSEL_JIN_BG_2", "CID_CHRSEL_JIN_BG_3", "CID_CHRSEL_JIN_BG_4"})
+            b.push_back(pic_panel(l, 1050, 400));
         // Rank and talk panels.
         b.push_back(pic_panel("CID_RANK_ITA", 1280, 640));
         b.push_back(pic_panel("CID_RANK_ITA_V2", 1280, 640));
