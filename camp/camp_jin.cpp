@@ -149,14 +149,6 @@ void bg_show()
 
 }  // namespace
 
-// The selection scenes' way back: the last selection scene entered, the
-// root while none was. A weak stand-in until the menus' own routine lands.
-void menu_sel_return();
-__attribute__((weak)) void menu_sel_return()
-{
-    menu_mode_change(menu_sel_memory >= 0 ? menu_sel_memory : MENU_ROOT);
-}
-
 int camp_jin_count() { return pg.count; }
 int camp_jin_cur() { return pg.cur; }
 hit_mas* camp_jin_counts() { return pg.counts; }
