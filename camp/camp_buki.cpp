@@ -99,19 +99,6 @@ struct buki_page_t {
 };
 buki_page_t pg;
 
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 int slot_of(int cmd) { return cmd - BUKI_CMD_FIRST; }
 int cmd_index(int cmd)
 {
@@ -180,21 +167,21 @@ void rows_draw()
     const int first = keep.first[cmd_index(keep.cmd)];
     for (int k = 0; k < BUKI_ROWS; ++k) {
         if (k >= pg.shown) {
-            hide(pg.row_icon[k]);
-            hide(pg.row_face[k]);
-            hide(pg.row_mark[k]);
+            camp_hide(pg.row_icon[k]);
+            camp_hide(pg.row_face[k]);
+            camp_hide(pg.row_mark[k]);
             for (spr_entry* d : pg.row_digit[k])
-                hide(d);
+                camp_hide(d);
             continue;
         }
         const item_list_ent& e = item_list_sorted.ent[first + k];
         const int y = ROW_Y + ROW_H * k;
         const int n = item_icon_get(item_key(e.item_id));
-        if (spr_entry* s = ensure(pg.row_icon[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.row_icon[k])) {
             spr_set(s, pg.mark_tex, ROW_X, y, 20 * (n % 8), 20 * (n / 8 + 5), 20, 20, 13);
             s->visible = 1;
         }
-        if (spr_entry* s = ensure(pg.row_face[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.row_face[k])) {
             const int o = e.owner;
             spr_set(s, camp_work && o > 0 && o < CAMP_LIST_MAX ? camp_work->face_tex[o] : nullptr, ROW_X + 242, y, 0,
                     0, 46, 46, 13);
@@ -203,7 +190,7 @@ void rows_draw()
         }
         int v = e.count < 0 ? 0 : e.count > 999 ? 999 : e.count, x = ROW_X + 276;
         for (int d = 0; d < COUNT_DIGITS; ++d) {
-            spr_entry* s = ensure(pg.row_digit[k][d]);
+            spr_entry* s = camp_spr_ensure(pg.row_digit[k][d]);
             if (!s)
                 continue;
             if (d > 0 && v == 0) {
@@ -215,7 +202,7 @@ void rows_draw()
             v /= 10;
             x -= 12;
         }
-        if (spr_entry* s = ensure(pg.row_mark[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.row_mark[k])) {
             spr_set(s, pg.kaz_tex, ROW_X + 288, y, 0, 336, 20, 20, 13);
             s->visible = 1;
         }
@@ -258,9 +245,9 @@ void cmp_hide()
 {
     pg.cmp_count = 0;
     for (spr_entry* s : pg.cmp_face)
-        hide(s);
+        camp_hide(s);
     for (spr_entry* s : pg.cmp_arrow)
-        hide(s);
+        camp_hide(s);
 }
 
 void grid_build()
@@ -272,7 +259,7 @@ void hover_clear()
 {
     pg.hover_row = -1;
     pg.hover_item = 0;
-    hide(pg.row_cursor);
+    camp_hide(pg.row_cursor);
     item_view_close();
     cmp_hide();
 }
@@ -368,11 +355,11 @@ void camp_buki_cmd_set(int cmd)
         const int id = BUKI_CMD_FIRST + k, x = 502 + 72 * k, y = 16;
         const int s = id == cur ? 1 : 0;
         const bool dim = id == BUKI_CMD_FIRST + 1 && !buki_sub_ok(selected());
-        if (spr_entry* m = ensure(pg.maru[k])) {
+        if (spr_entry* m = camp_spr_ensure(pg.maru[k])) {
             spr_set(m, pg.maru_tex, x + 4, y, 64 * s, 128, 64, 64, 10);
             m->visible = 1;
         }
-        if (spr_entry* ic = ensure(pg.icon[k])) {
+        if (spr_entry* ic = camp_spr_ensure(pg.icon[k])) {
             spr_set(ic, pg.icon_tex, x + 12, y + 8, 48 * (id % 10), 48 * (2 * (id / 10) + s), 48, 48, 11);
             ic->colour = dim ? spr_rgba{64, 64, 64, 255} : spr_rgba{255, 255, 255, 255};
             ic->visible = 1;
@@ -423,11 +410,11 @@ void camp_buki_btn_set()
             }
             ++pg.sorts->grid_items;
             const int s = key == keep.key ? 1 : 0;
-            if (spr_entry* b = ensure(pg.sort_btn[k])) {
+            if (spr_entry* b = camp_spr_ensure(pg.sort_btn[k])) {
                 spr_set(b, pg.sort_tex, x, 94, 64 * s, 0, 56, 24, 12);
                 b->visible = 1;
             }
-            if (spr_entry* l = ensure(pg.sort_label[k])) {
+            if (spr_entry* l = camp_spr_ensure(pg.sort_label[k])) {
                 spr_set(l, pg.sort_tex, x, 96, 64 * s, 32 + 20 * key, 56, 18, 13);
                 l->visible = 1;
             }
@@ -451,7 +438,7 @@ void camp_buki_btn_set()
             }
             ++pg.types->grid_items;
             const bool cur = type == keep.filter[cmd_index(keep.cmd)];
-            if (spr_entry* b = ensure(pg.type_btn[k])) {
+            if (spr_entry* b = camp_spr_ensure(pg.type_btn[k])) {
                 spr_set(b, pg.mark_tex, x, 120, 20 * (type % 8), 20 * (type / 8 + (cur ? 5 : 0)), 20, 20, 12);
                 b->colour = type != 0 && !type_ok(selected(), type, slot) ? spr_rgba{64, 64, 64, 255}
                                                                            : spr_rgba{255, 255, 255, 255};
@@ -459,7 +446,7 @@ void camp_buki_btn_set()
             }
         }
         for (int k = fr.n; k < 11; ++k)
-            hide(pg.type_btn[k]);
+            camp_hide(pg.type_btn[k]);
         hit_grid_link(pg.types);
         pg.types->active = 1;
     }
@@ -495,13 +482,13 @@ void camp_buki_cmp_set(int entry)
             mark = e.owner == c ? 4 : buki_cmp(id, c, slot);
         pg.cmp_mark[i] = mark;
         const int x = CMP_X + CMP_FACE * (i % CMP_COLS), y = CMP_Y + CMP_FACE * (i / CMP_COLS);
-        if (spr_entry* f = ensure(pg.cmp_face[i])) {
+        if (spr_entry* f = camp_spr_ensure(pg.cmp_face[i])) {
             spr_set(f, c > 0 && c < CAMP_LIST_MAX ? camp_work->face_tex[c] : nullptr, x, y, 0, 0, 46, 46, 14);
             f->w = f->h = CMP_FACE;
             f->colour = mark < 0 ? spr_rgba{64, 64, 64, 255} : spr_rgba{255, 255, 255, 255};
             f->visible = 1;
         }
-        if (spr_entry* a = ensure(pg.cmp_arrow[i])) {
+        if (spr_entry* a = camp_spr_ensure(pg.cmp_arrow[i])) {
             spr_set(a, pg.mark_tex, x, y - 6, 160 + 16 * (mark > 0 ? mark - 1 : 0), 200, 16, 32, 15);
             a->visible = mark > 0 ? 1 : 0;
         }
@@ -596,13 +583,13 @@ void camp_buki_init()
         const frame_place& f = FRAMES[k];
         pg.frame_tex[k] = win_frame_make(f.w, f.h, 0, 0, 0, 0);
         win_frame_upload(pg.frame_tex[k]);
-        if (spr_entry* s = ensure(pg.frame[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.frame[k])) {
             spr_set(s, pg.frame_tex[k], f.x, f.y, 0, 0, f.w, f.h, 6 + k);
             s->colour.a = 224;
             s->visible = 1;
         }
     }
-    if (spr_entry* bg = ensure(pg.list_bg)) {
+    if (spr_entry* bg = camp_spr_ensure(pg.list_bg)) {
         spr_set(bg, nullptr, 506, 142, 0, 0, 330, 488, 9);
         bg->colour = {0, 0, 0, 128};
         bg->visible = 1;
@@ -629,7 +616,7 @@ void camp_buki_init()
         pg.obj->owner = &pg;
         pg.obj->draw_cb = row_draw_cb;
     }
-    if (spr_entry* o = ensure(pg.obj_spr)) {
+    if (spr_entry* o = camp_spr_ensure(pg.obj_spr)) {
         spr_set(o, pg.obj ? pg.obj->slot : nullptr, ROW_X, ROW_Y, 0, 0, 512, 1024, 12);
         o->visible = pg.obj ? 1 : 0;
     }
@@ -675,18 +662,18 @@ void camp_buki_main()
         if (hc >= 0) {
             camp_se(1);
             const int x = 502 + 72 * (hc - BUKI_CMD_FIRST);
-            if (spr_entry* h = ensure(pg.cmd_hilite[0])) {
+            if (spr_entry* h = camp_spr_ensure(pg.cmd_hilite[0])) {
                 spr_set(h, pg.maru_tex, x + 4, 16, 128, 0, 64, 64, 12);
                 h->colour.a = 128;
                 h->visible = 1;
             }
-            if (spr_entry* h = ensure(pg.cmd_hilite[1])) {
+            if (spr_entry* h = camp_spr_ensure(pg.cmd_hilite[1])) {
                 spr_set(h, pg.setu_tex, x + 12, 24, 48 * (hc % 10), 48 * (hc / 10), 48, 48, 13);
                 h->visible = 1;
             }
         } else {
-            hide(pg.cmd_hilite[0]);
-            hide(pg.cmd_hilite[1]);
+            camp_hide(pg.cmd_hilite[0]);
+            camp_hide(pg.cmd_hilite[1]);
         }
     }
     const hit_data* s = pg.sorts ? hit_cur_get(pg.sorts) : nullptr;
@@ -697,7 +684,7 @@ void camp_buki_main()
     const int hs = s ? int(s->hit_id) : -1;
     if (hs != pg.hover_sort) {
         pg.hover_sort = hs;
-        if (spr_entry* h = ensure(pg.sort_hilite)) {
+        if (spr_entry* h = camp_spr_ensure(pg.sort_hilite)) {
             if (s) {
                 camp_se(1);
                 spr_set(h, pg.sort_tex, s->x, s->y, 140, 0, 20, 20, 14);
@@ -718,7 +705,7 @@ void camp_buki_main()
     const int ht = t ? int(t->hit_id) : -1;
     if (ht != pg.hover_type) {
         pg.hover_type = ht;
-        if (spr_entry* h = ensure(pg.type_hilite)) {
+        if (spr_entry* h = camp_spr_ensure(pg.type_hilite)) {
             if (t) {
                 camp_se(1);
                 spr_set(h, pg.mark_tex, t->x, t->y, 140, 160, 20, 20, 14);
@@ -741,7 +728,7 @@ void camp_buki_main()
     }
     const int hr = r ? int(r->hit_id) : -1;
     if (hr != pg.hover_row) {
-        if (spr_entry* cur = ensure(pg.row_cursor)) {
+        if (spr_entry* cur = camp_spr_ensure(pg.row_cursor)) {
             if (r) {
                 spr_set(cur, w->hit_tex, r->x, r->y, 0, 160, 114, 32, 11);
                 cur->w = ROW_W;

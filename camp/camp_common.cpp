@@ -299,6 +299,13 @@ void camp_hide(spr_entry* s)
         s->visible = 0;
 }
 
+spr_entry* camp_spr_ensure(spr_entry*& s)
+{
+    if (!s)
+        s = spr_new();
+    return s;
+}
+
 void camp_drop(spr_entry*& s)
 {
     if (s)

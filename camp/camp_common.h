@@ -94,6 +94,8 @@ spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8
                      int priority);
 // Hides a page's sprite (null is fine).
 void camp_hide(spr_entry* s);
+// The page's sprite held in s, taken from the pool when s holds none yet.
+spr_entry* camp_spr_ensure(spr_entry*& s);
 // Hides every sprite of an array.
 template <int N>
 void camp_hide_all(spr_entry* (&s)[N])

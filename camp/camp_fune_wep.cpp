@@ -1,5 +1,6 @@
 // The ship page's weapons.
 #include "camp/camp_fune_wep.h"
+#include "camp/camp_common.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,13 +54,6 @@ struct wep_page_t {
     spr_entry* cursor;
 };
 wep_page_t wp;
-
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
 
 bool row_ok(int row) { return row >= 0 && row < FUNE_WEP_FLAGS; }
 
@@ -209,11 +203,11 @@ void fune_wep_build(int ship, int slot)
             wp.obj[k]->user[0] = k;
             wp.obj[k]->dirty = 1;
         }
-        if (spr_entry* p = ensure(wp.panel[k])) {
+        if (spr_entry* p = camp_spr_ensure(wp.panel[k])) {
             spr_set(p, wp.obj[k] ? wp.obj[k]->slot : nullptr, PANEL_X, py, 0, 0, PANEL_W, PANEL_H, 12);
             p->visible = 1;
         }
-        if (spr_entry* ic = ensure(wp.mark[k])) {
+        if (spr_entry* ic = camp_spr_ensure(wp.mark[k])) {
             spr_set(ic, wp.icon_tex, PANEL_X, py, 0, 0, 48, 48, 13);
             ic->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
             ic->visible = 1;
@@ -223,14 +217,14 @@ void fune_wep_build(int ship, int slot)
         const spr_rgba tint = !open                    ? spr_rgba{128, 128, 128, 255}
                               : have < int64_t(price) ? spr_rgba{255, 0, 0, 255}
                                                       : spr_rgba{255, 255, 255, 255};
-        if (spr_entry* l = ensure(wp.label[k])) {
+        if (spr_entry* l = camp_spr_ensure(wp.label[k])) {
             spr_set(l, wp.kaz_tex, BUY_X, y - 22, 0, 32, 114, 24, 13);
             l->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
             l->visible = bought ? 0 : 1;
         }
         int v = price < 0 ? 0 : price, x = 645 - 14;
         for (int d = 0; d < PRICE_DIGITS; ++d) {
-            spr_entry* s = ensure(wp.digit[k][d]);
+            spr_entry* s = camp_spr_ensure(wp.digit[k][d]);
             if (!s)
                 continue;
             if (bought || (d > 0 && v == 0)) {
@@ -243,7 +237,7 @@ void fune_wep_build(int ship, int slot)
             v /= 10;
             x -= 14;
         }
-        if (spr_entry* b = ensure(wp.buy[k])) {
+        if (spr_entry* b = camp_spr_ensure(wp.buy[k])) {
             spr_set(b, wp.kaz_tex, BUY_X, y, 0, 96, BUY_W, BUY_H, 13);
             b->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
             b->visible = bought ? 0 : 1;
@@ -336,7 +330,7 @@ bool fune_wep_main()
     const int h = b ? int(b->hit_id) : -1;
     if (h != wp.hover) {
         wp.hover = h;
-        if (spr_entry* c = ensure(wp.cursor)) {
+        if (spr_entry* c = camp_spr_ensure(wp.cursor)) {
             if (b) {
                 camp_se(1);
                 spr_set(c, wp.kaz_tex, b->x, b->y, 128, 0, 112, 32, 15);

@@ -30,19 +30,6 @@ struct his_page_t {
 };
 his_page_t pg;
 
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 bool in_list(const int* list, int n, int id) { return std::find(list, list + n, id) != list + n; }
 
 int shown_chr()
@@ -112,25 +99,25 @@ void camp_his_panel_set()
     static camp_his_cell cells[CAMP_HIS_CELLS_MAX];
     for (int k = 0; k < CAMP_HIS_PANELS_MAX; ++k) {
         if (k >= n) {
-            hide(pg.bg[k]);
-            hide(pg.title[k]);
-            hide(pg.done[k]);
+            camp_hide(pg.bg[k]);
+            camp_hide(pg.title[k]);
+            camp_hide(pg.done[k]);
             continue;
         }
         const int y = 14 + h * k;
-        if (spr_entry* s = ensure(pg.bg[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.bg[k])) {
             spr_set(s, pg.bg_tex, PANEL_X, y, 0, 0, PANEL_W, h, 15);
             s->visible = 1;
         }
-        if (spr_entry* s = ensure(pg.title[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.title[k])) {
             spr_set(s, pg.title_tex, PANEL_X, y, 0, 24 * k, 256, 24, 16);
             s->visible = 1;
         }
         bool complete = false;
         camp_his_panel_calc(k, shown_chr(), cells, &complete);
         if (!complete) {
-            hide(pg.done[k]);
-        } else if (spr_entry* s = ensure(pg.done[k])) {
+            camp_hide(pg.done[k]);
+        } else if (spr_entry* s = camp_spr_ensure(pg.done[k])) {
             spr_set(s, pg.rank_tex, PANEL_X + 520, y + 30, 0, 416, 64, 64, 17);
             s->visible = 1;
         }

@@ -1,5 +1,6 @@
 // The formation page.
 #include "camp/camp_jin.h"
+#include "camp/camp_common.h"
 
 #include <cstdio>
 
@@ -50,19 +51,6 @@ struct jin_page_t {
 };
 jin_page_t pg;
 
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 party_rec* row() { return party_cur_get(); }
 
 void counts_build()
@@ -82,12 +70,12 @@ void counts_build()
             item->row = 0;
         }
         ++pg.counts->grid_items;
-        if (spr_entry* l = ensure(pg.count_label[k])) {
+        if (spr_entry* l = camp_spr_ensure(pg.count_label[k])) {
             spr_set(l, pg.para_tex, x, 20, 0, 280 + 24 * k, 120, 22, 16);
             l->visible = 1;
         }
         for (int i = 0; i < 4; ++i) {
-            spr_entry* d = ensure(pg.count_doll[k][i]);
+            spr_entry* d = camp_spr_ensure(pg.count_doll[k][i]);
             if (!d)
                 continue;
             spr_set(d, pg.doll_tex, x + 40 * i, 36, 64 * i, 0, DOLL_W, DOLL_H, 16);
@@ -103,7 +91,7 @@ void cells_build()
     camp_group_free(pg.cells);
     for (auto& cell : pg.cell_doll)
         for (spr_entry* d : cell)
-            hide(d);
+            camp_hide(d);
     pg.n = jin_list(pg.count, pg.ids);
     pg.cells = hit_new(pg.n > 0 ? pg.n : 1, nullptr);
     if (!pg.cells)
@@ -124,7 +112,7 @@ void cells_build()
         for (int m = 0; m < pg.count && m < 4; ++m) {
             int dx = 0, dy = 0;
             const int j = jin_doll_at(f, m, &dx, &dy);
-            if (spr_entry* d = ensure(pg.cell_doll[k][m])) {
+            if (spr_entry* d = camp_spr_ensure(pg.cell_doll[k][m])) {
                 spr_set(d, pg.doll_tex, x + dx, y + dy, 64 * m, 0, DOLL_W, DOLL_H, 17 - j);
                 d->visible = 1;
             }
@@ -140,7 +128,7 @@ void bg_show()
     char name[32];
     std::snprintf(name, sizeof name, "CID_CHRSEL_WIN_JIN_%d", pg.count - 1);
     pg.bg_tex = tex_load(name);
-    if (spr_entry* b = ensure(pg.bg)) {
+    if (spr_entry* b = camp_spr_ensure(pg.bg)) {
         spr_set(b, pg.bg_tex, 0, 0, 1024, 512, 1024, 512, 3);
         b->colour.a = 75;
         b->visible = pg.bg_tex ? 1 : 0;
@@ -172,7 +160,7 @@ void camp_jin_count_set(int n)
 
 void camp_jin_mark_set()
 {
-    spr_entry* m = ensure(pg.mark);
+    spr_entry* m = camp_spr_ensure(pg.mark);
     if (!m)
         return;
     m->visible = 0;
@@ -188,7 +176,7 @@ int camp_jin_help_set(int f)
 {
     if (f < 0) {
         pg.help[0] = 0;
-        hide(pg.help_spr);
+        camp_hide(pg.help_spr);
         return 0;
     }
     const int lines = jin_desc_line(f, pg.help, sizeof pg.help, CUT);
@@ -198,7 +186,7 @@ int camp_jin_help_set(int f)
         rend_text_set(pg.help_obj, vg_font20 ? vg_font20 : vg_font16, 0, 0, 26, 26, CUT / 2, pg.help);
         pg.help_obj->dirty = 1;
     }
-    if (spr_entry* s = ensure(pg.help_spr)) {
+    if (spr_entry* s = camp_spr_ensure(pg.help_spr)) {
         spr_set(s, pg.help_obj ? pg.help_obj->slot : nullptr, 130, 352, 0, 0, 1024, 64, 20);
         s->visible = pg.help_obj ? 1 : 0;
     }
@@ -222,7 +210,7 @@ void camp_jin_init()
     pg.com_tex = tex_load("CID_CHRSEL_STAT_COM");
     pg.doll_tex = tex_load("CID_CHRSEL_JIN_DOLL");
     pg.para_tex = tex_load("CID_CHRSEL_STAT_JIN_PARA");
-    if (spr_entry* w = ensure(pg.win)) {
+    if (spr_entry* w = camp_spr_ensure(pg.win)) {
         spr_set(w, pg.win_tex, 0, 0, 0, 0, 1024, 576, 2);
         w->visible = pg.win_tex ? 1 : 0;
     }
@@ -253,7 +241,7 @@ void camp_jin_main()
     const int hc = c ? int(c->hit_id) : -1;
     if (hc != pg.hover_count) {
         pg.hover_count = hc;
-        if (spr_entry* s = ensure(pg.cursor)) {
+        if (spr_entry* s = camp_spr_ensure(pg.cursor)) {
             if (c) {
                 camp_se(1);
                 spr_set(s, pg.para_tex, c->x, c->y - 8, 0, 0, COUNT_W, COUNT_H + 8, 19);
@@ -274,7 +262,7 @@ void camp_jin_main()
     const int hf = f ? int(f->hit_id) : -1;
     if (hf != pg.hover_cell) {
         pg.hover_cell = hf;
-        if (spr_entry* s = ensure(pg.cursor)) {
+        if (spr_entry* s = camp_spr_ensure(pg.cursor)) {
             if (f) {
                 camp_se(1);
                 spr_set(s, pg.para_tex, f->x - 1, f->y - 1, 0, 0, CELL_W, CELL_H, 19);

@@ -1,5 +1,6 @@
 // The jobs page.
 #include "camp/camp_job.h"
+#include "camp/camp_common.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,19 +96,6 @@ struct job_page_t {
     spr_entry* cond_text_spr;
 };
 job_page_t pg;
-
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
 
 bool job_ok(int job) { return job >= 0 && job < CAMP_JOB_COUNT; }
 int job_state(int job) { return save_rec && job_ok(job) ? int(save_rec->job_state[job]) : 0; }
@@ -229,10 +217,10 @@ void camp_job_class_set(int cls)
     pg.tabs = column_group(pg.tab_count, pg.tab, TAB_X, TAB_Y, TAB_W, TAB_H, TAB_STEP);
     for (int k = 0; k < 5; ++k) {
         if (k >= pg.tab_count) {
-            hide(pg.tab_spr[k]);
+            camp_hide(pg.tab_spr[k]);
             continue;
         }
-        if (spr_entry* s = ensure(pg.tab_spr[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.tab_spr[k])) {
             spr_set(s, pg.abi_tex, TAB_X, TAB_Y + TAB_STEP * k, pg.tab[k] == cls ? 96 : 0, 48 * pg.tab[k], TAB_W,
                     TAB_H, 12);
             s->visible = 1;
@@ -245,50 +233,50 @@ void camp_job_class_set(int cls)
     pg.rows = column_group(pg.job_count, pg.jobs, ROW_X, ROW_Y, ROW_W, ROW_H, ROW_H);
     for (int i = 0; i < CAMP_JOB_CLASS_MAX; ++i) {
         if (i >= pg.job_count) {
-            hide(pg.row_spr[i]);
-            hide(pg.row_over[i]);
-            hide(pg.row_badge[i]);
+            camp_hide(pg.row_spr[i]);
+            camp_hide(pg.row_over[i]);
+            camp_hide(pg.row_badge[i]);
             for (spr_entry* p : pg.row_pip[i])
-                hide(p);
+                camp_hide(p);
             continue;
         }
         const int job = pg.jobs[i], y = ROW_Y + ROW_H * i;
         const int state = camp_job_row_state(job);
         pg.row_state[i] = state;
-        if (spr_entry* s = ensure(pg.row_spr[i])) {
+        if (spr_entry* s = camp_spr_ensure(pg.row_spr[i])) {
             spr_set(s, pg.ita_tex, ROW_X, y, 352 * class_col[cls], 72 * place_in_class(job), ROW_W, ROW_H, 12);
             s->visible = 1;
         }
-        hide(pg.row_over[i]);
-        hide(pg.row_badge[i]);
+        camp_hide(pg.row_over[i]);
+        camp_hide(pg.row_badge[i]);
         for (spr_entry* p : pg.row_pip[i])
-            hide(p);
+            camp_hide(p);
         if (state == 0) {
-            if (spr_entry* s = ensure(pg.row_over[i])) {
+            if (spr_entry* s = camp_spr_ensure(pg.row_over[i])) {
                 spr_set(s, pg.ita_tex, ROW_X, y, 0, 792, ROW_W, ROW_H, 13);
                 s->visible = 1;
             }
         } else if (state == 2) {
-            if (spr_entry* s = ensure(pg.row_badge[i])) {
+            if (spr_entry* s = camp_spr_ensure(pg.row_badge[i])) {
                 spr_set(s, pg.abi_tex, 348, y + 4, 192, 95, 96, 60, 13);
                 s->visible = 1;
             }
         } else {
-            if (spr_entry* s = ensure(pg.row_badge[i])) {
+            if (spr_entry* s = camp_spr_ensure(pg.row_badge[i])) {
                 spr_set(s, pg.abi_tex, 348, y + 4, 192, 0, 96, 29, 13);
                 s->visible = 1;
             }
             int filled = 0;
             const int m = camp_job_row_pips(job, &filled);
             for (int p = 0; p < m && p < 4; ++p)
-                if (spr_entry* s = ensure(pg.row_pip[i][p])) {
+                if (spr_entry* s = camp_spr_ensure(pg.row_pip[i][p])) {
                     spr_set(s, pg.abi_tex, 396 - 8 * m + 16 * p, y + 36, p < filled ? 216 : 192, 64, 16, 16, 13);
                     s->visible = 1;
                 }
         }
     }
-    hide(pg.row_cursor);
-    hide(pg.tab_cursor);
+    camp_hide(pg.row_cursor);
+    camp_hide(pg.tab_cursor);
     pg.hover_tab = pg.hover_job = -1;
 }
 
@@ -305,14 +293,14 @@ void camp_job_panel_set(int job)
 {
     pg.shown = job;
     if (!job_ok(job)) {
-        hide(pg.plate);
-        hide(pg.frame);
-        hide(pg.stat_sign);
+        camp_hide(pg.plate);
+        camp_hide(pg.frame);
+        camp_hide(pg.stat_sign);
         for (spr_entry* s : pg.star)
-            hide(s);
+            camp_hide(s);
         for (auto& row : pg.stat)
             for (spr_entry* s : row)
-                hide(s);
+                camp_hide(s);
         return;
     }
     static chr_rec work;
@@ -322,27 +310,27 @@ void camp_job_panel_set(int job)
     const int stars = level < 0 ? 0 : level > 16 ? 16 : level;
     const int name_w = 22 * int(std::strlen(job_names[job]) / 2);
     const int x0 = 1044 - (name_w + 24 * stars) / 2;
-    if (spr_entry* s = ensure(pg.plate)) {
+    if (spr_entry* s = camp_spr_ensure(pg.plate)) {
         spr_set(s, pg.name_tex, x0, 90, 0, 32 * job, 191, 24, 13);
         s->visible = 1;
     }
     for (int i = 0; i < 16; ++i) {
         if (i >= stars) {
-            hide(pg.star[i]);
+            camp_hide(pg.star[i]);
             continue;
         }
-        if (spr_entry* s = ensure(pg.star[i])) {
+        if (spr_entry* s = camp_spr_ensure(pg.star[i])) {
             spr_set(s, camp_work ? camp_work->kizuna_tex : nullptr, x0 + name_w + 24 * i, 89, 0, 0, 26, 26, 13);
             s->visible = 1;
         }
     }
-    if (spr_entry* s = ensure(pg.frame)) {
+    if (spr_entry* s = camp_spr_ensure(pg.frame)) {
         spr_set(s, pg.waku_tex, 504, 62, 0, 0, 512, 80, 12);
         s->visible = 1;
     }
     for (int r = 0; r < 5; ++r) {
         for (spr_entry*& s : pg.stat[r])
-            ensure(s);
+            camp_spr_ensure(s);
         const int v = work.base[r];
         int64_t n = v < 0 ? 0 : v;
         for (int d = 0; d < STAT_DIGITS; ++d) {
@@ -358,7 +346,7 @@ void camp_job_panel_set(int job)
             n /= 10;
         }
     }
-    if (spr_entry* s = ensure(pg.stat_sign)) {
+    if (spr_entry* s = camp_spr_ensure(pg.stat_sign)) {
         spr_set(s, pg.abi_tex, 1141, 144, 288, 0, 20, 24, 13);
         s->visible = 1;
     }
@@ -369,18 +357,18 @@ void camp_job_cond_set(int job)
     char text[256];
     camp_job_cond_text(job, text, sizeof text);
     if (!text[0]) {
-        hide(pg.cond_spr);
-        hide(pg.cond_text_spr);
+        camp_hide(pg.cond_spr);
+        camp_hide(pg.cond_text_spr);
         return;
     }
-    if (spr_entry* s = ensure(pg.cond_spr)) {
+    if (spr_entry* s = camp_spr_ensure(pg.cond_spr)) {
         spr_set(s, pg.setu_tex, 541, 247, 0, 0, 820, 64, 14);
         s->visible = 1;
     }
     if (pg.cond_text) {
         rend_text_set(pg.cond_text, vg_font20, 12, 12, 12, 20, 41, text);
         pg.cond_text->dirty = 1;
-        if (spr_entry* s = ensure(pg.cond_text_spr)) {
+        if (spr_entry* s = camp_spr_ensure(pg.cond_text_spr)) {
             spr_set(s, pg.cond_text->slot, 541, 247, 0, 0, 820, 64, 15);
             s->visible = 1;
         }
@@ -407,7 +395,7 @@ void camp_job_init()
     pg.setu_tex = tex_load("CID_JOB_SETU_WIN");
     pg.digit_tex = tex_load("CID_CHRSEL_STAT_KAZ");
     pg.bg_tex = tex_load(camp_wide ? "CID_MENU_BG_BW" : "CID_MENU_BG_B");
-    if (spr_entry* s = ensure(pg.bg)) {
+    if (spr_entry* s = camp_spr_ensure(pg.bg)) {
         spr_set(s, pg.bg_tex, 0, 0, 0, 0, 1280, 720, 2);
         s->visible = 1;
     }
@@ -490,12 +478,12 @@ void camp_job_main()
         const hit_data* d = pg.tabs ? hit_cur_get(pg.tabs) : nullptr;
         if (tab >= 0 && d) {
             camp_se(1);
-            if (spr_entry* s = ensure(pg.tab_cursor)) {
+            if (spr_entry* s = camp_spr_ensure(pg.tab_cursor)) {
                 spr_set(s, pg.abi_tex, d->x, d->y, 0, 240, TAB_W, TAB_H, 14);
                 s->visible = 1;
             }
         } else {
-            hide(pg.tab_cursor);
+            camp_hide(pg.tab_cursor);
         }
     }
     if ((g_BtnTrigger & BTN_DECIDE) && job >= 0) {
@@ -512,12 +500,12 @@ void camp_job_main()
         const hit_data* d = pg.rows ? hit_cur_get(pg.rows) : nullptr;
         if (job >= 0 && d) {
             camp_se(1);
-            if (spr_entry* s = ensure(pg.row_cursor)) {
+            if (spr_entry* s = camp_spr_ensure(pg.row_cursor)) {
                 spr_set(s, pg.ita_tex, d->x, d->y, 0, 720, ROW_W, ROW_H, 14);
                 s->visible = 1;
             }
         } else {
-            hide(pg.row_cursor);
+            camp_hide(pg.row_cursor);
         }
         camp_job_cond_set(job);
         camp_job_panel_set(job);

@@ -42,13 +42,6 @@ mj_page_t pg;
 camp_rows_t& model() { return camp_work->rows; }
 chr_rec* chosen_rec() { return camp_work ? chr_rec_get(camp_work->chosen) : nullptr; }
 
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
-
 // The record's figures as they stand and, recomputed, with every stat at
 // its current plus pending level; the record itself is put back.
 void values_calc()
@@ -92,7 +85,7 @@ void money_draw()
     const int amounts[3] = {have, need, have - need};
     for (int k = 0; k < 3; ++k) {
         for (spr_entry*& s : pg.money[k])
-            ensure(s);
+            camp_spr_ensure(s);
         camp_amount_draw(pg.money[k], DIGITS, pg.pb_tex, amounts[k], 1044, 14 + 20 * k, 0, 128, 16, 24, 16);
     }
 }
@@ -150,7 +143,7 @@ void camp_mj_row_set()
     const camp_rows_t& m = model();
     for (int k = 0; k < CAMP_MJ_STATS; ++k) {
         const int x = CAMP_SHEET_ROW_X, y = CAMP_SHEET_ROW_Y + CAMP_SHEET_ROW_H * k;
-        if (spr_entry* s = ensure(pg.label[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.label[k])) {
             spr_set(s, camp_sheet.com_tex, x, y, 0, 20 * kinds[k], 116, 19, 12);
             s->visible = 1;
         }
@@ -158,15 +151,15 @@ void camp_mj_row_set()
             const int v = half ? pg.after[k] : pg.before[k];
             const int ones = (half ? x + 296 : x + 172) - 12;
             for (spr_entry*& s : pg.value[k][half])
-                ensure(s);
+                camp_spr_ensure(s);
             camp_digits_v(pg.value[k][half], DIGITS, camp_sheet.kaz_tex, v < 0 ? 0 : v, ones, y, 0, 24, 12, 20, 12,
                           13);
         }
-        if (spr_entry* s = ensure(pg.arrow[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.arrow[k])) {
             spr_set(s, camp_sheet.com_tex, x + 204, y, 120, 0, 20, 20, 13);
             s->visible = 1;
         }
-        if (spr_entry* s = ensure(pg.pm[k])) {
+        if (spr_entry* s = camp_spr_ensure(pg.pm[k])) {
             spr_set(s, camp_sheet.com_tex, x + 324, y, 140, 0, 36, 20, 13);
             s->visible = 1;
         }
@@ -247,7 +240,7 @@ void camp_mj_init()
     const int cmds[] = {CMD_CONFIRM, CMD_CLEAR};
     camp_sheet_build(cmds, 2);
     camp_sheet_rows_build(kinds, CAMP_MJ_STATS, "SCOM");
-    if (spr_entry* s = ensure(pg.ex)) {
+    if (spr_entry* s = camp_spr_ensure(pg.ex)) {
         spr_set(s, pg.ex_tex, 896, 14, 0, 0, 120, 64, 12);
         s->visible = 1;
     }

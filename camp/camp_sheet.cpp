@@ -30,19 +30,6 @@ struct frame_place {
 };
 constexpr frame_place frames[3] = {{262, 8, 156, 540}, {490, 8, 614, 552}, {262, 564, 842, 86}};
 
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 }  // namespace
 
 int camp_sheet_owned_fill()
@@ -78,13 +65,13 @@ void camp_sheet_build(const int* cmds, int n)
         const frame_place& f = frames[k];
         s.frame_tex[k] = win_frame_make(f.w, f.h, 0, 0, 0, 0);
         win_frame_upload(s.frame_tex[k]);
-        if (spr_entry* sp = ensure(s.frame[k])) {
+        if (spr_entry* sp = camp_spr_ensure(s.frame[k])) {
             spr_set(sp, s.frame_tex[k], f.x, f.y, 0, 0, f.w, f.h, 6);
             sp->colour.a = 224;
             sp->visible = 1;
         }
     }
-    if (spr_entry* bg = ensure(s.list_bg)) {
+    if (spr_entry* bg = camp_spr_ensure(s.list_bg)) {
         spr_set(bg, nullptr, 502, 88, 0, 0, 596, 464, 7);
         bg->colour = {0, 0, 0, 128};
         bg->visible = 1;
@@ -108,11 +95,11 @@ void camp_sheet_build(const int* cmds, int n)
             }
             ++s.cmds->grid_items;
         }
-        if (spr_entry* m = ensure(s.cmd_maru[k])) {
+        if (spr_entry* m = camp_spr_ensure(s.cmd_maru[k])) {
             spr_set(m, s.maru_tex, x, BAR_Y, 0, 128, 64, 64, 10);
             m->visible = 1;
         }
-        if (spr_entry* ic = ensure(s.cmd_icon[k])) {
+        if (spr_entry* ic = camp_spr_ensure(s.cmd_icon[k])) {
             spr_set(ic, s.icon_tex, x + 8, 24, 48 * (id % 10), 96 * (id / 10), 48, 48, 11);
             ic->visible = 1;
         }
@@ -123,7 +110,7 @@ void camp_sheet_build(const int* cmds, int n)
     }
 
     s.text = rend_new(1024, 512, "r_sheet");
-    if (spr_entry* t = ensure(s.text_spr)) {
+    if (spr_entry* t = camp_spr_ensure(s.text_spr)) {
         spr_set(t, s.text ? s.text->slot : nullptr, CAMP_SHEET_ROW_X, CAMP_SHEET_ROW_Y, 0, 0, 1024, 512, 12);
         t->visible = 1;
     }
@@ -218,20 +205,20 @@ void camp_sheet_pips(int k, int x, int y, int cur, int pend, int cap)
         pend = 0;
     for (int i = 0; i < CAMP_SHEET_PIPS; ++i) {
         if (i >= cap) {
-            hide(s.pip[k][i]);
+            camp_hide(s.pip[k][i]);
             continue;
         }
         const int u = i < cur ? 32 : i < cur + pend ? 64 : 0;
-        if (spr_entry* p = ensure(s.pip[k][i])) {
+        if (spr_entry* p = camp_spr_ensure(s.pip[k][i])) {
             spr_set(p, s.pip_tex, x + 16 * i, y + 2, u, 0, 32, 16, 13);
             p->visible = 1;
         }
     }
     if (cap < 1) {
-        hide(s.pip_frame[k]);
+        camp_hide(s.pip_frame[k]);
         return;
     }
-    if (spr_entry* f = ensure(s.pip_frame[k])) {
+    if (spr_entry* f = camp_spr_ensure(s.pip_frame[k])) {
         spr_set(f, s.waku_tex, x - 2, y, 0, 0, 16 * cap + 14, 20, 12);
         f->visible = 1;
     }
@@ -241,8 +228,8 @@ void camp_sheet_pips_hide_from(int k)
 {
     for (int r = k < 0 ? 0 : k; r < CAMP_SHEET_ROWS; ++r) {
         for (spr_entry* p : camp_sheet.pip[r])
-            hide(p);
-        hide(camp_sheet.pip_frame[r]);
+            camp_hide(p);
+        camp_hide(camp_sheet.pip_frame[r]);
     }
 }
 
@@ -254,17 +241,17 @@ void camp_sheet_cmd_hover_step(int cmd)
     s.hover_cmd = cmd;
     const hit_data* d = s.cmds ? hit_cur_get(s.cmds) : nullptr;
     if (cmd < 0 || !d) {
-        hide(s.cmd_hilite[0]);
-        hide(s.cmd_hilite[1]);
+        camp_hide(s.cmd_hilite[0]);
+        camp_hide(s.cmd_hilite[1]);
         return;
     }
     camp_se(1);
-    if (spr_entry* h = ensure(s.cmd_hilite[0])) {
+    if (spr_entry* h = camp_spr_ensure(s.cmd_hilite[0])) {
         spr_set(h, s.maru_tex, d->x + 4, d->y, 128, 0, 64, 64, 14);
         h->colour.a = 128;
         h->visible = 1;
     }
-    if (spr_entry* h = ensure(s.cmd_hilite[1])) {
+    if (spr_entry* h = camp_spr_ensure(s.cmd_hilite[1])) {
         spr_set(h, s.setu_tex, d->x + 12, d->y + 8, 48 * (cmd % 10), 48 * (cmd / 10), 48, 48, 15);
         h->visible = 1;
     }
@@ -279,11 +266,11 @@ bool camp_sheet_row_hover_step(int row)
     hit_mas* g = camp_work ? camp_work->row_group : nullptr;
     const hit_data* d = g ? hit_cur_get(g) : nullptr;
     if (row < 0 || !d) {
-        hide(s.row_cursor);
+        camp_hide(s.row_cursor);
         return true;
     }
     camp_se(1);
-    if (spr_entry* c = ensure(s.row_cursor)) {
+    if (spr_entry* c = camp_spr_ensure(s.row_cursor)) {
         spr_set(c, camp_work->hit_tex, d->x, d->y, 0, 0, d->w, d->h, 11);
         c->visible = 1;
     }

@@ -57,12 +57,6 @@ constexpr int TAB_W = 112, TAB_H = 45, TAB_Y = 6;
 
 int tab_x(int i) { return i == 0 ? 4 : 4 + 160 * i + 24; }
 
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 void page_exit(int id)
 {
     if (id < 0 || id >= CAMP_PAGE_IDS)
@@ -269,7 +263,7 @@ void waz_init()
 
     waza_info_build();
     if (menu_shell)
-        hide(menu_shell->bg2);
+        camp_hide(menu_shell->bg2);
     camp_work->rchr = rend_new(256, 1024, "rchr");
 
     spr_name_on("sta1");
@@ -398,7 +392,7 @@ void camp_input()
                 w->tab_hilite->visible = 1;
             }
         } else {
-            hide(w->tab_hilite);
+            camp_hide(w->tab_hilite);
         }
         w->tab_hover = tab;
     }
@@ -427,14 +421,14 @@ void camp_page_set(int id)
     camp_group_free(w->row_group);
     camp_group_free(w->job_group_h);
     if (menu_shell)
-        hide(menu_shell->bg2);
+        camp_hide(menu_shell->bg2);
 
     page_exit(w->page);
 
     w->page = id;
     for (spr_entry* s : w->tab_spr)
-        hide(s);
-    hide(w->tab_hilite);
+        camp_hide(s);
+    camp_hide(w->tab_hilite);
     w->tab_hover = -1;
     tab_bar_build();
 
@@ -494,7 +488,7 @@ void camp_help_set(const char* text)
 void camp_help_hide()
 {
     if (camp_work)
-        hide(camp_work->help_spr);
+        camp_hide(camp_work->help_spr);
 }
 
 void camp_chr_view()
@@ -520,7 +514,7 @@ void waz_exit()
     if (!w)
         return;
     chr_view_close_all();
-    hide(w->bg);
+    camp_hide(w->bg);
     yesno_close();
     popwin_close();
     // The skill window is built on entry; it goes with the camp.

@@ -68,19 +68,6 @@ struct sirei_page_t {
 };
 sirei_page_t pg;
 
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 int slot_x() { return camp_wide == 0 ? 413 : 433; }
 
 int selected() { return camp_work ? camp_work->selected : 0; }
@@ -146,24 +133,24 @@ void slots_build()
 void number(int line, int value, int y)
 {
     for (spr_entry*& s : pg.digit[line])
-        ensure(s);
+        camp_spr_ensure(s);
     camp_digits_v(pg.digit[line], VALUE_DIGITS, pg.para_tex, value, ONES_X, y, 0, 22, 16, 20, 15, 8);
 }
 
 void status_sprites_hide()
 {
     for (spr_entry* s : {pg.info_bg, pg.pic, pg.plate})
-        hide(s);
+        camp_hide(s);
     for (auto& line : pg.digit)
         for (spr_entry* s : line)
-            hide(s);
+            camp_hide(s);
     for (spr_entry* s : pg.stone)
-        hide(s);
+        camp_hide(s);
 }
 
 void chr_cursor_step(int chr)
 {
-    spr_entry* c = ensure(pg.chr_cursor);
+    spr_entry* c = camp_spr_ensure(pg.chr_cursor);
     if (!c)
         return;
     int i = 0;
@@ -182,7 +169,7 @@ void chr_cursor_step(int chr)
 
 void slot_cursor_step(int slot)
 {
-    spr_entry* c = ensure(pg.slot_cursor);
+    spr_entry* c = camp_spr_ensure(pg.slot_cursor);
     if (!c)
         return;
     if (slot < 0) {
@@ -252,7 +239,7 @@ void camp_sirei_list_set(int chr_id, int keep)
     pg.locked = !rec || rec->bond_lv < SIREI_BOND_OPEN;
     if (pg.slots)
         pg.slots->active = pg.locked ? 0 : 1;
-    if (spr_entry* m = ensure(pg.mask)) {
+    if (spr_entry* m = camp_spr_ensure(pg.mask)) {
         spr_set(m, pg.mask_tex, camp_wide == 0 ? 0 : 22, 0, 0, 0, 128, 128, 14);
         m->visible = pg.locked ? 1 : 0;
     }
@@ -266,7 +253,7 @@ void camp_sirei_row_set(int chr_id)
         const int n = rec ? rec->equip_kouka[k] : 0;
         // A seal id outside the table shows as an empty slot.
         std::snprintf(pg.slot_text[k], sizeof pg.slot_text[k], "%s", seal_name(n >= 0 && n < SEAL_COUNT ? n : 0));
-        if (spr_entry* b = ensure(pg.btn[k])) {
+        if (spr_entry* b = camp_spr_ensure(pg.btn[k])) {
             spr_set(b, pg.btn_tex, slot_x(), SLOT_Y + SLOT_STEP * k, 0, SLOT_STEP * k, SLOT_W, SLOT_STEP, 12);
             b->visible = 1;
         }
@@ -280,7 +267,7 @@ void camp_sirei_row_set(int chr_id)
     }
     if (pg.obj)
         pg.obj->dirty = 1;
-    if (spr_entry* o = ensure(pg.obj_spr)) {
+    if (spr_entry* o = camp_spr_ensure(pg.obj_spr)) {
         spr_set(o, pg.obj ? pg.obj->slot : nullptr, slot_x(), SLOT_Y, 0, 0, 256, 1024, 13);
         o->visible = pg.obj ? 1 : 0;
     }
@@ -304,16 +291,16 @@ void camp_sirei_status_set()
         status_sprites_hide();
         return;
     }
-    if (spr_entry* b = ensure(pg.info_bg)) {
+    if (spr_entry* b = camp_spr_ensure(pg.info_bg)) {
         spr_set(b, pg.info_tex, 694, 69, 0, 0, 256, 512, 3);
         b->visible = 1;
     }
     const int cell = id < 128 ? id - 1 : id - 180 + 40;
-    if (spr_entry* p = ensure(pg.pic)) {
+    if (spr_entry* p = camp_spr_ensure(pg.pic)) {
         spr_set(p, pg.pic_tex, 708, 101, 256 * (cell % 8), 256 * (cell / 8), 256, 256, 9);
         p->visible = cell >= 0 ? 1 : 0;
     }
-    if (spr_entry* p = ensure(pg.plate)) {
+    if (spr_entry* p = camp_spr_ensure(pg.plate)) {
         spr_set(p, pg.name_tex, 708, 366, id < 128 ? 0 : 256, 24 * (id < 128 ? id : id - 180), 256, 23, 9);
         p->visible = 1;
     }
@@ -327,10 +314,10 @@ void camp_sirei_status_set()
     const int n = camp_stones(int(a.bond_lv), 11, 794, 466, st);
     for (int i = 0; i < 16; ++i) {
         if (i >= n) {
-            hide(pg.stone[i]);
+            camp_hide(pg.stone[i]);
             continue;
         }
-        if (spr_entry* s = ensure(pg.stone[i])) {
+        if (spr_entry* s = camp_spr_ensure(pg.stone[i])) {
             spr_set(s, camp_work ? camp_work->kizuna_tex : nullptr, st[i].x, st[i].y, st[i].u, st[i].v, st[i].w,
                     st[i].h, 8);
             s->w = s->h = st[i].size;

@@ -76,19 +76,6 @@ struct sirusi_t {
 };
 sirusi_t sp;
 
-spr_entry* ensure(spr_entry*& s)
-{
-    if (!s)
-        s = spr_new();
-    return s;
-}
-
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 chr_rec* edited_rec() { return chr_rec_get(sp.chr); }
 
 bool seal_ok(int n) { return n >= 0 && n < SEAL_COUNT; }
@@ -208,16 +195,16 @@ void money_line(int box, int line, int amount)
 {
     const int x = BOX_X[box], y = LINE_Y[line];
     sp.money[box][line] = amount;
-    if (spr_entry* l = ensure(sp.label[box][line])) {
+    if (spr_entry* l = camp_spr_ensure(sp.label[box][line])) {
         spr_set(l, sp.pb_tex, x, y, 0, 160 + 32 * line, 106, 24, 21);
         l->visible = 1;
     }
-    if (spr_entry* u = ensure(sp.unit[box][line])) {
+    if (spr_entry* u = camp_spr_ensure(sp.unit[box][line])) {
         spr_set(u, sp.pb_tex, x + 132, y, box == 0 ? 176 : 224, 128, 44, 24, 21);
         u->visible = 1;
     }
     for (spr_entry*& d : sp.digit[box][line])
-        ensure(d);
+        camp_spr_ensure(d);
     camp_amount_draw(sp.digit[box][line], DIGITS, sp.pb_tex, amount, x + 118, y, 0, 128, 16, 24, 22);
 }
 
@@ -237,17 +224,17 @@ void tab_free()
 {
     camp_group_free(sp.tabs);
     for (spr_entry* s : sp.tab_pic)
-        hide(s);
-    hide(sp.tab_bg);
-    hide(sp.tab_cursor);
+        camp_hide(s);
+    camp_hide(sp.tab_bg);
+    camp_hide(sp.tab_cursor);
 }
 
 void list_free()
 {
     camp_group_free(sp.rows);
     for (spr_entry* s : sp.row_bg)
-        hide(s);
-    hide(sp.cursor_spr);
+        camp_hide(s);
+    camp_hide(sp.cursor_spr);
 }
 
 void filter_take(int v)
@@ -358,7 +345,7 @@ void sirusi_tab_set()
 {
     tab_free();
     sp.tabs = hit_new(5, nullptr);
-    if (spr_entry* b = ensure(sp.tab_bg)) {
+    if (spr_entry* b = camp_spr_ensure(sp.tab_bg)) {
         spr_set(b, sp.sort_bg, TAB_X, TAB_Y, 0, 0, 5 * TAB_STEP, 24, 24);
         b->visible = sp.sort_bg ? 1 : 0;
     }
@@ -375,7 +362,7 @@ void sirusi_tab_set()
             item->row = 0;
         }
         ++sp.tabs->grid_items;
-        if (spr_entry* p = ensure(sp.tab_pic[k])) {
+        if (spr_entry* p = camp_spr_ensure(sp.tab_pic[k])) {
             spr_set(p, sp.sort_tex, x, TAB_Y, v == sp.filter ? 96 : 0, 32 * v, 80, 24, 26);
             p->visible = 1;
         }
@@ -387,11 +374,11 @@ void sirusi_tab_set()
 void sirusi_list_set()
 {
     list_free();
-    if (spr_entry* b = ensure(sp.bg)) {
+    if (spr_entry* b = camp_spr_ensure(sp.bg)) {
         spr_set(b, sp.bg_tex, 0, 0, 0, 0, 400, 720, 19);
         b->visible = 1;
     }
-    if (spr_entry* t = ensure(sp.title)) {
+    if (spr_entry* t = camp_spr_ensure(sp.title)) {
         spr_set(t, sp.name_tex, 4, 8, 0, 48 * (sp.slot < 0 ? 0 : sp.slot), 360, 48, 20);
         t->visible = 1;
     }
@@ -413,7 +400,7 @@ void sirusi_list_set()
                 item->row = r;
             }
             ++sp.rows->grid_items;
-            if (spr_entry* b = ensure(sp.row_bg[r])) {
+            if (spr_entry* b = camp_spr_ensure(sp.row_bg[r])) {
                 spr_set(b, sp.row_tex, LIST_X, LIST_Y + ROW_H * r, 0, 64 * sirusi_group_get(n), BG_W, BG_H, 21);
                 b->visible = 1;
             }
@@ -431,7 +418,7 @@ void sirusi_list_set()
     }
     if (sp.obj)
         sp.obj->dirty = 1;
-    if (spr_entry* o = ensure(sp.obj_spr)) {
+    if (spr_entry* o = camp_spr_ensure(sp.obj_spr)) {
         spr_set(o, sp.obj ? sp.obj->slot : nullptr, 0, 0, 0, 0, 512, 1024, 23);
         o->visible = sp.obj ? 1 : 0;
     }
@@ -464,10 +451,10 @@ void sirusi_money_hide()
 {
     for (int b = 0; b < 2; ++b)
         for (int l = 0; l < 3; ++l) {
-            hide(sp.label[b][l]);
-            hide(sp.unit[b][l]);
+            camp_hide(sp.label[b][l]);
+            camp_hide(sp.unit[b][l]);
             for (spr_entry* d : sp.digit[b][l])
-                hide(d);
+                camp_hide(d);
         }
 }
 
@@ -640,7 +627,7 @@ int sirusi_main()
         }
         camp_se(2);
     }
-    if (spr_entry* c = ensure(sp.cursor_spr)) {
+    if (spr_entry* c = camp_spr_ensure(sp.cursor_spr)) {
         if (row) {
             spr_set(c, sp.act_tex, row->x, row->y, 0, 0, ROW_W, ROW_H, 25);
             c->visible = 1;

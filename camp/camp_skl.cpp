@@ -146,12 +146,6 @@ void model_build()
     m.count = pg.count;
 }
 
-void hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 void refresh_after_change()
 {
     camp_skl_list_set(camp_work->selected, 1);
@@ -192,11 +186,11 @@ void camp_skl_row_set()
     const camp_rows_t& m = model();
     for (int k = 0; k < CAMP_SHEET_ROWS; ++k) {
         if (k >= pg.shown || !rec) {
-            hide(pg.type[k]);
+            camp_hide(pg.type[k]);
             for (spr_entry* s : pg.lv_label[k])
-                hide(s);
+                camp_hide(s);
             for (spr_entry* s : pg.digits[k])
-                hide(s);
+                camp_hide(s);
             continue;
         }
         const int r = pg.shown_row[k];
