@@ -123,21 +123,9 @@ uint32_t item_key(uint32_t id) { return id & (ITEM_FORGED | 0xfff); }
 
 void text_run(rend_obj* o, const char* text, int x, int y, spr_rgba colour)
 {
-    vg_font_rec* font = vg_font20 ? vg_font20 : vg_font16;
-    if (!o || !font || !text || !text[0])
-        return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = 11;
-    run.x_step = 19;
-    run.line_step = 20;
-    run.scale_w = run.scale_h = 95;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = colour;
-    rend_text_draw(o, &run, 0);
+    camp_text_style style{11, 19, 20, 95, colour.r, colour.g, colour.b, colour.a};
+    style.font = vg_font20;  // the 16-pixel font when there is none
+    camp_text_run(o, text, x, y, style);
 }
 
 int wearer_ref()

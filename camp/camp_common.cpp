@@ -401,7 +401,7 @@ void camp_text_run(rend_obj* o, const char* text, int x, int y, const camp_text_
     sjis_copy(run.text, text, REND_TEXT_BYTES);
     run.font = font;
     run.word0 = -1;
-    run.colour = spr_rgba{st.r, st.g, st.b, 255};
+    run.colour = spr_rgba{st.r, st.g, st.b, st.a};
     rend_text_draw(o, &run, 0);
 }
 

@@ -147,7 +147,7 @@ struct rend_obj;
 struct vg_font_rec;
 struct camp_text_style {
     int chars, step, line_step, scale;
-    uint8_t r = 255, g = 255, b = 255;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
     vg_font_rec* font = nullptr;
 };
 void camp_text_run(rend_obj* o, const char* text, int x, int y, const camp_text_style& style);

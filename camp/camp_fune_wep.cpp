@@ -64,23 +64,11 @@ bool slot_open(int slot)
 
 void text_run(rend_obj* o, const char* text, int n, int x, int y, int chars, spr_rgba colour)
 {
-    vg_font_rec* font = vg_font16 ? vg_font16 : vg_font20;
-    if (!o || !font || !text || !text[0])
+    if (!text)
         return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = chars;
-    run.x_step = 16;
-    run.line_step = 16;
-    run.scale_w = run.scale_h = 100;
     char buf[REND_TEXT_BYTES];
     std::snprintf(buf, sizeof buf, "%.*s", n, text);
-    sjis_copy(run.text, buf, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = colour;
-    rend_text_draw(o, &run, 0);
+    camp_text_run(o, buf, x, y, camp_text_style{chars, 16, 16, 100, colour.r, colour.g, colour.b, colour.a});
 }
 
 // A candidate panel: the slot's icon is a sprite; the name and text here.

@@ -81,21 +81,7 @@ btl_member& work_member()
 
 void text_run(rend_obj* o, const char* text, int x, int y)
 {
-    vg_font_rec* font = vg_font16 ? vg_font16 : vg_font20;
-    if (!o || !font || !text || !text[0])
-        return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = 13;
-    run.x_step = 16;
-    run.line_step = 16;
-    run.scale_w = run.scale_h = 75;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = {255, 255, 255, 255};
-    rend_text_draw(o, &run, 0);
+    camp_text_run(o, text, x, y, camp_text_style{13, 16, 16, 75});
 }
 
 void names_draw_cb(rend_obj* o)

@@ -98,21 +98,8 @@ std::string price_text(int v)
 void text_run(rend_obj* o, const char* text, int x, int y, int x_step, int line_step, int chars, int scale,
               spr_rgba colour)
 {
-    vg_font_rec* font = vg_font16 ? vg_font16 : vg_font20;
-    if (!o || !font || !text || !text[0])
-        return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = chars;
-    run.x_step = x_step;
-    run.line_step = line_step;
-    run.scale_w = run.scale_h = scale;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = colour;
-    rend_text_draw(o, &run, 0);
+    camp_text_run(o, text, x, y,
+                  camp_text_style{chars, x_step, line_step, scale, colour.r, colour.g, colour.b, colour.a});
 }
 
 // The rows' status lines and seal names, painted over the list's text.

@@ -79,7 +79,7 @@ int row_value(int waza_id, int level)
 
 void text_row(rend_obj* o, const char* text, int x, int y, int chars, spr_rgba colour)
 {
-    camp_text_run(o, text, x, y, {chars, 19, 20, 95, colour.r, colour.g, colour.b, vg_font20 ? vg_font20 : vg_font16});
+    camp_text_run(o, text, x, y, {chars, 19, 20, 95, colour.r, colour.g, colour.b, 255, vg_font20 ? vg_font20 : vg_font16});
 }
 
 void row_draw_cb(rend_obj* o)
