@@ -89,6 +89,7 @@ TEST(StoryRun, ANewGameNamesTheHeroChoosesThePartnerAndReachesTheRootAfterItsInt
         std::remove((dir / "game/" + name).c_str());
     const std::vector<shot> shots = {
         {218, "name_entry.png", 360, 200, 560, 330},  // two kana typed
+        {329, "st.png", 0, 0, 1280, 720},             // the partner list as it opens
         {334, "st_hover.png", 0, 0, 1280, 720},       // the first partner hovered
         {370, "intro.png", 0, 0, 1280, 720},          // the intro's line
         {450, "root_new.png", 0, 0, 1280, 720},       // the root with the partner
