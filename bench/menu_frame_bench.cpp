@@ -7,7 +7,8 @@
 // the board (stand-in faces, icons, the pixel hit map painted from the
 // masks) as entering mode 0 does.
 // Goals: a frame at most 25 % of 16.7 ms; the skill info fill's median
-// under 1 ms; the board built in under 100 ms.
+// under 1 ms; the board built in under 100 ms. The text object and picture
+// load benchmarks follow the two steps that cost most of that build.
 #include "bench_folder.h"
 #include "bench_text_engine.h"
 
@@ -17,6 +18,7 @@
 #include "app/hit.h"
 #include "app/rend.h"
 #include "app/spr.h"
+#include "app/tex.h"
 #include "flow/data_label.h"
 #include "flow/evt_content.h"
 #include "flow/menu_modes.h"
@@ -194,6 +196,43 @@ void BM_VsBoardRankPanelFrame(benchmark::State& state)
     state.counters["sprites"] = double(spr_use_count);
 }
 BENCHMARK(BM_VsBoardRankPanelFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The two steps that dominate building the board: a text object (its
+// render target made and cleared, as the skill info window makes 13) and a
+// full-screen picture loaded (decoded, written into its texture).
+void BM_MenuTextObjectMake(benchmark::State& state)
+{
+    menu_fixture f;
+    if (!f.start_or_skip(state))
+        return;
+    f.enter(MENU_ROOT);
+    for (auto _ : state) {
+        rend_obj* o = rend_new(512, 512, "bench");
+        if (!o) {
+            state.SkipWithError("no text object");
+            return;
+        }
+        rend_free(o);
+    }
+}
+BENCHMARK(BM_MenuTextObjectMake)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MenuPictureLoad(benchmark::State& state)
+{
+    menu_fixture f;
+    if (!f.start_or_skip(state))
+        return;
+    f.enter(MENU_ROOT);
+    for (auto _ : state) {
+        tex_slot* t = tex_load("CID_CHRSEL_BG_CV");
+        if (!t) {
+            state.SkipWithError("no picture CID_CHRSEL_BG_CV");
+            return;
+        }
+        tex_free(t);
+    }
+}
+BENCHMARK(BM_MenuPictureLoad)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Entering mode 0 and its first frame (the build); leaving is not timed.
 void BM_VsBoardBuild(benchmark::State& state)

@@ -326,6 +326,13 @@ bool CTexture::Lock(const RECT* rect, void** bits, uint32_t* pitch, uint32_t* ou
         return true;
     }
     CopyBack();
+    return LockLevel0(rect, bits, pitch, outWidth, outHeight, outFormat);
+}
+
+bool CTexture::LockLevel0(const RECT* rect, void** bits, uint32_t* pitch, uint32_t* outWidth, uint32_t* outHeight,
+                          D3DFORMAT* outFormat)
+{
+    if (!texture) return false;
     IDirect3DTexture9* target = LockedTexture();
     if (!target) return false;
     D3DLOCKED_RECT lr{};
@@ -414,7 +421,19 @@ void CTexture::Clear(D3DCOLOR color)
     void* bits = nullptr;
     uint32_t pitch = 0, w = 0, h = 0;
     D3DFORMAT f = D3DFMT_UNKNOWN;
-    if (locked || !Lock(nullptr, &bits, &pitch, &w, &h, &f)) return;
+    // A render target is filled by the device where it lives: no copy of it
+    // passes through the system-memory texture.
+    if (kind == TEXTURE_KIND_RENDER_TARGET && texture && !locked) {
+        IDirect3DDevice9* dev = GetDevice();
+        IDirect3DSurface9* level = nullptr;
+        const bool filled = dev && SUCCEEDED(texture->GetSurfaceLevel(0, &level)) &&
+                            SUCCEEDED(dev->ColorFill(level, nullptr, color));
+        if (level) level->Release();
+        if (filled) return;
+    }
+    // Every word of the level is written: what the render target holds is
+    // not copied back first.
+    if (locked || !LockLevel0(nullptr, &bits, &pitch, &w, &h, &f)) return;
     const uint32_t a = color >> 24, r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
     uint32_t word = 0;
     switch (f) {

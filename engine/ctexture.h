@@ -65,5 +65,9 @@ public:
 
 private:
     void ReleaseTextures();
+    // Lock without the render target's copy-back (for a caller that writes
+    // every word of level 0).
+    bool LockLevel0(const RECT* rect, void** bits, uint32_t* pitch, uint32_t* outWidth, uint32_t* outHeight,
+                    D3DFORMAT* outFormat);
     IDirect3DTexture9* LockedTexture() { return pool == D3DPOOL_DEFAULT ? systemCopy : texture; }
 };

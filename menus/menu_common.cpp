@@ -263,6 +263,24 @@ int menu_leave_finish(int from_mode)
     return next;
 }
 
+// --- unit faces -------------------------------------------------------------
+
+menu_unit_face menu_unit_face_at(int id, int size)
+{
+    static const struct {
+        int first, last, sheet;
+    } ranges[] = {{80, 107, 16}, {129, 156, 17}, {160, 173, 18}};
+    for (const auto& r : ranges) {
+        if (id < r.first || id > r.last)
+            continue;
+        const int c = id - r.first;
+        if (size == 40)
+            return {r.sheet, 512 + 40 * (c % 3), 40 * (c / 3)};
+        return {r.sheet, 28 * (c % 3), 344 + 28 * (c / 3)};
+    }
+    return {-1, 0, 0};
+}
+
 // --- preview round trips ----------------------------------------------------
 
 void menu_sel_return()

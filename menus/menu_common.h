@@ -84,6 +84,17 @@ void menu_pic_put(rend_obj* object, const tex_slot* tex, int x, int y, int u, in
 // A plain w x h rectangle of the colour, drawn the same way (rules).
 void menu_rect_put(rend_obj* object, int x, int y, int w, int h, const spr_rgba& colour);
 
+// --- unit faces -------------------------------------------------------------
+// Where a unit's (special opponent's) face lies in the shell's unit sheets:
+// ids 80..107, 129..156 and 160..173 use shell pictures 16, 17 and 18, three
+// faces a row; size 40 cuts 40 x 40 faces from x 512, any other size 28 x 28
+// faces from y 344. Sheet -1 for an id that is not a unit.
+struct menu_unit_face {
+    int sheet;
+    int u, v;
+};
+menu_unit_face menu_unit_face_at(int id, int size);
+
 // --- digit sprites ----------------------------------------------------------
 // A sheet of glyphs: glyph g is the w x h rectangle at (sx + dx * g,
 // sy + dy * g) of the picture.

@@ -101,14 +101,9 @@ void faces(bool both)
                 break;  // the pool is full: the rest is left out (logged)
             ++r.listed[i];
             const int x = 512 + s * (k % per_row), cy = y + offset + s * (k / per_row);
-            if (sp_id(id)) {
-                const int first = id >= 160 ? 160 : id >= 129 ? 129 : 80;
-                const int c = id - first;
-                tex_slot* sheet = shell_pic(id >= 160 ? 18 : id >= 129 ? 17 : 16);
-                if (big)
-                    menu_show(e->face, sheet, x, cy, 512 + 40 * (c % 3), 40 * (c / 3), 40, 40, 15);
-                else
-                    menu_show(e->face, sheet, x, cy, 28 * (c % 3), 344 + 28 * (c / 3), 28, 28, 15);
+            if (const menu_unit_face u = menu_unit_face_at(id, big ? 40 : 28); u.sheet >= 0) {
+                const int side = big ? 40 : 28;
+                menu_show(e->face, shell_pic(u.sheet), x, cy, u.u, u.v, side, side, 15);
             } else {
                 tex_slot* face = b.face[id];
                 if (big && !b.entered[id])

@@ -118,8 +118,9 @@ void build()
         tga_upload(w.mask);
     w.cursor = spr_new();
     const bool both = a && b;
-    w.board_pic[0] = tex_load(both ? "CID_CHRSEL_BG_CV_ITA2A" : "CID_CHRSEL_BG_CV_ITA");
-    w.board_pic[1] = tex_load(both ? "CID_CHRSEL_BG_CV_ITA2B" : "CID_CHRSEL_BG_CV_ITA");
+    // Each half's board only for a set that is on (it is shown only then).
+    w.board_pic[0] = a ? tex_load(both ? "CID_CHRSEL_BG_CV_ITA2A" : "CID_CHRSEL_BG_CV_ITA") : nullptr;
+    w.board_pic[1] = b ? tex_load(both ? "CID_CHRSEL_BG_CV_ITA2B" : "CID_CHRSEL_BG_CV_ITA") : nullptr;
     for (int k = 0; k < 2; ++k) {
         w.board[k] = spr_new();
         if (w.board[k] && w.board_pic[k])

@@ -112,42 +112,39 @@ HRESULT store(IDirect3DSurface9* dst_, const RECT* dstRect, const std::vector<ui
     if (d.left < 0 || d.top < 0 || d.left >= d.right || d.top >= d.bottom || d.right > static_cast<LONG>(dst->width) ||
         d.bottom > static_cast<LONG>(dst->height))
         return D3DERR_INVALIDCALL;
-    // The picture is copied only when the colour key changes it.
-    std::vector<uint32_t> keyed;
-    if (colorKey) {
-        keyed = pixels;
-        for (uint32_t& v : keyed)
-            if (v == colorKey) v = 0;
-    }
-    const std::vector<uint32_t>& src = colorKey ? keyed : pixels;
     const UINT dw = static_cast<UINT>(d.right - d.left), dh = static_cast<UINT>(d.bottom - d.top);
     const DWORD kind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFF);
-    // A picture of the rectangle's own size goes in as it is, whatever the
-    // filter: resampling it would give the same pixels.
-    const bool same_size = sw == dw && sh == dh;
-    std::vector<uint32_t> out;
-    if (same_size) {
-        // written from src below
-    } else if (kind == D3DX_FILTER_NONE) {
-        // No scaling: the picture's top-left part, the rest left as it was.
-        dst->SyncToMemory();
-        out.resize(static_cast<size_t>(dw) * dh);
-        const UINT bpp = d3d9::BytesPerPixel(dst->format);
-        for (UINT y = 0; y < dh; ++y)
-            d3d9::ToArgb(dst->format, dst->bytes.data() + static_cast<size_t>(d.top + y) * dst->pitch + static_cast<size_t>(d.left) * bpp,
-                         out.data() + static_cast<size_t>(y) * dw, dw);
-        for (UINT y = 0; y < std::min(dh, sh); ++y)
-            std::memcpy(out.data() + static_cast<size_t>(y) * dw, src.data() + static_cast<size_t>(y) * sw,
-                        static_cast<size_t>(std::min(dw, sw)) * 4);
-    } else {
-        out = resample(src, sw, sh, dw, dh, kind == D3DX_FILTER_POINT);
-    }
-    dst->SyncToMemory();
     const UINT bpp = d3d9::BytesPerPixel(dst->format);
-    const uint32_t* rows = same_size ? src.data() : out.data();
-    for (UINT y = 0; y < dh; ++y)
-        d3d9::FromArgb(dst->format, rows + static_cast<size_t>(y) * dw,
-                       dst->bytes.data() + static_cast<size_t>(d.top + y) * dst->pitch + static_cast<size_t>(d.left) * bpp, dw);
+    auto row_at = [&](UINT y) { return dst->bytes.data() + static_cast<size_t>(d.top + y) * dst->pitch + static_cast<size_t>(d.left) * bpp; };
+    dst->SyncToMemory();
+    // A picture of the rectangle's own size goes in as it is, whatever the
+    // filter (resampling it would give the same pixels); with no scaling the
+    // picture's top-left part goes in and the rest of the rectangle is left as
+    // it was. Either way the rows are written one by one, keyed on the way.
+    if (kind == D3DX_FILTER_NONE || (sw == dw && sh == dh)) {
+        const UINT cw = std::min(dw, sw), ch = std::min(dh, sh);
+        std::vector<uint32_t> keyed(colorKey ? cw : 0);
+        for (UINT y = 0; y < ch; ++y) {
+            const uint32_t* from = pixels.data() + static_cast<size_t>(y) * sw;
+            if (colorKey) {
+                for (UINT x = 0; x < cw; ++x) keyed[x] = from[x] == colorKey ? 0 : from[x];
+                from = keyed.data();
+            }
+            d3d9::FromArgb(dst->format, from, row_at(y), cw);
+        }
+        dst->MarkMemoryWritten();
+        return D3D_OK;
+    }
+    std::vector<uint32_t> out;
+    if (colorKey) {
+        std::vector<uint32_t> src = pixels;
+        for (uint32_t& v : src)
+            if (v == colorKey) v = 0;
+        out = resample(src, sw, sh, dw, dh, kind == D3DX_FILTER_POINT);
+    } else {
+        out = resample(pixels, sw, sh, dw, dh, kind == D3DX_FILTER_POINT);
+    }
+    for (UINT y = 0; y < dh; ++y) d3d9::FromArgb(dst->format, out.data() + static_cast<size_t>(y) * dw, row_at(y), dw);
     dst->MarkMemoryWritten();
     return D3D_OK;
 }

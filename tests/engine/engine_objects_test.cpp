@@ -178,6 +178,27 @@ TEST_F(EngineTest, TexturesSizeSharingLockingAndClearing)
     }
 }
 
+TEST_F(EngineTest, ARenderTargetClearedAgainHoldsTheNewColourEverywhere)
+{
+    CTexture* target = g_pTextureMgr->CreateRenderTarget(8, 8, FORMAT_KIND_TEXTURE32);
+    ASSERT_NE(target, nullptr);
+    for (D3DCOLOR c : {0xFF00FF00u, 0x80102030u}) {
+        target->Clear(c);
+        void* bits = nullptr;
+        uint32_t pitch = 0;
+        ASSERT_TRUE(target->Lock(nullptr, &bits, &pitch, nullptr, nullptr, nullptr));
+        const auto* p = static_cast<const uint8_t*>(bits);
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                uint32_t got;
+                std::memcpy(&got, p + y * pitch + x * 4, 4);
+                ASSERT_EQ(got, c) << x << ", " << y;
+            }
+        target->Unlock();
+    }
+    ReleaseTexture(target);
+}
+
 TEST_F(EngineTest, TexturesAcrossADeviceReset)
 {
     const std::vector<uint8_t> png = png_bytes(4, 4, 0xFF405060);

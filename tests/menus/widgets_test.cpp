@@ -247,3 +247,22 @@ TEST_F(Widgets, TheLedgerFreesEverythingOnceAndRefusesWhenFull)
         rend_ctrl();
     EXPECT_EQ(counts(), before);
 }
+
+TEST(UnitFaces, EachUnitRangeCutsItsOwnSheetThreeFacesARow)
+{
+    struct Case {
+        int id, size, sheet, u, v;
+    };
+    const Case cases[] = {
+        {80, 40, 16, 512, 0},   {85, 40, 16, 592, 40},  {107, 28, 16, 0, 344 + 28 * 9},
+        {129, 28, 17, 0, 344},  {133, 28, 17, 28, 372}, {160, 40, 18, 512, 0},
+        {173, 40, 18, 552, 160}, {79, 40, -1, 0, 0},    {108, 28, -1, 0, 0},
+        {159, 40, -1, 0, 0},    {174, 28, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const menu_unit_face f = menu_unit_face_at(c.id, c.size);
+        EXPECT_EQ(f.sheet, c.sheet) << c.id;
+        EXPECT_EQ(f.u, c.u) << c.id;
+        EXPECT_EQ(f.v, c.v) << c.id;
+    }
+}

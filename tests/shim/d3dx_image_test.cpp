@@ -176,6 +176,24 @@ TEST_F(D3DXImage, EveryFormatReadsBackTheSamePicture)
     EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(junk, sizeof junk, &info), D3DXERR_INVALIDDATA);
 }
 
+TEST_F(D3DXImage, UnscaledPictureSmallerThanTheSurfaceLeavesTheRestAsItWas)
+{
+    const auto tga = MakeTga(false, true);  // 4 x 3
+    IDirect3DSurface9* s = Surface(6, 5);
+    Put(s, std::vector<uint32_t>(6 * 5, 0xFF445566u), 6, 5);
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(s, nullptr, nullptr, tga.data(), static_cast<UINT>(tga.size()), nullptr,
+                                              D3DX_FILTER_NONE, 0xFFFF00FF, nullptr),
+              D3D_OK);
+    const auto got = Get(s, 6, 5);
+    for (UINT y = 0; y < 5; ++y)
+        for (UINT x = 0; x < 6; ++x) {
+            const uint32_t want = x < 4 && y < 3 ? (kPicture[y * 4 + x] == 0xFFFF00FFu ? 0u : kPicture[y * 4 + x])
+                                                 : 0xFF445566u;
+            EXPECT_EQ(got[y * 6 + x], want) << x << ", " << y;
+        }
+    s->Release();
+}
+
 TEST_F(D3DXImage, ColourKeySubRectangleAndResampling)
 {
     const auto tga = MakeTga(false, true);

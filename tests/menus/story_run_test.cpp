@@ -1,0 +1,145 @@
+// The real program, headless, in the demo data set, played by input scripts
+// through the menus as a player would: a new game from the title through the
+// name entry and the start partner's intro to the root; and a loaded game
+// from the root through the opponent board, the rank panel, an opponent and
+// its talk into a running match. Each run checks the slot file it leaves and
+// compares shots at its key points with reviewed golden regions
+// (TAV_UPDATE_GOLDEN=1 writes them anew).
+#include "flow/gameflag_rec.h"
+#include "game_folder.h"
+#include "run_golden.h"
+#include "temp_dir.h"
+#include "test_paths.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/save_menus.h"
+#include "tools/lib/tool_io.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct shot {
+    int frame;
+    const char* name;
+    int x, y, w, h;  // the compared region; w 0: not compared with a golden
+};
+
+// Runs the program for the frames with the script and the shots; false (with
+// the output) when it did not end well.
+::testing::AssertionResult run(const TempDir& dir, int frames, const char* script, const std::vector<shot>& shots,
+                               const std::string& more = "")
+{
+    std::string list;
+    for (const shot& s : shots)
+        list += (list.empty() ? "" : ",") + std::to_string(s.frame) + ":" + (dir / s.name);
+    const std::string command = game_gl_command(
+        dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=" + TAV_SOURCE_DIR +
+                 "/tests/menus/scripts/" + script + " TAV_SHOT=" + list + (more.empty() ? "" : " " + more));
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return ::testing::AssertionSuccess();
+    const std::vector<uint8_t> out = dir.read("out.txt");
+    return ::testing::AssertionFailure() << "exit " << status << "\n" << std::string(out.begin(), out.end());
+}
+
+void goldens(const TempDir& dir, const std::vector<shot>& shots)
+{
+    for (const shot& s : shots)
+        if (s.w > 0)
+            run_golden_check(dir / s.name, s.name, s.x, s.y, s.w, s.h);
+}
+
+bool slot_read(const TempDir& dir, std::vector<uint8_t>& bytes)
+{
+    return tool_read_file(dir / "game/TAV_001.SAV", bytes) && bytes.size() >= sizeof(gameflag_rec);
+}
+
+const gameflag_rec& rec_of(const std::vector<uint8_t>& bytes)
+{
+    return *reinterpret_cast<const gameflag_rec*>(bytes.data());
+}
+
+// A run that went as scripted logs nothing.
+void log_empty(const TempDir& dir)
+{
+    const std::vector<uint8_t> log = dir.read("game/LOG.TXT");
+    EXPECT_EQ(std::string(log.begin(), log.end()), "");
+}
+
+bool same_picture(const std::string& a, const std::string& b)
+{
+    image_rgba pa, pb;
+    std::string error;
+    return png_read(a, pa, error) && png_read(b, pb, error) && pa.rgba == pb.rgba;
+}
+
+TEST(StoryRun, ANewGameNamesTheHeroChoosesThePartnerAndReachesTheRootAfterItsIntro)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    for (const char* name : {"TAV_001.SAV", "TAV_002.SAV", "TAV_003.SAV", "TAV_004.SAV"})
+        std::remove((dir / "game/" + name).c_str());
+    const std::vector<shot> shots = {
+        {218, "name_entry.png", 360, 200, 560, 330},  // two kana typed
+        {329, "st.png", 0, 0, 1280, 720},             // the partner list as it opens
+        {334, "st_hover.png", 0, 0, 1280, 720},       // the first partner hovered
+        {370, "intro.png", 0, 0, 1280, 720},          // the intro's line
+        {450, "root_new.png", 0, 0, 1280, 720},       // the root with the partner
+    };
+    ASSERT_TRUE(run(dir, 450, "new_game.txt", shots));
+    goldens(dir, shots);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(slot_read(dir, bytes)) << "the new game wrote no slot 1";
+    const gameflag_rec& r = rec_of(bytes);
+    EXPECT_STREQ(r.hero_name, "\x82\xa0\x82\xa2");  // "あい" in CP932
+    EXPECT_EQ(r.started, 1u);
+    EXPECT_EQ(r.first_choice, 38);
+    EXPECT_EQ(r.partner, 38);
+    EXPECT_EQ(r.lead, 40);
+    for (const party_rec& row : r.party) {
+        EXPECT_EQ(row.member[0], 38u);
+        EXPECT_EQ(row.hero, 40u);
+    }
+    log_empty(dir);
+}
+
+TEST(StoryRun, TheRootLeadsThroughTheBoardTheRankPanelAndATalkIntoARunningMatch)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    const std::string game = dir / "game";
+    for (const char* name : {"TAV_001.SAV", "TAV_SYS.SAV"})
+        std::remove((game + "/" + name).c_str());
+    ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", save_menus_preset("テスト").bytes()));
+    const std::vector<shot> shots = {
+        {448, "vs_board.png", 0, 0, 640, 720},     // the board, reached from the root
+        {500, "rank_panel.png", 0, 0, 1280, 640},  // the rank panel as it opens
+        {600, "talk.png", 0, 0, 1280, 720},        // opponent 3's talk
+        {820, "match_a.png", 0, 0, 0, 0},
+        {860, "match_b.png", 0, 0, 0, 0},
+    };
+    ASSERT_TRUE(run(dir, 860, "vs_match.txt", shots, "TAV_WATCHDOG=300"));
+    goldens(dir, shots);
+    EXPECT_FALSE(same_picture(dir / "match_a.png", dir / "match_b.png")) << "the match stands still";
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(slot_read(dir, bytes));
+    const gameflag_rec& r = rec_of(bytes);
+    // The rank panel's decide saved its row; the talk and the match's start
+    // save nothing (the match is counted in the file when it ends).
+    EXPECT_EQ(r.difficulty, 1) << "the rank panel's second row";
+    EXPECT_EQ(r.last_teki, 0);
+    log_empty(dir);
+}
+
+}  // namespace
