@@ -6,6 +6,7 @@
 // texture manager, and files that are no X files.
 #include "engine/cbasemesh.h"
 #include "engine/cmaterial.h"
+#include "engine/cmesh.h"
 #include "engine/cmodel.h"
 #include "engine/cmodelloader.h"
 #include "engine/ctexture.h"
@@ -14,6 +15,7 @@
 #include "platform/core_shader_fx.h"
 #include "platform/game3d_fixture.h"
 #include "platform/window_proc.h"
+#include "shim_hooks.h"
 #include "temp_dir.h"
 #include "xmesh_fixture.h"
 
@@ -329,6 +331,25 @@ TEST_F(ModelTest, TexturesComeFromTheFileLayerAndAreShared)
     b->Release();
     EXPECT_EQ(ta->refCount, 1u);
     a->Release();
+}
+
+TEST_F(ModelTest, AResetGivesBackAndRemakesTheMeshBuffers)
+{
+    CModel* m = Load(bytes_of("skinned.x"));
+    ASSERT_NE(m, nullptr);
+    m->SetShaderMode(2, -1);
+    ASSERT_NE(m->meshes[0]->vertexBuffer->d3dBuffer, nullptr);
+    ASSERT_TRUE(MeshBuffersInHardware(2, 0));  // the buffers live in the default pool
+    const size_t boxes = shim_message_boxes().size();
+    // A buffer of the default pool still alive would make the reset fail.
+    shim::d3d9::SimulateDeviceLoss(g_pDevice, 0);
+    Game3D::Reset(false);
+    EXPECT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(shim_message_boxes().size(), boxes);
+    EXPECT_NE(m->meshes[0]->vertexBuffer->d3dBuffer, nullptr);
+    EXPECT_NE(m->meshes[0]->indexBuffer->d3dBuffer, nullptr);
+    EXPECT_EQ(m->meshes[0]->vertexBuffer->kind, static_cast<uint32_t>(VERTEX_BLEND2));
+    m->Release();
 }
 
 TEST(ModelTextureNames, KeepWhatFollowsFoldersOrTheDrive)
