@@ -14,6 +14,7 @@
 #include "platform/anim_key.h"
 #include "platform/core_shader_fx.h"
 #include "platform/game3d_fixture.h"
+#include "platform/log.h"
 #include "platform/window_proc.h"
 #include "shim_hooks.h"
 #include "temp_dir.h"
@@ -30,6 +31,9 @@
 using xmesh_test::bytes_of;
 
 namespace {
+
+const char kHead[] = "xof 0303txt 0032\n";
+const char kTriangle[] = "{ 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
 
 class ModelTest : public ::testing::Test {
 protected:
@@ -153,8 +157,6 @@ TEST_F(ModelTest, TheSamplesHaveTheirShapes)
     many->Release();
 }
 
-const char kHead[] = "xof 0303txt 0032\n";
-const char kTriangle[] = "{ 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
 
 TEST_F(ModelTest, TablesHoldOnlyWhatTheTreeHolds)
 {
@@ -188,6 +190,43 @@ TEST_F(ModelTest, TablesHoldOnlyWhatTheTreeHolds)
         m->SetShaderMode(0, -1);
         m->Render();
         m->Release();
+    }
+}
+
+TEST_F(ModelTest, BadInputIsLoggedAndLosesOnlyItself)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool model;
+        const char* logged;
+    };
+    const std::string bones49 = [] {
+        const bytes_t b = bytes_of("bones49.x");
+        return std::string(b.begin(), b.end());
+    }();
+    const Case cases[] = {
+        {"no X file", "not an x file", false, "列挙オブジェクトの作成に失敗"},
+        {"a damaged mesh", std::string(kHead) + "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,9;; }\n", true,
+         "メッシュのロードに失敗"},
+        {"too many bones", bones49, true, "１つのメッシュに使えるボーン数は 48 までです"},
+        {"a second mesh", std::string(kHead) + "Frame A {\nMesh M1 " + kTriangle + "Mesh M2 " + kTriangle + "}\n",
+         true, "のメッシュは１つまでです"},
+    };
+    for (const Case& c : cases) {
+        g_pHtmlLog = std::tmpfile();
+        ASSERT_NE(g_pHtmlLog, nullptr);
+        CModel* m = Load(c.text);
+        std::string log;
+        std::rewind(g_pHtmlLog);
+        for (int ch; (ch = std::fgetc(g_pHtmlLog)) != EOF;)
+            log.push_back(static_cast<char>(ch));
+        std::fclose(g_pHtmlLog);
+        g_pHtmlLog = nullptr;
+        EXPECT_EQ(m != nullptr, c.model) << c.what;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what;
+        if (m)
+            m->Release();
     }
 }
 
