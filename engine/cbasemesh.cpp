@@ -117,12 +117,14 @@ CBaseMesh::~CBaseMesh()
     if (shader)
         CoreShaderFx::Release(shader);
     shader = nullptr;
-    for (CBaseObject** o : {reinterpret_cast<CBaseObject**>(&vertexBuffer), reinterpret_cast<CBaseObject**>(&indexBuffer),
-                            reinterpret_cast<CBaseObject**>(&collision)})
-        if (*o) {
-            (*o)->Release();
-            *o = nullptr;
-        }
+    auto drop = [](auto*& object) {
+        if (object)
+            object->Release();
+        object = nullptr;
+    };
+    drop(vertexBuffer);
+    drop(indexBuffer);
+    drop(collision);
 }
 
 void CBaseMesh::Animate(float timeA, float timeB, uint32_t mode)
