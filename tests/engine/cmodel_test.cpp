@@ -230,6 +230,40 @@ TEST_F(ModelTest, BadInputIsLoggedAndLosesOnlyItself)
     }
 }
 
+// Cuts of a binary sample (a file that ends early) and single damaged
+// bytes load to no model or to a model of whole objects that poses and
+// draws; nothing reads past its data.
+TEST_F(ModelTest, DamagedFilesGiveNoModelOrWholeObjects)
+{
+    int models = 0;
+    for (const char* name : {"skinned.x", "cube.x"}) {
+        const bytes_t whole = bytes_of(name, xformat::binary);
+        const size_t step = whole.size() / 61 + 1;
+        for (size_t n = 16; n < whole.size(); n += step)
+            for (int damage = 0; damage < 2; ++damage) {
+                bytes_t bytes = whole;
+                if (damage)
+                    bytes[n] ^= 0x5A;  // a changed count, index, weight or name
+                else
+                    bytes.resize(n);
+                CModel* m = Load(bytes);
+                if (!m)
+                    continue;
+                ++models;
+                m->SetShaderMode(2, -1);
+                CMatrix world;
+                world.Identity();
+                m->Animate(800, 800, 0);
+                m->UpdateMatrix(&world);
+                m->Render();
+                for (uint32_t i = 0; i < m->GetMeshCount(); ++i)
+                    EXPECT_NE(m->meshes[i]->vertexBuffer, nullptr) << name << " at " << n;
+                m->Release();
+            }
+    }
+    EXPECT_GT(models, 0);  // some damage still reads as a model
+}
+
 TEST_F(ModelTest, NamesAreCutAndUnnamedObjectsNamed)
 {
     const std::string longName(100, 'F');
