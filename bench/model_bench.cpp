@@ -107,6 +107,8 @@ void BM_SkinnedModelFrame(benchmark::State& state)
         shim::d3d9::ClearBackendChoice();
         return;
     }
+    // As the game's own start: the device keeps no copy of each draw.
+    shim::d3d9::SetRecording(g_pDevice, false);
     char folder[] = "/tmp/tav_bench_XXXXXX";
     const std::string dir = ::mkdtemp(folder) ? folder : "/tmp";
     const std::string path = dir + "/column.x";
