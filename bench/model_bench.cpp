@@ -1,12 +1,22 @@
 // X-file reading: a generated model of 100,000 vertices (a grid of quads
 // with normals and texture coordinates) parsed from text and from binary,
 // in bytes per second. The goals: text at least 20 MB/s, binary at least
-// five times text.
+// five times text. And the GL frame of a skinned model of 20,000 triangles.
+#include "d3d9_shim.h"
+#include "engine/cmodel.h"
+#include "tools/lib/engine_scenes.h"
+#include "tools/lib/model_scene.h"
+#include "tools/lib/tool_io.h"
 #include "tools/lib/xfile_writer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <d3dx9xof.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -82,5 +92,59 @@ void BM_XFileParseText(benchmark::State& state) { parse(state, xformat::text); }
 void BM_XFileParseBinary(benchmark::State& state) { parse(state, xformat::binary); }
 BENCHMARK(BM_XFileParseText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XFileParseBinary)->Unit(benchmark::kMillisecond);
+
+// One GL frame of a skinned model of 20,000 triangles (a column of 50 x 200
+// quads on a chain of 20 bones, two influences a vertex): Animate,
+// UpdateMatrix and Render, with the clear and the present (argument 1), or
+// the pose alone (argument 0). CPU time per frame; the goal is under 4 ms.
+void BM_SkinnedModelFrame(benchmark::State& state)
+{
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
+    std::string error;
+    if (!engine_scene_open(1280, 720, error)) {
+        state.SkipWithError(error.c_str());
+        shim::d3d9::ClearBackendChoice();
+        return;
+    }
+    // As the game's own start: the device keeps no copy of each draw.
+    shim::d3d9::SetRecording(g_pDevice, false);
+    char folder[] = "/tmp/tav_bench_XXXXXX";
+    const std::string dir = ::mkdtemp(folder) ? folder : "/tmp";
+    const std::string path = dir + "/column.x";
+    bytes_t bytes;
+    model_scene scene;
+    const bool ready = xfile_write(xfile_skinned_column(50, 201, 20).doc, xformat::binary, 32, bytes, error) &&
+                       (tool_write_file(path, bytes) || (error = "cannot write " + path, false)) && model_open(error) &&
+                       model_make_file(scene, path, 0, 2, error);
+    uint32_t triangles = 0;
+    if (!ready) {
+        state.SkipWithError(error.c_str());
+    } else {
+        model_draw(scene);  // the back end builds its programs at the first draw
+        float time = 0;
+        CModel* model = scene.items[0].model;
+        CMatrix world;
+        world.Identity();
+        for (auto _ : state) {
+            scene.items[0].time = time;
+            time = time >= 1600 ? 0 : time + 16;
+            if (state.range(0) == 0) {
+                model->Animate(time, time, 0);
+                model->UpdateMatrix(&world);
+            } else {
+                triangles = model_draw(scene);
+            }
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+    model_free(scene);
+    model_close();
+    engine_scene_close();
+    shim::d3d9::ClearBackendChoice();
+    std::remove(path.c_str());
+    ::rmdir(dir.c_str());
+}
+BENCHMARK(BM_SkinnedModelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

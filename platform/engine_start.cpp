@@ -16,6 +16,7 @@
 #include "engine/csprite2d.h"
 #include "engine/csheet.h"
 #include "engine/csprite3d.h"
+#include "engine/cmodel.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
 #include "platform/core_shader_fx.h"
@@ -42,6 +43,7 @@ CSprite2DMgr* g_pSprite2DMgr = nullptr;
 CSprite3DMgr* g_pSprite3DMgr = nullptr;
 CFontSprite2DMgr* g_pFontSprite2DMgr = nullptr;
 CFontSprite3DMgr* g_pFontSprite3DMgr = nullptr;
+CModelMgr* g_pModelMgr = nullptr;
 
 __attribute__((init_priority(102))) CCriticalSection g_TextureMgrLock;
 __attribute__((init_priority(102))) CCriticalSection g_SurfaceMgrLock;
@@ -99,9 +101,12 @@ bool CreateSprite2DMgr() { return create_manager(g_pSprite2DMgr); }
 bool CreateSprite3DMgr() { return create_manager(g_pSprite3DMgr); }
 bool CreateFontSprite2DMgr() { return create_manager(g_pFontSprite2DMgr); }
 bool CreateFontSprite3DMgr() { return create_manager(g_pFontSprite3DMgr); }
+bool CreateModelMgr() { return create_manager(g_pModelMgr); }
+void ReleaseModelMgr() { destroy_manager(g_pModelMgr); }
 
 void ReleaseEngineManagers()
 {
+    destroy_manager(g_pModelMgr);  // gone already after a full shutdown
     destroy_manager(g_pSprite3DMgr);
     destroy_manager(g_pPoint2DMgr);
     destroy_manager(g_pPoint3DMgr);
@@ -185,8 +190,8 @@ static bool StartEngineSteps()
     if (!CreateFontSprite2DMgr()) return false;
     LogTxtPrintf("START 16\n");
     if (!CreateFontSprite3DMgr()) return false;
-    // Step 17 (models) joins with its module.
     LogTxtPrintf("START 17\n");
+    if (!CreateModelMgr()) return false;
     // Step 18: the media service has no module in this program.
     LogTxtPrintf("START 18\n");
     LogTxtPrintf("START 19\n");

@@ -22,6 +22,7 @@ class CSprite2DMgr;
 class CSprite3DMgr;
 class CFontSprite2DMgr;
 class CFontSprite3DMgr;
+class CModelMgr;
 
 extern CSurfaceMgr* g_pSurfaceMgr;
 extern CTextureMgr* g_pTextureMgr;
@@ -36,6 +37,7 @@ extern CSprite2DMgr* g_pSprite2DMgr;
 extern CSprite3DMgr* g_pSprite3DMgr;
 extern CFontSprite2DMgr* g_pFontSprite2DMgr;
 extern CFontSprite3DMgr* g_pFontSprite3DMgr;
+extern CModelMgr* g_pModelMgr;  // no lock of its own
 
 // The locks of the program (g_EngineLock lives in platform/engine_lock.h).
 extern CCriticalSection g_TextureMgrLock;
@@ -79,6 +81,9 @@ bool CreateSprite2DMgr();
 bool CreateSprite3DMgr();
 bool CreateFontSprite2DMgr();
 bool CreateFontSprite3DMgr();
+bool CreateModelMgr();
+// Deletes the model manager and the models still listed (shutdown step 4).
+void ReleaseModelMgr();
 void SeedStartupRandom(uint32_t seed);
 // Destroys the managers this sequence created (and any shader still listed),
 // in the order of the shutdown.

@@ -6,6 +6,7 @@
 #include "engine/ccriticalsection.h"
 #include "engine/cline2d.h"
 #include "engine/cline3d.h"
+#include "engine/cmodel.h"
 #include "engine/cprimitive2d.h"
 #include "engine/cprimitive3d.h"
 #include "engine/csprite2d.h"
@@ -25,8 +26,7 @@ uint8_t g_ForcedExit = 0;
 namespace {
 
 // The device-bound managers, in the order of both halves of a reset, each
-// called under its own lock only. (The models join last, as their module
-// joins the engine.)
+// called under its own lock only; the model manager, last, has no lock.
 void for_each_manager(bool lost)
 {
     struct Step {
@@ -44,9 +44,15 @@ void for_each_manager(bool lost)
         {g_pLine3DMgr, &g_Line3DMgrLock},
         {g_pPoint2DMgr, &g_Point2DMgrLock},
         {g_pPoint3DMgr, &g_Point3DMgrLock},
+        {g_pModelMgr, nullptr},
     };
     for (const Step& s : steps) {
         if (!s.manager) continue;
+        if (!s.lock) {
+            if (lost) s.manager->OnLostDevice();
+            else s.manager->OnResetDevice();
+            continue;
+        }
         CriticalSectionGuard guard(*s.lock);
         if (lost) s.manager->OnLostDevice();
         else s.manager->OnResetDevice();

@@ -498,6 +498,7 @@ void Shutdown()
         GameMedia::Release();
     Game::Release();
     ReleaseGridMeshPool();
+    ReleaseModelMgr();
     MeshPool::Free();
     ReleaseCameraPool();
     ReleaseEngineManagers();

@@ -3,6 +3,7 @@
 // a long headless run does not grow by a copy of every frame's draws.
 #include "d3d9_shim.h"
 #include "engine_frame.h"
+#include "engine/cmodel.h"
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
 #include "platform/micro_thread.h"
@@ -37,8 +38,10 @@ TEST(EngineStart, TheProgramsDeviceKeepsNoRecordOfItsDraws)
         g_pDevice->EndScene();
         EXPECT_TRUE(sd::Draws(g_pDevice).empty());
         EXPECT_TRUE(sd::SetCalls(g_pDevice).empty());
+        EXPECT_NE(g_pModelMgr, nullptr);  // step 17
     }
     ReleaseEngineManagers();
+    EXPECT_EQ(g_pModelMgr, nullptr);
     Game3D::Release();
     MicroThread::Free();
     cls_filectrl_init();

@@ -74,6 +74,12 @@ Vertex2D v2(float x, float y, uint32_t colour)
 
 }  // namespace
 
+void engine_scene_look_at(Camera& camera, const float eye[3], const float at[3], float fovY, float aspect, float zn,
+                          float zf)
+{
+    look_at(camera, eye, at, fovY, aspect, zn, zf);
+}
+
 bool engine_scene_open(int w, int h, std::string& error)
 {
     std::memset(&g_AdapterInfo, 0, sizeof g_AdapterInfo);

@@ -16,12 +16,17 @@ class CSprite3D;
 class CFont;
 class CFontSprite2D;
 class CFontSprite3D;
+struct Camera;
 
 // Starts the device on the chosen back end (SetBackend before) with a
 // w x h back buffer, the drawable managers and the camera pool; false with
 // a reason when something fails.
 bool engine_scene_open(int w, int h, std::string& error);
 void engine_scene_close();
+// Fills a camera looking from `eye` at `at` (up is +y), a perspective of
+// vertical angle fovY (radians), and marks it in use.
+void engine_scene_look_at(Camera& camera, const float eye[3], const float at[3], float fovY, float aspect, float zn,
+                          float zf);
 
 // The scene "prim3d": a camera from a filled record, triangles and points
 // under a turned world style, three 3D axis lines, and 2D lines through a

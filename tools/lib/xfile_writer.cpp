@@ -823,6 +823,80 @@ xsample chain_sample(int bones)
 
 }  // namespace
 
+xsample xfile_skinned_column(int sides, int rings, int bones)
+{
+    mesh_parts p;
+    const double pi = 3.14159265358979;
+    for (int r = 0; r < rings; ++r)
+        for (int k = 0; k < sides; ++k) {
+            const double a = 2 * pi * k / sides;
+            const double y = static_cast<double>(bones) * r / (rings - 1);
+            p.positions.push_back({0.3 * std::cos(a), y, 0.3 * std::sin(a)});
+            p.normals.push_back({std::cos(a), 0, std::sin(a)});
+            p.uvs.push_back({static_cast<double>(k) / sides, static_cast<double>(r) / (rings - 1)});
+        }
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int k = 0; k < sides; ++k) {
+            const int64_t a = r * sides + k, b = r * sides + (k + 1) % sides;
+            p.faces.push_back({a, a + sides, b + sides, b});
+        }
+    p.face_materials = {0};
+    p.materials = {material("Skin", {0.9, 0.7, 0.5, 1}, "")};
+    xobject mesh = mesh_object("Column", p);
+    // Ring r lies between bone floor(t) and the next, t = r / (rings - 1) * bones.
+    std::vector<std::vector<std::pair<int64_t, double>>> weights(static_cast<size_t>(bones));
+    for (int r = 0; r < rings; ++r) {
+        const double t = static_cast<double>(bones) * r / (rings - 1);
+        int b = static_cast<int>(t);
+        double f = t - b;
+        if (b >= bones - 1) {
+            b = bones - 1;
+            f = 0;
+        }
+        for (int k = 0; k < sides; ++k) {
+            const int64_t v = r * sides + k;
+            weights[static_cast<size_t>(b)].push_back({v, 1 - f});
+            if (f > 0)
+                weights[static_cast<size_t>(b + 1)].push_back({v, f});
+        }
+    }
+    mesh.children.push_back(skin_header(2, 2, bones));
+    char name[16];
+    for (int b = 0; b < bones; ++b) {
+        std::snprintf(name, sizeof name, "C%02d", b);
+        mesh.children.push_back(skin_weights(name, weights[static_cast<size_t>(b)], translation(0, -b, 0)));
+    }
+    xobject root = frame("ColumnRoot", translation(0, 0, 0));
+    root.children.push_back(mesh);
+    xobject chain;
+    for (int b = bones - 1; b >= 0; --b) {
+        std::snprintf(name, sizeof name, "C%02d", b);
+        xobject f = frame(name, translation(0, b == 0 ? 0 : 1, 0));
+        if (b != bones - 1)
+            f.children.push_back(chain);
+        chain = f;
+    }
+    root.children.push_back(chain);
+    // Every bone past the first bends a little about z over 1600.
+    xobject set;
+    set.type = "AnimationSet";
+    set.name = "Sway";
+    const double half = pi / 90;  // 4 degrees a bone
+    for (int b = 1; b < bones; ++b) {
+        std::snprintf(name, sizeof name, "C%02d", b);
+        xobject a;
+        a.type = "Animation";
+        a.children.push_back(xobject::ref(name));
+        a.children.push_back(animation_key(0, {{0, {1, 0, 0, 0}}, {1600, {std::cos(half), 0, 0, std::sin(half)}}}));
+        set.children.push_back(a);
+    }
+    xsample out;
+    out.name = "column.x";
+    out.doc.templates = xfile_standard_templates();
+    out.doc.objects = {root, set};
+    return out;
+}
+
 std::vector<xsample> xfile_samples()
 {
     std::vector<xsample> out;

@@ -72,6 +72,11 @@ struct xsample {
 // column, two-key animation), bones40 and bones49 (one mesh skinned to a
 // chain of 40 or 49 bones).
 std::vector<xsample> xfile_samples();
+// A skinned column of `sides` x (`rings` - 1) quads (two triangles each),
+// `rings` >= 2, up a chain of `bones` bones one unit apart, each ring
+// weighted between its two nearest bones, with a set "Sway" bending every
+// bone over 1600. For the frame benchmark.
+xsample xfile_skinned_column(int sides, int rings, int bones);
 // The 2x2 checker picture the cube's first material names, as PNG bytes.
 bool xfile_checker_png(const std::string& path, std::string& error);
 // Writes every sample as text and its binary twin (32-bit floats) and the

@@ -1,0 +1,154 @@
+// The engine scene "model" (the cube in shader mode 0 with a textured and a
+// plain material, the skinned sample at time 0 and at its end in mode 2 with
+// one directional light, a depth surface and the materials' depth states
+// on), drawn by the scene functions engine_shot uses. On OpenGL the frame
+// must match tests/engine/golden/model.png within 2 per channel and come out
+// the same after a lost device and a reset; a hundred shader-mode changes
+// leave the GL program count flat. On the in-memory device the scene draws
+// every triangle.
+//
+// TAV_UPDATE_GOLDEN=1 writes the frame as the new golden picture (review it
+// before committing it).
+#include "d3d9_shim.h"
+#include "engine/cmodel.h"
+#include "platform/game3d.h"
+#include "platform/window_proc.h"
+#include "temp_dir.h"
+#include "test_paths.h"
+#include "tools/lib/engine_scenes.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/model_scene.h"
+#include "tools/lib/xfile_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace sd = shim::d3d9;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+const std::string kGolden = std::string(TAV_SOURCE_DIR) + "/tests/engine/golden/model.png";
+
+class ModelScene : public ::testing::TestWithParam<sd::Backend> {
+protected:
+    void SetUp() override
+    {
+        sd::SetBackend(GetParam());
+        sd::ResetProfile();
+        std::string error;
+        if (!engine_scene_open(kW, kH, error)) {
+            if (GetParam() == sd::Backend::GL)
+                GTEST_SKIP() << "no OpenGL 3.3 context here";
+            FAIL() << error;
+        }
+        open_ = true;
+        sd::KeepFrontImage(g_pDevice, true);
+        std::vector<std::string> written;
+        ASSERT_TRUE(xfile_write_samples(dir_.path(), written, error)) << error;
+        ASSERT_TRUE(model_open(error)) << error;
+        ASSERT_TRUE(model_make_reviewed(scene_, dir_.path(), error)) << error;
+    }
+    void TearDown() override
+    {
+        model_free(scene_);
+        if (open_) {
+            model_close();
+            engine_scene_close();
+        }
+        sd::ClearBackendChoice();
+        sd::ResetProfile();
+    }
+    image_rgba Frame()
+    {
+        std::vector<uint32_t> argb;
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(sd::ReadFrontImage(g_pDevice, argb, w, h));
+        image_rgba img;
+        img.w = w;
+        img.h = h;
+        img.rgba.resize(size_t(w) * h * 4);
+        for (size_t i = 0; i < argb.size(); ++i) {
+            img.rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
+            img.rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
+            img.rgba[i * 4 + 2] = uint8_t(argb[i]);
+            img.rgba[i * 4 + 3] = 0xFF;
+        }
+        return img;
+    }
+    bool open_ = false;
+    TempDir dir_;
+    model_scene scene_;
+};
+
+TEST_P(ModelScene, MatchesTheReviewedScene)
+{
+    g_DrawnPrimitives3D = 0;
+    // The cube's 12 triangles and the column's 24, twice.
+    EXPECT_EQ(model_draw(scene_), 60u);
+    EXPECT_EQ(g_DrawnPrimitives3D, 60u);
+    if (GetParam() == sd::Backend::Null)
+        return;
+    const image_rgba got = Frame();
+    std::string error;
+    if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
+        ASSERT_TRUE(png_write(kGolden, got, error)) << error;
+        GTEST_SKIP() << "golden picture written: " << kGolden;
+    }
+    image_rgba want;
+    ASSERT_TRUE(png_read(kGolden, want, error)) << error;
+    ASSERT_EQ(want.w, got.w);
+    ASSERT_EQ(want.h, got.h);
+    size_t off = 0;
+    int worst = 0;
+    for (size_t i = 0; i < got.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c) {
+            const int d = std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c]));
+            worst = std::max(worst, d);
+            off += d > 2;
+        }
+    if (off > 0)
+        png_write(std::string(TAV_BINARY_DIR) + "/model_got.png", got, error);
+    EXPECT_EQ(off, 0u) << "channels off by more than 2 (worst " << worst << "); see " << TAV_BINARY_DIR
+                       << "/model_got.png";
+}
+
+TEST_P(ModelScene, RedrawsTheSameAfterADeviceReset)
+{
+    model_draw(scene_);
+    const image_rgba before = Frame();
+    sd::SimulateDeviceLoss(g_pDevice);
+    for (int poll = 0; poll < 4 && g_pDevice->TestCooperativeLevel() == D3DERR_DEVICELOST; ++poll) {
+    }
+    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    Game3D::Reset(false);
+    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(model_draw(scene_), 60u);
+    EXPECT_EQ(Frame().rgba, before.rgba);
+}
+
+TEST_P(ModelScene, ShaderModesGiveTheirEffectsBack)
+{
+    if (GetParam() == sd::Backend::Null)
+        GTEST_SKIP() << "programs are the GL back end's";
+    CModel* model = scene_.items[1].model;
+    model->SetShaderMode(2, -1);
+    model_draw(scene_);
+    const size_t programs = sd::ProgramCount(g_pDevice);
+    for (int i = 0; i < 100; ++i) {
+        model->SetShaderMode(static_cast<uint32_t>(i % 6), -1);
+        if (i % 4 == 0)
+            model_draw(scene_);  // the back end builds its programs at a draw
+    }
+    model->SetShaderMode(2, -1);
+    model_draw(scene_);
+    EXPECT_EQ(sd::ProgramCount(g_pDevice), programs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ModelScene, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
+                         [](const ::testing::TestParamInfo<sd::Backend>& info) {
+                             return info.param == sd::Backend::Null ? std::string("Memory") : std::string("OpenGL");
+                         });
+
+}  // namespace
