@@ -155,11 +155,11 @@ void rows_draw()
     const int first = keep.first[cmd_index(keep.cmd)];
     for (int k = 0; k < BUKI_ROWS; ++k) {
         if (k >= pg.shown) {
-            camp_hide(pg.row_icon[k]);
-            camp_hide(pg.row_face[k]);
-            camp_hide(pg.row_mark[k]);
+            menu_hide(pg.row_icon[k]);
+            menu_hide(pg.row_face[k]);
+            menu_hide(pg.row_mark[k]);
             for (spr_entry* d : pg.row_digit[k])
-                camp_hide(d);
+                menu_hide(d);
             continue;
         }
         const item_list_ent& e = item_list_sorted.ent[first + k];
@@ -233,9 +233,9 @@ void cmp_hide()
 {
     pg.cmp_count = 0;
     for (spr_entry* s : pg.cmp_face)
-        camp_hide(s);
+        menu_hide(s);
     for (spr_entry* s : pg.cmp_arrow)
-        camp_hide(s);
+        menu_hide(s);
 }
 
 void grid_build()
@@ -247,7 +247,7 @@ void hover_clear()
 {
     pg.hover_row = -1;
     pg.hover_item = 0;
-    camp_hide(pg.row_cursor);
+    menu_hide(pg.row_cursor);
     item_view_close();
     cmp_hide();
 }
@@ -434,7 +434,7 @@ void camp_buki_btn_set()
             }
         }
         for (int k = fr.n; k < 11; ++k)
-            camp_hide(pg.type_btn[k]);
+            menu_hide(pg.type_btn[k]);
         hit_grid_link(pg.types);
         pg.types->active = 1;
     }
@@ -660,8 +660,8 @@ void camp_buki_main()
                 h->visible = 1;
             }
         } else {
-            camp_hide(pg.cmd_hilite[0]);
-            camp_hide(pg.cmd_hilite[1]);
+            menu_hide(pg.cmd_hilite[0]);
+            menu_hide(pg.cmd_hilite[1]);
         }
     }
     const hit_data* s = pg.sorts ? hit_cur_get(pg.sorts) : nullptr;

@@ -260,7 +260,7 @@ bool camp_grid_hover_changed(int chr, int& last)
     if (camp_work)
         camp_work->hover_chr = chr;
     // The highlight over the hovered cell, by layout.
-    camp_hide(camp_grid.hilite);
+    menu_hide(camp_grid.hilite);
     const camp_cell cell = camp_grid.cell;
     const int hu = camp_wide == 2 ? 320 : 224, hv = camp_wide == 1 ? 80 : camp_wide == 2 ? 56 : 0;
     for (int i = 0; i < camp_grid.count && camp_work; ++i)
@@ -293,24 +293,11 @@ spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8
     return s;
 }
 
-void camp_hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 spr_entry* camp_spr_ensure(spr_entry*& s)
 {
     if (!s)
         s = spr_new();
     return s;
-}
-
-void camp_drop(spr_entry*& s)
-{
-    if (s)
-        spr_clear(s);
-    s = nullptr;
 }
 
 tex_slot* camp_chr_pic_load(const char* prefix, int chr_id)
@@ -372,7 +359,7 @@ void camp_info_panel_hide(camp_info_panel_t& p)
 {
     for (auto& line : p.digit)
         camp_hide_all(line);
-    camp_hide(p.icon);
+    menu_hide(p.icon);
     camp_hide_all(p.star);
 }
 
@@ -380,10 +367,10 @@ void camp_info_panel_free(camp_info_panel_t& p)
 {
     for (auto& line : p.digit)
         for (spr_entry*& s : line)
-            camp_drop(s);
-    camp_drop(p.icon);
+            menu_spr_drop(s);
+    menu_spr_drop(p.icon);
     for (spr_entry*& s : p.star)
-        camp_drop(s);
+        menu_spr_drop(s);
 }
 
 void camp_text_run(rend_obj* o, const char* text, int x, int y, const camp_text_style& st)
@@ -442,7 +429,7 @@ void camp_bonus_text_show(spr_entry*& band, int chr_id, int x, int y, int priori
 {
     rend_obj* o = camp_work ? camp_work->rchr : nullptr;
     if (!o || chr_id <= 0) {
-        camp_hide(band);
+        menu_hide(band);
         return;
     }
     o->draw_cb = bonus_cb;

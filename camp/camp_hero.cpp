@@ -150,7 +150,7 @@ void camp_hero_main()
     if (!w || !save_rec)
         return;
     if (g_BtnTrigger & BTN_CANCEL) {
-        camp_leave();
+        camp_sel_return();
         return;
     }
     const int chr = camp_grid_hover();

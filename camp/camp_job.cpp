@@ -217,7 +217,7 @@ void camp_job_class_set(int cls)
     pg.tabs = column_group(pg.tab_count, pg.tab, TAB_X, TAB_Y, TAB_W, TAB_H, TAB_STEP);
     for (int k = 0; k < 5; ++k) {
         if (k >= pg.tab_count) {
-            camp_hide(pg.tab_spr[k]);
+            menu_hide(pg.tab_spr[k]);
             continue;
         }
         if (spr_entry* s = camp_spr_ensure(pg.tab_spr[k])) {
@@ -233,11 +233,11 @@ void camp_job_class_set(int cls)
     pg.rows = column_group(pg.job_count, pg.jobs, ROW_X, ROW_Y, ROW_W, ROW_H, ROW_H);
     for (int i = 0; i < CAMP_JOB_CLASS_MAX; ++i) {
         if (i >= pg.job_count) {
-            camp_hide(pg.row_spr[i]);
-            camp_hide(pg.row_over[i]);
-            camp_hide(pg.row_badge[i]);
+            menu_hide(pg.row_spr[i]);
+            menu_hide(pg.row_over[i]);
+            menu_hide(pg.row_badge[i]);
             for (spr_entry* p : pg.row_pip[i])
-                camp_hide(p);
+                menu_hide(p);
             continue;
         }
         const int job = pg.jobs[i], y = ROW_Y + ROW_H * i;
@@ -247,10 +247,10 @@ void camp_job_class_set(int cls)
             spr_set(s, pg.ita_tex, ROW_X, y, 352 * class_col[cls], 72 * place_in_class(job), ROW_W, ROW_H, 12);
             s->visible = 1;
         }
-        camp_hide(pg.row_over[i]);
-        camp_hide(pg.row_badge[i]);
+        menu_hide(pg.row_over[i]);
+        menu_hide(pg.row_badge[i]);
         for (spr_entry* p : pg.row_pip[i])
-            camp_hide(p);
+            menu_hide(p);
         if (state == 0) {
             if (spr_entry* s = camp_spr_ensure(pg.row_over[i])) {
                 spr_set(s, pg.ita_tex, ROW_X, y, 0, 792, ROW_W, ROW_H, 13);
@@ -275,8 +275,8 @@ void camp_job_class_set(int cls)
                 }
         }
     }
-    camp_hide(pg.row_cursor);
-    camp_hide(pg.tab_cursor);
+    menu_hide(pg.row_cursor);
+    menu_hide(pg.tab_cursor);
     pg.hover_tab = pg.hover_job = -1;
 }
 
@@ -293,14 +293,14 @@ void camp_job_panel_set(int job)
 {
     pg.shown = job;
     if (!job_ok(job)) {
-        camp_hide(pg.plate);
-        camp_hide(pg.frame);
-        camp_hide(pg.stat_sign);
+        menu_hide(pg.plate);
+        menu_hide(pg.frame);
+        menu_hide(pg.stat_sign);
         for (spr_entry* s : pg.star)
-            camp_hide(s);
+            menu_hide(s);
         for (auto& row : pg.stat)
             for (spr_entry* s : row)
-                camp_hide(s);
+                menu_hide(s);
         return;
     }
     static chr_rec work;
@@ -316,7 +316,7 @@ void camp_job_panel_set(int job)
     }
     for (int i = 0; i < 16; ++i) {
         if (i >= stars) {
-            camp_hide(pg.star[i]);
+            menu_hide(pg.star[i]);
             continue;
         }
         if (spr_entry* s = camp_spr_ensure(pg.star[i])) {
@@ -357,8 +357,8 @@ void camp_job_cond_set(int job)
     char text[256];
     camp_job_cond_text(job, text, sizeof text);
     if (!text[0]) {
-        camp_hide(pg.cond_spr);
-        camp_hide(pg.cond_text_spr);
+        menu_hide(pg.cond_spr);
+        menu_hide(pg.cond_text_spr);
         return;
     }
     if (spr_entry* s = camp_spr_ensure(pg.cond_spr)) {
@@ -483,7 +483,7 @@ void camp_job_main()
                 s->visible = 1;
             }
         } else {
-            camp_hide(pg.tab_cursor);
+            menu_hide(pg.tab_cursor);
         }
     }
     if ((g_BtnTrigger & BTN_DECIDE) && job >= 0) {
@@ -505,7 +505,7 @@ void camp_job_main()
                 s->visible = 1;
             }
         } else {
-            camp_hide(pg.row_cursor);
+            menu_hide(pg.row_cursor);
         }
         camp_job_cond_set(job);
         camp_job_panel_set(job);

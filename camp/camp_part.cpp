@@ -223,12 +223,12 @@ void jobs_draw()
 {
     camp_work_t& w = *camp_work;
     const party_rec* p = row();
-    camp_hide(pg.job_cur);
+    menu_hide(pg.job_cur);
     const hit_mas* g = w.job_group_h;
     for (int i = 0; i < CAMP_JOBS_MAX; ++i) {
-        camp_hide(pg.job_plate[i]);
-        camp_hide(pg.job_lock[i]);
-        camp_hide(pg.job_mark[i]);
+        menu_hide(pg.job_plate[i]);
+        menu_hide(pg.job_lock[i]);
+        menu_hide(pg.job_mark[i]);
         if (!g || i >= g->count || !g->items[i].in_use)
             continue;
         const int job = int(g->items[i].hit_id);
@@ -251,16 +251,16 @@ void jobs_hide()
     camp_hide_all(pg.job_plate);
     camp_hide_all(pg.job_lock);
     camp_hide_all(pg.job_mark);
-    camp_hide(pg.job_cur);
-    camp_hide(pg.job_hi);
-    camp_hide(pg.ex_btn_hi);
+    menu_hide(pg.job_cur);
+    menu_hide(pg.job_hi);
+    menu_hide(pg.ex_btn_hi);
 }
 
 // The plate of an EX ability or a job in the item plate sheet.
 void item_plate(spr_entry*& s, int id, int x, int y)
 {
     if (id <= 0 || id >= 512) {
-        camp_hide(s);
+        menu_hide(s);
         return;
     }
     camp_put(s, pg.item_name_tex, x, y, 200 * (id / 42), 24 * (id % 42), 200, 20, 6);
@@ -280,12 +280,12 @@ void slots_draw()
         const int m = part_slot_member(*p, k);
         tex_free(pg.member_tex[k]);
         pg.member_tex[k] = nullptr;
-        camp_hide(pg.slot_pic[k]);
-        camp_hide(pg.slot_name[k]);
-        camp_hide(pg.slot_plate[k]);
+        menu_hide(pg.slot_pic[k]);
+        menu_hide(pg.slot_name[k]);
+        menu_hide(pg.slot_plate[k]);
         if (k < 3) {
-            camp_hide(pg.slot_strip[k]);
-            camp_hide(pg.slot_icon[k]);
+            menu_hide(pg.slot_strip[k]);
+            menu_hide(pg.slot_icon[k]);
         }
         const int kind = m > 0 ? camp_frame_kind(m) : 4;
         if (m > 0) {
@@ -316,9 +316,9 @@ void slots_draw()
 // thirteen values with the bond stars.
 void chr_panel_draw()
 {
-    camp_hide(pg.info_pic);
-    camp_hide(pg.info_name);
-    camp_hide(pg.info_bonus);
+    menu_hide(pg.info_pic);
+    menu_hide(pg.info_name);
+    menu_hide(pg.info_bonus);
     camp_info_panel_hide(pg.info);
     tex_free(pg.info_pic_tex);
     pg.info_pic_tex = nullptr;
@@ -611,7 +611,7 @@ void camp_part_main()
     case 1:
         hit_all_push();
         camp_grid_hide();
-        camp_hide(pg.cell_hi);
+        menu_hide(pg.cell_hi);
         exabi_open();
         part_sub = 2;
         return;
@@ -640,7 +640,7 @@ void camp_part_main()
     // Party tabs.
     const int tab = cur_id(pg.tabs);
     if (tab != pg.tab_hover) {
-        camp_hide(pg.hilite);
+        menu_hide(pg.hilite);
         if (tab >= 0) {
             camp_se(1);
             hilite(pg.hilite, 38 + 128 * tab - 4, 70 - 4, 128, 160, 136, 32);
@@ -672,7 +672,7 @@ void camp_part_main()
     }
     pg.ex_hover = ex;
     pg.cell_hover = cell;
-    camp_hide(pg.cell_hi);
+    menu_hide(pg.cell_hi);
     if (ex >= 0)
         camp_quad(pg.cell_hi, lx, 183 + 126 * ex, 36, 36, 0, 255, 255, 128, 15);
     else if (cell >= 0)
@@ -690,7 +690,7 @@ void camp_part_main()
     // Member slots.
     const int slot = cur_id(pg.slots);
     if (slot != pg.slot_hover) {
-        camp_hide(pg.slot_hi);
+        menu_hide(pg.slot_hi);
         if (slot >= 0) {
             camp_se(1);
             hilite(pg.slot_hi, 24, 106 + 126 * slot + 8, 288, 128, wide() ? 207 : 256, 118);
@@ -710,7 +710,7 @@ void camp_part_main()
     if (w->edit_slot == 3) {
         const int job = cur_id(w->job_group_h);
         if (job != pg.job_hover) {
-            camp_hide(pg.job_hi);
+            menu_hide(pg.job_hi);
             if (job >= 0) {
                 camp_se(1);
                 const hit_data* d = hit_cur_get(w->job_group_h);
@@ -726,7 +726,7 @@ void camp_part_main()
             return;
         }
         const bool on_ex = cur_id(pg.ex_btn) >= 0;
-        camp_hide(pg.ex_btn_hi);
+        menu_hide(pg.ex_btn_hi);
         if (on_ex)
             hilite(pg.ex_btn_hi, 942, 343, 544, 96, 320, 80);
         if (decide && on_ex) {
@@ -778,16 +778,16 @@ void camp_part_exit()
     tex_free(pg.bg_tex);
     for (spr_entry** one : {&pg.info_bg, &pg.info_pic, &pg.info_name, &pg.info_bonus, &pg.job_cur, &pg.slot_hi, &pg.job_hi,
                             &pg.ex_btn_hi, &pg.cell_hi})
-        camp_drop(*one);
+        menu_spr_drop(*one);
     for (auto* arr : {&pg.slot_pic, &pg.slot_frame, &pg.slot_name, &pg.slot_plate})
         for (spr_entry*& e : *arr)
-            camp_drop(e);
+            menu_spr_drop(e);
     for (auto* arr : {&pg.slot_strip, &pg.slot_icon})
         for (spr_entry*& e : *arr)
-            camp_drop(e);
+            menu_spr_drop(e);
     for (auto* arr : {&pg.job_plate, &pg.job_lock, &pg.job_mark})
         for (spr_entry*& e : *arr)
-            camp_drop(e);
+            menu_spr_drop(e);
     camp_info_panel_free(pg.info);
     for (tex_slot* t : {pg.chr_name_tex, pg.item_name_tex, pg.waku_tex, pg.job_tex, pg.job_a_tex, pg.info_bg_tex,
                         pg.para_tex, pg.name_tex, pg.info_pic_tex})

@@ -205,7 +205,7 @@ void camp_sheet_pips(int k, int x, int y, int cur, int pend, int cap)
         pend = 0;
     for (int i = 0; i < CAMP_SHEET_PIPS; ++i) {
         if (i >= cap) {
-            camp_hide(s.pip[k][i]);
+            menu_hide(s.pip[k][i]);
             continue;
         }
         const int u = i < cur ? 32 : i < cur + pend ? 64 : 0;
@@ -215,7 +215,7 @@ void camp_sheet_pips(int k, int x, int y, int cur, int pend, int cap)
         }
     }
     if (cap < 1) {
-        camp_hide(s.pip_frame[k]);
+        menu_hide(s.pip_frame[k]);
         return;
     }
     if (spr_entry* f = camp_spr_ensure(s.pip_frame[k])) {
@@ -228,8 +228,8 @@ void camp_sheet_pips_hide_from(int k)
 {
     for (int r = k < 0 ? 0 : k; r < CAMP_SHEET_ROWS; ++r) {
         for (spr_entry* p : camp_sheet.pip[r])
-            camp_hide(p);
-        camp_hide(camp_sheet.pip_frame[r]);
+            menu_hide(p);
+        menu_hide(camp_sheet.pip_frame[r]);
     }
 }
 
@@ -241,8 +241,8 @@ void camp_sheet_cmd_hover_step(int cmd)
     s.hover_cmd = cmd;
     const hit_data* d = s.cmds ? hit_cur_get(s.cmds) : nullptr;
     if (cmd < 0 || !d) {
-        camp_hide(s.cmd_hilite[0]);
-        camp_hide(s.cmd_hilite[1]);
+        menu_hide(s.cmd_hilite[0]);
+        menu_hide(s.cmd_hilite[1]);
         return;
     }
     camp_se(1);
@@ -266,7 +266,7 @@ bool camp_sheet_row_hover_step(int row)
     hit_mas* g = camp_work ? camp_work->row_group : nullptr;
     const hit_data* d = g ? hit_cur_get(g) : nullptr;
     if (row < 0 || !d) {
-        camp_hide(s.row_cursor);
+        menu_hide(s.row_cursor);
         return true;
     }
     camp_se(1);

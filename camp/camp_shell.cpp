@@ -263,7 +263,7 @@ void waz_init()
 
     waza_info_build();
     if (menu_shell)
-        camp_hide(menu_shell->bg2);
+        menu_hide(menu_shell->bg2);
     camp_work->rchr = rend_new(256, 1024, "rchr");
 
     spr_name_on("sta1");
@@ -362,6 +362,12 @@ void camp_leave()
     scene_no = SCENE_FADE_WAIT;
 }
 
+void camp_sel_return()
+{
+    camp_se(0);
+    menu_sel_return();
+}
+
 void camp_input()
 {
     camp_work_t* w = camp_work;
@@ -392,7 +398,7 @@ void camp_input()
                 w->tab_hilite->visible = 1;
             }
         } else {
-            camp_hide(w->tab_hilite);
+            menu_hide(w->tab_hilite);
         }
         w->tab_hover = tab;
     }
@@ -421,14 +427,14 @@ void camp_page_set(int id)
     camp_group_free(w->row_group);
     camp_group_free(w->job_group_h);
     if (menu_shell)
-        camp_hide(menu_shell->bg2);
+        menu_hide(menu_shell->bg2);
 
     page_exit(w->page);
 
     w->page = id;
     for (spr_entry* s : w->tab_spr)
-        camp_hide(s);
-    camp_hide(w->tab_hilite);
+        menu_hide(s);
+    menu_hide(w->tab_hilite);
     w->tab_hover = -1;
     tab_bar_build();
 
@@ -488,7 +494,7 @@ void camp_help_set(const char* text)
 void camp_help_hide()
 {
     if (camp_work)
-        camp_hide(camp_work->help_spr);
+        menu_hide(camp_work->help_spr);
 }
 
 void camp_chr_view()
@@ -514,7 +520,7 @@ void waz_exit()
     if (!w)
         return;
     chr_view_close_all();
-    camp_hide(w->bg);
+    menu_hide(w->bg);
     yesno_close();
     popwin_close();
     // The skill window is built on entry; it goes with the camp.

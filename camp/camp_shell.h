@@ -151,6 +151,9 @@ void camp_grid_mark(int chr_id);
 int camp_first_page();
 // Starts leaving the camp (cancel on a page, or the leave tab).
 void camp_leave();
+// Cancel on the pages no tab offers: sound 0, then back to the selection
+// scene entered last, or the root while none was (menu_sel_return).
+void camp_sel_return();
 
 // camp_wide from the two content sets and the count of the character list.
 int camp_wide_calc(int set_a, int set_b, int count);
