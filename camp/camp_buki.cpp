@@ -22,7 +22,6 @@
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "menus/detail_win.h"
-#include "menus/win_frame.h"
 #include "platform/input_words.h"
 
 namespace {
@@ -44,10 +43,7 @@ struct filter_row {
 };
 const filter_row FILTERS[5] = {{FILTER0, 11}, {FILTER1, 4}, {FILTER2, 4}, {FILTER3, 2}, {FILTER4, 2}};
 
-struct frame_place {
-    int x, y, w, h;
-};
-const frame_place FRAMES[3] = {{262, 8, 156, 540}, {490, 8, 614, 642}, {498, 10, 346, 558}};
+const camp_frame_place FRAMES[3] = {{262, 8, 156, 540}, {490, 8, 614, 642}, {498, 10, 346, 558}};
 
 // Kept while the camp is open; the camp's opening resets it.
 struct buki_keep_t {
@@ -567,16 +563,8 @@ void camp_buki_init()
     pg.sort_tex = tex_load("CID_TEX_SORT_BG");
     pg.mark_tex = tex_load("CID_TEX_ITEM_MARK");
     pg.kaz_tex = tex_load("CID_CHRSEL_STAT_KAZ");
-    for (int k = 0; k < 3; ++k) {
-        const frame_place& f = FRAMES[k];
-        pg.frame_tex[k] = win_frame_make(f.w, f.h, 0, 0, 0, 0);
-        win_frame_upload(pg.frame_tex[k]);
-        if (spr_entry* s = camp_spr_ensure(pg.frame[k])) {
-            spr_set(s, pg.frame_tex[k], f.x, f.y, 0, 0, f.w, f.h, 6 + k);
-            s->colour.a = 224;
-            s->visible = 1;
-        }
-    }
+    for (int k = 0; k < 3; ++k)
+        camp_frame_show(pg.frame_tex[k], pg.frame[k], FRAMES[k], 6 + k);
     if (spr_entry* bg = camp_spr_ensure(pg.list_bg)) {
         spr_set(bg, nullptr, 506, 142, 0, 0, 330, 488, 9);
         bg->colour = {0, 0, 0, 128};

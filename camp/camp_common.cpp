@@ -16,6 +16,7 @@
 #include "flow/chr_rec.h"
 #include "flow/party_rec.h"
 #include "flow/save.h"
+#include "menus/win_frame.h"
 
 chr_rec camp_rec_before;
 chr_rec camp_rec_after;
@@ -298,6 +299,17 @@ spr_entry* camp_spr_ensure(spr_entry*& s)
     if (!s)
         s = spr_new();
     return s;
+}
+
+void camp_frame_show(tex_slot*& tex, spr_entry*& spr, const camp_frame_place& f, int priority)
+{
+    tex = win_frame_make(f.w, f.h, 0, 0, 0, 0);
+    win_frame_upload(tex);
+    if (spr_entry* s = camp_spr_ensure(spr)) {
+        spr_set(s, tex, f.x, f.y, 0, 0, f.w, f.h, priority);
+        s->colour.a = 224;
+        s->visible = 1;
+    }
 }
 
 tex_slot* camp_chr_pic_load(const char* prefix, int chr_id)

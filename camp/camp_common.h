@@ -96,6 +96,12 @@ spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8
                      int priority);
 // The page's sprite held in s, taken from the pool when s holds none yet.
 spr_entry* camp_spr_ensure(spr_entry*& s);
+// A window frame of a page: made at w x h into tex and shown on spr at
+// (x, y) and priority, alpha 224. The page gives both back on exit.
+struct camp_frame_place {
+    int x, y, w, h;
+};
+void camp_frame_show(tex_slot*& tex, spr_entry*& spr, const camp_frame_place& f, int priority);
 // Hides every sprite of an array.
 template <int N>
 void camp_hide_all(spr_entry* (&s)[N])

@@ -107,31 +107,18 @@ int place_in_class(int job)
     return c < 0 ? 0 : job - class_first[c];
 }
 
+// A column of rows of one size, step pixels apart.
 hit_mas* column_group(int n, const int* ids, int x, int y0, int w, int h, int step)
 {
-    hit_mas* g = hit_new(n > 0 ? n : 1, nullptr);
-    if (!g)
-        return nullptr;
-    hit_grid_set(g, n, 1, n, 0, 0, "SMS");
+    n = n < 0 ? 0 : n > CAMP_JOB_CLASS_MAX ? CAMP_JOB_CLASS_MAX : n;
+    int xs[CAMP_JOB_CLASS_MAX], ys[CAMP_JOB_CLASS_MAX], ws[CAMP_JOB_CLASS_MAX], hs[CAMP_JOB_CLASS_MAX];
     for (int i = 0; i < n; ++i) {
-        char name[HIT_NAME];
-        std::snprintf(name, sizeof name, "%s_%d_%d", "SMS", 0, ids[i]);
-        if (hit_data* d = hit_add(g, nullptr, uint32_t(ids[i]), x, y0 + step * i, w, h, name, 0, 0, 0, 0,
-                                  uint32_t(ids[i]), 0, 0, 0)) {
-            d->column = 0;
-            d->row = i;
-        }
-        ++g->grid_items;
+        xs[i] = x;
+        ys[i] = y0 + step * i;
+        ws[i] = w;
+        hs[i] = h;
     }
-    hit_grid_link(g);
-    g->active = 1;
-    return g;
-}
-
-int cur_id(hit_mas* g)
-{
-    const hit_data* d = g ? hit_cur_get(g) : nullptr;
-    return d ? int(d->hit_id) : -1;
+    return camp_column_group(n, "SMS", ids, xs, ys, ws, hs);
 }
 
 void money_and_rows()
@@ -466,8 +453,8 @@ void camp_job_main()
         camp_leave();
         return;
     }
-    const int tab = cur_id(pg.tabs);
-    const int job = cur_id(pg.rows);
+    const int tab = camp_hover_id(pg.tabs);
+    const int job = camp_hover_id(pg.rows);
     if ((g_BtnTrigger & BTN_DECIDE) && tab >= 0) {
         camp_se(0);
         camp_job_class_set(tab);

@@ -86,46 +86,11 @@ void jobs_draw();
 
 party_rec* row() { return camp_party_cur(); }
 
-void free_group(hit_mas*& g)
-{
-    if (g)
-        hit_free(g);
-    g = nullptr;
-}
-
-hit_mas* simple_group(int n, const char* grid, const int* ids, const int* x, const int* y, const int* w,
-                      const int* h)
-{
-    hit_mas* g = hit_new(n, nullptr);
-    if (!g)
-        return nullptr;
-    hit_grid_set(g, n, 1, n, 0, 0, grid);
-    for (int i = 0; i < n; ++i) {
-        char name[HIT_NAME];
-        std::snprintf(name, sizeof name, "%s_%d_%d", grid, 0, ids[i]);
-        if (hit_data* item = hit_add(g, nullptr, uint32_t(ids[i]), x[i], y[i], w[i], h[i], name, 0, 0, 0, 0,
-                                     uint32_t(ids[i]), 0, 0, 0)) {
-            item->column = 0;
-            item->row = i;
-        }
-        ++g->grid_items;
-    }
-    hit_grid_link(g);
-    g->active = 1;
-    return g;
-}
-
-int cur_id(hit_mas* g)
-{
-    const hit_data* d = g ? hit_cur_get(g) : nullptr;
-    return d ? int(d->hit_id) : -1;
-}
-
 bool wide() { return camp_wide != 0; }
 
 void tabs_build()
 {
-    free_group(pg.tabs);
+    camp_group_free(pg.tabs);
     int ids[4], x[4], y[4], w[4], h[4];
     for (int k = 0; k < 4; ++k) {
         ids[k] = k;
@@ -134,12 +99,12 @@ void tabs_build()
         w[k] = 128;
         h[k] = 25;
     }
-    pg.tabs = simple_group(4, "SMS", ids, x, y, w, h);
+    pg.tabs = camp_column_group(4, "SMS", ids, x, y, w, h);
 }
 
 void slots_build()
 {
-    free_group(pg.slots);
+    camp_group_free(pg.slots);
     int ids[4], x[4], y[4], w[4], h[4];
     for (int k = 0; k < 4; ++k) {
         ids[k] = k;
@@ -148,7 +113,7 @@ void slots_build()
         w[k] = wide() ? 211 : 290;
         h[k] = 120;
     }
-    pg.slots = simple_group(4, "SMS", ids, x, y, w, h);
+    pg.slots = camp_column_group(4, "SMS", ids, x, y, w, h);
 }
 
 void job_list_build()
@@ -168,11 +133,11 @@ void job_list_build()
         ww[i] = 336;
         hh[i] = camp_v2 ? 29 : 56;
     }
-    w.job_group_h = simple_group(n, "SMS", ids, x, y, ww, hh);
-    free_group(pg.ex_btn);
+    w.job_group_h = camp_column_group(n, "SMS", ids, x, y, ww, hh);
+    camp_group_free(pg.ex_btn);
     if (save_rec && save_rec->job_waza_cnt != 0) {
         const int id = 0, bx = 944, by = 346, bw = 316, bh = 73;
-        pg.ex_btn = simple_group(1, "SME", &id, &bx, &by, &bw, &bh);
+        pg.ex_btn = camp_column_group(1, "SME", &id, &bx, &by, &bw, &bh);
     }
     jobs_draw();
 }
@@ -412,7 +377,7 @@ void part_slot_set(int slot)
         job_list_build();
     } else if (slot < 3) {
         camp_group_free(w->job_group_h);
-        free_group(pg.ex_btn);
+        camp_group_free(pg.ex_btn);
         jobs_hide();
         grid_build();
     }
@@ -638,7 +603,7 @@ void camp_part_main()
         return;
     }
     // Party tabs.
-    const int tab = cur_id(pg.tabs);
+    const int tab = camp_hover_id(pg.tabs);
     if (tab != pg.tab_hover) {
         menu_hide(pg.hilite);
         if (tab >= 0) {
@@ -688,7 +653,7 @@ void camp_part_main()
         return;
     }
     // Member slots.
-    const int slot = cur_id(pg.slots);
+    const int slot = camp_hover_id(pg.slots);
     if (slot != pg.slot_hover) {
         menu_hide(pg.slot_hi);
         if (slot >= 0) {
@@ -708,7 +673,7 @@ void camp_part_main()
         return;
     }
     if (w->edit_slot == 3) {
-        const int job = cur_id(w->job_group_h);
+        const int job = camp_hover_id(w->job_group_h);
         if (job != pg.job_hover) {
             menu_hide(pg.job_hi);
             if (job >= 0) {
@@ -725,7 +690,7 @@ void camp_part_main()
             part_job_choose(job);
             return;
         }
-        const bool on_ex = cur_id(pg.ex_btn) >= 0;
+        const bool on_ex = camp_hover_id(pg.ex_btn) >= 0;
         menu_hide(pg.ex_btn_hi);
         if (on_ex)
             hilite(pg.ex_btn_hi, 942, 343, 544, 96, 320, 80);
@@ -766,9 +731,9 @@ void camp_part_exit()
     part_sub = 0;
     chr_view_close_all();
     waza_info_hide();
-    free_group(pg.tabs);
-    free_group(pg.slots);
-    free_group(pg.ex_btn);
+    camp_group_free(pg.tabs);
+    camp_group_free(pg.slots);
+    camp_group_free(pg.ex_btn);
     spr_clear(pg.bg);
     spr_clear(pg.hilite);
     for (auto& row : pg.totals)

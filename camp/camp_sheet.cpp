@@ -15,7 +15,6 @@
 #include "flow/hensei.h"
 #include "flow/roster.h"
 #include "flow/save.h"
-#include "menus/win_frame.h"
 #include "platform/input_words.h"
 
 camp_sheet_t camp_sheet;
@@ -25,10 +24,7 @@ namespace {
 constexpr int GRID_X = 268, GRID_Y = 14, FACE = 48;
 constexpr int BAR_X = 502, BAR_Y = 16, BAR_W = 72, BAR_H = 64;
 
-struct frame_place {
-    int x, y, w, h;
-};
-constexpr frame_place frames[3] = {{262, 8, 156, 540}, {490, 8, 614, 552}, {262, 564, 842, 86}};
+constexpr camp_frame_place frames[3] = {{262, 8, 156, 540}, {490, 8, 614, 552}, {262, 564, 842, 86}};
 
 }  // namespace
 
@@ -61,16 +57,8 @@ void camp_sheet_build(const int* cmds, int n)
     s.waku_tex = tex_load("CID_CHRSEL_STAT_COM_WAKU");
     s.kaz_tex = tex_load("CID_CHRSEL_STAT_KAZ");
 
-    for (int k = 0; k < 3; ++k) {
-        const frame_place& f = frames[k];
-        s.frame_tex[k] = win_frame_make(f.w, f.h, 0, 0, 0, 0);
-        win_frame_upload(s.frame_tex[k]);
-        if (spr_entry* sp = camp_spr_ensure(s.frame[k])) {
-            spr_set(sp, s.frame_tex[k], f.x, f.y, 0, 0, f.w, f.h, 6);
-            sp->colour.a = 224;
-            sp->visible = 1;
-        }
-    }
+    for (int k = 0; k < 3; ++k)
+        camp_frame_show(s.frame_tex[k], s.frame[k], frames[k], 6);
     if (spr_entry* bg = camp_spr_ensure(s.list_bg)) {
         spr_set(bg, nullptr, 502, 88, 0, 0, 596, 464, 7);
         bg->colour = {0, 0, 0, 128};
@@ -179,18 +167,9 @@ void camp_sheet_rows_build(const int* hit_ids, int n, const char* grid)
     w->row_group->active = 1;
 }
 
-int camp_sheet_cmd_hover()
-{
-    const hit_data* d = camp_sheet.cmds ? hit_cur_get(camp_sheet.cmds) : nullptr;
-    return d ? int(d->hit_id) : -1;
-}
+int camp_sheet_cmd_hover() { return camp_hover_id(camp_sheet.cmds); }
 
-int camp_sheet_row_hover()
-{
-    hit_mas* g = camp_work ? camp_work->row_group : nullptr;
-    const hit_data* d = g ? hit_cur_get(g) : nullptr;
-    return d ? int(d->hit_id) : -1;
-}
+int camp_sheet_row_hover() { return camp_hover_id(camp_work ? camp_work->row_group : nullptr); }
 
 void camp_sheet_pips(int k, int x, int y, int cur, int pend, int cap)
 {

@@ -203,6 +203,35 @@ void camp_group_free(hit_mas*& group)
     group = nullptr;
 }
 
+int camp_hover_id(hit_mas* group)
+{
+    const hit_data* d = group ? hit_cur_get(group) : nullptr;
+    return d ? int(d->hit_id) : -1;
+}
+
+hit_mas* camp_column_group(int n, const char* grid, const int* ids, const int* x, const int* y, const int* w,
+                           const int* h)
+{
+    n = n > 0 ? n : 0;
+    hit_mas* g = hit_new(n > 0 ? n : 1, nullptr);
+    if (!g)
+        return nullptr;
+    hit_grid_set(g, n, 1, n, 0, 0, grid);
+    for (int i = 0; i < n; ++i) {
+        char name[HIT_NAME];
+        std::snprintf(name, sizeof name, "%s_%d_%d", grid, 0, ids[i]);
+        if (hit_data* item = hit_add(g, nullptr, uint32_t(ids[i]), x[i], y[i], w[i], h[i], name, 0, 0, 0, 0,
+                                     uint32_t(ids[i]), 0, 0, 0)) {
+            item->column = 0;
+            item->row = i;
+        }
+        ++g->grid_items;
+    }
+    hit_grid_link(g);
+    g->active = 1;
+    return g;
+}
+
 int camp_money_clamp(int64_t amount)
 {
     if (amount < 0)

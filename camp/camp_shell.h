@@ -164,5 +164,12 @@ void camp_se(int no);
 void camp_se_reset();
 // Releases a group the camp keeps and clears the pointer.
 void camp_group_free(hit_mas*& group);
+// The hit id of a group's hovered item; -1 with none hovered or no group.
+int camp_hover_id(hit_mas* group);
+// One column of n items named "<grid>_0_<id>": item i has hit id ids[i] and
+// the rectangle (x[i], y[i], w[i], h[i]); linked for the keys and active.
+// Null when no group could be taken.
+hit_mas* camp_column_group(int n, const char* grid, const int* ids, const int* x, const int* y, const int* w,
+                           const int* h);
 // The currency amounts as shown: clamped to 0..999,999.
 int camp_money_clamp(int64_t amount);
