@@ -1,6 +1,7 @@
 // The jobs page: names, classes and tabs, unlock conditions, the rank-up
 // question (which changes nothing) and the unlock announcements one at a
 // time.
+#include "app/se.h"
 #include "camp/camp_job.h"
 #include "camp_fixture.h"
 #include "flow/gameflag_rec.h"
@@ -213,7 +214,8 @@ TEST_F(CampTest, JobExNoticeShowsOnceBeforeTheAnnouncements)
     EXPECT_EQ(camp_se_last, 0);
     frame();
     ASSERT_EQ(camp_job_step(), 110);
-    EXPECT_EQ(camp_se_last, 30);
+    ASSERT_EQ(camp_se_last, 30);
+    EXPECT_STREQ(se_sys_tbl[camp_se_last], "SEID_GET_C");
     EXPECT_EQ(save_rec->job_state[10], 2u);
     EXPECT_NE(std::string(info_mes_shown.text[0]), notice);
     frame(BTN_DECIDE);
