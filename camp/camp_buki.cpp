@@ -678,19 +678,7 @@ void camp_buki_main()
         camp_buki_filter_decide(int(t->hit_id));
         return;
     }
-    const int ht = t ? int(t->hit_id) : -1;
-    if (ht != pg.hover_type) {
-        pg.hover_type = ht;
-        if (spr_entry* h = camp_spr_ensure(pg.type_hilite)) {
-            if (t) {
-                camp_se(1);
-                spr_set(h, pg.mark_tex, t->x, t->y, 140, 160, 20, 20, 14);
-                h->visible = 1;
-            } else {
-                h->visible = 0;
-            }
-        }
-    }
+    camp_hover_cursor(pg.types, pg.hover_type, pg.type_hilite, pg.mark_tex, 140, 160, 20, 20, 14);
     const hit_data* r = pg.rows ? hit_cur_get(pg.rows) : nullptr;
     if (decide && r) {
         if (!camp_buki_row_decide(int(r->hit_id))) {

@@ -460,19 +460,7 @@ void camp_job_main()
         camp_job_class_set(tab);
         return;
     }
-    if (tab != pg.hover_tab) {
-        pg.hover_tab = tab;
-        const hit_data* d = pg.tabs ? hit_cur_get(pg.tabs) : nullptr;
-        if (tab >= 0 && d) {
-            camp_se(1);
-            if (spr_entry* s = camp_spr_ensure(pg.tab_cursor)) {
-                spr_set(s, pg.abi_tex, d->x, d->y, 0, 240, TAB_W, TAB_H, 14);
-                s->visible = 1;
-            }
-        } else {
-            menu_hide(pg.tab_cursor);
-        }
-    }
+    camp_hover_cursor(pg.tabs, pg.hover_tab, pg.tab_cursor, pg.abi_tex, 0, 240, TAB_W, TAB_H, 14);
     if ((g_BtnTrigger & BTN_DECIDE) && job >= 0) {
         if (camp_job_buy_chk(job)) {
             camp_se(0);
@@ -482,18 +470,7 @@ void camp_job_main()
         }
         return;
     }
-    if (job != pg.hover_job) {
-        pg.hover_job = job;
-        const hit_data* d = pg.rows ? hit_cur_get(pg.rows) : nullptr;
-        if (job >= 0 && d) {
-            camp_se(1);
-            if (spr_entry* s = camp_spr_ensure(pg.row_cursor)) {
-                spr_set(s, pg.ita_tex, d->x, d->y, 0, 720, ROW_W, ROW_H, 14);
-                s->visible = 1;
-            }
-        } else {
-            menu_hide(pg.row_cursor);
-        }
+    if (camp_hover_cursor(pg.rows, pg.hover_job, pg.row_cursor, pg.ita_tex, 0, 720, ROW_W, ROW_H, 14)) {
         camp_job_cond_set(job);
         camp_job_panel_set(job);
     }

@@ -209,6 +209,26 @@ int camp_hover_id(hit_mas* group)
     return d ? int(d->hit_id) : -1;
 }
 
+bool camp_hover_cursor(hit_mas* group, int& last, spr_entry*& cursor, tex_slot* tex, int u, int v, int w, int h,
+                       int priority)
+{
+    const hit_data* d = group ? hit_cur_get(group) : nullptr;
+    const int id = d ? int(d->hit_id) : -1;
+    if (id == last)
+        return false;
+    last = id;
+    if (!d) {
+        menu_hide(cursor);
+        return true;
+    }
+    camp_se(1);
+    if (spr_entry* s = camp_spr_ensure(cursor)) {
+        spr_set(s, tex, d->x, d->y, u, v, w, h, priority);
+        s->visible = 1;
+    }
+    return true;
+}
+
 hit_mas* camp_column_group(int n, const char* grid, const int* ids, const int* x, const int* y, const int* w,
                            const int* h)
 {

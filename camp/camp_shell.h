@@ -166,6 +166,12 @@ void camp_se_reset();
 void camp_group_free(hit_mas*& group);
 // The hit id of a group's hovered item; -1 with none hovered or no group.
 int camp_hover_id(hit_mas* group);
+// A group's hover step: when the hovered item's id is not `last`, remembers
+// it and, with an item hovered, plays sound 1 and shows on cursor the w x h
+// cell at (u, v) of tex over the item; with none, hides the cursor. Answers
+// whether the hovered item changed.
+bool camp_hover_cursor(hit_mas* group, int& last, spr_entry*& cursor, tex_slot* tex, int u, int v, int w, int h,
+                       int priority);
 // One column of n items named "<grid>_0_<id>": item i has hit id ids[i] and
 // the rectangle (x[i], y[i], w[i], h[i]); linked for the keys and active.
 // Null when no group could be taken.
