@@ -236,24 +236,11 @@ void camp_sheet_cmd_hover_step(int cmd)
     }
 }
 
-bool camp_sheet_row_hover_step(int row)
+bool camp_sheet_row_hover_step()
 {
     camp_sheet_t& s = camp_sheet;
-    if (row == s.hover_row)
-        return false;
-    s.hover_row = row;
-    hit_mas* g = camp_work ? camp_work->row_group : nullptr;
-    const hit_data* d = g ? hit_cur_get(g) : nullptr;
-    if (row < 0 || !d) {
-        menu_hide(s.row_cursor);
-        return true;
-    }
-    camp_se(1);
-    if (spr_entry* c = camp_spr_ensure(s.row_cursor)) {
-        spr_set(c, camp_work->hit_tex, d->x, d->y, 0, 0, d->w, d->h, 11);
-        c->visible = 1;
-    }
-    return true;
+    return camp_hover_cursor(camp_work ? camp_work->row_group : nullptr, s.hover_row, s.row_cursor,
+                             camp_work ? camp_work->hit_tex : nullptr, 0, 0, 0, 0, 11);
 }
 
 bool camp_sheet_cost_step(int& step, int chr_id, void (*apply)(), void (*redraw)())

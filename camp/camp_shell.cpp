@@ -223,7 +223,7 @@ bool camp_hover_cursor(hit_mas* group, int& last, spr_entry*& cursor, tex_slot* 
     }
     camp_se(1);
     if (spr_entry* s = camp_spr_ensure(cursor)) {
-        spr_set(s, tex, d->x, d->y, u, v, w, h, priority);
+        spr_set(s, tex, d->x, d->y, u, v, w > 0 && h > 0 ? w : d->w, w > 0 && h > 0 ? h : d->h, priority);
         s->visible = 1;
     }
     return true;

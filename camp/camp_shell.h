@@ -168,8 +168,8 @@ void camp_group_free(hit_mas*& group);
 int camp_hover_id(hit_mas* group);
 // A group's hover step: when the hovered item's id is not `last`, remembers
 // it and, with an item hovered, plays sound 1 and shows on cursor the w x h
-// cell at (u, v) of tex over the item; with none, hides the cursor. Answers
-// whether the hovered item changed.
+// cell at (u, v) of tex over the item (w or h 0: the item's own size); with
+// none, hides the cursor. Answers whether the hovered item changed.
 bool camp_hover_cursor(hit_mas* group, int& last, spr_entry*& cursor, tex_slot* tex, int u, int v, int w, int h,
                        int priority);
 // One column of n items named "<grid>_0_<id>": item i has hit id ids[i] and

@@ -413,7 +413,7 @@ void camp_skl_main()
         }
         return;
     }
-    if (camp_sheet_row_hover_step(row))
+    if (camp_sheet_row_hover_step())
         camp_skl_help_set(row);
 }
 
