@@ -28,6 +28,8 @@ constexpr int PANEL_X = 496, PANEL_W = 602;
 constexpr int GRID_DX = 0, GRID_DY = 24;
 // Shared menu pictures: the beaten mark and the face frame sheets.
 constexpr int PIC_MARK = 11, PIC_FRAME = 25;
+// The window frames behind the face grid and the panels.
+constexpr camp_frame_place FRAMES[2] = {{262, 8, 156, 540}, {490, 8, 614, 540}};
 
 struct his_page_t {
     tex_slot* bg_tex;     // CID_CHRSEL_STAT_HIS_BG / _BG2
@@ -36,6 +38,8 @@ struct his_page_t {
     spr_entry* bg[CAMP_HIS_PANELS_MAX];
     spr_entry* title[CAMP_HIS_PANELS_MAX];
     spr_entry* done[CAMP_HIS_PANELS_MAX];
+    tex_slot* frame_tex[2];  // the face grid's and the panels' window frames
+    spr_entry* frame[2];
     tex_slot* max_tex;  // the face of an opponent not in the list (mode 1)
     tex_slot* face[CHR_REC_COUNT];
     face_grid grid;               // every panel's cells, panel by panel
@@ -228,6 +232,8 @@ void camp_hist_init()
     pg.title_tex = tex_load("CID_CHRSEL_STAT_HIS_NAME2");
     pg.rank_tex = tex_load("CID_CHRSEL_RANK_CHR");
     pg.max_tex = tex_load(camp_his_mode() == 1 ? "CID_CHR_FACE40_MAX" : "CID_CHR_FACE28_MAX");
+    for (int k = 0; k < 2; ++k)
+        camp_frame_show(pg.frame_tex[k], pg.frame[k], FRAMES[k], 6);
     int list[CAMP_LIST_MAX + 1];
     const int n = camp_v2 ? nakama_join_list_get_v2(list) : nakama_join_list_get(list);
     w->chr_count = 0;
@@ -269,6 +275,10 @@ void camp_hist_exit()
         spr_clear(pg.done[k]);
     }
     face_grid_free(pg.grid);
+    for (int k = 0; k < 2; ++k) {
+        spr_clear(pg.frame[k]);
+        tex_free(pg.frame_tex[k]);
+    }
     for (tex_slot* t : {pg.bg_tex, pg.title_tex, pg.rank_tex, pg.max_tex})
         tex_free(t);
     for (tex_slot* t : pg.face)
