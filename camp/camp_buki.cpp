@@ -22,7 +22,6 @@
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "menus/detail_win.h"
-#include "menus/win_frame.h"
 #include "platform/input_words.h"
 
 namespace {
@@ -44,10 +43,7 @@ struct filter_row {
 };
 const filter_row FILTERS[5] = {{FILTER0, 11}, {FILTER1, 4}, {FILTER2, 4}, {FILTER3, 2}, {FILTER4, 2}};
 
-struct frame_place {
-    int x, y, w, h;
-};
-const frame_place FRAMES[3] = {{262, 8, 156, 540}, {490, 8, 614, 642}, {498, 10, 346, 558}};
+const camp_frame_place FRAMES[3] = {{262, 8, 156, 540}, {490, 8, 614, 642}, {498, 10, 346, 558}};
 
 // Kept while the camp is open; the camp's opening resets it.
 struct buki_keep_t {
@@ -155,11 +151,11 @@ void rows_draw()
     const int first = keep.first[cmd_index(keep.cmd)];
     for (int k = 0; k < BUKI_ROWS; ++k) {
         if (k >= pg.shown) {
-            camp_hide(pg.row_icon[k]);
-            camp_hide(pg.row_face[k]);
-            camp_hide(pg.row_mark[k]);
+            menu_hide(pg.row_icon[k]);
+            menu_hide(pg.row_face[k]);
+            menu_hide(pg.row_mark[k]);
             for (spr_entry* d : pg.row_digit[k])
-                camp_hide(d);
+                menu_hide(d);
             continue;
         }
         const item_list_ent& e = item_list_sorted.ent[first + k];
@@ -233,9 +229,9 @@ void cmp_hide()
 {
     pg.cmp_count = 0;
     for (spr_entry* s : pg.cmp_face)
-        camp_hide(s);
+        menu_hide(s);
     for (spr_entry* s : pg.cmp_arrow)
-        camp_hide(s);
+        menu_hide(s);
 }
 
 void grid_build()
@@ -247,7 +243,7 @@ void hover_clear()
 {
     pg.hover_row = -1;
     pg.hover_item = 0;
-    camp_hide(pg.row_cursor);
+    menu_hide(pg.row_cursor);
     item_view_close();
     cmp_hide();
 }
@@ -434,7 +430,7 @@ void camp_buki_btn_set()
             }
         }
         for (int k = fr.n; k < 11; ++k)
-            camp_hide(pg.type_btn[k]);
+            menu_hide(pg.type_btn[k]);
         hit_grid_link(pg.types);
         pg.types->active = 1;
     }
@@ -567,16 +563,8 @@ void camp_buki_init()
     pg.sort_tex = tex_load("CID_TEX_SORT_BG");
     pg.mark_tex = tex_load("CID_TEX_ITEM_MARK");
     pg.kaz_tex = tex_load("CID_CHRSEL_STAT_KAZ");
-    for (int k = 0; k < 3; ++k) {
-        const frame_place& f = FRAMES[k];
-        pg.frame_tex[k] = win_frame_make(f.w, f.h, 0, 0, 0, 0);
-        win_frame_upload(pg.frame_tex[k]);
-        if (spr_entry* s = camp_spr_ensure(pg.frame[k])) {
-            spr_set(s, pg.frame_tex[k], f.x, f.y, 0, 0, f.w, f.h, 6 + k);
-            s->colour.a = 224;
-            s->visible = 1;
-        }
-    }
+    for (int k = 0; k < 3; ++k)
+        camp_frame_show(pg.frame_tex[k], pg.frame[k], FRAMES[k], 6 + k);
     if (spr_entry* bg = camp_spr_ensure(pg.list_bg)) {
         spr_set(bg, nullptr, 506, 142, 0, 0, 330, 488, 9);
         bg->colour = {0, 0, 0, 128};
@@ -660,8 +648,8 @@ void camp_buki_main()
                 h->visible = 1;
             }
         } else {
-            camp_hide(pg.cmd_hilite[0]);
-            camp_hide(pg.cmd_hilite[1]);
+            menu_hide(pg.cmd_hilite[0]);
+            menu_hide(pg.cmd_hilite[1]);
         }
     }
     const hit_data* s = pg.sorts ? hit_cur_get(pg.sorts) : nullptr;
@@ -690,19 +678,7 @@ void camp_buki_main()
         camp_buki_filter_decide(int(t->hit_id));
         return;
     }
-    const int ht = t ? int(t->hit_id) : -1;
-    if (ht != pg.hover_type) {
-        pg.hover_type = ht;
-        if (spr_entry* h = camp_spr_ensure(pg.type_hilite)) {
-            if (t) {
-                camp_se(1);
-                spr_set(h, pg.mark_tex, t->x, t->y, 140, 160, 20, 20, 14);
-                h->visible = 1;
-            } else {
-                h->visible = 0;
-            }
-        }
-    }
+    camp_hover_cursor(pg.types, pg.hover_type, pg.type_hilite, pg.mark_tex, 140, 160, 20, 20, 14);
     const hit_data* r = pg.rows ? hit_cur_get(pg.rows) : nullptr;
     if (decide && r) {
         if (!camp_buki_row_decide(int(r->hit_id))) {

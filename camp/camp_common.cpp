@@ -16,6 +16,7 @@
 #include "flow/chr_rec.h"
 #include "flow/party_rec.h"
 #include "flow/save.h"
+#include "menus/win_frame.h"
 
 chr_rec camp_rec_before;
 chr_rec camp_rec_after;
@@ -260,7 +261,7 @@ bool camp_grid_hover_changed(int chr, int& last)
     if (camp_work)
         camp_work->hover_chr = chr;
     // The highlight over the hovered cell, by layout.
-    camp_hide(camp_grid.hilite);
+    menu_hide(camp_grid.hilite);
     const camp_cell cell = camp_grid.cell;
     const int hu = camp_wide == 2 ? 320 : 224, hv = camp_wide == 1 ? 80 : camp_wide == 2 ? 56 : 0;
     for (int i = 0; i < camp_grid.count && camp_work; ++i)
@@ -293,12 +294,6 @@ spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8
     return s;
 }
 
-void camp_hide(spr_entry* s)
-{
-    if (s)
-        s->visible = 0;
-}
-
 spr_entry* camp_spr_ensure(spr_entry*& s)
 {
     if (!s)
@@ -306,11 +301,15 @@ spr_entry* camp_spr_ensure(spr_entry*& s)
     return s;
 }
 
-void camp_drop(spr_entry*& s)
+void camp_frame_show(tex_slot*& tex, spr_entry*& spr, const camp_frame_place& f, int priority)
 {
-    if (s)
-        spr_clear(s);
-    s = nullptr;
+    tex = win_frame_make(f.w, f.h, 0, 0, 0, 0);
+    win_frame_upload(tex);
+    if (spr_entry* s = camp_spr_ensure(spr)) {
+        spr_set(s, tex, f.x, f.y, 0, 0, f.w, f.h, priority);
+        s->colour.a = 224;
+        s->visible = 1;
+    }
 }
 
 tex_slot* camp_chr_pic_load(const char* prefix, int chr_id)
@@ -372,7 +371,7 @@ void camp_info_panel_hide(camp_info_panel_t& p)
 {
     for (auto& line : p.digit)
         camp_hide_all(line);
-    camp_hide(p.icon);
+    menu_hide(p.icon);
     camp_hide_all(p.star);
 }
 
@@ -380,10 +379,10 @@ void camp_info_panel_free(camp_info_panel_t& p)
 {
     for (auto& line : p.digit)
         for (spr_entry*& s : line)
-            camp_drop(s);
-    camp_drop(p.icon);
+            menu_spr_drop(s);
+    menu_spr_drop(p.icon);
     for (spr_entry*& s : p.star)
-        camp_drop(s);
+        menu_spr_drop(s);
 }
 
 void camp_text_run(rend_obj* o, const char* text, int x, int y, const camp_text_style& st)
@@ -442,7 +441,7 @@ void camp_bonus_text_show(spr_entry*& band, int chr_id, int x, int y, int priori
 {
     rend_obj* o = camp_work ? camp_work->rchr : nullptr;
     if (!o || chr_id <= 0) {
-        camp_hide(band);
+        menu_hide(band);
         return;
     }
     o->draw_cb = bonus_cb;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "menus/menu_common.h"
+
 struct chr_rec;
 struct party_rec;
 struct spr_entry;
@@ -92,19 +94,21 @@ spr_entry* camp_put(spr_entry*& s, tex_slot* tex, int x, int y, int u, int v, in
 // A plain quad of one colour.
 spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
                      int priority);
-// Hides a page's sprite (null is fine).
-void camp_hide(spr_entry* s);
 // The page's sprite held in s, taken from the pool when s holds none yet.
 spr_entry* camp_spr_ensure(spr_entry*& s);
+// A window frame of a page: made at w x h into tex and shown on spr at
+// (x, y) and priority, alpha 224. The page gives both back on exit.
+struct camp_frame_place {
+    int x, y, w, h;
+};
+void camp_frame_show(tex_slot*& tex, spr_entry*& spr, const camp_frame_place& f, int priority);
 // Hides every sprite of an array.
 template <int N>
 void camp_hide_all(spr_entry* (&s)[N])
 {
     for (spr_entry* e : s)
-        camp_hide(e);
+        menu_hide(e);
 }
-// Gives a page's sprite back and clears the slot.
-void camp_drop(spr_entry*& s);
 // Loads a character picture whose label is a prefix and the character's
 // code name ("CID_CHR_TATE_" and id 3 give "CID_CHR_TATE_<code>"); null
 // for an id without a code name or a label the archives do not hold.

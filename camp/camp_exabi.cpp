@@ -141,10 +141,10 @@ void rows_draw()
     const int pos = exabi_pos[exabi_filter & 3];
     const party_rec* p = party_cur_get();
     for (int r = 0; r < EXABI_ROWS; ++r) {
-        camp_hide(ex.plate[r]);
-        camp_hide(ex.overlay[r]);
-        camp_hide(ex.face[r]);
-        camp_hide(ex.badge[r]);
+        menu_hide(ex.plate[r]);
+        menu_hide(ex.overlay[r]);
+        menu_hide(ex.face[r]);
+        menu_hide(ex.badge[r]);
         if (pos + r >= exabi_len)
             continue;
         const int id = exabi_list[pos + r];
@@ -404,7 +404,7 @@ int exabi_main()
     const hit_data* cur = ex.rows ? hit_cur_get(ex.rows) : nullptr;
     ex.row_index = cur ? int(cur->value[1]) : -1;
     ex.row_id = cur ? int(cur->hit_id) : -1;
-    camp_hide(ex.cursor);
+    menu_hide(ex.cursor);
     if (cur)
         camp_put(ex.cursor, ex.pics[2], cur->x - 4, cur->y, 0, 0, camp_wide != 0 ? 374 : 328, 60, 22);
     if (cur && (g_BtnTrigger & BTN_DECIDE)) {
@@ -435,11 +435,11 @@ void exabi_close()
         tex_free(t);
     for (auto* arr : {&ex.plate, &ex.overlay, &ex.face, &ex.badge})
         for (spr_entry*& e : *arr)
-            camp_drop(e);
+            menu_spr_drop(e);
     for (spr_entry*& e : ex.tab)
-        camp_drop(e);
+        menu_spr_drop(e);
     for (spr_entry** e : {&ex.tab_bg, &ex.cursor, &ex.text_spr})
-        camp_drop(*e);
+        menu_spr_drop(*e);
     if (ex.text)
         ex.text->release = 2;
     spr_clear(ex.backdrop);

@@ -315,18 +315,6 @@ bool fune_wep_main()
         wp.step = 1;
         return true;
     }
-    const int h = b ? int(b->hit_id) : -1;
-    if (h != wp.hover) {
-        wp.hover = h;
-        if (spr_entry* c = camp_spr_ensure(wp.cursor)) {
-            if (b) {
-                camp_se(1);
-                spr_set(c, wp.kaz_tex, b->x, b->y, 128, 0, 112, 32, 15);
-                c->visible = 1;
-            } else {
-                c->visible = 0;
-            }
-        }
-    }
+    camp_hover_cursor(wp.buttons, wp.hover, wp.cursor, wp.kaz_tex, 128, 0, 112, 32, 15);
     return false;
 }

@@ -150,12 +150,11 @@ void camp_hero_main()
     if (!w || !save_rec)
         return;
     if (g_BtnTrigger & BTN_CANCEL) {
-        camp_leave();
+        camp_sel_return();
         return;
     }
     const int chr = camp_grid_hover();
-    const hit_data* cur = pg.cells ? hit_cur_get(pg.cells) : nullptr;
-    const int cell = cur ? int(cur->hit_id) : -1;
+    const int cell = camp_hover_id(pg.cells);
     if (g_BtnTrigger & BTN_DECIDE) {
         if (chr > 0) {
             camp_se(0);

@@ -2,6 +2,7 @@
 #include "camp/camp_hist.h"
 
 #include <algorithm>
+#include <new>
 
 #include "app/rend.h"
 #include "app/spr.h"
@@ -12,12 +13,23 @@
 #include "flow/gameflag_rec.h"
 #include "flow/roster.h"
 #include "flow/save.h"
+#include "flow/chr_rec.h"
+#include "flow/menu_shell.h"
 #include "menus/detail_win.h"
+#include "menus/menu_common.h"
+#include "menus/rank_panel.h"
+#include "menus/sel_scene.h"
 #include "platform/input_words.h"
 
 namespace {
 
 constexpr int PANEL_X = 496, PANEL_W = 602;
+// The opponent cells start under the panel's title plate.
+constexpr int GRID_DX = 0, GRID_DY = 24;
+// Shared menu pictures: the beaten mark and the face frame sheets.
+constexpr int PIC_MARK = 11, PIC_FRAME = 25;
+// The window frames behind the face grid and the panels.
+constexpr camp_frame_place FRAMES[2] = {{262, 8, 156, 540}, {490, 8, 614, 540}};
 
 struct his_page_t {
     tex_slot* bg_tex;     // CID_CHRSEL_STAT_HIS_BG / _BG2
@@ -26,6 +38,12 @@ struct his_page_t {
     spr_entry* bg[CAMP_HIS_PANELS_MAX];
     spr_entry* title[CAMP_HIS_PANELS_MAX];
     spr_entry* done[CAMP_HIS_PANELS_MAX];
+    tex_slot* frame_tex[2];  // the face grid's and the panels' window frames
+    spr_entry* frame[2];
+    tex_slot* max_tex;  // the face of an opponent not in the list (mode 1)
+    tex_slot* face[CHR_REC_COUNT];
+    face_grid grid;               // every panel's cells, panel by panel
+    int grid_first[CAMP_HIS_PANELS_MAX + 1];  // first entry of each panel
     int hover_chr;
 };
 his_page_t pg;
@@ -47,7 +65,69 @@ int beaten(int c, int id, int k)
     return n != 0 || id >= 128 ? n : teki_win_count(c, id, k);
 }
 
+tex_slot* shell_pic(int k) { return menu_shell ? menu_shell->pic[k] : nullptr; }
+
+// The opponent cells of a panel whose top is at y.
+void panel_cells(int y, const camp_his_cell* cells, int n)
+{
+    const bool big = camp_his_mode() == 1;
+    const int cs = big ? 40 : 28, cols = big ? 13 : 19;
+    for (int i = 0; i < n; ++i) {
+        const camp_his_cell& cell = cells[i];
+        face_grid_entry* e = face_grid_add(pg.grid, cell.id);
+        if (!e)
+            return;  // the sprite pool is full: the rest is left out (logged)
+        const int x = PANEL_X + GRID_DX + cs * (i % cols), cy = y + GRID_DY + cs * (i / cols);
+        const camp_his_face_src src = camp_his_face_at(cell.id, cs);
+        if (cell.placeholder) {
+            menu_show(e->face, pg.max_tex, x, cy, 0, 0, cs, cs, 18);
+        } else if (src.sheet >= 0) {
+            menu_show(e->face, shell_pic(src.sheet), x, cy, src.u, src.v, cs, cs, 18);
+        } else {
+            tex_slot*& face = pg.face[cell.id];
+            if (!face)
+                face = sel_chr_pic(big ? "CID_CHR_FACE40_%s" : "CID_CHR_FACE28_%s", cell.id);
+            menu_show(e->face, face, x, cy, 0, 0, cs, cs, 18);
+        }
+        menu_show(e->frame, shell_pic(PIC_FRAME), x, cy, big ? 128 : 96, 0, cs, cs, 17);
+        const uint8_t tint = cell.dark ? 64 : 255;
+        for (spr_entry* s : {e->face, e->frame})
+            if (s)
+                s->colour = {tint, tint, tint, 255};
+        if (cell.beaten)
+            menu_show(e->mark, shell_pic(PIC_MARK), x, cy, big ? 144 : 64, big ? 56 : 64, cs, cs, 19);
+        else
+            menu_hide(e->mark);
+    }
+}
+
 }  // namespace
+
+camp_his_face_src camp_his_face_at(int id, int size)
+{
+    const struct {
+        int first, last, sheet;
+    } ranges[] = {{80, 107, 16}, {129, 156, 17}, {160, 173, 18}};
+    for (const auto& r : ranges) {
+        if (id < r.first || id > r.last)
+            continue;
+        const int c = id - r.first;
+        if (size == 40)
+            return {r.sheet, 512 + 40 * (c % 3), 40 * (c / 3)};
+        return {r.sheet, 28 * (c % 3), 344 + 28 * (c / 3)};
+    }
+    return {-1, 0, 0};
+}
+
+spr_entry* camp_his_face_spr(int k, int id)
+{
+    if (k < 0 || k >= CAMP_HIS_PANELS_MAX)
+        return nullptr;
+    for (int i = pg.grid_first[k]; i < pg.grid_first[k + 1] && i < pg.grid.count; ++i)
+        if (pg.grid.entry[i].id == id)
+            return pg.grid.entry[i].face;
+    return nullptr;
+}
 
 int camp_his_mode()
 {
@@ -97,11 +177,15 @@ void camp_his_panel_set()
     const int n = camp_his_panel_count();
     const int h = n == 4 ? 120 : 160;
     static camp_his_cell cells[CAMP_HIS_CELLS_MAX];
+    face_grid_free(pg.grid);
+    pg.grid.entry = new (std::nothrow) face_grid_entry[CAMP_HIS_PANELS_MAX * CAMP_HIS_CELLS_MAX];
+    pg.grid.cap = pg.grid.entry ? CAMP_HIS_PANELS_MAX * CAMP_HIS_CELLS_MAX : 0;
     for (int k = 0; k < CAMP_HIS_PANELS_MAX; ++k) {
+        pg.grid_first[k] = pg.grid.count;
         if (k >= n) {
-            camp_hide(pg.bg[k]);
-            camp_hide(pg.title[k]);
-            camp_hide(pg.done[k]);
+            menu_hide(pg.bg[k]);
+            menu_hide(pg.title[k]);
+            menu_hide(pg.done[k]);
             continue;
         }
         const int y = 14 + h * k;
@@ -114,14 +198,15 @@ void camp_his_panel_set()
             s->visible = 1;
         }
         bool complete = false;
-        camp_his_panel_calc(k, shown_chr(), cells, &complete);
+        panel_cells(y, cells, camp_his_panel_calc(k, shown_chr(), cells, &complete));
         if (!complete) {
-            camp_hide(pg.done[k]);
+            menu_hide(pg.done[k]);
         } else if (spr_entry* s = camp_spr_ensure(pg.done[k])) {
             spr_set(s, pg.rank_tex, PANEL_X + 520, y + 30, 0, 416, 64, 64, 17);
             s->visible = 1;
         }
     }
+    pg.grid_first[CAMP_HIS_PANELS_MAX] = pg.grid.count;
 }
 
 void camp_his_chr_set(int chr_id)
@@ -146,6 +231,9 @@ void camp_hist_init()
     pg.bg_tex = tex_load(save_rec->prog_flag[PROG_TIER3] ? "CID_CHRSEL_STAT_HIS_BG" : "CID_CHRSEL_STAT_HIS_BG2");
     pg.title_tex = tex_load("CID_CHRSEL_STAT_HIS_NAME2");
     pg.rank_tex = tex_load("CID_CHRSEL_RANK_CHR");
+    pg.max_tex = tex_load(camp_his_mode() == 1 ? "CID_CHR_FACE40_MAX" : "CID_CHR_FACE28_MAX");
+    for (int k = 0; k < 2; ++k)
+        camp_frame_show(pg.frame_tex[k], pg.frame[k], FRAMES[k], 6);
     int list[CAMP_LIST_MAX + 1];
     const int n = camp_v2 ? nakama_join_list_get_v2(list) : nakama_join_list_get(list);
     w->chr_count = 0;
@@ -164,7 +252,7 @@ void camp_hist_main()
     if (!camp_work || !save_rec)
         return;
     if (g_BtnTrigger & BTN_CANCEL) {
-        camp_leave();
+        camp_sel_return();
         return;
     }
     const int chr = camp_grid_hover();
@@ -186,7 +274,14 @@ void camp_hist_exit()
         spr_clear(pg.title[k]);
         spr_clear(pg.done[k]);
     }
-    for (tex_slot* t : {pg.bg_tex, pg.title_tex, pg.rank_tex})
+    face_grid_free(pg.grid);
+    for (int k = 0; k < 2; ++k) {
+        spr_clear(pg.frame[k]);
+        tex_free(pg.frame_tex[k]);
+    }
+    for (tex_slot* t : {pg.bg_tex, pg.title_tex, pg.rank_tex, pg.max_tex})
+        tex_free(t);
+    for (tex_slot* t : pg.face)
         tex_free(t);
     pg = his_page_t{};
     chr_view_close_all();

@@ -91,7 +91,7 @@ void cells_build()
     camp_group_free(pg.cells);
     for (auto& cell : pg.cell_doll)
         for (spr_entry* d : cell)
-            camp_hide(d);
+            menu_hide(d);
     pg.n = jin_list(pg.count, pg.ids);
     pg.cells = hit_new(pg.n > 0 ? pg.n : 1, nullptr);
     if (!pg.cells)
@@ -176,7 +176,7 @@ int camp_jin_help_set(int f)
 {
     if (f < 0) {
         pg.help[0] = 0;
-        camp_hide(pg.help_spr);
+        menu_hide(pg.help_spr);
         return 0;
     }
     const int lines = jin_desc_line(f, pg.help, sizeof pg.help, CUT);
@@ -226,8 +226,7 @@ void camp_jin_main()
     if (!camp_work || !save_rec)
         return;
     if (g_BtnTrigger & BTN_CANCEL) {
-        camp_se(0);
-        menu_sel_return();
+        camp_sel_return();
         return;
     }
     const hit_data* c = pg.counts ? hit_cur_get(pg.counts) : nullptr;

@@ -107,31 +107,18 @@ int place_in_class(int job)
     return c < 0 ? 0 : job - class_first[c];
 }
 
+// A column of rows of one size, step pixels apart.
 hit_mas* column_group(int n, const int* ids, int x, int y0, int w, int h, int step)
 {
-    hit_mas* g = hit_new(n > 0 ? n : 1, nullptr);
-    if (!g)
-        return nullptr;
-    hit_grid_set(g, n, 1, n, 0, 0, "SMS");
+    n = n < 0 ? 0 : n > CAMP_JOB_CLASS_MAX ? CAMP_JOB_CLASS_MAX : n;
+    int xs[CAMP_JOB_CLASS_MAX], ys[CAMP_JOB_CLASS_MAX], ws[CAMP_JOB_CLASS_MAX], hs[CAMP_JOB_CLASS_MAX];
     for (int i = 0; i < n; ++i) {
-        char name[HIT_NAME];
-        std::snprintf(name, sizeof name, "%s_%d_%d", "SMS", 0, ids[i]);
-        if (hit_data* d = hit_add(g, nullptr, uint32_t(ids[i]), x, y0 + step * i, w, h, name, 0, 0, 0, 0,
-                                  uint32_t(ids[i]), 0, 0, 0)) {
-            d->column = 0;
-            d->row = i;
-        }
-        ++g->grid_items;
+        xs[i] = x;
+        ys[i] = y0 + step * i;
+        ws[i] = w;
+        hs[i] = h;
     }
-    hit_grid_link(g);
-    g->active = 1;
-    return g;
-}
-
-int cur_id(hit_mas* g)
-{
-    const hit_data* d = g ? hit_cur_get(g) : nullptr;
-    return d ? int(d->hit_id) : -1;
+    return camp_column_group(n, "SMS", ids, xs, ys, ws, hs);
 }
 
 void money_and_rows()
@@ -217,7 +204,7 @@ void camp_job_class_set(int cls)
     pg.tabs = column_group(pg.tab_count, pg.tab, TAB_X, TAB_Y, TAB_W, TAB_H, TAB_STEP);
     for (int k = 0; k < 5; ++k) {
         if (k >= pg.tab_count) {
-            camp_hide(pg.tab_spr[k]);
+            menu_hide(pg.tab_spr[k]);
             continue;
         }
         if (spr_entry* s = camp_spr_ensure(pg.tab_spr[k])) {
@@ -233,11 +220,11 @@ void camp_job_class_set(int cls)
     pg.rows = column_group(pg.job_count, pg.jobs, ROW_X, ROW_Y, ROW_W, ROW_H, ROW_H);
     for (int i = 0; i < CAMP_JOB_CLASS_MAX; ++i) {
         if (i >= pg.job_count) {
-            camp_hide(pg.row_spr[i]);
-            camp_hide(pg.row_over[i]);
-            camp_hide(pg.row_badge[i]);
+            menu_hide(pg.row_spr[i]);
+            menu_hide(pg.row_over[i]);
+            menu_hide(pg.row_badge[i]);
             for (spr_entry* p : pg.row_pip[i])
-                camp_hide(p);
+                menu_hide(p);
             continue;
         }
         const int job = pg.jobs[i], y = ROW_Y + ROW_H * i;
@@ -247,10 +234,10 @@ void camp_job_class_set(int cls)
             spr_set(s, pg.ita_tex, ROW_X, y, 352 * class_col[cls], 72 * place_in_class(job), ROW_W, ROW_H, 12);
             s->visible = 1;
         }
-        camp_hide(pg.row_over[i]);
-        camp_hide(pg.row_badge[i]);
+        menu_hide(pg.row_over[i]);
+        menu_hide(pg.row_badge[i]);
         for (spr_entry* p : pg.row_pip[i])
-            camp_hide(p);
+            menu_hide(p);
         if (state == 0) {
             if (spr_entry* s = camp_spr_ensure(pg.row_over[i])) {
                 spr_set(s, pg.ita_tex, ROW_X, y, 0, 792, ROW_W, ROW_H, 13);
@@ -275,8 +262,8 @@ void camp_job_class_set(int cls)
                 }
         }
     }
-    camp_hide(pg.row_cursor);
-    camp_hide(pg.tab_cursor);
+    menu_hide(pg.row_cursor);
+    menu_hide(pg.tab_cursor);
     pg.hover_tab = pg.hover_job = -1;
 }
 
@@ -293,14 +280,14 @@ void camp_job_panel_set(int job)
 {
     pg.shown = job;
     if (!job_ok(job)) {
-        camp_hide(pg.plate);
-        camp_hide(pg.frame);
-        camp_hide(pg.stat_sign);
+        menu_hide(pg.plate);
+        menu_hide(pg.frame);
+        menu_hide(pg.stat_sign);
         for (spr_entry* s : pg.star)
-            camp_hide(s);
+            menu_hide(s);
         for (auto& row : pg.stat)
             for (spr_entry* s : row)
-                camp_hide(s);
+                menu_hide(s);
         return;
     }
     static chr_rec work;
@@ -316,7 +303,7 @@ void camp_job_panel_set(int job)
     }
     for (int i = 0; i < 16; ++i) {
         if (i >= stars) {
-            camp_hide(pg.star[i]);
+            menu_hide(pg.star[i]);
             continue;
         }
         if (spr_entry* s = camp_spr_ensure(pg.star[i])) {
@@ -357,8 +344,8 @@ void camp_job_cond_set(int job)
     char text[256];
     camp_job_cond_text(job, text, sizeof text);
     if (!text[0]) {
-        camp_hide(pg.cond_spr);
-        camp_hide(pg.cond_text_spr);
+        menu_hide(pg.cond_spr);
+        menu_hide(pg.cond_text_spr);
         return;
     }
     if (spr_entry* s = camp_spr_ensure(pg.cond_spr)) {
@@ -466,26 +453,14 @@ void camp_job_main()
         camp_leave();
         return;
     }
-    const int tab = cur_id(pg.tabs);
-    const int job = cur_id(pg.rows);
+    const int tab = camp_hover_id(pg.tabs);
+    const int job = camp_hover_id(pg.rows);
     if ((g_BtnTrigger & BTN_DECIDE) && tab >= 0) {
         camp_se(0);
         camp_job_class_set(tab);
         return;
     }
-    if (tab != pg.hover_tab) {
-        pg.hover_tab = tab;
-        const hit_data* d = pg.tabs ? hit_cur_get(pg.tabs) : nullptr;
-        if (tab >= 0 && d) {
-            camp_se(1);
-            if (spr_entry* s = camp_spr_ensure(pg.tab_cursor)) {
-                spr_set(s, pg.abi_tex, d->x, d->y, 0, 240, TAB_W, TAB_H, 14);
-                s->visible = 1;
-            }
-        } else {
-            camp_hide(pg.tab_cursor);
-        }
-    }
+    camp_hover_cursor(pg.tabs, pg.hover_tab, pg.tab_cursor, pg.abi_tex, 0, 240, TAB_W, TAB_H, 14);
     if ((g_BtnTrigger & BTN_DECIDE) && job >= 0) {
         if (camp_job_buy_chk(job)) {
             camp_se(0);
@@ -495,18 +470,7 @@ void camp_job_main()
         }
         return;
     }
-    if (job != pg.hover_job) {
-        pg.hover_job = job;
-        const hit_data* d = pg.rows ? hit_cur_get(pg.rows) : nullptr;
-        if (job >= 0 && d) {
-            camp_se(1);
-            if (spr_entry* s = camp_spr_ensure(pg.row_cursor)) {
-                spr_set(s, pg.ita_tex, d->x, d->y, 0, 720, ROW_W, ROW_H, 14);
-                s->visible = 1;
-            }
-        } else {
-            camp_hide(pg.row_cursor);
-        }
+    if (camp_hover_cursor(pg.rows, pg.hover_job, pg.row_cursor, pg.ita_tex, 0, 720, ROW_W, ROW_H, 14)) {
         camp_job_cond_set(job);
         camp_job_panel_set(job);
     }

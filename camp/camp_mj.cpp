@@ -297,7 +297,7 @@ void camp_mj_main()
         if (g_BtnTrigger & BTN_DECIDE)
             return;
     }
-    if (camp_sheet_row_hover_step(row)) {
+    if (camp_sheet_row_hover_step()) {
         const int s = camp_mj_stat(row);
         if (s >= 0)
             camp_help_set(help_text[s]);

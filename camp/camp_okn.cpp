@@ -47,11 +47,11 @@ void hide_panel()
     camp_info_panel_hide(pg.info);
     camp_hide_all(pg.stone);
     camp_hide_all(pg.points);
-    camp_hide(pg.bg);
-    camp_hide(pg.name);
-    camp_hide(pg.picture);
-    camp_hide(pg.bonus);
-    camp_hide(pg.stand);
+    menu_hide(pg.bg);
+    menu_hide(pg.name);
+    menu_hide(pg.picture);
+    menu_hide(pg.bonus);
+    menu_hide(pg.stand);
 }
 
 // The picture object: the character's cell of the picture sheet, eight
@@ -222,11 +222,11 @@ void camp_okn_exit()
 {
     camp_info_panel_free(pg.info);
     for (spr_entry*& s : pg.stone)
-        camp_drop(s);
+        menu_spr_drop(s);
     for (spr_entry*& s : pg.points)
-        camp_drop(s);
+        menu_spr_drop(s);
     for (spr_entry** s : {&pg.bg, &pg.name, &pg.picture, &pg.bonus, &pg.stand})
-        camp_drop(*s);
+        menu_spr_drop(*s);
     for (tex_slot* t : {pg.para_tex, pg.bg_tex, pg.name_tex, pg.sd_tex, pg.stand_tex})
         tex_free(t);
     pg = okn_page_t{};

@@ -86,46 +86,11 @@ void jobs_draw();
 
 party_rec* row() { return camp_party_cur(); }
 
-void free_group(hit_mas*& g)
-{
-    if (g)
-        hit_free(g);
-    g = nullptr;
-}
-
-hit_mas* simple_group(int n, const char* grid, const int* ids, const int* x, const int* y, const int* w,
-                      const int* h)
-{
-    hit_mas* g = hit_new(n, nullptr);
-    if (!g)
-        return nullptr;
-    hit_grid_set(g, n, 1, n, 0, 0, grid);
-    for (int i = 0; i < n; ++i) {
-        char name[HIT_NAME];
-        std::snprintf(name, sizeof name, "%s_%d_%d", grid, 0, ids[i]);
-        if (hit_data* item = hit_add(g, nullptr, uint32_t(ids[i]), x[i], y[i], w[i], h[i], name, 0, 0, 0, 0,
-                                     uint32_t(ids[i]), 0, 0, 0)) {
-            item->column = 0;
-            item->row = i;
-        }
-        ++g->grid_items;
-    }
-    hit_grid_link(g);
-    g->active = 1;
-    return g;
-}
-
-int cur_id(hit_mas* g)
-{
-    const hit_data* d = g ? hit_cur_get(g) : nullptr;
-    return d ? int(d->hit_id) : -1;
-}
-
 bool wide() { return camp_wide != 0; }
 
 void tabs_build()
 {
-    free_group(pg.tabs);
+    camp_group_free(pg.tabs);
     int ids[4], x[4], y[4], w[4], h[4];
     for (int k = 0; k < 4; ++k) {
         ids[k] = k;
@@ -134,12 +99,12 @@ void tabs_build()
         w[k] = 128;
         h[k] = 25;
     }
-    pg.tabs = simple_group(4, "SMS", ids, x, y, w, h);
+    pg.tabs = camp_column_group(4, "SMS", ids, x, y, w, h);
 }
 
 void slots_build()
 {
-    free_group(pg.slots);
+    camp_group_free(pg.slots);
     int ids[4], x[4], y[4], w[4], h[4];
     for (int k = 0; k < 4; ++k) {
         ids[k] = k;
@@ -148,7 +113,7 @@ void slots_build()
         w[k] = wide() ? 211 : 290;
         h[k] = 120;
     }
-    pg.slots = simple_group(4, "SMS", ids, x, y, w, h);
+    pg.slots = camp_column_group(4, "SMS", ids, x, y, w, h);
 }
 
 void job_list_build()
@@ -168,11 +133,11 @@ void job_list_build()
         ww[i] = 336;
         hh[i] = camp_v2 ? 29 : 56;
     }
-    w.job_group_h = simple_group(n, "SMS", ids, x, y, ww, hh);
-    free_group(pg.ex_btn);
+    w.job_group_h = camp_column_group(n, "SMS", ids, x, y, ww, hh);
+    camp_group_free(pg.ex_btn);
     if (save_rec && save_rec->job_waza_cnt != 0) {
         const int id = 0, bx = 944, by = 346, bw = 316, bh = 73;
-        pg.ex_btn = simple_group(1, "SME", &id, &bx, &by, &bw, &bh);
+        pg.ex_btn = camp_column_group(1, "SME", &id, &bx, &by, &bw, &bh);
     }
     jobs_draw();
 }
@@ -223,12 +188,12 @@ void jobs_draw()
 {
     camp_work_t& w = *camp_work;
     const party_rec* p = row();
-    camp_hide(pg.job_cur);
+    menu_hide(pg.job_cur);
     const hit_mas* g = w.job_group_h;
     for (int i = 0; i < CAMP_JOBS_MAX; ++i) {
-        camp_hide(pg.job_plate[i]);
-        camp_hide(pg.job_lock[i]);
-        camp_hide(pg.job_mark[i]);
+        menu_hide(pg.job_plate[i]);
+        menu_hide(pg.job_lock[i]);
+        menu_hide(pg.job_mark[i]);
         if (!g || i >= g->count || !g->items[i].in_use)
             continue;
         const int job = int(g->items[i].hit_id);
@@ -251,16 +216,16 @@ void jobs_hide()
     camp_hide_all(pg.job_plate);
     camp_hide_all(pg.job_lock);
     camp_hide_all(pg.job_mark);
-    camp_hide(pg.job_cur);
-    camp_hide(pg.job_hi);
-    camp_hide(pg.ex_btn_hi);
+    menu_hide(pg.job_cur);
+    menu_hide(pg.job_hi);
+    menu_hide(pg.ex_btn_hi);
 }
 
 // The plate of an EX ability or a job in the item plate sheet.
 void item_plate(spr_entry*& s, int id, int x, int y)
 {
     if (id <= 0 || id >= 512) {
-        camp_hide(s);
+        menu_hide(s);
         return;
     }
     camp_put(s, pg.item_name_tex, x, y, 200 * (id / 42), 24 * (id % 42), 200, 20, 6);
@@ -280,12 +245,12 @@ void slots_draw()
         const int m = part_slot_member(*p, k);
         tex_free(pg.member_tex[k]);
         pg.member_tex[k] = nullptr;
-        camp_hide(pg.slot_pic[k]);
-        camp_hide(pg.slot_name[k]);
-        camp_hide(pg.slot_plate[k]);
+        menu_hide(pg.slot_pic[k]);
+        menu_hide(pg.slot_name[k]);
+        menu_hide(pg.slot_plate[k]);
         if (k < 3) {
-            camp_hide(pg.slot_strip[k]);
-            camp_hide(pg.slot_icon[k]);
+            menu_hide(pg.slot_strip[k]);
+            menu_hide(pg.slot_icon[k]);
         }
         const int kind = m > 0 ? camp_frame_kind(m) : 4;
         if (m > 0) {
@@ -316,9 +281,9 @@ void slots_draw()
 // thirteen values with the bond stars.
 void chr_panel_draw()
 {
-    camp_hide(pg.info_pic);
-    camp_hide(pg.info_name);
-    camp_hide(pg.info_bonus);
+    menu_hide(pg.info_pic);
+    menu_hide(pg.info_name);
+    menu_hide(pg.info_bonus);
     camp_info_panel_hide(pg.info);
     tex_free(pg.info_pic_tex);
     pg.info_pic_tex = nullptr;
@@ -412,7 +377,7 @@ void part_slot_set(int slot)
         job_list_build();
     } else if (slot < 3) {
         camp_group_free(w->job_group_h);
-        free_group(pg.ex_btn);
+        camp_group_free(pg.ex_btn);
         jobs_hide();
         grid_build();
     }
@@ -611,7 +576,7 @@ void camp_part_main()
     case 1:
         hit_all_push();
         camp_grid_hide();
-        camp_hide(pg.cell_hi);
+        menu_hide(pg.cell_hi);
         exabi_open();
         part_sub = 2;
         return;
@@ -638,9 +603,9 @@ void camp_part_main()
         return;
     }
     // Party tabs.
-    const int tab = cur_id(pg.tabs);
+    const int tab = camp_hover_id(pg.tabs);
     if (tab != pg.tab_hover) {
-        camp_hide(pg.hilite);
+        menu_hide(pg.hilite);
         if (tab >= 0) {
             camp_se(1);
             hilite(pg.hilite, 38 + 128 * tab - 4, 70 - 4, 128, 160, 136, 32);
@@ -672,7 +637,7 @@ void camp_part_main()
     }
     pg.ex_hover = ex;
     pg.cell_hover = cell;
-    camp_hide(pg.cell_hi);
+    menu_hide(pg.cell_hi);
     if (ex >= 0)
         camp_quad(pg.cell_hi, lx, 183 + 126 * ex, 36, 36, 0, 255, 255, 128, 15);
     else if (cell >= 0)
@@ -688,9 +653,9 @@ void camp_part_main()
         return;
     }
     // Member slots.
-    const int slot = cur_id(pg.slots);
+    const int slot = camp_hover_id(pg.slots);
     if (slot != pg.slot_hover) {
-        camp_hide(pg.slot_hi);
+        menu_hide(pg.slot_hi);
         if (slot >= 0) {
             camp_se(1);
             hilite(pg.slot_hi, 24, 106 + 126 * slot + 8, 288, 128, wide() ? 207 : 256, 118);
@@ -708,9 +673,9 @@ void camp_part_main()
         return;
     }
     if (w->edit_slot == 3) {
-        const int job = cur_id(w->job_group_h);
+        const int job = camp_hover_id(w->job_group_h);
         if (job != pg.job_hover) {
-            camp_hide(pg.job_hi);
+            menu_hide(pg.job_hi);
             if (job >= 0) {
                 camp_se(1);
                 const hit_data* d = hit_cur_get(w->job_group_h);
@@ -725,8 +690,8 @@ void camp_part_main()
             part_job_choose(job);
             return;
         }
-        const bool on_ex = cur_id(pg.ex_btn) >= 0;
-        camp_hide(pg.ex_btn_hi);
+        const bool on_ex = camp_hover_id(pg.ex_btn) >= 0;
+        menu_hide(pg.ex_btn_hi);
         if (on_ex)
             hilite(pg.ex_btn_hi, 942, 343, 544, 96, 320, 80);
         if (decide && on_ex) {
@@ -766,9 +731,9 @@ void camp_part_exit()
     part_sub = 0;
     chr_view_close_all();
     waza_info_hide();
-    free_group(pg.tabs);
-    free_group(pg.slots);
-    free_group(pg.ex_btn);
+    camp_group_free(pg.tabs);
+    camp_group_free(pg.slots);
+    camp_group_free(pg.ex_btn);
     spr_clear(pg.bg);
     spr_clear(pg.hilite);
     for (auto& row : pg.totals)
@@ -778,16 +743,16 @@ void camp_part_exit()
     tex_free(pg.bg_tex);
     for (spr_entry** one : {&pg.info_bg, &pg.info_pic, &pg.info_name, &pg.info_bonus, &pg.job_cur, &pg.slot_hi, &pg.job_hi,
                             &pg.ex_btn_hi, &pg.cell_hi})
-        camp_drop(*one);
+        menu_spr_drop(*one);
     for (auto* arr : {&pg.slot_pic, &pg.slot_frame, &pg.slot_name, &pg.slot_plate})
         for (spr_entry*& e : *arr)
-            camp_drop(e);
+            menu_spr_drop(e);
     for (auto* arr : {&pg.slot_strip, &pg.slot_icon})
         for (spr_entry*& e : *arr)
-            camp_drop(e);
+            menu_spr_drop(e);
     for (auto* arr : {&pg.job_plate, &pg.job_lock, &pg.job_mark})
         for (spr_entry*& e : *arr)
-            camp_drop(e);
+            menu_spr_drop(e);
     camp_info_panel_free(pg.info);
     for (tex_slot* t : {pg.chr_name_tex, pg.item_name_tex, pg.waku_tex, pg.job_tex, pg.job_a_tex, pg.info_bg_tex,
                         pg.para_tex, pg.name_tex, pg.info_pic_tex})

@@ -15,7 +15,6 @@
 #include "flow/hensei.h"
 #include "flow/roster.h"
 #include "flow/save.h"
-#include "menus/win_frame.h"
 #include "platform/input_words.h"
 
 camp_sheet_t camp_sheet;
@@ -25,10 +24,7 @@ namespace {
 constexpr int GRID_X = 268, GRID_Y = 14, FACE = 48;
 constexpr int BAR_X = 502, BAR_Y = 16, BAR_W = 72, BAR_H = 64;
 
-struct frame_place {
-    int x, y, w, h;
-};
-constexpr frame_place frames[3] = {{262, 8, 156, 540}, {490, 8, 614, 552}, {262, 564, 842, 86}};
+constexpr camp_frame_place frames[3] = {{262, 8, 156, 540}, {490, 8, 614, 552}, {262, 564, 842, 86}};
 
 }  // namespace
 
@@ -61,16 +57,8 @@ void camp_sheet_build(const int* cmds, int n)
     s.waku_tex = tex_load("CID_CHRSEL_STAT_COM_WAKU");
     s.kaz_tex = tex_load("CID_CHRSEL_STAT_KAZ");
 
-    for (int k = 0; k < 3; ++k) {
-        const frame_place& f = frames[k];
-        s.frame_tex[k] = win_frame_make(f.w, f.h, 0, 0, 0, 0);
-        win_frame_upload(s.frame_tex[k]);
-        if (spr_entry* sp = camp_spr_ensure(s.frame[k])) {
-            spr_set(sp, s.frame_tex[k], f.x, f.y, 0, 0, f.w, f.h, 6);
-            sp->colour.a = 224;
-            sp->visible = 1;
-        }
-    }
+    for (int k = 0; k < 3; ++k)
+        camp_frame_show(s.frame_tex[k], s.frame[k], frames[k], 6);
     if (spr_entry* bg = camp_spr_ensure(s.list_bg)) {
         spr_set(bg, nullptr, 502, 88, 0, 0, 596, 464, 7);
         bg->colour = {0, 0, 0, 128};
@@ -179,18 +167,9 @@ void camp_sheet_rows_build(const int* hit_ids, int n, const char* grid)
     w->row_group->active = 1;
 }
 
-int camp_sheet_cmd_hover()
-{
-    const hit_data* d = camp_sheet.cmds ? hit_cur_get(camp_sheet.cmds) : nullptr;
-    return d ? int(d->hit_id) : -1;
-}
+int camp_sheet_cmd_hover() { return camp_hover_id(camp_sheet.cmds); }
 
-int camp_sheet_row_hover()
-{
-    hit_mas* g = camp_work ? camp_work->row_group : nullptr;
-    const hit_data* d = g ? hit_cur_get(g) : nullptr;
-    return d ? int(d->hit_id) : -1;
-}
+int camp_sheet_row_hover() { return camp_hover_id(camp_work ? camp_work->row_group : nullptr); }
 
 void camp_sheet_pips(int k, int x, int y, int cur, int pend, int cap)
 {
@@ -205,7 +184,7 @@ void camp_sheet_pips(int k, int x, int y, int cur, int pend, int cap)
         pend = 0;
     for (int i = 0; i < CAMP_SHEET_PIPS; ++i) {
         if (i >= cap) {
-            camp_hide(s.pip[k][i]);
+            menu_hide(s.pip[k][i]);
             continue;
         }
         const int u = i < cur ? 32 : i < cur + pend ? 64 : 0;
@@ -215,7 +194,7 @@ void camp_sheet_pips(int k, int x, int y, int cur, int pend, int cap)
         }
     }
     if (cap < 1) {
-        camp_hide(s.pip_frame[k]);
+        menu_hide(s.pip_frame[k]);
         return;
     }
     if (spr_entry* f = camp_spr_ensure(s.pip_frame[k])) {
@@ -228,8 +207,8 @@ void camp_sheet_pips_hide_from(int k)
 {
     for (int r = k < 0 ? 0 : k; r < CAMP_SHEET_ROWS; ++r) {
         for (spr_entry* p : camp_sheet.pip[r])
-            camp_hide(p);
-        camp_hide(camp_sheet.pip_frame[r]);
+            menu_hide(p);
+        menu_hide(camp_sheet.pip_frame[r]);
     }
 }
 
@@ -241,8 +220,8 @@ void camp_sheet_cmd_hover_step(int cmd)
     s.hover_cmd = cmd;
     const hit_data* d = s.cmds ? hit_cur_get(s.cmds) : nullptr;
     if (cmd < 0 || !d) {
-        camp_hide(s.cmd_hilite[0]);
-        camp_hide(s.cmd_hilite[1]);
+        menu_hide(s.cmd_hilite[0]);
+        menu_hide(s.cmd_hilite[1]);
         return;
     }
     camp_se(1);
@@ -257,24 +236,11 @@ void camp_sheet_cmd_hover_step(int cmd)
     }
 }
 
-bool camp_sheet_row_hover_step(int row)
+bool camp_sheet_row_hover_step()
 {
     camp_sheet_t& s = camp_sheet;
-    if (row == s.hover_row)
-        return false;
-    s.hover_row = row;
-    hit_mas* g = camp_work ? camp_work->row_group : nullptr;
-    const hit_data* d = g ? hit_cur_get(g) : nullptr;
-    if (row < 0 || !d) {
-        camp_hide(s.row_cursor);
-        return true;
-    }
-    camp_se(1);
-    if (spr_entry* c = camp_spr_ensure(s.row_cursor)) {
-        spr_set(c, camp_work->hit_tex, d->x, d->y, 0, 0, d->w, d->h, 11);
-        c->visible = 1;
-    }
-    return true;
+    return camp_hover_cursor(camp_work ? camp_work->row_group : nullptr, s.hover_row, s.row_cursor,
+                             camp_work ? camp_work->hit_tex : nullptr, 0, 0, 0, 0, 11);
 }
 
 bool camp_sheet_cost_step(int& step, int chr_id, void (*apply)(), void (*redraw)())

@@ -67,9 +67,9 @@ void camp_sheet_pips(int k, int x, int y, int cur, int pend, int cap);
 void camp_sheet_pips_hide_from(int k);
 // The command hover step: highlight and sound 1 on a change.
 void camp_sheet_cmd_hover_step(int cmd);
-// The row hover step: cursor and sound 1 on a change; answers true on a
-// change.
-bool camp_sheet_row_hover_step(int row);
+// The row hover step of the hovered row: cursor and sound 1 on a change;
+// answers true on a change.
+bool camp_sheet_row_hover_step();
 
 // The steps both pages run around the cost dialog (kind 0) once a raise is
 // confirmed: step 1 opens it, step 2 polls it and applies the raise on

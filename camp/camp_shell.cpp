@@ -203,6 +203,55 @@ void camp_group_free(hit_mas*& group)
     group = nullptr;
 }
 
+int camp_hover_id(hit_mas* group)
+{
+    const hit_data* d = group ? hit_cur_get(group) : nullptr;
+    return d ? int(d->hit_id) : -1;
+}
+
+bool camp_hover_cursor(hit_mas* group, int& last, spr_entry*& cursor, tex_slot* tex, int u, int v, int w, int h,
+                       int priority)
+{
+    const hit_data* d = group ? hit_cur_get(group) : nullptr;
+    const int id = d ? int(d->hit_id) : -1;
+    if (id == last)
+        return false;
+    last = id;
+    if (!d) {
+        menu_hide(cursor);
+        return true;
+    }
+    camp_se(1);
+    if (spr_entry* s = camp_spr_ensure(cursor)) {
+        spr_set(s, tex, d->x, d->y, u, v, w > 0 && h > 0 ? w : d->w, w > 0 && h > 0 ? h : d->h, priority);
+        s->visible = 1;
+    }
+    return true;
+}
+
+hit_mas* camp_column_group(int n, const char* grid, const int* ids, const int* x, const int* y, const int* w,
+                           const int* h)
+{
+    n = n > 0 ? n : 0;
+    hit_mas* g = hit_new(n > 0 ? n : 1, nullptr);
+    if (!g)
+        return nullptr;
+    hit_grid_set(g, n, 1, n, 0, 0, grid);
+    for (int i = 0; i < n; ++i) {
+        char name[HIT_NAME];
+        std::snprintf(name, sizeof name, "%s_%d_%d", grid, 0, ids[i]);
+        if (hit_data* item = hit_add(g, nullptr, uint32_t(ids[i]), x[i], y[i], w[i], h[i], name, 0, 0, 0, 0,
+                                     uint32_t(ids[i]), 0, 0, 0)) {
+            item->column = 0;
+            item->row = i;
+        }
+        ++g->grid_items;
+    }
+    hit_grid_link(g);
+    g->active = 1;
+    return g;
+}
+
 int camp_money_clamp(int64_t amount)
 {
     if (amount < 0)
@@ -263,7 +312,7 @@ void waz_init()
 
     waza_info_build();
     if (menu_shell)
-        camp_hide(menu_shell->bg2);
+        menu_hide(menu_shell->bg2);
     camp_work->rchr = rend_new(256, 1024, "rchr");
 
     spr_name_on("sta1");
@@ -362,6 +411,12 @@ void camp_leave()
     scene_no = SCENE_FADE_WAIT;
 }
 
+void camp_sel_return()
+{
+    camp_se(0);
+    menu_sel_return();
+}
+
 void camp_input()
 {
     camp_work_t* w = camp_work;
@@ -392,7 +447,7 @@ void camp_input()
                 w->tab_hilite->visible = 1;
             }
         } else {
-            camp_hide(w->tab_hilite);
+            menu_hide(w->tab_hilite);
         }
         w->tab_hover = tab;
     }
@@ -421,14 +476,14 @@ void camp_page_set(int id)
     camp_group_free(w->row_group);
     camp_group_free(w->job_group_h);
     if (menu_shell)
-        camp_hide(menu_shell->bg2);
+        menu_hide(menu_shell->bg2);
 
     page_exit(w->page);
 
     w->page = id;
     for (spr_entry* s : w->tab_spr)
-        camp_hide(s);
-    camp_hide(w->tab_hilite);
+        menu_hide(s);
+    menu_hide(w->tab_hilite);
     w->tab_hover = -1;
     tab_bar_build();
 
@@ -488,7 +543,7 @@ void camp_help_set(const char* text)
 void camp_help_hide()
 {
     if (camp_work)
-        camp_hide(camp_work->help_spr);
+        menu_hide(camp_work->help_spr);
 }
 
 void camp_chr_view()
@@ -514,7 +569,7 @@ void waz_exit()
     if (!w)
         return;
     chr_view_close_all();
-    camp_hide(w->bg);
+    menu_hide(w->bg);
     yesno_close();
     popwin_close();
     // The skill window is built on entry; it goes with the camp.

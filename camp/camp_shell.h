@@ -151,6 +151,9 @@ void camp_grid_mark(int chr_id);
 int camp_first_page();
 // Starts leaving the camp (cancel on a page, or the leave tab).
 void camp_leave();
+// Cancel on the pages no tab offers: sound 0, then back to the selection
+// scene entered last, or the root while none was (menu_sel_return).
+void camp_sel_return();
 
 // camp_wide from the two content sets and the count of the character list.
 int camp_wide_calc(int set_a, int set_b, int count);
@@ -161,5 +164,18 @@ void camp_se(int no);
 void camp_se_reset();
 // Releases a group the camp keeps and clears the pointer.
 void camp_group_free(hit_mas*& group);
+// The hit id of a group's hovered item; -1 with none hovered or no group.
+int camp_hover_id(hit_mas* group);
+// A group's hover step: when the hovered item's id is not `last`, remembers
+// it and, with an item hovered, plays sound 1 and shows on cursor the w x h
+// cell at (u, v) of tex over the item (w or h 0: the item's own size); with
+// none, hides the cursor. Answers whether the hovered item changed.
+bool camp_hover_cursor(hit_mas* group, int& last, spr_entry*& cursor, tex_slot* tex, int u, int v, int w, int h,
+                       int priority);
+// One column of n items named "<grid>_0_<id>": item i has hit id ids[i] and
+// the rectangle (x[i], y[i], w[i], h[i]); linked for the keys and active.
+// Null when no group could be taken.
+hit_mas* camp_column_group(int n, const char* grid, const int* ids, const int* x, const int* y, const int* w,
+                           const int* h);
 // The currency amounts as shown: clamped to 0..999,999.
 int camp_money_clamp(int64_t amount);

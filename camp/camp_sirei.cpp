@@ -126,12 +126,12 @@ void number(int line, int value, int y)
 void status_sprites_hide()
 {
     for (spr_entry* s : {pg.info_bg, pg.pic, pg.plate})
-        camp_hide(s);
+        menu_hide(s);
     for (auto& line : pg.digit)
         for (spr_entry* s : line)
-            camp_hide(s);
+            menu_hide(s);
     for (spr_entry* s : pg.stone)
-        camp_hide(s);
+        menu_hide(s);
 }
 
 void chr_cursor_step(int chr)
@@ -300,7 +300,7 @@ void camp_sirei_status_set()
     const int n = camp_stones(int(a.bond_lv), 11, 794, 466, st);
     for (int i = 0; i < 16; ++i) {
         if (i >= n) {
-            camp_hide(pg.stone[i]);
+            menu_hide(pg.stone[i]);
             continue;
         }
         if (spr_entry* s = camp_spr_ensure(pg.stone[i])) {

@@ -211,17 +211,17 @@ void tab_free()
 {
     camp_group_free(sp.tabs);
     for (spr_entry* s : sp.tab_pic)
-        camp_hide(s);
-    camp_hide(sp.tab_bg);
-    camp_hide(sp.tab_cursor);
+        menu_hide(s);
+    menu_hide(sp.tab_bg);
+    menu_hide(sp.tab_cursor);
 }
 
 void list_free()
 {
     camp_group_free(sp.rows);
     for (spr_entry* s : sp.row_bg)
-        camp_hide(s);
-    camp_hide(sp.cursor_spr);
+        menu_hide(s);
+    menu_hide(sp.cursor_spr);
 }
 
 void filter_take(int v)
@@ -438,10 +438,10 @@ void sirusi_money_hide()
 {
     for (int b = 0; b < 2; ++b)
         for (int l = 0; l < 3; ++l) {
-            camp_hide(sp.label[b][l]);
-            camp_hide(sp.unit[b][l]);
+            menu_hide(sp.label[b][l]);
+            menu_hide(sp.unit[b][l]);
             for (spr_entry* d : sp.digit[b][l])
-                camp_hide(d);
+                menu_hide(d);
         }
 }
 

@@ -186,11 +186,11 @@ void camp_skl_row_set()
     const camp_rows_t& m = model();
     for (int k = 0; k < CAMP_SHEET_ROWS; ++k) {
         if (k >= pg.shown || !rec) {
-            camp_hide(pg.type[k]);
+            menu_hide(pg.type[k]);
             for (spr_entry* s : pg.lv_label[k])
-                camp_hide(s);
+                menu_hide(s);
             for (spr_entry* s : pg.digits[k])
-                camp_hide(s);
+                menu_hide(s);
             continue;
         }
         const int r = pg.shown_row[k];
@@ -413,7 +413,7 @@ void camp_skl_main()
         }
         return;
     }
-    if (camp_sheet_row_hover_step(row))
+    if (camp_sheet_row_hover_step())
         camp_skl_help_set(row);
 }
 

@@ -152,8 +152,8 @@ void rows_text_cb(rend_obj* o)
 
 void row_hide(int i)
 {
-    camp_hide(dr.minus[i]);
-    camp_hide(dr.plus[i]);
+    menu_hide(dr.minus[i]);
+    menu_hide(dr.plus[i]);
     camp_hide_all(dr.pip[i]);
 }
 
@@ -211,8 +211,8 @@ void values_hide()
 {
     for (auto& line : dr.values)
         camp_hide_all(line);
-    camp_hide(dr.values_icon);
-    camp_hide(dr.values_plate);
+    menu_hide(dr.values_icon);
+    menu_hide(dr.values_plate);
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ void waza_rows_draw()
 void camp_waza_card_draw(int c)
 {
     for (spr_entry* s : dr.card)
-        camp_hide(s);
+        menu_hide(s);
     camp_hide_all(dr.stone);
     camp_hide_all(dr.clear);
     tex_free(dr.stand_tex);
@@ -296,8 +296,8 @@ void camp_waza_card_draw(int c)
 
 void waza_name_draw(int c)
 {
-    camp_hide(dr.name);
-    camp_hide(dr.tab);
+    menu_hide(dr.name);
+    menu_hide(dr.tab);
     values_hide();
     if (c <= 0 || !camp_work)
         return;
@@ -317,13 +317,13 @@ void waza_name_draw(int c)
 void waza_labels_draw(int c, int x, int y0)
 {
     for (int k = 0; k < 3; ++k) {
-        camp_hide(dr.label[k]);
-        camp_hide(dr.unit[k]);
-        camp_hide(dr.plate[k]);
-        camp_hide(dr.caption[k]);
+        menu_hide(dr.label[k]);
+        menu_hide(dr.unit[k]);
+        menu_hide(dr.plate[k]);
+        menu_hide(dr.caption[k]);
     }
     camp_hide_all(dr.alloc);
-    camp_hide(dr.bg2);
+    menu_hide(dr.bg2);
     if (c <= 0 || !camp_work)
         return;
     const bool hero = hero_id_chk(c);
@@ -377,7 +377,7 @@ void waza_labels_draw(int c, int x, int y0)
 
 void waza_job_hilite(int x, int y, int w, int h)
 {
-    camp_hide(dr.job_hi);
+    menu_hide(dr.job_hi);
     if (w > 0 && camp_work)
         if (spr_entry* s = camp_put(dr.job_hi, camp_work->hit_tex, x, y, 0, 160, 114, 32, 11)) {
             s->w = w;
@@ -388,26 +388,26 @@ void waza_job_hilite(int x, int y, int w, int h)
 void waza_draw_free()
 {
     for (spr_entry*& s : dr.minus)
-        camp_drop(s);
+        menu_spr_drop(s);
     for (spr_entry*& s : dr.plus)
-        camp_drop(s);
+        menu_spr_drop(s);
     for (auto& line : dr.pip)
         for (spr_entry*& s : line)
-            camp_drop(s);
+            menu_spr_drop(s);
     for (auto& line : dr.values)
         for (spr_entry*& s : line)
-            camp_drop(s);
+            menu_spr_drop(s);
     for (auto* arr : {&dr.card, &dr.label, &dr.unit, &dr.plate, &dr.caption})
         for (spr_entry*& s : *arr)
-            camp_drop(s);
+            menu_spr_drop(s);
     for (spr_entry*& s : dr.stone)
-        camp_drop(s);
+        menu_spr_drop(s);
     for (spr_entry*& s : dr.clear)
-        camp_drop(s);
+        menu_spr_drop(s);
     for (spr_entry*& s : dr.alloc)
-        camp_drop(s);
+        menu_spr_drop(s);
     for (spr_entry** s : {&dr.text_spr, &dr.name, &dr.tab, &dr.bg2, &dr.values_icon, &dr.values_plate, &dr.job_hi})
-        camp_drop(*s);
+        menu_spr_drop(*s);
     if (dr.text)
         dr.text->release = 2;
     for (tex_slot* t : {dr.name_tex, dr.pb_tex, dr.pa_tex, dr.kaz_tex, dr.stand_tex, dr.bg2_tex})

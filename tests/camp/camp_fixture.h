@@ -121,6 +121,28 @@ protected:
         camp_input();
         g_BtnTrigger = 0;
     }
+    // Cancel on a page no tab offers: sound 0 and back to the selection
+    // scene entered last, or the root while none was; the camp's own leave
+    // (fade and its opener's mode) is not taken.
+    void expect_cancel_returns(int page)
+    {
+        const struct {
+            int memory, want;
+        } cases[] = {{-1, MENU_ROOT}, {MENU_VS, MENU_VS}, {MENU_P4, MENU_P4}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "page " << page << ", remembered mode " << c.memory);
+            open_camp();
+            camp_page_set(page);
+            ASSERT_EQ(camp_work->page, page);
+            menu_sel_memory = c.memory;
+            camp_se_reset();
+            frame(BTN_CANCEL);
+            EXPECT_EQ(menu_shell->cur_mode, c.want);
+            EXPECT_NE(camp_state, CAMP_ST_LEAVE);
+            EXPECT_EQ(camp_se_last, 0);
+            waz_exit();
+        }
+    }
     bool slot_file() { return !read(slot_name(1)).empty(); }
     void drop_slot_file() { std::remove((dir / slot_name(1)).c_str()); }
 };

@@ -37,6 +37,8 @@ TEST_F(CampTest, HeroChoiceByRowMark)
         p->hero = r.before[3];
         const party_rec kept = *p;
         const int lead = save_rec->lead;
+        // A party row other than the first is shown on the party page.
+        camp_work->party_idx = 2;
 
         // Entering writes nothing, whatever the mark.
         camp_page_set(CAMP_HERO);
@@ -44,7 +46,7 @@ TEST_F(CampTest, HeroChoiceByRowMark)
         EXPECT_EQ(save_rec->lead, lead);
         EXPECT_EQ(camp_hero_selector(), 5);
         // The camp's party index, which the party page reads, is left alone.
-        EXPECT_LT(camp_work->party_idx, 4);
+        EXPECT_EQ(camp_work->party_idx, 2);
 
         click(camp_work->list_group, 38);
         EXPECT_EQ(save_rec->lead, 38) << r.mark;
@@ -61,15 +63,15 @@ TEST_F(CampTest, HeroChoiceByRowMark)
         // Deciding the picture cell keeps place 0 selected.
         click(camp_hero_cells(), 5);
         EXPECT_EQ(camp_hero_selector(), 5);
+        // The party page opens on the row it showed before.
+        camp_page_set(CAMP_PART);
+        EXPECT_EQ(camp_work->party_idx, 2);
         waz_exit();
     }
 }
 
-TEST_F(CampTest, HeroCancelLeaves)
+TEST_F(CampTest, HeroCancelGoesBackToTheLastSelectionSceneOrTheRoot)
 {
     own({3});
-    open_camp();
-    camp_page_set(CAMP_HERO);
-    frame(BTN_CANCEL);
-    EXPECT_EQ(camp_state, CAMP_ST_LEAVE);
+    expect_cancel_returns(CAMP_HERO);
 }

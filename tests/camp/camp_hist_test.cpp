@@ -3,6 +3,7 @@
 // opponent is beaten.
 #include "camp/camp_hist.h"
 #include "camp_fixture.h"
+#include "app/spr.h"
 #include "flow/gameflag_rec.h"
 
 #include <vector>
@@ -61,7 +62,63 @@ TEST_F(CampTest, HistoryOwnFaceIsDarkAndTheCompletionNeedsEveryOther)
     r->wins[others.back()][0] = 0;
     camp_his_panel_set();
     EXPECT_FALSE(camp_his_complete_shown(0));
+}
 
-    frame(BTN_CANCEL);
-    EXPECT_EQ(camp_state, CAMP_ST_LEAVE);
+TEST_F(CampTest, HistoryCancelGoesBackToTheLastSelectionSceneOrTheRoot)
+{
+    own({3});
+    expect_cancel_returns(CAMP_HIST);
+}
+
+// Unit faces are cut from the icon sheet of their id's range; cast ids of
+// either set, however high, use their own face pictures.
+TEST_F(CampTest, HistoryFacesAreCutByIdRange)
+{
+    const struct {
+        int id, size, sheet, u, v;
+    } cases[] = {
+        {3, 40, -1, 0, 0},         {108, 40, -1, 0, 0},       {128, 28, -1, 0, 0},
+        {157, 28, -1, 0, 0},       {180, 28, -1, 0, 0},       {213, 40, -1, 0, 0},
+        {80, 40, 16, 512, 0},      {84, 40, 16, 552, 40},     {107, 28, 16, 0, 596},
+        {129, 28, 17, 0, 344},     {143, 40, 17, 592, 160},   {156, 28, 17, 0, 596},
+        {160, 40, 18, 512, 0},     {173, 28, 18, 28, 456},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const camp_his_face_src src = camp_his_face_at(c.id, c.size);
+        EXPECT_EQ(src.sheet, c.sheet);
+        if (c.sheet >= 0) {
+            EXPECT_EQ(src.u, c.u);
+            EXPECT_EQ(src.v, c.v);
+        }
+    }
+}
+
+TEST_F(CampTest, HistoryPanelsShowBothSetsUnitsFromTheirOwnSheets)
+{
+    save_rec->content_a = 1;
+    save_rec->content_b = 1;
+    save_rec->prog_flag[PROG_TIER2] = 1;  // mode 2: 28-pixel faces, cast and units
+    own({3});
+    open_camp();
+    camp_work->chosen = 3;
+    camp_page_set(CAMP_HIST);
+    ASSERT_EQ(camp_his_panel_count(), 3);
+    const struct {
+        int id, u, v;
+    } cells[] = {{129, 0, 344}, {84, 28, 372}, {142, 28, 456}, {180, 0, 0}, {5, 0, 0}};
+    for (int k = 0; k < 3; ++k)
+        for (const auto& c : cells) {
+            SCOPED_TRACE(testing::Message() << "panel " << k << ", id " << c.id);
+            const spr_entry* s = camp_his_face_spr(k, c.id);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->u, c.u);
+            EXPECT_EQ(s->v, c.v);
+            EXPECT_EQ(s->uw, 28);
+            EXPECT_EQ(s->colour.r, 255);
+        }
+    // The character's own face is dark; no fourth panel.
+    ASSERT_NE(camp_his_face_spr(0, 3), nullptr);
+    EXPECT_EQ(camp_his_face_spr(0, 3)->colour.r, 64);
+    EXPECT_EQ(camp_his_face_spr(3, 129), nullptr);
 }

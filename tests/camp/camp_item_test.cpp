@@ -90,8 +90,11 @@ TEST_F(CampTest, ItemPage)
     click(camp_item_cells(), 230);
     EXPECT_EQ(camp_se_last, 2);
     EXPECT_EQ(save_rec->item_tbl[230].chr_id, 0);
+}
 
-    // Cancel leaves the camp.
-    frame(BTN_CANCEL);
-    EXPECT_EQ(camp_state, CAMP_ST_LEAVE);
+TEST_F(CampTest, ItemCancelGoesBackToTheLastSelectionSceneOrTheRoot)
+{
+    own({3});
+    own_item(4);
+    expect_cancel_returns(CAMP_ITEM);
 }

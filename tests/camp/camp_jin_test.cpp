@@ -90,16 +90,5 @@ TEST_F(CampJinTest, HelpLineOfALongDescriptionTakesTwoLines)
 
 TEST_F(CampJinTest, CancelGoesBackToTheLastSelectionSceneOrTheRoot)
 {
-    const struct {
-        int memory, want;
-    } cases[] = {{-1, MENU_ROOT}, {MENU_VS, MENU_VS}, {MENU_P4, MENU_P4}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.memory);
-        open_page();
-        menu_sel_memory = c.memory;
-        frame(BTN_CANCEL);
-        EXPECT_EQ(menu_shell->cur_mode, c.want);
-        EXPECT_EQ(camp_se_last, 0);
-        waz_exit();
-    }
+    expect_cancel_returns(CAMP_JIN);
 }

@@ -1,13 +1,16 @@
 // The jobs page: names, classes and tabs, unlock conditions, the rank-up
 // question (which changes nothing) and the unlock announcements one at a
 // time.
+#include "app/se.h"
 #include "camp/camp_job.h"
 #include "camp_fixture.h"
 #include "flow/gameflag_rec.h"
 #include "flow/info.h"
 #include "flow/job.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,4 +164,73 @@ TEST_F(CampTest, JobRankUpAnnouncesUnlockedJobsOneAtATime)
 
     frame(BTN_CANCEL);
     EXPECT_EQ(camp_state, CAMP_ST_LEAVE);
+}
+
+// The first confirmation after which learned job skills are counted shows
+// the EX-ability notice, and only once: the unlock announcements (each with
+// "SEID_GET_C") follow it, and a later confirmation goes straight to them.
+TEST_F(CampTest, JobExNoticeShowsOnceBeforeTheAnnouncements)
+{
+    const std::string notice = "ＥＸアビリティが装備可能になりました！";
+    for (int j = 0; j < CAMP_JOB_COUNT; ++j)
+        job_set(j, 0, 0);
+    job_set(0, 2, 2);
+    job_set(6, 2, 2);  // 0 and 6 mastered: job 10 unlocks
+    job_set(2, 2, 1);
+    open_camp();
+    camp_page_set(CAMP_JOB);
+    // No job skill counted yet; the confirmation's count finds one learned.
+    save_rec->job_waza_cnt = 0;
+    save_rec->job_waza[5] = 1;
+
+    // Runs the confirmation of job 2 answered yes up to the first step that
+    // waits for a decide; answers the steps passed.
+    auto confirm = [&] {
+        std::vector<int> steps;
+        click(camp_job_row_group(), 2);
+        frame();
+        EXPECT_NE(yesno_box, nullptr);
+        if (yesno_box)
+            yesno_box->hovered = 1;
+        frame(BTN_DECIDE);
+        for (int f = 0; f < 6 && camp_job_step() != 21 && camp_job_step() != 110; ++f) {
+            frame();
+            steps.push_back(camp_job_step());
+        }
+        return steps;
+    };
+
+    camp_se_reset();
+    confirm();
+    ASSERT_EQ(camp_job_step(), 21);
+    EXPECT_EQ(std::string(info_mes_shown.text[0]), notice);
+    EXPECT_EQ(save_rec->job_waza_cnt, 1u);
+    EXPECT_NE(camp_se_last, 30);
+    EXPECT_NE(save_rec->job_state[10], 2u);  // not announced before the notice is gone
+    frame();
+    EXPECT_EQ(camp_job_step(), 21);  // waits for a decide
+
+    frame(BTN_DECIDE);
+    EXPECT_EQ(camp_se_last, 0);
+    frame();
+    ASSERT_EQ(camp_job_step(), 110);
+    ASSERT_EQ(camp_se_last, 30);
+    EXPECT_STREQ(se_sys_tbl[camp_se_last], "SEID_GET_C");
+    EXPECT_EQ(save_rec->job_state[10], 2u);
+    EXPECT_NE(std::string(info_mes_shown.text[0]), notice);
+    frame(BTN_DECIDE);
+    frame();
+    EXPECT_EQ(camp_job_step(), 120);
+    frame();
+    ASSERT_EQ(camp_job_step(), 0);
+
+    // Job 4 mastered as well: job 14 unlocks; the notice is not shown again.
+    job_set(4, 2, 2);
+    camp_se_reset();
+    const std::vector<int> steps = confirm();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), 21), 0);
+    ASSERT_EQ(camp_job_step(), 110);
+    EXPECT_EQ(camp_se_last, 30);
+    EXPECT_EQ(save_rec->job_state[14], 2u);
+    EXPECT_NE(std::string(info_mes_shown.text[0]), notice);
 }
