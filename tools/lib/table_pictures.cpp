@@ -34,9 +34,8 @@ uint32_t hue(const std::string& label)
 }
 
 // A panel with its cells outlined and numbered.
-image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
+void grid_paint(painter& p, const std::string& label, int w, int h, int cw, int ch)
 {
-    painter p(w, h);
     p.fill(0, 0, w, h, hue(label));
     p.frame(0, 0, w, h, 0xffe0e0e0);
     if (cw > 0 && ch > 0 && (w / cw) * (h / ch) <= 256) {
@@ -51,6 +50,48 @@ image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
     } else {
         p.text_in(label.c_str(), 0, 0, w, std::min(h, 40), 0xffffffff);
     }
+}
+
+image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
+{
+    painter p(w, h);
+    grid_paint(p, label, w, h, cw, ch);
+    return p.rgba();
+}
+
+// The parts sheet: the numbered grid, with the skill rows' small icons
+// where the selection windows take them: the disabled-turns mark (0, 0),
+// the wait mark (32, 176) and its digits (32, 16 d), the NP mark (64, 160)
+// and the NP bar full (16, 304) and empty (0, 304). The cells the member
+// panels, pips and charge marks take stay as the grid draws them.
+image_rgba parts_sheet(const std::string& label, int w, int h)
+{
+    painter p(w, h);
+    grid_paint(p, label, w, h, 64, 64);
+    // disabled turns: a red disc with a white bar, 28 x 24
+    p.fill(0, 0, 28, 24, 0x00000000u);
+    p.fill(4, 2, 24, 22, 0xffc02020u);
+    p.fill(2, 5, 26, 19, 0xffc02020u);
+    p.fill(6, 10, 22, 14, 0xffffffffu);
+    // the wait's digits, 10 x 15, white on clear
+    p.fill(32, 0, 42, 160, 0x00000000u);
+    for (int d = 0; d < 10; ++d) {
+        char t[2] = {char('0' + d), 0};
+        p.text_in(t, 32, 16 * d, 10, 15, 0xffffffffu);
+    }
+    // the wait mark: an hourglass plate, 24 x 16
+    p.fill(32, 176, 56, 192, 0xff3060c0u);
+    p.frame(32, 176, 24, 16, 0xffffffffu);
+    p.fill(40, 179, 48, 181, 0xffffffffu);
+    p.fill(42, 181, 46, 187, 0xffffffffu);
+    p.fill(40, 187, 48, 189, 0xffffffffu);
+    // the NP mark, 16 x 16
+    p.fill(64, 160, 80, 176, 0xff208040u);
+    p.text_in("NP", 64, 160, 16, 16, 0xffffffffu);
+    // the NP bars, 8 x 16: empty (an outline), full (green)
+    p.fill(0, 304, 24, 320, 0x00000000u);
+    p.frame(0, 304, 8, 16, 0xff80c080u);
+    p.fill(16, 304, 24, 320, 0xff40e060u);
     return p.rgba();
 }
 
@@ -396,6 +437,8 @@ image_rgba demo_table_picture(const std::string& label)
         return plate_sheet(label, w, h);
     if (label == "CID_CARD_SD_B")
         return card_sheet();
+    if (label == "CID_MA_PARTS")
+        return parts_sheet(label, w, h);
     if (label == "CID_MA_BG_SITA" || label == "CID_MA_BG_V4_SITA") {
         painter p(w, h);
         p.fill(0, 0, w, h, 0xff145a32u);
