@@ -850,6 +850,7 @@ int32_t deal_window(mjgamechr* a)
 {
     waza_haipai_init(a);
     window_log();
+    hand_log(a);
     return step_to(H_WINDOW);
 }
 
