@@ -142,9 +142,18 @@ void mark_answer(int r)
         se_sys_play(SE_ERR);
 }
 
+// The line log's record of a sub-selection opened or left, with the
+// team's activation word (scripted runs read that a cancel leaves none).
+void sub_log(const mjgamechr* a, const char* what)
+{
+    LogTxtPrintf("sub %u team %d %s active %d\n", g_FramesRun, a->team ? a->team->team_no : -1, what,
+                 a->team ? a->team->act.active : 0);
+}
+
 // The target list for the skill the window kept; step H_TARGET.
 int32_t target_begin(mjgamechr* a)
 {
+    sub_log(a, "target list");
     waza_rec* w = g_selwin_pick.waza;
     taisyo_sel_set(a, g_selwin_pick.member_no, w, w ? waza_taisyo_type(w) : 0);
     return step_to(H_TARGET);
@@ -169,6 +178,7 @@ int target_poll(mjgamechr* a)
         cc_waza_taisyo(*a->team, g_sub_sel_pick.team, g_sub_sel_pick.member);
         return 1;
     }
+    sub_log(a, "target cancelled");
     return -1;
 }
 
@@ -390,6 +400,7 @@ int32_t sub_cancel(mjgamechr* a)
     talk_info_draw_off();
     machi_hint_hide();
     act_clear(a);
+    sub_log(a, "cancelled");
     return open_turn_window(a);
 }
 

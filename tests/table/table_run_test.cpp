@@ -157,3 +157,54 @@ TEST_F(TableRun, ThePlayerDiscardsAtThePlayedTable)
         all += l + "\n";
     EXPECT_TRUE(discarded) << all;
 }
+
+// The played two-seat demo match to its end, the player at the keys on the
+// in-memory device with the watchdog on. Return and Escape every 20 frames
+// answer whatever waits (the deal window passes, the hand cursor discards
+// the drawn tile, a command window with nothing to take is left, a win on
+// offer is taken, every presentation is acknowledged). At the player's
+// first turn (the hand cursor opens at frame 372 with seed 1) Escape opens
+// the turn window, a click on the member panel's "気絶の一撃" opens its
+// target list, Escape leaves it (no activation left), and a click on
+// "ソーズ呼び" uses that skill. The trace shows the player's discards and
+// the skill, ends on the final ranking, and the menus save the slot.
+TEST_F(TableRun, ThePlayedTwoSeatMatchReachesItsEndAtTheKeys)
+{
+    constexpr int KEYS_END = 10600;
+    std::string script = road_script();
+    auto every20 = [&](int from, int to) {
+        for (int f = from; f < to; f += 20)
+            script += std::to_string(f) + " down Return\n" + std::to_string(f + 2) + " up Return\n" +
+                      std::to_string(f + 10) + " down Escape\n" + std::to_string(f + 12) + " up Escape\n";
+    };
+    every20(270, 390);  // to the turn window, opened by the Escape at 380
+    script += "384 move 800 229\n386 click left\n"  // 気絶の一撃: its target list
+              "400 down Escape\n402 up Escape\n"    // left: the turn window again
+              "410 move 450 265\n412 click left\n";  // ソーズ呼び
+    every20(450, KEYS_END);
+    dir.write("input.txt", script);
+    std::remove((game + "/LOG.TXT").c_str());
+    const std::string command = game_gl_command(
+        dir, "TAV_D3D9_BACKEND=null TAV_SEED=1 TAV_MATCH=0 TAV_WATCHDOG=1800 TAV_FRAMES=" +
+                 std::to_string(KEYS_END + 400) + " TAV_INPUT=" + (dir / "input.txt"));
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << text_of(dir / "out.txt");
+    const std::vector<std::string> t = trace();
+    ASSERT_FALSE(t.empty());
+    std::string all;
+    for (const std::string& l : t)
+        all += l + "\n";
+    const auto has = [&](const char* head) {
+        return std::any_of(t.begin(), t.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    };
+    EXPECT_TRUE(has("act team 0 state 145 answer 145")) << "the player's discards\n" << all;
+    EXPECT_TRUE(has("act team 0 state 145 answer 146")) << "the skill used\n" << all;
+    const std::string log = text_of(game + "/LOG.TXT");
+    const size_t opened = log.find("team 0 target list active 1");
+    const size_t left = log.find("team 0 target cancelled active 0");
+    EXPECT_NE(opened, std::string::npos);
+    EXPECT_NE(left, std::string::npos) << "the cancelled target list leaves no activation";
+    EXPECT_LT(opened, left);
+    EXPECT_TRUE(t.back() == "draw state 421 final" || t.back() == "draw state 422 final") << all;
+    EXPECT_NE(log.find("TAV_002.SAV"), std::string::npos) << "the slot saved after the match";
+}
