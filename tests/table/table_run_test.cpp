@@ -160,6 +160,8 @@ TEST_F(TableRun, ThePlayerDiscardsAtThePlayedTable)
 
 namespace {
 
+// (The whole played match to its end with these keys is a run of
+// scripts/match_runs.sh: ten thousand frames are too many for a test.)
 // Return and Escape every 20 frames from `from` to `to` answer whatever
 // waits at the played table: the deal window passes, the hand cursor
 // discards the drawn tile, a command window with nothing to take is left, a
@@ -201,21 +203,6 @@ bool has_line(const std::vector<std::string>& lines, const char* head)
 }
 
 }  // namespace
-
-// The played two-seat match to its end at the keys: the player's discards,
-// the final ranking last, the slot saved by the menus after it.
-TEST_F(TableRun, ThePlayedTwoSeatMatchReachesItsEndAtTheKeys)
-{
-    const std::vector<std::string> t = played_run(*this, road_script() + answer_all(270, 9600), 10000);
-    ASSERT_FALSE(t.empty());
-    EXPECT_TRUE(has_line(t, "act team 0 state 145 answer 145")) << "the player's discards\n" << joined(t);
-    EXPECT_TRUE(t.back() == "draw state 421 final" || t.back() == "draw state 422 final") << joined(t);
-    std::istringstream lines(text_of(game + "/LOG.TXT"));
-    bool saved = false;
-    for (std::string line; std::getline(lines, line);)
-        saved = saved || (line.rfind("save:", 0) == 0 && line.find("TAV_002.SAV") != std::string::npos);
-    EXPECT_TRUE(saved) << "the menus save the slot after the match";
-}
 
 // At the player's first turn (the hand cursor opens at frame 372) Escape
 // opens the turn window, a click on the member panel's "気絶の一撃" opens
