@@ -1,6 +1,7 @@
 // The player's seat (see seat_human.h).
 #include "match/seat_human.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/game_main.h"
@@ -16,6 +17,8 @@
 #include "match/skill_charge.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "platform/log.h"
+#include "platform/window_proc.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
 #include "skills/member_rec.h"
@@ -139,9 +142,18 @@ void mark_answer(int r)
         se_sys_play(SE_ERR);
 }
 
+// The line log's record of a sub-selection opened or left, with the
+// team's activation word (scripted runs read that a cancel leaves none).
+void sub_log(const mjgamechr* a, const char* what)
+{
+    LogTxtPrintf("sub %u team %d %s active %d\n", g_FramesRun, a->team ? a->team->team_no : -1, what,
+                 a->team ? a->team->act.active : 0);
+}
+
 // The target list for the skill the window kept; step H_TARGET.
 int32_t target_begin(mjgamechr* a)
 {
+    sub_log(a, "target list");
     waza_rec* w = g_selwin_pick.waza;
     taisyo_sel_set(a, g_selwin_pick.member_no, w, w ? waza_taisyo_type(w) : 0);
     return step_to(H_TARGET);
@@ -166,6 +178,7 @@ int target_poll(mjgamechr* a)
         cc_waza_taisyo(*a->team, g_sub_sel_pick.team, g_sub_sel_pick.member);
         return 1;
     }
+    sub_log(a, "target cancelled");
     return -1;
 }
 
@@ -307,11 +320,41 @@ int32_t cursor_pick(mjgamechr* a)
     return slot;
 }
 
+// The line log's record of the hand the cursor opens on: the tile kind of
+// each slot (0 empty) and the cursor's slot, so scripted runs can be read
+// and planned from the log.
+void hand_log(const mjgamechr* a)
+{
+    char line[160];
+    int n = std::snprintf(line, sizeof line, "hand %u team %d cursor %d:", g_FramesRun,
+                          a->team ? a->team->team_no : -1, a->sute_sel);
+    for (int i = 0; i < 14 && n > 0 && n < int(sizeof line) - 4; ++i)
+        n += std::snprintf(line + n, sizeof line - size_t(n), " %d", hai_kind_of(a->seat->hai[i]));
+    LogTxtPrintf("%s\n", line);
+}
+
+// The same for a command window: its kind and each command's number and
+// state ("window 2: 4=1 3=0 ...").
+void window_log()
+{
+    const selwin* w = g_selwin;
+    if (!w)
+        return;
+    char line[200];
+    int n = std::snprintf(line, sizeof line, "window %u kind %d:", g_FramesRun, w->kind);
+    for (int i = 0; i < w->cnt && n > 0 && n < int(sizeof line) - 12; ++i)
+        if (w->item[i].cls == SELWIN_COM)
+            n += std::snprintf(line + n, sizeof line - size_t(n), " %d=%d", w->item[i].id, w->item[i].state);
+    LogTxtPrintf("%s\n", line);
+}
+
 int32_t open_haisel(mjgamechr* a, int riichi)
 {
     act_step.step = riichi ? H_RIICHI : H_HAISEL;
-    if (haisel_open(a, riichi))
+    if (haisel_open(a, riichi)) {
+        hand_log(a);
         return 0;
+    }
     if (riichi) {
         a->seat->riti_req = 0;
         return open_haisel(a, 0);
@@ -326,6 +369,7 @@ int32_t open_turn_window(mjgamechr* a)
 {
     hand_draw_all();
     tumo_waza_init(a);
+    window_log();
     return step_to(H_WINDOW);
 }
 
@@ -356,6 +400,7 @@ int32_t sub_cancel(mjgamechr* a)
     talk_info_draw_off();
     machi_hint_hide();
     act_clear(a);
+    sub_log(a, "cancelled");
     return open_turn_window(a);
 }
 
@@ -459,6 +504,7 @@ int32_t turn_result(mjgamechr* a, int32_t r)
     case 192: case 222:
         g_call_state = r;
         nakisel_init(a);
+        window_log();
         return step_to(H_NAKISEL);
     case SELWIN_R_SKILL_NOW:
         return SELWIN_R_SKILL_NOW;
@@ -814,6 +860,8 @@ namespace {
 int32_t deal_window(mjgamechr* a)
 {
     waza_haipai_init(a);
+    window_log();
+    hand_log(a);
     return step_to(H_WINDOW);
 }
 
@@ -1020,6 +1068,7 @@ bool call_wanted(mjgamechr* a)
 int32_t open_ronsel(mjgamechr* a, int32_t step)
 {
     ronsel_init(a);
+    window_log();
     return step_to(step);
 }
 
@@ -1058,6 +1107,7 @@ int32_t naki_sel_human(mjgamechr* a)
         if (r == 271 || r == 297 || r == 323) {
             g_call_state = r;
             nakisel_init(a);
+            window_log();
             return step_to(H_NAKISEL);
         }
         if (r == SELWIN_R_YUUKI_OPEN) {

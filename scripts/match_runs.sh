@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Whole watched demo matches in the real program, headless on the in-memory
-# device: a started slot is loaded, TAV_MATCH starts the two-seat or the
-# four-seat watched match, and the match plays to its end and back to the
-# menus. Each run must exit 0, its line-log trace must end on the final
+# Whole demo matches in the real program, headless on the in-memory device:
+# a started slot is loaded, TAV_MATCH starts the two-seat or the four-seat
+# watched match, or the two-seat played match with the player at the keys
+# (Return and Escape every 20 frames answer every window and acknowledge
+# every presentation, the run watch on), and the match plays to its end and
+# back to the menus. Each run must exit 0, its line-log trace must end on the final
 # ranking (draw state 421 or 422), the menus must save the slot after it,
 # and no two trace lines may stand more than 3,600 frames apart (the
 # watchdog: a draw or act request that never changes).
@@ -25,17 +27,24 @@ cp "$BUILD/tav" "$WORK/game/tav"
 mkdir -p "$WORK/config" "$WORK/runtime"
 
 fail=0
-for run in "two 1" "four 3"; do
+for run in "two 1" "four 3" "played 0"; do
   set -- $run
   name=$1 row=$2
   rm -f "$WORK/game/LOG.TXT" "$WORK/game/TAV_002.SAV"
   "$BUILD/mksave" started "$WORK/game/TAV_002.SAV" > /dev/null
   printf '150 move 300 430\n152 click left\n190 move 640 270\n194 click left\n' > "$WORK/input.txt"
+  watch=
+  if [ "$row" = 0 ]; then
+    awk -v end="$FRAMES" 'BEGIN { for (f = 270; f < end - 400; f += 20)
+      printf "%d down Return\n%d up Return\n%d down Escape\n%d up Escape\n", f, f + 2, f + 10, f + 12 }' \
+      >> "$WORK/input.txt"
+    watch="TAV_WATCHDOG=1800"
+  fi
   start=$(date +%s.%N)
   set +e
   (cd "$WORK/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null \
      ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/runtime" \
-     TAV_SEED=1 TAV_MATCH="$row" TAV_FRAMES="$FRAMES" TAV_INPUT="$WORK/input.txt" ./tav > "$WORK/out.txt" 2>&1)
+     $watch TAV_SEED=1 TAV_MATCH="$row" TAV_FRAMES="$FRAMES" TAV_INPUT="$WORK/input.txt" ./tav > "$WORK/out.txt" 2>&1)
   code=$?
   set -e
   end=$(date +%s.%N)

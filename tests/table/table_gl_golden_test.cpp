@@ -6,11 +6,13 @@
 // (review them before committing). Whole frames are kept in the build
 // folder (table_gl/) for review. One test runs every scene on one table:
 // building the pictures and loading the table's textures is most of the
-// time under the sanitizers.
+// time under the sanitizers. A second test draws the player's decision
+// windows over the same table.
 #include "app/fade.h"
 #include "app/file_io.h"
 #include "app/filectrl.h"
 #include "app/gameflag.h"
+#include "app/hit.h"
 #include "app/mes_line.h"
 #include "app/rand.h"
 #include "app/rend.h"
@@ -22,13 +24,21 @@
 #include "flow/demo_match.h"
 #include "flow/item.h"
 #include "flow/para2.h"
+#include "mahjong/yama.h"
 #include "flow/save.h"
+#include "flow/waza_text.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "menus/run_golden.h"
 #include "platform/input_words.h"
+#include "table/card_win.h"
+#include "table/haisel.h"
+#include "table/machi_hint.h"
+#include "table/paisel.h"
+#include "table/selwin.h"
+#include "table/selwin_win.h"
 #include "table/agari_d.h"
 #include "table/dam_mng.h"
 #include "table/hand_draw.h"
@@ -44,6 +54,7 @@
 #include "tools/lib/font_sheet.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/present_pictures.h"
+#include "tools/lib/selwin_pictures.h"
 #include "tools/lib/table_pictures.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +142,36 @@ public:
         for (const font_page_spec& page : font_pages())
             if (std::strcmp(page.sheet, "CID_FONT20WA2_DAT") == 0)
                 engine_font_page_items(items, page, chars, 32);
+        // The decision windows' pictures and the 16-dot font with their
+        // labels: the commands and the teams' skill names.
+        ASSERT_TRUE(demo_selwin_items(items, error)) << error;
+        chars.assign(1, "　");
+        seen = {"　"};
+        for (int id = 1; id < MJCOM_COUNT; ++id)
+            add_chars(mjcom_label(id));
+        for (int t = 0; t < 2; ++t)
+            for (const btl_member& m : g_mj_team[t].member)
+                for (int k = 0; m.in_use && k < m.waza_count && k < MEMBER_WAZA_MAX; ++k)
+                    if (m.waza[k].in_use) {
+                        char name[sizeof m.waza[k].name + 1];
+                        sjis_copy(name, m.waza[k].name, int(sizeof name));
+                        add_chars(name);
+                    }
+        add_chars("０１２３４５６７８９＋－％：・");
+        for (const font_page_spec& page : font_pages())
+            if (std::strcmp(page.sheet, "CID_FONT16WA2_DAT") == 0)
+                engine_font_page_items(items, page, chars, 32);
+        // The card window's 12-dot lines: bonuses and the skills' descriptions.
+        chars.assign(1, "　");
+        seen = {"　"};
+        add_chars("テンパイ＋スター＋ＮＰ＋％０１２３４５６７８９");
+        for (const btl_member& m : g_mj_team[0].member)
+            for (int k = 0; m.in_use && k < m.waza_count && k < MEMBER_WAZA_MAX; ++k)
+                if (const char* setu = m.waza[k].in_use ? waza_setu_text(m.waza[k].waza_id, m.waza[k].lv) : nullptr)
+                    add_chars(setu);
+        for (const font_page_spec& page : font_pages())
+            if (std::strcmp(page.sheet, "CID_FONT12Z_DAT") == 0)
+                engine_font_page_items(items, page, chars, 32);
         engine_archive_open(dir_, std::move(items));
         if (HasFatalFailure())
             return;
@@ -145,6 +186,11 @@ public:
         vg_font_clear();
         vg_font_init();
         vg_font_load(vg_font20);
+        vg_font_load(vg_font16);
+        vg_font_load(vg_font12z);
+        if (!hit_pool)
+            hit_init();
+        g_KeyInputMode = 0;
         hud_reset();
         present_reset();
         table_talk_reset();
@@ -182,6 +228,7 @@ public:
     void TearDown() override
     {
         if (started_) {
+            windows_off();
             agari_d_off();
             serifu_all_off();
             rname_draw_off();
@@ -236,6 +283,15 @@ public:
         t.riti_bou = 1;
         t.tumo_max = 122;
         t.tumo_cnt = 80;
+    }
+    // Every decision window down.
+    static void windows_off()
+    {
+        card_win_close();
+        paisel_end();
+        machi_hint_hide();
+        haisel_end();
+        selwin_end();
     }
     static void redraw()
     {
@@ -378,4 +434,149 @@ TEST_F(TableGl, TableAndPresentationsMatchTheirPictures)
         rend_ctrl();
         shoot(c.name, c.x, c.y, c.w, c.h);
     }
+}
+
+// The player's decision windows over the mid-hand table: the turn window
+// with its skill rows (one sealed for some turns, orange; one barred by the
+// situation, red), the hand cursor with the wait hint, the call-variant
+// window, the tile choice of the next draw (kind 10) and the card window.
+TEST_F(TableGl, ThePlayersWindowsMatchTheirPictures)
+{
+    struct scene {
+        const char* name;
+        int x, y, w, h;
+        void (*show)(TableGl& t);
+    };
+    const scene scenes[] = {
+        {"turn_window.png", 285, 180, 710, 345,
+         [](TableGl& t) {
+             mjgamechr& a = t.actors[0];
+             ru3_sys_cur->seat[0].riti = 0;
+             // one skill sealed for 3 turns; one barred by the rules of the
+             // situation (a riichi skill without riichi, or else marked so)
+             mjbtlteam& team = *a.team;
+             waza_rec* rows[8] = {};
+             int n = 0;
+             for (btl_member& m : team.member)
+                 for (int k = 0; m.in_use && k < m.waza_count && k < MEMBER_WAZA_MAX && n < 8; ++k)
+                     if (m.waza[k].in_use)
+                         rows[n++] = &m.waza[k];
+             ASSERT_GE(n, 2) << "the demo team has skills";
+             team.waza_seal[rows[0]->waza_id] = 3;
+             tumo_waza_init(&a);
+             ASSERT_NE(g_selwin, nullptr);
+             int sealed = 0, blocked = 0;
+             for (int i = 0; i < g_selwin->cnt; ++i) {
+                 sealed += g_selwin->item[i].state == SELWIN_ST_SEALED;
+                 blocked += g_selwin->item[i].state == SELWIN_ST_BLOCKED;
+             }
+             EXPECT_GE(sealed, 1);
+             if (blocked == 0) {
+                 // no demo skill is barred at this turn: bar the second row
+                 // as the referee's answer 2 would
+                 TableGl::windows_off();
+                 team.waza_seal[rows[0]->waza_id] = 3;
+                 selwin* w = selwin_init(&a, SELWIN_K_TURN);
+                 selwin_make_current(w);
+                 w->com_cols = 6;
+                 selwin_hit_init(w);
+                 for (int id : {MJCOM_TUMO, MJCOM_RITI, MJCOM_KAN, MJCOM_CARD, MJCOM_SETU, MJCOM_AUTO})
+                     mjcom_set(w, 1, id, -1, id == MJCOM_SETU || id == MJCOM_AUTO, 0, nullptr, nullptr, &team,
+                               a.seat);
+                 int row = 0;
+                 for (btl_member& m : team.member)
+                     for (int k = 0, r = 0; m.in_use && k < m.waza_count && k < MEMBER_WAZA_MAX; ++k)
+                         if (m.waza[k].in_use) {
+                             const int state = row == 1 ? SELWIN_ST_BLOCKED : -1;
+                             mjcom_set(w, -5 - r++, 0, state, 1, 0, &m.waza[k], &m, &team, a.seat);
+                             ++row;
+                         }
+                 selwin_hit_link(w);
+             }
+             team.waza_seal[rows[0]->waza_id] = 0;
+             selwin_hover_set(g_selwin, 1);
+             EXPECT_EQ(tumo_waza_ctrl(), 0);
+         }},
+        {"hand_wait_hint.png", 300, 500, 760, 220,
+         [](TableGl& t) {
+             mjgamechr& a = t.actors[0];
+             seat_rec& s = *a.seat;
+             s.riti = 0;
+             // a closed hand of all simples ready after several discards:
+             // 234m 456p 345s 66s 34m and the drawn 6m (dropping it waits
+             // on 2m and 5m)
+             s.naki_cnt = 0;
+             const int kinds[14] = {2, 3, 4, 22, 23, 24, 12, 13, 14, 15, 15, 3, 4, 6};
+             for (int k = 0; k < 14; ++k)
+                 s.hai[k] = hai_make(kinds[k], k % 4);
+             hand_draw_all();
+             ASSERT_TRUE(haisel_open(&a, 0));
+             machi_hint_make(&a);
+             machi_hint_show(&a, a.sute_sel);
+             EXPECT_EQ(machi_hint_shown(), a.sute_sel);
+         }},
+        {"call_variant.png", 285, 180, 710, 345,
+         [](TableGl& t) {
+             seat_rec& s = *t.actors[0].seat;
+             s.kouho_cnt = 3;
+             s.kouho[0] = {NAKI_CHI, 1, 3, hai_make(3, 0), {hai_make(1, 0), hai_make(2, 0), hai_make(3, 0), 0}};
+             s.kouho[1] = {NAKI_CHI, 1, 3, hai_make(3, 0), {hai_make(2, 0), hai_make(3, 0), hai_make(4, 0), 0}};
+             s.kouho[2] = {NAKI_CHI, 1, 3, hai_make(3, 0), {hai_make(3, 0), hai_make(4, 0), hai_make(5, 0), 0}};
+             nakisel_init(&t.actors[0]);
+             ASSERT_NE(g_selwin, nullptr);
+             ASSERT_NE(g_selwin->naki_hit, nullptr);
+             g_selwin->naki_hit->current = 1;
+             EXPECT_EQ(nakisel_ctrl(), 0);
+         }},
+        {"draw_choice.png", 285, 180, 710, 345,
+         [](TableGl& t) {
+             // a wall of every tile; the choice of the next draw among the
+             // characters, one of two chosen
+             ru3_sys& r = *ru3_sys_cur;
+             for (int p = 0; p < 136; ++p)
+                 r.yama[p] = {hai_make(1 + p / 4, p % 4), YAMA_HIDDEN, YAMA_OWNER_WALL, 0};
+             r.yama_top = 0;
+             r.tumo_pos = 40;
+             r.dead_pos = 122;
+             ASSERT_TRUE(paisel_init(&t.actors[0], nullptr, 2, SELWIN_K_TUMO, 8));
+             selwin_hover_set(g_selwin, 2);
+             g_BtnTrigger = BTN_DECIDE;
+             EXPECT_EQ(paisel_ctrl(), 0);
+             g_BtnTrigger = 0;
+             selwin_hover_set(g_selwin, 4);
+             EXPECT_EQ(paisel_ctrl(), 0);
+         }},
+        {"card_window.png", 285, 180, 712, 425,
+         [](TableGl& t) {
+             mjbtlteam& team = *t.actors[0].team;
+             int chr[3] = {}, n = 0;
+             for (const btl_member& m : team.member)
+                 if (m.in_use && m.chr_id && n < 3)
+                     chr[n++] = m.chr_id;
+             ASSERT_GE(n, 1);
+             team.tnp_log_cnt = 0;
+             for (int k = 0; k < 3; ++k)
+                 team.tnp_log[team.tnp_log_cnt++] = {chr[k % n], k};
+             card_win_init(&t.actors[0]);
+             g_BtnTrigger = 0;
+             EXPECT_EQ(card_win_ctrl(), CARD_WIN_RUNNING);
+             card_win_hover_set(1);
+             g_BtnTrigger = BTN_DECIDE;
+             EXPECT_EQ(card_win_ctrl(), CARD_WIN_RUNNING);
+             g_BtnTrigger = 0;
+             card_win_ctrl();
+             team.tnp_log_cnt = 0;
+         }},
+    };
+    for (const scene& c : scenes) {
+        SCOPED_TRACE(c.name);
+        windows_off();
+        table_reset();
+        c.show(*this);
+        if (HasFatalFailure())
+            return;
+        rend_ctrl();
+        shoot(c.name, c.x, c.y, c.w, c.h);
+    }
+    windows_off();
 }

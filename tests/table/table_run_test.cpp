@@ -37,7 +37,7 @@ std::string road_script()
 }
 
 class TableRun : public ::testing::Test {
-protected:
+public:
     TempDir dir;
     std::string game = dir / "game";
     void SetUp() override
@@ -156,4 +156,90 @@ TEST_F(TableRun, ThePlayerDiscardsAtThePlayedTable)
     for (const std::string& l : t)
         all += l + "\n";
     EXPECT_TRUE(discarded) << all;
+}
+
+namespace {
+
+// (The whole played match to its end with these keys is a run of
+// scripts/match_runs.sh: ten thousand frames are too many for a test.)
+// Return and Escape every 20 frames from `from` to `to` answer whatever
+// waits at the played table: the deal window passes, the hand cursor
+// discards the drawn tile, a command window with nothing to take is left, a
+// win on offer is taken, every presentation is acknowledged.
+std::string answer_all(int from, int to)
+{
+    std::string script;
+    for (int f = from; f < to; f += 20)
+        script += std::to_string(f) + " down Return\n" + std::to_string(f + 2) + " up Return\n" +
+                  std::to_string(f + 10) + " down Escape\n" + std::to_string(f + 12) + " up Escape\n";
+    return script;
+}
+
+// The played two-seat demo match (seed 1) on the in-memory device, the
+// script given, the watchdog on; the match trace.
+std::vector<std::string> played_run(TableRun& t, const std::string& script, int frames)
+{
+    t.dir.write("input.txt", script);
+    std::remove((t.game + "/LOG.TXT").c_str());
+    const std::string command = game_gl_command(
+        t.dir, "TAV_D3D9_BACKEND=null TAV_SEED=1 TAV_MATCH=0 TAV_WATCHDOG=1800 TAV_FRAMES=" + std::to_string(frames) +
+                   " TAV_INPUT=" + (t.dir / "input.txt"));
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << t.text_of(t.dir / "out.txt");
+    return t.trace();
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& l : lines)
+        all += l + "\n";
+    return all;
+}
+
+bool has_line(const std::vector<std::string>& lines, const char* head)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+}
+
+}  // namespace
+
+// At the player's first turn (the hand cursor opens at frame 372) Escape
+// opens the turn window, a click on the member panel's "気絶の一撃" opens
+// its target list, Escape leaves it, and a click on "ソーズ呼び" uses that
+// skill. The line log shows the list left with no activation, the trace
+// the skill used.
+TEST_F(TableRun, ThePlayerLeavesATargetListAndUsesASkill)
+{
+    const std::string script = road_script() + answer_all(270, 390) +
+                               "384 move 800 229\n386 click left\n"  // 気絶の一撃: its target list
+                               "400 down Escape\n402 up Escape\n"    // left: the turn window again
+                               "410 move 450 265\n412 click left\n"  // ソーズ呼び
+                               + answer_all(450, 700);
+    const std::vector<std::string> t = played_run(*this, script, 700);
+    EXPECT_TRUE(has_line(t, "act team 0 state 145 answer 146")) << "the skill used\n" << joined(t);
+    EXPECT_TRUE(has_line(t, "act team 0 state 145 answer 145")) << "then the discard\n" << joined(t);
+    const std::string log = text_of(game + "/LOG.TXT");
+    const size_t opened = log.find("team 0 target list active 1");
+    const size_t left = log.find("team 0 target cancelled active 0");
+    ASSERT_NE(opened, std::string::npos);
+    ASSERT_NE(left, std::string::npos) << "the cancelled target list leaves no activation";
+    EXPECT_LT(opened, left);
+    EXPECT_GT(log.find("answer", opened), left) << "nothing answered while the list was open";
+}
+
+// The call: at the opponent's discard of frame 943 the call window offers
+// chi; Right and Return take it, Return picks the first candidate in the
+// call-variant window. The trace shows the player's chi (271).
+TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
+{
+    const std::string script = road_script() + answer_all(270, 950) +
+                               "948 down Right\n950 up Right\n952 down Return\n954 up Return\n"  // チー
+                               "964 down Return\n966 up Return\n"  // the first candidate
+                               + answer_all(990, 1100);
+    const std::vector<std::string> t = played_run(*this, script, 1100);
+    EXPECT_TRUE(has_line(t, "act team 0 state 267 answer 271")) << joined(t);
+    const std::string log = text_of(game + "/LOG.TXT");
+    EXPECT_NE(log.find("kind 3: 8=0 5=1"), std::string::npos) << "the call window offered chi";
+    EXPECT_NE(log.find("kind 5:"), std::string::npos) << "the call-variant window opened";
 }

@@ -34,9 +34,8 @@ uint32_t hue(const std::string& label)
 }
 
 // A panel with its cells outlined and numbered.
-image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
+void grid_paint(painter& p, const std::string& label, int w, int h, int cw, int ch)
 {
-    painter p(w, h);
     p.fill(0, 0, w, h, hue(label));
     p.frame(0, 0, w, h, 0xffe0e0e0);
     if (cw > 0 && ch > 0 && (w / cw) * (h / ch) <= 256) {
@@ -51,6 +50,88 @@ image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
     } else {
         p.text_in(label.c_str(), 0, 0, w, std::min(h, 40), 0xffffffff);
     }
+}
+
+image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
+{
+    painter p(w, h);
+    grid_paint(p, label, w, h, cw, ch);
+    return p.rgba();
+}
+
+// The parts sheet: the numbered grid under the skill icons of the member
+// panels and of the selection windows' skill rows, where they take them:
+// free skills' icons (160 + 32 usable, 32 I) and NP skills' (224 + 40
+// usable, 40 I) for the eight icon numbers I; the NP mark (16, 160) and
+// digits (16, 16 d); the wait mark (80, 160) and digits (80, 16 d); the
+// level pips (0 and 16, 288) and the top-level mark (32, 288); the rows'
+// disabled-turns mark (0, 0), wait mark (32, 176) and digits (32, 16 d),
+// NP mark (64, 160) and NP bars empty (0, 304) and full (16, 304). The
+// cells of the member panels' card marks, pips and charge marks stay as
+// the grid draws them.
+image_rgba parts_sheet(const std::string& label, int w, int h)
+{
+    painter p(w, h);
+    grid_paint(p, label, w, h, 64, 64);
+    const uint32_t white = 0xffffffffu, clear = 0x00000000u;
+    static const uint32_t icon_hue[8] = {0xffc04040u, 0xff40a040u, 0xff4060c0u, 0xffc0a020u,
+                                         0xffa040c0u, 0xff40a0a0u, 0xffc07030u, 0xff808080u};
+    for (int i = 0; i < 8; ++i) {
+        const char num[2] = {char('1' + i), 0};
+        for (int usable = 0; usable < 2; ++usable) {
+            const uint32_t edge = usable ? white : 0xff606060u;
+            int x = 160 + 32 * usable, y = 32 * i;
+            p.fill(x, y, x + 32, y + 32, clear);
+            p.fill(x + 2, y + 2, x + 30, y + 30, icon_hue[i]);
+            p.frame(x + 2, y + 2, 28, 28, edge);
+            p.text_in(num, x + 2, y + 2, 28, 28, white);
+            x = 224 + 40 * usable, y = 40 * i;
+            p.fill(x, y, x + 40, y + 40, clear);
+            p.fill(x + 3, y + 3, x + 37, y + 37, icon_hue[i]);
+            p.frame(x + 3, y + 3, 34, 34, edge);
+            p.frame(x + 5, y + 5, 30, 30, edge);
+            p.text_in(num, x + 5, y + 5, 30, 30, white);
+        }
+    }
+    // the rows' disabled-turns mark: a red disc with a white bar, 28 x 24
+    p.fill(0, 0, 28, 24, clear);
+    p.fill(4, 2, 24, 22, 0xffc02020u);
+    p.fill(2, 5, 26, 19, 0xffc02020u);
+    p.fill(6, 10, 22, 14, white);
+    // digit columns, white on clear: NP (16, 10 wide), the rows' wait (32,
+    // 10 wide), the panels' wait (80, 12 wide)
+    const int cols[3][2] = {{16, 10}, {32, 10}, {80, 12}};
+    for (const auto& c : cols) {
+        p.fill(c[0], 0, c[0] + c[1], 160, clear);
+        for (int d = 0; d < 10; ++d) {
+            const char t[2] = {char('0' + d), 0};
+            p.text_in(t, c[0], 16 * d, c[1], 15, white);
+        }
+    }
+    // wait marks: an hourglass plate (the rows' 24 x 16, the panels' 20 x 15)
+    const int marks[2][4] = {{32, 176, 24, 16}, {80, 160, 20, 15}};
+    for (const auto& m : marks) {
+        p.fill(m[0], m[1], m[0] + m[2], m[1] + m[3], 0xff3060c0u);
+        p.frame(m[0], m[1], m[2], m[3], white);
+        const int cx = m[0] + m[2] / 2;
+        p.fill(cx - 4, m[1] + 3, cx + 4, m[1] + 5, white);
+        p.fill(cx - 2, m[1] + 5, cx + 2, m[1] + m[3] - 5, white);
+        p.fill(cx - 4, m[1] + m[3] - 5, cx + 4, m[1] + m[3] - 3, white);
+    }
+    // NP marks: the panels' 16 x 15, the rows' 16 x 16
+    for (const int x : {16, 64}) {
+        p.fill(x, 160, x + 16, 176, 0xff208040u);
+        p.text_in("NP", x, 160, 16, 16, white);
+    }
+    // level pips 8 x 8 (empty, full) and the top-level mark 28 x 14
+    p.fill(0, 288, 8, 296, 0xff404040u);
+    p.fill(16, 288, 24, 296, 0xffffd040u);
+    p.fill(32, 288, 60, 302, 0xffd08020u);
+    p.text_in("MAX", 32, 288, 28, 14, white);
+    // the rows' NP bars, 8 x 16: empty (an outline), full (green)
+    p.fill(0, 304, 24, 320, clear);
+    p.frame(0, 304, 8, 16, 0xff80c080u);
+    p.fill(16, 304, 24, 320, 0xff40e060u);
     return p.rgba();
 }
 
@@ -396,6 +477,8 @@ image_rgba demo_table_picture(const std::string& label)
         return plate_sheet(label, w, h);
     if (label == "CID_CARD_SD_B")
         return card_sheet();
+    if (label == "CID_MA_PARTS")
+        return parts_sheet(label, w, h);
     if (label == "CID_MA_BG_SITA" || label == "CID_MA_BG_V4_SITA") {
         painter p(w, h);
         p.fill(0, 0, w, h, 0xff145a32u);

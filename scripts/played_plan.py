@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+# Plans a TAV_INPUT script for the played two-seat demo match one decision at
+# a time: runs the release program headless from frame 1 with the script so
+# far, reads the line log's "hand"/"window" records and answers the first one
+# not yet answered (the discard that leaves the fewest tiles to ready, riichi
+# when offered, tsumo/ron when offered, other windows left), acknowledges a
+# presentation that waits, and runs again. Slow by design (one run a
+# decision); the state is kept in OUT.json, so a stopped run goes on.
+#
+# Usage: scripts/played_plan.py BUILD_DIR WORK_DIR OUT [DECISIONS]
+#   BUILD_DIR: a release build (tav, tav_demodata, mksave, mksysfile);
+#   WORK_DIR: a scratch folder (a tmpfs is fastest); OUT: the script written.
+# Environment: SEED (default 1).
+import json, os, re, subprocess, sys
+
+# Shanten of a hand of tile kinds (1-9 man, 10-18 sou, 19-27 pin, 28-34 honours).
+
+def suit_of(k):
+    if k <= 9: return 0
+    if k <= 18: return 1
+    if k <= 27: return 2
+    return 3
+
+def shanten(kinds, melds=0):
+    c = [0] * 35
+    for k in kinds:
+        c[k] += 1
+    best = [8]
+    def rec(i, m, t, p):
+        while i < 35 and c[i] == 0:
+            i += 1
+        if i >= 35:
+            mm = m + melds
+            tt = min(t, 4 - mm)
+            s = 8 - 2 * mm - tt - p
+            if s < best[0]:
+                best[0] = s
+            return
+        # set
+        if c[i] >= 3:
+            c[i] -= 3; rec(i, m + 1, t, p); c[i] += 3
+        if i < 28 and i % 9 != 0 and (i % 9) <= 7 and c[i + 1] and c[i + 2] and suit_of(i) == suit_of(i + 2):
+            c[i] -= 1; c[i + 1] -= 1; c[i + 2] -= 1; rec(i, m + 1, t, p); c[i] += 1; c[i + 1] += 1; c[i + 2] += 1
+        if c[i] >= 2:
+            if p == 0:
+                c[i] -= 2; rec(i, m, t, 1); c[i] += 2
+            c[i] -= 2; rec(i, m, t + 1, p); c[i] += 2
+        if i < 28 and c[i + 1] and suit_of(i) == suit_of(i + 1) and i % 9 != 0:
+            c[i] -= 1; c[i + 1] -= 1; rec(i, m, t + 1, p); c[i] += 1; c[i + 1] += 1
+        if i < 28 and i + 2 < 28 and c[i + 2] and suit_of(i) == suit_of(i + 2) and i % 9 not in (0, 8):
+            c[i] -= 1; c[i + 2] -= 1; rec(i, m, t + 1, p); c[i] += 1; c[i + 2] += 1
+        c[i] -= 1; rec(i + 1, m, t, p); c[i] += 1
+    rec(1, 0, 0, 0)
+    s = best[0]
+    if melds == 0 and len(kinds) >= 13:
+        pairs = sum(1 for k in range(35) if c[k] >= 2)
+        kinds_n = sum(1 for k in range(35) if c[k] >= 1)
+        s = min(s, 6 - pairs + max(0, 7 - kinds_n))
+    return s
+
+def best_discard(slots, melds=0):
+    """slots: list of kinds (0 empty). Returns (slot, shanten after)."""
+    tiles = [k for k in slots if k]
+    best = None
+    for i, k in enumerate(slots):
+        if not k: continue
+        rest = list(tiles); rest.remove(k)
+        s = shanten(rest, melds)
+        # tie-break: honours first, then terminals
+        pri = 0 if k >= 28 else (1 if (k - 1) % 9 in (0, 8) else 2)
+        key = (s, pri, -i)
+        if best is None or key < best[0]:
+            best = (key, i, s)
+    return best[1], best[2]
+
+
+BUILD, WORK, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+SEED = int(os.environ.get('SEED', '1'))
+STATE = OUT + '.json'
+GAME = os.path.join(WORK, 'game')
+os.makedirs(WORK, exist_ok=True)
+if not os.path.exists(os.path.join(GAME, 'tav')):
+    subprocess.run([BUILD + '/tav_demodata', GAME], check=True, stdout=subprocess.DEVNULL)
+    sysf = os.path.join(GAME, 'TAV_SYS.SAV')
+    subprocess.run([BUILD + '/mksysfile', sysf, '--preset'], check=True, stdout=subprocess.DEVNULL)
+    with open(sysf, 'r+b') as f:  # the line log on, the voices off
+        f.seek(0x4d8); f.write(b'\x01'); f.seek(0x30); f.write(b'\x00')
+    subprocess.run([BUILD + '/mksave', 'started', os.path.join(GAME, 'TAV_002.SAV.orig')], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(['cp', BUILD + '/tav', os.path.join(GAME, 'tav')], check=True)
+    for d in ('config', 'runtime'):
+        os.makedirs(os.path.join(WORK, d), exist_ok=True)
+ROAD = ['150 move 300 430', '152 click left', '190 move 640 270', '194 click left']
+
+def ordered(lines):
+    return sorted(lines, key=lambda l: (int(l.split()[0]), 0 if ' down ' in l or 'move' in l else 1))
+
+def run(lines, frames):
+    path = OUT + '.in'
+    with open(path, 'w') as f:
+        f.write('\n'.join(ordered(lines)) + '\n')
+    subprocess.run(['cp', os.path.join(GAME, 'TAV_002.SAV.orig'), os.path.join(GAME, 'TAV_002.SAV')])
+    log = os.path.join(GAME, 'LOG.TXT')
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, SDL_VIDEODRIVER='offscreen', SDL_AUDIODRIVER='dummy', TAV_D3D9_BACKEND='null',
+               XDG_CONFIG_HOME=os.path.join(WORK, 'config'), XDG_RUNTIME_DIR=os.path.join(WORK, 'runtime'),
+               TAV_SEED=str(SEED), TAV_MATCH='0', TAV_FRAMES=str(frames), TAV_INPUT=path)
+    subprocess.run(['./tav'], cwd=GAME, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(log, 'rb') as f:
+        return [l.decode('latin1').rstrip('\n') for l in f]
+
+def events(log):
+    ev = []
+    for l in log:
+        m = re.match(r'hand (\d+) team 0 cursor (-?\d+): (.*)', l)
+        if m and int(m.group(2)) >= 0:
+            ev.append(('hand', int(m.group(1)), int(m.group(2)), [int(x) for x in m.group(3).split()]))
+            continue
+        m = re.match(r'window (\d+) kind (\d+):(.*)', l)
+        if m:
+            items = [tuple(int(v) for v in p.split('=')) for p in m.group(3).split()]
+            ev.append(('window', int(m.group(1)), int(m.group(2)), items))
+    return ev
+
+def trace(log):
+    return [l for l in log if l.startswith('trace ')]
+
+def keys(start, names):
+    out, f = [], start
+    for n in names:
+        out += ['%d down %s' % (f, n), '%d up %s' % (f + 2, n)]
+        f += 4
+    return out, f
+
+st = {'lines': ROAD + ['270 down Return', '272 up Return'], 'last': 0, 'riichi': False, 'won': False,
+      'called': False, 'phase': 'play', 'horizon': 900}
+if os.path.exists(STATE):
+    st = json.load(open(STATE))
+
+def save():
+    json.dump(st, open(STATE, 'w'))
+    with open(OUT, 'w') as f:
+        f.write('\n'.join(ordered(st['lines'])) + '\n')
+
+limit = int(sys.argv[4]) if len(sys.argv) > 4 else 100
+for it in range(limit):
+    last_key = max(int(l.split()[0]) for l in st['lines'] if not l.endswith('# spec'))
+    frames = max(st['last'], last_key) + st['horizon']
+    log = run(st['lines'], frames)
+    tr = trace(log)
+    answers = [l for l in tr if 'act team 0' in l]
+    st['riichi'] = st['riichi'] or any(' state 167 ' in l or l.endswith('answer 167') for l in answers)
+    st['won'] = st['won'] or any(l.endswith('answer 376') or l.endswith('answer 352') for l in answers)
+    if any('draw state 421' in l or 'draw state 422' in l for l in tr):
+        print('match end', tr[-1]); save(); break
+    ev = [e for e in events(log) if e[1] > max(st['last'], last_key - 1 if st['last'] else 0)]
+    # skip the deal window's repeat record
+    if not ev:
+        lastf = int(tr[-1].split()[1]) if tr else 0
+        if frames - lastf < 600 and st['horizon'] < 3000:
+            st['horizon'] += 900
+            print('longer horizon', st['horizon']); continue
+        # stands still: acknowledge whatever waits
+        k, _ = keys(max(lastf, last_key) + 30, ['Return'])
+        st['lines'] += k; st['horizon'] = 900
+        print('stall at', lastf, tr[-1] if tr else '', '-> Return'); save(); continue
+    e = ev[0]
+    st['horizon'] = 900
+    F = e[1]
+    # speculative keys after this event are dropped: it is answered now
+    st['lines'] = [l for l in st['lines'] if not (l.endswith('# spec') and int(l.split()[0]) > F)]
+    if e[0] == 'hand':
+        _, F, cur, kinds = e
+        tiles = [(i, k) for i, k in enumerate(kinds) if k]
+        cands = []
+        for i, k in tiles:
+            rest = [kk for j, kk in tiles if j != i]
+            s = shanten(rest)
+            pri = 0 if k >= 28 else (1 if (k - 1) % 9 in (0, 8) else 2)
+            cands.append(((s, pri, -i), i, s))
+        cands.sort()
+        target, sh = cands[0][1], cands[0][2]
+        valid = [i for i, k in tiles]
+        if st.get('riichi_cursor'):
+            valid = [i for i, k in tiles if shanten([kk for j, kk in tiles if j != i]) == 0]
+            st['riichi_cursor'] = False
+        if cur not in valid:
+            valid = sorted(set(valid + [cur]))
+        d = valid.index(target) - valid.index(cur)
+        names = (['Right'] * d if d > 0 else ['Left'] * (-d)) + ['Return']
+        k, end = keys(F + 6, names)
+        # the opponent's discard waits for decide: acknowledge it ahead
+        k += ['%d down Return # spec' % (end + 56), '%d up Return # spec' % (end + 58)]
+        print('hand', F, 'cursor', cur, 'discard slot', target, 'kind', kinds[target], 'shanten', sh, names)
+    else:
+        _, F, kind, items = e
+        ids = [i for i, s in items]
+        state = dict(items)
+        names = []
+        spec_after = 0
+        if kind == 1:
+            if st['phase'] == 'auto':
+                names = ['Right', 'Right', 'Right', 'Return']
+            else:
+                names = ['Return']
+            if F < 300:
+                names = ['Return'] + names
+        elif kind == 2:
+            if state.get(4) == 1:
+                names = ['Return']
+            elif state.get(3) == 1 and not st.get('called_this_hand'):
+                names = ['Right', 'Return']; st['riichi_cursor'] = True
+            else:
+                names = ['Escape']
+        elif kind == 3:
+            if state.get(8) == 1:
+                names = ['Return']
+            elif st['riichi'] and st['won'] and not st['called'] and (state.get(6) == 1 or state.get(5) == 1):
+                col = ids.index(6) if state.get(6) == 1 else ids.index(5)
+                names = ['Right'] * col + ['Return']; st['called'] = True
+            else:
+                names = ['Escape']
+                spec_after = 20
+        elif kind == 5:
+            names = ['Return']
+        else:
+            names = ['Escape']
+        k, end = keys(F + 6, names)
+        if spec_after:
+            k += ['%d down Return # spec' % (end + spec_after), '%d up Return # spec' % (end + spec_after + 2)]
+        print('window', F, 'kind', kind, items, names)
+    st['lines'] += k
+    st['last'] = F
+    save()
+    sys.stdout.flush()
+print('answers:', [l for l in trace(log) if 'act team 0' in l and not re.search(r'answer (1|123|120|145)$', l)][-20:])
