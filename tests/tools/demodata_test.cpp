@@ -4,6 +4,8 @@
 #include "test_paths.h"
 #include "flow/para2.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/demo_story.h"
+#include "tools/lib/tool_io.h"
 
 #include "app/boot_services.h"
 #include "app/file_io.h"
@@ -16,6 +18,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
 
 TEST(DemoData, BuildsAFolderTheGameReadsAndRebuildsNothing)
 {
@@ -87,4 +92,61 @@ TEST(DemoData, MissingEffectSourceIsAnError)
     std::string error;
     EXPECT_FALSE(demodata_build(dir / "game", dir.path(), report, error));
     EXPECT_NE(error.find("DID_BIC_FX"), std::string::npos) << error;
+}
+
+namespace {
+
+// A source folder holding the effect file and the demo story, with one
+// change made to the story's first file.
+void broken_source(const TempDir& src, const std::string& from, const std::string& to)
+{
+    const std::string root = TAV_SOURCE_DIR;
+    for (const char* name : {"resources/DID_BIC_FX.fx", "tools/story/mes_00.txt", "tools/story/mes_01.txt"}) {
+        bytes_t data;
+        ASSERT_TRUE(tool_read_file(root + "/" + name, data)) << name;
+        std::string text(data.begin(), data.end());
+        if (std::strcmp(name, "tools/story/mes_00.txt") == 0) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        src.write(name, bytes_t(text.begin(), text.end()));
+    }
+}
+
+}  // namespace
+
+// A story the game would stumble on is refused before any file of the set is
+// written, and the reason names what is wrong.
+TEST(DemoData, ABrokenStoryIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* said;
+    } cases[] = {
+        {"an event of the game's table no script defines", "*INTRO_C03\n", "",
+         "event 672 INTRO_C03 of the game's event table is in no script file"},
+        {"a picture no archive holds", "#XCG:DEMO_CG01\n", "#XCG:DEMO_CG09\n", "DEMO_CG09"},
+        {"a command the game does not know", "#TYPE_OP_END\n", "#TYPE_OPX_END\n", "unknown command"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir src, out;
+        broken_source(src, c.from, c.to);
+        demo_report report;
+        std::string error;
+        EXPECT_FALSE(demodata_build(out / "game", src.path(), report, error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_EQ(report.written, 0);
+        struct stat st;
+        EXPECT_NE(::stat((out / "game").c_str(), &st), 0) << "the folder was made";
+    }
+    // The same folder with the story as it stands passes the check.
+    TempDir src;
+    broken_source(src, "*INTRO_C03\n", "*INTRO_C03\n");
+    std::vector<arc_item> base, se, voices;
+    std::string error;
+    EXPECT_TRUE(demo_story_items(src.path(), base, se, voices, error)) << error;
 }
