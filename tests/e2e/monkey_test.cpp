@@ -7,6 +7,7 @@
 #include "app/spr.h"
 #include "flow/run_watch.h"
 #include "flow/scene.h"
+#include "flow/title.h"
 #include "platform/input_words.h"
 #include "platform/test_options.h"
 #include "tools/lib/monkey.h"
@@ -116,7 +117,20 @@ TEST_F(RunWatchTest, StandingStillTripsOnlyWhileInputArrives)
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
 {
     scene_no = SCENE_TITLE;
+    title_st = TITLE_MENU;
     EXPECT_EQ(frames(3, false), 0);  // the first title: the baseline
+    // A new game: the slot screen holds sprites, and the title scene fades
+    // out and comes back to make the game; that is no return to the title.
+    title_st = TITLE_NEW_RUN;
+    ++spr_use_count;
+    EXPECT_EQ(frames(2, false), 0);
+    scene_no = SCENE_FADE_WAIT;
+    EXPECT_EQ(frames(2, false), 0);
+    scene_no = SCENE_TITLE;
+    title_st = TITLE_NEW_MAKE;
+    EXPECT_EQ(frames(1, false), 0);
+    --spr_use_count;
+    title_st = TITLE_MENU;
     scene_no = SCENE_MENU;
     ++spr_use_count;  // a screen takes a sprite...
     EXPECT_EQ(frames(3, false), 0);
