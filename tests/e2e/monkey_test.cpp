@@ -1,6 +1,7 @@
 // The random player: its scripts, the game's own watch over automated runs,
 // and short runs of the real game from every save preset (the soak's quick
 // form; scripts/soak.sh runs the long one).
+#include "demo_cache.h"
 #include "temp_dir.h"
 #include "test_paths.h"
 
@@ -145,7 +146,7 @@ TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
     --spr_use_count;
 }
 
-// Short runs of the real program. One demo folder for the suite.
+// Short runs of the real program, on the build tree's cached demo folder.
 class MonkeyRun : public ::testing::Test {
 protected:
     static TempDir* shared;
@@ -154,7 +155,7 @@ protected:
     {
         shared = new TempDir;
         std::string error;
-        ASSERT_TRUE(monkey_data_folder(shared->path(), TAV_SOURCE_DIR, data, error)) << error;
+        ASSERT_TRUE(demo_cache_folder(data, error)) << error;
     }
     static void TearDownTestSuite()
     {
