@@ -5,6 +5,8 @@
 #include "flow/para2.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demo_story.h"
+#include "tools/lib/demo_check.h"
+#include "tools/lib/demo_skills.h"
 #include "tools/lib/tool_io.h"
 
 #include "app/boot_services.h"
@@ -128,7 +130,6 @@ TEST(DemoData, ABrokenStoryIsRefusedBeforeAnythingIsWritten)
     } cases[] = {
         {"an event of the game's table no script defines", "*INTRO_C03\n", "",
          "event 672 INTRO_C03 of the game's event table is in no script file"},
-        {"a picture no archive holds", "#XCG:DEMO_CG01\n", "#XCG:DEMO_CG09\n", "DEMO_CG09"},
         {"a command the game does not know", "#TYPE_OP_END\n", "#TYPE_OPX_END\n", "unknown command"},
     };
     for (const auto& c : cases) {
@@ -143,10 +144,45 @@ TEST(DemoData, ABrokenStoryIsRefusedBeforeAnythingIsWritten)
         struct stat st;
         EXPECT_NE(::stat((out / "game").c_str(), &st), 0) << "the folder was made";
     }
-    // The same folder with the story as it stands passes the check.
-    TempDir src;
-    broken_source(src, "*INTRO_C03\n", "*INTRO_C03\n");
+}
+
+// The check of the whole set: a picture a script shows must be in some
+// archive, a label in only one, and the master file must load.
+TEST(DemoData, TheSetCheckFindsUnresolvedLabelsTwiceHeldLabelsAndABadMasterFile)
+{
+    // A small set: the story, the voices it names and the master file.
+    auto set_of = [](const std::string& from, const std::string& to, std::vector<arc_item>& base,
+                     std::vector<arc_item>& se, std::vector<arc_item>& voices) {
+        TempDir src;
+        broken_source(src, from, to);
+        std::string error;
+        ASSERT_TRUE(demo_story_items(src.path(), base, se, voices, error)) << error;
+        for (const char* v : {"VID_VLS_C01_A_001", "VID_VLS_C01_A_002"})
+            voices.push_back({v, bytes_t(8, 0)});
+        base.push_back({PARA2_LABEL, demo_para2_image()});
+    };
     std::vector<arc_item> base, se, voices;
+    set_of("*INTRO_C03\n", "*INTRO_C03\n", base, se, voices);
     std::string error;
-    EXPECT_TRUE(demo_story_items(src.path(), base, se, voices, error)) << error;
+    ASSERT_TRUE(demo_set_check({{"B", &base}, {"S", &se}, {"V", &voices}}, error)) << error;
+
+    {
+        std::vector<arc_item> b, s, v;
+        set_of("#XCG:DEMO_CG01\n", "#XCG:DEMO_CG09\n", b, s, v);
+        EXPECT_FALSE(demo_set_check({{"B", &b}, {"S", &s}, {"V", &v}}, error));
+        EXPECT_NE(error.find("picture CID_DEMO_CG09 is in no archive"), std::string::npos) << error;
+    }
+    {
+        std::vector<arc_item> twice = {{"CID_BG_04", bytes_t(4, 0)}};
+        EXPECT_FALSE(demo_set_check({{"B", &base}, {"S", &se}, {"V", &voices}, {"T", &twice}}, error));
+        EXPECT_NE(error.find("label CID_BG_04 is in both B and T"), std::string::npos) << error;
+    }
+    {
+        std::vector<arc_item> cut = base;
+        for (arc_item& i : cut)
+            if (i.label == PARA2_LABEL)
+                i.data.resize(16);
+        EXPECT_FALSE(demo_set_check({{"B", &cut}, {"S", &se}, {"V", &voices}}, error));
+        EXPECT_NE(error.find("the master file does not load"), std::string::npos) << error;
+    }
 }

@@ -5,10 +5,8 @@
 #include <map>
 #include <set>
 
-#include "flow/evt_content.h"
 #include "flow/mes_dat.h"
 #include "flow/para2.h"
-#include "platform/records.h"
 #include "tools/lib/mescheck.h"
 
 namespace {
@@ -20,19 +18,6 @@ const arc_item* item_find(const std::vector<demo_archive>& archives, const char*
             if (i.label == label)
                 return &i;
     return nullptr;
-}
-
-// The event labels of a built script file that passed mes_dat_check.
-std::set<std::string> script_events(const bytes_t& data)
-{
-    std::set<std::string> out;
-    const int32_t count = int32_t(load_u32le(data.data() + 4));
-    const uint32_t table = load_u32le(data.data() + 12);
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t at = load_u32le(data.data() + table + 12u * uint32_t(i) + 8);
-        out.insert(reinterpret_cast<const char*>(data.data() + at));
-    }
-    return out;
 }
 
 }  // namespace
@@ -50,7 +35,6 @@ bool demo_set_check(const std::vector<demo_archive>& archives, std::string& erro
 
     mescheck_opts opts;
     opts.label_known = [&](const std::string& l) { return where.count(l) > 0; };
-    std::set<std::string> events;
     for (const char* label : {MES_LABEL_00, MES_LABEL_01}) {
         const arc_item* file = item_find(archives, label);
         if (!file) {
@@ -64,16 +48,7 @@ bool demo_set_check(const std::vector<demo_archive>& archives, std::string& erro
         }
         for (const mescheck_fault& f : mescheck_file(file->data, label, opts))
             faults.push_back(f.text());
-        for (const std::string& e : script_events(file->data))
-            events.insert(e);
     }
-    evt_content_fill();
-    for (int no = 1; no < EVT_NO_MAX; ++no) {
-        const char* label = evt_label_get(no);
-        if (label[0] && !events.count(label))
-            faults.push_back("event " + std::to_string(no) + " " + label + " of the game's event table is in no script file");
-    }
-
     if (const arc_item* master = item_find(archives, PARA2_LABEL)) {
         para2_tables tables;
         std::string why;

@@ -13,9 +13,8 @@ struct demo_archive {
     const std::vector<arc_item>* items;
 };
 
-// Checks that every label of the game's event table is an event of the
-// script files, that the script files pass the script checker with every
-// picture and sound looked up in the set's archives, that no label stands in
+// Checks that the script files pass the script checker with every picture
+// and sound looked up in all the set's archives, that no label stands in
 // two archives (the game would read only the first) and that the master file
 // loads. False with every fault found, one a line, in error.
 bool demo_set_check(const std::vector<demo_archive>& archives, std::string& error);

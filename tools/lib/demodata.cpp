@@ -292,7 +292,11 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         return false;
     }
 
-    // Every archive is made in memory and checked before a file is written.
+    // Every archive is made in memory and checked before a file is written;
+    // the story first, as its check is the quick one.
+    std::vector<arc_item> story_base, story_se, story_voices;
+    if (!demo_story_items(source_dir, story_base, story_se, story_voices, error))
+        return false;
     // TAV_BASE.DAT: pictures and the effect file.
     std::vector<arc_item> base;
     std::vector<demo_picture> all_pictures = pictures;
@@ -320,9 +324,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     para2.data = demo_para2_image();
     base.push_back(std::move(para2));
     // The demo story: its scripts and pictures, sounds and voices.
-    std::vector<arc_item> story_se, story_voices;
-    if (!demo_story_items(source_dir, base, story_se, story_voices, error))
-        return false;
+    for (arc_item& item : story_base)
+        base.push_back(std::move(item));
 
     // TAV_SE.DAT: the system sounds.
     std::vector<arc_item> se;
