@@ -1,4 +1,4 @@
-// The demo matches' teams and list (see demo_match.h).
+// The demo matches' teams and the TAV_MATCH start (see demo_match.h).
 #include "flow/demo_match.h"
 
 #include <algorithm>
@@ -7,19 +7,13 @@
 #include <memory>
 
 #include "app/fade.h"
-#include "app/rend.h"
-#include "app/se.h"
-#include "app/spr.h"
-#include "app/vg_font.h"
 #include "flow/chr_make.h"
 #include "flow/chr_rec.h"
 #include "flow/content.h"
-#include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
 #include "flow/roster.h"
 #include "flow/scene.h"
 #include "flow/team_make.h"
-#include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/test_options.h"
 #include "skills/member_rec.h"
@@ -55,31 +49,6 @@ btl_member& work_member()
 {
     static auto m = std::make_unique<btl_member>();
     return *m;
-}
-
-constexpr uint32_t BTN_UP = 0x1;
-constexpr uint32_t BTN_DOWN = 0x2;
-constexpr int LIST_X = 440;
-constexpr int LIST_Y = 420;  // below the plain screen's caption
-constexpr int LIST_W = 400;
-constexpr int LINE_H = 48;
-constexpr int FONT_STEP = 26;
-
-struct demo_menu_state {
-    bool open;
-    int cur;
-    spr_entry* back;
-    spr_entry* bar;
-    spr_entry* text;
-    rend_obj* object;
-};
-demo_menu_state menu;
-int menu_last_row;
-
-void menu_bar_place()
-{
-    if (menu.bar)
-        menu.bar->y = LIST_Y + menu.cur * LINE_H - 8;
 }
 
 }  // namespace
@@ -191,85 +160,3 @@ bool demo_match_test_start()
     scene_no = SCENE_FADE_WAIT;
     return true;
 }
-
-void demo_match_menu_init()
-{
-    demo_match_menu_free();
-    menu.open = true;
-    menu.cur = std::clamp(menu_last_row, 0, DEMO_MATCH_COUNT - 1);
-    menu.back = spr_new();
-    if (menu.back) {
-        menu.back->w = LIST_W + 40;
-        menu.back->h = DEMO_MATCH_COUNT * LINE_H + 24;
-        menu.back->x = LIST_X - 20;
-        menu.back->y = LIST_Y - 12;
-        menu.back->priority = 10;
-        menu.back->colour = {16, 20, 40, 220};
-        menu.back->visible = 1;
-    }
-    menu.bar = spr_new();
-    if (menu.bar) {
-        menu.bar->w = LIST_W;
-        menu.bar->h = LINE_H - 4;
-        menu.bar->x = LIST_X;
-        menu.bar->priority = 11;
-        menu.bar->colour = {64, 96, 160, 255};
-        menu.bar->visible = 1;
-        menu_bar_place();
-    }
-    char text[REND_TEXT_BYTES] = "";
-    for (int i = 0; i < DEMO_MATCH_COUNT; ++i) {
-        std::strncat(text, demo_rows[i].title, sizeof text - std::strlen(text) - 1);
-        if (i + 1 < DEMO_MATCH_COUNT)
-            std::strncat(text, "CR", sizeof text - std::strlen(text) - 1);
-    }
-    const int th = DEMO_MATCH_COUNT * LINE_H;
-    menu.object = rend_new(LIST_W, th, "r_demo");
-    if (menu.object) {
-        rend_text_set(menu.object, vg_font26, 8, 0, FONT_STEP, LINE_H, 15, text);
-        menu.object->dirty = 1;
-        menu.text = spr_new();
-        if (menu.text) {
-            spr_set(menu.text, menu.object->slot, LIST_X, LIST_Y, 0, 0, LIST_W, th, 12);
-            menu.text->visible = 1;
-        }
-    }
-}
-
-int demo_match_menu_ctrl()
-{
-    if (!menu.open)
-        return -1;
-    if (g_BtnRepeat & BTN_UP) {
-        menu.cur = (menu.cur + DEMO_MATCH_COUNT - 1) % DEMO_MATCH_COUNT;
-        se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
-        menu_bar_place();
-    } else if (g_BtnRepeat & BTN_DOWN) {
-        menu.cur = (menu.cur + 1) % DEMO_MATCH_COUNT;
-        se_play("SEID_SYS_SEL", 0, SE_KIND_SE);
-        menu_bar_place();
-    }
-    if (g_BtnTrigger & BTN_DECIDE) {
-        se_play("SEID_SYS_OK", 0, SE_KIND_SE);
-        menu_last_row = menu.cur;
-        demo_match_setup(menu.cur);
-        return menu.cur;
-    }
-    return -1;
-}
-
-void demo_match_menu_free()
-{
-    spr_clear(menu.back);
-    spr_clear(menu.bar);
-    spr_clear(menu.text);
-    if (menu.object)
-        menu.object->release = 2;
-    const int cur = menu.cur;
-    menu = {};
-    menu.cur = cur;
-}
-
-int demo_match_menu_cur() { return menu.cur; }
-
-bool demo_match_menu_open() { return menu.open; }

@@ -1,7 +1,6 @@
 // The demo matches: the teams of a demo match built from the demo cast (one
 // builder for the game and for the match simulator's skill runs), and the
-// list of demo matches that the menus' plain screen shows as the way into a
-// match. Owns the list's sprites, its text object and its cursor.
+// rows TAV_MATCH starts at the menus.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +17,14 @@ constexpr int DEMO_MATCH_EMBERS = 30;
 constexpr int DEMO_MATCH_QP = 500;
 constexpr int DEMO_BOND_POINTS = 40;
 
-// One row of the demo match list.
+// One demo match row.
 struct demo_match_row {
     const char* title;  // CP932, full width
     int32_t layout;     // MJ_LAYOUT_TWO or MJ_LAYOUT_FOUR
     int32_t cpu_only;   // 1: watched (every seat plays by itself)
 };
 
-// Row i of the list (0..DEMO_MATCH_COUNT-1); null outside it.
+// Row i (0..DEMO_MATCH_COUNT-1); null outside the rows.
 const demo_match_row* demo_match_row_get(int i);
 
 // The demo cast of a layout's teams: team t (0..3) of layout gets up to 4
@@ -47,22 +46,10 @@ void demo_team_make(mjbtlteam& team, const int* chr_ids, int n, const char* name
 // player's team (computer flag 0), the others computer teams; teams that do
 // not sit stay zeroed.
 void demo_match_build(mj_setting& set, mjbtlteam team[TEAM_MAX], int layout, int32_t cpu_only);
-// demo_match_build of list row i into g_mj_setting and g_mj_team; false
-// (and nothing changed) for a row outside the list.
+// demo_match_build of row i into g_mj_setting and g_mj_team; false
+// (and nothing changed) for a row outside the rows.
 bool demo_match_setup(int i);
 // TAV_MATCH: once, at the menus, sets up the chosen demo row and leaves for
 // the match (back to the opponent selection after it). False when no row is
 // asked for or the row does not exist (logged); the menus then run as usual.
 bool demo_match_test_start();
-
-// The list on the menus' plain screen. init shows it (cursor on the last
-// chosen row), ctrl runs one frame: up and down move the cursor (wrapping),
-// decide sets the match up (demo_match_setup) and answers the row; -1 while
-// nothing is chosen. free releases the sprites and the text object; it is
-// safe to call twice or without init.
-void demo_match_menu_init();
-int demo_match_menu_ctrl();
-void demo_match_menu_free();
-// The cursor row (0..3), and whether the list is shown.
-int demo_match_menu_cur();
-bool demo_match_menu_open();

@@ -1,6 +1,4 @@
-// What is left of the plain screens that stood in for menu screens: every
-// menu mode has its own screen now, so no plain caption is ever shown; and
-// the full-width form of ASCII captions the save screens use.
+// The full-width form of ASCII captions the save screens use.
 #include "flow/menu_links.h"
 
 // ASCII letters, digits, ':' and ' ' in their full-width Shift-JIS forms
@@ -24,6 +22,4 @@ void menu_fullwidth_ascii(const char* in, char* out, size_t cap)
     }
     out[n] = 0;
 }
-
-const char* menu_plain_text() { return ""; }
 

@@ -1,6 +1,5 @@
 // The routines of the menu screens and the camp that the menu-mode shell
-// runs and closes. Each screen defines its own; until a screen is in the
-// game, flow/menu_links.cpp stands in for it with a plain screen.
+// runs and closes. Each screen defines its own.
 #pragma once
 
 void vs_init();

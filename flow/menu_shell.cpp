@@ -134,7 +134,7 @@ void shell_sprites_free()
     }
 }
 
-// The chosen mode's plain screen and the music of the menus.
+// The music of the menus for the chosen mode.
 void enter_music(int chosen)
 {
     if (chosen == MENU_HCG)

@@ -83,6 +83,11 @@ void evt_label_reset()
     g_evt_label_tbl[0] = "OFF";
 }
 
+const char* evt_label_get(int slot)
+{
+    return slot >= 0 && slot < EVT_NO_MAX ? g_evt_label_tbl[slot].c_str() : "";
+}
+
 int mes_label_find(const char* label) { return table_find(g_evt_label_tbl, label); }
 int mes_flag_find(const char* label) { return table_find(g_evt_flag_tbl, label); }
 

@@ -72,6 +72,9 @@ void evt_label_set(int slot, const char* label);
 void evt_flag_set(int slot, const char* label);
 // Empties both tables and puts "OFF" back into slot 0.
 void evt_label_reset();
+// The label of a slot of the event table ("" for an empty slot or one
+// outside 0..1023).
+const char* evt_label_get(int slot);
 
 // The event number of a label: -1 for an empty or unknown label, else the
 // first matching slot (empty slots never match).

@@ -8,6 +8,7 @@
 #include "app/tex.h"
 #include "flow/evt_state.h"
 #include "flow/scene.h"
+#include "flow/title.h"
 #include "match/mjgamepkt.h"
 #include "match/ser_mng.h"
 #include "platform/input_words.h"
@@ -97,9 +98,11 @@ int run_watch_frame()
     if (limit == 0)
         return 0;
 
-    // The pools: the first time the title stands is the baseline; every later
-    // return to the title must find the same counts.
-    const bool at_title = scene_no == SCENE_TITLE;
+    // The pools: the first time the title's menu stands is the baseline;
+    // every later return to it must find the same counts. The title scene's
+    // own steps (the slot screens, the fade before a new game is made) are
+    // no return: they hold the slot screen's sprites by right.
+    const bool at_title = scene_no == SCENE_TITLE && title_st == TITLE_MENU;
     if (at_title && !w.at_title) {
         const pool_counts now = pool_counts_now();
         if (!w.have_baseline) {

@@ -1,5 +1,5 @@
 // The scene machine: one step of the current scene per frame, then the
-// per-frame tail; the logo screen; the plain screen helper; the downloadable-content test.
+// per-frame tail; the logo screen; the downloadable-content test.
 #include "flow/scene.h"
 
 #include "app/act_mes.h"
@@ -43,14 +43,6 @@ logo_state_t logo_state;
 namespace {
 constexpr int LOGO_COUNT = 30;
 constexpr int MENU_MODE_ROOT = 10;
-
-struct plain_screen {
-    spr_entry* back;
-    spr_entry* text;
-    rend_obj* object;
-    char caption[64];
-};
-plain_screen plain;
 
 void fade_wait_start(int next, bool in)
 {
@@ -166,45 +158,6 @@ int dl_chk()
     return cls_filectrl_label_exist("DID_DL_DAT") ? 1 : 0;
 }
 
-void scene_plain_show(const char* text)
-{
-    scene_plain_free();
-    std::snprintf(plain.caption, sizeof plain.caption, "%s", text);
-    plain.back = spr_new();
-    if (plain.back) {
-        plain.back->w = 1280;
-        plain.back->h = 720;
-        plain.back->colour = {24, 32, 48, 255};
-        plain.back->visible = 1;
-    }
-    // The caption is a text object in the 26-dot bitmap font.
-    constexpr int STEP = 28;
-    const int chars = int(std::strlen(plain.caption) / 2);
-    const int tw = chars * STEP, th = STEP;
-    plain.object = rend_new(tw > 0 ? tw : 4, th, "r_plain");
-    if (plain.object) {
-        rend_text_set(plain.object, vg_font26, 0, 1, STEP, STEP, chars > 0 ? chars : 1, plain.caption);
-        plain.object->dirty = 1;
-    }
-    plain.text = spr_new();
-    if (plain.text && plain.object) {
-        spr_set(plain.text, plain.object->slot, (1280 - tw) / 2, (720 - th) / 2, 0, 0, tw, th, 1);
-        plain.text->visible = 1;
-    }
-}
-
-void scene_plain_free()
-{
-    spr_clear(plain.back);
-    spr_clear(plain.text);
-    // A sprite may still show the texture in this frame: released by countdown.
-    if (plain.object)
-        plain.object->release = 2;
-    plain = {};
-}
-
-const char* scene_plain_text() { return plain.caption; }
-
 void scene_main()
 {
     switch (scene_no) {
@@ -243,7 +196,6 @@ void scene_main()
         bgm_stop();
         entryfree_run();
         evt_stop();
-        scene_plain_free();
         scene_no = SCENE_TITLE_PREP;
         break;
     case SCENE_TITLE_PREP:
@@ -265,8 +217,6 @@ void scene_main()
         break;
     case SCENE_MENU_FREE:
         entryfree_run();
-        scene_plain_free();
-        demo_match_menu_free();
         scene_no = SCENE_MENU_WAIT;
         break;
     case SCENE_MENU_WAIT:
@@ -282,8 +232,6 @@ void scene_main()
         break;
     case SCENE_MATCH_ENTER:
         entryfree_run();
-        scene_plain_free();
-        demo_match_menu_free();
         scene_no = SCENE_MATCH_START;
         break;
     case SCENE_MATCH_START:
@@ -298,7 +246,6 @@ void scene_main()
         break;
     case SCENE_CG_START:
         entryfree_run();
-        scene_plain_free();
         cgmode_init();
         fade_wait_start(SCENE_CG, true);
         break;
@@ -310,7 +257,6 @@ void scene_main()
             title_go();
         break;
     case SCENE_CG_END:
-        scene_plain_free();
         cgmode_exit();
         break;
     default:

@@ -1,8 +1,7 @@
 // The scene machine: the top-level state of the game, stepped once per
 // frame by the game main, with the per-frame tail (play-time counting and
 // folding), the logo screen and the test for the downloadable content set.
-// Scenes whose screens are not in the game yet show a plain screen that
-// names the scene. Owns scene_no, scene_next, play_time_cnt and the logo.
+// Owns scene_no, scene_next, play_time_cnt and the logo.
 #pragma once
 
 #include <cstdint>
@@ -70,11 +69,3 @@ struct logo_state_t {
     int count;
 };
 extern logo_state_t logo_state;
-
-// The plain screen of a scene that is not in the game yet: a sprite with
-// the scene's name. Shown by scene_main and released at the next scene
-// change.
-void scene_plain_show(const char* text);
-void scene_plain_free();
-// The text the plain screen shows now ("" without one).
-const char* scene_plain_text();

@@ -1,24 +1,25 @@
-// A folder for running the real program headless: a copy of the program in
-// dir/game (with the demo data set when asked), and its own settings and
-// runtime folders so runs never meet the user's or each other's.
+// A folder for running the real program headless: the program in dir/game
+// (with the demo data set when asked), and its own settings and runtime
+// folders so runs never meet the user's or each other's.
 #pragma once
 
+#include "demo_cache.h"
 #include "temp_dir.h"
 #include "test_paths.h"
-#include "tools/lib/demodata.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
 #include <string>
 
-// Copies the program into dir/game and makes the settings folders.
+// Puts the program in dir/game (a hard link, or a copy across file systems)
+// and makes the settings folders.
 inline void game_folder_make(const TempDir& dir)
 {
     dir.mkdir("game");
     dir.mkdir("config");
     dir.mkdir("runtime");
-    {
+    if (::link((std::string(TAV_BINARY_DIR) + "/tav").c_str(), (dir / "game/tav").c_str()) != 0) {
         std::ifstream in(std::string(TAV_BINARY_DIR) + "/tav", std::ios::binary);
         std::ofstream out(dir / "game/tav", std::ios::binary);
         out << in.rdbuf();
@@ -26,11 +27,11 @@ inline void game_folder_make(const TempDir& dir)
     ::chmod((dir / "game/tav").c_str(), 0755);
 }
 
-// The same with the demo data set built into dir/game first.
+// The same with the demo data set in dir/game, from the build tree's cached
+// set (demo_cache.h): built once, then linked into each test's own folder.
 inline bool demo_game_folder_make(const TempDir& dir, std::string& error)
 {
-    demo_report report;
-    if (!demodata_build(dir / "game", TAV_SOURCE_DIR, report, error))
+    if (!demo_cache_copy(dir / "game", error))
         return false;
     game_folder_make(dir);
     return true;

@@ -1,12 +1,14 @@
 // The random player: its scripts, the game's own watch over automated runs,
 // and short runs of the real game from every save preset (the soak's quick
 // form; scripts/soak.sh runs the long one).
+#include "demo_cache.h"
 #include "temp_dir.h"
 #include "test_paths.h"
 
 #include "app/spr.h"
 #include "flow/run_watch.h"
 #include "flow/scene.h"
+#include "flow/title.h"
 #include "platform/input_words.h"
 #include "platform/test_options.h"
 #include "tools/lib/monkey.h"
@@ -116,7 +118,20 @@ TEST_F(RunWatchTest, StandingStillTripsOnlyWhileInputArrives)
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
 {
     scene_no = SCENE_TITLE;
+    title_st = TITLE_MENU;
     EXPECT_EQ(frames(3, false), 0);  // the first title: the baseline
+    // A new game: the slot screen holds sprites, and the title scene fades
+    // out and comes back to make the game; that is no return to the title.
+    title_st = TITLE_NEW_RUN;
+    ++spr_use_count;
+    EXPECT_EQ(frames(2, false), 0);
+    scene_no = SCENE_FADE_WAIT;
+    EXPECT_EQ(frames(2, false), 0);
+    scene_no = SCENE_TITLE;
+    title_st = TITLE_NEW_MAKE;
+    EXPECT_EQ(frames(1, false), 0);
+    --spr_use_count;
+    title_st = TITLE_MENU;
     scene_no = SCENE_MENU;
     ++spr_use_count;  // a screen takes a sprite...
     EXPECT_EQ(frames(3, false), 0);
@@ -131,7 +146,7 @@ TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
     --spr_use_count;
 }
 
-// Short runs of the real program. One demo folder for the suite.
+// Short runs of the real program, on the build tree's cached demo folder.
 class MonkeyRun : public ::testing::Test {
 protected:
     static TempDir* shared;
@@ -140,7 +155,7 @@ protected:
     {
         shared = new TempDir;
         std::string error;
-        ASSERT_TRUE(monkey_data_folder(shared->path(), TAV_SOURCE_DIR, data, error)) << error;
+        ASSERT_TRUE(demo_cache_folder(data, error)) << error;
     }
     static void TearDownTestSuite()
     {

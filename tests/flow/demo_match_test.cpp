@@ -81,37 +81,24 @@ TEST_F(DemoMatchTest, EachLayoutSeatsItsCastWithSkillsAndHolders)
     }
 }
 
-TEST_F(DemoMatchTest, ListMovesWrapsAndSetsTheChosenMatchUp)
+TEST_F(DemoMatchTest, EachRowSetsItsMatchUpAndARowOutsideChangesNothing)
 {
+    g_mj_setting.layout = -7;
     ASSERT_FALSE(demo_match_setup(-1));
     ASSERT_FALSE(demo_match_setup(DEMO_MATCH_COUNT));
-    EXPECT_EQ(demo_match_menu_ctrl(), -1);  // not open
-
-    demo_match_menu_init();
-    EXPECT_TRUE(demo_match_menu_open());
-    const int start = demo_match_menu_cur();
-    g_BtnTrigger = 0;
-    g_BtnRepeat = 0x1;  // up from the first row wraps to the last
-    for (int i = 0; i <= start; ++i)
-        EXPECT_EQ(demo_match_menu_ctrl(), -1);
-    EXPECT_EQ(demo_match_menu_cur(), DEMO_MATCH_COUNT - 1);
-    g_BtnRepeat = 0x2;  // and down wraps back
-    EXPECT_EQ(demo_match_menu_ctrl(), -1);
-    EXPECT_EQ(demo_match_menu_cur(), 0);
-    EXPECT_EQ(demo_match_menu_ctrl(), -1);
-    g_BtnRepeat = 0;
-    g_BtnTrigger = BTN_DECIDE;
-    EXPECT_EQ(demo_match_menu_ctrl(), 1);
-    g_BtnTrigger = 0;
+    EXPECT_EQ(g_mj_setting.layout, -7);
+    for (int row = 0; row < DEMO_MATCH_COUNT; ++row) {
+        SCOPED_TRACE(row);
+        const demo_match_row* r = demo_match_row_get(row);
+        ASSERT_NE(r, nullptr);
+        ASSERT_TRUE(demo_match_setup(row));
+        EXPECT_EQ(g_mj_setting.layout, r->layout);
+        EXPECT_EQ(g_mj_setting.cpu_only, r->cpu_only);
+    }
+    ASSERT_TRUE(demo_match_setup(1));
     EXPECT_EQ(g_mj_setting.layout, MJ_LAYOUT_TWO);
     EXPECT_EQ(g_mj_setting.cpu_only, 1);
     EXPECT_EQ(g_mj_team[1].member_count, 2);
-    demo_match_menu_free();
-    demo_match_menu_free();
-    EXPECT_FALSE(demo_match_menu_open());
-    demo_match_menu_init();
-    EXPECT_EQ(demo_match_menu_cur(), 1);  // the last chosen row
-    demo_match_menu_free();
 }
 
 }  // namespace

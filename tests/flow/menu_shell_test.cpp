@@ -94,8 +94,7 @@ TEST_F(MenuShellTest, AFourPlayerResultIsShownTheSameFrame)
     EXPECT_EQ(menu_mode, MENU_KEKA);
     EXPECT_EQ(scene_no, SCENE_MENU);  // no fade
     EXPECT_EQ(menu_last_mode, MENU_P4);
-    EXPECT_NE(keka_ctx, nullptr);  // the result screen itself, no plain screen
-    EXPECT_STREQ(menu_plain_text(), "");
+    EXPECT_NE(keka_ctx, nullptr);  // the result screen itself
 }
 
 TEST_F(MenuShellTest, APendingStoryEventHoldsTheScreenBlack)
@@ -133,12 +132,11 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
     const struct {
         int mode;
         int bg_visible;  // -1: left as it was
-        const char* text;  // "": the mode's own screen, no plain one
-    } cases[] = {{MENU_WAZ, 0, ""},
-                 {MENU_VS, 1, ""},
-                 {MENU_INFO, 0, ""},  // the opponent screen's exit hid the background
-                 {MENU_ROOT, 0, ""},  // the root's own screen (no background picture here)
-                 {MENU_KEKA, -1, ""}};
+    } cases[] = {{MENU_WAZ, 0},
+                 {MENU_VS, 1},
+                 {MENU_INFO, 0},  // the opponent screen's exit hid the background
+                 {MENU_ROOT, 0},  // the root's own screen (no background picture here)
+                 {MENU_KEKA, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         save_rec->mode_new[c.mode] = 1;
@@ -151,7 +149,6 @@ TEST_F(MenuShellTest, EachChangeClearsTheMarkAndRewritesTheSlot)
         EXPECT_EQ(save_rec->mode_new[c.mode], 0);
         EXPECT_EQ(read(slot_name(1)).size(), GAMEFLAG_REC_SIZE);
         EXPECT_EQ(menu_shell->bg->visible, c.bg_visible < 0 ? before : c.bg_visible);
-        EXPECT_STREQ(menu_plain_text(), c.text);
     }
     EXPECT_EQ(menu_sel_memory, MENU_VS);
     // A mode without an entry runs nothing and stays.

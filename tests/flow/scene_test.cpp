@@ -74,7 +74,6 @@ protected:
     }
     void TearDown() override
     {
-        scene_plain_free();
         logo_free();
         fade_free();
         spr_free_all();
@@ -150,7 +149,6 @@ TEST_F(SceneTest, StartUpRunsThroughTheLogoToTheTitle)
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 7, 2, 8, 2, 9, 14, 15, 16, 2, 17}));
     EXPECT_EQ(save_slot_no, -1);
     EXPECT_EQ(title_st, TITLE_MENU);  // the title menu waits for a row
-    EXPECT_STREQ(scene_plain_text(), "");
     EXPECT_TRUE(file_exist(SYS_FILE_NAME));  // the slot scan writes the system file
     // The logo's sprite and texture slot went back when the logo ended.
     EXPECT_EQ(logo_state.sprite, nullptr);
@@ -271,7 +269,7 @@ TEST_F(SceneTest, TitleGoFadesOutAndStartsTheTitleAgain)
     title_go();
     const std::vector<int> seen = road(40);
     EXPECT_EQ(seen, (std::vector<int>{10, 2, 11, 14, 15, 16, 2, 17}));
-    EXPECT_EQ(spr_use_count, sprites);  // the plain screen was given back and made again
+    EXPECT_EQ(spr_use_count, sprites);  // the title's sprites were given back and made again
 }
 
 TEST_F(SceneTest, MenusAndGalleryAreRealScreens)
@@ -279,9 +277,7 @@ TEST_F(SceneTest, MenusAndGalleryAreRealScreens)
     const struct {
         int entry;
         int settles;
-        const char* text;
-    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU, ""},
-                 {SCENE_CG_START, SCENE_CG, ""}};
+    } cases[] = {{SCENE_MENU_ENTER, SCENE_MENU}, {SCENE_CG_START, SCENE_CG}};
     until(SCENE_TITLE);
     for (const auto& c : cases) {
         scene_no = c.entry;
@@ -294,12 +290,10 @@ TEST_F(SceneTest, MenusAndGalleryAreRealScreens)
                 frame();
             EXPECT_EQ(menu_mode, MENU_ST);
             EXPECT_NE(st_work, nullptr);
-            EXPECT_STREQ(menu_plain_text(), "");
         }
         if (c.entry == SCENE_CG_START) {
             EXPECT_GE(cgmode_info().state, 0);  // the gallery is built (without pictures here)
         }
-        EXPECT_STREQ(scene_plain_text(), c.text);
     }
     scene_no = SCENE_CG_END;
     frame();

@@ -4,6 +4,10 @@
 #include "test_paths.h"
 #include "flow/para2.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/demo_story.h"
+#include "tools/lib/demo_check.h"
+#include "tools/lib/demo_skills.h"
+#include "tools/lib/tool_io.h"
 
 #include "app/boot_services.h"
 #include "app/file_io.h"
@@ -16,6 +20,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
 
 TEST(DemoData, BuildsAFolderTheGameReadsAndRebuildsNothing)
 {
@@ -87,4 +94,95 @@ TEST(DemoData, MissingEffectSourceIsAnError)
     std::string error;
     EXPECT_FALSE(demodata_build(dir / "game", dir.path(), report, error));
     EXPECT_NE(error.find("DID_BIC_FX"), std::string::npos) << error;
+}
+
+namespace {
+
+// A source folder holding the effect file and the demo story, with one
+// change made to the story's first file.
+void broken_source(const TempDir& src, const std::string& from, const std::string& to)
+{
+    const std::string root = TAV_SOURCE_DIR;
+    for (const char* name : {"resources/DID_BIC_FX.fx", "tools/story/mes_00.txt", "tools/story/mes_01.txt"}) {
+        bytes_t data;
+        ASSERT_TRUE(tool_read_file(root + "/" + name, data)) << name;
+        std::string text(data.begin(), data.end());
+        if (std::strcmp(name, "tools/story/mes_00.txt") == 0) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        src.write(name, bytes_t(text.begin(), text.end()));
+    }
+}
+
+}  // namespace
+
+// A story the game would stumble on is refused before any file of the set is
+// written, and the reason names what is wrong.
+TEST(DemoData, ABrokenStoryIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* said;
+    } cases[] = {
+        {"an event of the game's table no script defines", "*INTRO_C03\n", "",
+         "event 672 INTRO_C03 of the game's event table is in no script file"},
+        {"a command the game does not know", "#TYPE_OP_END\n", "#TYPE_OPX_END\n", "unknown command"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir src, out;
+        broken_source(src, c.from, c.to);
+        demo_report report;
+        std::string error;
+        EXPECT_FALSE(demodata_build(out / "game", src.path(), report, error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_EQ(report.written, 0);
+        struct stat st;
+        EXPECT_NE(::stat((out / "game").c_str(), &st), 0) << "the folder was made";
+    }
+}
+
+// The check of the whole set: a picture a script shows must be in some
+// archive, a label in only one, and the master file must load.
+TEST(DemoData, TheSetCheckFindsUnresolvedLabelsTwiceHeldLabelsAndABadMasterFile)
+{
+    // A small set: the story, the voices it names and the master file.
+    auto set_of = [](const std::string& from, const std::string& to, std::vector<arc_item>& base,
+                     std::vector<arc_item>& se, std::vector<arc_item>& voices) {
+        TempDir src;
+        broken_source(src, from, to);
+        std::string error;
+        ASSERT_TRUE(demo_story_items(src.path(), base, se, voices, error)) << error;
+        for (const char* v : {"VID_VLS_C01_A_001", "VID_VLS_C01_A_002"})
+            voices.push_back({v, bytes_t(8, 0)});
+        base.push_back({PARA2_LABEL, demo_para2_image()});
+    };
+    std::vector<arc_item> base, se, voices;
+    set_of("*INTRO_C03\n", "*INTRO_C03\n", base, se, voices);
+    std::string error;
+    ASSERT_TRUE(demo_set_check({{"B", &base}, {"S", &se}, {"V", &voices}}, error)) << error;
+
+    {
+        std::vector<arc_item> b, s, v;
+        set_of("#XCG:DEMO_CG01\n", "#XCG:DEMO_CG09\n", b, s, v);
+        EXPECT_FALSE(demo_set_check({{"B", &b}, {"S", &s}, {"V", &v}}, error));
+        EXPECT_NE(error.find("picture CID_DEMO_CG09 is in no archive"), std::string::npos) << error;
+    }
+    {
+        std::vector<arc_item> twice = {{"CID_BG_04", bytes_t(4, 0)}};
+        EXPECT_FALSE(demo_set_check({{"B", &base}, {"S", &se}, {"V", &voices}, {"T", &twice}}, error));
+        EXPECT_NE(error.find("label CID_BG_04 is in both B and T"), std::string::npos) << error;
+    }
+    {
+        std::vector<arc_item> cut = base;
+        for (arc_item& i : cut)
+            if (i.label == PARA2_LABEL)
+                i.data.resize(16);
+        EXPECT_FALSE(demo_set_check({{"B", &cut}, {"S", &se}, {"V", &voices}}, error));
+        EXPECT_NE(error.find("the master file does not load"), std::string::npos) << error;
+    }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "flow/evt_content.h"
 #include "flow/mes_dat.h"
 #include "flow/mes_parse.h"
 #include "tools/lib/demodata.h"
@@ -81,6 +82,63 @@ bytes_t chime(int n)
 bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base, std::vector<arc_item>& se,
                       std::vector<arc_item>& voices, std::string& error)
 {
+    // Pictures and sounds are looked up later, in the whole set
+    // (demo_set_check); here the scripts' form and the event table.
+    const mescheck_opts opts;
+
+    const char* files[2][2] = {{"mes_00.txt", MES_LABEL_00}, {"mes_01.txt", MES_LABEL_01}};
+    std::set<std::string> events;
+    for (const auto& f : files) {
+        const std::string path = source_dir + "/tools/story/" + f[0];
+        bytes_t bytes;
+        if (!tool_read_file(path, bytes)) {
+            error = path + ": cannot read the story";
+            return false;
+        }
+        const std::string text(bytes.begin(), bytes.end());
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            if (text[at] == '*') {
+                std::string label = text.substr(at + 1, end - at - 1);
+                if (!label.empty() && label.back() == '\r')
+                    label.pop_back();
+                events.insert(label);
+            }
+            at = end + 1;
+        }
+        const std::vector<mescheck_fault> faults = mescheck_text(text, path, opts);
+        if (!faults.empty()) {
+            error = "the demo story does not pass the script check:";
+            for (const mescheck_fault& x : faults)
+                error += "\n" + x.text();
+            return false;
+        }
+        mes_writer w;
+        std::string err;
+        if (!mes_text_parse(text, w, err)) {
+            error = path + ": " + err;
+            return false;
+        }
+        arc_item item;
+        item.label = f[1];
+        item.data = w.build();
+        base.push_back(std::move(item));
+    }
+    // Every event of the game's table is an event of the story: the game
+    // would find nothing to play for one that is not.
+    evt_content_fill();
+    std::string missing;
+    for (int no = 1; no < EVT_NO_MAX; ++no) {
+        const std::string label = evt_label_get(no);
+        if (!label.empty() && !events.count(label))
+            missing += "\n  event " + std::to_string(no) + " " + label + " of the game's event table is in no script file";
+    }
+    if (!missing.empty()) {
+        error = "the demo story lacks events:" + missing;
+        return false;
+    }
     // Pictures.
     struct { const char* label; int kind; } pics[] = {
         {"CID_BG_04", 0}, {"CID_BG_05", 0}, {"CID_BG_11", 0}, {"CID_BG_14", 0}, {"CID_DEMO_CG01", 0},
@@ -109,40 +167,5 @@ bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base
     v.label = "VID_VLS_C03_A_001";
     v.data = demo_voice(3);
     voices.push_back(std::move(v));
-
-    std::set<std::string> known;
-    for (const auto* list : {&base, &se, &voices})
-        for (const arc_item& i : *list)
-            known.insert(i.label);
-    mescheck_opts opts;
-    opts.label_known = [&](const std::string& l) { return known.count(l) > 0; };
-
-    const char* files[2][2] = {{"mes_00.txt", MES_LABEL_00}, {"mes_01.txt", MES_LABEL_01}};
-    for (const auto& f : files) {
-        const std::string path = source_dir + "/tools/story/" + f[0];
-        bytes_t bytes;
-        if (!tool_read_file(path, bytes)) {
-            error = path + ": cannot read the story";
-            return false;
-        }
-        const std::string text(bytes.begin(), bytes.end());
-        const std::vector<mescheck_fault> faults = mescheck_text(text, path, opts);
-        if (!faults.empty()) {
-            error = "the demo story does not pass the script check:";
-            for (const mescheck_fault& x : faults)
-                error += "\n" + x.text();
-            return false;
-        }
-        mes_writer w;
-        std::string err;
-        if (!mes_text_parse(text, w, err)) {
-            error = path + ": " + err;
-            return false;
-        }
-        arc_item item;
-        item.label = f[1];
-        item.data = w.build();
-        base.push_back(std::move(item));
-    }
     return true;
 }

@@ -1,6 +1,6 @@
 // The demo story: the two event-script files built from the text under
-// tools/story/ (checked first with the script checker: a broken story is
-// refused), and the pictures, sound effects and voices it shows and plays.
+// tools/story/ (checked first with the script checker, and for an event of
+// each label of the game's event table: a broken story is refused), and the pictures, sound effects and voices it shows and plays.
 #pragma once
 
 #include <string>

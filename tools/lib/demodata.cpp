@@ -5,6 +5,7 @@
 #include "tools/lib/demo_canvas.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/demo_flow.h"
+#include "tools/lib/demo_check.h"
 
 #include "app/mem_tag.h"
 #include "app/tex.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -282,9 +284,6 @@ image_rgba demo_logo()
 bool demodata_build(const std::string& game_dir, const std::string& source_dir, demo_report& report,
                     std::string& error)
 {
-    if (!dir_make(game_dir, error) || !dir_make(game_dir + "/bgm", error))
-        return false;
-
     arc_item fx;
     fx.label = "DID_BIC_FX";
     const std::string fx_path = source_dir + "/resources/DID_BIC_FX.fx";
@@ -293,6 +292,11 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         return false;
     }
 
+    // Every archive is made in memory and checked before a file is written;
+    // the story first, as its check is the quick one.
+    std::vector<arc_item> story_base, story_se, story_voices;
+    if (!demo_story_items(source_dir, story_base, story_se, story_voices, error))
+        return false;
     // TAV_BASE.DAT: pictures and the effect file.
     std::vector<arc_item> base;
     std::vector<demo_picture> all_pictures = pictures;
@@ -320,11 +324,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     para2.data = demo_para2_image();
     base.push_back(std::move(para2));
     // The demo story: its scripts and pictures, sounds and voices.
-    std::vector<arc_item> story_se, story_voices;
-    if (!demo_story_items(source_dir, base, story_se, story_voices, error))
-        return false;
-    if (!archive_refresh(game_dir + "/TAV_BASE.DAT", base, report, error))
-        return false;
+    for (arc_item& item : story_base)
+        base.push_back(std::move(item));
 
     // TAV_SE.DAT: the system sounds.
     std::vector<arc_item> se;
@@ -337,8 +338,6 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     for (arc_item& item : story_se)
         se.push_back(std::move(item));
     demo_skill_sound_items(se);
-    if (!archive_refresh(game_dir + "/TAV_SE.DAT", se, report, error))
-        return false;
 
     // TAV_VOI.DAT: two spoken-line stand-ins.
     std::vector<arc_item> voices;
@@ -352,13 +351,32 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         voices.push_back(std::move(item));
     demo_table_voices(voices);
     demo_present_voices(voices);
-    if (!archive_refresh(game_dir + "/TAV_VOI.DAT", voices, report, error))
-        return false;
 
     // TAV_TABLE.DAT: the match table's pictures.
-    std::vector<arc_item> table;
-    if (!demo_table_items(table, error) || !demo_selwin_items(table, error) ||
-        !demo_present_items(table, error) ||
+    std::vector<arc_item> table, present;
+    if (!demo_table_items(table, error) || !demo_selwin_items(table, error) || !demo_present_items(present, error))
+        return false;
+    // The presentations' own stand-ins of the item marks and the auto button
+    // give way to the sheets the menus and the selection windows draw: the
+    // game reads a label from the first archive holding it.
+    std::set<std::string> drawn;
+    for (const auto* list : {&base, &table})
+        for (const arc_item& i : *list)
+            drawn.insert(i.label);
+    for (arc_item& i : present)
+        if (!drawn.count(i.label))
+            table.push_back(std::move(i));
+
+    if (!demo_set_check({{"TAV_BASE.DAT", &base}, {"TAV_SE.DAT", &se}, {"TAV_VOI.DAT", &voices},
+                         {"TAV_TABLE.DAT", &table}},
+                        error))
+        return false;
+
+    if (!dir_make(game_dir, error) || !dir_make(game_dir + "/bgm", error))
+        return false;
+    if (!archive_refresh(game_dir + "/TAV_BASE.DAT", base, report, error) ||
+        !archive_refresh(game_dir + "/TAV_SE.DAT", se, report, error) ||
+        !archive_refresh(game_dir + "/TAV_VOI.DAT", voices, report, error) ||
         !archive_refresh(game_dir + "/TAV_TABLE.DAT", table, report, error))
         return false;
 
