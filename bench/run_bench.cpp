@@ -84,9 +84,14 @@ run_result run_program(const std::string& game, const std::string& env)
     if (pid == 0) {
         if (::chdir(game.c_str()) != 0)
             ::_exit(127);
+        // Settings and the single-instance lock of its own: a run never
+        // meets the user's game or another benchmark's run.
+        ::mkdir("config", 0755);
+        ::mkdir("runtime", 0700);
         const std::string command = "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                                    "ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2 " +
-                                    env + " ./tav > run_out.txt 2>&1";
+                                    "ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2 XDG_CONFIG_HOME=" +
+                                    game + "/config XDG_RUNTIME_DIR=" + game + "/runtime " + env +
+                                    " ./tav > run_out.txt 2>&1";
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
