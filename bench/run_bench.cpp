@@ -5,8 +5,8 @@
 //   logo's own frames run unpaced, so this is the program's work only);
 // - the peak resident memory (the child's VmHWM, as wait4 reports it) of a
 //   scripted run through the title, the load of a started game, a watched
-//   two-seat match, the menus and the camp with random input, and of a
-//   watched four-seat match. Goal: at most 256 MB.
+//   two-seat match and the menus with random input, and of the same with a
+//   watched four-seat match. Goal: at most 256 MB. Each run takes minutes.
 #include "test_paths.h"
 #include "tools/lib/demo_camp.h"
 #include "tools/lib/demodata.h"
@@ -170,8 +170,9 @@ struct memory_run {
 const char* const kLoadSlotOne = "150 move 300 430\n152 click left\n175 move 640 90\n178 click left\n";
 
 const memory_run kMemoryRuns[] = {
-    // Title, load, a watched two-seat match, then the camp (TAV_MENU) under random input.
-    {"title, load, two-seat match, camp", "TAV_MATCH=1 TAV_MENU=2", true, 12000, 9000},
+    // Title, load, a watched two-seat match, then the menus (TAV_MENU asks for the camp)
+    // under random input. The match takes most of the 12000 frames.
+    {"title, load, two-seat match, menus", "TAV_MATCH=1 TAV_MENU=2", true, 12000, 9000},
     // Title, load, a watched four-seat match, then the root menu under random input.
     {"title, load, four-seat match, menus", "TAV_MATCH=3", true, 12000, 9000},
 };
