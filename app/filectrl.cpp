@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -320,15 +321,20 @@ static bool list_lines(const char* path, std::vector<std::string>& lines)
     return true;
 }
 
-std::string cls_filectrl_list_fault(const char* path)
+std::string cls_filectrl_list_fault(const char* path, const std::vector<std::string>& needed)
 {
     std::vector<std::string> lines;
     if (!list_lines(game_folder_path(path).c_str(), lines))
         return std::string(path) + " is missing";
+    std::set<std::string> held;
     char token[CLS_FILECTRL_LINE_MAX];
-    for (const std::string& line : lines) {
-        if (!cls_filectrl_token(line.c_str(), token, sizeof token))
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (!cls_filectrl_token(lines[n].c_str(), token, sizeof token))
             continue;
+        // A control byte belongs to no file name: the list itself is damaged.
+        for (const char* c = token; *c; ++c)
+            if (static_cast<uint8_t>(*c) < 0x20 || *c == 0x7f)
+                return std::string(path) + " is damaged (line " + std::to_string(n + 1) + " names no file)";
         ReadHandle arc(game_folder_path(token).c_str());
         if (!arc.ok())
             return std::string(token) + " is missing";
@@ -336,7 +342,24 @@ std::string cls_filectrl_list_fault(const char* path)
         uint32_t size = 0;
         if (const std::string why = arc_head_read(arc, head, size); !why.empty())
             return std::string(token) + " is damaged (" + why + ")";
+        // Every entry's data must lie inside the file, as a load asks later.
+        std::vector<cls_filectrl_dir> dir(head.count);
+        const uint32_t dir_bytes = head.count * static_cast<uint32_t>(sizeof(cls_filectrl_dir));
+        if (dir_bytes && !arc.read_at(head.dir_offset, dir.data(), dir_bytes))
+            return std::string(token) + " is damaged (its directory cannot be read)";
+        for (const cls_filectrl_dir& e : dir) {
+            if (e.offset > size || e.size > size - e.offset) {
+                char why[200];
+                std::snprintf(why, sizeof why, "entry %s of %u bytes at offset %u runs past the end (%u bytes)",
+                              field_text(e.name).c_str(), e.size, e.offset, size);
+                return std::string(token) + " is damaged (" + why + ")";
+            }
+            held.insert(field_text(e.name));
+        }
     }
+    for (const std::string& label : needed)
+        if (!held.count(label))
+            return label + " is in none of the archives " + path + " names";
     return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int CLS_FILECTRL_LIST_MAX = 32;
 constexpr int CLS_FILECTRL_LABEL_MAX = 38;  // characters of a label
@@ -96,8 +97,10 @@ void cls_filectrl_init();
 // Opens a list file and every archive it names; the list slot, or -1.
 int cls_filectrl_list_open(const char* path);
 // Whether every archive a list names is there, in the game folder, with a
-// sound header and directory: empty when so, else which one is missing or damaged, and how.
-std::string cls_filectrl_list_fault(const char* path);
+// sound header and directory whose entries lie inside the file, and whether
+// the labels `needed` are among their entries: empty when so, else which
+// file is missing or damaged and how, or which label is missing.
+std::string cls_filectrl_list_fault(const char* path, const std::vector<std::string>& needed = {});
 // The first token of text into out (at most out_size - 1 bytes, Shift-JIS
 // pairs whole); the rest of the text after it, or null when it is empty.
 const char* cls_filectrl_token(const char* text, char* out, size_t out_size);

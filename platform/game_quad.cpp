@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/filectrl.h"
@@ -28,7 +29,7 @@ uint32_t g_QuadEffectSize = 0;
 
 namespace {
 
-constexpr const char* kEffectLabel = "DID_BIC_FX";
+constexpr const char* kEffectLabel = QUAD_EFFECT_LABEL;
 constexpr double kTiltUnit = 2.0 * M_PI / 16384.0;
 
 bool create_vertex_buffer()
@@ -194,7 +195,14 @@ bool Init()
     if (FAILED(hr) || !g_pQuadEffect) {
         g_pQuadEffect = nullptr;
         const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr;
-        MessageBoxA(nullptr, text ? text : "", "ERROR", MB_OK);
+        // The effect's text comes from the game data: the box names it and
+        // says how a whole game folder is made.
+        std::string fault = std::string(kEffectLabel) + " does not build";
+        if (text && *text)
+            fault += std::string(" (") + text + ")";
+        while (!fault.empty() && (fault.back() == '\n' || fault.back() == ' '))
+            fault.pop_back();
+        GameDataFaultBox(fault.c_str());
         if (errors)
             errors->Release();
         return false;

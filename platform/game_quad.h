@@ -34,6 +34,9 @@ struct BicVertex {
 };
 TAV_RECORD(BicVertex, 80);
 
+// The label of the bicubic effect's text in the game data.
+constexpr const char* QUAD_EFFECT_LABEL = "DID_BIC_FX";
+
 constexpr DWORD QUAD_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX4;  // 0x444
 constexpr DWORD BIC_FVF = D3DFVF_XYZRHW | D3DFVF_TEX8;                    // 0x804
 constexpr uint32_t QUAD_VB_VERTICES = 256;

@@ -10,6 +10,8 @@
 #include "app/game_main.h"
 #include "app/gameflag.h"
 #include "app/sys_file.h"
+#include "flow/mes_dat.h"
+#include "flow/para2.h"
 #include "platform/anim_key.h"
 #include "platform/camera.h"
 #include "platform/engine_lock.h"
@@ -197,11 +199,21 @@ void StoreGameFolder()
 std::string GameDataFault()
 {
     // The boot list names the archives; without it nothing of the game
-    // loads, and every archive it names must be there and whole.
+    // loads, and every archive it names must be there and whole, holding
+    // what the start reads before the first screen: the quad effect, the
+    // master parameter file and the two event-script files.
     const char* list = file_exist("TAV_BOOT_DL.DAT") ? "TAV_BOOT_DL.DAT" : "TAV_BOOT.DAT";
     if (!file_exist(list))
         return "TAV_BOOT.DAT is missing";
-    return cls_filectrl_list_fault(list);
+    return cls_filectrl_list_fault(list, {QUAD_EFFECT_LABEL, PARA2_LABEL, MES_LABEL_00, MES_LABEL_01});
+}
+
+void GameDataFaultBox(const char* fault)
+{
+    ErrorBox(MB_ICONERROR, "ERROR",
+             "The game data in %s is not whole: %s.\n"
+             "./run builds a game folder from the demo data and starts the game there.",
+             g_GameFolder[0] ? g_GameFolder : ".", fault);
 }
 
 void ErrorBox(UINT type, const char* caption, const char* format, ...)
@@ -252,10 +264,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     // Nothing is written, and the stored folder stays as it was, until the
     // game's data is found in the folder.
     if (const std::string fault = GameDataFault(); !fault.empty()) {
-        ErrorBox(MB_ICONERROR, "ERROR",
-                 "The game data in %s is not whole: %s.\n"
-                 "./run builds a game folder from the demo data and starts the game there.",
-                 g_GameFolder, fault.c_str());
+        GameDataFaultBox(fault.c_str());
         return 1;
     }
     StoreGameFolder();

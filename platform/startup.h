@@ -63,6 +63,9 @@ void StoreGameFolder();
 // an archive it names missing, or an archive damaged; empty when the data is
 // there.
 std::string GameDataFault();
+// The box that says the game data in the game folder is not whole, with
+// the fault, and that ./run builds a game folder from the demo data.
+void GameDataFaultBox(const char* fault);
 // Takes the single-instance lock of that name into g_hInstanceMutex. False,
 // after its box, when another copy holds it ("２重起動になります！！") or
 // when the lock cannot be made at all (said as such).

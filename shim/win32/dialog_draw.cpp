@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace shim::dlg {
 
@@ -349,10 +350,28 @@ std::vector<std::pair<int, int>> menu_layout(const MenuDesc& m, Pen& pen)
 
 void render_menu_bar(HMENU menu, int width, int hover, std::vector<uint32_t>& argb)
 {
-    argb.assign(static_cast<size_t>(std::max(1, width)) * kMenuBarHeight, kWhite);
     const MenuDesc* m = menu_desc(menu);
+    // The window shows the bar every frame: the picture is drawn again only
+    // when what it shows changes (width, hovered item, greyed items).
+    struct bar_picture {
+        const MenuDesc* desc = nullptr;
+        int width = -1, hover = -2;
+        std::vector<bool> grey;
+        std::vector<uint32_t> argb;
+    };
+    static bar_picture last;
+    std::vector<bool> greyed;
+    if (m)
+        for (const auto& item : m->items)
+            greyed.push_back(menu_item_grayed(menu, static_cast<UINT>(item.id)));
+    if (m && last.desc == m && last.width == width && last.hover == hover && last.grey == greyed) {
+        argb = last.argb;
+        return;
+    }
+    argb.assign(static_cast<size_t>(std::max(1, width)) * kMenuBarHeight, kWhite);
     if (!m || width <= 0)
         return;
+    last.desc = nullptr;  // kept only once drawn whole
     Canvas cv{argb, width, kMenuBarHeight};
     cv.fill(0, kMenuBarHeight - 1, width, 1, 0xFFDADADA);
     Pen pen(argb, width, kMenuBarHeight);
@@ -368,6 +387,7 @@ void render_menu_bar(HMENU menu, int width, int hover, std::vector<uint32_t>& ar
     }
     for (uint32_t& p : argb)
         p |= 0xFF000000u;
+    last = {m, width, hover, std::move(greyed), argb};
 }
 
 int menu_item_at(HMENU menu, int x)

@@ -2,6 +2,8 @@
 // input in the button words, F1, the game folder rule and the second copy.
 #include "test_paths.h"
 #include "effect_archive.h"
+#include "flow/mes_dat.h"
+#include "flow/para2.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <cstdlib>
 #include <fstream>
@@ -294,12 +297,32 @@ TEST(GameRun, AFolderWithoutTheGameDataEndsTheStartAndWritesNothing)
     EXPECT_EQ(g.read_text("config/tav/registry.txt"), "GAMEPATH=/elsewhere\n") << "the stored folder stays";
 }
 
+// The game data as the fixture writes it, but without the quad effect.
+void write_archive_without_effect(const GameFolder& g)
+{
+    arc_item para2, mes0, mes1;
+    para2.label = PARA2_LABEL;
+    para2.data = para2_writer(1, 1, 1).build();
+    mes0.label = MES_LABEL_00;
+    mes0.data = mes_writer().event("OFF", {"#END"}).build();
+    mes1.label = MES_LABEL_01;
+    mes1.data = mes_writer().event("OFF", {"#END"}).build();
+    bytes_t archive;
+    std::string error;
+    ASSERT_TRUE(arc_write({para2, mes0, mes1}, archive, error)) << error;
+    g.dir().write("game/TAV_BASE.DAT", archive);
+}
+
+// Every way the game data can be incomplete ends the start with exit code 1
+// and a box that names the file or the part that is missing or damaged and
+// says that ./run builds a game folder; before the window, nothing is written.
 TEST(GameRun, AnArchiveMissingOrDamagedEndsTheStartNamingIt)
 {
     struct fault_case {
         const char* what;
         std::function<void(const GameFolder&)> make;
         const char* expected;
+        bool system_file_written = false;  // the fault shows only once the engine starts
     };
     const std::vector<fault_case> cases = {
         {"an archive the list names is not there",
@@ -318,6 +341,24 @@ TEST(GameRun, AnArchiveMissingOrDamagedEndsTheStartNamingIt)
              g.dir().write("game/TAV_BASE.DAT", arc);
          },
          "TAV_BASE.DAT is damaged (directory of"},
+        {"the boot list is not text",
+         [](const GameFolder& g) { g.dir().write("game/TAV_BOOT.DAT", std::vector<uint8_t>{0x8a, 0x01, 0xf3, 0x02, 'A', '\n'}); },
+         "TAV_BOOT.DAT is damaged (line 1 names no file)"},
+        {"an entry's data past the end",
+         [](const GameFolder& g) {
+             std::vector<uint8_t> arc = g.dir().read("game/TAV_BASE.DAT");
+             uint32_t dir = 0;
+             std::memcpy(&dir, arc.data() + 0x18, 4);
+             const uint32_t past = uint32_t(arc.size());
+             std::memcpy(arc.data() + dir + 0x2c, &past, 4);  // the first entry's offset
+             g.dir().write("game/TAV_BASE.DAT", arc);
+         },
+         "TAV_BASE.DAT is damaged (entry DID_BIC_FX of"},
+        {"the archives lack the quad effect", write_archive_without_effect,
+         "DID_BIC_FX is in none of the archives TAV_BOOT.DAT names"},
+        {"the quad effect does not build",
+         [](const GameFolder& g) { write_effect_archive(g.dir(), "game/", "technique {"); },
+         "DID_BIC_FX does not build", true},
     };
     for (const fault_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,8 +367,10 @@ TEST(GameRun, AnArchiveMissingOrDamagedEndsTheStartNamingIt)
         EXPECT_EQ(g.run("TAV_FRAMES=3"), 1);
         const std::string out = g.read_text("out.txt");
         EXPECT_NE(out.find(c.expected), std::string::npos) << out;
-        EXPECT_NE(out.find("./run"), std::string::npos) << out;
-        EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty()) << "nothing written";
+        EXPECT_NE(out.find("./run builds a game folder"), std::string::npos) << out;
+        if (!c.system_file_written) {
+            EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty()) << "nothing written";
+        }
     }
 }
 

@@ -292,6 +292,25 @@ TEST_F(DialogRun, MenuItemsGreyAndComeBack)
     EXPECT_EQ(LoadMenuA(nullptr, "NO_MENU"), nullptr);
     EXPECT_EQ(EnableMenuItem(menu, 0x800b, MF_BYCOMMAND | MF_GRAYED), static_cast<DWORD>(MF_ENABLED));
     EXPECT_EQ(EnableMenuItem(menu, 0x800b, MF_BYCOMMAND | MF_ENABLED), static_cast<DWORD>(MF_GRAYED));
+
+    // The bar's picture (kept between frames) follows a greyed item, the
+    // hovered item and the width as they change, and comes back with them.
+    std::vector<uint32_t> plain, again, greyed, hovered, wider;
+    shim::dlg::render_menu_bar(menu, 640, -1, plain);
+    shim::dlg::render_menu_bar(menu, 640, -1, again);
+    EXPECT_EQ(again, plain);
+    EnableMenuItem(menu, 0x800d, MF_BYCOMMAND | MF_GRAYED);
+    shim::dlg::render_menu_bar(menu, 640, -1, greyed);
+    EXPECT_NE(greyed, plain);
+    EnableMenuItem(menu, 0x800d, MF_BYCOMMAND | MF_ENABLED);
+    shim::dlg::render_menu_bar(menu, 640, -1, again);
+    EXPECT_EQ(again, plain);
+    shim::dlg::render_menu_bar(menu, 640, 0, hovered);
+    EXPECT_NE(hovered, plain);
+    shim::dlg::render_menu_bar(menu, 800, -1, wider);
+    EXPECT_EQ(wider.size(), plain.size() / 640 * 800);
+    shim::dlg::render_menu_bar(menu, 640, -1, again);
+    EXPECT_EQ(again, plain);
 }
 
 }  // namespace
