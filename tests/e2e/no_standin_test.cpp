@@ -14,10 +14,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,6 +56,20 @@ std::string file_text(const std::string& path)
     return text.str();
 }
 
+bool name_char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The name of capitals, digits and underscores that starts at a place in a text.
+std::string name_at(const std::string& text, size_t at)
+{
+    size_t end = at;
+    while (end < text.size() && name_char(text[end]))
+        ++end;
+    return text.substr(at, end - at);
+}
+
 // The enumerators "PREFIX_NAME = n" of an enum of a header, by name.
 std::map<std::string, int> enumerators(const std::string& header, const std::string& enum_name,
                                        const std::string& prefix)
@@ -64,9 +80,28 @@ std::map<std::string, int> enumerators(const std::string& header, const std::str
     if (from == std::string::npos)
         return out;
     const std::string text = whole.substr(from, whole.find("};", from) - from);
-    const std::regex re(prefix + "[A-Z0-9_]+ = ([0-9]+)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-        out[it->str(0).substr(0, it->str(0).find(' '))] = std::stoi((*it)[1]);
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        if (at > 0 && name_char(text[at - 1]))
+            continue;
+        const std::string name = name_at(text, at);
+        const size_t end = at + name.size();
+        if (text.compare(end, 3, " = ") != 0 || end + 3 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[end + 3])))
+            continue;
+        out[name] = std::stoi(text.substr(end + 3));
+    }
+    return out;
+}
+
+// The names that follow each of the given lead-ins in a text.
+std::vector<std::string> names_after(const std::string& text, std::initializer_list<const char*> leads)
+{
+    std::vector<std::string> out;
+    for (const char* lead : leads)
+        for (size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+            const std::string name = name_at(text, at + std::strlen(lead));
+            if (name.size() > 6 && name.compare(0, 6, "SCENE_") == 0)
+                out.push_back(name);
+        }
     return out;
 }
 
@@ -104,11 +139,9 @@ TEST(NoStandIn, EverySceneTheGameNamesHasItsStep)
     std::set<std::string> named;
     for (const auto& [name, value] : scenes)
         named.insert(name);
-    const std::regex set_re("(scene_no|scene_next) = (SCENE_[A-Z0-9_]+)|fade_wait_start\\((SCENE_[A-Z0-9_]+)");
     for (const std::string& path : game_sources()) {
         const std::string text = file_text(path);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), set_re); it != std::sregex_iterator(); ++it) {
-            const std::string name = (*it)[2].matched ? (*it)[2].str() : (*it)[3].str();
+        for (const std::string& name : names_after(text, {"scene_no = ", "scene_next = ", "fade_wait_start("})) {
             EXPECT_TRUE(scenes.count(name)) << path << " sets " << name << ", which the scene list does not hold";
             named.insert(name);
         }

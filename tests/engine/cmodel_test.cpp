@@ -63,7 +63,7 @@ protected:
 std::string describe(CModel* m)
 {
     std::string out;
-    char line[256];
+    char line[640];
     for (uint32_t f = 0; f < m->GetFrameCount(); ++f) {
         const float* w = m->frames[f]->worldMatrix.Get();
         std::snprintf(line, sizeof line, "frame %s %.4f %.4f %.4f %.4f\n", m->frames[f]->name, w[0], w[5], w[12],

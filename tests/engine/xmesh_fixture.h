@@ -62,10 +62,11 @@ struct LoadedMesh {
             data = find(d);
             d->Release();
         }
-        if (data)
+        if (data) {
             EXPECT_EQ(D3DXLoadSkinMeshFromXof(data, D3DXMESH_SYSTEMMEM, nullptr, &adjacency, &materials, &effects,
                                               &materialCount, &skin, &mesh),
                       S_OK);
+        }
     }
     explicit LoadedMesh(const std::string& sampleName) : LoadedMesh(bytes_of(sampleName)) {}
     LoadedMesh(const LoadedMesh&) = delete;
