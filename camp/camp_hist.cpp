@@ -78,7 +78,7 @@ void panel_cells(int y, const camp_his_cell* cells, int n)
         if (!e)
             return;  // the sprite pool is full: the rest is left out (logged)
         const int x = PANEL_X + GRID_DX + cs * (i % cols), cy = y + GRID_DY + cs * (i / cols);
-        const camp_his_face_src src = camp_his_face_at(cell.id, cs);
+        const menu_unit_face src = menu_unit_face_at(cell.id, cs);
         if (cell.placeholder) {
             menu_show(e->face, pg.max_tex, x, cy, 0, 0, cs, cs, 18);
         } else if (src.sheet >= 0) {
@@ -102,22 +102,6 @@ void panel_cells(int y, const camp_his_cell* cells, int n)
 }
 
 }  // namespace
-
-camp_his_face_src camp_his_face_at(int id, int size)
-{
-    const struct {
-        int first, last, sheet;
-    } ranges[] = {{80, 107, 16}, {129, 156, 17}, {160, 173, 18}};
-    for (const auto& r : ranges) {
-        if (id < r.first || id > r.last)
-            continue;
-        const int c = id - r.first;
-        if (size == 40)
-            return {r.sheet, 512 + 40 * (c % 3), 40 * (c / 3)};
-        return {r.sheet, 28 * (c % 3), 344 + 28 * (c / 3)};
-    }
-    return {-1, 0, 0};
-}
 
 spr_entry* camp_his_face_spr(int k, int id)
 {

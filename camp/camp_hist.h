@@ -23,15 +23,6 @@ struct camp_his_cell {
 // at least one counted).
 int camp_his_panel_calc(int k, int c, camp_his_cell* out, bool* complete);
 
-// Where a face of size 40 or 28 is cut from: the id's own face picture
-// (sheet -1), or, for a special-match unit, its cell of the unit icon sheet
-// of the id's range (menu_shell pictures 16: 80..107, 17: 129..156,
-// 18: 160..173).
-struct camp_his_face_src {
-    int sheet;
-    int u, v;
-};
-camp_his_face_src camp_his_face_at(int id, int size);
 // The face sprite of opponent id on panel k while the page is open (null:
 // not shown).
 struct spr_entry;

@@ -5,6 +5,7 @@
 #include "camp_fixture.h"
 #include "app/spr.h"
 #include "flow/gameflag_rec.h"
+#include "menus/menu_common.h"
 
 #include <vector>
 
@@ -85,7 +86,7 @@ TEST_F(CampTest, HistoryFacesAreCutByIdRange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        const camp_his_face_src src = camp_his_face_at(c.id, c.size);
+        const menu_unit_face src = menu_unit_face_at(c.id, c.size);
         EXPECT_EQ(src.sheet, c.sheet);
         if (c.sheet >= 0) {
             EXPECT_EQ(src.u, c.u);
