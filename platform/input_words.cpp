@@ -247,9 +247,13 @@ void UpdateInputWords()
     g_HotkeyTrigger = hot & ~prev_hot;
     g_HotkeyRepeat = RepeatStep(g_HotkeyRepeatMachine, hot, prev_hot);
 
+    // Keys win over the mouse in the same frame. A key counts from the frame
+    // it goes down: the hold word has it only from its second frame, so a
+    // press shorter than that would otherwise never leave mouse mode, and
+    // its decide would reach a window whose cursor follows the pointer.
     if (g_BtnHold & 0x700)
         g_KeyInputMode = 0;
-    if ((g_BtnHold & (0xF | 0xFF0000 | 0xF0000000 | 0x3800)) || hot)
+    if (((g_BtnHold | mapped_trigger) & (0xF | 0xFF0000 | 0xF0000000 | 0x3800)) || hot)
         g_KeyInputMode = 1;
 
     if (sys_file.log_on && sys_file.log_input)

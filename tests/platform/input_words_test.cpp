@@ -74,6 +74,47 @@ TEST(InputWords, TriggerOnTheFirstFrameHoldFromTheSecond)
     EXPECT_EQ(pad.hold, uint64_t{1} << 20);
 }
 
+// The input mode follows the last device used: a key counts from the frame
+// it goes down, even a press that is up again on the next frame (its decide
+// must reach the key cursor, not a pointer resting beside the window).
+TEST(InputWords, AKeyPressOfOneFrameLeavesMouseModeAndTheMouseTakesItBack)
+{
+    MappedPad m;
+    PadRecord& pad = m.pad();
+    const MouseState mouse_before = g_Mouse;
+    g_Mouse = {};
+    UpdateInputWords();  // the pointer's position as the previous one
+    struct Step {
+        const char* what;
+        uint64_t pad_bits;  // pad bits down this frame
+        int mouse_dx;       // the pointer moved by this much
+        bool left_button;
+        int mode;           // g_KeyInputMode after the frame
+    };
+    const Step steps[] = {
+        {"start", 0, 0, false, 0},
+        {"Return down for one frame", uint64_t{1} << 20, 0, false, 1},
+        {"Return up", 0, 0, false, 1},
+        {"the pointer moves", 0, 5, false, 0},
+        {"the pointer rests", 0, 0, false, 0},
+        {"a left click", 0, 0, true, 0},
+        {"Escape down for one frame", uint64_t{1} << 21, 0, false, 1},
+        {"the pointer moves", 0, 5, false, 0},
+        {"an arrow while the pointer moves: the key wins", 1, 5, false, 1},
+        {"the arrow held, the pointer resting", 1, 0, false, 1},
+    };
+    g_KeyInputMode = 0;
+    for (const Step& s : steps) {
+        GameInput::StepWords(pad, s.pad_bits);
+        g_Mouse.x += s.mouse_dx;
+        g_Mouse.down[0] = s.left_button;
+        UpdateInputWords();
+        EXPECT_EQ(g_KeyInputMode, s.mode) << s.what;
+    }
+    g_Mouse = mouse_before;
+    g_KeyInputMode = 0;
+}
+
 TEST(InputWords, ARepeatIntervalOfZeroNeverDividesByZero)
 {
     MappedPad m;
