@@ -31,6 +31,7 @@
 
 #include <sys/resource.h>
 #include <time.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -151,6 +152,30 @@ double sprite_pixels()
     return sum;
 }
 
+// The resident memory of the process now, kB.
+long rss_kb()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+// The pixels the texture slots hold (textures at four bytes a pixel and the
+// slots' own in-memory pictures), bytes.
+double texture_bytes()
+{
+    double sum = 0;
+    for (const tex_slot& t : tex_slots)
+        if (t.in_use)
+            sum += double(t.width) * double(t.height) * 4 + double(t.tga_bytes);
+    return sum;
+}
+
 void table_frame(benchmark::State& state, int layout, bool panels)
 {
     table_fixture f;
@@ -242,7 +267,12 @@ BENCHMARK(BM_TableSetUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisec
 
 // The match's set-up with the effect textures too (the 72 table textures,
 // the 145 effect textures, the cast's pictures) to the first table frame;
-// peak_rss_MB: the process's peak resident memory after it.
+// peak_rss_MB: the process's peak resident memory after it. Where the time
+// goes, in process CPU milliseconds per set-up: the table's textures
+// (tex_ms), the member panels (para_ms), the seats' blocks and pictures
+// (seats_ms), the effect textures (effects_ms) and the first frame
+// (frame_ms); tex_MB: the texture slots' pixels held after the set-up;
+// rss_growth_MB: the resident memory the set-up added (its first run).
 void BM_MatchSetUpWithEffects(benchmark::State& state)
 {
     table_fixture f;
@@ -251,23 +281,53 @@ void BM_MatchSetUpWithEffects(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
+    double tex = 0, para = 0, seats = 0, effects = 0, frame = 0, tex_bytes = 0;
+    long rss_growth = -1;
     for (auto _ : state) {
+        const long rss0 = rss_kb();
         timespec t0{}, t1{};
         clock_gettime(CLOCK_MONOTONIC, &t0);
-        f.build();
+        double c0 = cpu_now();
+        table_tex_load(MJ_LAYOUT_TWO);
+        double c1 = cpu_now();
+        tex += c1 - c0;
+        para_draw_init();
+        c0 = cpu_now();
+        para += c0 - c1;
+        for (int i = 0; i < f.seats; ++i)
+            mjgamechr_draw_init(&f.actors[i]);
+        g_hud.dora_on = g_hud.nokori_on = 1;
+        c1 = cpu_now();
+        seats += c1 - c0;
         dam_mng_init();
+        c0 = cpu_now();
+        effects += c0 - c1;
         hand_draw_all();
         river_draw_all();
         para_draw_set();
         draw_frame();
+        c1 = cpu_now();
+        frame += c1 - c0;
         clock_gettime(CLOCK_MONOTONIC, &t1);
         state.SetIterationTime(double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9);
+        tex_bytes = texture_bytes();
+        if (rss_growth < 0)
+            rss_growth = rss_kb() - rss0;
         dam_mng_end();
         para_draw_end();
         table_screen_release();
         rend_ctrl();
         rend_ctrl();
     }
+    const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["tex_ms"] = tex * 1e3 / n;
+
+    state.counters["para_ms"] = para * 1e3 / n;
+    state.counters["seats_ms"] = seats * 1e3 / n;
+    state.counters["effects_ms"] = effects * 1e3 / n;
+    state.counters["frame_ms"] = frame * 1e3 / n;
+    state.counters["tex_MB"] = tex_bytes / 1048576.0;
+    state.counters["rss_growth_MB"] = double(rss_growth) / 1024.0;
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;

@@ -18,6 +18,9 @@ int32_t g_KeyInputMode;
 int32_t g_KeyCaptureState, g_KeyCaptured;
 int32_t g_ButtonCaptureState, g_ButtonCaptured;
 
+// A key went down in the last update (see UpdateInputWords).
+static bool g_KeyPressedLastFrame;
+
 // Windows virtual-key codes to DirectInput key codes, Japanese layout.
 static constexpr auto make_vk_to_dik()
 {
@@ -136,6 +139,7 @@ void InitInputMapping()
     g_HotkeyTrigger = g_HotkeyRepeat = g_HotkeyHold = 0;
     g_MouseX = g_MouseY = g_MousePrevY = g_MouseWheel = 0;
     g_KeyInputMode = 0;
+    g_KeyPressedLastFrame = false;
     g_KeyCaptureState = g_KeyCaptured = g_ButtonCaptureState = g_ButtonCaptured = 0;
     g_MouseRepeat = g_HotkeyRepeatMachine = RepeatMachine{};
     g_PrevMouseWord = 0;
@@ -247,14 +251,17 @@ void UpdateInputWords()
     g_HotkeyTrigger = hot & ~prev_hot;
     g_HotkeyRepeat = RepeatStep(g_HotkeyRepeatMachine, hot, prev_hot);
 
-    // Keys win over the mouse in the same frame. A key counts from the frame
-    // it goes down: the hold word has it only from its second frame, so a
-    // press shorter than that would otherwise never leave mouse mode, and
-    // its decide would reach a window whose cursor follows the pointer.
+    // Keys win over the mouse in the same frame. A key counts from its second
+    // frame down, as the hold word has it; a press already up again by then
+    // counts on that frame all the same, as if it had been held. Otherwise a
+    // short press never leaves mouse mode and its decide reaches a window
+    // whose cursor follows the pointer.
+    constexpr uint32_t key_bits = 0xF | 0xFF0000 | 0xF0000000 | 0x3800;
     if (g_BtnHold & 0x700)
         g_KeyInputMode = 0;
-    if (((g_BtnHold | mapped_trigger) & (0xF | 0xFF0000 | 0xF0000000 | 0x3800)) || hot)
+    if ((g_BtnHold & key_bits) || hot || g_KeyPressedLastFrame)
         g_KeyInputMode = 1;
+    g_KeyPressedLastFrame = (mapped_trigger & key_bits) != 0;
 
     if (sys_file.log_on && sys_file.log_input)
         LogTxtPrintf("%08x %08x %08x: %08x %08x %08x\n", g_BtnHold, g_BtnTrigger, g_BtnRepeat, g_HotkeyHold,

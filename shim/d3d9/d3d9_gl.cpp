@@ -464,6 +464,9 @@ GLBackend::~GLBackend()
 bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
 {
     window_ = shim_sdl_window_of(window);
+    // A window made while the in-memory device was chosen has no OpenGL: the
+    // drawing then goes to a hidden window of our own.
+    if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) window_ = nullptr;
     // The context outlives a close of the window: the window is kept (hidden)
     // until this back end lets it go.
     if (window_) shim_sdl_window_hold(window_);

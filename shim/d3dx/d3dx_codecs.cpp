@@ -3,6 +3,7 @@
 // against the data it was given.
 #include "d3dx/d3dx_codecs.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -226,9 +227,27 @@ bool decode_tga(const uint8_t* data, size_t size, bool infoOnly, Picture& out, s
     if (infoOnly) return true;
     const UINT bpp = bits / 8;
     const size_t count = static_cast<size_t>(out.width) * out.height;
-    std::vector<uint8_t> raw(count * bpp);
     size_t pos = 18 + static_cast<size_t>(idLength);
     if (pos > size) return fail(error, "TGA: header cut short");
+    const bool topFirst = (descriptor & 0x20) != 0;
+    const bool rightToLeft = (descriptor & 0x10) != 0;
+    // 32-bit pixels stored left to right are already the words wanted: rows
+    // are copied as they are, from the file or from the unpacked runs.
+    const bool rowCopy = bits == 32 && !rightToLeft && std::endian::native == std::endian::little;
+    auto copyRows = [&](const uint8_t* pixels) {
+        out.argb.resize(count);
+        const size_t rowBytes = static_cast<size_t>(out.width) * 4;
+        for (UINT y = 0; y < out.height; ++y) {
+            const UINT sy = topFirst ? y : out.height - 1 - y;
+            std::memcpy(out.argb.data() + static_cast<size_t>(y) * out.width, pixels + sy * rowBytes, rowBytes);
+        }
+    };
+    if (rowCopy && type == 2) {
+        if (count * bpp > size - pos) return fail(error, "TGA: pixel data cut short");
+        copyRows(data + pos);
+        return true;
+    }
+    std::vector<uint8_t> raw(count * bpp);
     if (type == 2 || type == 3) {
         if (raw.size() > size - pos) return fail(error, "TGA: pixel data cut short");
         std::memcpy(raw.data(), data + pos, raw.size());
@@ -251,8 +270,10 @@ bool decode_tga(const uint8_t* data, size_t size, bool infoOnly, Picture& out, s
             n += run;
         }
     }
-    const bool topFirst = (descriptor & 0x20) != 0;
-    const bool rightToLeft = (descriptor & 0x10) != 0;
+    if (rowCopy) {
+        copyRows(raw.data());
+        return true;
+    }
     out.argb.assign(count, 0);
     for (UINT y = 0; y < out.height; ++y) {
         const UINT sy = topFirst ? y : out.height - 1 - y;

@@ -112,15 +112,23 @@ HRESULT store(IDirect3DSurface9* dst_, const RECT* dstRect, const std::vector<ui
     if (d.left < 0 || d.top < 0 || d.left >= d.right || d.top >= d.bottom || d.right > static_cast<LONG>(dst->width) ||
         d.bottom > static_cast<LONG>(dst->height))
         return D3DERR_INVALIDCALL;
-    std::vector<uint32_t> src = pixels;
+    // The picture is copied only when the colour key changes it.
+    std::vector<uint32_t> keyed;
     if (colorKey) {
-        for (uint32_t& v : src)
+        keyed = pixels;
+        for (uint32_t& v : keyed)
             if (v == colorKey) v = 0;
     }
+    const std::vector<uint32_t>& src = colorKey ? keyed : pixels;
     const UINT dw = static_cast<UINT>(d.right - d.left), dh = static_cast<UINT>(d.bottom - d.top);
     const DWORD kind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFF);
+    // A picture of the rectangle's own size goes in as it is, whatever the
+    // filter: resampling it would give the same pixels.
+    const bool same_size = sw == dw && sh == dh;
     std::vector<uint32_t> out;
-    if (kind == D3DX_FILTER_NONE) {
+    if (same_size) {
+        // written from src below
+    } else if (kind == D3DX_FILTER_NONE) {
         // No scaling: the picture's top-left part, the rest left as it was.
         dst->SyncToMemory();
         out.resize(static_cast<size_t>(dw) * dh);
@@ -136,8 +144,9 @@ HRESULT store(IDirect3DSurface9* dst_, const RECT* dstRect, const std::vector<ui
     }
     dst->SyncToMemory();
     const UINT bpp = d3d9::BytesPerPixel(dst->format);
+    const uint32_t* rows = same_size ? src.data() : out.data();
     for (UINT y = 0; y < dh; ++y)
-        d3d9::FromArgb(dst->format, out.data() + static_cast<size_t>(y) * dw,
+        d3d9::FromArgb(dst->format, rows + static_cast<size_t>(y) * dw,
                        dst->bytes.data() + static_cast<size_t>(d.top + y) * dst->pitch + static_cast<size_t>(d.left) * bpp, dw);
     dst->MarkMemoryWritten();
     return D3D_OK;
@@ -150,6 +159,7 @@ bool crop(Picture& pic, const RECT* r)
         r->right > static_cast<LONG>(pic.width) || r->bottom > static_cast<LONG>(pic.height))
         return false;
     const UINT w = static_cast<UINT>(r->right - r->left), h = static_cast<UINT>(r->bottom - r->top);
+    if (w == pic.width && h == pic.height) return true;  // the whole picture
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
     for (UINT y = 0; y < h; ++y)
         std::memcpy(out.data() + static_cast<size_t>(y) * w,

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "cp932.h"
+#include "d3d9_shim.h"
 #include "dinput/key_codes.h"
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
@@ -479,9 +480,12 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
         return nullptr;
     const std::string utf8_title = to_utf8(title);
     const int bar = bar_rows(menu != nullptr, style, false);
+    // The in-memory Direct3D device shows nothing through the window: its
+    // window is made without OpenGL, which spares loading the GL driver.
+    const Uint32 gl = shim::d3d9::CurrentBackend() == shim::d3d9::Backend::Null ? 0 : SDL_WINDOW_OPENGL;
     SDL_Window* sdl = SDL_CreateWindow(utf8_title.c_str(), x + frame_width(style),
                                        y + frame_height(style, menu != nullptr) - bar, client_w, client_h + bar,
-                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+                                       SDL_WINDOW_HIDDEN | gl);
     if (!sdl)  // a video driver without OpenGL (SDL's dummy driver)
         sdl = SDL_CreateWindow(utf8_title.c_str(), x, y, client_w, client_h + bar, SDL_WINDOW_HIDDEN);
     if (!sdl) {

@@ -74,9 +74,10 @@ TEST(InputWords, TriggerOnTheFirstFrameHoldFromTheSecond)
     EXPECT_EQ(pad.hold, uint64_t{1} << 20);
 }
 
-// The input mode follows the last device used: a key counts from the frame
-// it goes down, even a press that is up again on the next frame (its decide
-// must reach the key cursor, not a pointer resting beside the window).
+// The input mode follows the last device used. A key counts from its second
+// frame down, as a held key; a press already up again by then counts on that
+// frame all the same (its next decide must reach the key cursor, not a
+// pointer resting beside the window).
 TEST(InputWords, AKeyPressOfOneFrameLeavesMouseModeAndTheMouseTakesItBack)
 {
     MappedPad m;
@@ -93,15 +94,21 @@ TEST(InputWords, AKeyPressOfOneFrameLeavesMouseModeAndTheMouseTakesItBack)
     };
     const Step steps[] = {
         {"start", 0, 0, false, 0},
-        {"Return down for one frame", uint64_t{1} << 20, 0, false, 1},
-        {"Return up", 0, 0, false, 1},
+        {"Return down for one frame", uint64_t{1} << 20, 0, false, 0},
+        {"Return up: counted as held", 0, 0, false, 1},
+        {"nothing", 0, 0, false, 1},
         {"the pointer moves", 0, 5, false, 0},
         {"the pointer rests", 0, 0, false, 0},
         {"a left click", 0, 0, true, 0},
-        {"Escape down for one frame", uint64_t{1} << 21, 0, false, 1},
+        {"Escape down for one frame", uint64_t{1} << 21, 0, false, 0},
+        {"Escape up, the pointer moving: the key wins", 0, 5, false, 1},
         {"the pointer moves", 0, 5, false, 0},
-        {"an arrow while the pointer moves: the key wins", 1, 5, false, 1},
-        {"the arrow held, the pointer resting", 1, 0, false, 1},
+        {"an arrow down, the pointer moving", 1, 5, false, 0},
+        {"the arrow held, the pointer moving: the key wins", 1, 5, false, 1},
+        {"the arrow up, the pointer moving", 0, 5, false, 0},
+        {"an arrow held two frames", 1, 0, false, 0},
+        {"", 1, 0, false, 1},
+        {"the arrow up", 0, 0, false, 1},
     };
     g_KeyInputMode = 0;
     for (const Step& s : steps) {

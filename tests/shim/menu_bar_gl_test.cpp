@@ -47,12 +47,13 @@ protected:
         g_commands.clear();
         menu_ = LoadMenuA(nullptr, "MENU_SYS");
         ASSERT_NE(menu_, nullptr);
+        // The back end first: a window made for the in-memory device has no OpenGL.
+        sd::SetBackend(sd::Backend::GL);
         hwnd_ = CreateWindowExA(0, "menu bar test", "bar", WS_POPUP | WS_CAPTION, 0, 0, kW + 6,
                                 kH + 29 + GetSystemMetrics(SM_CYMENU), nullptr, menu_, nullptr, nullptr);
         ASSERT_NE(hwnd_, nullptr);
         ShowWindow(hwnd_, SW_SHOW);
         drain();
-        sd::SetBackend(sd::Backend::GL);
         d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d_, nullptr);
         D3DPRESENT_PARAMETERS pp{};

@@ -76,13 +76,14 @@ TEST(EventRun, TheTourPlaysAfterTheLogoAndTheTitleFollows)
     ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
     {
         std::ofstream in(dir / "input.txt");
-        // The pointer rests off the choice until frame 600, so the choice
-        // stays up for a few shots: it opens at about frame 450, a little
-        // earlier or later as the sound that SE_WAIT waits for plays out in
-        // real time.
+        // A player at the mouse: clicks page the text, and the pointer rests
+        // off the choice until frame 600, so the choice stays up for a few
+        // shots: it opens at about frame 450, a little earlier or later as
+        // the sound that SE_WAIT waits for plays out in real time. (Keys
+        // would put the key cursor on the choice's first row.)
         in << "1 move 640 100\n600 move 600 270\n";
         for (int f = 4; f <= 900; f += 2)
-            in << f << " press Return\n";
+            in << f << " click left\n";
     }
     std::string shots;
     std::vector<int> frames;
