@@ -26,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include <sys/stat.h>
 
@@ -356,16 +355,21 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     std::vector<arc_item> table, present;
     if (!demo_table_items(table, error) || !demo_selwin_items(table, error) || !demo_present_items(present, error))
         return false;
-    // The presentations' own stand-ins of the item marks and the auto button
-    // give way to the sheets the menus and the selection windows draw: the
-    // game reads a label from the first archive holding it.
-    std::set<std::string> drawn;
-    for (const auto* list : {&base, &table})
-        for (const arc_item& i : *list)
-            drawn.insert(i.label);
-    for (arc_item& i : present)
-        if (!drawn.count(i.label))
+    // The presentations' pictures of the item marks and the auto button take
+    // the place of the plainer sheets of the same labels: the game reads a
+    // label from the last archive entry holding it, so these were the ones
+    // shown, and each label is written once.
+    for (arc_item& i : present) {
+        bool placed = false;
+        for (auto* list : {&base, &table})
+            for (arc_item& held : *list)
+                if (!placed && held.label == i.label) {
+                    held = std::move(i);
+                    placed = true;
+                }
+        if (!placed)
             table.push_back(std::move(i));
+    }
 
     if (!demo_set_check({{"TAV_BASE.DAT", &base}, {"TAV_SE.DAT", &se}, {"TAV_VOI.DAT", &voices},
                          {"TAV_TABLE.DAT", &table}},
