@@ -8,6 +8,7 @@
 //
 // TAV_UPDATE_GOLDEN=1 writes the frame as the new golden picture (review it
 // before committing it).
+#include "scene_golden.h"
 #include "test_paths.h"
 #include "d3d9_shim.h"
 #include "platform/camera.h"
@@ -26,7 +27,6 @@ namespace sd = shim::d3d9;
 namespace {
 
 constexpr int kW = 320, kH = 240;
-const std::string kGolden = std::string(TAV_SOURCE_DIR) + "/tests/engine/golden/prim3d.png";
 
 class Prim3D : public ::testing::TestWithParam<sd::Backend> {
 protected:
@@ -52,23 +52,7 @@ protected:
         sd::ClearBackendChoice();
         sd::ResetProfile();
     }
-    image_rgba Frame()
-    {
-        std::vector<uint32_t> argb;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(sd::ReadFrontImage(g_pDevice, argb, w, h));
-        image_rgba img;
-        img.w = w;
-        img.h = h;
-        img.rgba.resize(size_t(w) * h * 4);
-        for (size_t i = 0; i < argb.size(); ++i) {
-            img.rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
-            img.rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
-            img.rgba[i * 4 + 2] = uint8_t(argb[i]);
-            img.rgba[i * 4 + 3] = 0xFF;
-        }
-        return img;
-    }
+    image_rgba Frame() { return scene_front_image(); }
     bool open_ = false;
     prim3d_scene scene_;
 };
@@ -106,28 +90,7 @@ TEST_P(Prim3D, MatchesTheReviewedScene)
         EXPECT_EQ(g_DrawnPrimitives2D, 7u);
         return;
     }
-    const image_rgba got = Frame();
-    std::string error;
-    if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(png_write(kGolden, got, error)) << error;
-        GTEST_SKIP() << "golden picture written: " << kGolden;
-    }
-    image_rgba want;
-    ASSERT_TRUE(png_read(kGolden, want, error)) << error;
-    ASSERT_EQ(want.w, got.w);
-    ASSERT_EQ(want.h, got.h);
-    size_t off = 0;
-    int worst = 0;
-    for (size_t i = 0; i < got.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c) {
-            const int d = std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c]));
-            worst = std::max(worst, d);
-            off += d > 2;
-        }
-    if (off > 0)
-        png_write(std::string(TAV_BINARY_DIR) + "/prim3d_got.png", got, error);
-    EXPECT_EQ(off, 0u) << "channels off by more than 2 (worst " << worst << "); see " << TAV_BINARY_DIR
-                       << "/prim3d_got.png";
+    scene_match_golden("prim3d");
 }
 
 TEST_P(Prim3D, RedrawsTheSameAfterADeviceReset)

@@ -7,6 +7,7 @@
 //
 // TAV_UPDATE_GOLDEN=1 writes the frames as the new golden pictures (review
 // them before committing them).
+#include "scene_golden.h"
 #include "test_paths.h"
 #include "d3d9_shim.h"
 #include "engine/cfontsheet.h"
@@ -25,8 +26,6 @@ namespace sd = shim::d3d9;
 namespace {
 
 constexpr int kW = 320, kH = 240;
-
-std::string golden(const char* scene) { return std::string(TAV_SOURCE_DIR) + "/tests/engine/golden/" + scene + ".png"; }
 
 class SpriteScenes : public ::testing::TestWithParam<sd::Backend> {
 protected:
@@ -52,48 +51,8 @@ protected:
         sd::ClearBackendChoice();
         sd::ResetProfile();
     }
-    image_rgba Frame()
-    {
-        std::vector<uint32_t> argb;
-        UINT w = 0, h = 0;
-        EXPECT_TRUE(sd::ReadFrontImage(g_pDevice, argb, w, h));
-        image_rgba img;
-        img.w = w;
-        img.h = h;
-        img.rgba.resize(size_t(w) * h * 4);
-        for (size_t i = 0; i < argb.size(); ++i) {
-            img.rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
-            img.rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
-            img.rgba[i * 4 + 2] = uint8_t(argb[i]);
-            img.rgba[i * 4 + 3] = 0xFF;
-        }
-        return img;
-    }
-    void MatchGolden(const char* scene)
-    {
-        const image_rgba got = Frame();
-        std::string error;
-        if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
-            ASSERT_TRUE(png_write(golden(scene), got, error)) << error;
-            GTEST_SKIP() << "golden picture written: " << golden(scene);
-        }
-        image_rgba want;
-        ASSERT_TRUE(png_read(golden(scene), want, error)) << error;
-        ASSERT_EQ(want.w, got.w);
-        ASSERT_EQ(want.h, got.h);
-        size_t off = 0;
-        int worst = 0;
-        for (size_t i = 0; i < got.rgba.size(); i += 4)
-            for (int c = 0; c < 3; ++c) {
-                const int d = std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c]));
-                worst = std::max(worst, d);
-                off += d > 2;
-            }
-        const std::string out = std::string(TAV_BINARY_DIR) + "/" + scene + "_got.png";
-        if (off > 0)
-            png_write(out, got, error);
-        EXPECT_EQ(off, 0u) << "channels off by more than 2 (worst " << worst << "); see " << out;
-    }
+    image_rgba Frame() { return scene_front_image(); }
+    void MatchGolden(const char* scene) { scene_match_golden(scene); }
     bool open_ = false;
     sprites_scene sprites_;
     text_scene text_;
