@@ -324,6 +324,24 @@ inline bool copy_tree(const std::string& from, const std::string& to, std::strin
     return true;
 }
 
+// The cache folder of this build tree, made when missing.
+inline std::string cache_dir_made()
+{
+    const std::string cache = std::string(TAV_BINARY_DIR) + "/demo_cache";
+    ::mkdir(cache.c_str(), 0777);
+    return cache;
+}
+
+// Whether the lock is held and, under it, the set is built and current.
+inline bool built_under(const cache_lock& lock, const std::string& cache, std::string& error)
+{
+    if (!lock.held()) {
+        error = cache + "/lock: cannot be opened";
+        return false;
+    }
+    return ensure_built(cache, error);
+}
+
 }  // namespace demo_cache_detail
 
 // The cached demo folder of this build tree, built first when it is missing
@@ -332,14 +350,9 @@ inline bool copy_tree(const std::string& from, const std::string& to, std::strin
 inline bool demo_cache_folder(std::string& folder, std::string& error)
 {
     using namespace demo_cache_detail;
-    const std::string cache = std::string(TAV_BINARY_DIR) + "/demo_cache";
-    ::mkdir(cache.c_str(), 0777);
+    const std::string cache = cache_dir_made();
     cache_lock lock(cache + "/lock");
-    if (!lock.held()) {
-        error = cache + "/lock: cannot be opened";
-        return false;
-    }
-    if (!ensure_built(cache, error))
+    if (!built_under(lock, cache, error))
         return false;
     folder = cache + "/game";
     return true;
@@ -350,14 +363,9 @@ inline bool demo_cache_folder(std::string& folder, std::string& error)
 inline bool demo_cache_copy(const std::string& game_dir, std::string& error)
 {
     using namespace demo_cache_detail;
-    const std::string cache = std::string(TAV_BINARY_DIR) + "/demo_cache";
-    ::mkdir(cache.c_str(), 0777);
+    const std::string cache = cache_dir_made();
     cache_lock lock(cache + "/lock");
-    if (!lock.held()) {
-        error = cache + "/lock: cannot be opened";
-        return false;
-    }
-    if (!ensure_built(cache, error))
+    if (!built_under(lock, cache, error))
         return false;
     lock.share();  // no builder replaces the set while it is linked
     ::mkdir(game_dir.c_str(), 0777);
