@@ -22,6 +22,7 @@
 #include "platform/game_quad.h"
 #include "platform/startup.h"
 #include "effect_archive.h"
+#include "frame_golden.h"
 #include "temp_dir.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/font_sheet.h"
@@ -122,23 +123,10 @@ inline void engine_frame_stop()
 // Draws a frame (text pass, sprite pass), presents it and reads it back.
 inline image_rgba engine_frame_read()
 {
-    image_rgba got;
     EXPECT_TRUE(draw_link.begin_frame());
     rend_ctrl();
     spr_draw_all();
     draw_link.end_frame();
     Game3D::Present();
-    std::vector<uint32_t> frame;
-    UINT w = 0, h = 0;
-    EXPECT_TRUE(shim::d3d9::ReadFrontImage(g_pDevice, frame, w, h));
-    got.w = w;
-    got.h = h;
-    got.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < size_t(w) * h; ++i) {
-        got.rgba[i * 4 + 0] = uint8_t(frame[i] >> 16);
-        got.rgba[i * 4 + 1] = uint8_t(frame[i] >> 8);
-        got.rgba[i * 4 + 2] = uint8_t(frame[i]);
-        got.rgba[i * 4 + 3] = 0xff;
-    }
-    return got;
+    return front_image();
 }

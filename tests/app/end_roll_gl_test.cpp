@@ -18,6 +18,7 @@
 #include "app/tex.h"
 #include "d3d9_shim.h"
 #include "effect_archive.h"
+#include "engine_frame.h"
 #include "engine/cprimitive2d.h"
 #include "engine/csurfacemgr.h"
 #include "engine/ctexturemgr.h"
@@ -53,13 +54,6 @@ protected:
     {
         cd_ = std::make_unique<ChangeDir>(dir_.path());
         game_folder_set(dir_.path().c_str());
-        std::vector<arc_item> items;
-        arc_item fx;
-        fx.label = "DID_BIC_FX";
-        const std::string text = our_effect_text();
-        fx.data.assign(text.begin(), text.end());
-        items.push_back(fx);
-        std::string error;
         std::vector<pic_entry> pictures;
         for (const char* label : {"CID_ED_BG", "CID_ENDING_NAME", "CID_ENDING_NAME2"}) {
             const pic_entry* e = pic_find(label);
@@ -67,39 +61,15 @@ protected:
             pictures.push_back(*e);
         }
         pictures.push_back(pic_plate("CID_CHR_STAND_AKA", 512, 576));
-        for (const pic_entry& e : pictures) {
-            arc_item pic;
-            pic.label = e.label;
-            ASSERT_TRUE(texfile_write(pic_make(e), 0, 0, true, pic.data, error)) << error;
-            items.push_back(pic);
-        }
-        bytes_t archive;
-        std::string list;
-        ASSERT_TRUE(arc_write(items, archive, error)) << error;
-        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
-        dir_.write("TAV_BASE.DAT", archive);
-        dir_.write("TAV_BOOT.DAT", list);
-        cls_filectrl_init();
-        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
-        fileok_init();
+        std::vector<arc_item> items;
+        for (const pic_entry& e : pictures)
+            engine_picture_item(items, e.label, pic_make(e));
+        engine_archive_open(dir_, std::move(items));
+        if (HasFatalFailure())
+            return;
 
-        sd::SetBackend(sd::Backend::GL);
-        sd::ResetProfile();
-        game3d_test::reset_globals(1280, 720);
-        g_ScreenScaleX = g_ScreenScaleY = 1.0f;
-        g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
-        g_SpriteScaledWindow = 0;
-        ASSERT_TRUE(Game3D::Init());
-        if (!Game3D::Start()) {
-            Game3D::Release();
+        if (!engine_frame_start(sd::Backend::GL))
             GTEST_SKIP() << "no OpenGL 3.3 context here";
-        }
-        ASSERT_TRUE(CreateSurfaceMgr());
-        ASSERT_TRUE(CreateTextureMgr());
-        ASSERT_TRUE(Game::Init());
-        ASSERT_TRUE(CreatePrimitive2DMgr());
-        sd::KeepFrontImage(g_pDevice, true);
-        draw_link_connect_engine();
         started_ = true;
         spr_clear_all();
         tex_clear_all();
@@ -117,14 +87,9 @@ protected:
                 rend_free(&o);
             spr_free_all();
             tex_free_all();
-            draw_link_reset();
-            Game::Release();
-            ReleaseEngineManagers();
-            Game3D::Release();
+            engine_frame_stop();
         }
         g_ElapsedSeconds = 0;
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
         cls_filectrl_init();
     }
     void Frame()
@@ -160,24 +125,8 @@ TEST_F(EndRollGl, APortraitPageShowsItsNameCard)
     Frame();
     if (HasFatalFailure())
         return;
-    std::vector<uint32_t> frame;
-    UINT w = 0, h = 0;
-    ASSERT_TRUE(sd::ReadFrontImage(g_pDevice, frame, w, h));
-    ASSERT_EQ(w, 1280u);
-    ASSERT_EQ(h, 720u);
-    image_rgba got;
-    got.w = w;
-    got.h = h;
-    got.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < frame.size(); ++i) {
-        const uint32_t c = frame[i];
-        got.rgba[i * 4 + 0] = uint8_t(c >> 16);
-        got.rgba[i * 4 + 1] = uint8_t(c >> 8);
-        got.rgba[i * 4 + 2] = uint8_t(c);
-        got.rgba[i * 4 + 3] = 0xff;
-    }
-    std::string error;
-    const std::string path = dir_ / "page.png";
-    ASSERT_TRUE(png_write(path, got, error)) << error;
-    run_golden_check(path, "end_roll_page.png", 0, 0, 1280, 720, "app");
+    const image_rgba got = front_image();
+    ASSERT_EQ(got.w, 1280u);
+    ASSERT_EQ(got.h, 720u);
+    run_golden_check_image(got, "end_roll_page.png", "app");
 }

@@ -23,6 +23,7 @@
 #include "app/waku.h"
 #include "d3d9_shim.h"
 #include "effect_archive.h"
+#include "engine_frame.h"
 #include "engine/cfontmgr.h"
 #include "engine/cprimitive2d.h"
 #include "engine/csurfacemgr.h"
@@ -68,71 +69,26 @@ protected:
     {
         cd_ = std::make_unique<ChangeDir>(dir_.path());
         game_folder_set(dir_.path().c_str());
-        std::vector<arc_item> items;
-        arc_item fx;
-        fx.label = "DID_BIC_FX";
-        const std::string text = our_effect_text();
-        fx.data.assign(text.begin(), text.end());
-        items.push_back(fx);
         std::vector<const char*> texts(kItems, kItems + 6);
         texts.push_back("役一覧");
         texts.push_back("ＡＢＣ麻雀１２３");
         const std::vector<std::string> chars = chars_of(texts);
-        std::string error;
-        for (const font_page_spec& page : font_pages()) {
-            if (page.page != 0 || (page.glyph_h != 24 && page.glyph_h != 26))
-                continue;
-            image_rgba sheet;
-            std::string list;
-            ASSERT_TRUE(font_page_make(page, chars, 8, sheet, list, error)) << error;
-            arc_item pic;
-            pic.label = page.sheet;
-            ASSERT_TRUE(texfile_write(sheet, 0, 0, true, pic.data, error)) << error;
-            items.push_back(pic);
-            arc_item txt;
-            txt.label = page.list;
-            txt.data.assign(list.begin(), list.end());
-            items.push_back(txt);
-        }
-        for (const demo_picture& p : demo_pictures()) {
-            if (std::string(p.label).rfind("CID_WAKU_", 0) != 0 && std::string(p.label) != "CID_TATE_BAR")
-                continue;
-            const image_rgba im = demo_box_picture(p.label, p.w, p.h);
-            arc_item pic;
-            pic.label = p.label;
-            ASSERT_TRUE(texfile_write(im, 0, 0, true, pic.data, error)) << error;
-            items.push_back(pic);
-        }
-        bytes_t archive;
-        std::string list;
-        ASSERT_TRUE(arc_write(items, archive, error)) << error;
-        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
-        dir_.write("TAV_BASE.DAT", archive);
-        dir_.write("TAV_BOOT.DAT", list);
-        cls_filectrl_init();
-        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
-        fileok_init();
+        std::vector<arc_item> items;
+        for (const font_page_spec& page : font_pages())
+            if (page.page == 0 && (page.glyph_h == 24 || page.glyph_h == 26))
+                engine_font_page_items(items, page, chars, 8);
+        for (const demo_picture& p : demo_pictures())
+            if (std::string(p.label).rfind("CID_WAKU_", 0) == 0 || std::string(p.label) == "CID_TATE_BAR")
+                engine_picture_item(items, p.label, demo_box_picture(p.label, p.w, p.h));
+        engine_archive_open(dir_, std::move(items));
+        if (HasFatalFailure())
+            return;
 
-        sd::SetBackend(GetParam());
-        sd::ResetProfile();
-        game3d_test::reset_globals(1280, 720);
-        g_ScreenScaleX = g_ScreenScaleY = 1.0f;
-        g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
-        g_SpriteScaledWindow = 0;
-        ASSERT_TRUE(Game3D::Init());
-        if (!Game3D::Start()) {
-            Game3D::Release();
+        if (!engine_frame_start(GetParam())) {
             if (GetParam() == sd::Backend::GL)
                 GTEST_SKIP() << "no OpenGL 3.3 context here";
             FAIL() << "no device";
         }
-        ASSERT_TRUE(CreateSurfaceMgr());
-        ASSERT_TRUE(CreateTextureMgr());
-        ASSERT_TRUE(Game::Init());
-        ASSERT_TRUE(CreateFontMgr());
-        ASSERT_TRUE(CreatePrimitive2DMgr());
-        sd::KeepFrontImage(g_pDevice, true);
-        draw_link_connect_engine();
         started_ = true;
         spr_clear_all();
         tex_clear_all();
@@ -153,13 +109,8 @@ protected:
             vg_font_free_all();
             spr_free_all();
             tex_free_all();
-            draw_link_reset();
-            Game::Release();
-            ReleaseEngineManagers();
-            Game3D::Release();
+            engine_frame_stop();
         }
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
         cls_filectrl_init();
     }
 
@@ -243,43 +194,10 @@ TEST_P(UiGolden, MatchesTheReviewedPicture)
         return;
     }
 
-    std::vector<uint32_t> frame;
-    UINT w = 0, h = 0;
-    ASSERT_TRUE(sd::ReadFrontImage(g_pDevice, frame, w, h));
-    ASSERT_EQ(w, 1280u);
-    image_rgba got;
-    got.w = kRegionW;
-    got.h = kRegionH;
-    got.rgba.resize(size_t(kRegionW) * kRegionH * 4);
-    for (int y = 0; y < kRegionH; ++y)
-        for (int x = 0; x < kRegionW; ++x) {
-            const uint32_t c = frame[size_t(y) * w + x];
-            uint8_t* p = &got.rgba[(size_t(y) * kRegionW + x) * 4];
-            p[0] = uint8_t(c >> 16);
-            p[1] = uint8_t(c >> 8);
-            p[2] = uint8_t(c);
-            p[3] = 0xff;
-        }
-    std::string error;
-    if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(png_write(kGolden, got, error)) << error;
-        GTEST_SKIP() << "golden picture written: " << kGolden;
-    }
-    image_rgba want;
-    ASSERT_TRUE(png_read(kGolden, want, error)) << error;
-    ASSERT_EQ(want.w, got.w);
-    ASSERT_EQ(want.h, got.h);
-    size_t off = 0;
-    for (size_t i = 0; i < got.rgba.size(); i += 4) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c)
-            d = std::max(d, std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c])));
-        off += d > 2;
-    }
-    if (off > 40) {
-        png_write(std::string(TAV_BINARY_DIR) + "/ui_box_got.png", got, error);
-        FAIL() << off << " pixels differ; the frame is in " << TAV_BINARY_DIR << "/ui_box_got.png";
-    }
+    const image_rgba frame = front_image();
+    ASSERT_EQ(frame.w, 1280u);
+    ASSERT_EQ(frame.h, 720u);
+    golden_check(kGolden, image_region(frame, 0, 0, kRegionW, kRegionH), {2, 40, "ui_box_got.png", ""});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UiGolden, ::testing::Values(sd::Backend::Null, sd::Backend::GL),

@@ -29,22 +29,14 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-constexpr int kW = 320, kH = 240;
-
-class ModelScene : public ::testing::TestWithParam<sd::Backend> {
+class ModelScene : public EngineSceneTest {
 protected:
     void SetUp() override
     {
-        sd::SetBackend(GetParam());
-        sd::ResetProfile();
+        EngineSceneTest::SetUp();
+        if (!Ready())
+            return;
         std::string error;
-        if (!engine_scene_open(kW, kH, error)) {
-            if (GetParam() == sd::Backend::GL)
-                GTEST_SKIP() << "no OpenGL 3.3 context here";
-            FAIL() << error;
-        }
-        open_ = true;
-        sd::KeepFrontImage(g_pDevice, true);
         std::vector<std::string> written;
         ASSERT_TRUE(xfile_write_samples(dir_.path(), written, error)) << error;
         ASSERT_TRUE(model_open(error)) << error;
@@ -53,15 +45,10 @@ protected:
     void TearDown() override
     {
         model_free(scene_);
-        if (open_) {
+        if (open_)
             model_close();
-            engine_scene_close();
-        }
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
+        EngineSceneTest::TearDown();
     }
-    image_rgba Frame() { return scene_front_image(); }
-    bool open_ = false;
     TempDir dir_;
     model_scene scene_;
 };
@@ -81,12 +68,7 @@ TEST_P(ModelScene, RedrawsTheSameAfterADeviceReset)
 {
     model_draw(scene_);
     const image_rgba before = Frame();
-    sd::SimulateDeviceLoss(g_pDevice);
-    for (int poll = 0; poll < 4 && g_pDevice->TestCooperativeLevel() == D3DERR_DEVICELOST; ++poll) {
-    }
-    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    Game3D::Reset(false);
-    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(scene_device_lose_and_reset());
     EXPECT_EQ(model_draw(scene_), 60u);
     EXPECT_EQ(Frame().rgba, before.rgba);
 }
@@ -110,8 +92,6 @@ TEST_P(ModelScene, ShaderModesGiveTheirEffectsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ModelScene, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
-                         [](const ::testing::TestParamInfo<sd::Backend>& info) {
-                             return info.param == sd::Backend::Null ? std::string("Memory") : std::string("OpenGL");
-                         });
+                         backend_test_name);
 
 }  // namespace

@@ -26,34 +26,21 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-constexpr int kW = 320, kH = 240;
-
-class Prim3D : public ::testing::TestWithParam<sd::Backend> {
+class Prim3D : public EngineSceneTest {
 protected:
     void SetUp() override
     {
-        sd::SetBackend(GetParam());
-        sd::ResetProfile();
+        EngineSceneTest::SetUp();
+        if (!Ready())
+            return;
         std::string error;
-        if (!engine_scene_open(kW, kH, error)) {
-            if (GetParam() == sd::Backend::GL)
-                GTEST_SKIP() << "no OpenGL 3.3 context here";
-            FAIL() << error;
-        }
-        open_ = true;
-        sd::KeepFrontImage(g_pDevice, true);
         ASSERT_TRUE(prim3d_make(scene_, error)) << error;
     }
     void TearDown() override
     {
         prim3d_free(scene_);
-        if (open_)
-            engine_scene_close();
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
+        EngineSceneTest::TearDown();
     }
-    image_rgba Frame() { return scene_front_image(); }
-    bool open_ = false;
     prim3d_scene scene_;
 };
 
@@ -100,12 +87,7 @@ TEST_P(Prim3D, RedrawsTheSameAfterADeviceReset)
     std::vector<std::vector<uint8_t>> drawn;
     for (const auto& d : sd::Draws(g_pDevice))
         drawn.push_back(d.vertices);
-    sd::SimulateDeviceLoss(g_pDevice);
-    for (int poll = 0; poll < 4 && g_pDevice->TestCooperativeLevel() == D3DERR_DEVICELOST; ++poll) {
-    }
-    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    Game3D::Reset(false);
-    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(scene_device_lose_and_reset());
     sd::ClearRecords(g_pDevice);
     prim3d_draw(scene_);  // no new push
     const image_rgba after = Frame();
@@ -119,8 +101,6 @@ TEST_P(Prim3D, RedrawsTheSameAfterADeviceReset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Prim3D, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
-                         [](const ::testing::TestParamInfo<sd::Backend>& info) {
-                             return info.param == sd::Backend::Null ? std::string("Memory") : std::string("OpenGL");
-                         });
+                         backend_test_name);
 
 }  // namespace

@@ -1,63 +1,72 @@
-// The engine scenes' frames against their reviewed golden pictures
-// (tests/engine/golden/SCENE.png), within 2 per channel. A mismatch leaves
-// the frame as SCENE_got.png in the build folder; TAV_UPDATE_GOLDEN=1 writes
-// the frame as the new golden picture instead (review it before committing).
+// The engine scene tests: the engine opened on a 320 x 240 back buffer of
+// the parameter's back end that keeps its presented frames, a lost device
+// and its reset, and the scenes' frames against their reviewed golden
+// pictures (tests/engine/golden/SCENE.png), within 2 per channel. A mismatch
+// leaves the frame as SCENE_got.png in the build folder; TAV_UPDATE_GOLDEN=1
+// writes the frame as the new golden picture instead (review it before
+// committing).
 #pragma once
 
+#include "frame_golden.h"
 #include "test_paths.h"
 #include "d3d9_shim.h"
 #include "platform/game3d.h"
+#include "tools/lib/engine_scenes.h"
 #include "tools/lib/image_io.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
-#include <vector>
-
-// The last presented frame of the device, as opaque RGBA.
-inline image_rgba scene_front_image()
-{
-    std::vector<uint32_t> argb;
-    UINT w = 0, h = 0;
-    EXPECT_TRUE(shim::d3d9::ReadFrontImage(g_pDevice, argb, w, h));
-    image_rgba img;
-    img.w = w;
-    img.h = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < argb.size(); ++i) {
-        img.rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
-        img.rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
-        img.rgba[i * 4 + 2] = uint8_t(argb[i]);
-        img.rgba[i * 4 + 3] = 0xFF;
-    }
-    return img;
-}
 
 inline void scene_match_golden(const char* scene)
 {
-    const std::string golden = std::string(TAV_SOURCE_DIR) + "/tests/engine/golden/" + scene + ".png";
-    const image_rgba got = scene_front_image();
-    std::string error;
-    if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(png_write(golden, got, error)) << error;
-        GTEST_SKIP() << "golden picture written: " << golden;
-    }
-    image_rgba want;
-    ASSERT_TRUE(png_read(golden, want, error)) << error;
-    ASSERT_EQ(want.w, got.w);
-    ASSERT_EQ(want.h, got.h);
-    size_t off = 0;
-    int worst = 0;
-    for (size_t i = 0; i < got.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c) {
-            const int d = std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c]));
-            worst = std::max(worst, d);
-            off += d > 2;
-        }
-    const std::string out = std::string(TAV_BINARY_DIR) + "/" + scene + "_got.png";
-    if (off > 0)
-        png_write(out, got, error);
-    EXPECT_EQ(off, 0u) << "channels off by more than 2 (worst " << worst << "); see " << out;
+    golden_check(std::string(TAV_SOURCE_DIR) + "/tests/engine/golden/" + scene + ".png", front_image(),
+                 {2, 0, std::string(scene) + "_got.png", ""});
 }
+
+// The device lost and reset as the game resets it; the caller checks with
+// ASSERT_NO_FATAL_FAILURE.
+inline void scene_device_lose_and_reset()
+{
+    shim::d3d9::SimulateDeviceLoss(g_pDevice);
+    for (int poll = 0; poll < 4 && g_pDevice->TestCooperativeLevel() == D3DERR_DEVICELOST; ++poll) {
+    }
+    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    Game3D::Reset(false);
+    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+}
+
+// A scene test on each back end: SetUp opens the engine (OpenGL is skipped
+// where there is no context), TearDown closes it. A test class's own SetUp
+// calls this one first and returns when it skipped or failed.
+class EngineSceneTest : public ::testing::TestWithParam<shim::d3d9::Backend> {
+public:
+    static constexpr int kW = 320, kH = 240;
+
+protected:
+    void SetUp() override
+    {
+        shim::d3d9::SetBackend(GetParam());
+        shim::d3d9::ResetProfile();
+        std::string error;
+        if (!engine_scene_open(kW, kH, error)) {
+            if (GetParam() == shim::d3d9::Backend::GL)
+                GTEST_SKIP() << "no OpenGL 3.3 context here";
+            FAIL() << error;
+        }
+        open_ = true;
+        shim::d3d9::KeepFrontImage(g_pDevice, true);
+    }
+    void TearDown() override
+    {
+        if (open_)
+            engine_scene_close();
+        open_ = false;
+        shim::d3d9::ClearBackendChoice();
+        shim::d3d9::ResetProfile();
+    }
+    // Whether the base SetUp left the test to run.
+    bool Ready() const { return open_ && !IsSkipped() && !HasFatalFailure(); }
+    image_rgba Frame() { return front_image(); }
+    bool open_ = false;
+};

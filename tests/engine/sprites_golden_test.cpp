@@ -25,35 +25,16 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-constexpr int kW = 320, kH = 240;
+constexpr int kW = EngineSceneTest::kW, kH = EngineSceneTest::kH;
 
-class SpriteScenes : public ::testing::TestWithParam<sd::Backend> {
+class SpriteScenes : public EngineSceneTest {
 protected:
-    void SetUp() override
-    {
-        sd::SetBackend(GetParam());
-        sd::ResetProfile();
-        std::string error;
-        if (!engine_scene_open(kW, kH, error)) {
-            if (GetParam() == sd::Backend::GL)
-                GTEST_SKIP() << "no OpenGL 3.3 context here";
-            FAIL() << error;
-        }
-        open_ = true;
-        sd::KeepFrontImage(g_pDevice, true);
-    }
     void TearDown() override
     {
         sprites_free(sprites_);
         text_free(text_);
-        if (open_)
-            engine_scene_close();
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
+        EngineSceneTest::TearDown();
     }
-    image_rgba Frame() { return scene_front_image(); }
-    void MatchGolden(const char* scene) { scene_match_golden(scene); }
-    bool open_ = false;
     sprites_scene sprites_;
     text_scene text_;
 };
@@ -80,7 +61,7 @@ TEST_P(SpriteScenes, SpritesMatchTheReviewedScene)
             EXPECT_NE(draws[i].textures[0], nullptr) << i;
         return;
     }
-    MatchGolden("sprites");
+    scene_match_golden("sprites");
 }
 
 TEST_P(SpriteScenes, TextMatchesTheReviewedScene)
@@ -97,7 +78,7 @@ TEST_P(SpriteScenes, TextMatchesTheReviewedScene)
         EXPECT_EQ(draws[1].primitiveCount, 12u);  // six glyphs
         return;
     }
-    MatchGolden("text");
+    scene_match_golden("text");
 }
 
 TEST_P(SpriteScenes, SpritesRedrawTheSameAfterADeviceReset)
@@ -109,12 +90,7 @@ TEST_P(SpriteScenes, SpritesRedrawTheSameAfterADeviceReset)
     std::vector<std::vector<uint8_t>> drawn;
     for (const auto& d : sd::Draws(g_pDevice))
         drawn.push_back(d.vertices);
-    sd::SimulateDeviceLoss(g_pDevice);
-    for (int poll = 0; poll < 4 && g_pDevice->TestCooperativeLevel() == D3DERR_DEVICELOST; ++poll) {
-    }
-    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    Game3D::Reset(false);
-    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(scene_device_lose_and_reset());
     sd::ClearRecords(g_pDevice);
     sprites_draw(sprites_);  // no new push
     const image_rgba after = Frame();
@@ -128,9 +104,7 @@ TEST_P(SpriteScenes, SpritesRedrawTheSameAfterADeviceReset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SpriteScenes, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
-                         [](const ::testing::TestParamInfo<sd::Backend>& info) {
-                             return info.param == sd::Backend::Null ? std::string("Memory") : std::string("OpenGL");
-                         });
+                         backend_test_name);
 
 }  // namespace
 

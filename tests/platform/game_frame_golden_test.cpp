@@ -27,6 +27,7 @@
 #include "platform/game3d.h"
 #include "platform/startup.h"
 #include "effect_archive.h"
+#include "engine_frame.h"
 #include "game3d_fixture.h"
 #include "temp_dir.h"
 #include "tools/lib/image_io.h"
@@ -56,25 +57,12 @@ protected:
             return;
         ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
 
-        sd::SetBackend(GetParam());
-        sd::ResetProfile();
-        game3d_test::reset_globals(kW, kH);
-        g_ScreenScaleX = g_ScreenScaleY = 1.0f;
-        g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
-        g_SpriteScaledWindow = 0;
-        ASSERT_TRUE(Game3D::Init());
-        if (!Game3D::Start()) {
-            Game3D::Release();
+        if (!engine_frame_start(GetParam())) {
             if (GetParam() == sd::Backend::GL)
                 GTEST_SKIP() << "no OpenGL 3.3 context here";
             FAIL() << "no device";
         }
-        ASSERT_TRUE(CreateSurfaceMgr());
-        ASSERT_TRUE(CreateTextureMgr());
-        ASSERT_TRUE(Game::Init());
-        ASSERT_TRUE(CreateFontMgr());
-        ASSERT_TRUE(CreatePrimitive2DMgr());
-        sd::KeepFrontImage(g_pDevice, true);
+        started_ = true;
     }
     void TearDown() override
     {
@@ -83,11 +71,8 @@ protected:
                 ReleaseTexture(t);
         if (fade_)
             fade_->Release();
-        Game::Release();
-        ReleaseEngineManagers();
-        Game3D::Release();
-        sd::ClearBackendChoice();
-        sd::ResetProfile();
+        if (started_)
+            engine_frame_stop();
         cls_filectrl_init();
     }
 
@@ -234,22 +219,8 @@ protected:
     CTexture* screen_ = nullptr;
     CTexture* text_ = nullptr;
     CPrimitive2D* fade_ = nullptr;
+    bool started_ = false;
 };
-
-image_rgba to_image(const std::vector<uint32_t>& argb, UINT w, UINT h)
-{
-    image_rgba img;
-    img.w = w;
-    img.h = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < argb.size(); ++i) {
-        img.rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
-        img.rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
-        img.rgba[i * 4 + 2] = uint8_t(argb[i]);
-        img.rgba[i * 4 + 3] = 0xFF;
-    }
-    return img;
-}
 
 TEST_P(GameFrame, MatchesTheReviewedFrame)
 {
@@ -305,47 +276,14 @@ TEST_P(GameFrame, MatchesTheReviewedFrame)
         return;
     }
 
-    std::vector<uint32_t> frame;
-    UINT w = 0, h = 0;
-    ASSERT_TRUE(sd::ReadFrontImage(g_pDevice, frame, w, h));
-    ASSERT_EQ(w, UINT(kW));
-    ASSERT_EQ(h, UINT(kH));
-    const image_rgba got = to_image(frame, w, h);
-    std::string error;
-    if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(png_write(kGolden, got, error)) << error;
-        GTEST_SKIP() << "golden picture written: " << kGolden;
-    }
-    image_rgba want;
-    ASSERT_TRUE(png_read(kGolden, want, error)) << error;
-    ASSERT_EQ(want.w, got.w);
-    ASSERT_EQ(want.h, got.h);
-
+    const image_rgba got = front_image();
+    ASSERT_EQ(got.w, uint32_t(kW));
+    ASSERT_EQ(got.h, uint32_t(kH));
     // Within 2 per channel; a handful of edge pixels may round the other way.
-    image_rgba diff = got;
-    size_t off = 0;
-    int worst = 0;
-    for (size_t i = 0; i < got.rgba.size(); i += 4) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c)
-            d = std::max(d, std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c])));
-        worst = std::max(worst, d);
-        const bool bad = d > 2;
-        off += bad;
-        for (int c = 0; c < 3; ++c)
-            diff.rgba[i + c] = bad ? (c == 0 ? 0xFF : 0) : uint8_t(got.rgba[i + c] / 4);
-    }
-    if (off > 32) {
-        png_write(std::string(TAV_BINARY_DIR) + "/game_frame_got.png", got, error);
-        png_write(std::string(TAV_BINARY_DIR) + "/game_frame_diff.png", diff, error);
-    }
-    EXPECT_LE(off, 32u) << "pixels off by more than 2 (worst " << worst << "); see " << TAV_BINARY_DIR
-                        << "/game_frame_got.png and game_frame_diff.png";
+    golden_check(kGolden, got, {2, 32, "game_frame_got.png", "game_frame_diff.png"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GameFrame, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
-                         [](const ::testing::TestParamInfo<sd::Backend>& info) {
-                             return info.param == sd::Backend::Null ? std::string("Memory") : std::string("OpenGL");
-                         });
+                         backend_test_name);
 
 }  // namespace
