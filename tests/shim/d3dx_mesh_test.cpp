@@ -3,6 +3,7 @@
 // own normals), damaged meshes refused, normals and bounds, the attribute
 // sort, the blended skin's bone combinations, and frame hierarchies built
 // and given back through an allocator.
+#include "xmesh_fixture.h"
 #include "tools/lib/xfile_writer.h"
 
 #include <gtest/gtest.h>
@@ -17,111 +18,15 @@
 
 namespace {
 
-const xsample& sample(const std::string& name)
-{
-    static const std::vector<xsample> all = xfile_samples();
-    for (const xsample& s : all)
-        if (s.name == name)
-            return s;
-    throw std::runtime_error("no sample " + name);
-}
-
-bytes_t text_of(const std::string& name)
-{
-    bytes_t out;
-    std::string error;
-    EXPECT_TRUE(xfile_write(sample(name).doc, xformat::text, 32, out, error)) << error;
-    return out;
-}
-
-// The first Mesh object of an X file, depth first.
-struct MeshObject {
-    ID3DXFile* file = nullptr;
-    ID3DXFileEnumObject* e = nullptr;
-    ID3DXFileData* mesh = nullptr;
-
-    explicit MeshObject(const bytes_t& bytes)
-    {
-        EXPECT_EQ(D3DXFileCreate(&file), S_OK);
-        file->RegisterTemplates(D3DRM_XTEMPLATES, D3DRM_XTEMPLATE_BYTES);
-        file->RegisterTemplates(XSKINEXP_TEMPLATES, XSKINEXP_TEMPLATE_BYTES);
-        D3DXF_FILELOADMEMORY mem{bytes.data(), bytes.size()};
-        EXPECT_EQ(file->CreateEnumObject(&mem, D3DXF_FILELOAD_FROMMEMORY, &e), S_OK) << shim::xfile::LastError();
-        if (!e)
-            return;
-        SIZE_T n = 0;
-        e->GetChildren(&n);
-        for (SIZE_T i = 0; i < n && !mesh; ++i) {
-            ID3DXFileData* d = nullptr;
-            e->GetChild(i, &d);
-            mesh = find(d);
-            d->Release();
-        }
-    }
-    explicit MeshObject(const std::string& text) : MeshObject(bytes_t(text.begin(), text.end())) {}
-    ~MeshObject()
-    {
-        if (mesh)
-            mesh->Release();
-        if (e)
-            e->Release();
-        file->Release();
-    }
-    static ID3DXFileData* find(ID3DXFileData* d)
-    {
-        GUID t{};
-        if (!d->IsReference() && d->GetType(&t) == S_OK && t == TID_D3DRMMesh) {
-            d->AddRef();
-            return d;
-        }
-        SIZE_T n = 0;
-        d->GetChildren(&n);
-        for (SIZE_T i = 0; i < n; ++i) {
-            ID3DXFileData* c = nullptr;
-            if (d->GetChild(i, &c) != S_OK)
-                continue;
-            ID3DXFileData* hit = d->IsReference() ? nullptr : find(c);
-            c->Release();
-            if (hit)
-                return hit;
-        }
-        return nullptr;
-    }
-};
-
-struct Loaded {
-    ID3DXBuffer *adjacency = nullptr, *materials = nullptr, *effects = nullptr;
-    DWORD materialCount = 0;
-    ID3DXSkinInfo* skin = nullptr;
-    ID3DXMesh* mesh = nullptr;
-    HRESULT hr = E_FAIL;
-
-    explicit Loaded(ID3DXFileData* d)
-    {
-        hr = D3DXLoadSkinMeshFromXof(d, D3DXMESH_SYSTEMMEM, nullptr, &adjacency, &materials, &effects,
-                                     &materialCount, &skin, &mesh);
-    }
-    ~Loaded()
-    {
-        for (ID3DXBuffer* b : {adjacency, materials, effects})
-            if (b)
-                b->Release();
-        if (skin)
-            skin->Release();
-        if (mesh)
-            mesh->Release();
-    }
-    const D3DXMATERIAL& material(DWORD i) const
-    {
-        return static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer())[i];
-    }
-};
+using xmesh_test::bytes_of;
+using xmesh_test::MeshData;
+using xmesh_test::MeshLoad;
 
 TEST(D3DXMesh, CubeLoadsAsTrianglesWithMaterialsAndAClosedAdjacency)
 {
-    MeshObject obj(text_of("cube.x"));
-    ASSERT_NE(obj.mesh, nullptr);
-    Loaded l(obj.mesh);
+    MeshData obj(bytes_of("cube.x"));
+    ASSERT_NE(obj.data, nullptr);
+    MeshLoad l(obj.data);
     ASSERT_EQ(l.hr, S_OK);
     EXPECT_EQ(l.mesh->GetNumVertices(), 24u);
     EXPECT_EQ(l.mesh->GetNumFaces(), 12u);  // six quads as fans
@@ -191,11 +96,11 @@ TEST(D3DXMesh, CornersWithTheirOwnNormalsGetTheirOwnVertices)
 {
     // Two triangles sharing an edge, a crease along it: vertices 1 and 2
     // carry a different normal in each face.
-    MeshObject obj(std::string(kHeader) +
+    MeshData obj(std::string(kHeader) +
                    "Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;1;; 2; 3;0,1,2;, 3;1,3,2;;\n"
                    " MeshNormals { 2; 0;0;1;, 1;0;0;; 2; 3;0,0,0;, 3;1,1,1;; } }\n");
-    ASSERT_NE(obj.mesh, nullptr);
-    Loaded l(obj.mesh);
+    ASSERT_NE(obj.data, nullptr);
+    MeshLoad l(obj.data);
     ASSERT_EQ(l.hr, S_OK);
     EXPECT_EQ(l.mesh->GetNumVertices(), 6u);
     EXPECT_EQ(l.materialCount, 0u);
@@ -230,9 +135,9 @@ TEST(D3DXMesh, DamagedMeshesAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MeshObject obj(std::string(kHeader) + c.body);
-        ASSERT_NE(obj.mesh, nullptr);
-        Loaded l(obj.mesh);
+        MeshData obj(std::string(kHeader) + c.body);
+        ASSERT_NE(obj.data, nullptr);
+        MeshLoad l(obj.data);
         EXPECT_EQ(l.hr, D3DXERR_INVALIDDATA);
         EXPECT_EQ(l.mesh, nullptr);
     }
@@ -272,8 +177,8 @@ TEST(D3DXMesh, NormalsIgnoreDegenerateFacesAndBoundsCoverThePoints)
 
 TEST(D3DXMesh, CloneChangesTheFormatKeepingSharedFields)
 {
-    MeshObject obj(text_of("cube.x"));
-    Loaded l(obj.mesh);
+    MeshData obj(bytes_of("cube.x"));
+    MeshLoad l(obj.data);
     ASSERT_EQ(l.hr, S_OK);
     ID3DXMesh* c = nullptr;
     ASSERT_EQ(l.mesh->CloneMeshFVF(D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
@@ -386,9 +291,9 @@ TEST(D3DXSkin, SamplesConvertToCombinationsWithinThePalette)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " palette " + std::to_string(c.palette));
-        MeshObject obj(text_of(c.file));
-        ASSERT_NE(obj.mesh, nullptr);
-        Loaded l(obj.mesh);
+        MeshData obj(bytes_of(c.file));
+        ASSERT_NE(obj.data, nullptr);
+        MeshLoad l(obj.data);
         ASSERT_EQ(l.hr, S_OK);
         ASSERT_NE(l.skin, nullptr);
         EXPECT_EQ(l.skin->GetNumBones(), c.bones);
@@ -398,8 +303,8 @@ TEST(D3DXSkin, SamplesConvertToCombinationsWithinThePalette)
 
 TEST(D3DXSkin, BonesKeepNamesOffsetsAndRefuseTooSmallAPalette)
 {
-    MeshObject obj(text_of("skinned.x"));
-    Loaded l(obj.mesh);
+    MeshData obj(bytes_of("skinned.x"));
+    MeshLoad l(obj.data);
     ASSERT_EQ(l.hr, S_OK);
     ASSERT_NE(l.skin, nullptr);
     EXPECT_STREQ(l.skin->GetBoneName(2), "Bone2");
@@ -486,7 +391,7 @@ TEST(D3DXHierarchy, FramesAndMeshesGoThroughTheAllocatorAndComeBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const bytes_t bytes = text_of(c.file);
+        const bytes_t bytes = bytes_of(c.file);
         CountingAlloc alloc;
         D3DXFRAME* root = nullptr;
         ASSERT_EQ(D3DXLoadMeshHierarchyFromXInMemory(bytes.data(), static_cast<DWORD>(bytes.size()),
@@ -499,7 +404,7 @@ TEST(D3DXHierarchy, FramesAndMeshesGoThroughTheAllocatorAndComeBack)
         EXPECT_EQ(alloc.containers, 0);
     }
     // The Body frame's transform is read.
-    const bytes_t cube = text_of("cube.x");
+    const bytes_t cube = bytes_of("cube.x");
     CountingAlloc alloc;
     D3DXFRAME* root = nullptr;
     ASSERT_EQ(D3DXLoadMeshHierarchyFromXInMemory(cube.data(), static_cast<DWORD>(cube.size()), 0, nullptr, &alloc,
@@ -511,7 +416,7 @@ TEST(D3DXHierarchy, FramesAndMeshesGoThroughTheAllocatorAndComeBack)
 
 TEST(D3DXHierarchy, AnAllocatorFailureGivesBackEverythingBuilt)
 {
-    const bytes_t bytes = text_of("bones40.x");
+    const bytes_t bytes = bytes_of("bones40.x");
     for (int at : {0, 1, 5, 40}) {
         SCOPED_TRACE(at);
         CountingAlloc alloc;

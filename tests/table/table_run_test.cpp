@@ -8,6 +8,7 @@
 // them before committing them).
 #include "test_paths.h"
 #include "game_folder.h"
+#include "frame_golden.h"
 #include "temp_dir.h"
 #include "app/sys_file.h"
 #include "tools/lib/image_io.h"
@@ -83,30 +84,11 @@ public:
     }
     void golden_check(const std::string& shot, const std::string& name)
     {
-        const std::string golden = std::string(TAV_SOURCE_DIR) + "/tests/table/golden/" + name + ".png";
-        image_rgba got, want;
+        image_rgba got;
         std::string error;
         ASSERT_TRUE(png_read(dir / shot, got, error)) << error;
-        if (const char* update = std::getenv("TAV_UPDATE_GOLDEN"); update && *update == '1') {
-            ASSERT_TRUE(png_write(golden, got, error)) << error;
-            GTEST_SKIP() << "golden picture written: " << golden;
-        }
-        ASSERT_TRUE(png_read(golden, want, error)) << error;
-        ASSERT_EQ(got.w, want.w);
-        ASSERT_EQ(got.h, want.h);
-        size_t off = 0;
-        int worst = 0;
-        for (size_t i = 0; i < got.rgba.size(); i += 4) {
-            int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::abs(int(got.rgba[i + c]) - int(want.rgba[i + c])));
-            worst = std::max(worst, d);
-            off += d > 2;
-        }
-        if (off > 32)
-            png_write(std::string(TAV_BINARY_DIR) + "/" + name + "_got.png", got, error);
-        EXPECT_LE(off, 32u) << "pixels off by more than 2 (worst " << worst << "); see " << TAV_BINARY_DIR << "/"
-                            << name << "_got.png";
+        ::golden_check(std::string(TAV_SOURCE_DIR) + "/tests/table/golden/" + name + ".png", got,
+                       {2, 32, name + "_got.png", ""});
     }
 };
 
