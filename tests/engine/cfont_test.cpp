@@ -7,6 +7,8 @@
 
 #include "d3d9_shim.h"
 
+#include "null_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,24 +20,11 @@ namespace {
 
 const char* kFace = "ＭＳ ゴシック";
 
-struct Engine {
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
+struct Engine : NullDevice {
     CTextureMgr* textures = nullptr;
     CFontMgr* fonts = nullptr;
-    Engine()
+    Engine() : NullDevice(128, 64, NullDevice::LOCKABLE)
     {
-        sd::SetBackend(sd::Backend::Null);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 128;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev), D3D_OK);
         textures = new CTextureMgr(dev);
         fonts = new CFontMgr(dev);
     }
@@ -43,9 +32,6 @@ struct Engine {
     {
         delete fonts;
         delete textures;
-        dev->Release();
-        d3d->Release();
-        sd::ClearBackendChoice();
     }
     CTexture* texture(UINT w, UINT h, D3DFORMAT f)
     {

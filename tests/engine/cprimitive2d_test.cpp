@@ -6,6 +6,8 @@
 #include "platform/startup.h"
 #include "platform/window_proc.h"
 
+#include "null_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,24 +17,11 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-struct Engine {
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
-    D3DPRESENT_PARAMETERS pp{};
+struct Engine : NullDevice {
     CPrimitive2DMgr* prims = nullptr;
     CPoint2DMgr* points = nullptr;
-    Engine()
+    Engine() : NullDevice(1280, 720, NullDevice::RECORDING)
     {
-        sd::SetBackend(sd::Backend::Null);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        pp.BackBufferWidth = 1280;
-        pp.BackBufferHeight = 720;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev), D3D_OK);
-        sd::SetRecording(dev, true);
         prims = new CPrimitive2DMgr(dev);
         points = new CPoint2DMgr(dev);
         g_ScreenScaleX = g_ScreenScaleY = 1.0f;
@@ -43,9 +32,6 @@ struct Engine {
     {
         delete points;
         delete prims;
-        dev->Release();
-        d3d->Release();
-        sd::ClearBackendChoice();
     }
 };
 

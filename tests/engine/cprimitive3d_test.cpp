@@ -9,6 +9,8 @@
 #include "platform/startup.h"
 #include "platform/window_proc.h"
 
+#include "null_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,26 +20,13 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-struct Engine {
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
-    D3DPRESENT_PARAMETERS pp{};
+struct Engine : NullDevice {
     CPrimitive3DMgr* prims = nullptr;
     CPoint3DMgr* points = nullptr;
     CLine3DMgr* lines3 = nullptr;
     CLine2DMgr* lines2 = nullptr;
-    Engine()
+    Engine() : NullDevice(320, 240, NullDevice::RECORDING)
     {
-        sd::SetBackend(sd::Backend::Null);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        pp.BackBufferWidth = 320;
-        pp.BackBufferHeight = 240;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev), D3D_OK);
-        sd::SetRecording(dev, true);
         prims = new CPrimitive3DMgr(dev);
         points = new CPoint3DMgr(dev);
         lines3 = new CLine3DMgr(dev);
@@ -52,9 +41,6 @@ struct Engine {
         delete lines3;
         delete points;
         delete prims;
-        dev->Release();
-        d3d->Release();
-        sd::ClearBackendChoice();
         g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
     }
 };

@@ -12,6 +12,8 @@
 #include "platform/game3d.h"
 #include "tools/lib/image_io.h"
 
+#include "null_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,23 +26,11 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-struct Engine {
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
+struct Engine : NullDevice {
     CTextureMgr* textures = nullptr;
     CSheetMgr* sheets = nullptr;
-    Engine()
+    Engine() : NullDevice(64, 64)
     {
-        sd::SetBackend(sd::Backend::Null);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev), D3D_OK);
         // The format report the texture kinds choose from.
         savedFormats = g_AdapterInfo.formats;
         g_AdapterInfo.formats.textureFormatCount = 1;
@@ -56,9 +46,6 @@ struct Engine {
         g_pTextureMgr = nullptr;
         delete sheets;
         delete textures;
-        dev->Release();
-        d3d->Release();
-        sd::ClearBackendChoice();
         g_AdapterInfo.formats = savedFormats;
     }
     AdapterFormatReport savedFormats{};

@@ -10,6 +10,8 @@
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
 
+#include "null_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,23 +21,11 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-struct Engine {
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* dev = nullptr;
+struct Engine : NullDevice {
     CTextureMgr* textures = nullptr;
     CSprite2DMgr* sprites = nullptr;
-    Engine()
+    Engine() : NullDevice(64, 64)
     {
-        sd::SetBackend(sd::Backend::Null);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &dev), D3D_OK);
         textures = new CTextureMgr(dev);
         sprites = new CSprite2DMgr(dev);
         g_pTextureMgr = textures;
@@ -46,9 +36,6 @@ struct Engine {
         g_pTextureMgr = nullptr;
         delete sprites;
         delete textures;
-        dev->Release();
-        d3d->Release();
-        sd::ClearBackendChoice();
     }
     // A texture whose source image is w x h (all the coordinates need).
     CTexture* texture(uint32_t w, uint32_t h)
