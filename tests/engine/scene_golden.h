@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 inline void scene_match_golden(const char* scene)
 {
@@ -34,6 +36,31 @@ inline void scene_device_lose_and_reset()
     ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     Game3D::Reset(false);
     ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+}
+
+// Draws the scene with `draw`, loses and resets the device and draws it
+// again without new pushes: the frame must come out the same and, on the
+// in-memory device, the `count` draws carry the same vertices as before.
+template <typename Draw>
+void scene_redraw_after_reset_check(Draw draw, size_t count, shim::d3d9::Backend backend)
+{
+    namespace sd = shim::d3d9;
+    draw();
+    const image_rgba before = front_image();
+    std::vector<std::vector<uint8_t>> drawn;
+    for (const auto& d : sd::Draws(g_pDevice))
+        drawn.push_back(d.vertices);
+    ASSERT_NO_FATAL_FAILURE(scene_device_lose_and_reset());
+    sd::ClearRecords(g_pDevice);
+    draw();  // no new push
+    EXPECT_EQ(front_image().rgba, before.rgba);
+    if (backend != sd::Backend::Null)
+        return;
+    const auto& draws = sd::Draws(g_pDevice);
+    ASSERT_EQ(draws.size(), count);
+    ASSERT_GE(drawn.size(), count);
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(draws[i].vertices, drawn[drawn.size() - count + i]) << i;
 }
 
 // A scene test on each back end: SetUp opens the engine (OpenGL is skipped

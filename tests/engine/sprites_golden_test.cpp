@@ -85,22 +85,7 @@ TEST_P(SpriteScenes, SpritesRedrawTheSameAfterADeviceReset)
 {
     std::string error;
     ASSERT_TRUE(sprites_make(sprites_, error)) << error;
-    sprites_draw(sprites_);
-    const image_rgba before = Frame();
-    std::vector<std::vector<uint8_t>> drawn;
-    for (const auto& d : sd::Draws(g_pDevice))
-        drawn.push_back(d.vertices);
-    ASSERT_NO_FATAL_FAILURE(scene_device_lose_and_reset());
-    sd::ClearRecords(g_pDevice);
-    sprites_draw(sprites_);  // no new push
-    const image_rgba after = Frame();
-    EXPECT_EQ(after.rgba, before.rgba);
-    if (GetParam() == sd::Backend::Null) {
-        const auto& draws = sd::Draws(g_pDevice);
-        ASSERT_EQ(draws.size(), 4u);
-        for (size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(draws[i].vertices, drawn[drawn.size() - 4 + i]) << i;
-    }
+    scene_redraw_after_reset_check([this] { sprites_draw(sprites_); }, 4, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SpriteScenes, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
