@@ -7,6 +7,8 @@
 #include "temp_dir.h"
 #include "test_paths.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -47,3 +49,26 @@ inline std::string game_gl_command(const TempDir& dir, const std::string& settin
            "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") + " " + settings +
            " ./tav > " + (dir / "out.txt") + " 2>&1";
 }
+
+// A suite of program runs sharing one demo folder (copying the demo set is
+// the slow part): `dir` holds it and `game` is the game folder in it. The
+// suite's tests remove what an earlier test left there.
+class DemoFolderSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shared_ = new TempDir;
+        std::string error;
+        ASSERT_TRUE(demo_game_folder_make(*shared_, error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete shared_;
+        shared_ = nullptr;
+    }
+    TempDir& dir = *shared_;
+    std::string game = *shared_ / "game";
+
+private:
+    static inline TempDir* shared_ = nullptr;
+};

@@ -24,22 +24,8 @@
 
 namespace {
 
-class CampProgramRun : public ::testing::Test {
+class CampProgramRun : public DemoFolderSuite {
 protected:
-    static TempDir* shared;
-    static void SetUpTestSuite()
-    {
-        shared = new TempDir;
-        std::string error;
-        ASSERT_TRUE(demo_game_folder_make(*shared, error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete shared;
-        shared = nullptr;
-    }
-    TempDir& dir = *shared;
-    std::string game = *shared / "game";
     void SetUp() override
     {
         for (const char* name : {"TAV_001.SAV", "TAV_SYS.SAV"})
@@ -64,8 +50,6 @@ protected:
         return std::string(out.begin(), out.end());
     }
 };
-
-TempDir* CampProgramRun::shared = nullptr;
 
 }  // namespace
 

@@ -29,24 +29,10 @@
 
 namespace {
 
-class TitleRun : public ::testing::Test {
+// One demo folder for the suite (building the font pages is the slow
+// part); each test starts with no slot files and no system file.
+class TitleRun : public DemoFolderSuite {
 protected:
-    // One demo folder for the suite (building the font pages is the slow
-    // part); each test starts with no slot files and no system file.
-    static TempDir* shared;
-    static void SetUpTestSuite()
-    {
-        shared = new TempDir;
-        std::string error;
-        ASSERT_TRUE(demo_game_folder_make(*shared, error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete shared;
-        shared = nullptr;
-    }
-    TempDir& dir = *shared;
-    std::string game = *shared / "game";
     void SetUp() override
     {
         for (const char* name : {"TAV_001.SAV", "TAV_002.SAV", "TAV_003.SAV", "TAV_004.SAV", "TAV_SYS.SAV"})
@@ -123,8 +109,6 @@ constexpr const char* WON_SCRIPT =
     "420 down Return\n422 up Return\n"
     "460 down Return\n462 up Return\n"
     "520 move 128 134\n524 click left\n";       // the root's first plate
-
-TempDir* TitleRun::shared = nullptr;
 
 }  // namespace
 

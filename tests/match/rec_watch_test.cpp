@@ -22,8 +22,8 @@
 #include "match/mjgamechr.h"
 #include "match/ser_mng.h"
 #include "tools/lib/demo_skills.h"
+#include "match_crcs.h"
 #include "tools/lib/mjsim.h"
-#include "zlib.h"
 
 namespace {
 
@@ -207,39 +207,6 @@ TEST_F(RecWatch, AFaultHandlerSetLaterIsPassedOverWhenARecordIsWatched)
     const int64_t faults = rec_watch_stats_get().faults;
     c[3 * PG] ^= 1;  // caught, not the default action
     EXPECT_EQ(rec_watch_stats_get().faults, faults + 1);
-}
-
-uint32_t crc_of(const void* p, size_t n)
-{
-    return static_cast<uint32_t>(crc32(0, static_cast<const Bytef*>(p), static_cast<uInt>(n)));
-}
-
-// At every hand start: the referee's game record and every seat's copy of
-// its team, then the record at the end.
-std::vector<uint32_t> match_crcs(int seats, uint32_t seed, bool skills)
-{
-    mjsim_opts o;
-    o.skills = skills;
-    std::string error;
-    EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
-    for (mjbtlteam& t : g_mj_team)
-        t.points = 1500;  // short matches
-    std::vector<uint32_t> crcs;
-    int32_t last = -1;
-    mjsim_hooks hooks;
-    hooks.each_frame = [&](int64_t) {
-        if (g_ser_game->mst == MST_HAND_START && last != MST_HAND_START) {
-            crcs.push_back(crc_of(g_ser_game, sizeof(ser_game)));
-            for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a)
-                if (g_mjgamechr[a] && g_mjgamechr[a]->team)
-                    crcs.push_back(crc_of(g_mjgamechr[a]->team, sizeof(mjbtlteam)));
-        }
-        last = g_ser_game->mst;
-    };
-    const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
-    EXPECT_TRUE(m.ok) << m.error;
-    crcs.push_back(m.crc_game);
-    return crcs;
 }
 
 struct WatchedMatch : ::testing::Test {

@@ -25,22 +25,8 @@
 
 namespace {
 
-class RootFaqRun : public ::testing::Test {
+class RootFaqRun : public DemoFolderSuite {
 protected:
-    static TempDir* shared;
-    static void SetUpTestSuite()
-    {
-        shared = new TempDir;
-        std::string error;
-        ASSERT_TRUE(demo_game_folder_make(*shared, error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete shared;
-        shared = nullptr;
-    }
-    TempDir& dir = *shared;
-    std::string game = *shared / "game";
     void SetUp() override
     {
         for (const char* name : {"TAV_001.SAV", "TAV_002.SAV", "TAV_003.SAV", "TAV_004.SAV", "TAV_SYS.SAV"})
@@ -71,8 +57,6 @@ protected:
         run_golden_check(dir / shot, name, x0, y0, w, h);
     }
 };
-
-TempDir* RootFaqRun::shared = nullptr;
 
 }  // namespace
 
