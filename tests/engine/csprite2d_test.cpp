@@ -10,7 +10,7 @@
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
 
-#include "null_device.h"
+#include "sprite_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,45 +21,8 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-struct Engine : NullDevice {
-    CTextureMgr* textures = nullptr;
-    CSprite2DMgr* sprites = nullptr;
-    Engine() : NullDevice(64, 64)
-    {
-        textures = new CTextureMgr(dev);
-        sprites = new CSprite2DMgr(dev);
-        g_pTextureMgr = textures;
-        textures->texelOffset = 0.0f;
-    }
-    ~Engine()
-    {
-        g_pTextureMgr = nullptr;
-        delete sprites;
-        delete textures;
-    }
-    // A texture whose source image is w x h (all the coordinates need).
-    CTexture* texture(uint32_t w, uint32_t h)
-    {
-        CTexture* t = new CTexture(textures);
-        t->imageInfo.Width = w;
-        t->imageInfo.Height = h;
-        return t;
-    }
-};
-
-// A sprite that keeps what its draw operations push.
-struct Recorder : CSprite2D {
-    using CSprite2D::CSprite2D;
-    std::vector<Vertex2D> pushed;
-    std::vector<uint32_t> pushes;
-    // count triangles; pushes keeps the triangles of each push.
-    bool Push(const Vertex2D* v, uint32_t count) override
-    {
-        pushed.insert(pushed.end(), v, v + 3 * count);
-        pushes.push_back(count);
-        return true;
-    }
-};
+using Engine = SpriteEngine<CSprite2DMgr>;
+using Recorder = PushRecorder<CSprite2D, Vertex2D>;
 
 const SpriteRect kSrc[4] = {{0, 0, 32, 16}, {0, 0, 64, 64}, {16, 16, 16, 16}, {0, 0, 8, 8}};
 

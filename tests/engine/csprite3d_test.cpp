@@ -10,7 +10,7 @@
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
 
-#include "null_device.h"
+#include "sprite_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,42 +21,10 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-struct Engine : NullDevice {
-    CTextureMgr* textures = nullptr;
-    CSprite3DMgr* sprites = nullptr;
-    Engine() : NullDevice(64, 64, NullDevice::RECORDING)
-    {
-        textures = new CTextureMgr(dev);
-        sprites = new CSprite3DMgr(dev);
-        g_pTextureMgr = textures;
-        textures->texelOffset = 0.0f;
-    }
-    ~Engine()
-    {
-        g_pTextureMgr = nullptr;
-        delete sprites;
-        delete textures;
-    }
-    CTexture* texture(uint32_t w, uint32_t h)
-    {
-        CTexture* t = new CTexture(textures);
-        t->imageInfo.Width = w;
-        t->imageInfo.Height = h;
-        return t;
-    }
+struct Engine : SpriteEngine<CSprite3DMgr> {
+    Engine() : SpriteEngine(NullDevice::RECORDING) {}
 };
-
-struct Recorder : CSprite3D {
-    using CSprite3D::CSprite3D;
-    std::vector<Vertex3D> pushed;
-    std::vector<uint32_t> pushes;
-    bool Push(const Vertex3D* v, uint32_t count) override
-    {
-        pushed.insert(pushed.end(), v, v + 3 * count);
-        pushes.push_back(count);
-        return true;
-    }
-};
+using Recorder = PushRecorder<CSprite3D, Vertex3D>;
 
 const SpriteRect kSrc[4] = {{0, 0, 64, 32}, {0, 0, 64, 64}, {16, 16, 16, 16}, {0, 0, 8, 8}};
 
