@@ -1,6 +1,6 @@
-// One line of text drawn into an in-memory TGA with a GDI font: the plain
-// screens of scenes that have no screen of their own yet, and the demo data
-// set's placeholder pictures, which show their own label.
+// One line of text drawn into an in-memory TGA with a GDI font: the demo
+// data set's pictures that carry words, and its placeholder pictures, which
+// show their own label.
 #pragma once
 
 #include <cstdint>

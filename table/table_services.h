@@ -1,9 +1,7 @@
 // What the match driver and the seats call of the table screen: drawing,
 // speech lines, hints, the effect animation, the presentations of the
 // referee's draw states and the loading of the table's resources. The
-// table screen's modules define them; table/table_links.cpp holds weak
-// no-op stand-ins for the ones not built yet (each is deleted there when
-// its real body lands).
+// table screen's modules define them.
 //
 // Presentation handlers take an init flag (1 on the first frame of a state)
 // and answer 0 while they run, nonzero when done.
