@@ -4,6 +4,7 @@
 
 #include "app/file_io.h"
 #include "app/mem_tag.h"
+#include "app/page_block.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,10 +47,11 @@ void gameflag_set_buf(void* block)
         mem_tag_free(gameflag);
     gameflag_file.owned = 0;
     gameflag = static_cast<uint8_t*>(block);
+    // Zeroed by giving the pages back: the records stay mostly unmapped.
     if (gameflag_w)
-        std::memset(gameflag_w, 0, gameflag_size);
+        page_block_zero(gameflag_w, gameflag_size);
     if (gameflag)
-        std::memset(gameflag, 0, gameflag_size);
+        page_block_zero(gameflag, gameflag_size);
 }
 
 const char* save_file_name(int slot)
