@@ -17,6 +17,10 @@ uint32_t gameflag_size;
 char* fileok;
 int fileok_count;
 
+namespace {
+bool fileok_dirty;  // the list's changed mark
+}  // namespace
+
 entryfree_t* entryfree;
 int entryfree_count;
 
@@ -84,6 +88,7 @@ void fileok_load()
     if (!file_exist(FILEOK_FILE_NAME) || file_load(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))
         file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
     fileok_count = 0;
+    fileok_dirty = false;
     while (fileok_count < FILEOK_MAX && fileok[fileok_count * FILEOK_NAME])
         ++fileok_count;
 }
@@ -106,8 +111,19 @@ void fileok_add(const char* label)
     std::memset(fileok + fileok_count * FILEOK_NAME, 0, FILEOK_NAME);
     std::memcpy(fileok + fileok_count * FILEOK_NAME, label, std::strlen(label));
     ++fileok_count;
-    file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
+    fileok_dirty = true;
 }
+
+void fileok_flush()
+{
+    if (!fileok || !fileok_dirty)
+        return;
+    // A failed save keeps the mark: the next flush tries again.
+    if (file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))
+        fileok_dirty = false;
+}
+
+bool fileok_changed() { return fileok_dirty; }
 
 void entryfree_init()
 {
