@@ -16,6 +16,7 @@
 #include "app/fade.h"
 #include "app/file_io.h"
 #include "app/filectrl.h"
+#include "app/gameflag.h"
 #include "app/hit.h"
 #include "app/rand.h"
 #include "app/rend.h"
@@ -341,6 +342,8 @@ bool game_frame()
         draw_link.end_frame();
     }
     shot_frame(g_FramesRun);
+    // The labels of the pictures this frame showed first, saved once.
+    fileok_flush();
     counters_publish();
     if (run_watch_frame() != 0)
         return false;  // the watch of an automated run failed it (logged)
@@ -357,6 +360,7 @@ bool game_frame()
 void game_end_steps()
 {
     LogTxtPrintf("GAME END\n");
+    fileok_flush();
     act_mes_free();
     se_free_all();
     bgm_free_all();

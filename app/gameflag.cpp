@@ -4,6 +4,7 @@
 
 #include "app/file_io.h"
 #include "app/mem_tag.h"
+#include "app/page_block.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,10 @@ uint32_t gameflag_size;
 
 char* fileok;
 int fileok_count;
+
+namespace {
+bool fileok_dirty;  // the list's changed mark
+}  // namespace
 
 entryfree_t* entryfree;
 int entryfree_count;
@@ -46,10 +51,11 @@ void gameflag_set_buf(void* block)
         mem_tag_free(gameflag);
     gameflag_file.owned = 0;
     gameflag = static_cast<uint8_t*>(block);
+    // Zeroed by giving the pages back: the records stay mostly unmapped.
     if (gameflag_w)
-        std::memset(gameflag_w, 0, gameflag_size);
+        page_block_zero(gameflag_w, gameflag_size);
     if (gameflag)
-        std::memset(gameflag, 0, gameflag_size);
+        page_block_zero(gameflag, gameflag_size);
 }
 
 const char* save_file_name(int slot)
@@ -82,6 +88,7 @@ void fileok_load()
     if (!file_exist(FILEOK_FILE_NAME) || file_load(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))
         file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
     fileok_count = 0;
+    fileok_dirty = false;
     while (fileok_count < FILEOK_MAX && fileok[fileok_count * FILEOK_NAME])
         ++fileok_count;
 }
@@ -104,8 +111,19 @@ void fileok_add(const char* label)
     std::memset(fileok + fileok_count * FILEOK_NAME, 0, FILEOK_NAME);
     std::memcpy(fileok + fileok_count * FILEOK_NAME, label, std::strlen(label));
     ++fileok_count;
-    file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
+    fileok_dirty = true;
 }
+
+void fileok_flush()
+{
+    if (!fileok || !fileok_dirty)
+        return;
+    // A failed save keeps the mark: the next flush tries again.
+    if (file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))
+        fileok_dirty = false;
+}
+
+bool fileok_changed() { return fileok_dirty; }
 
 void entryfree_init()
 {

@@ -41,10 +41,18 @@ extern char* fileok;  // FILEOK_MAX names of FILEOK_NAME bytes
 extern int fileok_count;
 void fileok_init();
 void fileok_load();
-// Adds a label not yet listed and saves the list at once. A label of more
+// Adds a label not yet listed and marks the list changed. A label of more
 // than 31 characters, or one more than the list holds, is not recorded.
 void fileok_add(const char* label);
 int fileok_find(const char* label);
+// Saves the list whole when it is marked changed and clears the mark. The
+// game runs it at the end of every frame and when it ends, so the file holds
+// every label shown by the end of the frame that showed it (a match set-up
+// that loads two hundred new pictures writes the file once, not two hundred
+// times).
+void fileok_flush();
+// The list holds labels not yet saved.
+bool fileok_changed();
 
 struct entryfree_t {
     void (*fn)();

@@ -40,6 +40,18 @@ void texture_drop(tex_slot* slot)
     slot->texture = nullptr;
 }
 
+// The size a render target or offscreen texture is made at: each side the
+// next power of two (the engine makes its textures so), and both sides the
+// larger one only on a device that takes square textures alone. A 2048 x 256
+// text target is 2 MB, not the 16 MB of its square.
+void target_size_round(int& width, int& height)
+{
+    width = pow2_at_least(width);
+    height = pow2_at_least(height);
+    if (draw_link.square_textures_only())
+        width = height = width > height ? width : height;
+}
+
 void texture_size_take(tex_slot* slot)
 {
     if (slot->texture) {
@@ -106,11 +118,7 @@ void tex_free_all()
 
 tex_slot* rtex_make(int width, int height, const char* name)
 {
-    if (!draw_link.square_textures_only()) {
-        width = pow2_at_least(width);
-        height = pow2_at_least(height);
-        width = height = width > height ? width : height;
-    }
+    target_size_round(width, height);
     tex_slot* slot = tex_new(TEX_KIND_RTEX);
     if (!slot)
         return nullptr;
@@ -126,11 +134,7 @@ void tex_make_size(tex_slot* slot, int width, int height)
 {
     if (!slot)
         return;
-    if (!draw_link.square_textures_only()) {
-        width = pow2_at_least(width);
-        height = pow2_at_least(height);
-        width = height = width > height ? width : height;
-    }
+    target_size_round(width, height);
     texture_drop(slot);
     slot->texture = draw_link.texture_offscreen(width, height, TEX_FORMAT_A8R8G8B8);
     slot_name_set(slot, "make_size");

@@ -1,11 +1,12 @@
 #include "camp/camp_save.h"
 
+#include "app/gameflag.h"
 #include "flow/save.h"
 
 int camp_save_now()
 {
     const int written = save_slot_write();
-    // The image-label list is written whole as each label is added
-    // (fileok_add), so it is never left marked changed: nothing to write.
+    // The list of pictures shown, when labels were added since its last save.
+    fileok_flush();
     return written;
 }

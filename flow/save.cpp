@@ -3,11 +3,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/file_io.h"
 #include "app/gameflag.h"
+#include "app/page_block.h"
 #include "app/sys_file.h"
 #include "flow/para2.h"
 #include "flow/run_watch.h"
@@ -66,10 +69,22 @@ bool slot_read(const char* name, uint8_t* into, std::string& why)
               " bytes of a save record";
         ok = false;
     } else {
-        DWORD got = 0;
-        if (!ReadFile(file, into, GAMEFLAG_REC_SIZE, &got, nullptr) || got != GAMEFLAG_REC_SIZE) {
-            why = "it could not be read whole";
-            ok = false;
+        // Read in pieces that end on the record's page bounds, so that the
+        // pages of the record the file leaves zero are never written.
+        const size_t page = page_block_size();
+        std::vector<uint8_t> piece(page * 16);
+        uint32_t at = 0;
+        while (ok && at < GAMEFLAG_REC_SIZE) {
+            const size_t to_bound = piece.size() - uintptr_t(into + at) % page;
+            const DWORD want = DWORD(std::min<size_t>(to_bound, GAMEFLAG_REC_SIZE - at));
+            DWORD got = 0;
+            if (!ReadFile(file, piece.data(), want, &got, nullptr) || got != want) {
+                why = "it could not be read whole";
+                ok = false;
+                break;
+            }
+            page_block_copy(into + at, piece.data(), want);
+            at += want;
         }
     }
     CloseHandle(file);
@@ -99,7 +114,7 @@ void save_ptr_set()
         point_at(reinterpret_cast<gameflag_rec*>(gameflag));
         return;
     }
-    std::memset(&g_save_blank, 0, sizeof g_save_blank);
+    page_block_zero(&g_save_blank, sizeof g_save_blank);
     point_at(&g_save_blank);
 }
 
@@ -167,7 +182,9 @@ int save_slot_load()
         return 0;
     }
     play_time_cnt = 0;
-    std::memcpy(gameflag, gameflag_w, GAMEFLAG_REC_SIZE);
+    page_block_copy(gameflag, gameflag_w, GAMEFLAG_REC_SIZE);
+    // The work copy is done with: its pages go back.
+    page_block_zero(gameflag_w, GAMEFLAG_REC_SIZE);
     save_ptr_set();
     return 1;
 }
@@ -188,7 +205,7 @@ void save_slot_scan()
 void save_new_game(int difficulty, const char* name)
 {
     if (gameflag)
-        std::memset(gameflag, 0, GAMEFLAG_REC_SIZE);
+        page_block_zero(gameflag, GAMEFLAG_REC_SIZE);
     save_ptr_set();
     std::memset(save_rec->hero_name, 0, sizeof save_rec->hero_name);
     if (name)

@@ -351,6 +351,24 @@ void png_write_to_vector(png_structp png, png_bytep data, png_size_t length)
 
 }  // namespace
 
+bool PictureRowsInPlace(const uint8_t* data, size_t size, Picture& info, PictureRows& rows)
+{
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (!data || size < 18 || (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0)) return false;
+    if ((data[0] == 0xFF && data[1] == 0xD8) || (data[0] == 'B' && data[1] == 'M') || std::memcmp(data, "DDS ", 4) == 0)
+        return false;
+    if (!looks_like_tga(data, size) || data[2] != 2 || data[16] != 32 || (data[17] & 0x10)) return false;
+    std::string error;
+    if (!decode_tga(data, size, true, info, error)) return false;
+    const size_t pos = 18 + static_cast<size_t>(data[0]);
+    const size_t rowBytes = static_cast<size_t>(info.width) * 4;
+    if (pos > size || rowBytes * info.height > size - pos) return false;
+    const bool topFirst = (data[17] & 0x20) != 0;
+    rows.top = data + pos + (topFirst ? 0 : rowBytes * (info.height - 1));
+    rows.step = topFirst ? static_cast<ptrdiff_t>(rowBytes) : -static_cast<ptrdiff_t>(rowBytes);
+    return true;
+}
+
 bool DecodePicture(const uint8_t* data, size_t size, bool infoOnly, Picture& out, std::string& error)
 {
     out = Picture{};

@@ -102,9 +102,24 @@ std::vector<uint32_t> resample(const std::vector<uint32_t>& src, UINT sw, UINT s
     return out;
 }
 
+// Where a picture's rows are read from: the words of a decoded picture, or
+// the bytes of a file that stores its pixels as those words already. Rows
+// need not be word-aligned.
+struct RowSource {
+    const uint8_t* first = nullptr;  // the top row
+    ptrdiff_t step = 0;              // bytes from one row to the next (negative for bottom-up files)
+    const std::vector<uint32_t>* words = nullptr;  // the whole picture as words, when decoded
+    const uint8_t* row(UINT y) const { return first + static_cast<ptrdiff_t>(y) * step; }
+};
+
+RowSource rows_of(const std::vector<uint32_t>& pixels, UINT sw)
+{
+    return {reinterpret_cast<const uint8_t*>(pixels.data()), static_cast<ptrdiff_t>(sw) * 4, &pixels};
+}
+
 // Writes a picture (sw x sh words) into a rectangle of a surface.
-HRESULT store(IDirect3DSurface9* dst_, const RECT* dstRect, const std::vector<uint32_t>& pixels, UINT sw, UINT sh,
-              DWORD filter, D3DCOLOR colorKey)
+HRESULT store(IDirect3DSurface9* dst_, const RECT* dstRect, const RowSource& src, UINT sw, UINT sh, DWORD filter,
+              D3DCOLOR colorKey)
 {
     auto* dst = static_cast<Surface*>(dst_);
     if (!dst || d3d9::BytesPerPixel(dst->format) == 0 || d3d9::IsDepthFormat(dst->format)) return D3DERR_INVALIDCALL;
@@ -120,30 +135,37 @@ HRESULT store(IDirect3DSurface9* dst_, const RECT* dstRect, const std::vector<ui
     // A picture of the rectangle's own size goes in as it is, whatever the
     // filter (resampling it would give the same pixels); with no scaling the
     // picture's top-left part goes in and the rest of the rectangle is left as
-    // it was. Either way the rows are written one by one, keyed on the way.
+    // it was. Either way the rows are written one by one, keyed on the way;
+    // rows that need no key or conversion are copied straight from the source.
     if (kind == D3DX_FILTER_NONE || (sw == dw && sh == dh)) {
         const UINT cw = std::min(dw, sw), ch = std::min(dh, sh);
-        std::vector<uint32_t> keyed(colorKey ? cw : 0);
+        const bool as_is = !colorKey && (dst->format == D3DFMT_A8R8G8B8 || dst->format == D3DFMT_X8R8G8B8);
+        std::vector<uint32_t> line(as_is ? 0 : cw);
         for (UINT y = 0; y < ch; ++y) {
-            const uint32_t* from = pixels.data() + static_cast<size_t>(y) * sw;
-            if (colorKey) {
-                for (UINT x = 0; x < cw; ++x) keyed[x] = from[x] == colorKey ? 0 : from[x];
-                from = keyed.data();
+            if (as_is) {
+                std::memcpy(row_at(y), src.row(y), static_cast<size_t>(cw) * 4);
+                continue;
             }
-            d3d9::FromArgb(dst->format, from, row_at(y), cw);
+            std::memcpy(line.data(), src.row(y), static_cast<size_t>(cw) * 4);
+            if (colorKey)
+                for (uint32_t& v : line)
+                    if (v == colorKey) v = 0;
+            d3d9::FromArgb(dst->format, line.data(), row_at(y), cw);
         }
         dst->MarkMemoryWritten();
         return D3D_OK;
     }
-    std::vector<uint32_t> out;
-    if (colorKey) {
-        std::vector<uint32_t> src = pixels;
-        for (uint32_t& v : src)
-            if (v == colorKey) v = 0;
-        out = resample(src, sw, sh, dw, dh, kind == D3DX_FILTER_POINT);
-    } else {
-        out = resample(pixels, sw, sh, dw, dh, kind == D3DX_FILTER_POINT);
+    std::vector<uint32_t> gathered;
+    if (!src.words || colorKey) {
+        gathered.resize(static_cast<size_t>(sw) * sh);
+        for (UINT y = 0; y < sh; ++y)
+            std::memcpy(gathered.data() + static_cast<size_t>(y) * sw, src.row(y), static_cast<size_t>(sw) * 4);
+        if (colorKey)
+            for (uint32_t& v : gathered)
+                if (v == colorKey) v = 0;
     }
+    const std::vector<uint32_t>& pixels = gathered.empty() ? *src.words : gathered;
+    const std::vector<uint32_t> out = resample(pixels, sw, sh, dw, dh, kind == D3DX_FILTER_POINT);
     for (UINT y = 0; y < dh; ++y) d3d9::FromArgb(dst->format, out.data() + static_cast<size_t>(y) * dw, row_at(y), dw);
     dst->MarkMemoryWritten();
     return D3D_OK;
@@ -227,10 +249,20 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* dst, const void*, con
     if (!dst || !data) return D3DERR_INVALIDCALL;
     Picture pic;
     std::string error;
+    // A file whose pixels are the words wanted is read in place, when all of
+    // it goes in: no decoded copy of the picture is made.
+    shim::d3dx::PictureRows rows;
+    if (shim::d3dx::PictureRowsInPlace(static_cast<const uint8_t*>(data), size, pic, rows) &&
+        (!srcRect || (srcRect->left == 0 && srcRect->top == 0 && srcRect->right == static_cast<LONG>(pic.width) &&
+                      srcRect->bottom == static_cast<LONG>(pic.height)))) {
+        if (srcInfo) shim::d3dx::fill_info(pic, srcInfo);
+        return shim::d3dx::store(dst, dstRect, {rows.top, rows.step, nullptr}, pic.width, pic.height, filter, colorKey);
+    }
     if (!shim::d3dx::DecodePicture(static_cast<const uint8_t*>(data), size, false, pic, error)) return D3DXERR_INVALIDDATA;
     if (srcInfo) shim::d3dx::fill_info(pic, srcInfo);
     if (!shim::d3dx::crop(pic, srcRect)) return D3DERR_INVALIDCALL;
-    return shim::d3dx::store(dst, dstRect, pic.argb, pic.width, pic.height, filter, colorKey);
+    return shim::d3dx::store(dst, dstRect, shim::d3dx::rows_of(pic.argb, pic.width), pic.width, pic.height, filter,
+                             colorKey);
 }
 
 HRESULT D3DXLoadSurfaceFromFileA(IDirect3DSurface9* dst, const void* palette, const RECT* dstRect, LPCSTR file,
@@ -258,7 +290,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dst, const void*, const REC
                            static_cast<const uint8_t*>(src) + static_cast<size_t>(srcRect->top + y) * srcPitch +
                                static_cast<size_t>(srcRect->left) * bpp,
                            pixels.data() + static_cast<size_t>(y) * w, w);
-    return shim::d3dx::store(dst, dstRect, pixels, w, h, filter, colorKey);
+    return shim::d3dx::store(dst, dstRect, shim::d3dx::rows_of(pixels, w), w, h, filter, colorKey);
 }
 
 HRESULT D3DXSaveSurfaceToFileA(LPCSTR file, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* src, const void*,

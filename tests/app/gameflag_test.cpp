@@ -60,10 +60,19 @@ TEST(Gameflag, FileokListIsCreatedKeptAndBounded)
     EXPECT_EQ(fileok_count, 0);
     EXPECT_EQ(f.dir.read("TAV_FILE.SAV"), std::vector<uint8_t>(131072, 0));
 
+    // Additions mark the list; the flush at the frame's end writes it once.
+    const int saves_before = Folder::saves;
     fileok_add("CID_TITLE");
     fileok_add("CID_LOGO");
+    EXPECT_EQ(Folder::saves, saves_before);
+    EXPECT_TRUE(fileok_changed());
+    fileok_flush();
+    EXPECT_EQ(Folder::saves, saves_before + 1);
+    EXPECT_FALSE(fileok_changed());
+    EXPECT_EQ(std::memcmp(f.dir.read("TAV_FILE.SAV").data() + FILEOK_NAME, "CID_LOGO", 9), 0);
     int saves = Folder::saves;
-    fileok_add("CID_TITLE");  // already listed: nothing written
+    fileok_add("CID_TITLE");  // already listed: nothing to write
+    fileok_flush();
     EXPECT_EQ(Folder::saves, saves);
     fileok_add(std::string(32, 'X').c_str());  // no room for it: not recorded
     EXPECT_EQ(fileok_count, 2);

@@ -43,7 +43,7 @@ TEST_F(RendTest, PoolSkipsEntryZeroAndRunsOut)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->index, 1u);
     EXPECT_EQ(first->slot->width, 128u);  // rounded as render targets are
-    EXPECT_EQ(rec->calls.back(), "clear 128x128 0");
+    EXPECT_EQ(rec->calls.back(), "clear 128x32 0");
     int made = 1;
     while (rend_new(8, 8, "r_x"))
         ++made;
@@ -115,7 +115,7 @@ TEST_F(RendTest, TextPassRedrawsOnlyWhatChanged)
     rec->quads.clear();
     for (int frame = 0; frame < 3; ++frame)
         rend_ctrl();
-    EXPECT_EQ(count_calls("target 128x128"), 1);
+    EXPECT_EQ(count_calls("target 128x64"), 1);
     EXPECT_EQ(count_calls("target back"), 1);
     EXPECT_EQ(rec->quads.size(), 2u);
 
@@ -124,7 +124,7 @@ TEST_F(RendTest, TextPassRedrawsOnlyWhatChanged)
     rec->calls.clear();
     for (int frame = 0; frame < 3; ++frame)
         rend_ctrl();
-    EXPECT_EQ(count_calls("target 128x128"), 2);
+    EXPECT_EQ(count_calls("target 128x64"), 2);
     EXPECT_EQ(rend_redraw_all, 0);
 
     // A countdown of 2: still there after the first pass, gone in the second.

@@ -2,12 +2,14 @@
 // target sizes and the CPU images.
 #include "app/tex.h"
 
+#include "app/draw_link.h"
 #include "app/mem_tag.h"
 #include "draw_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 class TexTest : public ::testing::Test {
@@ -59,11 +61,40 @@ TEST_F(TexTest, RenderTargetPoolLiesAboveTheImages)
     EXPECT_NE(tex_new(TEX_KIND_IMAGE), nullptr);
 }
 
+TEST_F(TexTest, RenderTargetSidesArePowersOfTwoAndSquareOnlyWhereTheDeviceAsks)
+{
+    struct size_case {
+        int w, h;
+        bool square_only;
+        uint32_t made_w, made_h;
+    };
+    // A text target keeps its shape: 2048 x 256 is 2 MB, its square 16 MB.
+    const size_case cases[] = {
+        {2048, 256, false, 2048, 256}, {100, 300, false, 128, 512}, {300, 40, false, 512, 64},
+        {1024, 576, false, 1024, 1024}, {16, 16, false, 16, 16},     {2048, 256, true, 2048, 2048},
+        {100, 300, true, 512, 512},     {300, 40, true, 512, 512},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.square_only ? " square only" : ""));
+        draw_link.square_textures_only = c.square_only ? +[]() { return true; } : +[]() { return false; };
+        tex_slot* made = rtex_make(c.w, c.h, "rt");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->width, c.made_w);
+        EXPECT_EQ(made->height, c.made_h);
+        EXPECT_EQ(draw_link.texture_width(made->texture), int(c.made_w));
+        EXPECT_EQ(draw_link.texture_height(made->texture), int(c.made_h));
+        tex_slot* resized = rtex_make(8, 8, "rt");
+        tex_make_size(resized, c.w, c.h);
+        EXPECT_EQ(resized->width, c.made_w);
+        EXPECT_EQ(resized->height, c.made_h);
+        tex_free(made);
+        tex_free(resized);
+    }
+}
+
 TEST_F(TexTest, FreeIgnoresNullAndFreeSlotsAndReleasesTheTexture)
 {
     tex_slot* s = rtex_make(100, 300, "rt");
-    EXPECT_EQ(s->width, 512u);  // both sides the larger power of two
-    EXPECT_EQ(s->height, 512u);
     EXPECT_EQ(rec->live_textures, 1);
     const int used = tex_use_count;
     tex_free(nullptr);
@@ -80,7 +111,7 @@ TEST_F(TexTest, MakeSizeReplacesTheTexture)
     tex_make_size(s, 300, 40);
     EXPECT_STREQ(s->name, "make_size");
     EXPECT_EQ(s->width, 512u);
-    EXPECT_EQ(s->height, 512u);
+    EXPECT_EQ(s->height, 64u);
     EXPECT_EQ(rec->live_textures, 1);
 }
 

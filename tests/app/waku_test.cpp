@@ -59,9 +59,9 @@ TEST_F(WakuTest, ListSizeTextureAndItemCells)
     waku* b = list_box();
     EXPECT_EQ(b->w, 328);
     EXPECT_EQ(b->h, 68);
-    // 512 x 128 asked for, made square on this device.
+    // 512 x 128 asked for and made so: this device takes textures of any shape.
     EXPECT_EQ(b->mes_tex->width, 512u);
-    EXPECT_EQ(b->mes_tex->height, 512u);
+    EXPECT_EQ(b->mes_tex->height, 128u);
     waku_pos_set(b, 100, 200);
     EXPECT_EQ(b->frame[3]->x, 100 + 164);
     EXPECT_EQ(b->frame[3]->u, 1024 - 164);

@@ -70,7 +70,7 @@ TEST_F(CgGalleryTest, SeenCountsShownPicturesOrTheWholeRowOncePlayed)
         {"no row", nullptr, 99, 0, 99, 0, 0},
     };
     for (const auto& c : cases) {
-        std::remove("TAV_FILE.SAV");  // the list is saved at every addition
+        std::remove("TAV_FILE.SAV");  // no list an earlier case saved is read back
         fileok_init();
         std::memset(sys_file.cg_seen, 0, sizeof sys_file.cg_seen);
         if (c.shown)

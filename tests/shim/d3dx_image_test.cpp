@@ -242,3 +242,61 @@ TEST_F(D3DXImage, ColourKeySubRectangleAndResampling)
     EXPECT_LT(w[1] & 0xFF, w[2] & 0xFF);
     wide->Release();
 }
+
+TEST_F(D3DXImage, ATgaReadInPlaceGivesWhatItsWordsGive)
+{
+    // An uncompressed 32-bit TGA goes into the surface from the file's own
+    // rows; the same picture handed over as words must land identically.
+    struct Case {
+        const char* name;
+        bool topFirst;
+        uint8_t idLength;
+        UINT w, h;
+        D3DFORMAT format;
+        DWORD filter;
+        D3DCOLOR colorKey;
+    };
+    const Case cases[] = {
+        {"bottom-up, own size", false, 0, 4, 3, D3DFMT_A8R8G8B8, D3DX_FILTER_TRIANGLE, 0},
+        {"top first, an id field", true, 5, 4, 3, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE, 0},
+        {"keyed, no alpha kept", false, 3, 4, 3, D3DFMT_X8R8G8B8, D3DX_FILTER_NONE, 0xFFFF00FF},
+        {"16-bit surface", true, 0, 4, 3, D3DFMT_A4R4G4B4, D3DX_FILTER_TRIANGLE, 0},
+        {"stretched", false, 0, 8, 6, D3DFMT_A8R8G8B8, D3DX_FILTER_TRIANGLE, 0},
+        {"stretched and keyed", true, 2, 8, 5, D3DFMT_A8R8G8B8, D3DX_DEFAULT, 0xFFFF00FF},
+        {"point, into a larger surface", false, 0, 7, 3, D3DFMT_A8R8G8B8, D3DX_FILTER_POINT, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> tga = MakeTga(false, c.topFirst);
+        tga[0] = c.idLength;
+        tga.insert(tga.begin() + 18, c.idLength, uint8_t(0xEE));
+        const UINT bpp = c.format == D3DFMT_A4R4G4B4 ? 2 : 4;
+        auto bytes_of = [&](IDirect3DSurface9* s) {
+            std::vector<uint8_t> out(c.w * c.h * bpp);
+            D3DLOCKED_RECT lr;
+            s->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+            for (UINT y = 0; y < c.h; ++y)
+                std::memcpy(&out[y * c.w * bpp], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, c.w * bpp);
+            s->UnlockRect();
+            return out;
+        };
+        IDirect3DSurface9* from_file = Surface(c.w, c.h, c.format);
+        IDirect3DSurface9* from_words = Surface(c.w, c.h, c.format);
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(from_file, nullptr, nullptr, tga.data(), static_cast<UINT>(tga.size()),
+                                                  nullptr, c.filter, c.colorKey, &info),
+                  D3D_OK)
+            << c.name;
+        EXPECT_EQ(info.Width, 4u) << c.name;
+        EXPECT_EQ(info.Height, 3u) << c.name;
+        EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8) << c.name;
+        EXPECT_EQ(info.ImageFileFormat, D3DXIFF_TGA) << c.name;
+        const RECT whole{0, 0, 4, 3};
+        ASSERT_EQ(D3DXLoadSurfaceFromMemory(from_words, nullptr, nullptr, kPicture.data(), D3DFMT_A8R8G8B8, 16, nullptr,
+                                            &whole, c.filter, c.colorKey),
+                  D3D_OK)
+            << c.name;
+        EXPECT_EQ(bytes_of(from_file), bytes_of(from_words)) << c.name;
+        from_file->Release();
+        from_words->Release();
+    }
+}

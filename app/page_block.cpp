@@ -1,0 +1,115 @@
+// Zeroing and copying large, mostly empty blocks page by page.
+#include "app/page_block.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+bool all_zero(const uint8_t* p, size_t n)
+{
+    // A page-sized run compared a word at a time; unaligned ends by bytes.
+    while (n && (uintptr_t(p) & 7)) {
+        if (*p++)
+            return false;
+        --n;
+    }
+    uint64_t any = 0;
+    for (; n >= 64; n -= 64, p += 64) {
+        uint64_t w[8];
+        std::memcpy(w, p, 64);
+        any |= w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7];
+        if (any)
+            return false;
+    }
+    for (; n; --n)
+        any |= *p++;
+    return any == 0;
+}
+
+// Gives whole pages back: they read as zero from now on. Falls back to
+// writing zeros where the system refuses.
+void pages_drop(uint8_t* from, size_t n)
+{
+    if (n && ::madvise(from, n, MADV_DONTNEED) != 0)
+        std::memset(from, 0, n);
+}
+
+// The page-aligned middle [first, last) of n bytes at p; empty when the block
+// holds no whole page.
+void whole_pages(uint8_t* p, size_t n, uint8_t*& first, uint8_t*& last)
+{
+    const uintptr_t page = page_block_size();
+    const uintptr_t begin = uintptr_t(p), end = begin + n;
+    const uintptr_t a = (begin + page - 1) & ~(page - 1), b = end & ~(page - 1);
+    first = last = p;
+    if (a < b) {
+        first = reinterpret_cast<uint8_t*>(a);
+        last = reinterpret_cast<uint8_t*>(b);
+    }
+}
+
+}  // namespace
+
+size_t page_block_size()
+{
+    static const size_t size = [] {
+        const long n = ::sysconf(_SC_PAGESIZE);
+        return n > 0 ? size_t(n) : size_t(4096);
+    }();
+    return size;
+}
+
+void page_block_zero(void* block, size_t n)
+{
+    if (!block || !n)
+        return;
+    uint8_t* p = static_cast<uint8_t*>(block);
+    uint8_t *first, *last;
+    whole_pages(p, n, first, last);
+    if (first == last) {
+        std::memset(p, 0, n);
+        return;
+    }
+    std::memset(p, 0, size_t(first - p));
+    pages_drop(first, size_t(last - first));
+    std::memset(last, 0, size_t(p + n - last));
+}
+
+void page_block_copy(void* dst, const void* src, size_t n)
+{
+    if (!dst || !src || !n)
+        return;
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    const uint8_t* s = static_cast<const uint8_t*>(src);
+    uint8_t *first, *last;
+    whole_pages(d, n, first, last);
+    if (first == last) {
+        std::memcpy(d, s, n);
+        return;
+    }
+    const size_t head = size_t(first - d);
+    std::memcpy(d, s, head);
+    const size_t page = page_block_size();
+    // Runs of pages that would receive only zeros are dropped in one call.
+    uint8_t* zero_run = nullptr;
+    for (uint8_t* at = first; at < last; at += page) {
+        const uint8_t* from = s + (at - d);
+        if (all_zero(from, page)) {
+            if (!zero_run)
+                zero_run = at;
+            continue;
+        }
+        if (zero_run) {
+            pages_drop(zero_run, size_t(at - zero_run));
+            zero_run = nullptr;
+        }
+        std::memcpy(at, from, page);
+    }
+    if (zero_run)
+        pages_drop(zero_run, size_t(last - zero_run));
+    std::memcpy(last, s + (last - d), size_t(d + n - last));
+}

@@ -1,0 +1,117 @@
+// Zeroing and copying large, mostly empty blocks: the bytes are always those
+// of memset and memcpy, and pages that hold only zeros are not resident.
+#include "app/page_block.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A private anonymous mapping of `pages` pages, every page written.
+struct mapping {
+    size_t size;
+    uint8_t* p;
+    explicit mapping(size_t pages) : size(pages * page_block_size())
+    {
+        void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        p = m == MAP_FAILED ? nullptr : static_cast<uint8_t*>(m);
+        if (p)
+            std::memset(p, 0xA5, size);
+    }
+    ~mapping()
+    {
+        if (p)
+            ::munmap(p, size);
+    }
+    // Resident pages among [first, first + n).
+    int resident(size_t first, size_t n) const
+    {
+        std::vector<unsigned char> in(n);
+        if (::mincore(p + first * page_block_size(), n * page_block_size(), in.data()) != 0)
+            return -1;
+        int count = 0;
+        for (unsigned char c : in)
+            count += c & 1;
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST(PageBlock, ZeroAndCopyGiveTheBytesOfMemsetAndMemcpy)
+{
+    const size_t page = page_block_size();
+    struct block_case {
+        const char* what;
+        size_t offset;  // from a page start
+        size_t size;
+        std::vector<size_t> set;  // source bytes that are not zero
+    };
+    const block_case cases[] = {
+        {"empty", 0, 0, {}},
+        {"one byte", 7, 1, {0}},
+        {"inside one page", 100, 300, {0, 299}},
+        {"page aligned, all zero", 0, 4 * page, {}},
+        {"page aligned, first and last bytes", 0, 4 * page, {0, 4 * page - 1}},
+        {"unaligned, each page's edges", 1, 5 * page + 9,
+         {0, page - 2, page - 1, page, 2 * page + 17, 3 * page - 1, 5 * page + 8}},
+        {"unaligned, a zero run between set pages", page - 3, 9 * page, {2, 3, 6 * page, 9 * page - 1}},
+    };
+    mapping src(12), dst(12);
+    ASSERT_TRUE(src.p && dst.p);
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(src.p, 0, src.size);
+        for (size_t at : c.set)
+            src.p[c.offset + at] = uint8_t(0x11 + at % 200);
+        std::memset(dst.p, 0xA5, dst.size);
+        page_block_copy(dst.p + c.offset, src.p + c.offset, c.size);
+        EXPECT_EQ(std::memcmp(dst.p + c.offset, src.p + c.offset, c.size), 0);
+        // Nothing outside the block is touched.
+        if (c.offset) {
+            EXPECT_EQ(dst.p[c.offset - 1], 0xA5);
+        }
+        EXPECT_EQ(dst.p[c.offset + c.size], 0xA5);
+
+        std::memset(dst.p, 0xA5, dst.size);
+        page_block_zero(dst.p + c.offset, c.size);
+        for (size_t at = 0; at < c.size; ++at)
+            ASSERT_EQ(dst.p[c.offset + at], 0) << at;
+        if (c.offset) {
+            EXPECT_EQ(dst.p[c.offset - 1], 0xA5);
+        }
+        EXPECT_EQ(dst.p[c.offset + c.size], 0xA5);
+    }
+    page_block_zero(nullptr, 10);
+    page_block_copy(nullptr, src.p, 10);
+    page_block_copy(dst.p, nullptr, 10);
+}
+
+TEST(PageBlock, PagesThatHoldOnlyZerosAreGivenBack)
+{
+    const size_t page = page_block_size();
+    mapping block(64), source(64);
+    ASSERT_TRUE(block.p && source.p);
+    ASSERT_EQ(block.resident(0, 64), 64);
+
+    page_block_zero(block.p, block.size);
+    EXPECT_EQ(block.resident(0, 64), 0);
+
+    // A source with two pages that hold data: only those two become resident.
+    std::memset(source.p, 0, source.size);
+    source.p[5 * page + 1] = 1;
+    source.p[40 * page + page - 1] = 2;
+    std::memset(block.p, 0xA5, block.size);
+    page_block_copy(block.p, source.p, block.size);
+    EXPECT_EQ(block.resident(0, 64), 2);
+    EXPECT_EQ(block.resident(5, 1), 1);
+    EXPECT_EQ(block.resident(40, 1), 1);
+    EXPECT_EQ(block.p[5 * page + 1], 1);
+    EXPECT_EQ(block.p[40 * page + page - 1], 2);
+}
