@@ -456,6 +456,19 @@ void hit_ctrl()
                 }
             }
         }
+        // A screen used with the keys alone has no current item until the
+        // pointer passes over one; when no group asks for the key focus, the
+        // last active group (in pool order, as for the current item) with an
+        // item the keys can reach takes it, so the keys never do nothing on a
+        // screen that has hotspots.
+        for (int g = HIT_MAX - 1; !focus && g >= 0; --g) {
+            hit_mas* group = &hit_pool[g];
+            if (!group->in_use || !group->active || group->key_lock)
+                continue;
+            for (int i = 0; i < group->count && !focus; ++i)
+                if (group->items[i].enabled)
+                    focus = group;
+        }
         if (!focus)
             return;
         key_step(focus, left, entered, false);

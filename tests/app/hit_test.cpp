@@ -177,6 +177,53 @@ TEST_F(HitFixture, FocusByKeyPriorityAndLockedGroups)
     EXPECT_EQ(a->active, 0u);
 }
 
+// A screen used with the keys alone: no item is current (the pointer never
+// passed over one) and no group asks for the key focus. The last active
+// group with an enabled item takes it at once, so the first key frame shows
+// the cursor on its first item and the next Return can take it.
+TEST_F(HitFixture, KeysAloneReachAScreenThePointerNeverTouched)
+{
+    hit_mas* a = grid("A", 2, 2, 0, 0);
+    hit_mas* b = grid("B", 2, 1, 0, 0, 0, 400);
+    hit_mas* c = grid("C", 1, 1, 0, 0, 0, 600);
+    struct step {
+        const char* what;
+        bool c_locked, c_off, b_items_off;
+        std::vector<std::string> want;
+    };
+    const step steps[] = {
+        {"the last active group", false, false, false, {"+C_0_0"}},
+        {"a locked group is passed over", true, false, false, {"+B_0_0"}},
+        {"an inactive group is passed over", false, true, false, {"+B_0_0"}},
+        {"a group whose items are all disabled is passed over", false, true, true, {"+A_0_0"}},
+    };
+    for (const step& s : steps) {
+        for (hit_mas* g : {a, b, c})
+            g->current = -1;
+        c->key_lock = s.c_locked ? 1 : 0;
+        c->active = s.c_off ? 0 : 1;
+        for (int i = 0; i < b->count; ++i)
+            b->items[i].enabled = s.b_items_off ? 0 : 1;
+        events.clear();
+        press(0);
+        EXPECT_EQ(events, s.want) << s.what;
+        // Once a group has its current item the arrows move in it.
+        events.clear();
+        hit_mas* focus = s.want[0][1] == 'A' ? a : s.want[0][1] == 'B' ? b : c;
+        press(HIT_RIGHT);
+        if (focus->count > 1)
+            EXPECT_EQ(focus->current, 1) << s.what;
+    }
+    // A group that asks for the focus still wins over the fallback.
+    for (hit_mas* g : {a, b, c})
+        g->current = -1;
+    c->active = 1;
+    a->key_priority = 1;
+    events.clear();
+    press(0);
+    EXPECT_EQ(events, std::vector<std::string>{"+A_0_0"});
+}
+
 TEST_F(HitFixture, PixelMapsAndMouseAfterKeys)
 {
     hit_mas* a = grid("A", 3, 2, 0, 0);
