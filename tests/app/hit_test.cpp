@@ -224,6 +224,45 @@ TEST_F(HitFixture, KeysAloneReachAScreenThePointerNeverTouched)
     EXPECT_EQ(events, std::vector<std::string>{"+A_0_0"});
 }
 
+// Items placed freely (a board of 64 x 64 icons in offset rows, as the
+// opponent board): each arrow reaches the nearest icon in its direction and
+// stays put at an edge.
+TEST_F(HitFixture, KeyNeighboursFromPlaces)
+{
+    struct icon {
+        const char* name;
+        int x, y;
+    };
+    const icon icons[] = {{"TOP", 235, 32}, {"L", 203, 86}, {"R", 267, 86}, {"MID", 235, 140}, {"FAR", 427, 140}};
+    hit_mas* g = hit_new(5, record);
+    for (const icon& i : icons)
+        hit_add(g, nullptr, 1, i.x, i.y, 64, 64, i.name, 0, 0, 0, 0, 0, 0, 0, 0);
+    hit_link_by_place(g);
+    struct move {
+        int from;
+        uint32_t dir;
+        const char* to;  // "" at an edge
+    };
+    const move moves[] = {
+        {0, HIT_DOWN, "L"},   {0, HIT_UP, ""},      {0, HIT_LEFT, ""},  {1, HIT_RIGHT, "R"},
+        {2, HIT_LEFT, "L"},   {2, HIT_DOWN, "MID"}, {3, HIT_UP, "L"},   {3, HIT_RIGHT, "FAR"},
+        {4, HIT_LEFT, "MID"}, {4, HIT_RIGHT, ""},   {4, HIT_UP, ""},
+    };
+    for (const move& m : moves) {
+        const hit_data& it = g->items[m.from];
+        const char* got = m.dir == HIT_UP ? it.up : m.dir == HIT_DOWN ? it.down : m.dir == HIT_LEFT ? it.left : it.right;
+        EXPECT_STREQ(got, m.to) << it.name << " dir " << m.dir;
+    }
+    // The arrows follow the links; at an edge the cursor stays.
+    g->current = 0;
+    press(HIT_DOWN);
+    press(HIT_DOWN);
+    press(HIT_RIGHT);
+    EXPECT_EQ(g->current, 4);
+    press(HIT_RIGHT);
+    EXPECT_EQ(g->current, 4);
+}
+
 TEST_F(HitFixture, PixelMapsAndMouseAfterKeys)
 {
     hit_mas* a = grid("A", 3, 2, 0, 0);
