@@ -489,14 +489,17 @@ void hit_ctrl()
             }
         }
         // A screen used with the keys alone has no current item until the
-        // pointer passes over one; when no group asks for the key focus, the
-        // menu's active group takes it, else the last active group (in pool
-        // order, as for the current item) with an item the keys can reach, so
-        // the keys never do nothing on a screen that has hotspots.
-        if (!focus && menu_act_hit && menu_act_hit->in_use && menu_act_hit->active && !menu_act_hit->key_lock &&
+        // pointer passes over one; when no group asks for the key focus, an
+        // arrow gives it to the menu's active group, else to the last active
+        // group (in pool order, as for the current item) with an item the keys
+        // can reach, so the arrows never do nothing on a screen that has
+        // hotspots. Decide alone keeps doing nothing there: nothing is chosen
+        // that the player has not seen under the cursor.
+        const bool arrow = (g_BtnRepeat & 0xf) != 0;
+        if (!focus && arrow && menu_act_hit && menu_act_hit->in_use && menu_act_hit->active && !menu_act_hit->key_lock &&
             menu_act_hit->count > 0)
             focus = menu_act_hit;
-        for (int g = HIT_MAX - 1; !focus && g >= 0; --g) {
+        for (int g = HIT_MAX - 1; arrow && !focus && g >= 0; --g) {
             hit_mas* group = &hit_pool[g];
             if (!group->in_use || !group->active || group->key_lock)
                 continue;

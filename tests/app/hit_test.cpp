@@ -178,9 +178,10 @@ TEST_F(HitFixture, FocusByKeyPriorityAndLockedGroups)
 }
 
 // A screen used with the keys alone: no item is current (the pointer never
-// passed over one) and no group asks for the key focus. The last active
-// group with an enabled item takes it at once, so the first key frame shows
-// the cursor on its first item and the next Return can take it.
+// passed over one) and no group asks for the key focus. An arrow gives the
+// focus to the last active group with an enabled item: the cursor shows on
+// its first item and the next Return can take it. Decide alone (no arrow)
+// leaves the screen as it is.
 TEST_F(HitFixture, KeysAloneReachAScreenThePointerNeverTouched)
 {
     hit_mas* a = grid("A", 2, 2, 0, 0);
@@ -206,6 +207,8 @@ TEST_F(HitFixture, KeysAloneReachAScreenThePointerNeverTouched)
             b->items[i].enabled = s.b_items_off ? 0 : 1;
         events.clear();
         press(0);
+        EXPECT_TRUE(events.empty()) << s.what;
+        press(HIT_DOWN);
         EXPECT_EQ(events, s.want) << s.what;
         // Once a group has its current item the arrows move in it.
         events.clear();
@@ -222,6 +225,16 @@ TEST_F(HitFixture, KeysAloneReachAScreenThePointerNeverTouched)
     events.clear();
     press(0);
     EXPECT_EQ(events, std::vector<std::string>{"+A_0_0"});
+    // So does the menu's active group, on an arrow.
+    a->key_priority = 0;
+    a->current = -1;
+    menu_act_hit = b;
+    events.clear();
+    press(0);
+    EXPECT_TRUE(events.empty());
+    press(HIT_UP);
+    EXPECT_EQ(events, std::vector<std::string>{"+B_0_0"});
+    menu_act_hit = nullptr;
 }
 
 // Items placed freely (a board of 64 x 64 icons in offset rows, as the
