@@ -11,7 +11,9 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 hit_mas* hit_pool;
@@ -237,6 +239,36 @@ void hit_grid_set(hit_mas* group, int cells, int columns, int rows, int wrap_acr
         std::memcpy(group->grid_name, grid_name, strnlen(grid_name, sizeof group->grid_name - 1));
 }
 
+void hit_link_by_place(hit_mas* group)
+{
+    if (!usable(group))
+        return;
+    for (int i = 0; i < group->count; ++i) {
+        hit_data& it = group->items[i];
+        const int cx = it.x * 2 + it.w, cy = it.y * 2 + it.h;  // doubled centres
+        char* fields[4] = {it.up, it.down, it.left, it.right};
+        const int dirs[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+        for (int d = 0; d < 4; ++d) {
+            int best = -1;
+            int64_t best_score = 0;
+            for (int j = 0; j < group->count; ++j) {
+                if (j == i)
+                    continue;
+                const hit_data& o = group->items[j];
+                const int ox = o.x * 2 + o.w - cx, oy = o.y * 2 + o.h - cy;
+                const int along = ox * dirs[d][0] + oy * dirs[d][1];
+                const int across = std::abs(ox * dirs[d][1] + oy * dirs[d][0]);
+                if (along <= 0 || across > along)
+                    continue;
+                const int64_t score = int64_t(along) + int64_t(across);
+                if (best < 0 || score < best_score)
+                    best = j, best_score = score;
+            }
+            std::snprintf(fields[d], HIT_NAME, "%s", best >= 0 ? group->items[best].name : "");
+        }
+    }
+}
+
 void hit_grid_link(hit_mas* group)
 {
     if (!usable(group))
@@ -455,6 +487,25 @@ void hit_ctrl()
                     focus = group;
                 }
             }
+        }
+        // A screen used with the keys alone has no current item until the
+        // pointer passes over one; when no group asks for the key focus, an
+        // arrow gives it to the menu's active group, else to the last active
+        // group (in pool order, as for the current item) with an item the keys
+        // can reach, so the arrows never do nothing on a screen that has
+        // hotspots. Decide alone keeps doing nothing there: nothing is chosen
+        // that the player has not seen under the cursor.
+        const bool arrow = (g_BtnRepeat & 0xf) != 0;
+        if (!focus && arrow && menu_act_hit && menu_act_hit->in_use && menu_act_hit->active && !menu_act_hit->key_lock &&
+            menu_act_hit->count > 0)
+            focus = menu_act_hit;
+        for (int g = HIT_MAX - 1; arrow && !focus && g >= 0; --g) {
+            hit_mas* group = &hit_pool[g];
+            if (!group->in_use || !group->active || group->key_lock)
+                continue;
+            for (int i = 0; i < group->count && !focus; ++i)
+                if (group->items[i].enabled)
+                    focus = group;
         }
         if (!focus)
             return;

@@ -84,6 +84,10 @@ hit_data* hit_add(hit_mas* group, spr_entry* sprite, uint32_t hit_id, int x, int
 void hit_grid_set(hit_mas* group, int cells, int columns, int rows, int wrap_across, int wrap_down,
                   const char* grid_name);
 void hit_grid_link(hit_mas* group);
+// Links each item to its nearest neighbour on screen in each of the four
+// directions (the nearest item whose centre lies within 45 degrees of that
+// direction), for items placed freely rather than on the declared grid.
+void hit_link_by_place(hit_mas* group);
 hit_data* hit_cur_get(hit_mas* group);
 int hit_test(hit_mas* group);
 int hit_key_move(hit_mas* group);

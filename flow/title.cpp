@@ -214,6 +214,9 @@ void title_init()
     if (title_screen.group) {
         hit_grid_link(title_screen.group);
         title_screen.group->active = 1;
+        // With the keys alone (the pointer never over a row) the menu must
+        // still take the key focus, else Return and the arrows do nothing.
+        title_screen.group->key_priority = 1;
     }
     rows_show(true);
     spr_name_on(nullptr);

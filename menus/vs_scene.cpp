@@ -159,8 +159,8 @@ void build()
         std::snprintf(name, sizeof name, "%s_%d_%d", "CVC", 0, id);
         if (hit_data* it =
                 hit_add(w.hit, nullptr, uint32_t(id), p.x, p.y, 64, 64, name, 0, 0, 0, 0, uint32_t(id), 0, 0, 0)) {
-            // The cells lie off the declared row: the icons have no key
-            // neighbours and are chosen with the mouse.
+            // The cells lie off the declared row: their key neighbours come
+            // from their places on the board (below).
             it->column = 0;
             it->row = id;
             it->hover_sound = -1;
@@ -177,6 +177,7 @@ void build()
     }
     if (w.hit) {
         hit_grid_link(w.hit);
+        hit_link_by_place(w.hit);
         hit_spr_off(w.hit);
         w.hit->active = 1;
     }

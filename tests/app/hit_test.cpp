@@ -177,6 +177,105 @@ TEST_F(HitFixture, FocusByKeyPriorityAndLockedGroups)
     EXPECT_EQ(a->active, 0u);
 }
 
+// A screen used with the keys alone: no item is current (the pointer never
+// passed over one) and no group asks for the key focus. An arrow gives the
+// focus to the last active group with an enabled item: the cursor shows on
+// its first item and the next Return can take it. Decide alone (no arrow)
+// leaves the screen as it is.
+TEST_F(HitFixture, KeysAloneReachAScreenThePointerNeverTouched)
+{
+    hit_mas* a = grid("A", 2, 2, 0, 0);
+    hit_mas* b = grid("B", 2, 1, 0, 0, 0, 400);
+    hit_mas* c = grid("C", 1, 1, 0, 0, 0, 600);
+    struct step {
+        const char* what;
+        bool c_locked, c_off, b_items_off;
+        std::vector<std::string> want;
+    };
+    const step steps[] = {
+        {"the last active group", false, false, false, {"+C_0_0"}},
+        {"a locked group is passed over", true, false, false, {"+B_0_0"}},
+        {"an inactive group is passed over", false, true, false, {"+B_0_0"}},
+        {"a group whose items are all disabled is passed over", false, true, true, {"+A_0_0"}},
+    };
+    for (const step& s : steps) {
+        for (hit_mas* g : {a, b, c})
+            g->current = -1;
+        c->key_lock = s.c_locked ? 1 : 0;
+        c->active = s.c_off ? 0 : 1;
+        for (int i = 0; i < b->count; ++i)
+            b->items[i].enabled = s.b_items_off ? 0 : 1;
+        events.clear();
+        press(0);
+        EXPECT_TRUE(events.empty()) << s.what;
+        press(HIT_DOWN);
+        EXPECT_EQ(events, s.want) << s.what;
+        // Once a group has its current item the arrows move in it.
+        events.clear();
+        hit_mas* focus = s.want[0][1] == 'A' ? a : s.want[0][1] == 'B' ? b : c;
+        press(HIT_RIGHT);
+        if (focus->count > 1)
+            EXPECT_EQ(focus->current, 1) << s.what;
+    }
+    // A group that asks for the focus still wins over the fallback.
+    for (hit_mas* g : {a, b, c})
+        g->current = -1;
+    c->active = 1;
+    a->key_priority = 1;
+    events.clear();
+    press(0);
+    EXPECT_EQ(events, std::vector<std::string>{"+A_0_0"});
+    // So does the menu's active group, on an arrow.
+    a->key_priority = 0;
+    a->current = -1;
+    menu_act_hit = b;
+    events.clear();
+    press(0);
+    EXPECT_TRUE(events.empty());
+    press(HIT_UP);
+    EXPECT_EQ(events, std::vector<std::string>{"+B_0_0"});
+    menu_act_hit = nullptr;
+}
+
+// Items placed freely (a board of 64 x 64 icons in offset rows, as the
+// opponent board): each arrow reaches the nearest icon in its direction and
+// stays put at an edge.
+TEST_F(HitFixture, KeyNeighboursFromPlaces)
+{
+    struct icon {
+        const char* name;
+        int x, y;
+    };
+    const icon icons[] = {{"TOP", 235, 32}, {"L", 203, 86}, {"R", 267, 86}, {"MID", 235, 140}, {"FAR", 427, 140}};
+    hit_mas* g = hit_new(5, record);
+    for (const icon& i : icons)
+        hit_add(g, nullptr, 1, i.x, i.y, 64, 64, i.name, 0, 0, 0, 0, 0, 0, 0, 0);
+    hit_link_by_place(g);
+    struct move {
+        int from;
+        uint32_t dir;
+        const char* to;  // "" at an edge
+    };
+    const move moves[] = {
+        {0, HIT_DOWN, "L"},   {0, HIT_UP, ""},      {0, HIT_LEFT, ""},  {1, HIT_RIGHT, "R"},
+        {2, HIT_LEFT, "L"},   {2, HIT_DOWN, "MID"}, {3, HIT_UP, "L"},   {3, HIT_RIGHT, "FAR"},
+        {4, HIT_LEFT, "MID"}, {4, HIT_RIGHT, ""},   {4, HIT_UP, ""},
+    };
+    for (const move& m : moves) {
+        const hit_data& it = g->items[m.from];
+        const char* got = m.dir == HIT_UP ? it.up : m.dir == HIT_DOWN ? it.down : m.dir == HIT_LEFT ? it.left : it.right;
+        EXPECT_STREQ(got, m.to) << it.name << " dir " << m.dir;
+    }
+    // The arrows follow the links; at an edge the cursor stays.
+    g->current = 0;
+    press(HIT_DOWN);
+    press(HIT_DOWN);
+    press(HIT_RIGHT);
+    EXPECT_EQ(g->current, 4);
+    press(HIT_RIGHT);
+    EXPECT_EQ(g->current, 4);
+}
+
 TEST_F(HitFixture, PixelMapsAndMouseAfterKeys)
 {
     hit_mas* a = grid("A", 3, 2, 0, 0);

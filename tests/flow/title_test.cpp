@@ -393,3 +393,35 @@ TEST_F(TitleTest, RowLabelsAndDigitsComeFromTheSheet)
     EXPECT_EQ(saveload_row_cells(1, p, few, 3), 3);
     EXPECT_EQ(saveload_row_cells(4, p, cells, SAVELOAD_CELLS), 0);
 }
+
+// The title menu with the keys alone, the pointer never over a row: the menu
+// takes the key focus, so Return takes the first row and the arrows reach
+// the others.
+TEST_F(TitleTest, TheMenuAnswersTheKeysAlone)
+{
+    struct road {
+        int downs;
+        int want_choice, want_sel_st;
+    };
+    const road roads[] = {{0, 4, 90}, {1, 1, 0}, {2, 0, 50}};
+    for (const road& r : roads) {
+        hit_init();
+        title_init();
+        g_KeyInputMode = 1;
+        g_MouseX = g_MouseY = -1;
+        g_BtnTrigger = g_BtnRepeat = 0;
+        hit_ctrl();  // the first key frame: the cursor shows on the first row
+        for (int k = 0; k < r.downs; ++k) {
+            g_BtnRepeat = 2;  // down
+            hit_ctrl();
+            g_BtnRepeat = 0;
+        }
+        g_BtnTrigger = BTN_DECIDE;
+        title_sel_main();
+        g_BtnTrigger = 0;
+        EXPECT_EQ(title_choice, r.want_choice) << r.downs << " down";
+        EXPECT_EQ(title_sel_st, r.want_sel_st) << r.downs << " down";
+        title_menu_free();
+    }
+    g_KeyInputMode = 0;
+}

@@ -12,6 +12,8 @@
 #include "menus/rank_panel.h"
 #include "sel_fixture.h"
 
+#include <cstring>
+
 namespace {
 
 class VsSceneTest : public SelFixture {
@@ -85,14 +87,30 @@ TEST_F(VsSceneTest, BoardsFollowTheInstalledContent)
             EXPECT_EQ(vs_work->id[0], c.first_id);
             EXPECT_EQ(vs_icon_pos(0).x, c.first_x);
             EXPECT_EQ(vs_icon_pos(0).y, c.first_y);
-            // Every icon answers in the hit map with its id, and the icons
-            // have no key neighbours (their cells lie off the declared row).
+            // Every icon answers in the hit map with its id, and the arrows
+            // reach it: its cells lie off the declared row, so its key
+            // neighbours come from the places on the board, and each names
+            // another icon of the board.
+            const hit_mas* g = vs_work->hit;
+            auto names_icon = [g](const char* name) {
+                for (int j = 0; j < g->count; ++j)
+                    if (std::strcmp(g->items[j].name, name) == 0)
+                        return true;
+                return false;
+            };
             for (int i = 0; i < c.count; ++i) {
                 int x, y;
                 icon_centre(i, x, y);
-                EXPECT_EQ(vs_work->hit->map[size_t(y) * 1280 + size_t(x)], vs_work->id[i]);
-                EXPECT_EQ(vs_work->hit->items[i].right[0], 0);
-                EXPECT_EQ(vs_work->hit->items[i].up[0], 0);
+                EXPECT_EQ(g->map[size_t(y) * 1280 + size_t(x)], vs_work->id[i]);
+                const hit_data& it = g->items[i];
+                int linked = 0;
+                for (const char* n : {it.up, it.down, it.left, it.right})
+                    if (n[0]) {
+                        ++linked;
+                        EXPECT_TRUE(names_icon(n)) << it.name << " -> " << n;
+                        EXPECT_STRNE(n, it.name);
+                    }
+                EXPECT_GE(linked, 1) << it.name;
             }
         }
         if (c.count == 74) {
