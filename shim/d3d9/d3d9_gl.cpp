@@ -27,6 +27,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,6 +37,7 @@
 #include "d3d9/d3d9_device.h"
 #include "d3d9/ff_pixel.h"
 #include "d3dx/effect_pass.h"
+#include "shim_hooks.h"
 #include "win32/dialog_model.h"
 #include "win32/sdl_window_link.h"
 
@@ -361,6 +363,9 @@ public:
 
 private:
     void MakeCurrent();
+    // False for a window of our own (never shown), a hidden or minimised one
+    // and any window of a display that shows nothing (offscreen, dummy).
+    bool WindowShown() const;
     // The frame in framebuffer `fbo` (0: none, black) onto the window's back
     // buffer as Present shows it, with the menu bar; not yet swapped.
     void Compose(GLuint fbo, const RECT& src, const RECT& dst);
@@ -370,7 +375,21 @@ private:
     void EnsureFramebuffer(Surface& s);
     void EnsureDepth(Surface& s);
     void AttachDepth(Surface& target, Surface* depth);
-    const Program* ProgramFor(const DrawCall& call, const Layout& layout);
+    // `opaque`: the draw's alpha is 1 everywhere (OpaqueDraw), so an alpha
+    // test that 1 passes is left out of its program.
+    const Program* ProgramFor(const DrawCall& call, const Layout& layout, bool opaque);
+    // Whether every pixel of a fixed-function draw leaves the texture stages
+    // with alpha 1 and its blend then writes the source unchanged: such a
+    // draw is drawn with blending off, which gives the same pixels and lets
+    // a software rasterizer take its fast path for plain textured quads.
+    bool OpaqueDraw(const DrawCall& call, const Layout& layout) const;
+    // Whether every texel stage `stage` can read for the draw (from the
+    // range of its texture coordinates, its filter and addressing) has
+    // alpha 255.
+    bool SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const;
+    // What a draw, a clear or a copy into a surface does to what is known of
+    // its alpha.
+    void Written(const Surface& s);
     // The draw's layout, worked out once per vertex declaration or FVF.
     const Layout& LayoutFor(const DrawCall& call);
     GLuint Compile(GLenum type, const std::string& text, bool report);
@@ -378,7 +397,11 @@ private:
     void UploadParameters(const Program& p, const fx::EffectPass& pass);
     void BindSampler(int unit, Surface* texture, const DWORD* samplerStates);
     GLuint WhiteTexture();
-    void Forgotten(GLuint texture) { samplerOf_.erase(texture); }
+    void Forgotten(GLuint texture)
+    {
+        samplerOf_.erase(texture);
+        opaque_.erase(texture);
+    }
     // Vertices into the stream buffer; the offset they start at.
     GLintptr Stream(const uint8_t* bytes, GLsizeiptr size);
     void BindVertices(const Layout& layout, UINT stride, GLintptr base);
@@ -396,6 +419,16 @@ private:
     GLsizeiptr streamSize_ = 0, streamUsed_ = 0;
     std::unordered_map<std::string, Program> programs_;
     std::unordered_map<GLuint, SamplerKey> samplerOf_;
+    // Of each texture with an alpha channel (as uploaded or cleared), which
+    // blocks of kAlphaBlock x kAlphaBlock texels have alpha 255 throughout;
+    // let go of once anything draws into the texture.
+    static constexpr UINT kAlphaBlock = 16;
+    struct AlphaMap {
+        UINT width = 0, height = 0, columns = 0;
+        std::vector<uint8_t> opaque;  // one per block, rows of blocks top first
+    };
+    std::unordered_map<GLuint, AlphaMap> opaque_;
+    void MapAlpha(const Surface& s, const uint32_t* argb);
     // The batch being gathered: its state is the GL state set by its first
     // draw; its vertices are triangles, waiting for Flush.
     std::vector<uint8_t> pending_, pendingKey_, keyScratch_;
@@ -518,6 +551,12 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     return true;
 }
 
+bool GLBackend::WindowShown() const
+{
+    if (ownWindow_ || shim_headless()) return false;
+    return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
 void GLBackend::MakeCurrent()
 {
     if (g_current != context_) {
@@ -631,6 +670,7 @@ void GLBackend::Upload(Surface& s)
     EnsureTexture(s);
     scratch_.resize(static_cast<size_t>(s.width) * s.height);
     ToArgb(s.format, s.bytes.data(), scratch_.data(), s.width * s.height);
+    if (HasAlpha(s.format)) MapAlpha(s, scratch_.data());
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
     gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA,
                         GL_UNSIGNED_BYTE, scratch_.data());
@@ -692,6 +732,17 @@ bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
     // A target without alpha keeps alpha 1 in its GPU copy, so that blending
     // with the destination's alpha and copies out of it read 1.
     const float alpha = HasAlpha(target.format) ? static_cast<float>(color >> 24) / 255.0f : 1.0f;
+    const bool whole = r.left <= 0 && r.top <= 0 && r.right >= static_cast<LONG>(target.width) &&
+                       r.bottom >= static_cast<LONG>(target.height);
+    if (whole && (color >> 24) == 0xFF && HasAlpha(target.format)) {
+        AlphaMap& map = opaque_[target.glTexture];
+        map.width = target.width;
+        map.height = target.height;
+        map.columns = (target.width + kAlphaBlock - 1) / kAlphaBlock;
+        map.opaque.assign(static_cast<size_t>(map.columns) * ((target.height + kAlphaBlock - 1) / kAlphaBlock), 1);
+    } else {
+        Written(target);
+    }
     gl_.glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, alpha);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
     return true;
@@ -703,6 +754,7 @@ bool GLBackend::Stretch(Surface& src, const RECT& from, Surface& dst, const RECT
     Flush();
     EnsureFramebuffer(src);
     EnsureFramebuffer(dst);
+    Written(dst);
     // Both are stored top row first, so the copy needs no flip.
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, src.glFramebuffer);
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.glFramebuffer);
@@ -900,12 +952,13 @@ Program GLBackend::Build(const std::string& vs, const std::string& fs, const fx:
     return p;
 }
 
-const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
+const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout, bool opaque)
 {
     const StateSet& st = *call.states;
     bool bound[8];
     for (int i = 0; i < 8; ++i) bound[i] = call.textures[i] != nullptr;
     PixelPipelineKey pixel = MakePixelPipelineKey(st.render, st.stage, bound);
+    if (opaque) pixel.alphaFunc = D3DCMP_ALWAYS;
     // A pass without shaders draws with the fixed-function programs.
     const fx::EffectPass* pass = call.pass;
     if (pass && pass->vertexCode.empty() && pass->fragmentCode.empty()) pass = nullptr;
@@ -1065,6 +1118,157 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
     return fvfLayouts_.back().second;
 }
 
+void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb)
+{
+    AlphaMap& map = opaque_[s.glTexture];
+    map.width = s.width;
+    map.height = s.height;
+    map.columns = (s.width + kAlphaBlock - 1) / kAlphaBlock;
+    const UINT rows = (s.height + kAlphaBlock - 1) / kAlphaBlock;
+    map.opaque.assign(static_cast<size_t>(map.columns) * rows, 1);
+    for (UINT y = 0; y < s.height; ++y) {
+        uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
+        const uint32_t* row = argb + static_cast<size_t>(y) * s.width;
+        for (UINT bx = 0; bx < map.columns; ++bx) {
+            const UINT x0 = bx * kAlphaBlock, x1 = std::min(s.width, x0 + kAlphaBlock);
+            uint32_t all = ~0u;
+            for (UINT x = x0; x < x1; ++x) all &= row[x];
+            if ((all >> 24) != 0xFF) blocks[bx] = 0;
+        }
+    }
+}
+
+bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const
+{
+    const Surface* t = call.textures[stage];
+    if (!t) return true;  // reads white
+    if (!HasAlpha(t->format)) return true;  // sampled with alpha 1
+    if (!t->glTexture) return false;
+    const auto found = opaque_.find(t->glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
+    // The range of the stage's coordinates over the vertices (a triangle's
+    // texels lie within its corners' range, perspective or not).
+    const UINT set = call.states->stage[stage][D3DTSS_TEXCOORDINDEX] & 7;
+    double lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (const Attrib& a : layout) {
+        if (a.location != kTex0 + static_cast<int>(set)) continue;
+        if (a.type != GL_FLOAT || a.size < 2 || call.vertexCount == 0) return false;
+        for (UINT v = 0; v < call.vertexCount; ++v) {
+            float uv[2];
+            std::memcpy(uv, call.vertices + static_cast<size_t>(v) * call.stride + a.offset, sizeof uv);
+            for (int c = 0; c < 2; ++c) {
+                if (!(uv[c] > -1e6f && uv[c] < 1e6f)) return false;
+                if (v == 0 || uv[c] < lo[c]) lo[c] = uv[c];
+                if (v == 0 || uv[c] > hi[c]) hi[c] = uv[c];
+            }
+        }
+    }
+    // The texels those coordinates can read, a texel wider on each side than
+    // nearest or bilinear sampling needs, so rounding cannot reach past them.
+    const DWORD* sp = call.states->sampler[stage];
+    const DWORD address[2] = {sp[D3DSAMP_ADDRESSU], sp[D3DSAMP_ADDRESSV]};
+    const UINT size[2] = {map.width, map.height};
+    long first[2], last[2];
+    for (int c = 0; c < 2; ++c) {
+        first[c] = static_cast<long>(std::floor(lo[c] * size[c] - 0.5)) - 1;
+        last[c] = static_cast<long>(std::floor(hi[c] * size[c] + 0.5)) + 1;
+        if (first[c] < 0 || last[c] >= static_cast<long>(size[c])) {
+            // Past an edge: clamping reads the edge texels again; any other
+            // addressing may read the whole texture (or its border colour).
+            if (address[c] == D3DTADDRESS_CLAMP) {
+                first[c] = std::max(first[c], 0L);
+                last[c] = std::min(last[c], static_cast<long>(size[c]) - 1);
+            } else if (address[c] == D3DTADDRESS_BORDER) {
+                return false;
+            } else {
+                first[c] = 0;
+                last[c] = static_cast<long>(size[c]) - 1;
+            }
+        }
+    }
+    for (long by = first[1] / kAlphaBlock; by <= last[1] / static_cast<long>(kAlphaBlock); ++by)
+        for (long bx = first[0] / kAlphaBlock; bx <= last[0] / static_cast<long>(kAlphaBlock); ++bx)
+            if (!map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)]) return false;
+    return true;
+}
+
+void GLBackend::Written(const Surface& s)
+{
+    if (s.glTexture && HasAlpha(s.format)) opaque_.erase(s.glTexture);
+}
+
+// Alpha 1 at the blend needs: a blend that writes the source when its alpha
+// is 1; stages whose alpha is a selection or a product of arguments that are
+// all 1 (a diffuse colour whose every vertex has alpha 255, an opaque or no
+// texture, a factor or constant of alpha 255); and an alpha test that 255
+// passes.
+bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout) const
+{
+    if (call.pass) return false;
+    const StateSet& st = *call.states;
+    const DWORD* rs = st.render;
+    if (!rs[D3DRS_ALPHABLENDENABLE]) return false;
+    auto writes_source = [](DWORD src, DWORD dst, DWORD op) {
+        if (op != D3DBLENDOP_ADD) return false;
+        return src == D3DBLEND_BOTHSRCALPHA || (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) ||
+               (src == D3DBLEND_ONE && dst == D3DBLEND_ZERO);
+    };
+    if (!writes_source(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], rs[D3DRS_BLENDOP])) return false;
+    if (rs[D3DRS_SRCBLEND] != D3DBLEND_BOTHSRCALPHA && rs[D3DRS_SEPARATEALPHABLENDENABLE] &&
+        !writes_source(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], rs[D3DRS_BLENDOPALPHA]))
+        return false;
+    if (rs[D3DRS_ALPHATESTENABLE]) {
+        const DWORD ref = rs[D3DRS_ALPHAREF] & 0xFF;
+        bool passes = false;
+        switch (rs[D3DRS_ALPHAFUNC]) {
+        case D3DCMP_EQUAL: passes = ref == 255; break;
+        case D3DCMP_LESSEQUAL: passes = ref >= 255; break;
+        case D3DCMP_GREATER: passes = ref < 255; break;
+        case D3DCMP_NOTEQUAL: passes = ref != 255; break;
+        case D3DCMP_GREATEREQUAL:
+        case D3DCMP_ALWAYS: passes = true; break;
+        default: break;
+        }
+        if (!passes) return false;
+    }
+    const bool diffuse = true;  // past the check below (no diffuse colour in the vertices reads white)
+    for (const Attrib& a : layout) {
+        if (a.location != kDiffuse) continue;
+        if (a.size != GL_BGRA || a.type != GL_UNSIGNED_BYTE) return false;
+        for (UINT v = 0; v < call.vertexCount; ++v)
+            if (call.vertices[static_cast<size_t>(v) * call.stride + a.offset + 3] != 0xFF) return false;
+    }
+    bool current = diffuse;
+    for (int i = 0; i < 8; ++i) {
+        const DWORD* ss = st.stage[i];
+        if (ss[D3DTSS_COLOROP] == D3DTOP_DISABLE || ss[D3DTSS_COLOROP] == 0) break;
+        if (ss[D3DTSS_RESULTARG] == D3DTA_TEMP) return false;
+        auto one = [&](DWORD arg) {
+            if (arg & D3DTA_COMPLEMENT) return false;
+            switch (arg & D3DTA_SELECTMASK) {
+            case D3DTA_DIFFUSE: return diffuse;
+            case D3DTA_CURRENT: return current;
+            case D3DTA_TEXTURE: return SampledOpaque(call, layout, i);
+            case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
+            case D3DTA_CONSTANT: return (ss[D3DTSS_CONSTANT] >> 24) == 0xFF;
+            default: return false;
+            }
+        };
+        switch (ss[D3DTSS_ALPHAOP]) {
+        case 0:
+        case D3DTOP_DISABLE: break;
+        case D3DTOP_SELECTARG1: current = one(ss[D3DTSS_ALPHAARG1]); break;
+        case D3DTOP_SELECTARG2: current = one(ss[D3DTSS_ALPHAARG2]); break;
+        case D3DTOP_MODULATE: current = one(ss[D3DTSS_ALPHAARG1]) && one(ss[D3DTSS_ALPHAARG2]); break;
+        default: return false;
+        }
+        if (!current) return false;
+    }
+    return current;
+}
+
 void GLBackend::Draw(const DrawCall& call)
 {
     const Layout& layout = LayoutFor(call);
@@ -1073,8 +1277,10 @@ void GLBackend::Draw(const DrawCall& call)
     // Triangles drawn without an effect join the batch of the draws before
     // them when everything they read is the same.
     const bool batchable = !call.pass && call.type >= D3DPT_TRIANGLELIST && call.type <= D3DPT_TRIANGLEFAN;
+    const bool opaque = OpaqueDraw(call, layout);
     if (batchable) {
         BatchKey(call, keyScratch_);
+        keyScratch_.push_back(opaque ? 1 : 0);
         if (pendingCount_ && keyScratch_ == pendingKey_) {
             AppendTriangles(call);
             return;
@@ -1083,6 +1289,7 @@ void GLBackend::Draw(const DrawCall& call)
     Flush();
     Surface& target = *call.target;
     EnsureFramebuffer(target);
+    Written(target);
     // The depth test, when the draw has a depth surface and z is on.
     if (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE) {
         EnsureDepth(*call.depth);  // before binding the target: a new one is cleared on its own framebuffer
@@ -1106,7 +1313,7 @@ void GLBackend::Draw(const DrawCall& call)
     gl_.glScissor(vp.left, vp.top, vp.right - vp.left, vp.bottom - vp.top);
 
     const StateSet& st = *call.states;
-    const Program* p = ProgramFor(call, layout);
+    const Program* p = ProgramFor(call, layout, opaque);
     if (!p->id) return;
     gl_.glUseProgram(p->id);
     if (call.pass && call.pass->parameters && !p->params.empty()) UploadParameters(*p, *call.pass);
@@ -1143,7 +1350,7 @@ void GLBackend::Draw(const DrawCall& call)
     }
     gl_.glActiveTexture(GL_TEXTURE0);
 
-    if (st.render[D3DRS_ALPHABLENDENABLE]) {
+    if (st.render[D3DRS_ALPHABLENDENABLE] && !opaque) {
         gl_.glEnable(GL_BLEND);
         DWORD src = st.render[D3DRS_SRCBLEND], dst = st.render[D3DRS_DESTBLEND];
         if (src == D3DBLEND_BOTHSRCALPHA) { src = D3DBLEND_SRCALPHA; dst = D3DBLEND_INVSRCALPHA; }
@@ -1360,7 +1567,10 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
     lastFbo_ = bb.glFramebuffer;
     lastSrc_ = src;
     lastDst_ = dst;
-    Compose(bb.glFramebuffer, src, dst);
+    // A window nobody can see is composed only when it is read
+    // (ReadComposed): composing is a full-window pass, which on a software
+    // rasterizer costs as much as a screen-filling picture.
+    if (WindowShown()) Compose(bb.glFramebuffer, src, dst);
     SDL_GL_SwapWindow(window_);
 }
 
