@@ -382,7 +382,14 @@ private:
     // with alpha 1 and its blend then writes the source unchanged: such a
     // draw is drawn with blending off, which gives the same pixels and lets
     // a software rasterizer take its fast path for plain textured quads.
-    bool OpaqueDraw(const DrawCall& call, const Layout& layout) const;
+    // With `texelsOpaque`, the texels the stages read are taken as opaque
+    // (the caller has made sure for the pixels it draws so).
+    bool OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque = false) const;
+    // A screen-sized picture with transparent texels only near its edges (or
+    // past them, where addressing wraps): the pixels of a pre-transformed
+    // axis-aligned rectangle, one texture stage, that read opaque texels
+    // alone; false when there are none worth a draw of their own.
+    bool OpaqueInterior(const DrawCall& call, const Layout& layout, RECT& interior) const;
     // Whether every texel stage `stage` can read for the draw (from the
     // range of its texture coordinates, its filter and addressing) has
     // alpha 255.
@@ -1204,7 +1211,7 @@ void GLBackend::Written(const Surface& s)
 // all 1 (a diffuse colour whose every vertex has alpha 255, an opaque or no
 // texture, a factor or constant of alpha 255); and an alpha test that 255
 // passes.
-bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout) const
+bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque) const
 {
     if (call.pass) return false;
     const StateSet& st = *call.states;
@@ -1250,7 +1257,7 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout) const
             switch (arg & D3DTA_SELECTMASK) {
             case D3DTA_DIFFUSE: return diffuse;
             case D3DTA_CURRENT: return current;
-            case D3DTA_TEXTURE: return SampledOpaque(call, layout, i);
+            case D3DTA_TEXTURE: return texelsOpaque || SampledOpaque(call, layout, i);
             case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
             case D3DTA_CONSTANT: return (ss[D3DTSS_CONSTANT] >> 24) == 0xFF;
             default: return false;
@@ -1269,6 +1276,95 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout) const
     return current;
 }
 
+bool GLBackend::OpaqueInterior(const DrawCall& call, const Layout& layout, RECT& interior) const
+{
+    const StateSet& st = *call.states;
+    if (!layout.rhw || call.vertexCount < 3 || call.vertexCount > 6) return false;
+    const Surface* t = call.textures[0];
+    if (!t || !t->glTexture || call.target->width * call.target->height == 0) return false;
+    for (int i = 1; i < 8; ++i)
+        if (call.textures[i]) return false;
+    if (st.stage[1][D3DTSS_COLOROP] != D3DTOP_DISABLE && st.stage[1][D3DTSS_COLOROP] != 0) return false;
+    const auto found = opaque_.find(t->glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != t->width || map.height != t->height) return false;
+    const Attrib* pos = nullptr;
+    const Attrib* tex = nullptr;
+    const UINT set = st.stage[0][D3DTSS_TEXCOORDINDEX] & 7;
+    for (const Attrib& a : layout) {
+        if (a.location == kPos) pos = &a;
+        if (a.location == kTex0 + static_cast<int>(set)) tex = &a;
+    }
+    if (!pos || !tex || pos->type != GL_FLOAT || pos->size < 2 || tex->type != GL_FLOAT || tex->size < 2) return false;
+    float xy[6][2], uv[6][2];
+    for (UINT v = 0; v < call.vertexCount; ++v) {
+        const uint8_t* at = call.vertices + static_cast<size_t>(v) * call.stride;
+        std::memcpy(xy[v], at + pos->offset, sizeof xy[v]);
+        std::memcpy(uv[v], at + tex->offset, sizeof uv[v]);
+    }
+    // The rectangle's edges and the coordinates there; every vertex on a
+    // corner, its coordinates those of its edges.
+    double edge[2][2], coord[2][2];
+    for (int c = 0; c < 2; ++c) {
+        edge[c][0] = edge[c][1] = xy[0][c];
+        coord[c][0] = coord[c][1] = uv[0][c];
+        for (UINT v = 1; v < call.vertexCount; ++v) {
+            if (xy[v][c] < edge[c][0]) { edge[c][0] = xy[v][c]; coord[c][0] = uv[v][c]; }
+            if (xy[v][c] > edge[c][1]) { edge[c][1] = xy[v][c]; coord[c][1] = uv[v][c]; }
+        }
+        if (!(edge[c][1] > edge[c][0]) || !(std::fabs(coord[c][0]) < 1e6 && std::fabs(coord[c][1]) < 1e6)) return false;
+    }
+    for (UINT v = 0; v < call.vertexCount; ++v)
+        for (int c = 0; c < 2; ++c) {
+            const int side = xy[v][c] == edge[c][0] ? 0 : xy[v][c] == edge[c][1] ? 1 : -1;
+            if (side < 0 || uv[v][c] != coord[c][side]) return false;
+        }
+    const UINT size[2] = {map.width, map.height};
+    const long view[2][2] = {
+        {static_cast<long>(call.viewport.X),
+         std::min<long>(static_cast<long>(call.viewport.X) + call.viewport.Width, call.target->width) - 1},
+        {static_cast<long>(call.viewport.Y),
+         std::min<long>(static_cast<long>(call.viewport.Y) + call.viewport.Height, call.target->height) - 1}};
+    // Pixel i samples at coordinate u(i) (pixel centres lie on integers):
+    // nearest reads texel floor(u * size), bilinear floor(u * size - 0.5) and
+    // the next. The interpolated coordinate may be off by a little (kSlack
+    // texels); the interior ends before any pixel can read past an edge,
+    // where addressing would read the far side or the border.
+    constexpr double kSlack = 0.05;
+    const DWORD* sp = st.sampler[0];
+    const double shift = sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT && sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? 0.0 : 0.5;
+    const long extra = shift > 0 ? 1 : 0;  // the second texel of a bilinear read
+    long first[2], last[2];  // the interior's pixels
+    long texel[2][2];        // and the texels they can read
+    for (int c = 0; c < 2; ++c) {
+        const double k = (coord[c][1] - coord[c][0]) / (edge[c][1] - edge[c][0]);
+        const double lo = (shift + kSlack) / size[c], hi = (size[c] - extra - shift - 2 * kSlack) / size[c];
+        double a = -1e9, b = 1e9;
+        if (k > 0) {
+            a = edge[c][0] + (lo - coord[c][0]) / k;
+            b = edge[c][0] + (hi - coord[c][0]) / k;
+        } else if (k < 0) {
+            a = edge[c][0] + (hi - coord[c][0]) / k;
+            b = edge[c][0] + (lo - coord[c][0]) / k;
+        } else if (!(coord[c][0] >= lo && coord[c][0] <= hi)) {
+            return false;
+        }
+        first[c] = std::max<long>(view[c][0], static_cast<long>(std::ceil(std::max(a, -1e9))) + 1);
+        last[c] = std::min<long>(view[c][1], static_cast<long>(std::floor(std::min(b, 1e9))) - 1);
+        if (last[c] - first[c] < 64) return false;  // too small to be worth it
+        const double ua = coord[c][0] + (first[c] - edge[c][0]) * k, ub = coord[c][0] + (last[c] - edge[c][0]) * k;
+        texel[c][0] = static_cast<long>(std::floor(std::min(ua, ub) * size[c] - shift - kSlack));
+        texel[c][1] = static_cast<long>(std::floor(std::max(ua, ub) * size[c] - shift + kSlack)) + extra;
+        if (texel[c][0] < 0 || texel[c][1] >= static_cast<long>(size[c])) return false;
+    }
+    for (long by = texel[1][0] / kAlphaBlock; by <= texel[1][1] / static_cast<long>(kAlphaBlock); ++by)
+        for (long bx = texel[0][0] / kAlphaBlock; bx <= texel[0][1] / static_cast<long>(kAlphaBlock); ++bx)
+            if (!map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)]) return false;
+    interior = RECT{first[0], first[1], last[0] + 1, last[1] + 1};
+    return true;
+}
+
 void GLBackend::Draw(const DrawCall& call)
 {
     const Layout& layout = LayoutFor(call);
@@ -1276,8 +1372,13 @@ void GLBackend::Draw(const DrawCall& call)
     MakeCurrent();
     // Triangles drawn without an effect join the batch of the draws before
     // them when everything they read is the same.
-    const bool batchable = !call.pass && call.type >= D3DPT_TRIANGLELIST && call.type <= D3DPT_TRIANGLEFAN;
     const bool opaque = OpaqueDraw(call, layout);
+    // A large picture opaque but for its edges: its inside drawn unblended
+    // on its own.
+    RECT interior{};
+    const bool split = !opaque && OpaqueDraw(call, layout, true) && OpaqueInterior(call, layout, interior);
+    const bool batchable =
+        !call.pass && !split && call.type >= D3DPT_TRIANGLELIST && call.type <= D3DPT_TRIANGLEFAN;
     if (batchable) {
         BatchKey(call, keyScratch_);
         keyScratch_.push_back(opaque ? 1 : 0);
@@ -1401,7 +1502,26 @@ void GLBackend::Draw(const DrawCall& call)
     case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
     default: break;
     }
+    if (!split) {
+        gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+        return;
+    }
+    // The inside unblended, then the rest of the viewport (bands above and
+    // below it, and beside it) blended: every pixel drawn once.
+    const RECT& in = interior;
+    gl_.glDisable(GL_BLEND);
+    gl_.glScissor(in.left, in.top, in.right - in.left, in.bottom - in.top);
     gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+    gl_.glEnable(GL_BLEND);
+    const RECT bands[4] = {{vp.left, vp.top, vp.right, in.top},
+                           {vp.left, in.bottom, vp.right, vp.bottom},
+                           {vp.left, in.top, in.left, in.bottom},
+                           {in.right, in.top, vp.right, in.bottom}};
+    for (const RECT& b : bands) {
+        if (b.right <= b.left || b.bottom <= b.top) continue;
+        gl_.glScissor(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+    }
 }
 
 GLintptr GLBackend::Stream(const uint8_t* bytes, GLsizeiptr size)
