@@ -385,11 +385,21 @@ private:
     // With `texelsOpaque`, the texels the stages read are taken as opaque
     // (the caller has made sure for the pixels it draws so).
     bool OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque = false) const;
-    // A screen-sized picture with transparent texels only near its edges (or
-    // past them, where addressing wraps): the pixels of a pre-transformed
-    // axis-aligned rectangle, one texture stage, that read opaque texels
-    // alone; false when there are none worth a draw of their own.
-    bool OpaqueInterior(const DrawCall& call, const Layout& layout, RECT& interior) const;
+    // Whether a blended draw leaves the target as it was where its texels
+    // have alpha 0 (a stage alpha that is the texel's alpha times the rest,
+    // a source-alpha blend).
+    bool ClearSkips(const DrawCall& call) const;
+    // A large picture on a pre-transformed axis-aligned rectangle with one
+    // texture stage: its pixels in parts (runs of cells of a grid on the
+    // target) that read opaque texels alone (drawn unblended when `opaque`),
+    // clear texels alone (left out when `skip`) and the rest (blended).
+    // False when nothing is to be gained.
+    struct Run {
+        RECT rect;
+        bool opaque;
+    };
+    bool PlanRect(const DrawCall& call, const Layout& layout, bool opaque, bool skip, std::vector<Run>& runs) const;
+    std::vector<Run> runs_;
     // Whether every texel stage `stage` can read for the draw (from the
     // range of its texture coordinates, its filter and addressing) has
     // alpha 255.
@@ -430,9 +440,20 @@ private:
     // blocks of kAlphaBlock x kAlphaBlock texels have alpha 255 throughout;
     // let go of once anything draws into the texture.
     static constexpr UINT kAlphaBlock = 16;
+    enum : uint8_t { kMixed = 0, kOpaque = 1, kClear = 2 };
     struct AlphaMap {
         UINT width = 0, height = 0, columns = 0;
-        std::vector<uint8_t> opaque;  // one per block, rows of blocks top first
+        std::vector<uint8_t> opaque;  // kOpaque, kClear (alpha 0) or kMixed per block, rows top first
+        void Fill(UINT w, UINT h, uint8_t value)
+        {
+            width = w;
+            height = h;
+            columns = (w + kAlphaBlock - 1) / kAlphaBlock;
+            opaque.assign(static_cast<size_t>(columns) * ((h + kAlphaBlock - 1) / kAlphaBlock), value);
+        }
+        // What the blocks of an inclusive texel rectangle hold alike
+        // (kMixed when they differ).
+        uint8_t Of(long x0, long y0, long x1, long y1) const;
     };
     std::unordered_map<GLuint, AlphaMap> opaque_;
     void MapAlpha(const Surface& s, const uint32_t* argb);
@@ -741,12 +762,8 @@ bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
     const float alpha = HasAlpha(target.format) ? static_cast<float>(color >> 24) / 255.0f : 1.0f;
     const bool whole = r.left <= 0 && r.top <= 0 && r.right >= static_cast<LONG>(target.width) &&
                        r.bottom >= static_cast<LONG>(target.height);
-    if (whole && (color >> 24) == 0xFF && HasAlpha(target.format)) {
-        AlphaMap& map = opaque_[target.glTexture];
-        map.width = target.width;
-        map.height = target.height;
-        map.columns = (target.width + kAlphaBlock - 1) / kAlphaBlock;
-        map.opaque.assign(static_cast<size_t>(map.columns) * ((target.height + kAlphaBlock - 1) / kAlphaBlock), 1);
+    if (whole && ((color >> 24) == 0xFF || (color >> 24) == 0) && HasAlpha(target.format)) {
+        opaque_[target.glTexture].Fill(target.width, target.height, (color >> 24) ? kOpaque : kClear);
     } else {
         Written(target);
     }
@@ -1128,21 +1145,32 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
 void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb)
 {
     AlphaMap& map = opaque_[s.glTexture];
-    map.width = s.width;
-    map.height = s.height;
-    map.columns = (s.width + kAlphaBlock - 1) / kAlphaBlock;
-    const UINT rows = (s.height + kAlphaBlock - 1) / kAlphaBlock;
-    map.opaque.assign(static_cast<size_t>(map.columns) * rows, 1);
+    map.Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
     for (UINT y = 0; y < s.height; ++y) {
         uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
         const uint32_t* row = argb + static_cast<size_t>(y) * s.width;
         for (UINT bx = 0; bx < map.columns; ++bx) {
             const UINT x0 = bx * kAlphaBlock, x1 = std::min(s.width, x0 + kAlphaBlock);
-            uint32_t all = ~0u;
-            for (UINT x = x0; x < x1; ++x) all &= row[x];
-            if ((all >> 24) != 0xFF) blocks[bx] = 0;
+            uint32_t all = ~0u, any = 0;
+            for (UINT x = x0; x < x1; ++x) {
+                all &= row[x];
+                any |= row[x];
+            }
+            if ((all >> 24) != 0xFF) blocks[bx] &= static_cast<uint8_t>(~kOpaque);
+            if ((any >> 24) != 0) blocks[bx] &= static_cast<uint8_t>(~kClear);
         }
     }
+}
+
+uint8_t GLBackend::AlphaMap::Of(long x0, long y0, long x1, long y1) const
+{
+    uint8_t all = kOpaque | kClear;
+    for (long by = y0 / kAlphaBlock; by <= y1 / static_cast<long>(kAlphaBlock); ++by)
+        for (long bx = x0 / kAlphaBlock; bx <= x1 / static_cast<long>(kAlphaBlock); ++bx) {
+            all &= opaque[static_cast<size_t>(by) * columns + static_cast<size_t>(bx)];
+            if (!all) return kMixed;
+        }
+    return all == (kOpaque | kClear) ? kMixed : all;
 }
 
 bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const
@@ -1197,7 +1225,7 @@ bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int st
     }
     for (long by = first[1] / kAlphaBlock; by <= last[1] / static_cast<long>(kAlphaBlock); ++by)
         for (long bx = first[0] / kAlphaBlock; bx <= last[0] / static_cast<long>(kAlphaBlock); ++bx)
-            if (!map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)]) return false;
+            if (map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)] != kOpaque) return false;
     return true;
 }
 
@@ -1276,19 +1304,44 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texe
     return current;
 }
 
-bool GLBackend::OpaqueInterior(const DrawCall& call, const Layout& layout, RECT& interior) const
+bool GLBackend::ClearSkips(const DrawCall& call) const
+{
+    const DWORD* rs = call.states->render;
+    const DWORD* ss = call.states->stage[0];
+    if (!rs[D3DRS_ALPHABLENDENABLE] || rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD) return false;
+    const bool over = rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA ||
+                      (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA);
+    if (!over) return false;
+    if (rs[D3DRS_SRCBLEND] != D3DBLEND_BOTHSRCALPHA && rs[D3DRS_SEPARATEALPHABLENDENABLE] &&
+        !(rs[D3DRS_SRCBLENDALPHA] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLENDALPHA] == D3DBLEND_INVSRCALPHA &&
+          rs[D3DRS_BLENDOPALPHA] == D3DBLENDOP_ADD))
+        return false;
+    if (call.states->stage[1][D3DTSS_COLOROP] != D3DTOP_DISABLE && call.states->stage[1][D3DTSS_COLOROP] != 0)
+        return false;
+    if (ss[D3DTSS_COLOROP] == D3DTOP_DISABLE || ss[D3DTSS_COLOROP] == 0 || ss[D3DTSS_RESULTARG] == D3DTA_TEMP)
+        return false;
+    const DWORD a1 = ss[D3DTSS_ALPHAARG1], a2 = ss[D3DTSS_ALPHAARG2];
+    switch (ss[D3DTSS_ALPHAOP]) {
+    case D3DTOP_SELECTARG1: return a1 == D3DTA_TEXTURE;
+    case D3DTOP_SELECTARG2: return a2 == D3DTA_TEXTURE;
+    case D3DTOP_MODULATE: return a1 == D3DTA_TEXTURE || a2 == D3DTA_TEXTURE;
+    default: return false;
+    }
+}
+
+bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque, bool skip,
+                         std::vector<Run>& runs) const
 {
     const StateSet& st = *call.states;
-    if (!layout.rhw || call.vertexCount < 3 || call.vertexCount > 6) return false;
+    if ((!opaque && !skip) || !layout.rhw || call.vertexCount < 3 || call.vertexCount > 6) return false;
     const Surface* t = call.textures[0];
-    if (!t || !t->glTexture || call.target->width * call.target->height == 0) return false;
+    if (!t || !t->glTexture) return false;
     for (int i = 1; i < 8; ++i)
         if (call.textures[i]) return false;
-    if (st.stage[1][D3DTSS_COLOROP] != D3DTOP_DISABLE && st.stage[1][D3DTSS_COLOROP] != 0) return false;
     const auto found = opaque_.find(t->glTexture);
     if (found == opaque_.end()) return false;
     const AlphaMap& map = found->second;
-    if (map.width != t->width || map.height != t->height) return false;
+    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
     const Attrib* pos = nullptr;
     const Attrib* tex = nullptr;
     const UINT set = st.stage[0][D3DTSS_TEXCOORDINDEX] & 7;
@@ -1313,56 +1366,82 @@ bool GLBackend::OpaqueInterior(const DrawCall& call, const Layout& layout, RECT&
             if (xy[v][c] < edge[c][0]) { edge[c][0] = xy[v][c]; coord[c][0] = uv[v][c]; }
             if (xy[v][c] > edge[c][1]) { edge[c][1] = xy[v][c]; coord[c][1] = uv[v][c]; }
         }
-        if (!(edge[c][1] > edge[c][0]) || !(std::fabs(coord[c][0]) < 1e6 && std::fabs(coord[c][1]) < 1e6)) return false;
+        if (!(edge[c][1] > edge[c][0]) || !(std::fabs(edge[c][0]) < 1e6 && std::fabs(edge[c][1]) < 1e6) ||
+            !(std::fabs(coord[c][0]) < 1e6 && std::fabs(coord[c][1]) < 1e6))
+            return false;
     }
     for (UINT v = 0; v < call.vertexCount; ++v)
         for (int c = 0; c < 2; ++c) {
             const int side = xy[v][c] == edge[c][0] ? 0 : xy[v][c] == edge[c][1] ? 1 : -1;
             if (side < 0 || uv[v][c] != coord[c][side]) return false;
         }
-    const UINT size[2] = {map.width, map.height};
+    // The pixels the rectangle may cover, inside the viewport and target.
     const long view[2][2] = {
         {static_cast<long>(call.viewport.X),
-         std::min<long>(static_cast<long>(call.viewport.X) + call.viewport.Width, call.target->width) - 1},
+         std::min<long>(static_cast<long>(call.viewport.X) + call.viewport.Width, call.target->width)},
         {static_cast<long>(call.viewport.Y),
-         std::min<long>(static_cast<long>(call.viewport.Y) + call.viewport.Height, call.target->height) - 1}};
+         std::min<long>(static_cast<long>(call.viewport.Y) + call.viewport.Height, call.target->height)}};
+    long from[2], to[2];  // pixels [from, to)
+    for (int c = 0; c < 2; ++c) {
+        from[c] = std::max<long>(view[c][0], static_cast<long>(std::floor(edge[c][0])) - 1);
+        to[c] = std::min<long>(view[c][1], static_cast<long>(std::ceil(edge[c][1])) + 1);
+    }
+    constexpr long kCell = 32;
+    if ((to[0] - from[0]) * (to[1] - from[1]) < 4 * kCell * kCell) return false;  // too small to be worth it
     // Pixel i samples at coordinate u(i) (pixel centres lie on integers):
     // nearest reads texel floor(u * size), bilinear floor(u * size - 0.5) and
     // the next. The interpolated coordinate may be off by a little (kSlack
-    // texels); the interior ends before any pixel can read past an edge,
-    // where addressing would read the far side or the border.
+    // texels). A cell that can read past an edge, where addressing would
+    // read the far side or the border, counts as mixed.
     constexpr double kSlack = 0.05;
     const DWORD* sp = st.sampler[0];
     const double shift = sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT && sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? 0.0 : 0.5;
     const long extra = shift > 0 ? 1 : 0;  // the second texel of a bilinear read
-    long first[2], last[2];  // the interior's pixels
-    long texel[2][2];        // and the texels they can read
-    for (int c = 0; c < 2; ++c) {
-        const double k = (coord[c][1] - coord[c][0]) / (edge[c][1] - edge[c][0]);
-        const double lo = (shift + kSlack) / size[c], hi = (size[c] - extra - shift - 2 * kSlack) / size[c];
-        double a = -1e9, b = 1e9;
-        if (k > 0) {
-            a = edge[c][0] + (lo - coord[c][0]) / k;
-            b = edge[c][0] + (hi - coord[c][0]) / k;
-        } else if (k < 0) {
-            a = edge[c][0] + (hi - coord[c][0]) / k;
-            b = edge[c][0] + (lo - coord[c][0]) / k;
-        } else if (!(coord[c][0] >= lo && coord[c][0] <= hi)) {
-            return false;
+    const UINT size[2] = {map.width, map.height};
+    double k[2];
+    for (int c = 0; c < 2; ++c) k[c] = (coord[c][1] - coord[c][0]) / (edge[c][1] - edge[c][0]);
+    // The texels pixels [a, b) read along an axis; false past an edge.
+    auto texels = [&](int c, long a, long b, long& t0, long& t1) {
+        const double ua = coord[c][0] + (a - edge[c][0]) * k[c], ub = coord[c][0] + (b - 1 - edge[c][0]) * k[c];
+        t0 = static_cast<long>(std::floor(std::min(ua, ub) * size[c] - shift - kSlack));
+        t1 = static_cast<long>(std::floor(std::max(ua, ub) * size[c] - shift + kSlack)) + extra;
+        return t0 >= 0 && t1 < static_cast<long>(size[c]);
+    };
+    runs.clear();
+    bool gained = false;
+    for (long y = from[1]; y < to[1]; y += kCell) {
+        const long y1 = std::min(to[1], y + kCell);
+        long ty0 = 0, ty1 = 0;
+        const bool rowInside = texels(1, y, y1, ty0, ty1);
+        for (long x = from[0]; x < to[0];) {
+            // A run of cells of one kind.
+            uint8_t kind = kMixed;
+            long x1 = x;
+            while (x1 < to[0]) {
+                const long next = std::min(to[0], x1 + kCell);
+                long tx0 = 0, tx1 = 0;
+                uint8_t cell = kMixed;
+                if (rowInside && texels(0, x1, next, tx0, tx1)) cell = map.Of(tx0, ty0, tx1, ty1);
+                if (cell == kOpaque && !opaque) cell = kMixed;
+                if (cell == kClear && !skip) cell = kMixed;
+                if (x1 == x) kind = cell;
+                else if (cell != kind) break;
+                x1 = next;
+            }
+            if (kind != kMixed) gained = true;
+            if (kind != kClear) {
+                const RECT r{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+                // A run under the one before it, of its kind and width, joins it.
+                if (!runs.empty() && runs.back().opaque == (kind == kOpaque) && runs.back().rect.left == r.left &&
+                    runs.back().rect.right == r.right && runs.back().rect.bottom == r.top)
+                    runs.back().rect.bottom = r.bottom;
+                else
+                    runs.push_back({r, kind == kOpaque});
+            }
+            x = x1;
         }
-        first[c] = std::max<long>(view[c][0], static_cast<long>(std::ceil(std::max(a, -1e9))) + 1);
-        last[c] = std::min<long>(view[c][1], static_cast<long>(std::floor(std::min(b, 1e9))) - 1);
-        if (last[c] - first[c] < 64) return false;  // too small to be worth it
-        const double ua = coord[c][0] + (first[c] - edge[c][0]) * k, ub = coord[c][0] + (last[c] - edge[c][0]) * k;
-        texel[c][0] = static_cast<long>(std::floor(std::min(ua, ub) * size[c] - shift - kSlack));
-        texel[c][1] = static_cast<long>(std::floor(std::max(ua, ub) * size[c] - shift + kSlack)) + extra;
-        if (texel[c][0] < 0 || texel[c][1] >= static_cast<long>(size[c])) return false;
     }
-    for (long by = texel[1][0] / kAlphaBlock; by <= texel[1][1] / static_cast<long>(kAlphaBlock); ++by)
-        for (long bx = texel[0][0] / kAlphaBlock; bx <= texel[0][1] / static_cast<long>(kAlphaBlock); ++bx)
-            if (!map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)]) return false;
-    interior = RECT{first[0], first[1], last[0] + 1, last[1] + 1};
-    return true;
+    return gained;
 }
 
 void GLBackend::Draw(const DrawCall& call)
@@ -1373,10 +1452,10 @@ void GLBackend::Draw(const DrawCall& call)
     // Triangles drawn without an effect join the batch of the draws before
     // them when everything they read is the same.
     const bool opaque = OpaqueDraw(call, layout);
-    // A large picture opaque but for its edges: its inside drawn unblended
-    // on its own.
-    RECT interior{};
-    const bool split = !opaque && OpaqueDraw(call, layout, true) && OpaqueInterior(call, layout, interior);
+    // A large picture drawn in parts: unblended where it reads opaque texels
+    // alone, not at all where it reads clear ones.
+    const bool split = !opaque && !call.pass &&
+                       PlanRect(call, layout, OpaqueDraw(call, layout, true), ClearSkips(call), runs_);
     const bool batchable =
         !call.pass && !split && call.type >= D3DPT_TRIANGLELIST && call.type <= D3DPT_TRIANGLEFAN;
     if (batchable) {
@@ -1506,22 +1585,22 @@ void GLBackend::Draw(const DrawCall& call)
         gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
         return;
     }
-    // The inside unblended, then the rest of the viewport (bands above and
-    // below it, and beside it) blended: every pixel drawn once.
-    const RECT& in = interior;
-    gl_.glDisable(GL_BLEND);
-    gl_.glScissor(in.left, in.top, in.right - in.left, in.bottom - in.top);
-    gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
-    gl_.glEnable(GL_BLEND);
-    const RECT bands[4] = {{vp.left, vp.top, vp.right, in.top},
-                           {vp.left, in.bottom, vp.right, vp.bottom},
-                           {vp.left, in.top, in.left, in.bottom},
-                           {in.right, in.top, vp.right, in.bottom}};
-    for (const RECT& b : bands) {
-        if (b.right <= b.left || b.bottom <= b.top) continue;
-        gl_.glScissor(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    // Each part once, clipped to it and the viewport: every pixel drawn at
+    // most once, none drawn that the whole draw would not draw.
+    bool blending = true;
+    for (const Run& run : runs_) {
+        const RECT r{std::max(run.rect.left, vp.left), std::max(run.rect.top, vp.top),
+                     std::min(run.rect.right, vp.right), std::min(run.rect.bottom, vp.bottom)};
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        if (blending == run.opaque) {
+            blending = !run.opaque;
+            if (blending) gl_.glEnable(GL_BLEND);
+            else gl_.glDisable(GL_BLEND);
+        }
+        gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
     }
+    if (!blending) gl_.glEnable(GL_BLEND);
 }
 
 GLintptr GLBackend::Stream(const uint8_t* bytes, GLsizeiptr size)
