@@ -27,6 +27,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,6 +37,7 @@
 #include "d3d9/d3d9_device.h"
 #include "d3d9/ff_pixel.h"
 #include "d3dx/effect_pass.h"
+#include "shim_hooks.h"
 #include "win32/dialog_model.h"
 #include "win32/sdl_window_link.h"
 
@@ -361,6 +363,9 @@ public:
 
 private:
     void MakeCurrent();
+    // False for a window of our own (never shown), a hidden or minimised one
+    // and any window of a display that shows nothing (offscreen, dummy).
+    bool WindowShown() const;
     // The frame in framebuffer `fbo` (0: none, black) onto the window's back
     // buffer as Present shows it, with the menu bar; not yet swapped.
     void Compose(GLuint fbo, const RECT& src, const RECT& dst);
@@ -370,7 +375,38 @@ private:
     void EnsureFramebuffer(Surface& s);
     void EnsureDepth(Surface& s);
     void AttachDepth(Surface& target, Surface* depth);
-    const Program* ProgramFor(const DrawCall& call, const Layout& layout);
+    // `opaque`: the draw's alpha is 1 everywhere (OpaqueDraw), so an alpha
+    // test that 1 passes is left out of its program.
+    const Program* ProgramFor(const DrawCall& call, const Layout& layout, bool opaque);
+    // Whether every pixel of a fixed-function draw leaves the texture stages
+    // with alpha 1 and its blend then writes the source unchanged: such a
+    // draw is drawn with blending off, which gives the same pixels and lets
+    // a software rasterizer take its fast path for plain textured quads.
+    // With `texelsOpaque`, the texels the stages read are taken as opaque
+    // (the caller has made sure for the pixels it draws so).
+    bool OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque = false) const;
+    // Whether a blended draw leaves the target as it was where its texels
+    // have alpha 0 (a stage alpha that is the texel's alpha times the rest,
+    // a source-alpha blend).
+    bool ClearSkips(const DrawCall& call) const;
+    // A large picture on a pre-transformed axis-aligned rectangle with one
+    // texture stage: its pixels in parts (runs of cells of a grid on the
+    // target) that read opaque texels alone (drawn unblended when `opaque`),
+    // clear texels alone (left out when `skip`) and the rest (blended).
+    // False when nothing is to be gained.
+    struct Run {
+        RECT rect;
+        bool opaque;
+    };
+    bool PlanRect(const DrawCall& call, const Layout& layout, bool opaque, bool skip, std::vector<Run>& runs) const;
+    std::vector<Run> runs_;
+    // Whether every texel stage `stage` can read for the draw (from the
+    // range of its texture coordinates, its filter and addressing) has
+    // alpha 255.
+    bool SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const;
+    // What a draw, a clear or a copy into a surface does to what is known of
+    // its alpha.
+    void Written(const Surface& s);
     // The draw's layout, worked out once per vertex declaration or FVF.
     const Layout& LayoutFor(const DrawCall& call);
     GLuint Compile(GLenum type, const std::string& text, bool report);
@@ -378,7 +414,11 @@ private:
     void UploadParameters(const Program& p, const fx::EffectPass& pass);
     void BindSampler(int unit, Surface* texture, const DWORD* samplerStates);
     GLuint WhiteTexture();
-    void Forgotten(GLuint texture) { samplerOf_.erase(texture); }
+    void Forgotten(GLuint texture)
+    {
+        samplerOf_.erase(texture);
+        opaque_.erase(texture);
+    }
     // Vertices into the stream buffer; the offset they start at.
     GLintptr Stream(const uint8_t* bytes, GLsizeiptr size);
     void BindVertices(const Layout& layout, UINT stride, GLintptr base);
@@ -396,6 +436,27 @@ private:
     GLsizeiptr streamSize_ = 0, streamUsed_ = 0;
     std::unordered_map<std::string, Program> programs_;
     std::unordered_map<GLuint, SamplerKey> samplerOf_;
+    // Of each texture with an alpha channel (as uploaded or cleared), which
+    // blocks of kAlphaBlock x kAlphaBlock texels have alpha 255 throughout;
+    // let go of once anything draws into the texture.
+    static constexpr UINT kAlphaBlock = 16;
+    enum : uint8_t { kMixed = 0, kOpaque = 1, kClear = 2 };
+    struct AlphaMap {
+        UINT width = 0, height = 0, columns = 0;
+        std::vector<uint8_t> opaque;  // kOpaque, kClear (alpha 0) or kMixed per block, rows top first
+        void Fill(UINT w, UINT h, uint8_t value)
+        {
+            width = w;
+            height = h;
+            columns = (w + kAlphaBlock - 1) / kAlphaBlock;
+            opaque.assign(static_cast<size_t>(columns) * ((h + kAlphaBlock - 1) / kAlphaBlock), value);
+        }
+        // What the blocks of an inclusive texel rectangle hold alike
+        // (kMixed when they differ).
+        uint8_t Of(long x0, long y0, long x1, long y1) const;
+    };
+    std::unordered_map<GLuint, AlphaMap> opaque_;
+    void MapAlpha(const Surface& s, const uint32_t* argb);
     // The batch being gathered: its state is the GL state set by its first
     // draw; its vertices are triangles, waiting for Flush.
     std::vector<uint8_t> pending_, pendingKey_, keyScratch_;
@@ -518,6 +579,12 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     return true;
 }
 
+bool GLBackend::WindowShown() const
+{
+    if (ownWindow_ || shim_headless()) return false;
+    return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
 void GLBackend::MakeCurrent()
 {
     if (g_current != context_) {
@@ -631,6 +698,7 @@ void GLBackend::Upload(Surface& s)
     EnsureTexture(s);
     scratch_.resize(static_cast<size_t>(s.width) * s.height);
     ToArgb(s.format, s.bytes.data(), scratch_.data(), s.width * s.height);
+    if (HasAlpha(s.format)) MapAlpha(s, scratch_.data());
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
     gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA,
                         GL_UNSIGNED_BYTE, scratch_.data());
@@ -692,6 +760,13 @@ bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
     // A target without alpha keeps alpha 1 in its GPU copy, so that blending
     // with the destination's alpha and copies out of it read 1.
     const float alpha = HasAlpha(target.format) ? static_cast<float>(color >> 24) / 255.0f : 1.0f;
+    const bool whole = r.left <= 0 && r.top <= 0 && r.right >= static_cast<LONG>(target.width) &&
+                       r.bottom >= static_cast<LONG>(target.height);
+    if (whole && ((color >> 24) == 0xFF || (color >> 24) == 0) && HasAlpha(target.format)) {
+        opaque_[target.glTexture].Fill(target.width, target.height, (color >> 24) ? kOpaque : kClear);
+    } else {
+        Written(target);
+    }
     gl_.glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, alpha);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
     return true;
@@ -703,6 +778,7 @@ bool GLBackend::Stretch(Surface& src, const RECT& from, Surface& dst, const RECT
     Flush();
     EnsureFramebuffer(src);
     EnsureFramebuffer(dst);
+    Written(dst);
     // Both are stored top row first, so the copy needs no flip.
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, src.glFramebuffer);
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.glFramebuffer);
@@ -900,12 +976,13 @@ Program GLBackend::Build(const std::string& vs, const std::string& fs, const fx:
     return p;
 }
 
-const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout)
+const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout, bool opaque)
 {
     const StateSet& st = *call.states;
     bool bound[8];
     for (int i = 0; i < 8; ++i) bound[i] = call.textures[i] != nullptr;
     PixelPipelineKey pixel = MakePixelPipelineKey(st.render, st.stage, bound);
+    if (opaque) pixel.alphaFunc = D3DCMP_ALWAYS;
     // A pass without shaders draws with the fixed-function programs.
     const fx::EffectPass* pass = call.pass;
     if (pass && pass->vertexCode.empty() && pass->fragmentCode.empty()) pass = nullptr;
@@ -1065,6 +1142,308 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
     return fvfLayouts_.back().second;
 }
 
+void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb)
+{
+    AlphaMap& map = opaque_[s.glTexture];
+    map.Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
+    for (UINT y = 0; y < s.height; ++y) {
+        uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
+        const uint32_t* row = argb + static_cast<size_t>(y) * s.width;
+        for (UINT bx = 0; bx < map.columns; ++bx) {
+            const UINT x0 = bx * kAlphaBlock, x1 = std::min(s.width, x0 + kAlphaBlock);
+            uint32_t all = ~0u, any = 0;
+            for (UINT x = x0; x < x1; ++x) {
+                all &= row[x];
+                any |= row[x];
+            }
+            if ((all >> 24) != 0xFF) blocks[bx] &= static_cast<uint8_t>(~kOpaque);
+            if ((any >> 24) != 0) blocks[bx] &= static_cast<uint8_t>(~kClear);
+        }
+    }
+}
+
+uint8_t GLBackend::AlphaMap::Of(long x0, long y0, long x1, long y1) const
+{
+    uint8_t all = kOpaque | kClear;
+    for (long by = y0 / kAlphaBlock; by <= y1 / static_cast<long>(kAlphaBlock); ++by)
+        for (long bx = x0 / kAlphaBlock; bx <= x1 / static_cast<long>(kAlphaBlock); ++bx) {
+            all &= opaque[static_cast<size_t>(by) * columns + static_cast<size_t>(bx)];
+            if (!all) return kMixed;
+        }
+    return all == (kOpaque | kClear) ? kMixed : all;
+}
+
+bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const
+{
+    const Surface* t = call.textures[stage];
+    if (!t) return true;  // reads white
+    if (!HasAlpha(t->format)) return true;  // sampled with alpha 1
+    if (!t->glTexture) return false;
+    const auto found = opaque_.find(t->glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
+    // The range of the stage's coordinates over the vertices (a triangle's
+    // texels lie within its corners' range, perspective or not).
+    const UINT set = call.states->stage[stage][D3DTSS_TEXCOORDINDEX] & 7;
+    double lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (const Attrib& a : layout) {
+        if (a.location != kTex0 + static_cast<int>(set)) continue;
+        if (a.type != GL_FLOAT || a.size < 2 || call.vertexCount == 0) return false;
+        for (UINT v = 0; v < call.vertexCount; ++v) {
+            float uv[2];
+            std::memcpy(uv, call.vertices + static_cast<size_t>(v) * call.stride + a.offset, sizeof uv);
+            for (int c = 0; c < 2; ++c) {
+                if (!(uv[c] > -1e6f && uv[c] < 1e6f)) return false;
+                if (v == 0 || uv[c] < lo[c]) lo[c] = uv[c];
+                if (v == 0 || uv[c] > hi[c]) hi[c] = uv[c];
+            }
+        }
+    }
+    // The texels those coordinates can read, a texel wider on each side than
+    // nearest or bilinear sampling needs, so rounding cannot reach past them.
+    const DWORD* sp = call.states->sampler[stage];
+    const DWORD address[2] = {sp[D3DSAMP_ADDRESSU], sp[D3DSAMP_ADDRESSV]};
+    const UINT size[2] = {map.width, map.height};
+    long first[2], last[2];
+    for (int c = 0; c < 2; ++c) {
+        first[c] = static_cast<long>(std::floor(lo[c] * size[c] - 0.5)) - 1;
+        last[c] = static_cast<long>(std::floor(hi[c] * size[c] + 0.5)) + 1;
+        if (first[c] < 0 || last[c] >= static_cast<long>(size[c])) {
+            // Past an edge: clamping reads the edge texels again; any other
+            // addressing may read the whole texture (or its border colour).
+            if (address[c] == D3DTADDRESS_CLAMP) {
+                first[c] = std::max(first[c], 0L);
+                last[c] = std::min(last[c], static_cast<long>(size[c]) - 1);
+            } else if (address[c] == D3DTADDRESS_BORDER) {
+                return false;
+            } else {
+                first[c] = 0;
+                last[c] = static_cast<long>(size[c]) - 1;
+            }
+        }
+    }
+    for (long by = first[1] / kAlphaBlock; by <= last[1] / static_cast<long>(kAlphaBlock); ++by)
+        for (long bx = first[0] / kAlphaBlock; bx <= last[0] / static_cast<long>(kAlphaBlock); ++bx)
+            if (map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)] != kOpaque) return false;
+    return true;
+}
+
+void GLBackend::Written(const Surface& s)
+{
+    if (s.glTexture && HasAlpha(s.format)) opaque_.erase(s.glTexture);
+}
+
+// Alpha 1 at the blend needs: a blend that writes the source when its alpha
+// is 1; stages whose alpha is a selection or a product of arguments that are
+// all 1 (a diffuse colour whose every vertex has alpha 255, an opaque or no
+// texture, a factor or constant of alpha 255); and an alpha test that 255
+// passes.
+bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque) const
+{
+    if (call.pass) return false;
+    const StateSet& st = *call.states;
+    const DWORD* rs = st.render;
+    if (!rs[D3DRS_ALPHABLENDENABLE]) return false;
+    auto writes_source = [](DWORD src, DWORD dst, DWORD op) {
+        if (op != D3DBLENDOP_ADD) return false;
+        return src == D3DBLEND_BOTHSRCALPHA || (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) ||
+               (src == D3DBLEND_ONE && dst == D3DBLEND_ZERO);
+    };
+    if (!writes_source(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], rs[D3DRS_BLENDOP])) return false;
+    if (rs[D3DRS_SRCBLEND] != D3DBLEND_BOTHSRCALPHA && rs[D3DRS_SEPARATEALPHABLENDENABLE] &&
+        !writes_source(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], rs[D3DRS_BLENDOPALPHA]))
+        return false;
+    if (rs[D3DRS_ALPHATESTENABLE]) {
+        const DWORD ref = rs[D3DRS_ALPHAREF] & 0xFF;
+        bool passes = false;
+        switch (rs[D3DRS_ALPHAFUNC]) {
+        case D3DCMP_EQUAL: passes = ref == 255; break;
+        case D3DCMP_LESSEQUAL: passes = ref >= 255; break;
+        case D3DCMP_GREATER: passes = ref < 255; break;
+        case D3DCMP_NOTEQUAL: passes = ref != 255; break;
+        case D3DCMP_GREATEREQUAL:
+        case D3DCMP_ALWAYS: passes = true; break;
+        default: break;
+        }
+        if (!passes) return false;
+    }
+    const bool diffuse = true;  // past the check below (no diffuse colour in the vertices reads white)
+    for (const Attrib& a : layout) {
+        if (a.location != kDiffuse) continue;
+        if (a.size != GL_BGRA || a.type != GL_UNSIGNED_BYTE) return false;
+        for (UINT v = 0; v < call.vertexCount; ++v)
+            if (call.vertices[static_cast<size_t>(v) * call.stride + a.offset + 3] != 0xFF) return false;
+    }
+    bool current = diffuse;
+    for (int i = 0; i < 8; ++i) {
+        const DWORD* ss = st.stage[i];
+        if (ss[D3DTSS_COLOROP] == D3DTOP_DISABLE || ss[D3DTSS_COLOROP] == 0) break;
+        if (ss[D3DTSS_RESULTARG] == D3DTA_TEMP) return false;
+        auto one = [&](DWORD arg) {
+            if (arg & D3DTA_COMPLEMENT) return false;
+            switch (arg & D3DTA_SELECTMASK) {
+            case D3DTA_DIFFUSE: return diffuse;
+            case D3DTA_CURRENT: return current;
+            case D3DTA_TEXTURE: return texelsOpaque || SampledOpaque(call, layout, i);
+            case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
+            case D3DTA_CONSTANT: return (ss[D3DTSS_CONSTANT] >> 24) == 0xFF;
+            default: return false;
+            }
+        };
+        switch (ss[D3DTSS_ALPHAOP]) {
+        case 0:
+        case D3DTOP_DISABLE: break;
+        case D3DTOP_SELECTARG1: current = one(ss[D3DTSS_ALPHAARG1]); break;
+        case D3DTOP_SELECTARG2: current = one(ss[D3DTSS_ALPHAARG2]); break;
+        case D3DTOP_MODULATE: current = one(ss[D3DTSS_ALPHAARG1]) && one(ss[D3DTSS_ALPHAARG2]); break;
+        default: return false;
+        }
+        if (!current) return false;
+    }
+    return current;
+}
+
+bool GLBackend::ClearSkips(const DrawCall& call) const
+{
+    const DWORD* rs = call.states->render;
+    const DWORD* ss = call.states->stage[0];
+    if (!rs[D3DRS_ALPHABLENDENABLE] || rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD) return false;
+    const bool over = rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA ||
+                      (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA);
+    if (!over) return false;
+    if (rs[D3DRS_SRCBLEND] != D3DBLEND_BOTHSRCALPHA && rs[D3DRS_SEPARATEALPHABLENDENABLE] &&
+        !(rs[D3DRS_SRCBLENDALPHA] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLENDALPHA] == D3DBLEND_INVSRCALPHA &&
+          rs[D3DRS_BLENDOPALPHA] == D3DBLENDOP_ADD))
+        return false;
+    if (call.states->stage[1][D3DTSS_COLOROP] != D3DTOP_DISABLE && call.states->stage[1][D3DTSS_COLOROP] != 0)
+        return false;
+    if (ss[D3DTSS_COLOROP] == D3DTOP_DISABLE || ss[D3DTSS_COLOROP] == 0 || ss[D3DTSS_RESULTARG] == D3DTA_TEMP)
+        return false;
+    const DWORD a1 = ss[D3DTSS_ALPHAARG1], a2 = ss[D3DTSS_ALPHAARG2];
+    switch (ss[D3DTSS_ALPHAOP]) {
+    case D3DTOP_SELECTARG1: return a1 == D3DTA_TEXTURE;
+    case D3DTOP_SELECTARG2: return a2 == D3DTA_TEXTURE;
+    case D3DTOP_MODULATE: return a1 == D3DTA_TEXTURE || a2 == D3DTA_TEXTURE;
+    default: return false;
+    }
+}
+
+bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque, bool skip,
+                         std::vector<Run>& runs) const
+{
+    const StateSet& st = *call.states;
+    if ((!opaque && !skip) || !layout.rhw || call.vertexCount < 3 || call.vertexCount > 6) return false;
+    const Surface* t = call.textures[0];
+    if (!t || !t->glTexture) return false;
+    for (int i = 1; i < 8; ++i)
+        if (call.textures[i]) return false;
+    const auto found = opaque_.find(t->glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
+    const Attrib* pos = nullptr;
+    const Attrib* tex = nullptr;
+    const UINT set = st.stage[0][D3DTSS_TEXCOORDINDEX] & 7;
+    for (const Attrib& a : layout) {
+        if (a.location == kPos) pos = &a;
+        if (a.location == kTex0 + static_cast<int>(set)) tex = &a;
+    }
+    if (!pos || !tex || pos->type != GL_FLOAT || pos->size < 2 || tex->type != GL_FLOAT || tex->size < 2) return false;
+    float xy[6][2], uv[6][2];
+    for (UINT v = 0; v < call.vertexCount; ++v) {
+        const uint8_t* at = call.vertices + static_cast<size_t>(v) * call.stride;
+        std::memcpy(xy[v], at + pos->offset, sizeof xy[v]);
+        std::memcpy(uv[v], at + tex->offset, sizeof uv[v]);
+    }
+    // The rectangle's edges and the coordinates there; every vertex on a
+    // corner, its coordinates those of its edges.
+    double edge[2][2], coord[2][2];
+    for (int c = 0; c < 2; ++c) {
+        edge[c][0] = edge[c][1] = xy[0][c];
+        coord[c][0] = coord[c][1] = uv[0][c];
+        for (UINT v = 1; v < call.vertexCount; ++v) {
+            if (xy[v][c] < edge[c][0]) { edge[c][0] = xy[v][c]; coord[c][0] = uv[v][c]; }
+            if (xy[v][c] > edge[c][1]) { edge[c][1] = xy[v][c]; coord[c][1] = uv[v][c]; }
+        }
+        if (!(edge[c][1] > edge[c][0]) || !(std::fabs(edge[c][0]) < 1e6 && std::fabs(edge[c][1]) < 1e6) ||
+            !(std::fabs(coord[c][0]) < 1e6 && std::fabs(coord[c][1]) < 1e6))
+            return false;
+    }
+    for (UINT v = 0; v < call.vertexCount; ++v)
+        for (int c = 0; c < 2; ++c) {
+            const int side = xy[v][c] == edge[c][0] ? 0 : xy[v][c] == edge[c][1] ? 1 : -1;
+            if (side < 0 || uv[v][c] != coord[c][side]) return false;
+        }
+    // The pixels the rectangle may cover, inside the viewport and target.
+    const long view[2][2] = {
+        {static_cast<long>(call.viewport.X),
+         std::min<long>(static_cast<long>(call.viewport.X) + call.viewport.Width, call.target->width)},
+        {static_cast<long>(call.viewport.Y),
+         std::min<long>(static_cast<long>(call.viewport.Y) + call.viewport.Height, call.target->height)}};
+    long from[2], to[2];  // pixels [from, to)
+    for (int c = 0; c < 2; ++c) {
+        from[c] = std::max<long>(view[c][0], static_cast<long>(std::floor(edge[c][0])) - 1);
+        to[c] = std::min<long>(view[c][1], static_cast<long>(std::ceil(edge[c][1])) + 1);
+    }
+    constexpr long kCell = 32;
+    if ((to[0] - from[0]) * (to[1] - from[1]) < 4 * kCell * kCell) return false;  // too small to be worth it
+    // Pixel i samples at coordinate u(i) (pixel centres lie on integers):
+    // nearest reads texel floor(u * size), bilinear floor(u * size - 0.5) and
+    // the next. The interpolated coordinate may be off by a little (kSlack
+    // texels). A cell that can read past an edge, where addressing would
+    // read the far side or the border, counts as mixed.
+    constexpr double kSlack = 0.05;
+    const DWORD* sp = st.sampler[0];
+    const double shift = sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT && sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? 0.0 : 0.5;
+    const long extra = shift > 0 ? 1 : 0;  // the second texel of a bilinear read
+    const UINT size[2] = {map.width, map.height};
+    double k[2];
+    for (int c = 0; c < 2; ++c) k[c] = (coord[c][1] - coord[c][0]) / (edge[c][1] - edge[c][0]);
+    // The texels pixels [a, b) read along an axis; false past an edge.
+    auto texels = [&](int c, long a, long b, long& t0, long& t1) {
+        const double ua = coord[c][0] + (a - edge[c][0]) * k[c], ub = coord[c][0] + (b - 1 - edge[c][0]) * k[c];
+        t0 = static_cast<long>(std::floor(std::min(ua, ub) * size[c] - shift - kSlack));
+        t1 = static_cast<long>(std::floor(std::max(ua, ub) * size[c] - shift + kSlack)) + extra;
+        return t0 >= 0 && t1 < static_cast<long>(size[c]);
+    };
+    runs.clear();
+    bool gained = false;
+    for (long y = from[1]; y < to[1]; y += kCell) {
+        const long y1 = std::min(to[1], y + kCell);
+        long ty0 = 0, ty1 = 0;
+        const bool rowInside = texels(1, y, y1, ty0, ty1);
+        for (long x = from[0]; x < to[0];) {
+            // A run of cells of one kind.
+            uint8_t kind = kMixed;
+            long x1 = x;
+            while (x1 < to[0]) {
+                const long next = std::min(to[0], x1 + kCell);
+                long tx0 = 0, tx1 = 0;
+                uint8_t cell = kMixed;
+                if (rowInside && texels(0, x1, next, tx0, tx1)) cell = map.Of(tx0, ty0, tx1, ty1);
+                if (cell == kOpaque && !opaque) cell = kMixed;
+                if (cell == kClear && !skip) cell = kMixed;
+                if (x1 == x) kind = cell;
+                else if (cell != kind) break;
+                x1 = next;
+            }
+            if (kind != kMixed) gained = true;
+            if (kind != kClear) {
+                const RECT r{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+                // A run under the one before it, of its kind and width, joins it.
+                if (!runs.empty() && runs.back().opaque == (kind == kOpaque) && runs.back().rect.left == r.left &&
+                    runs.back().rect.right == r.right && runs.back().rect.bottom == r.top)
+                    runs.back().rect.bottom = r.bottom;
+                else
+                    runs.push_back({r, kind == kOpaque});
+            }
+            x = x1;
+        }
+    }
+    return gained;
+}
+
 void GLBackend::Draw(const DrawCall& call)
 {
     const Layout& layout = LayoutFor(call);
@@ -1072,9 +1451,16 @@ void GLBackend::Draw(const DrawCall& call)
     MakeCurrent();
     // Triangles drawn without an effect join the batch of the draws before
     // them when everything they read is the same.
-    const bool batchable = !call.pass && call.type >= D3DPT_TRIANGLELIST && call.type <= D3DPT_TRIANGLEFAN;
+    const bool opaque = OpaqueDraw(call, layout);
+    // A large picture drawn in parts: unblended where it reads opaque texels
+    // alone, not at all where it reads clear ones.
+    const bool split = !opaque && !call.pass &&
+                       PlanRect(call, layout, OpaqueDraw(call, layout, true), ClearSkips(call), runs_);
+    const bool batchable =
+        !call.pass && !split && call.type >= D3DPT_TRIANGLELIST && call.type <= D3DPT_TRIANGLEFAN;
     if (batchable) {
         BatchKey(call, keyScratch_);
+        keyScratch_.push_back(opaque ? 1 : 0);
         if (pendingCount_ && keyScratch_ == pendingKey_) {
             AppendTriangles(call);
             return;
@@ -1083,6 +1469,7 @@ void GLBackend::Draw(const DrawCall& call)
     Flush();
     Surface& target = *call.target;
     EnsureFramebuffer(target);
+    Written(target);
     // The depth test, when the draw has a depth surface and z is on.
     if (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE) {
         EnsureDepth(*call.depth);  // before binding the target: a new one is cleared on its own framebuffer
@@ -1106,7 +1493,7 @@ void GLBackend::Draw(const DrawCall& call)
     gl_.glScissor(vp.left, vp.top, vp.right - vp.left, vp.bottom - vp.top);
 
     const StateSet& st = *call.states;
-    const Program* p = ProgramFor(call, layout);
+    const Program* p = ProgramFor(call, layout, opaque);
     if (!p->id) return;
     gl_.glUseProgram(p->id);
     if (call.pass && call.pass->parameters && !p->params.empty()) UploadParameters(*p, *call.pass);
@@ -1143,7 +1530,7 @@ void GLBackend::Draw(const DrawCall& call)
     }
     gl_.glActiveTexture(GL_TEXTURE0);
 
-    if (st.render[D3DRS_ALPHABLENDENABLE]) {
+    if (st.render[D3DRS_ALPHABLENDENABLE] && !opaque) {
         gl_.glEnable(GL_BLEND);
         DWORD src = st.render[D3DRS_SRCBLEND], dst = st.render[D3DRS_DESTBLEND];
         if (src == D3DBLEND_BOTHSRCALPHA) { src = D3DBLEND_SRCALPHA; dst = D3DBLEND_INVSRCALPHA; }
@@ -1194,7 +1581,26 @@ void GLBackend::Draw(const DrawCall& call)
     case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
     default: break;
     }
-    gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+    if (!split) {
+        gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+        return;
+    }
+    // Each part once, clipped to it and the viewport: every pixel drawn at
+    // most once, none drawn that the whole draw would not draw.
+    bool blending = true;
+    for (const Run& run : runs_) {
+        const RECT r{std::max(run.rect.left, vp.left), std::max(run.rect.top, vp.top),
+                     std::min(run.rect.right, vp.right), std::min(run.rect.bottom, vp.bottom)};
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        if (blending == run.opaque) {
+            blending = !run.opaque;
+            if (blending) gl_.glEnable(GL_BLEND);
+            else gl_.glDisable(GL_BLEND);
+        }
+        gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+    }
+    if (!blending) gl_.glEnable(GL_BLEND);
 }
 
 GLintptr GLBackend::Stream(const uint8_t* bytes, GLsizeiptr size)
@@ -1360,7 +1766,10 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
     lastFbo_ = bb.glFramebuffer;
     lastSrc_ = src;
     lastDst_ = dst;
-    Compose(bb.glFramebuffer, src, dst);
+    // A window nobody can see is composed only when it is read
+    // (ReadComposed): composing is a full-window pass, which on a software
+    // rasterizer costs as much as a screen-filling picture.
+    if (WindowShown()) Compose(bb.glFramebuffer, src, dst);
     SDL_GL_SwapWindow(window_);
 }
 

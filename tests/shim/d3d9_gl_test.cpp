@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "shim/alpha_probe.h"
 #include "shim/gl_device.h"
@@ -275,4 +276,123 @@ TEST_F(GLDevice, TargetWithoutAlphaSamplesOpaqueCopiesAndPresents)
     bb->Release();
     rts->Release();
     rt->Release();
+}
+
+// A picture whose texels' alpha the back end knows (uploaded from memory) is
+// drawn in parts: unblended where it reads opaque texels alone, not at all
+// where it reads clear ones. Every pixel must come out as it does from a copy
+// of the same picture whose alpha is unknown (drawn into a render target),
+// which is drawn whole with the states as set. The picture: opaque noise
+// with a clear band, a band of varied alpha and a clear last row and column
+// (which wrapping or bilinear reads bring to the other edges).
+TEST_F(GLDevice, PicturesOfKnownAlphaDrawAsTheirUnknownCopies)
+{
+    constexpr int kW = 256, kH = 160, kT = 128;
+    Open(kW, kH, D3DFMT_X8R8G8B8);
+    std::vector<uint32_t> picture(kT * kT), ground(kT * kT);
+    uint32_t seed = 7;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int y = 0; y < kT; ++y)
+        for (int x = 0; x < kT; ++x) {
+            uint32_t a = 0xFF;
+            if (y >= 48 && y < 80) a = 0;              // clear band
+            if (x >= 96 && x < 112) a = next() & 0xFF;  // varied band
+            if (x == kT - 1 || y == kT - 1) a = 0;      // clear edges
+            picture[y * kT + x] = (a << 24) | (next() & 0xFFFFFF);
+            ground[y * kT + x] = 0xFF000000u | next();
+        }
+    IDirect3DTexture9* known = Texture(kT, kT, picture.data());
+    IDirect3DTexture9* backdrop = Texture(kT, kT, ground.data());
+    // The unknown copy: the picture drawn texel for texel into a target.
+    IDirect3DTexture9* unknown = nullptr;
+    ASSERT_EQ(dev->CreateTexture(kT, kT, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &unknown, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* copy = nullptr;
+    IDirect3DSurface9* bb = nullptr;
+    unknown->GetSurfaceLevel(0, &copy);
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    dev->SetRenderTarget(0, copy);
+    dev->SetTexture(0, known);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    Quad(-0.5f, -0.5f, kT - 0.5f, kT - 0.5f, 0xFFFFFFFF);
+    dev->SetRenderTarget(0, bb);
+
+    auto frame = [&](std::vector<uint32_t>& out) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        out.resize(kW * kH);
+        for (int y = 0; y < kH; ++y) std::memcpy(&out[y * kW], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, kW * 4);
+        bb->UnlockRect();
+    };
+    const struct Case {
+        const char* name;
+        float x0, y0, x1, y1, u1, v1;  // the quad, and its far coordinates (from 0, 0)
+        D3DCOLOR diffuse;
+        DWORD filter, address, src, dst, alphaOp;
+        bool alphaTest;
+    } cases[] = {
+        {"one to one, point, over", -0.5f, -0.5f, kT - 0.5f, kT - 0.5f, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT,
+         D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+        {"stretched past the target, bilinear, wrap", -40, -30, 300, 200, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR,
+         D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+        {"stretched, bilinear, clamp, tinted", 0, 0, kW, kH, 1, 1, 0xFFC08040, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP,
+         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+        {"mirrored, point, half the picture", kW - 0.5f, -0.5f, -0.5f, kH - 0.5f, 0.5f, 1, 0xFFFFFFFF, D3DTEXF_POINT,
+         D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+        {"vertex alpha below 255", 0, 0, kW, kH, 1, 1, 0x80FFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP,
+         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+        {"alpha from the vertex alone", 0, 0, kW, kH, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP,
+         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_SELECTARG2, false},
+        {"source copied, not blended", 0, 0, kW, kH, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP, D3DBLEND_ONE,
+         D3DBLEND_ZERO, D3DTOP_MODULATE, false},
+        {"additive", 0, 0, kW, kH, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, D3DBLEND_SRCALPHA, D3DBLEND_ONE,
+         D3DTOP_MODULATE, false},
+        {"alpha test", 0, 0, kW, kH, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA,
+         D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, true},
+    };
+    std::vector<uint32_t> want, got;
+    for (const Case& c : cases) {
+        for (IDirect3DTexture9* tex : {static_cast<IDirect3DTexture9*>(unknown), known}) {
+            dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            dev->SetTexture(0, backdrop);
+            Quad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFFFFFF);
+            dev->SetTexture(0, tex);
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+            dev->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+            dev->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+            dev->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+            dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+            dev->SetRenderState(D3DRS_DESTBLEND, c.dst);
+            dev->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? TRUE : FALSE);
+            dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+            dev->SetRenderState(D3DRS_ALPHAREF, 0x40);
+            const Vertex v[4] = {{c.x0, c.y0, 0, 1, c.diffuse, 0, 0},
+                                 {c.x1, c.y0, 0, 1, c.diffuse, c.u1, 0},
+                                 {c.x1, c.y1, 0, 1, c.diffuse, c.u1, c.v1},
+                                 {c.x0, c.y1, 0, 1, c.diffuse, 0, c.v1}};
+            ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+            frame(tex == known ? got : want);
+        }
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (want[i] != got[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << c.name << ": first at " << first % kW << "," << first / kW << " want " << std::hex
+                              << want[first] << " got " << got[first];
+    }
+    dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    dev->SetTexture(0, nullptr);
+    copy->Release();
+    bb->Release();
+    unknown->Release();
+    backdrop->Release();
+    known->Release();
 }
