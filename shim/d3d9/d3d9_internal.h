@@ -147,6 +147,12 @@ public:
     bool memoryNewer = true;
     bool gpuNewer = false;
     bool blank = true;  // nothing was ever written: the pixels are zero
+    // The store holds the pixel `fill` everywhere, as the last fill over the
+    // whole surface left it (false: unknown). Every write ends it.
+    bool filled = false;
+    uint8_t fill[16] = {};
+    // The store holds nothing but the pixel px (BytesPerPixel bytes).
+    bool HoldsOnly(const uint8_t* px) const;
 };
 
 class Texture final : public IDirect3DTexture9 {

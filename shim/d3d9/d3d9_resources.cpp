@@ -3,6 +3,7 @@
 // reference counting that the lost-device rule relies on.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -221,6 +222,7 @@ void Surface::MarkMemoryWritten()
     memoryNewer = true;
     gpuNewer = false;
     blank = false;
+    filled = false;
 }
 
 void Surface::MarkGpuWritten()
@@ -229,6 +231,15 @@ void Surface::MarkGpuWritten()
     gpuNewer = true;
     memoryNewer = false;
     blank = false;
+    filled = false;
+}
+
+bool Surface::HoldsOnly(const uint8_t* px) const
+{
+    if (locked || gpuNewer) return false;
+    const UINT bpp = BytesPerPixel(format);
+    if (blank) return std::all_of(px, px + bpp, [](uint8_t b) { return b == 0; });
+    return filled && std::memcmp(fill, px, bpp) == 0;
 }
 
 // ---- textures ----
