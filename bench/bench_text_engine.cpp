@@ -5,10 +5,12 @@
 #include "app/act_mes.h"
 #include "app/draw_link.h"
 #include "app/draw_link_engine.h"
+#include "app/fade.h"
 #include "app/filectrl.h"
 #include "app/game_main.h"
 #include "app/gameflag.h"
 #include "app/hit.h"
+#include "app/mem_tag.h"
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
@@ -24,6 +26,9 @@
 #include "tools/lib/font_sheet.h"
 #include <unistd.h>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 bool bench_text_engine_start(std::string& error, bool gl)
@@ -36,29 +41,8 @@ bool bench_text_engine_start(std::string& error, bool gl)
         error = "cannot enter the demo folder";
         return false;
     }
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    shim::d3d9::SetBackend(gl ? shim::d3d9::Backend::GL : shim::d3d9::Backend::Null);
-    sys_file_defaults_fill(sys_file);
-    g_hWnd = nullptr;
-    g_ScreenWidth = g_WindowWidth = 1280;
-    g_ScreenHeight = g_WindowHeight = 720;
-    g_VirtualWidth = 1280;
-    g_VirtualHeight = 720;
-    g_Windowed = true;
-    g_SubsystemFlags = 0;
-    SetFileBasePath("");
-    if (!Game3D::Init() || !Game3D::Start()) {
-        Game3D::Release();
-        error = gl ? "no OpenGL device here" : "no device";
+    if (!bench_device_start(1280, 720, gl, error))
         return false;
-    }
-    CreateSurfaceMgr();
-    CreateTextureMgr();
-    CreatePrimitive2DMgr();
-    Game::Reset();
-    draw_link_connect_engine();
-    spr_clear_all();
-    tex_clear_all();
     rend_clear_all();
     hit_init();
     fileok_init();
@@ -78,9 +62,66 @@ void bench_text_engine_stop()
     vg_font_free_all();
     spr_free_all();
     tex_free_all();
+    bench_device_stop();
+}
+
+bool bench_device_start(int w, int h, bool gl, std::string& error, bool quad_effect)
+{
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    shim::d3d9::SetBackend(gl ? shim::d3d9::Backend::GL : shim::d3d9::Backend::Null);
+    sys_file_defaults_fill(sys_file);
+    g_hWnd = nullptr;
+    g_ScreenWidth = g_WindowWidth = w;
+    g_ScreenHeight = g_WindowHeight = h;
+    g_VirtualWidth = 1280;
+    g_VirtualHeight = 720;
+    g_Windowed = true;
+    g_SubsystemFlags = 0;
+    SetFileBasePath("");
+    if (!Game3D::Init() || !Game3D::Start()) {
+        Game3D::Release();
+        shim::d3d9::ClearBackendChoice();
+        error = gl ? "no OpenGL device here" : "no device";
+        return false;
+    }
+    CreateSurfaceMgr();
+    CreateTextureMgr();
+    CreatePrimitive2DMgr();
+    if (quad_effect) {
+        std::ifstream in(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        g_QuadEffectData = mem_tag_alloc(uint32_t(text.size()), "DID_BIC_FX");
+        std::memcpy(g_QuadEffectData, text.data(), text.size());
+        g_QuadEffectSize = uint32_t(text.size());
+        if (!Game::Init()) {
+            bench_device_stop();
+            error = "the quad effect does not build";
+            return false;
+        }
+    } else {
+        Game::Reset();  // the quad buffer (plain sprites need no effect)
+    }
+    draw_link_connect_engine();
+    spr_clear_all();
+    tex_clear_all();
+    return true;
+}
+
+void bench_device_stop()
+{
     draw_link_reset();
-    Game::Release();
+    Game::Release();  // the quad buffer, effect and effect text
     ReleaseEngineManagers();
     Game3D::Release();
     shim::d3d9::ClearBackendChoice();
+}
+
+void bench_sprite_pass_present()
+{
+    if (draw_link.begin_frame()) {
+        spr_draw_all();
+        fade_draw();
+        draw_link.end_frame();
+    }
+    Game3D::Present();
 }

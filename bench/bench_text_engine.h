@@ -11,3 +11,16 @@
 bool bench_text_engine_start(std::string& error, bool gl = true);
 // Frees what the start made, text objects and sprites included.
 void bench_text_engine_stop();
+
+// The device alone, as the text engine starts it: a back buffer of w x h
+// (the virtual screen 1280 x 720), the engine managers, the quad buffer (or,
+// with `quad_effect`, the quad effect built from the project's own effect
+// text), the draw link to the engine and the sprite and texture pools
+// cleared; false with the reason, nothing left up.
+bool bench_device_start(int w, int h, bool gl, std::string& error, bool quad_effect = false);
+// Releases what bench_device_start made (the pools are the caller's).
+void bench_device_stop();
+
+// The sprite pass, the fade and the present of one frame, as the main loop
+// draws them.
+void bench_sprite_pass_present();

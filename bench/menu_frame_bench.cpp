@@ -9,117 +9,33 @@
 // Goals: a frame at most 25 % of 16.7 ms; the skill info fill's median
 // under 1 ms; the board built in under 100 ms. The text object and picture
 // load benchmarks follow the two steps that cost most of that build.
-#include "bench_folder.h"
-#include "bench_text_engine.h"
+#include "bench_menu_screen.h"
 
-#include "app/draw_link.h"
-#include "app/fade.h"
-#include "app/gameflag.h"
-#include "app/hit.h"
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
-#include "flow/data_label.h"
-#include "flow/evt_content.h"
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
-#include "flow/mes_dat.h"
-#include "flow/para2.h"
-#include "flow/save.h"
 #include "flow/scene.h"
 #include "menus/guide.h"
 #include "menus/sel_scene.h"
 #include "menus/vs_scene.h"
 #include "menus/setu_info.h"
 #include "menus/waza_info.h"
-#include "platform/game3d.h"
 #include "platform/input_words.h"
-#include "tools/lib/demo_skills.h"
 #include "tools/lib/save_writer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
-
 namespace {
 
-struct menu_fixture {
-    bool up = false;
-
-    bool start(std::string& error)
-    {
-        ::setenv("LP_NUM_THREADS", "2", 1);
-        if (!bench_text_engine_start(error))
-            return false;
-        up = true;
-        const bytes_t image = demo_para2_image();
-        if (!para2_load_buffer(image.data(), image.size(), error))
-            return false;
-        if (!mes_dat_init(data_label_read, error))
-            return false;
-        evt_content_fill();
-        fade_init();
-        entryfree_init();
-        bench_save_set(save_writer::started("Bench", 1).bytes());
-        return true;
-    }
-    // Starts, or marks the benchmark skipped with the reason.
-    bool start_or_skip(benchmark::State& state)
-    {
-        std::string error;
-        if (start(error))
-            return true;
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-    void enter(int mode)
-    {
-        scene_no = SCENE_MENU;
-        menu_shell_init();
-        menu_mode = mode;
-        if (const menu_mode_ent* e = menu_mode_get(mode); e && e->init)
-            e->init();
-        menu_shell->cur_mode = mode;
-        for (int i = 0; i < 5; ++i)
-            frame();
-    }
-    void frame()
-    {
-        if (scene_no == SCENE_FADE_WAIT)
-            scene_no = scene_next;  // fades end at once here
-        if (scene_no == SCENE_MENU)
-            menu_mode_main();
-        hit_ctrl();
-        rend_ctrl();
-        if (draw_link.begin_frame()) {
-            spr_draw_all();
-            fade_draw();
-            draw_link.end_frame();
-        }
-        Game3D::Present();
-    }
-    ~menu_fixture()
-    {
-        if (!up)
-            return;
-        if (menu_shell) {
-            if (const menu_mode_ent* e = menu_mode_get(menu_mode); e && e->exit)
-                e->exit();
-            menu_shell_free();
-        }
-        entryfree_run();
-        fade_free();
-        para2_unload();
-        bench_save_clear();
-        bench_text_engine_stop();
-    }
-};
+// A started game, as the menus see it after the new game's first steps.
+bytes_t started_record() { return save_writer::started("Bench", 1).bytes(); }
 
 void BM_MenuRootFrame(benchmark::State& state)
 {
-    menu_fixture f;
-    if (!f.start_or_skip(state))
+    bench_menu_screen f;
+    if (!f.start_or_skip(state, started_record()))
         return;
     f.enter(MENU_ROOT);
     for (auto _ : state)
@@ -130,8 +46,8 @@ BENCHMARK(BM_MenuRootFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMilliseco
 
 void BM_MenuGuidePageFrame(benchmark::State& state)
 {
-    menu_fixture f;
-    if (!f.start_or_skip(state))
+    bench_menu_screen f;
+    if (!f.start_or_skip(state, started_record()))
         return;
     f.enter(MENU_FAQ);
     if (!setu_state || setu_state->topic_count == 0) {
@@ -154,8 +70,8 @@ BENCHMARK(BM_MenuGuidePageFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMill
 // recomputations, the measures and the panels' placing), without drawing.
 void BM_WazaInfoShow(benchmark::State& state)
 {
-    menu_fixture f;
-    if (!f.start_or_skip(state))
+    bench_menu_screen f;
+    if (!f.start_or_skip(state, started_record()))
         return;
     f.enter(MENU_ROOT);
     waza_info_build();
@@ -170,8 +86,8 @@ BENCHMARK(BM_WazaInfoShow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 
 void BM_VsBoardRankPanelFrame(benchmark::State& state)
 {
-    menu_fixture f;
-    if (!f.start_or_skip(state))
+    bench_menu_screen f;
+    if (!f.start_or_skip(state, started_record()))
         return;
     f.enter(MENU_VS);
     // The news the board shows first is paged away with decide.
@@ -202,8 +118,8 @@ BENCHMARK(BM_VsBoardRankPanelFrame)->MeasureProcessCPUTime()->Unit(benchmark::kM
 // full-screen picture loaded (decoded, written into its texture).
 void BM_MenuTextObjectMake(benchmark::State& state)
 {
-    menu_fixture f;
-    if (!f.start_or_skip(state))
+    bench_menu_screen f;
+    if (!f.start_or_skip(state, started_record()))
         return;
     f.enter(MENU_ROOT);
     for (auto _ : state) {
@@ -219,8 +135,8 @@ BENCHMARK(BM_MenuTextObjectMake)->MeasureProcessCPUTime()->Unit(benchmark::kMicr
 
 void BM_MenuPictureLoad(benchmark::State& state)
 {
-    menu_fixture f;
-    if (!f.start_or_skip(state))
+    bench_menu_screen f;
+    if (!f.start_or_skip(state, started_record()))
         return;
     f.enter(MENU_ROOT);
     for (auto _ : state) {
@@ -237,8 +153,8 @@ BENCHMARK(BM_MenuPictureLoad)->MeasureProcessCPUTime()->Unit(benchmark::kMillise
 // Entering mode 0 and its first frame (the build); leaving is not timed.
 void BM_VsBoardBuild(benchmark::State& state)
 {
-    menu_fixture f;
-    if (!f.start_or_skip(state))
+    bench_menu_screen f;
+    if (!f.start_or_skip(state, started_record()))
         return;
     f.enter(MENU_ROOT);
     for (auto _ : state) {

@@ -126,12 +126,7 @@ struct table_fixture {
 void draw_frame()
 {
     rend_ctrl();
-    if (draw_link.begin_frame()) {
-        spr_draw_all();
-        fade_draw();
-        draw_link.end_frame();
-    }
-    Game3D::Present();
+    bench_sprite_pass_present();
 }
 
 // Process CPU time (every thread), seconds.

@@ -1,0 +1,90 @@
+// The real program run whole from the benchmarks (bench_program.h).
+#include "bench_program.h"
+
+#include "test_paths.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/tool_io.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <time.h>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// The folder the benchmark program stands in.
+std::string own_folder()
+{
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return ".";
+    exe[n] = 0;
+    std::string dir(exe);
+    return dir.substr(0, dir.rfind('/'));
+}
+
+}  // namespace
+
+bool bench_program_folder(const std::string& game, std::string& error)
+{
+    demo_report report;
+    if (!demodata_build(game, TAV_SOURCE_DIR, report, error))
+        return false;
+    std::ifstream in(own_folder() + "/../tav", std::ios::binary);
+    if (!in) {
+        error = "no program beside the benchmarks";
+        return false;
+    }
+    std::ofstream out(game + "/tav", std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    ::chmod((game + "/tav").c_str(), 0755);
+    // Each run starts from no saves but the ones it writes.
+    for (const char* name : {"TAV_SYS.SAV", "TAV_FILE.SAV", "TAV_001.SAV", "LOG.TXT"})
+        std::remove((game + "/" + name).c_str());
+    return true;
+}
+
+void bench_text_write(const std::string& path, const std::string& text)
+{
+    tool_write_file(path, bytes_t(text.begin(), text.end()));
+}
+
+bench_run bench_program_run(const std::string& game, const std::string& env)
+{
+    bench_run r;
+    timespec start{}, end{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(game.c_str()) != 0)
+            ::_exit(127);
+        // Settings and the single-instance lock of its own: a run never
+        // meets the user's game or another benchmark's run.
+        ::mkdir("config", 0755);
+        ::mkdir("runtime", 0700);
+        const std::string command = "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                                    "ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2 XDG_CONFIG_HOME=" +
+                                    game + "/config XDG_RUNTIME_DIR=" + game + "/runtime " + env +
+                                    " ./tav > run_out.txt 2>&1";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return r;
+    int status = 0;
+    rusage ru{};
+    if (::wait4(pid, &status, 0, &ru) != pid)
+        return r;
+    ::clock_gettime(CLOCK_MONOTONIC, &end);
+    r.seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    r.peak_mb = double(ru.ru_maxrss) / 1024.0;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.ok = r.status == 0;
+    return r;
+}
