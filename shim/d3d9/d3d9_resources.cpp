@@ -83,7 +83,7 @@ Surface::Surface(Device* device, Texture* container_, UINT w, UINT h, D3DFORMAT 
     core.pool = p;
     core.usage = u;
     pitch = w * BytesPerPixel(f);
-    bytes.resize(static_cast<size_t>(pitch) * h);  // zero, untouched until used
+    bytes = PixelBytes(static_cast<size_t>(pitch) * h);  // zero, untouched until used
     core.memoryBytes = bytes.size();
 }
 
