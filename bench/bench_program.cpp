@@ -84,6 +84,7 @@ bench_run bench_program_run(const std::string& game, const std::string& env)
     ::clock_gettime(CLOCK_MONOTONIC, &end);
     r.seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
     r.peak_mb = double(ru.ru_maxrss) / 1024.0;
+    r.cpu_seconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.ok = r.status == 0;
     return r;

@@ -17,6 +17,7 @@ struct bench_run {
     bool ok = false;     // ended with 0
     double seconds = 0;  // wall time
     double peak_mb = 0;  // the child's VmHWM
+    double cpu_seconds = 0;  // the child's user and system time
     int status = -1;     // exit status, -1 when it did not exit
 };
 

@@ -8,9 +8,12 @@
 
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 char g_HtmlLogName[260];
 FILE* g_pHtmlLog = nullptr;
@@ -19,6 +22,37 @@ bool g_DebugConsoleOn = false;
 
 namespace {
 bool g_LogTxtStarted = false;
+// The line log stays open between lines (the game writes several a frame);
+// each line is flushed, so what was written survives a crash as before.
+std::mutex g_LogTxtLock;
+FILE* g_LogTxtFile = nullptr;
+char g_LogTxtPath[4096 + 16];  // the game path g_LogTxtFile was opened for
+
+// The line log's file for `path`, emptied at the first line of a run. It is
+// opened again when the game folder changed, when a new run starts
+// (LogTxtReset), or when the file was removed while open.
+FILE* log_txt_file(const char* path)
+{
+    if (g_LogTxtFile) {
+        struct stat st;
+        const bool removed = ::fstat(::fileno(g_LogTxtFile), &st) != 0 || st.st_nlink == 0;
+        if (removed || !g_LogTxtStarted || std::strcmp(path, g_LogTxtPath) != 0) {
+            std::fclose(g_LogTxtFile);
+            g_LogTxtFile = nullptr;
+        }
+    }
+    if (g_LogTxtFile)
+        return g_LogTxtFile;
+    if (!g_LogTxtStarted) {
+        g_LogTxtStarted = true;
+        if (FILE* f = open_game_path(path, "wb+"))
+            std::fclose(f);
+    }
+    g_LogTxtFile = open_game_path(path, "a+e");
+    if (g_LogTxtFile)
+        std::snprintf(g_LogTxtPath, sizeof g_LogTxtPath, "%s", path);
+    return g_LogTxtFile;
+}
 
 
 void html_write(const char* before, const char* text, const char* after, int attribute)
@@ -54,7 +88,11 @@ FILE* open_game_path(const char* path, const char* mode)
     return std::fopen(host, mode);
 }
 
-void LogTxtReset() { g_LogTxtStarted = false; }
+void LogTxtReset()
+{
+    std::lock_guard lock(g_LogTxtLock);
+    g_LogTxtStarted = false;
+}
 
 void LogTxtPrintf(const char* format, ...)
 {
@@ -64,18 +102,13 @@ void LogTxtPrintf(const char* format, ...)
     // A folder too long for the path is not cut into another file's name.
     if (std::snprintf(path, sizeof path, "%s\\%s", g_GameFolder, "LOG.TXT") >= static_cast<int>(sizeof path))
         return;
-    if (!g_LogTxtStarted) {
-        g_LogTxtStarted = true;
-        if (FILE* f = open_game_path(path, "wb+"))
-            std::fclose(f);
-    }
-    FILE* f = open_game_path(path, "a+");
+    FORMAT_INTO(line, format);  // a longer line is cut to 1023 characters
+    std::lock_guard lock(g_LogTxtLock);
+    FILE* f = log_txt_file(path);
     if (!f)
         return;
-    FORMAT_INTO(line, format);  // a longer line is cut to 1023 characters
-    std::fprintf(f, "%s", line);
+    std::fputs(line, f);
     std::fflush(f);
-    std::fclose(f);
 }
 
 void DebugPrintf(const char*, ...) {}

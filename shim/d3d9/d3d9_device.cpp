@@ -49,6 +49,50 @@ bool clip_rect(RECT& r, LONG w, LONG h)
     return r.left < r.right && r.top < r.bottom;
 }
 
+// Fills rectangle r of a store whose rows are `pitch` bytes apart with the
+// pixel of `bpp` bytes at px: one memset where the pixel's bytes are all
+// alike, else the first row by doubling copies and the others copied from it;
+// whole rows that follow each other are filled as one run.
+void fill_pixels(uint8_t* base, size_t pitch, const RECT& r, UINT bpp, const uint8_t* px)
+{
+    if (r.left >= r.right || r.top >= r.bottom || bpp == 0) return;
+    const size_t rowBytes = static_cast<size_t>(r.right - r.left) * bpp;
+    size_t rows = static_cast<size_t>(r.bottom - r.top);
+    uint8_t* first = base + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * bpp;
+    size_t run = rowBytes;
+    if (rowBytes == pitch) {
+        run = rowBytes * rows;
+        rows = 1;
+    }
+    const bool alike = std::all_of(px, px + bpp, [&](uint8_t b) { return b == px[0]; });
+    if (alike) {
+        for (size_t y = 0; y < rows; ++y) std::memset(first + y * pitch, px[0], run);
+        return;
+    }
+    std::memcpy(first, px, bpp);
+    for (size_t done = bpp; done < run;) {
+        const size_t n = std::min(done, run - done);
+        std::memcpy(first + done, first, n);
+        done += n;
+    }
+    for (size_t y = 1; y < rows; ++y) std::memcpy(first + y * pitch, first, run);
+}
+
+// Fills r of the surface's store with the pixel px. A fill that would
+// change nothing is skipped (the store's untouched pages stay untouched); one
+// over the whole surface is remembered for that.
+void fill_store(Surface& s, const RECT& r, const uint8_t* px)
+{
+    if (s.HoldsOnly(px)) return;
+    const UINT bpp = BytesPerPixel(s.format);
+    fill_pixels(s.bytes.data(), s.pitch, r, bpp, px);
+    s.MarkMemoryWritten();
+    if (r.left == 0 && r.top == 0 && r.right == static_cast<LONG>(s.width) && r.bottom == static_cast<LONG>(s.height)) {
+        s.filled = true;
+        std::memcpy(s.fill, px, bpp);
+    }
+}
+
 Surface* as_surface(IDirect3DSurface9* s) { return static_cast<Surface*>(s); }
 Texture* as_texture(IDirect3DBaseTexture9* t) { return static_cast<Texture*>(t); }
 
@@ -357,14 +401,26 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*)
     if (keepFront || !KeepFrontOnGpu(s)) {
         frontOnGpu_ = false;
         backBuffer_->SyncToMemory();
+        // The bytes as they stand; they become words only when read.
         frontWidth = static_cast<UINT>(s.right - s.left);
         frontHeight = static_cast<UINT>(s.bottom - s.top);
-        front.assign(static_cast<size_t>(frontWidth) * frontHeight, 0);
-        const UINT bpp = BytesPerPixel(backBuffer_->format);
-        for (UINT y = 0; y < frontHeight; ++y)
-            ToArgb(backBuffer_->format,
-                   backBuffer_->bytes.data() + static_cast<size_t>(s.top + y) * backBuffer_->pitch + s.left * bpp,
-                   front.data() + static_cast<size_t>(y) * frontWidth, frontWidth);
+        // A back buffer of one pixel value everywhere is not copied at all.
+        frontFormat_ = backBuffer_->format;
+        const UINT bpp = BytesPerPixel(frontFormat_);
+        frontFilled_ = !backBuffer_->locked && (backBuffer_->blank || backBuffer_->filled);
+        if (backBuffer_->blank) std::memset(frontFill_, 0, sizeof frontFill_);
+        else std::memcpy(frontFill_, backBuffer_->fill, sizeof frontFill_);
+        const size_t row = static_cast<size_t>(frontWidth) * bpp;
+        if (!frontFilled_) {
+            frontBytes_.resize(row * frontHeight);
+            const uint8_t* from = backBuffer_->bytes.data() + static_cast<size_t>(s.top) * backBuffer_->pitch + s.left * bpp;
+            if (row == backBuffer_->pitch) {
+                std::memcpy(frontBytes_.data(), from, row * frontHeight);
+            } else {
+                for (UINT y = 0; y < frontHeight; ++y)
+                    std::memcpy(frontBytes_.data() + y * row, from + static_cast<size_t>(y) * backBuffer_->pitch, row);
+            }
+        }
         hasFront = true;
     }
     return D3D_OK;
@@ -556,7 +612,15 @@ bool Device::FrontImage(std::vector<uint32_t>& argb, UINT& width, UINT& height)
     width = frontWidth;
     height = frontHeight;
     if (!frontOnGpu_) {
-        argb = front;
+        if (frontFilled_) {
+            const UINT bpp = BytesPerPixel(frontFormat_);
+            frontBytes_.resize(static_cast<size_t>(width) * height * bpp);
+            fill_pixels(frontBytes_.data(), static_cast<size_t>(width) * bpp,
+                        RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)}, bpp, frontFill_);
+            frontFilled_ = false;
+        }
+        argb.resize(static_cast<size_t>(width) * height);
+        ToArgb(frontFormat_, frontBytes_.data(), argb.data(), width * height);
         return true;
     }
     frontCopy_->SyncToMemory();
@@ -674,14 +738,9 @@ void Device::FillRect(Surface& s, const RECT& r, D3DCOLOR color)
         }
     }
     s.SyncToMemory();
-    const UINT bpp = BytesPerPixel(s.format);
-    uint8_t px[16];
+    uint8_t px[16] = {};
     FromArgb(s.format, &color, px, 1);
-    for (LONG y = r.top; y < r.bottom; ++y) {
-        uint8_t* row = s.bytes.data() + static_cast<size_t>(y) * s.pitch + static_cast<size_t>(r.left) * bpp;
-        for (LONG x = r.left; x < r.right; ++x, row += bpp) std::memcpy(row, px, bpp);
-    }
-    s.MarkMemoryWritten();
+    fill_store(s, r, px);
 }
 
 HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color)
@@ -776,9 +835,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             const UINT bpp = BytesPerPixel(depth_->format);
             const uint32_t v = bpp == 2 ? static_cast<uint32_t>(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f))
                                         : static_cast<uint32_t>(std::clamp(z, 0.0f, 1.0f) * 16777215.0f) << 8;
-            for (LONG y = rd.top; y < rd.bottom; ++y)
-                for (LONG x = rd.left; x < rd.right; ++x)
-                    std::memcpy(depth_->bytes.data() + static_cast<size_t>(y) * depth_->pitch + static_cast<size_t>(x) * bpp, &v, bpp);
+            uint8_t px[16] = {};
+            std::memcpy(px, &v, sizeof v);
+            fill_store(*depth_, rd, px);
         }
     }
     return D3D_OK;

@@ -111,7 +111,6 @@ public:
     bool recording = false;
     std::vector<SetCall> setCalls;
     std::vector<DrawRecord> draws;
-    std::vector<uint32_t> front;
     UINT frontWidth = 0, frontHeight = 0;
     bool hasFront = false;
     bool keepFront = false;
@@ -163,6 +162,10 @@ private:
     std::set<Surface*> surfaces_;
     std::set<Buffer*> buffers_;
     std::vector<uint8_t> expanded_;
+    std::vector<uint8_t> frontBytes_;  // the presented picture in memory, rows packed
+    D3DFORMAT frontFormat_ = D3DFMT_UNKNOWN;
+    bool frontFilled_ = false;  // the presented picture held only the pixel frontFill_
+    uint8_t frontFill_[16] = {};
     std::unique_ptr<Surface> frontCopy_;  // the presented picture, on the GPU
     bool frontOnGpu_ = false;
 };

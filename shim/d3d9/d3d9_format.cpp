@@ -160,6 +160,11 @@ void ToArgb(D3DFORMAT format, const uint8_t* src, uint32_t* dst, UINT count)
         if (count) std::memcpy(dst, src, static_cast<size_t>(count) * 4);
         return;
     }
+    if (format == D3DFMT_X8R8G8B8) {
+        if (count) std::memcpy(dst, src, static_cast<size_t>(count) * 4);
+        for (UINT i = 0; i < count; ++i) dst[i] |= 0xFF000000u;
+        return;
+    }
     for (UINT i = 0; i < count; ++i) {
         uint32_t v = 0;
         switch (format) {

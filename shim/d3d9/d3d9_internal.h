@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,32 +55,49 @@ class Texture;
 // only ever live on the GPU costs no clearing and no memory it never touches.
 void* PixelStoreAllocate(size_t bytes);
 void PixelStoreFree(void* p, size_t bytes) noexcept;
-template <typename T>
-struct PixelAllocator {
-    using value_type = T;
-    PixelAllocator() = default;
-    template <typename U>
-    PixelAllocator(const PixelAllocator<U>&) noexcept {}
-    T* allocate(size_t n) { return static_cast<T*>(PixelStoreAllocate(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { PixelStoreFree(p, n * sizeof(T)); }
-    // Elements made without a value keep the store's zeros.
-    template <typename U>
-    void construct(U* p) noexcept
+// A pixel store of a fixed size from that allocator. Making, copying and
+// freeing it never walks its bytes one by one.
+class PixelBytes {
+public:
+    PixelBytes() = default;
+    explicit PixelBytes(size_t n) : data_(n ? static_cast<uint8_t*>(PixelStoreAllocate(n)) : nullptr), size_(n) {}
+    PixelBytes(const PixelBytes& other) : PixelBytes(other.size_)
     {
-        ::new (static_cast<void*>(p)) U;
+        if (size_) std::memcpy(data_, other.data_, size_);
     }
-    template <typename U, typename... A>
-    void construct(U* p, A&&... args)
+    PixelBytes(PixelBytes&& other) noexcept { swap(other); }
+    PixelBytes& operator=(const PixelBytes& other)
     {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+        if (this == &other) return *this;
+        if (size_ != other.size_) {
+            PixelBytes copy(other);
+            swap(copy);
+        } else if (size_) {
+            std::memcpy(data_, other.data_, size_);
+        }
+        return *this;
     }
-    template <typename U>
-    bool operator==(const PixelAllocator<U>&) const noexcept
+    PixelBytes& operator=(PixelBytes&& other) noexcept
     {
-        return true;
+        swap(other);
+        return *this;
     }
+    ~PixelBytes() { PixelStoreFree(data_, size_); }
+    void swap(PixelBytes& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+    }
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    uint8_t* begin() { return data_; }
+    uint8_t* end() { return data_ + size_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
 };
-using PixelBytes = std::vector<uint8_t, PixelAllocator<uint8_t>>;
 
 // Reference counting of resources: the public count (AddRef/Release), and
 // bindings held by the device (stages, stream, render target). A resource is
@@ -147,6 +165,12 @@ public:
     bool memoryNewer = true;
     bool gpuNewer = false;
     bool blank = true;  // nothing was ever written: the pixels are zero
+    // The store holds the pixel `fill` everywhere, as the last fill over the
+    // whole surface left it (false: unknown). Every write ends it.
+    bool filled = false;
+    uint8_t fill[16] = {};
+    // The store holds nothing but the pixel px (BytesPerPixel bytes).
+    bool HoldsOnly(const uint8_t* px) const;
 };
 
 class Texture final : public IDirect3DTexture9 {

@@ -3,6 +3,7 @@
 // reference counting that the lost-device rule relies on.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -82,7 +83,7 @@ Surface::Surface(Device* device, Texture* container_, UINT w, UINT h, D3DFORMAT 
     core.pool = p;
     core.usage = u;
     pitch = w * BytesPerPixel(f);
-    bytes.resize(static_cast<size_t>(pitch) * h);  // zero, untouched until used
+    bytes = PixelBytes(static_cast<size_t>(pitch) * h);  // zero, untouched until used
     core.memoryBytes = bytes.size();
 }
 
@@ -221,6 +222,7 @@ void Surface::MarkMemoryWritten()
     memoryNewer = true;
     gpuNewer = false;
     blank = false;
+    filled = false;
 }
 
 void Surface::MarkGpuWritten()
@@ -229,6 +231,15 @@ void Surface::MarkGpuWritten()
     gpuNewer = true;
     memoryNewer = false;
     blank = false;
+    filled = false;
+}
+
+bool Surface::HoldsOnly(const uint8_t* px) const
+{
+    if (locked || gpuNewer) return false;
+    const UINT bpp = BytesPerPixel(format);
+    if (blank) return std::all_of(px, px + bpp, [](uint8_t b) { return b == 0; });
+    return filled && std::memcmp(fill, px, bpp) == 0;
 }
 
 // ---- textures ----

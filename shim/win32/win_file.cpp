@@ -211,9 +211,11 @@ static std::string host_spelling(const char* name)
     return text;
 }
 
-static std::string map_path(const char* name)
+// The host path of a game name: separators collapsed, and with `fold` each
+// component missing as spelled replaced by an entry that differs only in
+// letter case.
+static std::string join_path(const std::string& text, bool fold)
 {
-    std::string text = host_spelling(name);
     std::string out;
     size_t i = 0;
     if (!text.empty() && text[0] == '/') {
@@ -235,7 +237,7 @@ static std::string map_path(const char* name)
         std::string dir = out;
         if (!out.empty() && out.back() != '/')
             out += '/';
-        if (!missing && comp != "." && comp != ".." && !host_exists(out + comp)) {
+        if (fold && !missing && comp != "." && comp != ".." && !host_exists(out + comp)) {
             std::string folded = find_folded(dir, comp);
             if (!folded.empty())
                 comp = folded;
@@ -247,6 +249,17 @@ static std::string map_path(const char* name)
     if (text.size() > 1 && text.back() == '/' && !out.empty() && out.back() != '/')
         out += '/';
     return out;
+}
+
+static std::string map_path(const char* name)
+{
+    const std::string text = host_spelling(name);
+    // A path that exists as spelled has every component as spelled: one
+    // look-up instead of one per component.
+    std::string plain = join_path(text, false);
+    if (host_exists(plain))
+        return plain;
+    return join_path(text, true);
 }
 
 bool win_path_to_host(LPCSTR name, char* host, size_t host_size)

@@ -139,6 +139,29 @@ TEST_F(StartupFolders, LogTxtOnlyWhileSwitchedOnEmptiedOnceAndCut)
     EXPECT_EQ(text, "boot start\nboot a0\n" + std::string(1023, 'x'));
 }
 
+// The line log keeps writing to the file the game folder names: a file
+// removed while the game runs comes back with the next line, and a new game
+// folder gets its own file.
+TEST_F(StartupFolders, LogTxtFollowsRemovalAndANewFolder)
+{
+    std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", dir_.path().c_str());
+    sys_file.log_on = 1;
+    LogTxtReset();
+    LogTxtPrintf("first\n");
+    ASSERT_EQ(std::remove((dir_ / "LOG.TXT").c_str()), 0);
+    LogTxtPrintf("after removal\n");
+    const std::vector<uint8_t> again = dir_.read("LOG.TXT");
+    EXPECT_EQ(std::string(again.begin(), again.end()), "after removal\n");
+
+    dir_.mkdir("other");
+    std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", (dir_ / "other").c_str());
+    LogTxtPrintf("elsewhere\n");
+    const std::vector<uint8_t> other = dir_.read("other/LOG.TXT");
+    EXPECT_EQ(std::string(other.begin(), other.end()), "elsewhere\n");
+    const std::vector<uint8_t> first = dir_.read("LOG.TXT");
+    EXPECT_EQ(std::string(first.begin(), first.end()), "after removal\n");
+}
+
 TEST(Fep, CollectsShiftJisAndBackspacesWholeCharacters)
 {
     g_FepEnabled = true;

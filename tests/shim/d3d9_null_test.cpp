@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "d3d9.h"
 #include "d3d9_shim.h"
@@ -409,6 +410,104 @@ TEST(D3D9Resources, FrontBufferDataIsTheLastPresentedPicture)
     ASSERT_EQ(d.dev->GetFrontBufferData(0, mem), D3D_OK);
     EXPECT_EQ(pixel(mem, 2, 1), 0xFF204060u);
     mem->Release();
+}
+
+// Fills over a surface that already holds the same pixel everywhere are
+// cheap, but a write between two fills (a lock, a partial fill) must never be
+// left standing, and the front buffer must follow every presented frame.
+TEST(D3D9Resources, RepeatedFillsNeverKeepAStaleWrite)
+{
+    struct Case {
+        D3DFORMAT format;
+        D3DCOLOR fill;       // the repeated whole-surface fill
+        D3DCOLOR part;       // a fill of the rectangle (1,1)-(3,2)
+        uint32_t fillRead;   // fill and part as the pixels read back (32-bit formats)
+        uint32_t partRead;
+    };
+    const Case cases[] = {
+        {D3DFMT_X8R8G8B8, 0xFF000000, 0xFF102030, 0xFF000000, 0xFF102030},
+        {D3DFMT_X8R8G8B8, 0x00000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF},
+        {D3DFMT_A8R8G8B8, 0x00000000, 0x80402010, 0x00000000, 0x80402010},
+        {D3DFMT_A8R8G8B8, 0x11223344, 0x55667788, 0x11223344, 0x55667788},
+        {D3DFMT_R5G6B5, 0x00000000, 0xFFFFFFFF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " fill " << std::hex << c.fill);
+        NullDevice d(8, 4, c.format == D3DFMT_R5G6B5 ? D3DFMT_X8R8G8B8 : c.format);
+        IDirect3DSurface9* s = nullptr;
+        ASSERT_EQ(d.dev->CreateOffscreenPlainSurface(5, 3, c.format, D3DPOOL_DEFAULT, &s, nullptr), D3D_OK);
+        const UINT bpp = c.format == D3DFMT_R5G6B5 ? 2 : 4;
+        std::vector<uint8_t> fillPx(bpp), partPx(bpp);
+        auto raw = [&](int x, int y) {
+            D3DLOCKED_RECT lr;
+            EXPECT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+            std::vector<uint8_t> v(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * bpp,
+                                   static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + (x + 1) * bpp);
+            s->UnlockRect();
+            return v;
+        };
+        auto poke = [&](int x, int y) {
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(s->LockRect(&lr, nullptr, 0), D3D_OK);
+            std::memset(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * bpp, 0x5A, bpp);
+            s->UnlockRect();
+        };
+        auto expect_all = [&](const char* when, bool withPart) {
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const bool in = withPart && x >= 1 && x < 3 && y == 1;
+                    EXPECT_EQ(raw(x, y), in ? partPx : fillPx) << when << " at " << x << "," << y;
+                }
+        };
+        // A new surface (zeros) written before its first fill.
+        poke(4, 2);
+        ASSERT_EQ(d.dev->ColorFill(s, nullptr, c.fill), D3D_OK);
+        fillPx = raw(0, 0);
+        expect_all("first fill", false);
+        poke(2, 1);
+        ASSERT_EQ(d.dev->ColorFill(s, nullptr, c.fill), D3D_OK);
+        expect_all("fill after a locked write", false);
+        const RECT part{1, 1, 3, 2};
+        ASSERT_EQ(d.dev->ColorFill(s, &part, c.part), D3D_OK);
+        partPx = raw(1, 1);
+        expect_all("partial fill", true);
+        ASSERT_EQ(d.dev->ColorFill(s, nullptr, c.fill), D3D_OK);
+        expect_all("fill after a partial fill", false);
+        if (bpp == 4) {
+            uint32_t v = 0;
+            std::memcpy(&v, partPx.data(), 4);
+            EXPECT_EQ(v | (c.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u), c.partRead);
+            std::memcpy(&v, fillPx.data(), 4);
+            EXPECT_EQ(v | (c.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u), c.fillRead);
+        }
+        s->Release();
+        if (bpp != 4)
+            continue;
+        // The front buffer: a cleared frame, a frame with a pixel drawn
+        // through a lock, then a cleared frame again.
+        IDirect3DSurface9* bb = nullptr;
+        IDirect3DSurface9* mem = nullptr;
+        ASSERT_EQ(d.dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+        ASSERT_EQ(d.dev->CreateOffscreenPlainSurface(8, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
+        for (int frame = 0; frame < 3; ++frame) {
+            d.dev->Clear(0, nullptr, D3DCLEAR_TARGET, c.fill, 1.0f, 0);
+            if (frame == 1) {
+                D3DLOCKED_RECT lr;
+                ASSERT_EQ(bb->LockRect(&lr, nullptr, 0), D3D_OK);
+                const uint32_t mark = c.partRead;
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + 2 * lr.Pitch + 3 * 4, &mark, 4);
+                bb->UnlockRect();
+            }
+            ASSERT_EQ(d.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(d.dev->GetFrontBufferData(0, mem), D3D_OK);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 8; ++x)
+                    EXPECT_EQ(pixel(mem, x, y), frame == 1 && x == 3 && y == 2 ? c.partRead : c.fillRead)
+                        << "frame " << frame << " at " << x << "," << y;
+        }
+        mem->Release();
+        bb->Release();
+    }
 }
 
 // A surface's GDI context draws text into its bytes; the surface is locked
