@@ -12,9 +12,13 @@ struct label_row {
 
 // Explanation events, the talk events before the demo opponent (character
 // 3), its follow-up events after a win, and the demo story's own events.
+// The story's order: the follow-up of a win against 3 raises the flag
+// DEMO_C03_WON; the follow-up of a win against 16 closes the story only with
+// that flag, else it sends the player to 3 first.
 const label_row labels[] = {
     {1, "SETU_RULE"},    {2, "SETU_HERO"},      {3, "SETU_START"},     {4, "SETU_SAVE"},
     {103, "C03_1ST"},    {104, "C03_2ND"},      {404, "H_C03"},        {405, "HS_C03"},
+    {430, "H_C16"},      {431, "HS_C16"},
     {900, "DEMO_TOUR"},  {901, "DEMO_CALL1"},   {902, "DEMO_CALL2"},   {903, "DEMO_EXIT"},
     {904, "DEMO_SHOP"},  {905, "DEMO_ENDING"},  {906, "DEMO_TYPEH"},   {907, "DEMO_ADDED"},
     // The guide's topic pages.
@@ -51,6 +55,7 @@ const label_row labels[] = {
 
 const label_row flags[] = {
     {EVT_FLAG_DEMO_MET, "DEMO_MET"},
+    {EVT_FLAG_DEMO_C03_WON, "DEMO_C03_WON"},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ enum evt_demo_no : int {
 };
 // Script flag numbers of the story.
 constexpr int EVT_FLAG_DEMO_MET = 3;
+constexpr int EVT_FLAG_DEMO_C03_WON = 4;  // raised by the follow-up of the first win against 3
 
 // Empties both label tables and enters the game's labels and flags.
 void evt_content_fill();

@@ -2,7 +2,8 @@
 // "started", "won": a won match against opponent 3 to apply, "camp": a started game with
 // currencies, companions, an EX ability and a bought job for the camp, "camp2": a started
 // game for the camp's seal, weapons and ship pages, "menus": a started
-// game with the wars and four-player match open for the selection menus; the news presets of
+// game with the wars and four-player match open for the selection menus, "story_start" and
+// "story_end": the story's first and last stretch (tools/lib/save_story.h); the news presets of
 // tools/lib/save_news.h); NAME is the hero name in UTF-8 (default "マスター").
 // mksave --show FILE: prints the named fields of a slot file as JSON.
 #include "cp932.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: mksave new|started|won|camp|camp2|menus|%s OUT [NAME]\n       mksave --show FILE\n", save_news_preset_names());
+        std::fprintf(stderr, "usage: mksave new|started|won|camp|camp2|menus|story_start|story_end|%s OUT [NAME]\n       mksave --show FILE\n", save_news_preset_names());
         return 2;
     }
     std::string name;
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     }
     save_writer w;
     if (!save_preset(argv[1], name, w)) {
-        std::fprintf(stderr, "mksave: no preset named %s (new, started, won, camp, camp2, menus, %s)\n", argv[1], save_news_preset_names());
+        std::fprintf(stderr, "mksave: no preset named %s (new, started, won, camp, camp2, menus, story_start, story_end, %s)\n", argv[1], save_news_preset_names());
         return 2;
     }
     if (!tool_write_file(argv[2], w.bytes())) {

@@ -5,6 +5,7 @@
 #include "tools/lib/demo_camp.h"
 #include "tools/lib/demo_camp2.h"
 #include "tools/lib/save_menus.h"
+#include "tools/lib/save_story.h"
 
 #include <cstring>
 
@@ -142,6 +143,10 @@ bool save_preset(const std::string& name, const std::string& hero_name_cp932, sa
     }
     if (name == "menus") {
         out = save_menus_preset(hero_name_cp932);
+        return true;
+    }
+    if (name == "story_start" || name == "story_end") {
+        out = name == "story_start" ? save_story_start_preset(hero_name_cp932) : save_story_end_preset(hero_name_cp932);
         return true;
     }
     return save_news_preset(name, hero_name_cp932, out);

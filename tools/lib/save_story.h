@@ -1,0 +1,27 @@
+// The mksave preset of the story's last stretch ("story_end"): the game as
+// the first part of the playthrough leaves it (hero あい-like name given by the
+// caller, start partner 38, a won match against opponent 3 whose follow-up
+// raised the story flag) and then the progress a player makes in matches
+// between: more opponents beaten (the four-player match opens; every
+// character of the cast but the last opponent beaten at rank 2), the wars
+// run to its last opponent and won (its clear not yet announced), and a won
+// match at rank 2 against the story's last opponent (16) whose result the
+// next menu entry applies: its follow-up event, then ending 1 (every cast
+// member beaten at rank 2) with its staff roll.
+#pragma once
+
+#include <string>
+
+#include "tools/lib/save_writer.h"
+
+constexpr int STORY_PARTNER = 38;
+constexpr int STORY_FIRST = 3;    // part 1's opponent: its follow-up raises the story flag
+constexpr int STORY_LAST = 16;    // the follow-up of a win against it raises the ending
+constexpr int STORY_WARS_CHR = 3; // the character that fought the wars
+constexpr int STORY_BEATEN[4] = {3, 34, 28, 37};
+
+// The state the first part leaves: a started game with partner 38 and a won
+// match against 3, applied and followed up.
+save_writer save_story_start_preset(const std::string& hero_name_cp932);
+// save_story_start_preset plus the progress named above.
+save_writer save_story_end_preset(const std::string& hero_name_cp932);
