@@ -87,12 +87,17 @@ if not os.path.exists(os.path.join(GAME, 'tav')):
         f.seek(0x4d8); f.write(b'\x01'); f.seek(0x30); f.write(b'\x00')
     subprocess.run([BUILD + '/mksave', 'started', os.path.join(GAME, 'TAV_002.SAV.orig')], check=True,
                    stdout=subprocess.DEVNULL)
+    # the four-seat match starts from slot 1 (a slot at the menus)
+    subprocess.run([BUILD + '/mksave', 'menus', os.path.join(GAME, 'TAV_001.SAV'), 'テスト'.encode('cp932')],
+                   check=True, stdout=subprocess.DEVNULL)
     subprocess.run(['cp', BUILD + '/tav', os.path.join(GAME, 'tav')], check=True)
     for d in ('config', 'runtime'):
         os.makedirs(os.path.join(WORK, d), exist_ok=True)
-ROAD = ['150 move 300 430', '152 click left', '190 move 640 270', '194 click left']
 # MATCH: the demo match row (0 the two-seat played match, 2 the four-seat one).
 MATCH = os.environ.get('MATCH', '0')
+# Load (title row 2), slot 2 (two seats) or slot 1 (four seats).
+ROAD = ['150 move 300 430', '152 click left'] + (
+    ['175 move 640 90', '178 click left'] if MATCH == '2' else ['190 move 640 270', '194 click left'])
 
 def ordered(lines):
     return sorted(lines, key=lambda l: (int(l.split()[0]), 0 if ' down ' in l or 'move' in l else 1))
