@@ -88,7 +88,7 @@ if not os.path.exists(os.path.join(GAME, 'tav')):
     subprocess.run([BUILD + '/mksave', 'started', os.path.join(GAME, 'TAV_002.SAV.orig')], check=True,
                    stdout=subprocess.DEVNULL)
     # the four-seat match starts from slot 1 (a slot at the menus)
-    subprocess.run([BUILD + '/mksave', 'menus', os.path.join(GAME, 'TAV_001.SAV'), 'テスト'.encode('cp932')],
+    subprocess.run([BUILD + '/mksave', 'menus', os.path.join(GAME, 'TAV_001.SAV'), 'テスト'],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(['cp', BUILD + '/tav', os.path.join(GAME, 'tav')], check=True)
     for d in ('config', 'runtime'):
