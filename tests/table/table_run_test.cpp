@@ -245,6 +245,33 @@ TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
     EXPECT_NE(log.find("kind 5:"), std::string::npos) << "the call-variant window opened";
 }
 
+// The played two-seat demo match with seed 2, from a planned script
+// (tests/table/scripts/two_seat_riichi.txt, made with scripts/played_plan.py):
+// the first hand goes to the opponent; in the second the player discards
+// toward ready, declares riichi when the turn window offers it and takes the
+// tsumo it offers later. The trace shows the player's riichi, then the
+// player's win, and nothing of the player's between them but draws and
+// discards.
+TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsByTsumo)
+{
+    bytes_t data;
+    ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tests/table/scripts/two_seat_riichi.txt", data));
+    const std::vector<std::string> t = played_run(*this, std::string(data.begin(), data.end()), 4630, 0, 2);
+    const auto at = [&](const char* line) { return std::find(t.begin(), t.end(), line); };
+    const auto riichi = at("act team 0 state 145 answer 167");
+    const auto tsumo = at("act team 0 state 145 answer 376");
+    ASSERT_NE(riichi, t.end()) << "the player's riichi\n" << joined(t);
+    ASSERT_NE(tsumo, t.end()) << "the player's tsumo\n" << joined(t);
+    EXPECT_LT(riichi, tsumo);
+    for (auto i = riichi + 1; i != tsumo; ++i) {
+        if (i->rfind("act team 0 ", 0) == 0) {
+            EXPECT_TRUE(*i == "act team 0 state 123 answer 123" || *i == "act team 0 state 145 answer 145" ||
+                        *i == "act team 0 state 267 answer 267")
+                << *i;
+        }
+    }
+}
+
 // The played four-seat demo match (seed 1), slot 1 loaded: Return and
 // Escape every 20 frames pass the deal window and discard; at the call
 // window of frame 1005 (chi offered by the seat on the left) Right and
