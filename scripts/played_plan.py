@@ -10,7 +10,7 @@
 # Usage: scripts/played_plan.py BUILD_DIR WORK_DIR OUT [DECISIONS]
 #   BUILD_DIR: a release build (tav, tav_demodata, mksave, mksysfile);
 #   WORK_DIR: a scratch folder (a tmpfs is fastest); OUT: the script written.
-# Environment: SEED (default 1).
+# Environment: SEED (default 1), MATCH (default 0).
 import json, os, re, subprocess, sys
 
 # Shanten of a hand of tile kinds (1-9 man, 10-18 sou, 19-27 pin, 28-34 honours).
@@ -87,10 +87,17 @@ if not os.path.exists(os.path.join(GAME, 'tav')):
         f.seek(0x4d8); f.write(b'\x01'); f.seek(0x30); f.write(b'\x00')
     subprocess.run([BUILD + '/mksave', 'started', os.path.join(GAME, 'TAV_002.SAV.orig')], check=True,
                    stdout=subprocess.DEVNULL)
+    # the four-seat match starts from slot 1 (a slot at the menus)
+    subprocess.run([BUILD + '/mksave', 'menus', os.path.join(GAME, 'TAV_001.SAV'), 'テスト'],
+                   check=True, stdout=subprocess.DEVNULL)
     subprocess.run(['cp', BUILD + '/tav', os.path.join(GAME, 'tav')], check=True)
     for d in ('config', 'runtime'):
         os.makedirs(os.path.join(WORK, d), exist_ok=True)
-ROAD = ['150 move 300 430', '152 click left', '190 move 640 270', '194 click left']
+# MATCH: the demo match row (0 the two-seat played match, 2 the four-seat one).
+MATCH = os.environ.get('MATCH', '0')
+# Load (title row 2), slot 2 (two seats) or slot 1 (four seats).
+ROAD = ['150 move 300 430', '152 click left'] + (
+    ['175 move 640 90', '178 click left'] if MATCH == '2' else ['190 move 640 270', '194 click left'])
 
 def ordered(lines):
     return sorted(lines, key=lambda l: (int(l.split()[0]), 0 if ' down ' in l or 'move' in l else 1))
@@ -105,7 +112,7 @@ def run(lines, frames):
         os.remove(log)
     env = dict(os.environ, SDL_VIDEODRIVER='offscreen', SDL_AUDIODRIVER='dummy', TAV_D3D9_BACKEND='null',
                XDG_CONFIG_HOME=os.path.join(WORK, 'config'), XDG_RUNTIME_DIR=os.path.join(WORK, 'runtime'),
-               TAV_SEED=str(SEED), TAV_MATCH='0', TAV_FRAMES=str(frames), TAV_INPUT=path)
+               TAV_SEED=str(SEED), TAV_MATCH=MATCH, TAV_FRAMES=str(frames), TAV_INPUT=path)
     subprocess.run(['./tav'], cwd=GAME, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(log, 'rb') as f:
         return [l.decode('latin1').rstrip('\n') for l in f]

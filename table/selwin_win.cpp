@@ -423,6 +423,12 @@ void nakisel_build(selwin* w)
         w->naki_hit->key_priority = 60;
     const bool four = selwin_four();
     const int cx = w->x + w->w / 2 - 72;
+    // A candidate's three tiles stand side by side, centred in the cell:
+    // the step is the width of a tile of the hand's atlas set.
+    const table_blk* blk = table_blk_of(w->actor);
+    const hai_atlas* set = blk ? blk->atlas[ATLAS_USE_HAND] : nullptr;
+    const int tw = set && cell_w(*set, 1) > 0 ? cell_w(*set, 1) : 48;
+    const int left = cx + (144 - 3 * tw) / 2;
     const int top = w->y + w->h / 2 - n * 120 / 2;
     for (int c = 0; c < n; ++c) {
         const naki_rec& k = s->kouho[c];
@@ -442,7 +448,7 @@ void nakisel_build(selwin* w)
             spr_entry* face = w->naki_tile[c * 8 + t * 2];
             spr_entry* edge = w->naki_tile[c * 8 + t * 2 + 1];
             const uint8_t tile = k.type == NAKI_ANKAN ? 0 : k.tiles[t];
-            const int tx = t < 3 ? cx + 24 + 32 * t : cx + 24 + 32;
+            const int tx = left + tw * (t < 3 ? t : 1);
             const int lift = t < 3 ? 0 : (four ? 12 : 20);
             selwin_hai_draw(w->actor, tile, tx, ty - lift, face, edge);
         }

@@ -157,15 +157,16 @@ std::string answer_all(int from, int to)
     return script;
 }
 
-// The played two-seat demo match (seed 1) on the in-memory device, the
-// script given, the watchdog on; the match trace.
-std::vector<std::string> played_run(TableRun& t, const std::string& script, int frames)
+// A played demo match (the two-seat one unless `row` says otherwise) on the
+// in-memory device, the seed and script given, the watchdog on; the match
+// trace.
+std::vector<std::string> played_run(TableRun& t, const std::string& script, int frames, int row = 0, int seed = 1)
 {
     t.dir.write("input.txt", script);
     std::remove((t.game + "/LOG.TXT").c_str());
     const std::string command = game_gl_command(
-        t.dir, "TAV_D3D9_BACKEND=null TAV_SEED=1 TAV_MATCH=0 TAV_WATCHDOG=1800 TAV_FRAMES=" + std::to_string(frames) +
-                   " TAV_INPUT=" + (t.dir / "input.txt"));
+        t.dir, "TAV_D3D9_BACKEND=null TAV_SEED=" + std::to_string(seed) + " TAV_MATCH=" + std::to_string(row) +
+                   " TAV_WATCHDOG=1800 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=" + (t.dir / "input.txt"));
     const int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << t.text_of(t.dir / "out.txt");
     return t.trace();
@@ -224,4 +225,57 @@ TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
     const std::string log = text_of(game + "/LOG.TXT");
     EXPECT_NE(log.find("kind 3: 8=0 5=1"), std::string::npos) << "the call window offered chi";
     EXPECT_NE(log.find("kind 5:"), std::string::npos) << "the call-variant window opened";
+}
+
+// The played two-seat demo match with seed 2, from a planned script
+// (tests/table/scripts/two_seat_riichi.txt, made with scripts/played_plan.py):
+// the first hand goes to the opponent; in the second the player discards
+// toward ready, declares riichi when the turn window offers it and takes the
+// tsumo it offers later. The trace shows the player's riichi, then the
+// player's win, and nothing of the player's between them but draws and
+// discards.
+TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsByTsumo)
+{
+    bytes_t data;
+    ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tests/table/scripts/two_seat_riichi.txt", data));
+    const std::vector<std::string> t = played_run(*this, std::string(data.begin(), data.end()), 4630, 0, 2);
+    const auto at = [&](const char* line) { return std::find(t.begin(), t.end(), line); };
+    const auto riichi = at("act team 0 state 145 answer 167");
+    const auto tsumo = at("act team 0 state 145 answer 376");
+    ASSERT_NE(riichi, t.end()) << "the player's riichi\n" << joined(t);
+    ASSERT_NE(tsumo, t.end()) << "the player's tsumo\n" << joined(t);
+    EXPECT_LT(riichi, tsumo);
+    for (auto i = riichi + 1; i != tsumo; ++i) {
+        if (i->rfind("act team 0 ", 0) == 0) {
+            EXPECT_TRUE(*i == "act team 0 state 123 answer 123" || *i == "act team 0 state 145 answer 145" ||
+                        *i == "act team 0 state 267 answer 267")
+                << *i;
+        }
+    }
+}
+
+// The played four-seat demo match (seed 1), slot 1 loaded: Return and
+// Escape every 20 frames pass the deal window and discard; at the call
+// window of frame 1005 (chi offered by the seat on the left) Right and
+// Return take the chi and Return picks the first candidate in the
+// call-variant window; then the player discards again.
+TEST_F(TableRun, TheFourSeatPlayerDiscardsAndCallsChi)
+{
+    save_writer slot;
+    ASSERT_TRUE(save_preset("menus", "テスト", slot));
+    ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", slot.bytes()));
+    const std::string road = "150 move 300 430\n152 click left\n175 move 640 90\n178 click left\n";
+    const std::string script = road + answer_all(300, 1000) +
+                               "1010 down Right\n1012 up Right\n1014 down Return\n1016 up Return\n"  // チー
+                               "1026 down Return\n1028 up Return\n"  // the first candidate
+                               + answer_all(1050, 1130);
+    const std::vector<std::string> t = played_run(*this, script, 1130, 2);
+    EXPECT_TRUE(has_line(t, "act team 0 state 145 answer 145")) << "a discard\n" << joined(t);
+    EXPECT_TRUE(has_line(t, "act team 0 state 267 answer 271")) << "the chi\n" << joined(t);
+    const std::string log = text_of(game + "/LOG.TXT");
+    const size_t offered = log.find("kind 3: 8=0 5=1");
+    ASSERT_NE(offered, std::string::npos) << "the call window offered chi";
+    EXPECT_NE(log.find("kind 5:", offered), std::string::npos) << "the call-variant window opened";
+    const size_t chi = log.find("answer 271");
+    EXPECT_NE(log.find("act team 0 state 145 answer 145", chi), std::string::npos) << "a discard after the chi";
 }
