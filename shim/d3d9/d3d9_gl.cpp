@@ -1170,7 +1170,7 @@ uint8_t GLBackend::AlphaMap::Of(long x0, long y0, long x1, long y1) const
             all &= opaque[static_cast<size_t>(by) * columns + static_cast<size_t>(bx)];
             if (!all) return kMixed;
         }
-    return all == (kOpaque | kClear) ? kMixed : all;
+    return all == (kOpaque | kClear) ? static_cast<uint8_t>(kMixed) : all;
 }
 
 bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const

@@ -214,8 +214,9 @@ TEST_F(HitFixture, KeysAloneReachAScreenThePointerNeverTouched)
         events.clear();
         hit_mas* focus = s.want[0][1] == 'A' ? a : s.want[0][1] == 'B' ? b : c;
         press(HIT_RIGHT);
-        if (focus->count > 1)
+        if (focus->count > 1) {
             EXPECT_EQ(focus->current, 1) << s.what;
+        }
     }
     // A group that asks for the focus still wins over the fallback.
     for (hit_mas* g : {a, b, c})
