@@ -142,8 +142,6 @@ TEST_F(TableRun, ThePlayerDiscardsAtThePlayedTable)
 
 namespace {
 
-// (The whole played match to its end with these keys is a run of
-// scripts/match_runs.sh: ten thousand frames are too many for a test.)
 // Return and Escape every 20 frames from `from` to `to` answer whatever
 // waits at the played table: the deal window passes, the hand cursor
 // discards the drawn tile, a command window with nothing to take is left, a
@@ -278,4 +276,38 @@ TEST_F(TableRun, TheFourSeatPlayerDiscardsAndCallsChi)
     EXPECT_NE(log.find("kind 5:", offered), std::string::npos) << "the call-variant window opened";
     const size_t chi = log.find("answer 271");
     EXPECT_NE(log.find("act team 0 state 145 answer 145", chi), std::string::npos) << "a discard after the chi";
+}
+
+// The whole played two-seat match at the keys: Return and Escape every 20
+// frames answer every window and acknowledge every presentation, with the
+// watchdog on. The trace must end on the match's final state, no request may
+// stand unanswered for a minute, and the menus must save the slot after the
+// match.
+TEST_F(TableRun, ThePlayedMatchReachesItsEndWithEveryPresentationAcknowledged)
+{
+    played_run(*this, road_script() + answer_all(270, 10400), 10800);
+    std::istringstream in(text_of(game + "/LOG.TXT"));
+    long prev = 0, gap_from = 0, gap_to = 0;
+    std::string last;
+    bool saved_after = false;
+    const auto final_state = [](const std::string& line) {
+        return line.find("draw state 421 final") != std::string::npos ||
+               line.find("draw state 422 final") != std::string::npos;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("trace ", 0) == 0) {
+            const long frame = std::strtol(line.c_str() + 6, nullptr, 10);
+            if (prev != 0 && frame - prev > 3600 && gap_from == 0) {
+                gap_from = prev;
+                gap_to = frame;
+            }
+            prev = frame;
+            last = line;
+        } else if (line.rfind("save:", 0) == 0 && line.find("TAV_002.SAV") != std::string::npos && final_state(last)) {
+            saved_after = true;
+        }
+    }
+    EXPECT_TRUE(final_state(last)) << "the trace ends with: " << last;
+    EXPECT_EQ(gap_from, 0) << "requests stood still from frame " << gap_from << " to " << gap_to;
+    EXPECT_TRUE(saved_after) << "the menus did not save the slot after the match";
 }
