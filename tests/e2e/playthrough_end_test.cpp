@@ -6,8 +6,8 @@
 // the menus have not applied yet). One input script loads the slot; the
 // win is applied and its follow-up event plays, ending 1 raises its staff
 // roll and the event after the ending; the news announces the wars' clear
-// and its bonus is taken; the root menu opens the four-player selection and
-// its table, where the player gives up at the deal window; the menu bar
+// and its bonus is taken; the root menu opens the wars (and leaves them),
+// then the four-player selection and its table, where the player gives up at the deal window; the menu bar
 // goes back to the title and the gallery shows the pictures and scenes
 // seen. The run must end with exit 0, no script error and no watch trip in
 // LOG.TXT, a picture at each named point (kept in the build folder under
@@ -39,12 +39,12 @@ namespace {
 
 // The named points of the script, by frame, and its last frame.
 const std::vector<std::pair<int, std::string>> shots = {
-    {330, "11_follow_up"},      {440, "12_staff_roll"},     {520, "13_after_ending"},
-    {610, "14_clear_bonus"},    {880, "15_root"},           {1010, "16_four_seat_selection"},
-    {1070, "17_four_seat_table"}, {1210, "18_title"},       {1300, "19_gallery"},
-    {1380, "20_gallery_scenes"},
+    {330, "11_follow_up"},        {440, "12_staff_roll"},   {520, "13_after_ending"},
+    {610, "14_clear_bonus"},      {880, "15_root"},         {960, "16_wars"},
+    {1150, "17_four_seat_selection"}, {1210, "18_four_seat_table"}, {1350, "19_title"},
+    {1440, "20_gallery"},         {1520, "21_gallery_scenes"},
 };
-constexpr int LAST_FRAME = 1400;
+constexpr int LAST_FRAME = 1540;
 // The events of the story's end: the follow-up of the win against the last
 // opponent and the event after ending 1.
 constexpr int EVT_LAST_FOLLOW_UP = 430;
