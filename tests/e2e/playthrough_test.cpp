@@ -2,12 +2,19 @@
 // headless on the null device under a fixed seed and frame clock, unpaced,
 // with the run watch on: the title, a new game with its name entry, the
 // start partner and its introduction, the root menu, the opponent board, the
-// talk before the match, and the two-seat match with the player's seat
-// handed to the computer at the deal window. The run must end with exit 0,
-// no script error and no watch trip in LOG.TXT, the match going on by
-// itself, a slot that loads with what was chosen, and a picture at each named point (kept in the build
-// folder under playthrough/ for review; the null device's pictures are
-// blank, the same script on the OpenGL device draws them).
+// talk before the match, and the two-seat match against opponent 3. At its
+// first turn the player uses the partner's skill from the turn window, then
+// hands the seat to the computer; the poisoned opponent goes bust at the
+// hand's end and the match is won. Then the follow-up talk, the new
+// companion's notice and the news, the party screen, the root menu, the
+// camp with one page used (a featured character chosen) and left, which
+// saves the slot, and the user closes the window. The run must end with
+// exit 0 before its frame limit, no script error and no watch trip in
+// LOG.TXT, the skill and the won match in the trace, a slot that loads with
+// the win and the choices in it, and a picture at each named point (kept in
+// the build folder under playthrough/ for review; the null device's
+// pictures are blank, the same script on the OpenGL device draws them:
+// TAV_D3D9_BACKEND=gl, see the note in playthrough.txt).
 #include "test_paths.h"
 #include "game_folder.h"
 #include "temp_dir.h"
@@ -31,28 +38,38 @@
 
 namespace {
 
-// The named points of the script, by frame, and its last frame.
+// The named points of the script, by frame.
 const std::vector<std::pair<int, std::string>> shots = {
-    {148, "01_title"},  {190, "02_name_entry"}, {215, "03_slots"},
-    {425, "04_start_partner"}, {500, "05_intro"}, {910, "06_root"},
-    {1120, "07_opponents"}, {1220, "08_talk"}, {1290, "09_deal_window"}, {1700, "10_table"},
+    {148, "01_title"},        {190, "02_name_entry"},     {215, "03_slots"},
+    {425, "04_start_partner"}, {500, "05_intro"},          {910, "06_root"},
+    {1120, "07_opponents"},   {1220, "08_talk"},          {1290, "09_deal_window"},
+    {1585, "10_turn_window"}, {1700, "11_poisoned"},      {3150, "12_last_draws"},
+    {3250, "13_follow_up"},   {3400, "14_companion"},     {3460, "15_news"},
+    {3620, "16_party"},       {3750, "17_root_after"},    {3870, "18_camp"},
+    {3940, "19_featured"},    {4050, "20_root_saved"},
 };
-constexpr int LAST_FRAME = 1900;
-constexpr int LAST_INPUT = 1380;
-constexpr int PARTNER = 38;
+// The frame limit: the script closes the window at frame 4080, well before.
+constexpr int FRAME_LIMIT = 4300;
+constexpr int SKILL_FRAME = 1592;  // the click on the skill
+constexpr int AUTO_FRAME = 1692;   // the click on "おまかせ"
+constexpr int LEAD = 40;
+constexpr int OPPONENT = 3;        // also the companion it becomes, featured in the camp
 
 std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 }  // namespace
 
-TEST(Playthrough, AFreshFolderPlaysFromTheTitleThroughTheNewGameIntoTheFirstMatch)
+TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheCampAndQuits)
 {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
-    // The line log on, as a player may set it: the checks read it.
+    // The line log on, as a player may set it: the checks read it. The
+    // voices off: a voice's wait runs on the sound device's clock, which
+    // would make the frame of every later step vary from run to run.
     bytes_t sys = sys_file_write_preset();
     reinterpret_cast<sys_file_t*>(sys.data())->log_on = 1;
+    reinterpret_cast<sys_file_t*>(sys.data())->voice_on = 0;
     ASSERT_TRUE(tool_write_file(dir / "game/TAV_SYS.SAV", sys));
     const std::string keep = std::string(TAV_BINARY_DIR) + "/playthrough";
     ::mkdir(keep.c_str(), 0777);
@@ -64,7 +81,7 @@ TEST(Playthrough, AFreshFolderPlaysFromTheTitleThroughTheNewGameIntoTheFirstMatc
         "cd " + (dir / "game") +
         " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null ASAN_OPTIONS=detect_leaks=0 "
         "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") +
-        " TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(LAST_FRAME) + " TAV_INPUT=" + script +
+        " TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(FRAME_LIMIT) + " TAV_INPUT=" + script +
         " TAV_SHOT=" + list + " ./tav > " + (dir / "out.txt") + " 2>&1";
     const int status = std::system(command.c_str());
     const std::string out = text_of(dir.read("out.txt"));
@@ -74,10 +91,19 @@ TEST(Playthrough, AFreshFolderPlaysFromTheTitleThroughTheNewGameIntoTheFirstMatc
     const std::string log = text_of(dir.read("game/LOG.TXT"));
     ASSERT_FALSE(log.empty()) << out;
     std::istringstream lines(log);
-    int deals = 0, own_discards = 0;
+    int deals = 0, own_discards = 0, skills = 0, finals = 0, seats = 0;
+    int32_t points[2] = {0, 0}, rank[2] = {-1, -1};
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.find("DID_MES_"), std::string::npos) << "script error: " << line;
         EXPECT_EQ(line.find("run watch:"), std::string::npos) << line;
+        EXPECT_NE(line.rfind("TAV_FRAMES", 0), 0u) << "the frame limit came before the window was closed";
+        // The final ranking, seat by seat: "keka pos:<rank>: ten:<points> <name>".
+        int pos = 0, ten = 0;
+        if (std::sscanf(line.c_str(), "keka pos:%d: ten:%d", &pos, &ten) == 2 && seats < 2) {
+            rank[seats] = pos;
+            points[seats++] = ten;
+            continue;
+        }
         // The match trace: "trace <frame> ...".
         int frame = 0;
         char what[64] = {};
@@ -85,25 +111,43 @@ TEST(Playthrough, AFreshFolderPlaysFromTheTitleThroughTheNewGameIntoTheFirstMatc
             continue;
         const std::string w = what;
         deals += w.rfind("draw state 44", 0) == 0;
-        // The player's team discarding with no input left: the computer plays its seat.
-        own_discards += frame > LAST_INPUT && w.rfind("act team 0 state 145 answer 145", 0) == 0;
+        // The player's skill, used from the turn window (answer 146).
+        skills += frame == SKILL_FRAME && w.rfind("act team 0 state 145 answer 146", 0) == 0;
+        // The player's team discarding with no input: the computer plays its seat.
+        own_discards += frame > AUTO_FRAME && w.rfind("act team 0 state 145 answer 145", 0) == 0;
+        finals += w.rfind("draw state 421 final", 0) == 0;  // the match ended by a bust
     }
-    EXPECT_EQ(deals, 1);
+    EXPECT_EQ(deals, 1) << "one hand: the bust ends the match at its end";
+    EXPECT_EQ(skills, 1);
     EXPECT_GE(own_discards, 3);
+    EXPECT_EQ(finals, 1);
+    ASSERT_EQ(seats, 2) << "the final ranking of both seats";
+    EXPECT_EQ(rank[0], 0);
+    EXPECT_GT(points[0], 0);
+    EXPECT_LE(points[1], 0) << "the opponent's seat is bust";
+    EXPECT_NE(log.find("wm_close"), std::string::npos) << "the run ends on the window's close";
     for (const auto& s : shots) {
         image_rgba image;
         ASSERT_TRUE(png_read(keep + "/" + s.second + ".png", image, error)) << s.second << ": " << error;
         EXPECT_EQ(image.w, 1280u) << s.second;
     }
 
-    // The slot the new game took loads and holds what the script chose.
+    // The slot the new game took, written again when the camp was left:
+    // it loads and holds what the script chose and the won match.
     const std::vector<uint8_t> made = dir.read("game/TAV_001.SAV");
     ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out;
     const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(made.data());
     std::string why;
     EXPECT_TRUE(save_rec_check(r, why)) << why;
     EXPECT_STREQ(r.hero_name, "あい");
-    EXPECT_EQ(r.partner, PARTNER);
-    EXPECT_EQ(r.lead, 40);
+    EXPECT_EQ(r.lead, LEAD);
     EXPECT_EQ(r.started, 1u);
+    EXPECT_EQ(r.partner, OPPONENT) << "the featured character chosen in the camp";
+    EXPECT_EQ(r.last_teki, OPPONENT);
+    ASSERT_GE(r.difficulty, 0);
+    ASSERT_LT(r.difficulty, 8);
+    EXPECT_EQ(r.beaten[OPPONENT][r.difficulty], 1u);
+    EXPECT_EQ(r.win_total, 1u);
+    EXPECT_EQ(r.chr[LEAD].wins[OPPONENT][r.difficulty], 1);
+    EXPECT_EQ(r.match_won, 0u) << "the outcome was taken into the record once";
 }

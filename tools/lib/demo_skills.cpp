@@ -53,6 +53,10 @@ const demo_row rows[] = {
     {33, "宝具", 4, 3, 6, 0, 35, 0, 4000, 0, 1},
     {34, "自動の技", 0, 20, 6, 0, 0, 0, 0, 0, 0},
     {35, "見切り", 5, 0, 0, 0, 189, 0, 1, 0, 0},
+    // The start partner's own free skill (class 2: a new record lists it): a
+    // poison that lasts the match and takes the whole score at each of the
+    // other team's turns, so the story's first match ends in a bust soon.
+    {37, "猛毒の霧", 2, 3, 6, 0, 135, 200, 30000, 300, 3},
     // class byte 1: the computer never uses it; no timing
     {36, "控えの祈り", 1, 3, 0, 0, 1, 3, 10, 0, 1},
     {388, "ルール変更", 0, 3, 6, 23, 0, 0, 0, 0, 0},
@@ -113,8 +117,9 @@ void demo_skill_rows(para2_writer& w)
         b.name(r.name).kind(r.kind).type(r.type).timing(r.timing).target(r.target).prio(c.prio).use_pct(
             c.pct[0], c.pct[1], c.pct[2]);
         b.sound(sound_of(r.id)).speech_line(line_of(r.id));
-        // NP skills carry their levels up to 15; the others level 0 only.
-        const int levels = r.kind == 3 || r.kind == 4 ? PARA2_LEVELS : 1;
+        // NP skills and the free skills of class 2 (taken at the job level)
+        // carry their levels up to 15; the others level 0 only.
+        const int levels = r.kind >= 2 && r.kind <= 4 ? PARA2_LEVELS : 1;
         for (int lv = 0; lv < levels; ++lv) {
             para2_waza_lv_builder l = b.level(lv);
             l.lv_val(lv).interval(3);
