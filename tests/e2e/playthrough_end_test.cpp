@@ -15,6 +15,7 @@
 // and the gallery filled.
 #include "test_paths.h"
 #include "game_folder.h"
+#include "playthrough_join.h"
 #include "temp_dir.h"
 #include "flow/gameflag_rec.h"
 #include "flow/save.h"
@@ -59,15 +60,28 @@ TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAn
     TempDir dir;
     std::string error;
     ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
-    // The system file as the first run leaves it: the line log on (the checks
-    // read it), the follow-up of the win against 3 seen.
-    bytes_t sys = sys_file_write_preset();
-    sys_file_t& s = *reinterpret_cast<sys_file_t*>(sys.data());
-    s.log_on = 1;
-    s.cg_seen[STORY_FIRST][1] = 1;
-    s.event_seen[404] = 1;
+    // The first run's slot and system file when it left them (CTest runs it
+    // first), else the same game made by the story's preset: a won match
+    // against 3 with its follow-up seen. The later progress goes on top.
+    bytes_t part1_slot, sys;
+    save_writer slot;
+    const bool joined = playthrough_part1_read(part1_slot, sys) && slot.read(part1_slot) &&
+                        sys.size() == sizeof(sys_file_t);
+    if (joined) {
+        save_story_end_apply(slot);
+    } else {
+        slot = save_story_end_preset("\x82\xa0\x82\xa2");  // あい
+        sys = sys_file_write_preset();
+        sys_file_t& s = *reinterpret_cast<sys_file_t*>(sys.data());
+        s.cg_seen[STORY_FIRST][1] = 1;
+        s.event_seen[404] = 1;
+    }
+    std::printf("the second run starts from %s\n", joined ? "the first run's game" : "the story's preset");
+    // The line log on (the checks read it), the voices off (a voice's wait
+    // runs on the sound device's clock, not the frame clock).
+    reinterpret_cast<sys_file_t*>(sys.data())->log_on = 1;
+    reinterpret_cast<sys_file_t*>(sys.data())->voice_on = 0;
     ASSERT_TRUE(tool_write_file(dir / "game/TAV_SYS.SAV", sys));
-    const save_writer slot = save_story_end_preset("\x82\xa0\x82\xa2");  // あい
     ASSERT_TRUE(tool_write_file(dir / "game/TAV_001.SAV", slot.bytes()));
 
     const std::string keep = std::string(TAV_BINARY_DIR) + "/playthrough";

@@ -32,6 +32,12 @@ save_writer save_story_start_preset(const std::string& hero_name_cp932)
 save_writer save_story_end_preset(const std::string& hero_name_cp932)
 {
     save_writer w = save_story_start_preset(hero_name_cp932);
+    save_story_end_apply(w);
+    return w;
+}
+
+void save_story_end_apply(save_writer& w)
+{
     gameflag_rec& r = w.rec();
     for (int teki : STORY_BEATEN)
         beaten(r, 40, teki);
@@ -75,5 +81,4 @@ save_writer save_story_end_preset(const std::string& hero_name_cp932)
         r.final_point[s] = points[s];
         r.final_rank[s] = ranks[s];
     }
-    return w;
 }

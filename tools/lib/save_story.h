@@ -25,3 +25,6 @@ constexpr int STORY_BEATEN[4] = {3, 34, 28, 37};
 save_writer save_story_start_preset(const std::string& hero_name_cp932);
 // save_story_start_preset plus the progress named above.
 save_writer save_story_end_preset(const std::string& hero_name_cp932);
+// The progress named above put on a game that has won against 3 (the
+// first run's slot, or save_story_start_preset).
+void save_story_end_apply(save_writer& w);
