@@ -1,18 +1,20 @@
 // The playthrough's second run: the real program, headless on the null
 // device under a fixed seed and frame clock, unpaced, with the run watch on,
 // started again in a game folder whose slot 1 holds the story's last
-// stretch (tools/lib/save_story.h: the first run's game, then the progress
-// made in matches since, down to a won match against the last opponent that
-// the menus have not applied yet). One input script loads the slot; the
+// stretch: the first run's game when it left one (playthrough_join.h; CTest
+// runs the first run before this one), else the same game made by the
+// story's preset, with the progress made in matches since put on top
+// (tools/lib/save_story.h), down to a won match against the last opponent
+// that the menus have not applied yet. One input script loads the slot; the
 // win is applied and its follow-up event plays, ending 1 raises its staff
 // roll and the event after the ending; the news announces the wars' clear
 // and its bonus is taken; the root menu opens the wars (and leaves them),
-// then the four-player selection and its table, where the player gives up at the deal window; the menu bar
-// goes back to the title and the gallery shows the pictures and scenes
-// seen. The run must end with exit 0, no script error and no watch trip in
-// LOG.TXT, a picture at each named point (kept in the build folder under
-// playthrough/), and the slot and the system file must hold the ending seen
-// and the gallery filled.
+// then the four-player selection and its table, where the player gives up
+// at the deal window; the menu bar goes back to the title and the gallery
+// shows the pictures and scenes seen. The run must end with exit 0, no
+// script error and no watch trip in LOG.TXT, a picture at each named point
+// (kept in the build folder under playthrough/), and the slot and the
+// system file must hold the ending seen and the gallery filled.
 #include "test_paths.h"
 #include "game_folder.h"
 #include "playthrough_join.h"

@@ -26,6 +26,8 @@ save_writer save_story_start_preset(const std::string& hero_name_cp932)
     r.evt_seen[404] = 1;  // the follow-up of the first win against 3
     r.script_flag[EVT_FLAG_DEMO_C03_WON] = 1;
     w.companion(STORY_FIRST, true);
+    // The new companion was made the featured character in the camp.
+    r.partner = STORY_FIRST;
     return w;
 }
 
