@@ -148,9 +148,12 @@ TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheC
     EXPECT_EQ(r.last_teki, OPPONENT);
     ASSERT_GE(r.difficulty, 0);
     ASSERT_LT(r.difficulty, 8);
-    EXPECT_EQ(r.beaten[OPPONENT][r.difficulty], 1u);
+    // A new game keeps its counts in the v2 area.
+    ASSERT_NE(r.v2_on, 0u);
+    EXPECT_EQ(r.v2.beaten[OPPONENT][r.difficulty], 1u);
+    EXPECT_EQ(r.chr_v2[LEAD].wins[OPPONENT][r.difficulty], 1u);
+    EXPECT_EQ(r.chr[LEAD].win_total, 1);
     EXPECT_EQ(r.win_total, 1u);
-    EXPECT_EQ(r.chr[LEAD].wins[OPPONENT][r.difficulty], 1);
     EXPECT_EQ(r.match_won, 0u) << "the outcome was taken into the record once";
     // The second run (PlaythroughEnd) goes on from this game.
     if (!HasFailure()) {

@@ -53,13 +53,14 @@ const demo_row rows[] = {
     {33, "宝具", 4, 3, 6, 0, 35, 0, 4000, 0, 1},
     {34, "自動の技", 0, 20, 6, 0, 0, 0, 0, 0, 0},
     {35, "見切り", 5, 0, 0, 0, 189, 0, 1, 0, 0},
-    // The start partner's own free skill (class 2: a new record lists it): a
-    // poison that lasts the match and takes the whole score at each of the
-    // other team's turns, so the story's first match ends in a bust soon.
-    {37, "猛毒の霧", 2, 3, 6, 0, 135, 200, 30000, 300, 3},
     // class byte 1: the computer never uses it; no timing
     {36, "控えの祈り", 1, 3, 0, 0, 1, 3, 10, 0, 1},
     {388, "ルール変更", 0, 3, 6, 23, 0, 0, 0, 0, 0},
+    // The start partner's own free skill (class 2: a new record lists it): a
+    // poison that lasts the match and takes the whole score at each of the
+    // other team's turns, so the story's first match ends in a bust soon.
+    // Last, after the 36 rows a member can hold all of.
+    {37, "猛毒の霧", 2, 3, 6, 0, 135, 200, 30000, 300, 3},
 };
 
 // The computer's priority (the list priority is 10 minus it) and its use
