@@ -17,6 +17,7 @@
 // TAV_D3D9_BACKEND=gl, see the note in playthrough.txt).
 #include "test_paths.h"
 #include "game_folder.h"
+#include "playthrough_join.h"
 #include "temp_dir.h"
 #include "flow/gameflag_rec.h"
 #include "flow/save.h"
@@ -64,6 +65,7 @@ TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheC
     TempDir dir;
     std::string error;
     ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    playthrough_part1_clear();
     // The line log on, as a player may set it: the checks read it. The
     // voices off: a voice's wait runs on the sound device's clock, which
     // would make the frame of every later step vary from run to run.
@@ -153,4 +155,8 @@ TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheC
     EXPECT_EQ(r.chr[LEAD].win_total, 1);
     EXPECT_EQ(r.win_total, 1u);
     EXPECT_EQ(r.match_won, 0u) << "the outcome was taken into the record once";
+    // The second run (PlaythroughEnd) goes on from this game.
+    if (!HasFailure()) {
+        EXPECT_TRUE(playthrough_part1_keep(dir / "game"));
+    }
 }

@@ -6,8 +6,11 @@
 // "story_end": the story's first and last stretch (tools/lib/save_story.h); the news presets of
 // tools/lib/save_news.h); NAME is the hero name in UTF-8 (default "マスター").
 // mksave --show FILE: prints the named fields of a slot file as JSON.
+// mksave --story-end IN OUT: the story's last stretch put on the slot file IN
+// (a game that has won against 3, as the playthrough's first run leaves it).
 #include "cp932.h"
 #include "tools/lib/save_news.h"
+#include "tools/lib/save_story.h"
 #include "tools/lib/save_writer.h"
 
 #include <cstdio>
@@ -25,8 +28,22 @@ int main(int argc, char** argv)
         std::printf("%s\n", save_fields_json(data).c_str());
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--story-end") == 0) {
+        bytes_t data;
+        save_writer w;
+        if (!tool_read_file(argv[2], data) || !w.read(data)) {
+            std::fprintf(stderr, "mksave: %s is not a slot file\n", argv[2]);
+            return 1;
+        }
+        save_story_end_apply(w);
+        if (!tool_write_file(argv[3], w.bytes())) {
+            std::perror(argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: mksave new|started|won|camp|camp2|menus|story_start|story_end|%s OUT [NAME]\n       mksave --show FILE\n", save_news_preset_names());
+        std::fprintf(stderr, "usage: mksave new|started|won|camp|camp2|menus|story_start|story_end|%s OUT [NAME]\n       mksave --show FILE\n       mksave --story-end IN OUT\n", save_news_preset_names());
         return 2;
     }
     std::string name;

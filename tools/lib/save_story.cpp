@@ -26,12 +26,20 @@ save_writer save_story_start_preset(const std::string& hero_name_cp932)
     r.evt_seen[404] = 1;  // the follow-up of the first win against 3
     r.script_flag[EVT_FLAG_DEMO_C03_WON] = 1;
     w.companion(STORY_FIRST, true);
+    // The new companion was made the featured character in the camp.
+    r.partner = STORY_FIRST;
     return w;
 }
 
 save_writer save_story_end_preset(const std::string& hero_name_cp932)
 {
     save_writer w = save_story_start_preset(hero_name_cp932);
+    save_story_end_apply(w);
+    return w;
+}
+
+void save_story_end_apply(save_writer& w)
+{
     gameflag_rec& r = w.rec();
     for (int teki : STORY_BEATEN)
         beaten(r, 40, teki);
@@ -75,5 +83,4 @@ save_writer save_story_end_preset(const std::string& hero_name_cp932)
         r.final_point[s] = points[s];
         r.final_rank[s] = ranks[s];
     }
-    return w;
 }

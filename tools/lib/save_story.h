@@ -1,13 +1,13 @@
-// The mksave preset of the story's last stretch ("story_end"): the game as
-// the first part of the playthrough leaves it (hero あい-like name given by the
-// caller, start partner 38, a won match against opponent 3 whose follow-up
-// raised the story flag) and then the progress a player makes in matches
-// between: more opponents beaten (the four-player match opens; every
-// character of the cast but the last opponent beaten at rank 2), the wars
-// run to its last opponent and won (its clear not yet announced), and a won
-// match at rank 2 against the story's last opponent (16) whose result the
-// next menu entry applies: its follow-up event, then ending 1 (every cast
-// member beaten at rank 2) with its staff roll.
+// The mksave presets of the story's first and last stretch. "story_start":
+// the game as the playthrough's first run leaves it (the caller's hero name,
+// start partner 38, a won match against opponent 3 whose follow-up raised
+// the story flag, 3 joined and featured). "story_end": that game and then the progress a player
+// makes in the matches between: more opponents beaten (the four-player match
+// opens; every character of the cast but the last opponent beaten at rank
+// 2), the wars run to its last opponent and won (its clear not yet
+// announced), and a won match at rank 2 against the story's last opponent
+// (16) whose result the next menu entry applies: its follow-up event, then
+// ending 1 (every cast member beaten at rank 2) with its staff roll.
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@
 
 constexpr int STORY_PARTNER = 38;
 constexpr int STORY_FIRST = 3;    // part 1's opponent: its follow-up raises the story flag
-constexpr int STORY_LAST = 16;    // the follow-up of a win against it raises the ending
+constexpr int STORY_LAST = 16;    // the last opponent: its follow-up closes the story
 constexpr int STORY_WARS_CHR = 3; // the character that fought the wars
 constexpr int STORY_BEATEN[4] = {3, 34, 28, 37};
 
@@ -25,3 +25,6 @@ constexpr int STORY_BEATEN[4] = {3, 34, 28, 37};
 save_writer save_story_start_preset(const std::string& hero_name_cp932);
 // save_story_start_preset plus the progress named above.
 save_writer save_story_end_preset(const std::string& hero_name_cp932);
+// The progress named above put on a game that has won against 3 (the
+// first run's slot, or save_story_start_preset).
+void save_story_end_apply(save_writer& w);

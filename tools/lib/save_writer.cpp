@@ -54,6 +54,14 @@ save_writer save_writer::started(const std::string& hero_name_cp932, int partner
     return w;
 }
 
+bool save_writer::read(const bytes_t& slot_file)
+{
+    if (slot_file.size() != GAMEFLAG_REC_SIZE)
+        return false;
+    data_ = slot_file;
+    return true;
+}
+
 save_writer& save_writer::hero_name(const std::string& cp932)
 {
     std::memset(rec().hero_name, 0, sizeof rec().hero_name);

@@ -19,6 +19,9 @@ public:
     // use, content set A, the hero and the partner joined, the starting
     // opponents entered with their NEW marks.
     static save_writer started(const std::string& hero_name_cp932, int partner);
+    // A record read from a slot file: false (and the writer untouched) when
+    // the bytes are not a whole record.
+    bool read(const bytes_t& slot_file);
 
     gameflag_rec& rec() { return *reinterpret_cast<gameflag_rec*>(data_.data()); }
     const bytes_t& bytes() const { return data_; }

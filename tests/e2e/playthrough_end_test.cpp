@@ -1,0 +1,160 @@
+// The playthrough's second run: the real program, headless on the null
+// device under a fixed seed and frame clock, unpaced, with the run watch on,
+// started again in a game folder whose slot 1 holds the story's last
+// stretch: the first run's game when it left one (playthrough_join.h; CTest
+// runs the first run before this one), else the same game made by the
+// story's preset, with the progress made in matches since put on top
+// (tools/lib/save_story.h), down to a won match against the last opponent
+// that the menus have not applied yet. One input script loads the slot; the
+// win is applied and its follow-up event plays, ending 1 raises its staff
+// roll and the event after the ending; the news announces the wars' clear
+// and its bonus is taken; the root menu opens the wars (and leaves them),
+// then the four-player selection and its table, where the player gives up
+// at the deal window; the menu bar goes back to the title and the gallery
+// shows the pictures and scenes seen. The run must end with exit 0, no
+// script error and no watch trip in LOG.TXT, a picture at each named point
+// (kept in the build folder under playthrough/), and the slot and the
+// system file must hold the ending seen and the gallery filled.
+#include "test_paths.h"
+#include "game_folder.h"
+#include "playthrough_join.h"
+#include "temp_dir.h"
+#include "flow/gameflag_rec.h"
+#include "flow/save.h"
+#include "app/sys_file.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/save_story.h"
+#include "tools/lib/sys_file_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The named points of the script, by frame, and its last frame.
+const std::vector<std::pair<int, std::string>> shots = {
+    {330, "11_follow_up"},        {440, "12_staff_roll"},   {520, "13_after_ending"},
+    {610, "14_clear_bonus"},      {880, "15_root"},         {960, "16_wars"},
+    {1150, "17_four_seat_selection"}, {1210, "18_four_seat_table"}, {1350, "19_title"},
+    {1440, "20_gallery"},         {1520, "21_gallery_scenes"},
+};
+constexpr int LAST_FRAME = 1540;
+// The events of the story's end: the follow-up of the win against the last
+// opponent and the event after ending 1.
+constexpr int EVT_LAST_FOLLOW_UP = 430;
+constexpr int EVT_AFTER_ENDING1 = 540;
+
+std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAndTheFourSeatTableToTheGallery)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    // The first run's slot and system file when it left them (CTest runs it
+    // first), else the same game made by the story's preset: a won match
+    // against 3 with its follow-up seen. The later progress goes on top.
+    bytes_t part1_slot, sys;
+    save_writer slot;
+    const bool joined = playthrough_part1_read(part1_slot, sys) && slot.read(part1_slot) &&
+                        sys.size() == sizeof(sys_file_t);
+    if (joined) {
+        save_story_end_apply(slot);
+    } else {
+        slot = save_story_end_preset("\x82\xa0\x82\xa2");  // あい
+        sys = sys_file_write_preset();
+        sys_file_t& s = *reinterpret_cast<sys_file_t*>(sys.data());
+        s.cg_seen[STORY_FIRST][1] = 1;
+        s.event_seen[404] = 1;
+    }
+    std::printf("the second run starts from %s\n", joined ? "the first run's game" : "the story's preset");
+    // The line log on (the checks read it), the voices off (a voice's wait
+    // runs on the sound device's clock, not the frame clock).
+    reinterpret_cast<sys_file_t*>(sys.data())->log_on = 1;
+    reinterpret_cast<sys_file_t*>(sys.data())->voice_on = 0;
+    ASSERT_TRUE(tool_write_file(dir / "game/TAV_SYS.SAV", sys));
+    ASSERT_TRUE(tool_write_file(dir / "game/TAV_001.SAV", slot.bytes()));
+
+    const std::string keep = std::string(TAV_BINARY_DIR) + "/playthrough";
+    ::mkdir(keep.c_str(), 0777);
+    std::string list;
+    for (const auto& p : shots)
+        list += (list.empty() ? "" : ",") + std::to_string(p.first) + ":" + keep + "/" + p.second + ".png";
+    const std::string script = std::string(TAV_SOURCE_DIR) + "/tests/e2e/playthrough_end.txt";
+    const std::string command =
+        "cd " + (dir / "game") +
+        " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null ASAN_OPTIONS=detect_leaks=0 "
+        "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") +
+        " TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(LAST_FRAME) + " TAV_INPUT=" + script +
+        " TAV_SHOT=" + list + " ./tav > " + (dir / "out.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string out = text_of(dir.read("out.txt"));
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+
+    const std::string log = text_of(dir.read("game/LOG.TXT"));
+    ASSERT_FALSE(log.empty()) << out;
+    std::istringstream lines(log);
+    int deal_windows = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find("DID_MES_"), std::string::npos) << "script error: " << line;
+        EXPECT_EQ(line.find("run watch:"), std::string::npos) << line;
+        // The player's selection windows: "window <frame> kind <k>: ...",
+        // kind 1 the deal window.
+        int frame = 0, kind = -1;
+        if (std::sscanf(line.c_str(), "window %d kind %d:", &frame, &kind) == 2 && kind == 1)
+            ++deal_windows;
+    }
+    EXPECT_GE(deal_windows, 1) << "the four-seat table showed no deal window";
+    for (const auto& p : shots) {
+        image_rgba image;
+        ASSERT_TRUE(png_read(keep + "/" + p.second + ".png", image, error)) << p.second << ": " << error;
+        EXPECT_EQ(image.w, 1280u) << p.second;
+    }
+
+    // The slot: the win applied, the story's end seen, the news emptied.
+    const std::vector<uint8_t> made = dir.read("game/TAV_001.SAV");
+    ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out;
+    const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(made.data());
+    std::string why;
+    EXPECT_TRUE(save_rec_check(r, why)) << why;
+    EXPECT_STREQ(r.hero_name, "\x82\xa0\x82\xa2");
+    EXPECT_EQ(r.v2.beaten[STORY_LAST][2], 1);
+    EXPECT_EQ(r.evt_pending[0], 0u);
+    EXPECT_EQ(r.evt_seen[EVT_LAST_FOLLOW_UP], 1);
+    EXPECT_EQ(r.evt_seen[EVT_AFTER_ENDING1], 1);
+    EXPECT_EQ(r.prog_flag[753 - 688], 1) << "ending 1 seen";
+    EXPECT_EQ(r.prog_flag[693 - 688], 2) << "ending 1 shown";
+    EXPECT_EQ(r.wars_cleared, 0u) << "the wars' clear announced and the wars reset";
+    for (uint32_t v : r.info_slot)
+        EXPECT_EQ(v, 0u);
+    // The four-player match was set up with the four chosen.
+    EXPECT_EQ(r.match_kind, 0u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(r.p4_chr[i], 0) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(r.p4_chr[i], r.p4_chr[j]) << i << " " << j;
+    }
+
+    // The system file: the gallery holds the follow-ups of 3 and 16 and
+    // the event after ending 1.
+    const std::vector<uint8_t> sys_after = dir.read("game/TAV_SYS.SAV");
+    ASSERT_GE(sys_after.size(), sizeof(sys_file_t));
+    const sys_file_t& t = *reinterpret_cast<const sys_file_t*>(sys_after.data());
+    EXPECT_EQ(t.cg_seen[STORY_FIRST][1], 1);
+    EXPECT_EQ(t.cg_seen[STORY_LAST][1], 1);
+    EXPECT_EQ(t.cg_seen[38][2], 1);
+    EXPECT_EQ(t.event_seen[EVT_LAST_FOLLOW_UP], 1);
+    EXPECT_EQ(t.event_seen[EVT_AFTER_ENDING1], 1);
+}
