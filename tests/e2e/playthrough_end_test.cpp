@@ -41,7 +41,7 @@
 namespace {
 
 // The named points of the script, by frame, and its last frame.
-const std::vector<std::pair<int, std::string>> shots = {
+const playthrough_shots shots = {
     {330, "11_follow_up"},        {440, "12_staff_roll"},   {520, "13_after_ending"},
     {610, "14_clear_bonus"},      {880, "15_root"},         {960, "16_wars"},
     {1150, "17_four_seat_selection"}, {1210, "18_four_seat_table"}, {1350, "19_title"},
@@ -53,7 +53,6 @@ constexpr int LAST_FRAME = 1540;
 constexpr int EVT_LAST_FOLLOW_UP = 430;
 constexpr int EVT_AFTER_ENDING1 = 540;
 
-std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 }  // namespace
 
@@ -79,31 +78,9 @@ TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAn
         s.event_seen[404] = 1;
     }
     std::printf("the second run starts from %s\n", joined ? "the first run's game" : "the story's preset");
-    // The line log on (the checks read it), the voices off (a voice's wait
-    // runs on the sound device's clock, not the frame clock).
-    reinterpret_cast<sys_file_t*>(sys.data())->log_on = 1;
-    reinterpret_cast<sys_file_t*>(sys.data())->voice_on = 0;
-    ASSERT_TRUE(tool_write_file(dir / "game/TAV_SYS.SAV", sys));
     ASSERT_TRUE(tool_write_file(dir / "game/TAV_001.SAV", slot.bytes()));
-
-    const std::string keep = std::string(TAV_BINARY_DIR) + "/playthrough";
-    ::mkdir(keep.c_str(), 0777);
-    std::string list;
-    for (const auto& p : shots)
-        list += (list.empty() ? "" : ",") + std::to_string(p.first) + ":" + keep + "/" + p.second + ".png";
-    const std::string script = std::string(TAV_SOURCE_DIR) + "/tests/e2e/playthrough_end.txt";
-    const std::string command =
-        "cd " + (dir / "game") +
-        " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null ASAN_OPTIONS=detect_leaks=0 "
-        "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") +
-        " TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(LAST_FRAME) + " TAV_INPUT=" + script +
-        " TAV_SHOT=" + list + " ./tav > " + (dir / "out.txt") + " 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string out = text_of(dir.read("out.txt"));
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
-
-    const std::string log = text_of(dir.read("game/LOG.TXT"));
+    std::string out, log;
+    ASSERT_EQ(playthrough_run(dir, sys, "playthrough_end.txt", LAST_FRAME, shots, out, log), 0) << out;
     ASSERT_FALSE(log.empty()) << out;
     std::istringstream lines(log);
     int deal_windows = 0;
@@ -117,11 +94,7 @@ TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAn
             ++deal_windows;
     }
     EXPECT_GE(deal_windows, 1) << "the four-seat table showed no deal window";
-    for (const auto& p : shots) {
-        image_rgba image;
-        ASSERT_TRUE(png_read(keep + "/" + p.second + ".png", image, error)) << p.second << ": " << error;
-        EXPECT_EQ(image.w, 1280u) << p.second;
-    }
+    playthrough_shots_check(shots);
 
     // The slot: the win applied, the story's end seen, the news emptied.
     const std::vector<uint8_t> made = dir.read("game/TAV_001.SAV");

@@ -1,15 +1,76 @@
-// The handover between the playthrough's two runs: the first keeps its game
-// folder's slot and system file in the build folder, the second starts from
-// them when they are there (CTest runs the first as the second's fixture).
+// The playthrough's two runs: how each runs the game, and the handover
+// between them: the first keeps its game folder's slot and system file in
+// the build folder, the second starts from them when they are there (CTest
+// runs the first as the second's fixture).
 #pragma once
 
 #include "test_paths.h"
+#include "temp_dir.h"
+#include "app/sys_file.h"
+#include "tools/lib/image_io.h"
 #include "tools/lib/tool_io.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
+
+// Pictures kept at named frames: (frame, name).
+using playthrough_shots = std::vector<std::pair<int, std::string>>;
+
+// Where the runs keep their pictures.
+inline std::string playthrough_keep_dir() { return std::string(TAV_BINARY_DIR) + "/playthrough"; }
+
+// One run in dir/game: the system file `sys` with the line log on (the
+// checks read it) and the voices off (a voice's wait runs on the sound
+// device's clock, which would move every later step from run to run), then
+// the script tests/e2e/<script> under TAV_SEED=1 and the watchdog, at most
+// `frames` frames, a picture kept at each named frame. The program's exit
+// code (-1 when it did not exit); its output and LOG.TXT in out and log.
+inline int playthrough_run(TempDir& dir, bytes_t sys, const char* script, int frames,
+                           const playthrough_shots& shots, std::string& out, std::string& log)
+{
+    reinterpret_cast<sys_file_t*>(sys.data())->log_on = 1;
+    reinterpret_cast<sys_file_t*>(sys.data())->voice_on = 0;
+    if (!tool_write_file(dir / "game/TAV_SYS.SAV", sys))
+        return -1;
+    const std::string keep = playthrough_keep_dir();
+    ::mkdir(keep.c_str(), 0777);
+    std::string list;
+    for (const auto& s : shots)
+        list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + keep + "/" + s.second + ".png";
+    const std::string command =
+        "cd " + (dir / "game") +
+        " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null ASAN_OPTIONS=detect_leaks=0 "
+        "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") +
+        " TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=" + std::string(TAV_SOURCE_DIR) +
+        "/tests/e2e/" + script + " TAV_SHOT=" + list + " ./tav > " + (dir / "out.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    bytes_t data;
+    tool_read_file(dir / "out.txt", data);
+    out.assign(data.begin(), data.end());
+    data.clear();
+    tool_read_file(dir / "game/LOG.TXT", data);
+    log.assign(data.begin(), data.end());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every named picture was kept, at the window's size.
+inline void playthrough_shots_check(const playthrough_shots& shots)
+{
+    for (const auto& s : shots) {
+        image_rgba image;
+        std::string error;
+        ASSERT_TRUE(png_read(playthrough_keep_dir() + "/" + s.second + ".png", image, error)) << s.second << ": " << error;
+        EXPECT_EQ(image.w, 1280u) << s.second;
+    }
+}
 
 inline std::string playthrough_part1_dir() { return std::string(TAV_BINARY_DIR) + "/playthrough/part1"; }
 

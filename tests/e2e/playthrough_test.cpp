@@ -40,7 +40,7 @@
 namespace {
 
 // The named points of the script, by frame.
-const std::vector<std::pair<int, std::string>> shots = {
+const playthrough_shots shots = {
     {148, "01_title"},        {190, "02_name_entry"},     {215, "03_slots"},
     {425, "04_start_partner"}, {500, "05_intro"},          {910, "06_root"},
     {1120, "07_opponents"},   {1220, "08_talk"},          {1290, "09_deal_window"},
@@ -56,7 +56,6 @@ constexpr int AUTO_FRAME = 1692;   // the click on "おまかせ"
 constexpr int LEAD = 40;
 constexpr int OPPONENT = 3;        // also the companion it becomes, featured in the camp
 
-std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 }  // namespace
 
@@ -66,31 +65,8 @@ TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheC
     std::string error;
     ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
     playthrough_part1_clear();
-    // The line log on, as a player may set it: the checks read it. The
-    // voices off: a voice's wait runs on the sound device's clock, which
-    // would make the frame of every later step vary from run to run.
-    bytes_t sys = sys_file_write_preset();
-    reinterpret_cast<sys_file_t*>(sys.data())->log_on = 1;
-    reinterpret_cast<sys_file_t*>(sys.data())->voice_on = 0;
-    ASSERT_TRUE(tool_write_file(dir / "game/TAV_SYS.SAV", sys));
-    const std::string keep = std::string(TAV_BINARY_DIR) + "/playthrough";
-    ::mkdir(keep.c_str(), 0777);
-    std::string list;
-    for (const auto& s : shots)
-        list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + keep + "/" + s.second + ".png";
-    const std::string script = std::string(TAV_SOURCE_DIR) + "/tests/e2e/playthrough.txt";
-    const std::string command =
-        "cd " + (dir / "game") +
-        " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null ASAN_OPTIONS=detect_leaks=0 "
-        "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") +
-        " TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(FRAME_LIMIT) + " TAV_INPUT=" + script +
-        " TAV_SHOT=" + list + " ./tav > " + (dir / "out.txt") + " 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string out = text_of(dir.read("out.txt"));
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
-
-    const std::string log = text_of(dir.read("game/LOG.TXT"));
+    std::string out, log;
+    ASSERT_EQ(playthrough_run(dir, sys_file_write_preset(), "playthrough.txt", FRAME_LIMIT, shots, out, log), 0) << out;
     ASSERT_FALSE(log.empty()) << out;
     std::istringstream lines(log);
     int deals = 0, own_discards = 0, skills = 0, finals = 0, seats = 0;
@@ -128,11 +104,7 @@ TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheC
     EXPECT_GT(points[0], 0);
     EXPECT_LE(points[1], 0) << "the opponent's seat is bust";
     EXPECT_NE(log.find("wm_close"), std::string::npos) << "the run ends on the window's close";
-    for (const auto& s : shots) {
-        image_rgba image;
-        ASSERT_TRUE(png_read(keep + "/" + s.second + ".png", image, error)) << s.second << ": " << error;
-        EXPECT_EQ(image.w, 1280u) << s.second;
-    }
+    playthrough_shots_check(shots);
 
     // The slot the new game took, written again when the camp was left:
     // it loads and holds what the script chose and the won match.
