@@ -7,9 +7,6 @@
 # PART1_DIR: the first run's TAV_001.SAV and TAV_SYS.SAV (the test build
 # keeps them in BUILD_DIR/playthrough/part1); without it the game is made by
 # the story's preset (mksave story_end).
-# With FOUR_SEATS=played the four-seat match is played out (おまかせ at each
-# deal window, calls passed) instead of given up, to its result screen (the
-# match of seed 1 ends at frame 17,150); the run stops after that screen.
 # The program's exit code, out.txt and LOG.TXT are left in OUT_DIR.
 set -e
 build=$1
@@ -40,24 +37,9 @@ printf '\000' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=48 conv=notrunc 2> /dev
 cp "$build/tav" "$work/game/tav"
 script="$src/tests/e2e/playthrough_end.txt"
 points="330:11_follow_up 440:12_staff_roll 520:13_after_ending 610:14_clear_bonus 880:15_root 960:16_wars \
-1150:17_four_seat_selection 1210:18_four_seat_table 1350:19_title 1440:20_gallery 1520:21_gallery_scenes"
-frames=1540
-if [ "$FOUR_SEATS" = played ]; then
-    # The script up to the table, then a click on おまかせ every 60 frames
-    # and an Escape 30 frames after each (it passes a call window).
-    script="$work/played.txt"
-    grep -v '^dialog VLT_GIVEUP' "$src/tests/e2e/playthrough_end.txt" | awk '$1 !~ /^[0-9]+$/ || $1 < 1200' > "$script"
-    f=1220
-    while [ $f -lt 17100 ]; do
-        printf '%d move 850 268\n%d click left\n%d press Escape\n' $f $((f + 2)) $((f + 30)) >> "$script"
-        f=$((f + 60))
-    done
-    # The result screen's rows, then back to the menus.
-    printf '17400 press Return\n17460 press Return\n17520 press Return\n17580 press Return\n' >> "$script"
-    points="330:11_follow_up 440:12_staff_roll 610:14_clear_bonus 960:16_wars 1150:17_four_seat_selection \
-1210:18_four_seat_table 5000:22_four_seat_hand 17380:23_four_seat_result 17700:24_menus_after"
-    frames=17760
-fi
+1150:17_four_seat_selection 1210:18_four_seat_table 5000:19_four_seat_hand 17380:20_four_seat_result \
+17850:21_title 17940:22_gallery 18020:23_gallery_scenes"
+frames=18040
 shots=""
 for point in $points; do
     shots="$shots${shots:+,}${point%%:*}:$out/${point#*:}.png"

@@ -9,8 +9,9 @@
 // win is applied and its follow-up event plays, ending 1 raises its staff
 // roll and the event after the ending; the news announces the wars' clear
 // and its bonus is taken; the root menu opens the wars (and leaves them),
-// then the four-player selection and its table, where the player gives up
-// at the deal window; the menu bar goes back to the title and the gallery
+// then the four-player selection and its table, where the player hands
+// each hand to the computer (おまかせ) to the match's end and its result
+// screen; the menu bar goes back to the title and the gallery
 // shows the pictures and scenes seen. The run must end with exit 0, no
 // script error and no watch trip in LOG.TXT, a picture at each named point
 // (kept in the build folder under playthrough/), and the slot and the
@@ -44,10 +45,10 @@ namespace {
 const playthrough_shots shots = {
     {330, "11_follow_up"},        {440, "12_staff_roll"},   {520, "13_after_ending"},
     {610, "14_clear_bonus"},      {880, "15_root"},         {960, "16_wars"},
-    {1150, "17_four_seat_selection"}, {1210, "18_four_seat_table"}, {1350, "19_title"},
-    {1440, "20_gallery"},         {1520, "21_gallery_scenes"},
+    {1150, "17_four_seat_selection"}, {1210, "18_four_seat_table"}, {5000, "19_four_seat_hand"},
+    {17380, "20_four_seat_result"}, {17850, "21_title"}, {17940, "22_gallery"}, {18020, "23_gallery_scenes"},
 };
-constexpr int LAST_FRAME = 1540;
+constexpr int LAST_FRAME = 18040;
 // The events of the story's end: the follow-up of the win against the last
 // opponent and the event after ending 1.
 constexpr int EVT_LAST_FOLLOW_UP = 430;
@@ -83,8 +84,11 @@ TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAn
     ASSERT_EQ(playthrough_run(dir, sys, "playthrough_end.txt", LAST_FRAME, shots, out, log), 0) << out;
     ASSERT_FALSE(log.empty()) << out;
     std::istringstream lines(log);
-    int deal_windows = 0;
+    int deal_windows = 0, finals = 0;
     for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("trace ", 0) == 0 && (line.find("draw state 421 final") != std::string::npos ||
+                                             line.find("draw state 422 final") != std::string::npos))
+            ++finals;
         EXPECT_EQ(line.find("DID_MES_"), std::string::npos) << "script error: " << line;
         EXPECT_EQ(line.find("run watch:"), std::string::npos) << line;
         // The player's selection windows: "window <frame> kind <k>: ...",
@@ -94,6 +98,7 @@ TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAn
             ++deal_windows;
     }
     EXPECT_GE(deal_windows, 1) << "the four-seat table showed no deal window";
+    EXPECT_EQ(finals, 1) << "the four-seat match was not played to its end";
     playthrough_shots_check(shots);
 
     // The slot: the win applied, the story's end seen, the news emptied.
