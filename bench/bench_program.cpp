@@ -89,3 +89,16 @@ bench_run bench_program_run(const std::string& game, const std::string& env)
     r.ok = r.status == 0;
     return r;
 }
+
+bool bench_program_loop(benchmark::State& state, const std::string& game, const std::string& env, bench_run& last)
+{
+    for (auto _ : state) {
+        last = bench_program_run(game, env);
+        if (!last.ok) {
+            state.SkipWithError(("the program ended with " + std::to_string(last.status)).c_str());
+            return false;
+        }
+        state.SetIterationTime(last.seconds);
+    }
+    return true;
+}

@@ -3,6 +3,8 @@
 // and a single-instance lock of its own.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 
 // Builds the demo data in `game`, copies the program beside the benchmarks
@@ -24,3 +26,7 @@ struct bench_run {
 // Runs the program in `game` with the extra environment `env` (words
 // NAME=value), its output in run_out.txt there.
 bench_run bench_program_run(const std::string& game, const std::string& env);
+// The benchmark's loop over such runs: each iteration's time is its run's
+// wall time, `last` the last run. False, with the benchmark marked failed,
+// when a run does not end well.
+bool bench_program_loop(benchmark::State& state, const std::string& game, const std::string& env, bench_run& last);

@@ -122,14 +122,8 @@ void BM_HeadlessFrames(benchmark::State& state)
         return;
     }
     bench_run last;
-    for (auto _ : state) {
-        last = bench_program_run(game, env);
-        if (!last.ok) {
-            state.SkipWithError(("the program ended with " + std::to_string(last.status)).c_str());
-            return;
-        }
-        state.SetIterationTime(last.seconds);
-    }
+    if (!bench_program_loop(state, game, env, last))
+        return;
     state.counters["frames"] = run.frames;
     state.counters["fps_wall"] = run.frames / last.seconds;
     state.counters["fps_cpu"] = run.frames / last.cpu_seconds;

@@ -39,14 +39,8 @@ void BM_StartUpToTitleFirstFrame(benchmark::State& state)
     bench_text_write(game + "/boot_ok.txt", "dialog VLT_KIDOU_EX press 1\n");
     const std::string env = "TAV_SEED=1 TAV_FRAMES=" + std::to_string(kTitleFirstFrame) + " TAV_INPUT=boot_ok.txt";
     bench_run last;
-    for (auto _ : state) {
-        last = bench_program_run(game, env);
-        if (!last.ok) {
-            state.SkipWithError("the program did not end with 0");
-            return;
-        }
-        state.SetIterationTime(last.seconds);
-    }
+    if (!bench_program_loop(state, game, env, last))
+        return;
     state.counters["frames"] = kTitleFirstFrame;
     state.counters["peak_rss_MB"] = last.peak_mb;
 }
@@ -112,14 +106,8 @@ void BM_PeakResidentMemory(benchmark::State& state)
     const std::string env =
         std::string(run.env) + " TAV_SEED=1 TAV_FRAMES=" + std::to_string(run.frames) + " TAV_INPUT=script.txt";
     bench_run last;
-    for (auto _ : state) {
-        last = bench_program_run(game, env);
-        if (!last.ok) {
-            state.SkipWithError(("the program ended with " + std::to_string(last.status)).c_str());
-            return;
-        }
-        state.SetIterationTime(last.seconds);
-    }
+    if (!bench_program_loop(state, game, env, last))
+        return;
     state.counters["peak_rss_MB"] = last.peak_mb;
     state.counters["frames"] = run.frames;
 }
