@@ -405,3 +405,15 @@ void CBaseMesh::ComputeBounds()
     sphereCenter[1] = centre.y;
     sphereCenter[2] = centre.z;
 }
+
+void CBaseMesh::SetSurfaceParameters()
+{
+    if (paramMask & EffectParamMask::SlideTexture) {
+        shader->SetFloat("SlideTextureU", slideTextureU);
+        shader->SetFloat("SlideTextureV", slideTextureV);
+    }
+    if (paramMask & EffectParamMask::VertexExtrusion)
+        shader->SetFloat("VertexExtrusion", vertexExtrusion);
+    if (paramMask & EffectParamMask::MorphWeight)
+        shader->SetFloat("MorphWeight", morphWeight);
+}

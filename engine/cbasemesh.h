@@ -128,6 +128,9 @@ public:
     // The box (never flat: a flat axis is widened by 0.001 each way) and
     // the sphere around the vertex buffer's positions.
     void ComputeBounds();
+    // The effect's texture slide, vertex extrusion and morph weight, each
+    // when the effect reads it (paramMask).
+    void SetSurfaceParameters();
 
 protected:
     // The chosen materials of the five forwarders.

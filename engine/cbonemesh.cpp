@@ -255,14 +255,7 @@ void CBoneMesh::SetEffectParameters()
         const D3DXVECTOR4 depth(view.m[0][2], view.m[1][2], view.m[2][2], view.m[3][2]);
         shader->SetVector("FogTransform", &depth);
     }
-    if (paramMask & EffectParamMask::SlideTexture) {
-        shader->SetFloat("SlideTextureU", slideTextureU);
-        shader->SetFloat("SlideTextureV", slideTextureV);
-    }
-    if (paramMask & EffectParamMask::VertexExtrusion)
-        shader->SetFloat("VertexExtrusion", vertexExtrusion);
-    if (paramMask & EffectParamMask::MorphWeight)
-        shader->SetFloat("MorphWeight", morphWeight);
+    SetSurfaceParameters();
     if (paramMask & EffectParamMask::CameraPos) {
         const D3DXVECTOR4 c(g_CameraPosition[0], g_CameraPosition[1], g_CameraPosition[2], 0.0f);
         shader->SetVector("vCameraPos", &c);

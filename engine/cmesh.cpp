@@ -490,14 +490,7 @@ void CMesh::SetEffectParameters(const CMatrix* world)
         edit = editMatrix ? to_d3dx(*editMatrix) : identity4();
         shader->SetMatrix("MatrixEdit", &edit);
     }
-    if (paramMask & EffectParamMask::SlideTexture) {
-        shader->SetFloat("SlideTextureU", slideTextureU);
-        shader->SetFloat("SlideTextureV", slideTextureV);
-    }
-    if (paramMask & EffectParamMask::VertexExtrusion)
-        shader->SetFloat("VertexExtrusion", vertexExtrusion);
-    if (paramMask & EffectParamMask::MorphWeight)
-        shader->SetFloat("MorphWeight", morphWeight);
+    SetSurfaceParameters();
     if (paramMask & EffectParamMask::CameraPos) {
         D3DXVECTOR3 camera(g_CameraPosition[0], g_CameraPosition[1], g_CameraPosition[2]), local;
         D3DXVec3TransformCoord(&local, &camera, &inverse);
