@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // Puts the program in dir/game (a hard link, or a copy across file systems)
 // and makes the settings folders.
@@ -48,6 +50,21 @@ inline std::string game_gl_command(const TempDir& dir, const std::string& settin
            " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl ASAN_OPTIONS=detect_leaks=0 "
            "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") + " " + settings +
            " ./tav > " + (dir / "out.txt") + " 2>&1";
+}
+
+// The match trace of a line log's text: its "trace <frame> ..." lines, the
+// frames left out.
+inline std::vector<std::string> log_match_trace(const std::string& log)
+{
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("trace ", 0) != 0)
+            continue;
+        const size_t at = line.find(' ', 6);
+        out.push_back(at == std::string::npos ? line : line.substr(at + 1));
+    }
+    return out;
 }
 
 // A suite of program runs sharing one demo folder (copying the demo set is

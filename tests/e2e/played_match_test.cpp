@@ -89,15 +89,7 @@ protected:
     // The match trace: "trace <frame> ..." lines of the line log, frames left out.
     static std::vector<std::string> trace()
     {
-        std::vector<std::string> out;
-        std::istringstream in(text_of(*dir / "game/LOG.TXT"));
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("trace ", 0) != 0)
-                continue;
-            const size_t at = line.find(' ', 6);
-            out.push_back(at == std::string::npos ? line : line.substr(at + 1));
-        }
-        return out;
+        return log_match_trace(text_of(*dir / "game/LOG.TXT"));
     }
     static int count(const std::vector<std::string>& t, const std::string& line)
     {

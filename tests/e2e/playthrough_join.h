@@ -5,6 +5,7 @@
 #pragma once
 
 #include "test_paths.h"
+#include "game_folder.h"
 #include "temp_dir.h"
 #include "app/sys_file.h"
 #include "tools/lib/image_io.h"
@@ -27,7 +28,7 @@ using playthrough_shots = std::vector<std::pair<int, std::string>>;
 // Where the runs keep their pictures.
 inline std::string playthrough_keep_dir() { return std::string(TAV_BINARY_DIR) + "/playthrough"; }
 
-// One run in dir/game: the system file `sys` with the line log on (the
+// One run in dir/game on the in-memory device: the system file `sys` with the line log on (the
 // checks read it) and the voices off (a voice's wait runs on the sound
 // device's clock, which would move every later step from run to run), then
 // the script tests/e2e/<script> under TAV_SEED=1 and the watchdog, at most
@@ -45,12 +46,9 @@ inline int playthrough_run(TempDir& dir, bytes_t sys, const char* script, int fr
     std::string list;
     for (const auto& s : shots)
         list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + keep + "/" + s.second + ".png";
-    const std::string command =
-        "cd " + (dir / "game") +
-        " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null ASAN_OPTIONS=detect_leaks=0 "
-        "XDG_CONFIG_HOME=" + (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") +
-        " TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=" + std::string(TAV_SOURCE_DIR) +
-        "/tests/e2e/" + script + " TAV_SHOT=" + list + " ./tav > " + (dir / "out.txt") + " 2>&1";
+    const std::string command = game_gl_command(
+        dir, "TAV_D3D9_BACKEND=null TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(frames) +
+                 " TAV_INPUT=" + std::string(TAV_SOURCE_DIR) + "/tests/e2e/" + script + " TAV_SHOT=" + list);
     const int status = std::system(command.c_str());
     bytes_t data;
     tool_read_file(dir / "out.txt", data);

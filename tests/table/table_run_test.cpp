@@ -72,15 +72,7 @@ public:
     // The match trace: "trace <frame> ..." lines of the line log, frames left out.
     std::vector<std::string> trace()
     {
-        std::vector<std::string> out;
-        std::istringstream in(text_of(game + "/LOG.TXT"));
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("trace ", 0) != 0)
-                continue;
-            const size_t at = line.find(' ', 6);
-            out.push_back(at == std::string::npos ? line : line.substr(at + 1));
-        }
-        return out;
+        return log_match_trace(text_of(game + "/LOG.TXT"));
     }
     void golden_check(const std::string& shot, const std::string& name)
     {
