@@ -24,19 +24,22 @@ void seed_set(uint32_t seed)
     g_seed.frames = 0;
 }
 
-void seed_init_from_env()
+bool seed_init_from_env()
 {
     const char* text = std::getenv("TAV_SEED");
+    bool ok = true;
     if (text && *text) {
         char* end = nullptr;
         unsigned long long v = std::strtoull(text, &end, 0);
         if (end && *end == '\0') {
             seed_set(static_cast<uint32_t>(v));
-            return;
+            return true;
         }
+        ok = false;
     }
     g_seed.fixed = false;
     g_seed.rand_state = static_cast<uint32_t>(std::time(nullptr)) ^ GetTickCount();
+    return ok;
 }
 
 bool seed_fixed() { return g_seed.fixed; }

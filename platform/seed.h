@@ -9,7 +9,9 @@
 #include <cstdint>
 
 // Reads TAV_SEED once; without it the source is seeded from the clock.
-void seed_init_from_env();
+// False when TAV_SEED is set but is not a number (the source is then
+// seeded from the clock too).
+bool seed_init_from_env();
 // Fixes the source to a seed (tests, replays).
 void seed_set(uint32_t seed);
 // True while the source is fixed by a seed.

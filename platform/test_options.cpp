@@ -13,8 +13,12 @@ TestOptions g_TestOptions;
 
 bool test_options_from_env(std::string* error)
 {
-    seed_init_from_env();
     g_TestOptions = TestOptions{};
+    if (!seed_init_from_env()) {
+        if (error)
+            *error = std::string("TAV_SEED: not a number: ") + std::getenv("TAV_SEED");
+        return false;
+    }
     if (const char* frames = std::getenv("TAV_FRAMES"); frames && *frames) {
         char* end = nullptr;
         const unsigned long long n = std::strtoull(frames, &end, 10);

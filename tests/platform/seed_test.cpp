@@ -1,8 +1,10 @@
 // The determinism seam: a fixed seed fixes rand() and the stirred tick count.
 #include "platform/seed.h"
+#include "platform/test_options.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 TEST(Seed, FixedSeedRepeatsTheRuntimeSequence)
@@ -40,11 +42,18 @@ TEST(Seed, FixedTickAdvancesOnlyWithFrames)
 TEST(Seed, EnvironmentVariableFixesTheSource)
 {
     setenv("TAV_SEED", "1", 1);
-    seed_init_from_env();
+    EXPECT_TRUE(seed_init_from_env());
     EXPECT_TRUE(seed_fixed());
     EXPECT_EQ(crt_rand(), 41);
+    // A value that is not a number is refused, so the run can stop instead
+    // of playing unseeded while its caller thinks it is fixed.
     setenv("TAV_SEED", "not-a-number", 1);
-    seed_init_from_env();
+    EXPECT_FALSE(seed_init_from_env());
     EXPECT_FALSE(seed_fixed());
+    std::string why;
+    EXPECT_FALSE(test_options_from_env(&why));
+    EXPECT_NE(why.find("TAV_SEED"), std::string::npos) << why;
     unsetenv("TAV_SEED");
+    EXPECT_TRUE(seed_init_from_env());
+    EXPECT_FALSE(seed_fixed());
 }
