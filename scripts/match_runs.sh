@@ -11,7 +11,8 @@
 #
 # Usage: scripts/match_runs.sh [BUILD_DIR] [FRAMES]
 # BUILD_DIR defaults to build/release (a sanitizer build takes a long time).
-# RUNS (environment): the runs to play, of "two four played riichi" (all).
+# RUNS (environment): the runs to play, of "two four played riichi riichi4"
+# (all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build/release}
@@ -34,20 +35,33 @@ mkdir -p "$WORK/config" "$WORK/runtime"
 # stops a few hundred frames after the win.
 RIICHI_SCRIPT=tests/table/scripts/two_seat_riichi.txt
 RIICHI_FRAMES=4630
+# The scripted four-seat run (seed 3, slot 1 at the menus loaded, planned
+# with MATCH=2 END=1 scripts/played_plan.py): a riichi in the first hand
+# that does not win, a riichi (3311) and a ron (3504) in the second; then
+# every hand goes to the computer (おまかせ) to the match's end (13314). Its
+# trace must hold both (the first win and the riichi before it) and end
+# like a whole match.
+RIICHI4_SCRIPT=tests/table/scripts/four_seat_riichi.txt
+RIICHI4_FRAMES=13614
 
 fail=0
-for run in "two 1" "four 3" "played 0" "riichi 0"; do
+for run in "two 1" "four 3" "played 0" "riichi 0" "riichi4 2"; do
   set -- $run
   name=$1 row=$2
-  case " ${RUNS:-two four played riichi} " in *" $name "*) ;; *) continue ;; esac
-  rm -f "$WORK/game/LOG.TXT" "$WORK/game/TAV_002.SAV"
+  case " ${RUNS:-two four played riichi riichi4} " in *" $name "*) ;; *) continue ;; esac
+  rm -f "$WORK/game/LOG.TXT" "$WORK/game/TAV_002.SAV" "$WORK/game/TAV_001.SAV"
   "$BUILD/mksave" started "$WORK/game/TAV_002.SAV" > /dev/null
+  slot=TAV_002
   printf '150 move 300 430\n152 click left\n190 move 640 270\n194 click left\n' > "$WORK/input.txt"
   watch=
   seed=1 frames=$FRAMES
   if [ "$name" = riichi ]; then
     cp "$RIICHI_SCRIPT" "$WORK/input.txt"
     seed=2 frames=$RIICHI_FRAMES watch="TAV_WATCHDOG=1800"
+  elif [ "$name" = riichi4 ]; then
+    cp "$RIICHI4_SCRIPT" "$WORK/input.txt"
+    "$BUILD/mksave" menus "$WORK/game/TAV_001.SAV" テスト > /dev/null
+    seed=3 frames=$RIICHI4_FRAMES watch="TAV_WATCHDOG=1800" slot=TAV_001
   elif [ "$row" = 0 ]; then
     awk -v end="$FRAMES" 'BEGIN { for (f = 270; f < end - 400; f += 20)
       printf "%d down Return\n%d up Return\n%d down Escape\n%d up Escape\n", f, f + 2, f + 10, f + 12 }' \
@@ -62,25 +76,27 @@ for run in "two 1" "four 3" "played 0" "riichi 0"; do
   code=$?
   set -e
   end=$(date +%s.%N)
-  if [ "$name" = riichi ]; then
+  verdict=ok
+  if [ "${name#riichi}" != "$name" ]; then
     verdict=$(LC_ALL=C awk '
-      /^trace .* act team 0 state 145 answer 167$/ { riichi = $2 }
-      /^trace .* act team 0 state [0-9]+ answer (376|352)$/ { won = $2 }
+      /^trace .* act team 0 state 145 answer 167$/ { if (!won) riichi = $2 }
+      /^trace .* act team 0 state [0-9]+ answer (376|352)$/ { if (!won) won = $2 }
       END {
         if (!riichi) { print "no riichi by the player"; exit }
         if (won <= riichi) { print "riichi at frame " riichi " but no win by the player after it"; exit }
         print "ok riichi at frame " riichi ", won at frame " won
       }' "$WORK/game/LOG.TXT")
-  else
-    verdict=$(LC_ALL=C awk -v limit=3600 '
+  fi
+  if [ "$name" != riichi ] && [ "${verdict#ok}" != "$verdict" ]; then
+    verdict=$(LC_ALL=C awk -v limit=3600 -v slot="$slot" -v head="$verdict" '
       /^trace / { if (prev && $2 - prev > limit) { gap = gap " " prev "-" $2 } prev = $2; last = $0; n++ }
-      /^save:.*TAV_002\.SAV/ { if (last ~ /draw state 42[12] final/) saved = 1 }
+      $0 ~ "^save:.*" slot "\\.SAV" { if (last ~ /draw state 42[12] final/) saved = 1 }
       END {
         if (n == 0) { print "no trace"; exit }
         if (last !~ /draw state 42[12] final/) { print "trace ends with: " last; exit }
         if (!saved) { print "the menus did not save the slot after the match"; exit }
         if (gap != "") { print "requests stood still for more than " limit " frames:" gap; exit }
-        print "ok " n " trace lines, final at frame " prev
+        print head (head == "ok" ? " " : ", ") n " trace lines, final at frame " prev
       }' "$WORK/game/LOG.TXT")
   fi
   printf '%s seats: exit %d, %s, %.1f s\n' "$name" "$code" "$verdict" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"

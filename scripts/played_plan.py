@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-# Plans a TAV_INPUT script for the played two-seat demo match one decision at
-# a time: runs the release program headless from frame 1 with the script so
-# far, reads the line log's "hand"/"window" records and answers the first one
-# not yet answered (the discard that leaves the fewest tiles to ready, riichi
+# Plans a TAV_INPUT script for a played demo match (two or four seats) one
+# decision at a time: runs the release program headless from frame 1 with the
+# script so far, reads the line log's "hand"/"window" records and answers the
+# first one not yet answered (the discard that leaves the fewest tiles to
+# ready, and of those the one that the most unseen tiles improve; riichi
 # when offered, tsumo/ron when offered, other windows left), acknowledges a
 # presentation that waits, and runs again. Slow by design (one run a
 # decision); the state is kept in OUT.json, so a stopped run goes on.
@@ -10,7 +11,9 @@
 # Usage: scripts/played_plan.py BUILD_DIR WORK_DIR OUT [DECISIONS]
 #   BUILD_DIR: a release build (tav, tav_demodata, mksave, mksysfile);
 #   WORK_DIR: a scratch folder (a tmpfs is fastest); OUT: the script written.
-# Environment: SEED (default 1), MATCH (default 0).
+# Environment: SEED (default 1), MATCH (default 0); END=1 (four seats) ends
+# the plan after the player's riichi and win with おまかせ every later hand
+# to the match's end.
 import json, os, re, subprocess, sys
 
 # Shanten of a hand of tile kinds (1-9 man, 10-18 sou, 19-27 pin, 28-34 honours).
@@ -57,6 +60,25 @@ def shanten(kinds, melds=0):
         kinds_n = sum(1 for k in range(35) if c[k] >= 1)
         s = min(s, 6 - pairs + max(0, 7 - kinds_n))
     return s
+
+def ukeire(rest, s, melds=0):
+    """How many unseen tiles (of those not in `rest`) bring `rest` below shanten `s`."""
+    n = 0
+    for k in range(1, 35):
+        have = rest.count(k)
+        if have >= 4:
+            continue
+        if shanten(rest + [k], melds) < s:
+            n += 4 - have
+    return n
+
+def discard_key(tiles, i, k):
+    """The order of discards: fewest tiles to ready, then the most tiles that
+    take the hand nearer, then honours before terminals before the rest."""
+    rest = [kk for j, kk in tiles if j != i]
+    s = shanten(rest)
+    pri = 0 if k >= 28 else (1 if (k - 1) % 9 in (0, 8) else 2)
+    return (s, -ukeire(rest, s), pri, -i), s
 
 def best_discard(slots, melds=0):
     """slots: list of kinds (0 empty). Returns (slot, shanten after)."""
@@ -148,7 +170,7 @@ if os.path.exists(STATE):
 def save():
     json.dump(st, open(STATE, 'w'))
     with open(OUT, 'w') as f:
-        f.write('\n'.join(ordered(st['lines'])) + '\n')
+        f.write('\n'.join(l.replace(' # spec', '') for l in ordered(st['lines'])) + '\n')
 
 limit = int(sys.argv[4]) if len(sys.argv) > 4 else 100
 for it in range(limit):
@@ -161,8 +183,26 @@ for it in range(limit):
     st['won'] = st['won'] or any(l.endswith('answer 376') or l.endswith('answer 352') for l in answers)
     if any('draw state 421' in l or 'draw state 422' in l for l in tr):
         print('match end', tr[-1]); save(); break
-    ev = [e for e in events(log) if e[1] > max(st['last'], last_key - 1 if st['last'] else 0)]
-    # skip the deal window's repeat record
+    if st['riichi'] and st['won'] and MATCH == '2' and os.environ.get('END'):
+        # Four seats: after the riichi and the win, every later hand goes to
+        # the computer (a click on the deal window's おまかせ every 60 frames,
+        # Escape between them acknowledges the presentations) to the match's end.
+        win = next(int(l.split()[1]) for l in answers if l.endswith('answer 376') or l.endswith('answer 352'))
+        tail = []
+        for f in range(win + 60, win + 40000, 60):
+            tail += ['%d move 850 268' % f, '%d click left' % (f + 2), '%d press Escape' % (f + 30)]
+        lines = [l for l in st['lines'] if int(l.split()[0]) <= win + 40]
+        end = [l for l in trace(run(lines + tail, win + 40000)) if 'draw state 421' in l or 'draw state 422' in l]
+        if not end:
+            print('no match end after the win'); break
+        final = int(end[0].split()[1])
+        st['lines'] = lines + [l for l in tail if int(l.split()[0]) < final]
+        save()
+        print('match end', end[0], 'run for', final + 300, 'frames')
+        break
+    # the records after the last one answered (a window's record repeats on
+    # the next frame; a window or hand may open while a key is still down)
+    ev = [e for e in events(log) if e[1] > (st['last'] + 1 if st['last'] else 0)]
     if not ev:
         lastf = int(tr[-1].split()[1]) if tr else 0
         if frames - lastf < 600 and st['horizon'] < 3000:
@@ -182,23 +222,25 @@ for it in range(limit):
         tiles = [(i, k) for i, k in enumerate(kinds) if k]
         cands = []
         for i, k in tiles:
-            rest = [kk for j, kk in tiles if j != i]
-            s = shanten(rest)
-            pri = 0 if k >= 28 else (1 if (k - 1) % 9 in (0, 8) else 2)
-            cands.append(((s, pri, -i), i, s))
+            key, s = discard_key(tiles, i, k)
+            cands.append((key, i, s))
         cands.sort()
         target, sh = cands[0][1], cands[0][2]
         valid = [i for i, k in tiles]
         if st.get('riichi_cursor'):
             valid = [i for i, k in tiles if shanten([kk for j, kk in tiles if j != i]) == 0]
             st['riichi_cursor'] = False
+        if target not in valid:
+            target = min((discard_key(tiles, i, kinds[i])[0], i) for i in valid)[1]
         if cur not in valid:
             valid = sorted(set(valid + [cur]))
         d = valid.index(target) - valid.index(cur)
         names = (['Right'] * d if d > 0 else ['Left'] * (-d)) + ['Return']
         k, end = keys(F + 6, names)
-        # the opponent's discard waits for decide: acknowledge it ahead
-        k += ['%d down Return # spec' % (end + 56), '%d up Return # spec' % (end + 58)]
+        # the player's next draw waits for decide after the opponents'
+        # discards (one at two seats, three at four): acknowledge it ahead
+        ahead = 72 if MATCH == '2' else 56
+        k += ['%d down Return # spec' % (end + ahead), '%d up Return # spec' % (end + ahead + 2)]
         print('hand', F, 'cursor', cur, 'discard slot', target, 'kind', kinds[target], 'shanten', sh, names)
     else:
         _, F, kind, items = e
@@ -215,14 +257,14 @@ for it in range(limit):
                 names = ['Return'] + names
         elif kind == 2:
             if state.get(4) == 1:
-                names = ['Return']
+                names = ['Right'] * ids.index(4) + ['Return']
             elif state.get(3) == 1 and not st.get('called_this_hand'):
-                names = ['Right', 'Return']; st['riichi_cursor'] = True
+                names = ['Right'] * ids.index(3) + ['Return']; st['riichi_cursor'] = True
             else:
                 names = ['Escape']
         elif kind == 3:
             if state.get(8) == 1:
-                names = ['Return']
+                names = ['Right'] * ids.index(8) + ['Return']
             elif st['riichi'] and st['won'] and not st['called'] and (state.get(6) == 1 or state.get(5) == 1):
                 col = ids.index(6) if state.get(6) == 1 else ids.index(5)
                 names = ['Right'] * col + ['Return']; st['called'] = True

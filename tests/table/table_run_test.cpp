@@ -175,6 +175,38 @@ bool has_line(const std::vector<std::string>& lines, const char* head)
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
 }
 
+// The match's end in a played run's line log: the trace ends on the final
+// ranking, no two trace lines stand more than 3,600 frames apart (a request
+// that never changed), and the menus save the loaded slot (`slot`, its file
+// name) after the final state.
+void match_end_check(const std::string& log, const char* slot)
+{
+    std::istringstream in(log);
+    long prev = 0, gap_from = 0, gap_to = 0;
+    std::string last;
+    bool saved_after = false;
+    const auto final_state = [](const std::string& line) {
+        return line.find("draw state 421 final") != std::string::npos ||
+               line.find("draw state 422 final") != std::string::npos;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("trace ", 0) == 0) {
+            const long frame = std::strtol(line.c_str() + 6, nullptr, 10);
+            if (prev != 0 && frame - prev > 3600 && gap_from == 0) {
+                gap_from = prev;
+                gap_to = frame;
+            }
+            prev = frame;
+            last = line;
+        } else if (line.rfind("save:", 0) == 0 && line.find(slot) != std::string::npos && final_state(last)) {
+            saved_after = true;
+        }
+    }
+    EXPECT_TRUE(final_state(last)) << "the trace ends with: " << last;
+    EXPECT_EQ(gap_from, 0) << "requests stood still from frame " << gap_from << " to " << gap_to;
+    EXPECT_TRUE(saved_after) << "the menus did not save the slot after the match";
+}
+
 }  // namespace
 
 // At the player's first turn (the hand cursor opens at frame 372) Escape
@@ -217,29 +249,53 @@ TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
     EXPECT_NE(log.find("kind 5:"), std::string::npos) << "the call-variant window opened";
 }
 
-// The played two-seat demo match with seed 2, from a planned script
-// (tests/table/scripts/two_seat_riichi.txt, made with scripts/played_plan.py):
-// the first hand goes to the opponent; in the second the player discards
-// toward ready, declares riichi when the turn window offers it and takes the
-// tsumo it offers later. The trace shows the player's riichi, then the
-// player's win, and nothing of the player's between them but draws and
-// discards.
-TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsByTsumo)
+// Planned scripts for the played demo matches (tests/table/scripts, made
+// with scripts/played_plan.py): the player discards toward ready, declares
+// riichi when the turn window offers it and takes the win offered later.
+// Two seats (seed 2): the first hand goes to the opponent; the riichi and
+// the tsumo come in the second, and the run stops after the win. Four seats
+// (seed 3, slot 1 loaded): a riichi in the first hand that does not win, a
+// riichi and a ron in the second; then every hand goes to the computer (a
+// click on the deal window's "おまかせ" every 60 frames, Escape between them
+// acknowledging the presentations) to the match's final ranking, after
+// which the menus save the slot. The trace shows the player's riichi, then
+// the player's win, and nothing of the player's between them but draws,
+// discards and passes.
+TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtBothTables)
 {
-    bytes_t data;
-    ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tests/table/scripts/two_seat_riichi.txt", data));
-    const std::vector<std::string> t = played_run(*this, std::string(data.begin(), data.end()), 4630, 0, 2);
-    const auto at = [&](const char* line) { return std::find(t.begin(), t.end(), line); };
-    const auto riichi = at("act team 0 state 145 answer 167");
-    const auto tsumo = at("act team 0 state 145 answer 376");
-    ASSERT_NE(riichi, t.end()) << "the player's riichi\n" << joined(t);
-    ASSERT_NE(tsumo, t.end()) << "the player's tsumo\n" << joined(t);
-    EXPECT_LT(riichi, tsumo);
-    for (auto i = riichi + 1; i != tsumo; ++i) {
-        if (i->rfind("act team 0 ", 0) == 0) {
-            EXPECT_TRUE(*i == "act team 0 state 123 answer 123" || *i == "act team 0 state 145 answer 145" ||
-                        *i == "act team 0 state 267 answer 267")
-                << *i;
+    const struct {
+        const char* script;  // in tests/table/scripts
+        int row, seed, frames;
+        const char* win;    // the player's winning answer
+        const char* slot;   // the loaded slot, saved after the match's end; null: the run stops before it
+    } cases[] = {
+        {"two_seat_riichi.txt", 0, 2, 4630, "act team 0 state 145 answer 376", nullptr},
+        {"four_seat_riichi.txt", 2, 3, 13614, "act team 0 state 260 answer 352", "TAV_001.SAV"},
+    };
+    save_writer slot;
+    ASSERT_TRUE(save_preset("menus", "テスト", slot));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        if (c.row == 2)  // the four-seat match starts from a slot at the menus
+            ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", slot.bytes()));
+        bytes_t data;
+        ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tests/table/scripts/" + c.script, data));
+        const std::vector<std::string> t =
+            played_run(*this, std::string(data.begin(), data.end()), c.frames, c.row, c.seed);
+        const auto win = std::find(t.begin(), t.end(), c.win);
+        ASSERT_NE(win, t.end()) << "the player's win\n" << joined(t);
+        // the riichi of the winning hand: the last one before the win
+        const auto riichi = std::find(std::make_reverse_iterator(win), t.rend(), "act team 0 state 145 answer 167");
+        ASSERT_NE(riichi, t.rend()) << "the player's riichi before the win\n" << joined(t);
+        for (auto i = riichi.base(); i != win; ++i) {
+            if (i->rfind("act team 0 ", 0) == 0) {
+                EXPECT_TRUE(*i == "act team 0 state 123 answer 123" || *i == "act team 0 state 145 answer 145" ||
+                            *i == "act team 0 state 267 answer 267")
+                    << *i;
+            }
+        }
+        if (c.slot) {
+            match_end_check(text_of(game + "/LOG.TXT"), c.slot);
         }
     }
 }
@@ -278,28 +334,5 @@ TEST_F(TableRun, TheFourSeatPlayerDiscardsAndCallsChi)
 TEST_F(TableRun, ThePlayedMatchReachesItsEndWithEveryPresentationAcknowledged)
 {
     played_run(*this, road_script() + answer_all(270, 10400), 10800);
-    std::istringstream in(text_of(game + "/LOG.TXT"));
-    long prev = 0, gap_from = 0, gap_to = 0;
-    std::string last;
-    bool saved_after = false;
-    const auto final_state = [](const std::string& line) {
-        return line.find("draw state 421 final") != std::string::npos ||
-               line.find("draw state 422 final") != std::string::npos;
-    };
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("trace ", 0) == 0) {
-            const long frame = std::strtol(line.c_str() + 6, nullptr, 10);
-            if (prev != 0 && frame - prev > 3600 && gap_from == 0) {
-                gap_from = prev;
-                gap_to = frame;
-            }
-            prev = frame;
-            last = line;
-        } else if (line.rfind("save:", 0) == 0 && line.find("TAV_002.SAV") != std::string::npos && final_state(last)) {
-            saved_after = true;
-        }
-    }
-    EXPECT_TRUE(final_state(last)) << "the trace ends with: " << last;
-    EXPECT_EQ(gap_from, 0) << "requests stood still from frame " << gap_from << " to " << gap_to;
-    EXPECT_TRUE(saved_after) << "the menus did not save the slot after the match";
+    match_end_check(text_of(game + "/LOG.TXT"), "TAV_002.SAV");
 }
