@@ -20,37 +20,42 @@
 
 namespace {
 
-TEST(MenuShotsRun, EachScreenOpensOnItsModeAsReviewed)
+struct MenuShot {
+    int mode;
+    const char* name;
+    int x, y, w, h;  // the compared region
+};
+
+// One program run per screen, so each has its own time limit and they can
+// run side by side.
+class MenuShotsRun : public ::testing::TestWithParam<MenuShot> {};
+
+TEST_P(MenuShotsRun, TheScreenOpensOnItsModeAsReviewed)
 {
+    const MenuShot& s = GetParam();
     TempDir dir;
     std::string error;
     ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
     const std::string game = dir / "game";
     const std::string script = std::string(TAV_SOURCE_DIR) + "/tests/menus/scripts/load_slot1_news.txt";
-    struct shot {
-        int mode;
-        const char* name;
-        int x, y, w, h;  // the compared region
-    };
-    const shot shots[] = {
-        {0, "vs_board.png", 0, 0, 640, 720},
-        {16, "party.png", 0, 0, 1280, 720},
-        {5, "rank.png", 0, 0, 1280, 720},
-        {30, "st.png", 0, 0, 1280, 720},
-    };
-    for (const shot& s : shots) {
-        SCOPED_TRACE(s.name);
-        for (const char* name : {"TAV_001.SAV", "TAV_SYS.SAV"})
-            std::remove((game + "/" + name).c_str());
-        ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", save_menus_preset("テスト").bytes()));
-        const std::string command =
-            game_gl_command(dir, "TAV_SEED=1 TAV_FRAMES=380 TAV_MENU=" + std::to_string(s.mode) +
-                                     " TAV_INPUT=" + script + " TAV_SHOT=380:" + (dir / s.name));
-        const int status = std::system(command.c_str());
-        const std::vector<uint8_t> out = dir.read("out.txt");
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::string(out.begin(), out.end());
-        run_golden_check(dir / s.name, s.name, s.x, s.y, s.w, s.h);
-    }
+    ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", save_menus_preset("テスト").bytes()));
+    const std::string command =
+        game_gl_command(dir, "TAV_SEED=1 TAV_FRAMES=380 TAV_MENU=" + std::to_string(s.mode) +
+                                 " TAV_INPUT=" + script + " TAV_SHOT=380:" + (dir / s.name));
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> out = dir.read("out.txt");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::string(out.begin(), out.end());
+    run_golden_check(dir / s.name, s.name, s.x, s.y, s.w, s.h);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuShotsRun,
+                         ::testing::Values(MenuShot{0, "vs_board.png", 0, 0, 640, 720},
+                                           MenuShot{16, "party.png", 0, 0, 1280, 720},
+                                           MenuShot{5, "rank.png", 0, 0, 1280, 720},
+                                           MenuShot{30, "st.png", 0, 0, 1280, 720}),
+                         [](const ::testing::TestParamInfo<MenuShot>& info) {
+                             std::string n = info.param.name;
+                             return n.substr(0, n.find('.'));
+                         });
 
 }  // namespace
