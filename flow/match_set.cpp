@@ -1,5 +1,6 @@
-// Match set-up from the menus: the settings block and the four team records
-// of a one-on-one or four-player match, the outcome words of the save reset
+// Match set-up from the menus: the settings block (music, reward rate, prize
+// item and money bonus) and the four team records of a one-on-one or
+// four-player match, the outcome words of the save reset
 // for the result step; and the bond points, bond levels, PT grant and reward
 // items that the after-match steps and the news hand out.
 #include "flow/match_set.h"
@@ -77,6 +78,26 @@ void vs_music_rate(int k)
         s.bgm_no = MJ_BGM_SP3;
 }
 
+// The match's money bonus, paid with the win that busts the opponent: the
+// opponent's reward base at this difficulty, divided by the lead's wins
+// against it plus one (at most 5). The same amount in embers and in QP.
+void vs_bonus_set(int lead, int k)
+{
+    mj_setting& s = g_mj_setting;
+    s.ember_bonus = s.qp_bonus = 0;
+    const int d = int(save_rec->difficulty);
+    if (wars_mode_flag || k <= 0 || d < 0 || d >= 8)
+        return;
+    int wins = 0;
+    if (save_v2_on())
+        wins = k < GAMEFLAG_TEKI_V2 ? teki_win_count_v2(lead, k, d) : 0;
+    else
+        wins = k < GAMEFLAG_TEKI_BASE ? teki_win_count(lead, k, d) : 0;
+    const int32_t base = para2_chr_get(k).reward_base[d];
+    if (base > 0)
+        s.ember_bonus = s.qp_bonus = base / std::clamp(wins + 1, 1, 5);
+}
+
 }  // namespace
 
 int kizuna_lv_cap() { return save_v2_on() ? 15 : 10; }
@@ -100,6 +121,7 @@ void mj_set_vs(int lead, int k)
     g_mj_setting.bond_pt = 0;
     save_rec->play_total = uint32_t(std::min<int64_t>(int64_t(save_rec->play_total) + 1, COUNT_CAP));
     vs_music_rate(k);
+    vs_bonus_set(lead, k);
 
     std::memset(g_mj_team, 0, sizeof g_mj_team);
     mjbtlteam& a = g_mj_team[0];

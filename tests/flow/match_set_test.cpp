@@ -186,3 +186,37 @@ TEST_F(MatchSetTest, RewardItemIsGoneOnceTaken)
     EXPECT_EQ(teki_item_get(300), 0);
     EXPECT_EQ(chr_kizuna_item_get(9999), 0);
 }
+
+TEST_F(MatchSetTest, MoneyBonusIsTheReducedRewardBaseOfTheOpponent)
+{
+    // The demo rows: reward base 1000 + 500 d for every cast opponent.
+    const struct {
+        const char* name;
+        int k, d, wins, v2, wars;
+        int32_t bonus;
+    } cases[] = {
+        {"first win at 0", 3, 0, 0, 0, 0, 1000},
+        {"second win at 0", 3, 0, 1, 0, 0, 500},
+        {"fourth win at 2", 3, 2, 3, 0, 0, 500},
+        {"the fifth share at most", 3, 1, 9, 0, 0, 300},
+        {"wins of the v2 record", 16, 0, 2, 1, 0, 333},
+        {"no master row", 99, 0, 0, 0, 0, 0},
+        {"wars mode", 3, 0, 0, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        save_rec->difficulty = uint32_t(c.d);
+        save_rec->v2_on = uint32_t(c.v2);
+        wars_mode_flag = c.wars;
+        chr_rec_get(40)->wins[c.k][c.d] = 0;
+        chr_rec_v2_get(40)->wins[c.k][c.d] = 0;
+        if (c.v2)
+            chr_rec_v2_get(40)->wins[c.k][c.d] = uint16_t(c.wins);
+        else
+            chr_rec_get(40)->wins[c.k][c.d] = c.wins;
+        mj_set_vs(40, c.k);
+        EXPECT_EQ(g_mj_setting.qp_bonus, c.bonus);
+        EXPECT_EQ(g_mj_setting.ember_bonus, c.bonus);
+        wars_mode_flag = 0;
+    }
+}

@@ -24,7 +24,7 @@ void cast_rows(para2_writer& w)
     for (const demo_chr& c : demo_cast) {
         para2_chr_builder row = w.chr(c.id);
         for (int d = 0; d < 8; ++d) {
-            row.reward_base(d, 100 * (d + 1));
+            row.reward_base(d, demo_reward_base(d));
             row.cpu_vals(d, 2 + c.level_bias + d, 1 + d, 25000);
         }
         row.teki_item(c.teki_item).ex_ability(c.ex_ability);

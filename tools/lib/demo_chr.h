@@ -7,6 +7,12 @@
 
 constexpr int DEMO_PARTNER = 1;
 constexpr int DEMO_OPPONENTS[6] = {38, 3, 16, 28, 34, 37};
+// The money bonus of a won match against any opponent at difficulty d, the
+// first win (halved at the second, and so on down to a fifth): at
+// difficulty 0 enough for one of each camp purchase (a job at 500 QP and
+// its first level, a seal, a ship at 1,000 embers, a parameter step).
+constexpr int DEMO_REWARD_BASE = 1000;
+constexpr int demo_reward_base(int d) { return DEMO_REWARD_BASE + 500 * d; }
 
 // The rows join the demo master file through demo_para2_more_rows
 // (tools/lib/demo_skills.h), after the skill rows.
