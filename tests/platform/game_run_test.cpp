@@ -411,8 +411,10 @@ TEST(GameRun, ASecondCopyIsRefusedWithoutTouchingTheSystemFile)
 {
     GameFolder g;
     g.system_file_with_log(false);
-    // The first copy runs for at most 15 s even if this test stops early.
-    const std::string first = g.env("TAV_FRAMES=900") + " ./tav > " + (g.dir() / "first.txt") + " 2>&1 & echo $! > " +
+    // The first copy runs for at most 60 s even if this test stops early; it
+    // must outlive the second copy's whole run on a loaded machine, or its
+    // own save at the end would overwrite the marked byte.
+    const std::string first = g.env("TAV_FRAMES=3600") + " ./tav > " + (g.dir() / "first.txt") + " 2>&1 & echo $! > " +
                               (g.dir() / "first.pid");
     ASSERT_EQ(std::system(first.c_str()), 0);
     const pid_t pid = static_cast<pid_t>(std::atoi(g.read_text("first.pid").c_str()));
@@ -430,6 +432,7 @@ TEST(GameRun, ASecondCopyIsRefusedWithoutTouchingTheSystemFile)
     g.dir().write("game/TAV_SYS.SAV", marked);
 
     EXPECT_EQ(g.run("TAV_FRAMES=5"), 1);
+    EXPECT_EQ(::kill(pid, 0), 0) << "the first copy ended before the second was checked";
     EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV")[0x100], 0x5A);
     EXPECT_NE(g.read_text("out.txt").find("\xef\xbc\x92\xe9\x87\x8d\xe8\xb5\xb7\xe5\x8b\x95"), std::string::npos)
         << g.read_text("out.txt");  // the box text, shown as UTF-8 on the terminal
