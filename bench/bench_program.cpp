@@ -14,6 +14,7 @@
 
 #include <time.h>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <fstream>
 
@@ -104,7 +105,11 @@ bench_run bench_program_run(const std::string& game, const std::string& env)
         // meets the user's game or another benchmark's run.
         ::mkdir("config", 0755);
         ::mkdir("runtime", 0700);
-        const std::string command = "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+        // SDL's offscreen driver unless SDL_VIDEODRIVER names another (x11
+        // for a visible window).
+        const char* video = std::getenv("SDL_VIDEODRIVER");
+        const std::string command = std::string("exec env SDL_VIDEODRIVER=") + (video ? video : "offscreen") +
+                                    " SDL_AUDIODRIVER=dummy "
                                     "ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2 XDG_CONFIG_HOME=" +
                                     game + "/config XDG_RUNTIME_DIR=" + game + "/runtime " + env +
                                     " ./tav > run_out.txt 2>&1";

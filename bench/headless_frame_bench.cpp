@@ -16,7 +16,8 @@
 // - the root menu of a started game, standing.
 // Reported: fps_wall (frames over wall time), fps_cpu and cpu_ms_per_frame
 // (the child's user and system time, every thread), including the start and
-// the title before the screen measured. Each run takes from seconds (Release)
+// the title before the screen measured; steady_cpu_ms_per_frame the same
+// over the frames after the screen stands (a shorter run taken off). Each run takes from seconds (Release)
 // to minutes (sanitizers, OpenGL).
 #include "bench_program.h"
 
@@ -35,14 +36,15 @@ namespace {
 struct headless_run {
     const char* what;
     int frames;
+    int steady_from;  // the screen stands from this frame on (0: it never does)
 };
 
 // The played match ends (its final ranking) at about frame 9,570.
 const headless_run kRuns[] = {
-    {"played two-seat match", 9600},
-    {"menus: new game to the first talk", 1250},
-    {"camp, standing", 1500},
-    {"root menu, standing", 1500},
+    {"played two-seat match", 9600, 600},
+    {"menus: new game to the first talk", 1250, 0},
+    {"camp, standing", 1500, 500},
+    {"root menu, standing", 1500, 500},
 };
 
 // The folder and the input script of run `index` on the in-memory device or
@@ -113,6 +115,14 @@ void BM_HeadlessFrames(benchmark::State& state)
     state.counters["fps_wall"] = run.frames / last.seconds;
     state.counters["fps_cpu"] = run.frames / last.cpu_seconds;
     state.counters["cpu_ms_per_frame"] = last.cpu_seconds * 1000.0 / run.frames;
+    // The frames after the screen stands alone: a run to steady_from taken
+    // off the whole run.
+    if (run.steady_from > 0 && prepare(index, gl, game, env, error)) {
+        const bench_run head = bench_program_run(game, env + " TAV_FRAMES=" + std::to_string(run.steady_from));
+        if (head.ok)
+            state.counters["steady_cpu_ms_per_frame"] =
+                (last.cpu_seconds - head.cpu_seconds) * 1000.0 / (run.frames - run.steady_from);
+    }
 }
 BENCHMARK(BM_HeadlessFrames)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kRuns)) - 1, 1), {0, 1}})
