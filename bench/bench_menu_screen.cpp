@@ -13,21 +13,14 @@
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
 #include "flow/mes_dat.h"
-#include "flow/para2.h"
 #include "flow/scene.h"
-#include "tools/lib/demo_skills.h"
 
-#include <cstdlib>
 
 bool bench_menu_screen::start(const bytes_t& record, std::string& error)
 {
-    ::setenv("LP_NUM_THREADS", "2", 1);
-    if (!bench_text_engine_start(error))
+    if (!bench_screen_engine_start(error))
         return false;
     up_ = true;
-    const bytes_t image = demo_para2_image();
-    if (!para2_load_buffer(image.data(), image.size(), error))
-        return false;
     if (!mes_dat_init(data_label_read, error))
         return false;
     evt_content_fill();
@@ -80,7 +73,6 @@ bench_menu_screen::~bench_menu_screen()
     }
     entryfree_run();
     fade_free();
-    para2_unload();
     bench_save_clear();
-    bench_text_engine_stop();
+    bench_screen_engine_stop();
 }

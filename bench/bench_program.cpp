@@ -2,7 +2,9 @@
 #include "bench_program.h"
 
 #include "test_paths.h"
+#include "app/sys_file.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/sys_file_writer.h"
 #include "tools/lib/tool_io.h"
 
 #include <sys/resource.h>
@@ -12,6 +14,8 @@
 
 #include <time.h>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -55,6 +59,39 @@ void bench_text_write(const std::string& path, const std::string& text)
     tool_write_file(path, bytes_t(text.begin(), text.end()));
 }
 
+std::string bench_title_load_script(int slot)
+{
+    // The load screen lists its slots 180 pixels apart from y = 90.
+    return "150 move 300 430\n152 click left\n190 move 640 " + std::to_string(90 + 180 * (slot - 1)) +
+           "\n194 click left\n";
+}
+
+bool bench_system_file_write(const std::string& game)
+{
+    bytes_t sys = sys_file_write_preset();
+    auto* rec = reinterpret_cast<sys_file_t*>(sys.data());
+    rec->log_on = 1;
+    rec->voice_on = 0;
+    return tool_write_file(game + "/TAV_SYS.SAV", sys);
+}
+
+std::string bench_e2e_script(const std::string& name, int end, int* last)
+{
+    std::ifstream in(std::string(TAV_SOURCE_DIR) + "/tests/e2e/" + name);
+    std::string out, line;
+    int latest = 0;
+    while (std::getline(in, line)) {
+        int frame = 0;
+        if (std::sscanf(line.c_str(), "%d", &frame) == 1 && frame < end) {
+            out += line + "\n";
+            latest = std::max(latest, frame);
+        }
+    }
+    if (last)
+        *last = latest;
+    return out;
+}
+
 bench_run bench_program_run(const std::string& game, const std::string& env)
 {
     bench_run r;
@@ -68,7 +105,11 @@ bench_run bench_program_run(const std::string& game, const std::string& env)
         // meets the user's game or another benchmark's run.
         ::mkdir("config", 0755);
         ::mkdir("runtime", 0700);
-        const std::string command = "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+        // SDL's offscreen driver unless SDL_VIDEODRIVER names another (x11
+        // for a visible window).
+        const char* video = std::getenv("SDL_VIDEODRIVER");
+        const std::string command = std::string("exec env SDL_VIDEODRIVER=") + (video ? video : "offscreen") +
+                                    " SDL_AUDIODRIVER=dummy "
                                     "ASAN_OPTIONS=detect_leaks=0 LP_NUM_THREADS=2 XDG_CONFIG_HOME=" +
                                     game + "/config XDG_RUNTIME_DIR=" + game + "/runtime " + env +
                                     " ./tav > run_out.txt 2>&1";

@@ -15,6 +15,19 @@ bool bench_program_folder(const std::string& game, std::string& error);
 // Writes `text` into the file `path`.
 void bench_text_write(const std::string& path, const std::string& text);
 
+// The input script's line that answers the boot dialog (its first button).
+inline constexpr const char kBenchBootAnswer[] = "dialog VLT_KIDOU_EX press 1\n";
+// The input script's clicks on the title's load row, then on save slot
+// `slot` (1 or 2) of the load screen.
+std::string bench_title_load_script(int slot);
+// The system file of the real-program tests in `game`: the preset with the
+// line log on and the voices off (their waits end on timers); false when it
+// cannot be written.
+bool bench_system_file_write(const std::string& game);
+// The lines of the input script tests/e2e/`name` whose frame lies before
+// `end`; `last` (when given) the last frame named.
+std::string bench_e2e_script(const std::string& name, int end, int* last = nullptr);
+
 struct bench_run {
     bool ok = false;     // ended with 0
     double seconds = 0;  // wall time

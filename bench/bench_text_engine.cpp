@@ -17,12 +17,15 @@
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "d3d9_shim.h"
+#include "flow/para2.h"
 #include "platform/engine_start.h"
 #include "platform/file_layer.h"
 #include "platform/game3d.h"
 #include "platform/game_quad.h"
 #include "platform/startup.h"
+#include "tools/lib/demo_skills.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/engine_scenes.h"
 #include "tools/lib/font_sheet.h"
 #include <unistd.h>
 #include <cstdlib>
@@ -53,7 +56,6 @@ bool bench_text_engine_start(std::string& error, bool gl)
     return true;
 }
 
-
 void bench_text_engine_stop()
 {
     act_mes_free();
@@ -63,6 +65,24 @@ void bench_text_engine_stop()
     spr_free_all();
     tex_free_all();
     bench_device_stop();
+}
+
+bool bench_screen_engine_start(std::string& error)
+{
+    ::setenv("LP_NUM_THREADS", "2", 1);
+    if (!bench_text_engine_start(error))
+        return false;
+    const bytes_t image = demo_para2_image();
+    if (para2_load_buffer(image.data(), image.size(), error))
+        return true;
+    bench_text_engine_stop();
+    return false;
+}
+
+void bench_screen_engine_stop()
+{
+    para2_unload();
+    bench_text_engine_stop();
 }
 
 bool bench_device_start(int w, int h, bool gl, std::string& error, bool quad_effect)
@@ -113,6 +133,24 @@ void bench_device_stop()
     Game::Release();  // the quad buffer, effect and effect text
     ReleaseEngineManagers();
     Game3D::Release();
+    shim::d3d9::ClearBackendChoice();
+}
+
+bool bench_engine_scene_open(benchmark::State& state)
+{
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
+    std::string error;
+    if (engine_scene_open(1280, 720, error))
+        return true;
+    shim::d3d9::ClearBackendChoice();
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
+void bench_engine_scene_close()
+{
+    engine_scene_close();
     shim::d3d9::ClearBackendChoice();
 }
 

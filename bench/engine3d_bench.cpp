@@ -1,6 +1,8 @@
 // The 3D groundwork's figures: the box-against-frustum test decided by a
 // corner and through the edge tests, key-track lookups on 1,000 keys, and
 // the CPU time of a GL frame of 10,000 3D triangles and 1,000 3D lines.
+#include "bench_text_engine.h"
+
 #include "d3d9_shim.h"
 #include "engine/cline3d.h"
 #include "engine/cprimitive3d.h"
@@ -9,7 +11,6 @@
 #include "platform/collision.h"
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
-#include "tools/lib/engine_scenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,14 +107,8 @@ BENCHMARK(BM_AnimKeyValue1000)->Arg(1)->Arg(3)->Unit(benchmark::kNanosecond);
 // drawn, present. CPU time per frame.
 void BM_Frame3D(benchmark::State& state)
 {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
-    std::string error;
-    if (!engine_scene_open(1280, 720, error)) {
-        state.SkipWithError(error.c_str());
-        shim::d3d9::ClearBackendChoice();
+    if (!bench_engine_scene_open(state))
         return;
-    }
     apply_camera();
     CPrimitive3D* tris = g_pPrimitive3DMgr->Create(30000, 0);
     CLine3D* lines = g_pLine3DMgr->Create(2001);
@@ -141,8 +136,7 @@ void BM_Frame3D(benchmark::State& state)
     tris->Release();
     lines->Release();
     release_camera();
-    engine_scene_close();
-    shim::d3d9::ClearBackendChoice();
+    bench_engine_scene_close();
 }
 BENCHMARK(BM_Frame3D)->Unit(benchmark::kMicrosecond);
 

@@ -1,8 +1,7 @@
-// Whole-program figures of the game main: the real program's start-up to its
-// first presented frame in the demo data set, and the CPU time of one frame
-// on the OpenGL back end: the sprite pass with 1000 sprites, and the logo
-// screen at 1280 x 720 and letterboxed at 1920 x 1080.
-#include "bench_program.h"
+// Frames of the game main on the OpenGL back end: the CPU time of one frame
+// of the sprite pass with 1000 sprites, and of the logo screen at 1280 x 720
+// and letterboxed at 1920 x 1080. (The real program's start-up is timed in
+// run_bench.cpp.)
 #include "bench_text_engine.h"
 
 #include "app/fade.h"
@@ -16,29 +15,6 @@
 #include <string>
 
 namespace {
-// The real program in a demo data folder, started with TAV_FRAMES=2, the
-// boot dialog answered by the input script: the second pass of the frame
-// loop presents the first drawn frame, then the program ends. Wall time per
-// start.
-void BM_StartUpToFirstPresentedFrame(benchmark::State& state)
-{
-    const std::string game = "/tmp/tav_bench_game";
-    std::string error;
-    if (!bench_program_folder(game, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    bench_text_write(game + "/boot_ok.txt", "dialog VLT_KIDOU_EX press 1\n");
-    for (auto _ : state) {
-        const bench_run run = bench_program_run(game, "TAV_FRAMES=2 TAV_INPUT=boot_ok.txt");
-        if (!run.ok) {
-            state.SkipWithError("the program did not end with 0");
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-    }
-}
-BENCHMARK(BM_StartUpToFirstPresentedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The engine on the OpenGL back end with a back buffer of w x h, the
 // sprite, texture and fade services connected; false when no device.

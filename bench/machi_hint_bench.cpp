@@ -6,7 +6,6 @@
 #include "mahjong/ru3_sys.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
-#include "tools/lib/json_lite.h"
 #include "tools/lib/mjhand_eval.h"
 
 #include <benchmark/benchmark.h>
@@ -16,11 +15,10 @@
 static void BM_machi_hint_make(benchmark::State& state)
 {
     static ru3_sys table;
-    json_value v;
     std::string error;
-    json_parse(R"({"shoupai":"m11123455678999","param":{"zhuangfeng":0,"menfeng":1}})", v, error);
     int winner = 0;
-    if (!mjhand_setup(v, table, winner, error)) {
+    if (!mjhand_setup_text(R"({"shoupai":"m11123455678999","param":{"zhuangfeng":0,"menfeng":1}})", table, winner,
+                           error)) {
         state.SkipWithError(error.c_str());
         return;
     }

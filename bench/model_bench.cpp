@@ -2,9 +2,10 @@
 // with normals and texture coordinates) parsed from text and from binary,
 // in bytes per second. The goals: text at least 20 MB/s, binary at least
 // five times text. And the GL frame of a skinned model of 20,000 triangles.
+#include "bench_text_engine.h"
+
 #include "d3d9_shim.h"
 #include "engine/cmodel.h"
-#include "tools/lib/engine_scenes.h"
 #include "tools/lib/model_scene.h"
 #include "tools/lib/tool_io.h"
 #include "tools/lib/xfile_writer.h"
@@ -99,14 +100,9 @@ BENCHMARK(BM_XFileParseBinary)->Unit(benchmark::kMillisecond);
 // the pose alone (argument 0). CPU time per frame; the goal is under 4 ms.
 void BM_SkinnedModelFrame(benchmark::State& state)
 {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    shim::d3d9::SetBackend(shim::d3d9::Backend::GL);
-    std::string error;
-    if (!engine_scene_open(1280, 720, error)) {
-        state.SkipWithError(error.c_str());
-        shim::d3d9::ClearBackendChoice();
+    if (!bench_engine_scene_open(state))
         return;
-    }
+    std::string error;
     // As the game's own start: the device keeps no copy of each draw.
     shim::d3d9::SetRecording(g_pDevice, false);
     char folder[] = "/tmp/tav_bench_XXXXXX";
@@ -140,8 +136,7 @@ void BM_SkinnedModelFrame(benchmark::State& state)
     state.counters["triangles"] = static_cast<double>(triangles);
     model_free(scene);
     model_close();
-    engine_scene_close();
-    shim::d3d9::ClearBackendChoice();
+    bench_engine_scene_close();
     std::remove(path.c_str());
     ::rmdir(dir.c_str());
 }

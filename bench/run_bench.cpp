@@ -1,19 +1,27 @@
 // Whole-program runs of the real program in a demo data folder on the
 // OpenGL back end (SDL's offscreen driver, software rendering), under the
 // fixed frame clock (TAV_SEED) and unpaced (TAV_FRAMES):
-// - the start to the first frame of the title (wall time per start; the
-//   logo's own frames run unpaced, so this is the program's work only);
+// - the start to its first presented frame (the logo's) and to the first
+//   frame of the title (wall time per start, cpu_ms the last start's CPU
+//   time, every thread; the logo's own frames run unpaced, so this is the
+//   program's work only);
 // - the peak resident memory (the child's VmHWM, as wait4 reports it) of a
 //   scripted run through the title, the load of a started game, a watched
 //   two-seat match and the menus with random input, and of the same with a
-//   watched four-seat match. Goal: at most 256 MB. Each run takes minutes.
+//   watched four-seat match; and of the e2e playthrough's two runs, on
+//   OpenGL and on the in-memory device. Goal: at most 256 MB. Each run takes
+//   minutes.
 #include "bench_program.h"
 
+#include "app/sys_file.h"
 #include "tools/lib/demo_camp.h"
+#include "tools/lib/save_story.h"
+#include "tools/lib/save_writer.h"
 #include "tools/lib/tool_io.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -28,23 +36,29 @@ namespace {
 // frames while the title is made, then the title fades in (seen in shots).
 constexpr int kTitleFirstFrame = 69;
 
-void BM_StartUpToTitleFirstFrame(benchmark::State& state)
+// The start, the boot dialog answered, to frame `range(0)`: 2 is the first
+// presented frame (the second pass of the frame loop presents the first
+// drawn frame), kTitleFirstFrame the title's first.
+void BM_StartUp(benchmark::State& state)
 {
+    const int frames = int(state.range(0));
+    state.SetLabel(frames == kTitleFirstFrame ? "to the title's first frame" : "to the first presented frame");
     const std::string game = "/tmp/tav_bench_run_title";
     std::string error;
     if (!bench_program_folder(game, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    bench_text_write(game + "/boot_ok.txt", "dialog VLT_KIDOU_EX press 1\n");
-    const std::string env = "TAV_SEED=1 TAV_FRAMES=" + std::to_string(kTitleFirstFrame) + " TAV_INPUT=boot_ok.txt";
+    bench_text_write(game + "/boot_ok.txt", kBenchBootAnswer);
+    const std::string env = "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=boot_ok.txt";
     bench_run last;
     if (!bench_program_loop(state, game, env, last))
         return;
-    state.counters["frames"] = kTitleFirstFrame;
+    state.counters["frames"] = frames;
+    state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
     state.counters["peak_rss_MB"] = last.peak_mb;
 }
-BENCHMARK(BM_StartUpToTitleFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUp)->Arg(2)->Arg(kTitleFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Random keys and clicks from frame `from` to `to`, seeded.
 std::string random_input(uint32_t seed, int from, int to)
@@ -74,9 +88,6 @@ struct memory_run {
     int random_from;   // random input from this frame on (0: none)
 };
 
-// The load of slot 1 from the title (its load row, then the first slot).
-const char* const kLoadSlotOne = "150 move 300 430\n152 click left\n175 move 640 90\n178 click left\n";
-
 const memory_run kMemoryRuns[] = {
     // Title, load, a watched two-seat match, then the menus (TAV_MENU asks for the camp)
     // under random input. The match takes most of the 12000 frames.
@@ -95,10 +106,10 @@ void BM_PeakResidentMemory(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    std::string script = "dialog VLT_KIDOU_EX press 1\n";
+    std::string script = kBenchBootAnswer;
     if (run.load_slot) {
         tool_write_file(game + "/TAV_001.SAV", save_camp_preset("Bench").bytes());
-        script += kLoadSlotOne;
+        script += bench_title_load_script(1);
     }
     if (run.random_from > 0)
         script += random_input(uint32_t(state.range(0)) + 7, run.random_from, run.frames);
@@ -116,5 +127,67 @@ BENCHMARK(BM_PeakResidentMemory)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The e2e playthrough's two runs as the tests run them, one after the
+// other: tests/e2e/playthrough.txt from a fresh folder, then
+// playthrough_end.txt from the slot and system file the first left, the
+// story's last stretch put on the slot; each to 80 frames after its script's
+// last line, under the watchdog. Argument 0 on OpenGL, 1 on the in-memory
+// device. peak_rss_MB: the larger run's peak; first_MB and end_MB each
+// run's; the time is both runs'.
+bool playthrough_part(const std::string& game, const char* script, bool gl, bench_run& run, std::string& error)
+{
+    int last = 0;
+    bench_text_write(game + "/script.txt", bench_e2e_script(script, 1 << 30, &last));
+    if (last == 0) {
+        error = std::string("no script tests/e2e/") + script;
+        return false;
+    }
+    run = bench_program_run(game, std::string(gl ? "TAV_D3D9_BACKEND=gl" : "TAV_D3D9_BACKEND=null") +
+                                      " TAV_SEED=1 TAV_WATCHDOG=1500 TAV_INPUT=script.txt TAV_FRAMES=" +
+                                      std::to_string(last + 80));
+    if (!run.ok)
+        error = std::string(script) + ": the program ended with " + std::to_string(run.status);
+    return run.ok;
+}
+
+void BM_PlaythroughPeakMemory(benchmark::State& state)
+{
+    const bool gl = state.range(0) == 0;
+    state.SetLabel(gl ? "OpenGL" : "in-memory device");
+    const std::string game = "/tmp/tav_bench_run_playthrough";
+    bench_run first, end;
+    for (auto _ : state) {
+        std::string error;
+        bytes_t slot_bytes;
+        save_writer slot;
+        const bool ok = bench_program_folder(game, error) && bench_system_file_write(game) &&
+                        playthrough_part(game, "playthrough.txt", gl, first, error) &&
+                        tool_read_file(game + "/TAV_001.SAV", slot_bytes) && slot.read(slot_bytes);
+        if (!ok) {
+            state.SkipWithError(error.empty() ? "the first run left no slot 1" : error.c_str());
+            return;
+        }
+        save_story_end_apply(slot);
+        tool_write_file(game + "/TAV_001.SAV", slot.bytes());
+        // The log stays on and the voices off, whatever the first run chose.
+        bytes_t sys;
+        if (tool_read_file(game + "/TAV_SYS.SAV", sys) && sys.size() == sizeof(sys_file_t)) {
+            reinterpret_cast<sys_file_t*>(sys.data())->log_on = 1;
+            reinterpret_cast<sys_file_t*>(sys.data())->voice_on = 0;
+            tool_write_file(game + "/TAV_SYS.SAV", sys);
+        }
+        if (!playthrough_part(game, "playthrough_end.txt", gl, end, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(first.seconds + end.seconds);
+    }
+    state.counters["first_MB"] = first.peak_mb;
+    state.counters["end_MB"] = end.peak_mb;
+    state.counters["peak_rss_MB"] = std::max(first.peak_mb, end.peak_mb);
+    state.counters["cpu_s"] = first.cpu_seconds + end.cpu_seconds;
+}
+BENCHMARK(BM_PlaythroughPeakMemory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -2,7 +2,6 @@
 // hand with their values (34 valuations per call).
 #include "mahjong/mati_ten.h"
 #include "mahjong/shape.h"
-#include "tools/lib/json_lite.h"
 #include "tools/lib/mjhand_eval.h"
 
 #include <benchmark/benchmark.h>
@@ -38,11 +37,10 @@ BENCHMARK(BM_hand_shape);
 static void BM_mati_ten_get(benchmark::State& state)
 {
     static ru3_sys table;
-    json_value v;
     std::string error;
-    json_parse(R"({"shoupai":"m1112345678999","param":{"zhuangfeng":0,"menfeng":1}})", v, error);
     int winner = 0;
-    if (!mjhand_setup(v, table, winner, error)) {
+    if (!mjhand_setup_text(R"({"shoupai":"m1112345678999","param":{"zhuangfeng":0,"menfeng":1}})", table, winner,
+                           error)) {
         state.SkipWithError(error.c_str());
         return;
     }

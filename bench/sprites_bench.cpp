@@ -2,6 +2,8 @@
 // per frame (to set beside BM_SpriteFrame1000, 1000 Game quads), 1000
 // characters of CFontSprite2D::DrawText per frame, and the font sheet build
 // of 1000 distinct characters at 24 pixels.
+#include "bench_text_engine.h"
+
 #include "d3d9_shim.h"
 #include "engine/cfont.h"
 #include "engine/cfontmgr.h"
@@ -11,36 +13,14 @@
 #include "engine/ctexturemgr.h"
 #include "platform/engine_start.h"
 #include "platform/game3d.h"
-#include "tools/lib/engine_scenes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
-namespace sd = shim::d3d9;
 
 namespace {
-
-bool open_gl(benchmark::State& state)
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    sd::SetBackend(sd::Backend::GL);
-    std::string error;
-    if (!engine_scene_open(1280, 720, error)) {
-        sd::ClearBackendChoice();
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-    return true;
-}
-
-void close_gl()
-{
-    engine_scene_close();
-    sd::ClearBackendChoice();
-}
 
 void frame_states()
 {
@@ -68,7 +48,7 @@ std::string distinct_text(int count)
 // One frame: 1000 textured quads pushed into one list, End, Render, present.
 void BM_Sprite2DList1000(benchmark::State& state)
 {
-    if (!open_gl(state))
+    if (!bench_engine_scene_open(state))
         return;
     CTexture* texture = g_pTextureMgr->CreateOffscreen(64, 64, FORMAT_KIND_TEXTURE32);
     CSprite2D* list = g_pSprite2DMgr->Create(6000, 1, false);
@@ -92,21 +72,21 @@ void BM_Sprite2DList1000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
     list->Release();
     texture->Release();
-    close_gl();
+    bench_engine_scene_close();
 }
 BENCHMARK(BM_Sprite2DList1000)->Unit(benchmark::kMicrosecond);
 
 // One frame of 1000 characters of text (25 lines of 40) through one sheet.
 void BM_FontSpriteDrawText1000(benchmark::State& state)
 {
-    if (!open_gl(state))
+    if (!bench_engine_scene_open(state))
         return;
     CFont* font = g_pFontMgr->Create("ＭＳ ゴシック", 24, false, false);
     const std::string chars = distinct_text(40);
     CFontSprite2D* text = font ? g_pFontSprite2DMgr->Create(chars.c_str(), 6000, font, false, false) : nullptr;
     if (!text) {
         state.SkipWithError("the text sprite could not be made");
-        close_gl();
+        bench_engine_scene_close();
         return;
     }
     for (auto _ : state) {
@@ -122,14 +102,14 @@ void BM_FontSpriteDrawText1000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
     text->Release();
     font->Release();
-    close_gl();
+    bench_engine_scene_close();
 }
 BENCHMARK(BM_FontSpriteDrawText1000)->Unit(benchmark::kMicrosecond);
 
 // The sheets of 1000 distinct characters at 24 pixels.
 void BM_FontSheetBuild1000(benchmark::State& state)
 {
-    if (!open_gl(state))
+    if (!bench_engine_scene_open(state))
         return;
     CFont* font = g_pFontMgr->Create("ＭＳ ゴシック", 24, false, false);
     const std::string chars = distinct_text(1000);
@@ -141,7 +121,7 @@ void BM_FontSheetBuild1000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 1000);
     font->Release();
-    close_gl();
+    bench_engine_scene_close();
 }
 BENCHMARK(BM_FontSheetBuild1000)->Unit(benchmark::kMillisecond);
 

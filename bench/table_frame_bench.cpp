@@ -11,7 +11,6 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "flow/demo_match.h"
-#include "flow/para2.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
@@ -25,14 +24,12 @@
 #include "table/hud.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
-#include "tools/lib/demo_skills.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <time.h>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <memory>
@@ -48,11 +45,7 @@ struct table_fixture {
 
     bool start(int layout, std::string& error)
     {
-        ::setenv("LP_NUM_THREADS", "2", 1);
-        if (!bench_text_engine_start(error))
-            return false;
-        const bytes_t image = demo_para2_image();
-        if (!para2_load_buffer(image.data(), image.size(), error))
+        if (!bench_screen_engine_start(error))
             return false;
         demo_match_build(g_mj_setting, g_mj_team, layout, 1);
         ru3_sys_alloc();
@@ -119,7 +112,7 @@ struct table_fixture {
             ru3_sys_pop();
         if (ru3_sys_cur)
             ru3_sys_free();
-        bench_text_engine_stop();
+        bench_screen_engine_stop();
     }
 };
 

@@ -51,19 +51,12 @@ std::string with_tile(const std::string& hand, int kind)
 // (seated on its own table state).
 int value_of(const std::string& text)
 {
-    static ru3_sys table;
-    json_value v;
     std::string error;
-    EXPECT_TRUE(json_parse(text, v, error)) << error;
-    int winner = 0;
-    if (!mjhand_setup(v, table, winner, error)) {
+    const int p = mjhand_best_points(text, error);
+    if (p < 0) {
         ADD_FAILURE() << text << ": " << error;
         return 0;
     }
-    ru3_sys* saved = ru3_sys_cur;
-    ru3_sys_cur = &table;
-    int p = agari_best(&table.seat[winner]) ? table.seat[winner].agari_sel.points : 0;
-    ru3_sys_cur = saved;
     return p;
 }
 
@@ -74,11 +67,9 @@ protected:
     // Seats the hand and makes its table current.
     seat_rec* seat(const std::string& text)
     {
-        json_value v;
         std::string error;
-        EXPECT_TRUE(json_parse(text, v, error)) << error;
         int winner = 0;
-        EXPECT_TRUE(mjhand_setup(v, table_, winner, error)) << text << ": " << error;
+        EXPECT_TRUE(mjhand_setup_text(text, table_, winner, error)) << text << ": " << error;
         ru3_sys_cur = &table_;
         return &table_.seat[winner];
     }
@@ -398,15 +389,12 @@ TEST_F(MatiTest, WinningKindFlags)
 {
     seat_rec* own = seat(line("m23p123s123789p99", 0));  // record 0
     // Record 1 waits on 3m (kanchan, all simples); record 2 on 5z / 6z.
-    json_value v;
     std::string error;
     ru3_sys other;
     int winner = 0;
-    ASSERT_TRUE(json_parse(line("m24p456s678p222s55", 1), v, error));
-    ASSERT_TRUE(mjhand_setup(v, other, winner, error));
+    ASSERT_TRUE(mjhand_setup_text(line("m24p456s678p222s55", 1), other, winner, error)) << error;
     std::memcpy(table_.seat[1].hai, other.seat[1].hai, 16);
-    ASSERT_TRUE(json_parse(line("m123p456s789z5566", 2), v, error));
-    ASSERT_TRUE(mjhand_setup(v, other, winner, error));
+    ASSERT_TRUE(mjhand_setup_text(line("m123p456s789z5566", 2), other, winner, error)) << error;
     std::memcpy(table_.seat[2].hai, other.seat[2].hai, 16);
 
     // Three table actors on records 0..2; the first asks.

@@ -43,16 +43,10 @@ std::string line(const char* hand, const char* ron, int seat, int round, const c
 // Values a hand, letting the test change the table first.
 mjhand_result value(const std::string& text, const std::function<void(ru3_sys&, seat_rec&)>& tweak = {})
 {
-    json_value v;
-    std::string error;
     mjhand_result r;
-    if (!json_parse(text, v, error)) {
-        r.error = error;
-        return r;
-    }
     static ru3_sys table;
     int winner = 0;
-    if (!mjhand_setup(v, table, winner, r.error))
+    if (!mjhand_setup_text(text, table, winner, r.error))
         return r;
     if (tweak)
         tweak(table, table.seat[winner]);

@@ -30,17 +30,8 @@ std::string line(const std::string& hand, int seat, const std::string& hupai = "
 // The value P of the best arrangement of a 14-tile hand text, 0 when none.
 int value_of(const std::string& text)
 {
-    static ru3_sys table;
-    json_value v;
     std::string error;
-    int winner = 0;
-    if (!json_parse(text, v, error) || !mjhand_setup(v, table, winner, error))
-        return -1;
-    ru3_sys* saved = ru3_sys_cur;
-    ru3_sys_cur = &table;
-    const int p = agari_best(&table.seat[winner]) ? table.seat[winner].agari_sel.points : 0;
-    ru3_sys_cur = saved;
-    return p;
+    return mjhand_best_points(text, error);
 }
 
 std::string with_tile(const std::string& hand, int kind)

@@ -283,23 +283,40 @@ bool mjhand_score(int winner, mjhand_result& out)
     return true;
 }
 
-mjhand_result mjhand_value_text(const std::string& line)
+bool mjhand_setup_text(const std::string& text, ru3_sys& table, int& winner, std::string& error)
 {
-    mjhand_result r;
     json_value v;
-    std::string error;
-    if (!json_parse(line, v, error)) {
-        r.error = "bad JSON: " + error;
-        return r;
+    if (!json_parse(text, v, error)) {
+        error = "bad JSON: " + error;
+        return false;
     }
     const json_value* in = v.get("in") ? v.get("in") : &v;
     if (!in->is_object()) {
-        r.error = "not a JSON object";
-        return r;
+        error = "not a JSON object";
+        return false;
     }
+    return mjhand_setup(*in, table, winner, error);
+}
+
+int mjhand_best_points(const std::string& text, std::string& error)
+{
     static ru3_sys table;
     int winner = 0;
-    if (!mjhand_setup(*in, table, winner, r.error))
+    if (!mjhand_setup_text(text, table, winner, error))
+        return -1;
+    ru3_sys* saved = ru3_sys_cur;
+    ru3_sys_cur = &table;
+    const int p = agari_best(&table.seat[winner]) ? table.seat[winner].agari_sel.points : 0;
+    ru3_sys_cur = saved;
+    return p;
+}
+
+mjhand_result mjhand_value_text(const std::string& line)
+{
+    mjhand_result r;
+    static ru3_sys table;
+    int winner = 0;
+    if (!mjhand_setup_text(line, table, winner, r.error))
         return r;
     ru3_sys* saved = ru3_sys_cur;
     ru3_sys_cur = &table;
@@ -319,8 +336,11 @@ std::string mjhand_format(const mjhand_result& r)
     }
     out = "{\"han\":" + std::to_string(r.han) + ",\"fu\":" + std::to_string(r.fu) +
           ",\"yakuman\":" + std::to_string(r.yakuman) + ",\"points\":" + std::to_string(r.points) + ",\"transfers\":[";
-    for (int p = 0; p < 4; ++p)
-        out += (p ? "," : "") + std::to_string(r.transfers[p]);
+    for (int p = 0; p < 4; ++p) {
+        if (p)
+            out += ',';
+        out += std::to_string(r.transfers[p]);
+    }
     out += "],\"yaku\":[";
     for (int i = 0; i < r.yaku_cnt; ++i) {
         const yaku_ent& y = r.yaku[i];

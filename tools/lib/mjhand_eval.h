@@ -26,6 +26,12 @@ struct mjhand_result {
 // hand cannot be taken. The winner is the record at `winner`. A hand of 13
 // tiles without a ron tile is seated with its drawn-tile slot empty.
 bool mjhand_setup(const json_value& in, ru3_sys& table, int& winner, std::string& error);
+// The same from a JSON text (either the `in` object or {"in": {...}}).
+bool mjhand_setup_text(const std::string& text, ru3_sys& table, int& winner, std::string& error);
+// The points P of the best arrangement of a 14-tile hand from a JSON text,
+// seated on a table state of its own (agari_best): 0 when it is no win, -1
+// with the reason when the hand cannot be taken.
+int mjhand_best_points(const std::string& text, std::string& error);
 // Values and pays the hand on the current table state (no heap use).
 bool mjhand_score(int winner, mjhand_result& out);
 // Both steps on a JSON text (either the `in` object or {"in": {...}}).
