@@ -14,6 +14,10 @@ TestOptions g_TestOptions;
 bool test_options_from_env(std::string* error)
 {
     seed_init_from_env();
+    // A seeded run's sound keeps the frame clock too: a voice ends on the
+    // same frame in every run, so the waits on it repeat.
+    if (seed_fixed() || shim_sound_frame_clock_on())
+        shim_sound_frame_clock(seed_fixed());
     g_TestOptions = TestOptions{};
     if (const char* frames = std::getenv("TAV_FRAMES"); frames && *frames) {
         char* end = nullptr;
@@ -85,5 +89,6 @@ bool test_options_from_env(std::string* error)
 void test_options_frame(uint32_t frame)
 {
     seed_tick_frame();
+    shim_sound_frame();
     shim_input_script_frame(frame);
 }
