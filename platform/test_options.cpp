@@ -19,6 +19,10 @@ bool test_options_from_env(std::string* error)
             *error = std::string("TAV_SEED: not a number: ") + std::getenv("TAV_SEED");
         return false;
     }
+    // A seeded run's sound keeps the frame clock too: a voice ends on the
+    // same frame in every run, so the waits on it repeat.
+    if (seed_fixed() || shim_sound_frame_clock_on())
+        shim_sound_frame_clock(seed_fixed());
     if (const char* frames = std::getenv("TAV_FRAMES"); frames && *frames) {
         char* end = nullptr;
         const unsigned long long n = std::strtoull(frames, &end, 10);

@@ -340,10 +340,7 @@ void Device::LoseDevice(int lostPolls)
     lost_ = Lost::Lost;
     lostPolls_ = lostPolls < 0 ? 0 : lostPolls;
     // The contents of every default-pool resource are gone.
-    auto wipe = [](Surface& s) {
-        std::fill(s.bytes.begin(), s.bytes.end(), 0);
-        s.MarkMemoryWritten();
-    };
+    auto wipe = [](Surface& s) { s.Wipe(); };
     for (Texture* t : textures_)
         if (t->core.pool == D3DPOOL_DEFAULT)
             for (auto& level : t->levels) wipe(*level);
@@ -1261,6 +1258,14 @@ bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 
 size_t ProgramCount(IDirect3DDevice9* device) { return dev(device)->backend().ProgramCount(); }
+
+size_t TextureMemoryHeld(IDirect3DTexture9* texture)
+{
+    size_t held = 0;
+    if (texture)
+        for (const auto& level : static_cast<Texture*>(texture)->levels) held += level->bytes.size();
+    return held;
+}
 
 }  // namespace shim::d3d9
 

@@ -1,7 +1,9 @@
 // Shim-internal: the classes behind the Direct3D 9 interfaces, shared by the
 // two back ends. Every surface keeps its pixels in main memory in its own
 // format, rows top first; the OpenGL back end mirrors surfaces into GL
-// textures and tracks which side holds the newer picture.
+// textures and tracks which side holds the newer picture. A plain texture's
+// level lets go of its main-memory pixels once the GPU holds them, and reads
+// them back when it is locked (from then on it keeps them).
 #pragma once
 
 #include <array>
@@ -27,6 +29,9 @@ UINT BytesPerPixel(D3DFORMAT format);
 bool IsDepthFormat(D3DFORMAT format);
 // Whether the format stores alpha; those without it read alpha as 1.
 bool HasAlpha(D3DFORMAT format);
+// Whether the format's pixels come back the same from 0xAARRGGBB words
+// (FromArgb of ToArgb), bits that hold nothing (X) aside.
+bool RoundTripsArgb(D3DFORMAT format);
 // Conversion to and from 0xAARRGGBB words; formats without alpha read 0xFF.
 void ToArgb(D3DFORMAT format, const uint8_t* src, uint32_t* dst, UINT count);
 void FromArgb(D3DFORMAT format, const uint32_t* src, uint8_t* dst, UINT count);
@@ -141,6 +146,15 @@ public:
     void SyncToGpu();
     void MarkMemoryWritten();
     void MarkGpuWritten();
+    // The pixels are gone (a lost device): zero everywhere, on both sides.
+    void Wipe();
+    // Whether the main-memory pixels are let go while the GPU holds the
+    // picture: a level of a plain texture of the managed or default pool on
+    // a back end with a GPU, never read back since, in a format that comes
+    // back unchanged from the GPU.
+    bool MemoryOptional() const;
+    // True while the main-memory pixels are let go.
+    bool MemoryDropped() const { return bytes.size() == 0 && pitch != 0 && height != 0; }
 
     ResourceCore core;  // unused when the surface belongs to a texture
     Texture* container;
@@ -165,12 +179,18 @@ public:
     bool memoryNewer = true;
     bool gpuNewer = false;
     bool blank = true;  // nothing was ever written: the pixels are zero
+    // The main-memory pixels were read back after being let go: they stay.
+    bool keepMemory = false;
     // The store holds the pixel `fill` everywhere, as the last fill over the
     // whole surface left it (false: unknown). Every write ends it.
     bool filled = false;
     uint8_t fill[16] = {};
     // The store holds nothing but the pixel px (BytesPerPixel bytes).
     bool HoldsOnly(const uint8_t* px) const;
+
+private:
+    // Lets go of the main-memory pixels when they are optional.
+    void DropMemory();
 };
 
 class Texture final : public IDirect3DTexture9 {

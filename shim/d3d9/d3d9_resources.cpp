@@ -148,6 +148,11 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked_, const RECT* rect, DWORD flags
             return D3DERR_INVALIDCALL;
         r = *rect;
     }
+    if ((flags & D3DLOCK_DISCARD) && MemoryDropped()) {
+        // What it held is thrown away: nothing to read back.
+        bytes = PixelBytes(static_cast<size_t>(pitch) * height);
+        gpuNewer = false;
+    }
     SyncToMemory();
     locked = true;
     lockReadOnly = (flags & D3DLOCK_READONLY) != 0;
@@ -203,9 +208,13 @@ HRESULT Surface::ReleaseDC(HDC given)
 
 void Surface::SyncToMemory()
 {
+    const bool dropped = MemoryDropped();
+    if (dropped) bytes = PixelBytes(static_cast<size_t>(pitch) * height);
     if (gpuNewer) {
         Core().device->backend().Download(*this);
         gpuNewer = false;
+        // Read back once, it is wanted again: from now on it stays.
+        if (dropped) keepMemory = true;
     }
 }
 
@@ -215,6 +224,7 @@ void Surface::SyncToGpu()
         Core().device->backend().Upload(*this);
         memoryNewer = false;
     }
+    DropMemory();
 }
 
 void Surface::MarkMemoryWritten()
@@ -232,6 +242,35 @@ void Surface::MarkGpuWritten()
     memoryNewer = false;
     blank = false;
     filled = false;
+    DropMemory();
+}
+
+void Surface::Wipe()
+{
+    // Fresh zero pages: nothing is walked, nothing stays resident.
+    bytes = MemoryOptional() ? PixelBytes() : PixelBytes(static_cast<size_t>(pitch) * height);
+    memoryNewer = true;
+    gpuNewer = false;
+    blank = true;
+    filled = false;
+}
+
+bool Surface::MemoryOptional() const
+{
+    if (!container || keepMemory) return false;
+    if (pool != D3DPOOL_MANAGED && pool != D3DPOOL_DEFAULT) return false;
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC)) return false;
+    Device* device = container->core.device;
+    return RoundTripsArgb(format) && device && device->backend().UsesGpu();
+}
+
+void Surface::DropMemory()
+{
+    // Only a picture the GPU holds whole: not while locked or handed to GDI,
+    // not one newer in memory, and a blank one costs nothing anyway.
+    if (MemoryDropped() || locked || memoryNewer || blank || !MemoryOptional()) return;
+    bytes = PixelBytes();
+    gpuNewer = true;
 }
 
 bool Surface::HoldsOnly(const uint8_t* px) const

@@ -3,6 +3,7 @@
 #include "dsound/mixer.h"
 
 #include "dsound_test.h"
+#include "shim_hooks.h"
 
 #include <SDL.h>
 
@@ -28,6 +29,7 @@ bool g_discarding = false;
 std::mutex g_gateMutex;
 std::condition_variable g_gateCv;
 bool g_lockStep = false;
+bool g_frameClock = false;  // lock step driven by the frame clock (shim_hooks.h)
 bool g_closing = false;
 bool g_callbackSeen = false;
 uint64_t g_allowed = 0;
@@ -218,6 +220,7 @@ namespace shim_dsound {
 using namespace shim_mixer;
 
 void lock_step(bool on) {
+    g_frameClock = false;
     {
         std::lock_guard<std::mutex> gate(g_gateMutex);
         g_lockStep = on;
@@ -289,3 +292,14 @@ uint64_t device_frames() {
 }
 
 }  // namespace shim_dsound
+
+void shim_sound_frame_clock(bool on) {
+    shim_dsound::lock_step(on);
+    shim_mixer::g_frameClock = on;
+}
+
+bool shim_sound_frame_clock_on() { return shim_mixer::g_frameClock; }
+
+void shim_sound_frame() {
+    if (shim_mixer::g_frameClock) shim_dsound::advance(shim_mixer::RATE / 60);
+}

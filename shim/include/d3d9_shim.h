@@ -118,4 +118,10 @@ std::string RendererText(IDirect3DDevice9* device);
 // The shader programs the OpenGL back end holds (0 on the in-memory one).
 size_t ProgramCount(IDirect3DDevice9* device);
 
+// Bytes of main memory the texture's levels hold for their pixels now. On
+// the OpenGL back end a plain managed or default-pool texture lets go of
+// them once the GPU holds its picture, and holds them again from the first
+// lock on.
+size_t TextureMemoryHeld(IDirect3DTexture9* texture);
+
 }  // namespace shim::d3d9

@@ -101,6 +101,17 @@ bool shim_window_full_screen(HWND hwnd);
 // while the focused window has an input context (ImmAssociateContext).
 bool shim_text_input_active();
 
+// --- Sound clock -------------------------------------------------------------
+// Under the fixed frame clock of a seeded run the sound runs by frames, not
+// by the audio device: the mixer mixes only as far as the frames allow, 1/60 s
+// of output each, so a buffer's play position and status, and the end of a
+// voice, fall on the same frame in every run. With a device that plays, its
+// output then keeps pace with the frames.
+void shim_sound_frame_clock(bool on);
+bool shim_sound_frame_clock_on();
+// One frame of that clock: mixes its 1/60 s (nothing while the clock is off).
+void shim_sound_frame();
+
 // --- Settings file -------------------------------------------------------
 // The file that stands in for the registry (created on the first write).
 std::string shim_registry_path();

@@ -29,8 +29,8 @@ using playthrough_shots = std::vector<std::pair<int, std::string>>;
 inline std::string playthrough_keep_dir() { return std::string(TAV_BINARY_DIR) + "/playthrough"; }
 
 // One run in dir/game on the in-memory device: the system file `sys` with the line log on (the
-// checks read it) and the voices off (a voice's wait runs on the sound
-// device's clock, which would move every later step from run to run), then
+// checks read it) and the voices off (the scripts were planned with every
+// wait ending on its timer, not at the end of a voice), then
 // the script tests/e2e/<script> under TAV_SEED=1 and the watchdog, at most
 // `frames` frames, a picture kept at each named frame. The program's exit
 // code (-1 when it did not exit); its output and LOG.TXT in out and log.

@@ -396,3 +396,132 @@ TEST_F(GLDevice, PicturesOfKnownAlphaDrawAsTheirUnknownCopies)
     backdrop->Release();
     known->Release();
 }
+
+// A plain managed or default-pool texture lets go of its main-memory pixels
+// once a draw has put them on the GPU, and reads them back, unchanged, when
+// it is locked (keeping them from then on). A dynamic texture keeps them
+// throughout. X bits hold nothing and are left out of the comparison.
+TEST_F(GLDevice, PlainTexturesLetGoOfTheirPixelsOnTheGpuAndReadThemBackOnALock)
+{
+    Open(64, 64, D3DFMT_X8R8G8B8);
+    constexpr int kW = 32, kH = 16;
+    const struct Case {
+        D3DFORMAT format;
+        UINT bpp;
+        uint32_t mask;  // the bits a pixel holds (little-endian word of bpp bytes)
+        D3DPOOL pool;
+        DWORD usage;
+        bool dropped;  // let go after the draw
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, 4, 0xFFFFFFFF, D3DPOOL_MANAGED, 0, true},
+        {D3DFMT_X8R8G8B8, 4, 0x00FFFFFF, D3DPOOL_MANAGED, 0, true},
+        {D3DFMT_R5G6B5, 2, 0xFFFF, D3DPOOL_MANAGED, 0, true},
+        {D3DFMT_X1R5G5B5, 2, 0x7FFF, D3DPOOL_MANAGED, 0, true},
+        {D3DFMT_A1R5G5B5, 2, 0xFFFF, D3DPOOL_MANAGED, 0, true},
+        {D3DFMT_A4R4G4B4, 2, 0xFFFF, D3DPOOL_MANAGED, 0, true},
+        {D3DFMT_X4R4G4B4, 2, 0x0FFF, D3DPOOL_MANAGED, 0, true},
+        {D3DFMT_A8, 1, 0xFF, D3DPOOL_MANAGED, 0, true},
+        {D3DFMT_A8R8G8B8, 4, 0xFFFFFFFF, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, false},
+    };
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " pool " << c.pool << " usage " << c.usage);
+        IDirect3DTexture9* t = nullptr;
+        ASSERT_EQ(dev->CreateTexture(kW, kH, 1, c.usage, c.format, c.pool, &t, nullptr), D3D_OK);
+        const size_t size = size_t(kW) * kH * c.bpp;
+        std::vector<uint8_t> picture(size);
+        for (uint8_t& b : picture) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &picture[size_t(y) * kW * c.bpp], kW * c.bpp);
+        t->UnlockRect(0);
+        EXPECT_EQ(sd::TextureMemoryHeld(t), size);
+        dev->SetTexture(0, t);
+        Quad(0, 0, 8, 8, 0xFFFFFFFF);
+        dev->SetTexture(0, nullptr);
+        EXPECT_EQ(sd::TextureMemoryHeld(t), c.dropped ? 0u : size);
+
+        ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        EXPECT_EQ(sd::TextureMemoryHeld(t), size);
+        size_t differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint32_t got = 0, want = 0;
+                std::memcpy(&got, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * c.bpp, c.bpp);
+                std::memcpy(&want, &picture[(size_t(y) * kW + x) * c.bpp], c.bpp);
+                differ += ((got ^ want) & c.mask) != 0;
+            }
+        EXPECT_EQ(differ, 0u);
+        t->UnlockRect(0);
+        // Locked again once: the pixels stay in memory after the next draw.
+        dev->SetTexture(0, t);
+        Quad(0, 0, 8, 8, 0xFFFFFFFF);
+        dev->SetTexture(0, nullptr);
+        EXPECT_EQ(sd::TextureMemoryHeld(t), size);
+        t->Release();
+    }
+}
+
+// A managed texture whose pixels live only on the GPU draws the same after
+// a lost device and Reset; a default-pool one (filled from system memory)
+// holds zero after the loss, and the wipe costs no main memory.
+TEST_F(GLDevice, TexturesOnTheGpuOnlyComeThroughALostDevice)
+{
+    Open(16, 16, D3DFMT_X8R8G8B8);
+    std::vector<uint32_t> picture(16 * 16, 0xFF3080C0u);
+    IDirect3DTexture9* managed = Texture(16, 16, picture.data());
+    IDirect3DTexture9* system = nullptr;
+    IDirect3DTexture9* plain = nullptr;
+    ASSERT_EQ(dev->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &system, nullptr), D3D_OK);
+    ASSERT_EQ(dev->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plain, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(system->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 16; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &picture[y * 16], 64);
+    system->UnlockRect(0);
+    ASSERT_EQ(dev->UpdateTexture(system, plain), D3D_OK);
+    for (IDirect3DTexture9* t : {managed, plain}) {
+        dev->SetTexture(0, t);
+        Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF);
+        EXPECT_EQ(sd::TextureMemoryHeld(t), 0u);
+    }
+    dev->SetTexture(0, nullptr);
+
+    sd::SimulateDeviceLoss(dev, 0);
+    EXPECT_EQ(sd::TextureMemoryHeld(plain), 0u);
+    // What the default-pool texture holds now, through a render target.
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9 *from = nullptr, *to = nullptr, *back = nullptr;
+    plain->GetSurfaceLevel(0, &from);
+    target->GetSurfaceLevel(0, &to);
+    system->GetSurfaceLevel(0, &back);
+    ASSERT_EQ(dev->StretchRect(from, nullptr, to, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(dev->GetRenderTargetData(to, back), D3D_OK);
+    ASSERT_EQ(system->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t texel = 1;
+    std::memcpy(&texel, static_cast<uint8_t*>(lr.pBits) + 5 * lr.Pitch + 3 * 4, 4);
+    EXPECT_EQ(texel, 0u);
+    system->UnlockRect(0);
+    for (IDirect3DSurface9* s : {from, to, back}) s->Release();
+    target->Release();
+    plain->Release();
+    system->Release();
+
+    EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetFVF(kFvf);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    dev->SetTexture(0, managed);
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF);
+    dev->SetTexture(0, nullptr);
+    EXPECT_EQ(Pixel(3, 5), 0xFF3080C0u);
+    EXPECT_EQ(Pixel(12, 14), 0xFF3080C0u);
+    managed->Release();
+}

@@ -3,6 +3,7 @@
 #include <dsound.h>
 
 #include "dsound_test.h"
+#include "shim_hooks.h"
 #include "sound_test_util.h"
 #include "tools/lib/sound_writer.h"
 
@@ -131,6 +132,58 @@ TEST_F(DirectSoundFixture, PlayLoopStopPositionAndStatus) {
     // Mono feeds both sides.
     EXPECT_EQ(out[1], out[0]);
     b->Release();
+}
+
+// Under the fixed frame clock the sound runs by frames: each frame mixes
+// 1/60 s, so a buffer's play position and its end fall on the same frame
+// however long the frames take (here none waits at all), at the output rate
+// and, through the rate converter (which reads its source a chunk ahead),
+// at another. Without the clock a frame mixes nothing.
+TEST_F(DirectSoundFixture, TheFrameClockMovesPlayPositionsByFrames) {
+    Open();
+    constexpr DWORD kPerFrame = 44100 / 60;
+    const struct Case {
+        int rate;
+        int frames;       // sample frames in the buffer
+        int endsOnFrame;  // the first frame after which it has stopped
+    } cases[] = {{44100, int(kPerFrame) * 3 + 100, 4}, {22050, 2000, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        pcm_t ramp;
+        ramp.rate = c.rate;
+        ramp.channels = 1;
+        for (int i = 0; i < c.frames; ++i) ramp.samples.push_back(static_cast<int16_t>(i % 2000 * 10 - 10000));
+        IDirectSoundBuffer* b = MakeBuffer(ramp);
+        ASSERT_NE(b, nullptr);
+        std::vector<DWORD> runs[2];
+        for (std::vector<DWORD>& positions : runs) {
+            shim_sound_frame_clock(true);
+            ASSERT_TRUE(shim_sound_frame_clock_on());
+            b->SetCurrentPosition(0);
+            ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+            for (int frame = 1; frame <= c.endsOnFrame; ++frame) {
+                shim_sound_frame();
+                DWORD status = 0, play = 0;
+                b->GetStatus(&status);
+                b->GetCurrentPosition(&play, nullptr);
+                positions.push_back(play);
+                EXPECT_EQ((status & DSBSTATUS_PLAYING) != 0, frame < c.endsOnFrame) << "frame " << frame;
+                if (c.rate == 44100 && frame < c.endsOnFrame) EXPECT_EQ(play, frame * kPerFrame * 2);
+            }
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+        // Off (the test's own lock step instead): a frame mixes nothing.
+        shim_dsound::lock_step(true);
+        EXPECT_FALSE(shim_sound_frame_clock_on());
+        b->SetCurrentPosition(200);
+        b->Play(0, 0, 0);
+        shim_sound_frame();
+        DWORD play = 0;
+        b->GetCurrentPosition(&play, nullptr);
+        EXPECT_EQ(play, 200u);
+        b->Stop();
+        b->Release();
+    }
 }
 
 TEST_F(DirectSoundFixture, PanAndEightBitAndOtherRates) {

@@ -132,6 +132,34 @@ TEST_F(TableRun, ThePlayerDiscardsAtThePlayedTable)
     EXPECT_TRUE(discarded) << all;
 }
 
+// Voices on, the watched two-seat match twice with the same seed and
+// script, on the in-memory device: the sound runs on the fixed frame clock,
+// so every presentation that waits for its voice ends on the same frame in
+// both runs, and the traces, frames and all, are the same.
+TEST_F(TableRun, SeededRunsWithVoicesOnTraceTheSameFrames)
+{
+    bytes_t sys = sys_file_write_preset();
+    auto* block = reinterpret_cast<sys_file_t*>(sys.data());
+    block->log_on = 1;
+    block->voice_on = 1;
+    ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys));
+    dir.write("input.txt", road_script());
+    std::vector<std::string> traces[2];
+    for (std::vector<std::string>& lines : traces) {
+        std::remove((game + "/LOG.TXT").c_str());
+        const std::string command = game_gl_command(
+            dir, "TAV_D3D9_BACKEND=null TAV_SEED=1 TAV_MATCH=1 TAV_FRAMES=1000 TAV_INPUT=" + (dir / "input.txt"));
+        const int status = std::system(command.c_str());
+        ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << text_of(dir / "out.txt");
+        std::istringstream log(text_of(game + "/LOG.TXT"));
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("trace ", 0) == 0)
+                lines.push_back(line);
+    }
+    ASSERT_GE(traces[0].size(), 5u) << "the deal's presentations";
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
 namespace {
 
 // Return and Escape every 20 frames from `from` to `to` answer whatever
