@@ -1,12 +1,13 @@
 #!/bin/sh
 # The playthrough's second run (tests/e2e/playthrough_end.txt) on the OpenGL
 # device, for its pictures: a demo folder with the line log on and the
-# voices off, slot 1 holding the story's last stretch, seed 1, and a shot at
+# voices off, slot 1 holding the story's last stretch (before the match
+# against the last opponent, which the script plays), seed 3, and a shot at
 # each named point.
 # Usage: scripts/playthrough_end_gl.sh BUILD_DIR OUT_DIR [PART1_DIR]
 # PART1_DIR: the first run's TAV_001.SAV and TAV_SYS.SAV (the test build
 # keeps them in BUILD_DIR/playthrough/part1); without it the game is made by
-# the story's preset (mksave story_end).
+# the story's preset (mksave story_progress).
 # The program's exit code, out.txt and LOG.TXT are left in OUT_DIR.
 set -e
 build=$1
@@ -22,24 +23,25 @@ out=$(cd "$out" && pwd)
 ASAN_OPTIONS=detect_leaks=0 "$build/tav_demodata" "$work/game" "$src" > /dev/null
 if [ -n "$part1" ]; then
     cp "$part1/TAV_SYS.SAV" "$work/game/TAV_SYS.SAV"
-    ASAN_OPTIONS=detect_leaks=0 "$build/mksave" --story-end "$part1/TAV_001.SAV" "$work/game/TAV_001.SAV"
+    ASAN_OPTIONS=detect_leaks=0 "$build/mksave" --story-progress "$part1/TAV_001.SAV" "$work/game/TAV_001.SAV"
 else
     ASAN_OPTIONS=detect_leaks=0 "$build/mksysfile" "$work/game/TAV_SYS.SAV" --preset
     # As the first run leaves it: the gallery row (3, 1) and event 404 seen
     # (+0x52ec + 16 x 3 + 1, +0x72ec + 404).
     printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=21277 conv=notrunc 2> /dev/null
     printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=29824 conv=notrunc 2> /dev/null
-    ASAN_OPTIONS=detect_leaks=0 "$build/mksave" story_end "$work/game/TAV_001.SAV" "あい"
+    ASAN_OPTIONS=detect_leaks=0 "$build/mksave" story_progress "$work/game/TAV_001.SAV" "あい"
 fi
 # The line log switch (+0x4d8, a word) on and the voices (+0x30, a byte) off.
 printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=1240 conv=notrunc 2> /dev/null
 printf '\000' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=48 conv=notrunc 2> /dev/null
 cp "$build/tav" "$work/game/tav"
 script="$src/tests/e2e/playthrough_end.txt"
-points="330:11_follow_up 440:12_staff_roll 520:13_after_ending 610:14_clear_bonus 880:15_root 960:16_wars \
-1150:17_four_seat_selection 1210:18_four_seat_table 5000:19_four_seat_hand 17380:20_four_seat_result \
-17850:21_title 17940:22_gallery 18020:23_gallery_scenes"
-frames=18040
+points="310:11_clear_bonus 380:12_root 565:13_opponent_16 600:14_talk 690:15_deal_window 1025:16_turn_window \
+2600:17_last_draws 2820:18_follow_up 2930:19_staff_roll 3010:20_after_ending 3090:21_news 3340:22_opponents_after \
+3430:23_root 3510:24_wars 3700:25_four_seat_selection 3760:26_four_seat_table 7550:27_four_seat_hand \
+25590:28_four_seat_result 26060:29_title 26150:30_gallery 26230:31_gallery_scenes"
+frames=26250
 shots=""
 for point in $points; do
     shots="$shots${shots:+,}${point%%:*}:$out/${point#*:}.png"
@@ -47,7 +49,7 @@ done
 status=0
 (cd "$work/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl \
     ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/rt" \
-    TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=$frames TAV_INPUT="$script" \
+    TAV_SEED=3 TAV_WATCHDOG=1500 TAV_FRAMES=$frames TAV_INPUT="$script" \
     TAV_SHOT="$shots" ./tav > "$out/out.txt" 2>&1) || status=$?
 cp "$work/game/LOG.TXT" "$out/LOG.TXT" 2> /dev/null || true
 echo "exit $status; pictures in $out"

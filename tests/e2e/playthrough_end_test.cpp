@@ -4,18 +4,23 @@
 // stretch: the first run's game when it left one (playthrough_join.h; CTest
 // runs the first run before this one), else the same game made by the
 // story's preset, with the progress made in matches since put on top
-// (tools/lib/save_story.h), down to a won match against the last opponent
-// that the menus have not applied yet. One input script loads the slot; the
-// win is applied and its follow-up event plays, ending 1 raises its staff
-// roll and the event after the ending; the news announces the wars' clear
-// and its bonus is taken; the root menu opens the wars (and leaves them),
+// (tools/lib/save_story.h): every cast member but the last opponent beaten
+// at rank 2, EXPERT open, the wars won. One input script loads the slot; the
+// news announces the wars' clear and its bonus is taken; the root menu opens
+// the opponent board, where the player picks the last opponent (16) at rank
+// 2, and the two-seat match is played: at the first turn the partner's
+// skill from the turn window, then the computer plays the seat (おまかせ)
+// until the opponent goes bust. The win is applied and its follow-up event
+// plays, ending 1 raises its staff roll and the event after the ending, the
+// news that follows is read; the root menu opens the wars (and leaves them),
 // then the four-player selection and its table, where the player hands
-// each hand to the computer (おまかせ) to the match's end and its result
-// screen; the menu bar goes back to the title and the gallery
-// shows the pictures and scenes seen. The run must end with exit 0, no
-// script error and no watch trip in LOG.TXT, a picture at each named point
-// (kept in the build folder under playthrough/), and the slot and the
-// system file must hold the ending seen and the gallery filled.
+// each hand to the computer to the match's end and its result screen; the
+// menu bar goes back to the title and the gallery shows the pictures and
+// scenes seen. The run must end with exit 0, no script error and no watch
+// trip in LOG.TXT, the skill and the player's won match against 16 in the
+// trace, a picture at each named point (kept in the build folder under
+// playthrough/), and the slot and the system file must hold the win at rank
+// 2, the ending seen and the gallery filled.
 #include "test_paths.h"
 #include "game_folder.h"
 #include "playthrough_join.h"
@@ -33,6 +38,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -43,21 +49,29 @@ namespace {
 
 // The named points of the script, by frame, and its last frame.
 const playthrough_shots shots = {
-    {330, "11_follow_up"},        {440, "12_staff_roll"},   {520, "13_after_ending"},
-    {610, "14_clear_bonus"},      {880, "15_root"},         {960, "16_wars"},
-    {1150, "17_four_seat_selection"}, {1210, "18_four_seat_table"}, {5000, "19_four_seat_hand"},
-    {17380, "20_four_seat_result"}, {17850, "21_title"}, {17940, "22_gallery"}, {18020, "23_gallery_scenes"},
+    {310, "11_clear_bonus"},        {380, "12_root"},           {565, "13_opponent_16"},
+    {600, "14_talk"},               {690, "15_deal_window"},    {1025, "16_turn_window"},
+    {2600, "17_last_draws"},        {2820, "18_follow_up"},     {2930, "19_staff_roll"},
+    {3010, "20_after_ending"},      {3090, "21_news"},          {3340, "22_opponents_after"},
+    {3430, "23_root"},              {3510, "24_wars"},          {3700, "25_four_seat_selection"},
+    {3760, "26_four_seat_table"},   {7550, "27_four_seat_hand"}, {25590, "28_four_seat_result"},
+    {26060, "29_title"},            {26150, "30_gallery"},      {26230, "31_gallery_scenes"},
 };
-constexpr int LAST_FRAME = 18040;
+constexpr int LAST_FRAME = 26250;
+// The seed under which the match against 16 ends in the first hand.
+constexpr int SEED = 3;
+constexpr int SKILL_FRAME = 1032;  // the click on the partner's skill
+constexpr int AUTO_FRAME = 1132;   // the click on "おまかせ"
 // The events of the story's end: the follow-up of the win against the last
 // opponent and the event after ending 1.
 constexpr int EVT_LAST_FOLLOW_UP = 430;
 constexpr int EVT_AFTER_ENDING1 = 540;
-
+constexpr int LEAD = 40;
+constexpr int RANK = 2;
 
 }  // namespace
 
-TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAndTheFourSeatTableToTheGallery)
+TEST(PlaythroughEnd, TheLastStretchWinsAgainstTheLastOpponentAtTheTableThroughTheEndingTheWarsAndTheFourSeatTableToTheGallery)
 {
     TempDir dir;
     std::string error;
@@ -70,9 +84,9 @@ TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAn
     const bool joined = playthrough_part1_read(part1_slot, sys) && slot.read(part1_slot) &&
                         sys.size() == sizeof(sys_file_t);
     if (joined) {
-        save_story_end_apply(slot);
+        save_story_progress_apply(slot);
     } else {
-        slot = save_story_end_preset("\x82\xa0\x82\xa2");  // あい
+        slot = save_story_progress_preset("\x82\xa0\x82\xa2");  // あい
         sys = sys_file_write_preset();
         sys_file_t& s = *reinterpret_cast<sys_file_t*>(sys.data());
         s.cg_seen[STORY_FIRST][1] = 1;
@@ -81,34 +95,72 @@ TEST(PlaythroughEnd, TheLastStretchRunsFromTheLoadThroughTheEndingTheWarsClearAn
     std::printf("the second run starts from %s\n", joined ? "the first run's game" : "the story's preset");
     ASSERT_TRUE(tool_write_file(dir / "game/TAV_001.SAV", slot.bytes()));
     std::string out, log;
-    ASSERT_EQ(playthrough_run(dir, sys, "playthrough_end.txt", LAST_FRAME, shots, out, log), 0) << out;
+    ASSERT_EQ(playthrough_run(dir, sys, "playthrough_end.txt", LAST_FRAME, shots, out, log, SEED), 0) << out;
     ASSERT_FALSE(log.empty()) << out;
+
+    // The match against 16: the player's skill from the turn window, then
+    // the computer playing the seat, to the end of the match (the first
+    // final ranking of the trace), which the player's team wins with the
+    // opponent bust.
+    const std::vector<std::string> trace = log_match_trace(log);
+    const auto final_at = [](const std::string& w) {
+        return w.rfind("draw state 421 final", 0) == 0 || w.rfind("draw state 422 final", 0) == 0;
+    };
+    const auto first_final = std::find_if(trace.begin(), trace.end(), final_at);
+    ASSERT_NE(first_final, trace.end()) << "the match against 16 was not played to its end";
+    EXPECT_EQ(*first_final, "draw state 421 final") << "the match against 16 ended by a bust";
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), final_at), 2)
+        << "the match against 16 and the four-seat match, each played to its end";
+
     std::istringstream lines(log);
-    int deal_windows = 0, finals = 0;
+    int deal_windows = 0, seats = 0, skills = 0, own_discards = 0;
+    bool first_match = true;
+    int32_t points[2] = {0, 0}, rank[2] = {-1, -1};
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("trace ", 0) == 0 && (line.find("draw state 421 final") != std::string::npos ||
-                                             line.find("draw state 422 final") != std::string::npos))
-            ++finals;
+        // The final ranking of the two-seat match, the first printed:
+        // "keka pos:<rank>: ten:<points> <name>".
+        int pos = 0, ten = 0;
+        if (std::sscanf(line.c_str(), "keka pos:%d: ten:%d", &pos, &ten) == 2 && seats < 2) {
+            rank[seats] = pos;
+            points[seats++] = ten;
+        }
+        // The match trace up to the first final ranking: "trace <frame> ...".
+        int frame = 0;
+        char what[64] = {};
+        if (first_match && std::sscanf(line.c_str(), "trace %d %63[^\n]", &frame, what) == 2) {
+            const std::string w = what;
+            first_match = !final_at(w);
+            skills += frame == SKILL_FRAME && w.rfind("act team 0 state 145 answer 146", 0) == 0;
+            own_discards += frame > AUTO_FRAME && w.rfind("act team 0 state 145 answer 145", 0) == 0;
+        }
         EXPECT_EQ(line.find("DID_MES_"), std::string::npos) << "script error: " << line;
         EXPECT_EQ(line.find("run watch:"), std::string::npos) << line;
         // The player's selection windows: "window <frame> kind <k>: ...",
         // kind 1 the deal window.
-        int frame = 0, kind = -1;
-        if (std::sscanf(line.c_str(), "window %d kind %d:", &frame, &kind) == 2 && kind == 1)
+        int window_frame = 0, kind = -1;
+        if (std::sscanf(line.c_str(), "window %d kind %d:", &window_frame, &kind) == 2 && kind == 1)
             ++deal_windows;
     }
-    EXPECT_GE(deal_windows, 1) << "the four-seat table showed no deal window";
-    EXPECT_EQ(finals, 1) << "the four-seat match was not played to its end";
+    EXPECT_EQ(skills, 1) << "the partner's skill, used from the turn window";
+    EXPECT_GE(own_discards, 3) << "the computer played the player's seat";
+    ASSERT_EQ(seats, 2) << "the final ranking of the match against 16";
+    EXPECT_EQ(rank[0], 0) << "the player's team first";
+    EXPECT_GT(points[0], 0);
+    EXPECT_LE(points[1], 0) << "the opponent's seat is bust";
+    EXPECT_GE(deal_windows, 2) << "the deal windows of the two tables";
     playthrough_shots_check(shots);
 
-    // The slot: the win applied, the story's end seen, the news emptied.
+    // The slot: the played win recorded at rank 2, the story's end seen,
+    // the news emptied.
     const std::vector<uint8_t> made = dir.read("game/TAV_001.SAV");
     ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out;
     const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(made.data());
     std::string why;
     EXPECT_TRUE(save_rec_check(r, why)) << why;
     EXPECT_STREQ(r.hero_name, "\x82\xa0\x82\xa2");
-    EXPECT_EQ(r.v2.beaten[STORY_LAST][2], 1);
+    EXPECT_EQ(r.difficulty, RANK);
+    EXPECT_EQ(r.v2.beaten[STORY_LAST][RANK], 1);
+    EXPECT_EQ(r.chr_v2[LEAD].wins[STORY_LAST][RANK], 1u) << "the win counted for the lead at rank 2";
     EXPECT_EQ(r.evt_pending[0], 0u);
     EXPECT_EQ(r.evt_seen[EVT_LAST_FOLLOW_UP], 1);
     EXPECT_EQ(r.evt_seen[EVT_AFTER_ENDING1], 1);

@@ -31,11 +31,11 @@ inline std::string playthrough_keep_dir() { return std::string(TAV_BINARY_DIR) +
 // One run in dir/game on the in-memory device: the system file `sys` with the line log on (the
 // checks read it) and the voices off (the scripts were planned with every
 // wait ending on its timer, not at the end of a voice), then
-// the script tests/e2e/<script> under TAV_SEED=1 and the watchdog, at most
-// `frames` frames, a picture kept at each named frame. The program's exit
-// code (-1 when it did not exit); its output and LOG.TXT in out and log.
+// the script tests/e2e/<script> under TAV_SEED=seed and the watchdog, at
+// most `frames` frames, a picture kept at each named frame. The program's
+// exit code (-1 when it did not exit); its output and LOG.TXT in out and log.
 inline int playthrough_run(TempDir& dir, bytes_t sys, const char* script, int frames,
-                           const playthrough_shots& shots, std::string& out, std::string& log)
+                           const playthrough_shots& shots, std::string& out, std::string& log, int seed = 1)
 {
     reinterpret_cast<sys_file_t*>(sys.data())->log_on = 1;
     reinterpret_cast<sys_file_t*>(sys.data())->voice_on = 0;
@@ -47,7 +47,7 @@ inline int playthrough_run(TempDir& dir, bytes_t sys, const char* script, int fr
     for (const auto& s : shots)
         list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + keep + "/" + s.second + ".png";
     const std::string command = game_gl_command(
-        dir, "TAV_D3D9_BACKEND=null TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(frames) +
+        dir, "TAV_D3D9_BACKEND=null TAV_SEED=" + std::to_string(seed) + " TAV_WATCHDOG=1500 TAV_FRAMES=" + std::to_string(frames) +
                  " TAV_INPUT=" + std::string(TAV_SOURCE_DIR) + "/tests/e2e/" + script + " TAV_SHOT=" + list);
     const int status = std::system(command.c_str());
     bytes_t data;

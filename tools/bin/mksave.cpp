@@ -2,12 +2,15 @@
 // "started", "won": a won match against opponent 3 to apply, "camp": a started game with
 // currencies, companions, an EX ability and a bought job for the camp, "camp2": a started
 // game for the camp's seal, weapons and ship pages, "menus": a started
-// game with the wars and four-player match open for the selection menus, "story_start" and
-// "story_end": the story's first and last stretch (tools/lib/save_story.h); the news presets of
-// tools/lib/save_news.h); NAME is the hero name in UTF-8 (default "マスター").
+// game with the wars and four-player match open for the selection menus, "story_start",
+// "story_progress" and "story_end": the story's first stretch, its last one before the match
+// against the last opponent, and the same with that match won (tools/lib/save_story.h); the
+// news presets of tools/lib/save_news.h); NAME is the hero name in UTF-8 (default "マスター").
 // mksave --show FILE: prints the named fields of a slot file as JSON.
-// mksave --story-end IN OUT: the story's last stretch put on the slot file IN
-// (a game that has won against 3, as the playthrough's first run leaves it).
+// mksave --story-progress IN OUT, mksave --story-end IN OUT: the story's last
+// stretch, before or after the won match against the last opponent, put on
+// the slot file IN (a game that has won against 3, as the playthrough's
+// first run leaves it).
 #include "cp932.h"
 #include "tools/lib/save_news.h"
 #include "tools/lib/save_story.h"
@@ -28,14 +31,18 @@ int main(int argc, char** argv)
         std::printf("%s\n", save_fields_json(data).c_str());
         return 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "--story-end") == 0) {
+    const bool story_progress = argc == 4 && std::strcmp(argv[1], "--story-progress") == 0;
+    if (story_progress || (argc == 4 && std::strcmp(argv[1], "--story-end") == 0)) {
         bytes_t data;
         save_writer w;
         if (!tool_read_file(argv[2], data) || !w.read(data)) {
             std::fprintf(stderr, "mksave: %s is not a slot file\n", argv[2]);
             return 1;
         }
-        save_story_end_apply(w);
+        if (story_progress)
+            save_story_progress_apply(w);
+        else
+            save_story_end_apply(w);
         if (!tool_write_file(argv[3], w.bytes())) {
             std::perror(argv[3]);
             return 1;
@@ -43,7 +50,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: mksave new|started|won|camp|camp2|menus|story_start|story_end|%s OUT [NAME]\n       mksave --show FILE\n       mksave --story-end IN OUT\n", save_news_preset_names());
+        std::fprintf(stderr, "usage: mksave new|started|won|camp|camp2|menus|story_start|story_progress|story_end|%s OUT [NAME]\n       mksave --show FILE\n       mksave --story-progress|--story-end IN OUT\n", save_news_preset_names());
         return 2;
     }
     std::string name;
@@ -54,7 +61,7 @@ int main(int argc, char** argv)
     }
     save_writer w;
     if (!save_preset(argv[1], name, w)) {
-        std::fprintf(stderr, "mksave: no preset named %s (new, started, won, camp, camp2, menus, story_start, story_end, %s)\n", argv[1], save_news_preset_names());
+        std::fprintf(stderr, "mksave: no preset named %s (new, started, won, camp, camp2, menus, story_start, story_progress, story_end, %s)\n", argv[1], save_news_preset_names());
         return 2;
     }
     if (!tool_write_file(argv[2], w.bytes())) {

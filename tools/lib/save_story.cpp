@@ -26,8 +26,23 @@ save_writer save_story_start_preset(const std::string& hero_name_cp932)
     r.evt_seen[404] = 1;  // the follow-up of the first win against 3
     r.script_flag[EVT_FLAG_DEMO_C03_WON] = 1;
     w.companion(STORY_FIRST, true);
+    // A new game puts the start partner beside the hero in every party row,
+    // and the first run's party took the new companion into the current one.
+    for (party_rec& p : r.party) {
+        p.member[0] = STORY_PARTNER;
+        p.count = 4;
+    }
+    r.party[0].member[1] = STORY_FIRST;
+    r.party[0].count = 3;
     // The new companion was made the featured character in the camp.
     r.partner = STORY_FIRST;
+    return w;
+}
+
+save_writer save_story_progress_preset(const std::string& hero_name_cp932)
+{
+    save_writer w = save_story_start_preset(hero_name_cp932);
+    save_story_progress_apply(w);
     return w;
 }
 
@@ -39,6 +54,12 @@ save_writer save_story_end_preset(const std::string& hero_name_cp932)
 }
 
 void save_story_end_apply(save_writer& w)
+{
+    save_story_progress_apply(w);
+    save_story_last_win_apply(w);
+}
+
+void save_story_progress_apply(save_writer& w)
 {
     gameflag_rec& r = w.rec();
     for (int teki : STORY_BEATEN)
@@ -64,19 +85,27 @@ void save_story_end_apply(save_writer& w)
     r.chr[STORY_WARS_CHR].clear_cnt[0] = 1;
     r.chr[STORY_WARS_CHR].grade_b = 1;
     // Ending 1 comes when every character of the cast is beaten at rank 2:
-    // all are but the last opponent, and the last match was played at
-    // rank 2.
+    // all are but the last opponent, and the matches are played at rank 2.
+    // The rank stays at 2 only with EXPERT open (the root menu puts it back
+    // to 0 otherwise); it was opened, not yet announced.
     r.difficulty = 2;
+    r.expert_a = 1;
     for (const int* id = cast_a_list; *id >= 0; ++id)
         if (*id != STORY_LAST)
             r.v2.beaten[*id][2] = 1;
-    // The last opponent beaten: the outcome a one-on-one match leaves
-    // before the menus apply it.
+    r.play_total = 6;
+    r.win_total = 4;
+}
+
+void save_story_last_win_apply(save_writer& w)
+{
+    gameflag_rec& r = w.rec();
+    // The outcome a one-on-one match against the last opponent leaves
+    // before the menus apply it (its start counted the match played).
     r.last_teki = STORY_LAST;
     r.match_kind = 1;
     r.match_won = 1;
     r.play_total = 7;
-    r.win_total = 4;
     const int32_t points[4] = {51000, -1000, 1000000, 1000000};
     const int32_t ranks[4] = {0, 1, 3, 3};
     for (int s = 0; s < 4; ++s) {

@@ -153,8 +153,10 @@ bool save_preset(const std::string& name, const std::string& hero_name_cp932, sa
         out = save_menus_preset(hero_name_cp932);
         return true;
     }
-    if (name == "story_start" || name == "story_end") {
-        out = name == "story_start" ? save_story_start_preset(hero_name_cp932) : save_story_end_preset(hero_name_cp932);
+    if (name == "story_start" || name == "story_progress" || name == "story_end") {
+        out = name == "story_start"      ? save_story_start_preset(hero_name_cp932)
+              : name == "story_progress" ? save_story_progress_preset(hero_name_cp932)
+                                         : save_story_end_preset(hero_name_cp932);
         return true;
     }
     return save_news_preset(name, hero_name_cp932, out);
