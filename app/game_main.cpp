@@ -136,6 +136,17 @@ void menu_switch_gray_update()
 
 namespace {
 void ime_status_close() { SendMessageA(g_hWnd, WM_IME_NOTIFY, IMN_CLOSESTATUSWINDOW, 0); }
+
+// The game-end question ("ゲームを本当に終了してもよろしいですか？"): true
+// when the player answers yes. The menu's exit and F1 both ask it, so a
+// stray key never throws away a game in progress.
+bool game_end_ask(HWND hwnd)
+{
+    gameend_answer = 0;
+    gameend_dlg_open(hwnd);
+    ime_status_close();
+    return gameend_answer == 1;
+}
 }  // namespace
 
 int main_menu_proc(HWND hwnd, UINT msg, WPARAM wparam)
@@ -158,10 +169,7 @@ int main_menu_proc(HWND hwnd, UINT msg, WPARAM wparam)
     switch (id) {
     case MENU_CMD_EXIT:
         LogTxtPrintf("main_id_menu_exit\n");
-        gameend_answer = 0;
-        gameend_dlg_open(hwnd);
-        ime_status_close();
-        if (gameend_answer == 1)
+        if (game_end_ask(hwnd))
             DestroyWindow(hwnd);
         break;
     case MENU_CMD_TITLE:
@@ -283,8 +291,12 @@ bool game_frame()
         return false;
     }
     if (g_HotkeyTrigger & HOTKEY_F1) {
-        LogTxtPrintf("F1 ATK\n");
-        return false;
+        // Asked once per press, even while the input words stand still.
+        g_HotkeyTrigger &= ~HOTKEY_F1;
+        if (game_end_ask(g_hWnd)) {
+            LogTxtPrintf("F1 ATK\n");
+            return false;
+        }
     }
     game_frame_fps = g_MeasuredFps;
     game_frame_sec = g_FrameSeconds;
