@@ -58,6 +58,8 @@ int32_t g_TexSlotsUsed = 0, g_SpritesUsed = 0, g_FreeTextBoxes = 0, g_FadeTimer 
 
 namespace {
 constexpr uint32_t HOTKEY_F2 = 0x200000;
+// The rows of the menu bar over a full-screen picture.
+constexpr int32_t FULL_SCREEN_MENU_ROWS = 20;
 
 int g_FullScreenCountdown = 0;
 
@@ -306,7 +308,9 @@ bool game_frame()
     LogTxtPrintf("#loop full\n");
     bool attach_menu = false;
     if (!g_Windowed) {
-        if (g_MouseY < 8) {
+        // The bar comes down in the top 8 rows and stays while the mouse is
+        // on it (its 20 rows), so that its items can be reached and clicked.
+        if (g_MouseY < (g_MenuAttached ? FULL_SCREEN_MENU_ROWS : 8)) {
             g_MenuBarShown = 1;
             if (!g_MenuAttached) {
                 g_MenuAttached = 1;
