@@ -58,6 +58,8 @@ int32_t g_TexSlotsUsed = 0, g_SpritesUsed = 0, g_FreeTextBoxes = 0, g_FadeTimer 
 
 namespace {
 constexpr uint32_t HOTKEY_F2 = 0x200000;
+// The rows of the menu bar over a full-screen picture.
+constexpr int32_t FULL_SCREEN_MENU_ROWS = 20;
 
 int g_FullScreenCountdown = 0;
 
@@ -136,6 +138,17 @@ void menu_switch_gray_update()
 
 namespace {
 void ime_status_close() { SendMessageA(g_hWnd, WM_IME_NOTIFY, IMN_CLOSESTATUSWINDOW, 0); }
+
+// The game-end question ("ゲームを本当に終了してもよろしいですか？"): true
+// when the player answers yes. The menu's exit and F1 both ask it, so a
+// stray key never throws away a game in progress.
+bool game_end_ask(HWND hwnd)
+{
+    gameend_answer = 0;
+    gameend_dlg_open(hwnd);
+    ime_status_close();
+    return gameend_answer == 1;
+}
 }  // namespace
 
 int main_menu_proc(HWND hwnd, UINT msg, WPARAM wparam)
@@ -158,10 +171,7 @@ int main_menu_proc(HWND hwnd, UINT msg, WPARAM wparam)
     switch (id) {
     case MENU_CMD_EXIT:
         LogTxtPrintf("main_id_menu_exit\n");
-        gameend_answer = 0;
-        gameend_dlg_open(hwnd);
-        ime_status_close();
-        if (gameend_answer == 1)
+        if (game_end_ask(hwnd))
             DestroyWindow(hwnd);
         break;
     case MENU_CMD_TITLE:
@@ -283,8 +293,12 @@ bool game_frame()
         return false;
     }
     if (g_HotkeyTrigger & HOTKEY_F1) {
-        LogTxtPrintf("F1 ATK\n");
-        return false;
+        // Asked once per press, even while the input words stand still.
+        g_HotkeyTrigger &= ~HOTKEY_F1;
+        if (game_end_ask(g_hWnd)) {
+            LogTxtPrintf("F1 ATK\n");
+            return false;
+        }
     }
     game_frame_fps = g_MeasuredFps;
     game_frame_sec = g_FrameSeconds;
@@ -294,7 +308,9 @@ bool game_frame()
     LogTxtPrintf("#loop full\n");
     bool attach_menu = false;
     if (!g_Windowed) {
-        if (g_MouseY < 8) {
+        // The bar comes down in the top 8 rows and stays while the mouse is
+        // on it (its 20 rows), so that its items can be reached and clicked.
+        if (g_MouseY < (g_MenuAttached ? FULL_SCREEN_MENU_ROWS : 8)) {
             g_MenuBarShown = 1;
             if (!g_MenuAttached) {
                 g_MenuAttached = 1;

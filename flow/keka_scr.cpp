@@ -63,7 +63,9 @@ void keka_init()
             if (save_rec->final_rank[s] != r)
                 continue;
             keka_row& row = keka_block.row[k];
-            row.y = 150 + 160 * r;
+            // A row is as tall as its balloon (160): four places one under
+            // the other end on the screen's last line.
+            row.y = KEKA_ROW_TOP + KEKA_ROW_STEP * r;
             row.x = 32 + 164 * k;
             row.rank = r;
             row.chr = save_rec->p4_chr[s];

@@ -12,6 +12,11 @@ struct spr_entry;
 struct tex_slot;
 struct rend_obj;
 
+// Rows by place: place r at y KEKA_ROW_TOP + KEKA_ROW_STEP r, the k-th row
+// shown at x 32 + 164 k. Four places of a balloon's height fit the 720 lines.
+constexpr int KEKA_ROW_TOP = 80;
+constexpr int KEKA_ROW_STEP = 160;
+
 struct keka_row {
     tex_slot* face_tex;
     tex_slot* balloon_tex;

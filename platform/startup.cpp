@@ -30,10 +30,13 @@
 #include "platform/test_options.h"
 #include "platform/window_proc.h"
 
+#include "shim_hooks.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 HINSTANCE g_hInstance = nullptr;
 HWND g_hWnd = nullptr;
@@ -180,10 +183,21 @@ bool InstanceLockTake(const char* name)
     const DWORD waited = WaitForSingleObject(g_hInstanceMutex, 0);
     if (waited == WAIT_OBJECT_0)
         return true;
-    if (waited == WAIT_FAILED)
+    if (waited == WAIT_FAILED) {
         ErrorBox(MB_ICONERROR, "ERROR", "The single-instance lock cannot be taken.");
-    else
+    } else {
+        // Said on the terminal first, in plain words, whatever the box does.
+        std::string path;
+        long holder = 0;
+        shim_mutex_holder(g_hInstanceMutex, &path, &holder);
+        if (holder > 0)
+            std::fprintf(stderr, "tav: another copy of the game is running (process %ld holds the lock %s); this copy ends\n",
+                         holder, path.c_str());
+        else
+            std::fprintf(stderr, "tav: another copy of the game is running (it holds the lock %s); this copy ends\n",
+                         path.c_str());
         ErrorBox(MB_ICONERROR, "ERROR", "２重起動になります！！");
+    }
     CloseHandle(g_hInstanceMutex);
     g_hInstanceMutex = nullptr;
     return false;

@@ -94,6 +94,18 @@ bool shim_headless();
 void shim_display_change_force(bool on, LONG answer);
 // The desktop size of a headless run (1920 x 1080 unless set; 0 restores it).
 void shim_headless_desktop_set(int width, int height);
+// A display mode as EnumDisplaySettingsA lists it. A scaled mode is one the
+// display lacks: a full-screen window at its size is shown on the desktop's
+// mode with its picture scaled, as a graphics driver's scaling does.
+struct ShimDisplayMode {
+    int width, height, bits, refresh;
+    bool scaled;
+};
+// The display's own modes, then the common sizes (640 x 480 to 2560 x 1600)
+// that fit the desktop and that the display lacks at 32 bits, as scaled
+// 32-bit modes at the desktop's refresh rate.
+std::vector<ShimDisplayMode> shim_display_modes_with_scaled(const std::vector<ShimDisplayMode>& own, int desktop_w,
+                                                            int desktop_h, int desktop_refresh);
 // True while the window is shown full screen.
 bool shim_window_full_screen(HWND hwnd);
 
@@ -115,6 +127,11 @@ void shim_sound_frame();
 // --- Settings file -------------------------------------------------------
 // The file that stands in for the registry (created on the first write).
 std::string shim_registry_path();
+
+// --- Single-instance lock ------------------------------------------------
+// The lock file behind a named mutex and the process that holds it (0 when
+// it is not known); false for a handle that is no named mutex.
+bool shim_mutex_holder(HANDLE mutex, std::string* path, long* holder_pid);
 
 // --- Joysticks (tests) ------------------------------------------------------
 // Attaches a virtual joystick that DirectInput then enumerates; false when

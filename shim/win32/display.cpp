@@ -1,7 +1,9 @@
-// Display modes of the primary display, as SDL lists them (a headless run
-// has one desktop-sized mode). A change to a listed mode is checked and
-// recorded until the desktop's mode is restored; the full-screen window then
-// shows at that mode (window.cpp), and the picture is scaled into it.
+// Display modes of the primary display, as SDL lists them, and after them the
+// common sizes the display lacks, as scaled modes (a headless run has one
+// desktop-sized mode). A change to a listed mode is checked and recorded
+// until the desktop's mode is restored; the full-screen window then shows at
+// that mode, or on the desktop's own mode for a scaled one (window.cpp), and
+// the picture is scaled into it.
 #include <windows.h>
 
 #include "win32/input_state.h"
@@ -31,18 +33,61 @@ void fill_headless(DEVMODEA* out)
     out->dmDisplayFrequency = 60;
 }
 
-void fill(DEVMODEA* out, const SDL_DisplayMode& m)
+ShimDisplayMode listed(const SDL_DisplayMode& m)
 {
-    out->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
     // SDL says 24 bits for the usual 32-bit XRGB modes.
     const int bits = SDL_BITSPERPIXEL(m.format);
-    out->dmBitsPerPel = static_cast<DWORD>(bits >= 24 ? 32 : bits > 0 ? bits : 32);
-    out->dmPelsWidth = static_cast<DWORD>(m.w > 0 ? m.w : kHeadlessWidth);
-    out->dmPelsHeight = static_cast<DWORD>(m.h > 0 ? m.h : kHeadlessHeight);
+    return ShimDisplayMode{m.w > 0 ? m.w : kHeadlessWidth, m.h > 0 ? m.h : kHeadlessHeight,
+                           bits >= 24 ? 32 : bits > 0 ? bits : 32, m.refresh_rate > 0 ? m.refresh_rate : 60, false};
+}
+
+void fill(DEVMODEA* out, const ShimDisplayMode& m)
+{
+    out->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
+    out->dmBitsPerPel = static_cast<DWORD>(m.bits);
+    out->dmPelsWidth = static_cast<DWORD>(m.width);
+    out->dmPelsHeight = static_cast<DWORD>(m.height);
     out->dmDisplayFlags = 0;
-    out->dmDisplayFrequency = static_cast<DWORD>(m.refresh_rate > 0 ? m.refresh_rate : 60);
+    out->dmDisplayFrequency = static_cast<DWORD>(m.refresh);
+}
+
+// Every mode of the display, the scaled ones last.
+bool display_modes(std::vector<ShimDisplayMode>& out)
+{
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        return false;
+    std::vector<ShimDisplayMode> own;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) == 0)
+            own.push_back(listed(m));
+    }
+    const ShimDisplayMode d = listed(desktop);
+    out = shim_display_modes_with_scaled(own, d.width, d.height, d.refresh);
+    return true;
 }
 }  // namespace
+
+std::vector<ShimDisplayMode> shim_display_modes_with_scaled(const std::vector<ShimDisplayMode>& own, int desktop_w,
+                                                            int desktop_h, int desktop_refresh)
+{
+    static constexpr int kCommon[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 720},  {1280, 800},
+                                         {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
+                                         {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {2560, 1600}};
+    std::vector<ShimDisplayMode> all = own;
+    for (const auto& size : kCommon) {
+        if (size[0] > desktop_w || size[1] > desktop_h)
+            continue;
+        bool there = false;
+        for (const ShimDisplayMode& m : own)
+            there = there || (m.width == size[0] && m.height == size[1] && m.bits == 32);
+        if (!there)
+            all.push_back(ShimDisplayMode{size[0], size[1], 32, desktop_refresh > 0 ? desktop_refresh : 60, true});
+    }
+    return all;
+}
 
 BOOL EnumDisplaySettingsA(LPCSTR, DWORD mode_index, DEVMODEA* mode)
 {
@@ -54,20 +99,32 @@ BOOL EnumDisplaySettingsA(LPCSTR, DWORD mode_index, DEVMODEA* mode)
         fill_headless(mode);
         return TRUE;
     }
-    SDL_DisplayMode m{};
     if (mode_index == ENUM_CURRENT_SETTINGS) {
+        SDL_DisplayMode m{};
         if (SDL_GetDesktopDisplayMode(0, &m) != 0)
             return FALSE;
-        fill(mode, m);
+        fill(mode, listed(m));
         return TRUE;
     }
-    const int count = SDL_GetNumDisplayModes(0);
-    if (count < 0 || mode_index >= static_cast<DWORD>(count))
+    std::vector<ShimDisplayMode> modes;
+    if (!display_modes(modes) || mode_index >= modes.size())
         return FALSE;
-    if (SDL_GetDisplayMode(0, static_cast<int>(mode_index), &m) != 0)
-        return FALSE;
-    fill(mode, m);
+    fill(mode, modes[mode_index]);
     return TRUE;
+}
+
+bool shim_display_mode_scaled(int width, int height)
+{
+    std::vector<ShimDisplayMode> modes;
+    if (shim_headless() || !display_modes(modes))
+        return false;
+    bool scaled = false;
+    for (const ShimDisplayMode& m : modes) {
+        if (m.width == width && m.height == height && !m.scaled)
+            return false;
+        scaled = scaled || (m.width == width && m.height == height);
+    }
+    return scaled;
 }
 
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD)

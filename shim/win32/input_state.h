@@ -33,5 +33,8 @@ void shim_socket_poll();
 // The display mode set by ChangeDisplaySettingsA for full screen: true and
 // its size while one is in effect (until the mode is restored).
 bool shim_display_mode_changed(int* width, int* height);
+// True when a mode of that size is listed only as a scaled mode (the display
+// itself has no such mode).
+bool shim_display_mode_scaled(int width, int height);
 // The desktop's own size (the headless stand-in's when nothing can be shown).
 void shim_desktop_size(int* width, int* height);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string lock_path(const char* name)
 
 class LockFileMutex : public shim_handle {
 public:
-    explicit LockFileMutex(int fd) : fd_(fd) {}
+    LockFileMutex(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~LockFileMutex() override { ::close(fd_); }
     bool close() override { return true; }
 
@@ -62,6 +63,12 @@ public:
         for (DWORD waited = 0;; waited += 5) {
             if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
                 held_ = true;
+                // The holder writes its process id, so that a copy refused
+                // by the lock can say which process holds it.
+                char pid[32];
+                const int n = std::snprintf(pid, sizeof pid, "%ld\n", static_cast<long>(::getpid()));
+                if (::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, pid, static_cast<size_t>(n), 0) != n)
+                    (void)::ftruncate(fd_, 0);
                 return WAIT_OBJECT_0;
             }
             if (errno != EWOULDBLOCK && errno != EINTR)
@@ -72,10 +79,24 @@ public:
         }
     }
 
+    const std::string& path() const { return path_; }
+    // The process id the holder wrote; 0 when there is none.
+    long holder() const
+    {
+        char text[32] = "";
+        const ssize_t n = ::pread(fd_, text, sizeof text - 1, 0);
+        if (n <= 0)
+            return 0;
+        text[n] = '\0';
+        const long pid = std::strtol(text, nullptr, 10);
+        return pid > 0 ? pid : 0;
+    }
+
     bool release()
     {
         if (!held_)
             return false;
+        (void)::ftruncate(fd_, 0);
         ::flock(fd_, LOCK_UN);
         held_ = false;
         return true;
@@ -83,6 +104,7 @@ public:
 
 private:
     int fd_;
+    std::string path_;
     bool held_ = false;
 };
 
@@ -166,10 +188,22 @@ HANDLE CreateMutexA(const void*, BOOL initial_owner, LPCSTR name)
         SetLastError(error == EACCES || error == EPERM || error == EISDIR ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
-    auto* mutex = new LockFileMutex(fd);
+    auto* mutex = new LockFileMutex(fd, path);
     if (initial_owner)
         mutex->wait(0);
     return shim_handle_add(mutex);
+}
+
+bool shim_mutex_holder(HANDLE handle, std::string* path, long* holder_pid)
+{
+    auto* mutex = dynamic_cast<LockFileMutex*>(shim_handle_get(handle));
+    if (!mutex)
+        return false;
+    if (path)
+        *path = mutex->path();
+    if (holder_pid)
+        *holder_pid = mutex->holder();
+    return true;
 }
 
 BOOL ReleaseMutex(HANDLE handle)

@@ -617,7 +617,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
         w->logical_h = w->outer.bottom - w->outer.top;
         if (!changed)
             mode_w = desk_w, mode_h = desk_h;
-        const bool own_mode = (mode_w != desk_w || mode_h != desk_h) && !shim_headless();
+        // A scaled mode keeps the desktop's mode: the window covers the
+        // desktop and its picture is scaled into it.
+        const bool own_mode =
+            (mode_w != desk_w || mode_h != desk_h) && !shim_headless() && !shim_display_mode_scaled(mode_w, mode_h);
         if (own_mode) {
             SDL_DisplayMode m{};
             m.w = mode_w;

@@ -191,11 +191,11 @@ TEST_F(KekaScreenGl, FourRowsStandAtTheirPlacesInTheFrame)
     EXPECT_TRUE(png_write(out_ + "/p4_result.png", im, error)) << error;
     ASSERT_EQ(im.w, 1280u);
 
-    // Place r's row at y 150 + 160 r, the k-th row shown at x 32 + 164 k:
+    // Place r's row at y 80 + 160 r, the k-th row shown at x 32 + 164 k:
     // first seat 2 (16), then seat 0 (40), seat 3 (28) and seat 1 (3).
     const struct {
         int x, y, seat;
-    } rows[4] = {{32, 150, 2}, {196, 310, 0}, {360, 470, 3}, {524, 630, 1}};
+    } rows[4] = {{32, 80, 2}, {196, 240, 0}, {360, 400, 3}, {524, 560, 1}};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         const auto& r = rows[k];
@@ -203,7 +203,12 @@ TEST_F(KekaScreenGl, FourRowsStandAtTheirPlacesInTheFrame)
         EXPECT_NE(at(im, r.x - 4, r.y + 25 + 30), RANK_COLOUR[k]) << "the plate starts at x " << r.x;
         EXPECT_EQ(at(im, r.x + 144 + 64, r.y + 40), FACE_COLOUR[r.seat]) << "the face of seat " << r.seat;
         EXPECT_EQ(at(im, r.x + 144 + 600, r.y + 10), SEAT_COLOUR[r.seat]) << "the balloon of seat " << r.seat;
+        // The whole row is on the screen: the balloon's last line and the
+        // plate's last line are in the frame.
+        ASSERT_LE(r.y + 160, int(im.h));
+        EXPECT_EQ(at(im, r.x + 144 + 600, r.y + 159), SEAT_COLOUR[r.seat]) << "the balloon's foot, seat " << r.seat;
+        EXPECT_EQ(at(im, r.x + 64, r.y + 25 + 95), RANK_COLOUR[k]) << "the plate's foot, place " << k + 1;
     }
     // The first row's line is written in its balloon.
-    EXPECT_GT(bright(im, 32 + 278, 150 + 16, 320, 40), 20);
+    EXPECT_GT(bright(im, 32 + 278, 80 + 16, 320, 40), 20);
 }

@@ -1,5 +1,6 @@
 // The real program, run headless: frame count, the start-up trace, scripted
-// input in the button words, F1, the game folder rule and the second copy.
+// input in the button words, F1 and its question, the game folder rule and the
+// second copy.
 #include "test_paths.h"
 #include "effect_archive.h"
 #include "flow/mes_dat.h"
@@ -170,18 +171,39 @@ TEST(GameRun, ScriptedKeysReachTheButtonWordsOfTheirFrame)
     EXPECT_EQ(field(51, 1), "00000000");
 }
 
-TEST(GameRun, F1EndsTheGameCleanly)
+TEST(GameRun, F1AsksAndEndsTheGameCleanlyOnYes)
 {
-    GameFolder g;
-    g.system_file_with_log(false);
-    g.dir().write("input.txt", "10 press F1\n");
-    ASSERT_EQ(g.run("TAV_FRAMES=600 TAV_INPUT=" + (g.dir() / "input.txt")), 0) << g.read_text("out.txt");
-    const std::vector<std::string> log = g.log_lines();
-    int frames = 0;
-    for (const std::string& line : log)
-        frames += line == "main 1";
-    EXPECT_EQ(frames, 11) << "F1 of frame 10 ends the loop at the start of frame 11";
-    EXPECT_EQ(log.back(), "game_exit_end");
+    // F1 asks the game-end question; only "はい" (button 1) ends the game.
+    const struct {
+        const char* answer;  // the script's line for the question
+        int frames;          // frames run
+        bool ended_by_f1;
+    } cases[] = {
+        {"dialog VLT_KIDOU_EX press 1\ndialog VLT_GAMEEND press 1\n", 11, true},  // F1 of frame 10 ends the loop at the start of frame 11
+        {"", 11, true},                                                            // unattended, the default button: yes
+        {"dialog VLT_KIDOU_EX press 1\ndialog VLT_GAMEEND press 2\n", 61, false}, // "いいえ": on to the frame count (60 frames, the 61st pass ends)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        GameFolder g;
+        g.system_file_with_log(false);
+        g.dir().write("input.txt", std::string("10 press F1\n") + c.answer);
+        ASSERT_EQ(g.run("TAV_FRAMES=60 TAV_INPUT=" + (g.dir() / "input.txt")), 0) << g.read_text("out.txt");
+        const std::vector<std::string> log = g.log_lines();
+        int frames = 0, asked = 0, f1_end = 0;
+        for (const std::string& line : log) {
+            frames += line == "main 1";
+            f1_end += line == "F1 ATK";
+        }
+        const std::string out = g.read_text("out.txt");
+        for (size_t at = out.find("dialog VLT_GAMEEND opens"); at != std::string::npos;
+             at = out.find("dialog VLT_GAMEEND opens", at + 1))
+            ++asked;
+        EXPECT_EQ(asked, 1) << "asked once for one press\n" << out;
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(f1_end, c.ended_by_f1 ? 1 : 0);
+        EXPECT_EQ(log.back(), "game_exit_end");
+    }
 }
 
 TEST(GameRun, ClosingTheWindowEndsTheGameCleanly)
@@ -434,8 +456,21 @@ TEST(GameRun, ASecondCopyIsRefusedWithoutTouchingTheSystemFile)
     EXPECT_EQ(g.run("TAV_FRAMES=5"), 1);
     EXPECT_EQ(::kill(pid, 0), 0) << "the first copy ended before the second was checked";
     EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV")[0x100], 0x5A);
-    EXPECT_NE(g.read_text("out.txt").find("\xef\xbc\x92\xe9\x87\x8d\xe8\xb5\xb7\xe5\x8b\x95"), std::string::npos)
-        << g.read_text("out.txt");  // the box text, shown as UTF-8 on the terminal
+    const std::string said = g.read_text("out.txt");
+    EXPECT_NE(said.find("\xef\xbc\x92\xe9\x87\x8d\xe8\xb5\xb7\xe5\x8b\x95"), std::string::npos)
+        << said;  // the box text, shown as UTF-8 on the terminal
+    // And in plain words: which process holds which lock.
+    long holder = 0;
+    char lock[512] = "";
+    const size_t at = said.find("tav: another copy of the game is running (process ");
+    ASSERT_NE(at, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "tav: another copy of the game is running (process %ld holds the lock %511s",
+                          &holder, lock),
+              2)
+        << said;
+    EXPECT_GT(holder, 0);
+    EXPECT_EQ(::kill(static_cast<pid_t>(holder), 0), 0) << "the holder runs";
+    EXPECT_EQ(std::string(lock).rfind(g.dir() / "runtime/tav-", 0), 0u) << lock;
 
     ::kill(pid, SIGTERM);  // SDL turns it into a close request
     for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i)

@@ -214,4 +214,45 @@ TEST(DisplayModes, AChangeIsAcceptedOnlyForAListedMode)
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }
 
+// A display that lists only its own mode (an X server without mode changes,
+// such as Xvfb) still offers the common sizes below it, scaled, so that a
+// 1280 x 720 full screen can be chosen; nothing above the desktop is offered,
+// and a size the display has is not listed twice.
+TEST(DisplayModes, CommonSizesTheDisplayLacksAreListedAsScaled)
+{
+    const std::vector<ShimDisplayMode> own = {{1920, 1080, 32, 60, false}, {1280, 1024, 32, 75, false},
+                                              {1280, 720, 16, 60, false}};
+    const std::vector<ShimDisplayMode> all = shim_display_modes_with_scaled(own, 1920, 1080, 60);
+    ASSERT_GE(all.size(), own.size());
+    for (size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(all[i].width * 10000 + all[i].height, own[i].width * 10000 + own[i].height) << "own modes first";
+    auto count = [&](int w, int h, int bits, bool scaled) {
+        int n = 0;
+        for (const ShimDisplayMode& m : all)
+            n += m.width == w && m.height == h && m.bits == bits && m.scaled == scaled;
+        return n;
+    };
+    const struct {
+        int w, h;
+        int own32, scaled32;
+    } cases[] = {
+        {1920, 1080, 1, 0},  // the desktop's own mode
+        {1280, 1024, 1, 0},  // the display has it
+        {1280, 720, 0, 1},   // only at 16 bits on the display: scaled at 32
+        {1280, 800, 0, 1},   {640, 480, 0, 1},
+        {1920, 1200, 0, 0},  // taller than the desktop
+        {2560, 1440, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(count(c.w, c.h, 32, false), c.own32);
+        EXPECT_EQ(count(c.w, c.h, 32, true), c.scaled32);
+    }
+    for (const ShimDisplayMode& m : all) {
+        if (m.scaled) {
+            EXPECT_EQ(m.refresh, 60);
+        }
+    }
+}
+
 }  // namespace

@@ -89,4 +89,31 @@ TEST(TablePictures, TheTileSheetHoldsEveryAtlasCell)
     EXPECT_GE(names.h, uint32_t(24 * 40 + 23));
 }
 
+// The table reads a seat's name plate at (0, 20 c), 160 x 20, and the score
+// panel's name at (256, 24 c), 168 x 23 (c the character id): both cells of
+// every character of the demo cast hold its plate, from their first line to
+// their last, and no cell runs into the next id's.
+TEST(DemoTablePictures, NamePlatesStandWhereTheTableReadsThem)
+{
+    const image_rgba names = demo_table_picture("CID_MA_CHR_NAME");
+    auto argb = [&](int x, int y) {
+        const uint8_t* p = &names.rgba[(size_t(y) * names.w + x) * 4];
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    const struct {
+        int x, pitch, w, h;
+        uint32_t colour;
+    } sheets[] = {{0, 20, 160, 20, 0xff406080u}, {256, 24, 168, 23, 0xff204060u}};
+    for (int id : {1, 3, 16, 28, 34, 37, 38, 39, 40}) {
+        for (const auto& s : sheets) {
+            SCOPED_TRACE(std::to_string(id) + " at x " + std::to_string(s.x));
+            const int y = s.pitch * id;
+            ASSERT_LE(y + s.h, int(names.h));
+            EXPECT_EQ(argb(s.x + 1, y), s.colour) << "the cell's first line";
+            EXPECT_EQ(argb(s.x + 1, y + s.h - 1), s.colour) << "the cell's last line";
+            EXPECT_EQ(argb(s.x + s.w - 1, y + s.h - 1), s.colour) << "the cell's last column";
+        }
+    }
+}
+
 }  // namespace

@@ -308,11 +308,15 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
             p.text_in(t, x, y, 320, 72, 0xffffffffu);
         }
     } else if (label == "CID_MA_CHR_NAME") {
+        // Two sheets side by side: the seat's name plate (160 x 20 cells, a
+        // row of 20 per id) and the score panel's name (168 x 23 cells at
+        // x 256, a row of 24 per id); the same again from x 512 for ids
+        // from 180.
         for (int id : cast_ids) {
             const char* name = chr_name_tbl[id];
             for (int side : {0, 512}) {
-                p.fill(side, 24 * id, side + 160, 24 * id + 20, 0xff406080u);
-                p.text_in(name, side, 24 * id, 160, 20, 0xffffffffu);
+                p.fill(side, 20 * id, side + 160, 20 * id + 20, 0xff406080u);
+                p.text_in(name, side, 20 * id, 160, 20, 0xffffffffu);
                 p.fill(side + 256, 24 * id, side + 256 + 168, 24 * id + 23, 0xff204060u);
                 p.text_in(name, side + 256, 24 * id, 168, 23, 0xffffffffu);
             }
