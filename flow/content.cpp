@@ -225,6 +225,13 @@ const waza_def_rows waza_def_tbl[] = {
     {1, {{2, 7, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}}},
     {19, {{3, 4, -1}, {3, 4, 5, -1}, {3, 4, 5, -1}, {3, 4, 5, 6, -1}}},
     {38, {{37, -1}, {37, -1}, {37, -1}, {37, -1}}},
+    // the alternate hero: a skill for each further choice of the turn
+    // window, the guards of the two-seat windows and a special move
+    {39,
+     {{38, 39, 40, 41, 42, 43, 44, 45, 28, 29, 32, 33, -1},
+      {38, 39, 40, 41, 42, 43, 44, 45, 28, 29, 32, 33, -1},
+      {38, 39, 40, 41, 42, 43, 44, 45, 28, 29, 32, 33, -1},
+      {38, 39, 40, 41, 42, 43, 44, 45, 28, 29, 32, 33, -1}}},
 };
 
 // Character 19's rows while the system file keeps its skills in their older

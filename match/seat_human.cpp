@@ -1258,6 +1258,7 @@ int32_t tumo_sel_open(mjgamechr* a, int word, waza_rec* w, int draw_mode, int co
     g_tumo_sel_word = word;
     if (!paisel_init(a, w, 1, SELWIN_K_TUMO, draw_mode))
         return 1;
+    window_log();
     if (plain)
         talk_info_draw_on("ツモる牌を選んでください。", 1);
     else

@@ -1,6 +1,8 @@
 // A seat's turn: the first draw, the step before a later draw in which the
 // turn team may use a skill, the draw (chosen or replaced), the discard
 // choice and its answers, the discard with the skills it ends, and riichi.
+#include "match/chr_find.h"
+#include "match/seat_human.h"
 #include "match/ser_act.h"
 #include "match/ser_hand.h"
 #include "match/ser_lookup.h"
@@ -20,7 +22,7 @@ constexpr skill_exchange riti_exchange = {170, 23, 180, 183, nullptr};
 bool draw_choice_set(const mjbtlteam& t)
 {
     return t.draw_req[DRAW_REQ_SHAPE] || t.draw_req[DRAW_REQ_MAN] || t.draw_req[DRAW_REQ_PIN] ||
-           t.draw_req[DRAW_REQ_SOU] || t.draw_req[DRAW_REQ_HONOR] || t.tumo_sel[1] || t.tumo_sel[2];
+           t.draw_req[DRAW_REQ_SOU] || t.draw_req[DRAW_REQ_HONOR] || t.tumo_sel[TUMO_SEL_COUNT] || t.tumo_sel[TUMO_SEL_PENDING];
 }
 
 void pre_draw_skill()
@@ -45,7 +47,14 @@ void draw_choice()
 {
     go(135);
     if (mjbtlteam* team = turn_team()) {
+        // The chosen-draw count is read before tumo_kouka_set clears the
+        // draw words with it: the player's own seat keeps it for the draw
+        // choice, where each chosen tile spends one. The computer and a seat
+        // in automatic play choose no tile; theirs goes with the other words.
+        const int32_t chosen = team->tumo_sel[TUMO_SEL_COUNT];
         tumo_kouka_set(*team);
+        if (chosen != 0 && seat_is_human(mjgamechr_by_team(team)))
+            team->tumo_sel[TUMO_SEL_COUNT] = chosen;
         if (draw_choice_set(*team))
             go(134);
         if (team->draw_req[DRAW_REQ_TURN] && game().mst != 134) {

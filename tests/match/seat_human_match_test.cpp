@@ -16,6 +16,9 @@
 #include "match/ser_mng.h"
 #include "platform/input_words.h"
 #include "table/selwin.h"
+#include "flow/para2.h"
+#include "match/team_rec.h"
+#include "tools/lib/demo_skills.h"
 #include "tools/lib/mjsim.h"
 
 namespace {
@@ -77,5 +80,70 @@ TEST_P(PlayedMatch, ThePlayerAnswersEveryDecisionToTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seats, PlayedMatch, ::testing::Values(2, 4));
+
+// The demo teams with their skills: at its first turn window the player
+// uses "選択ツモ" (a chosen draw, used with a discard) and at the team's next
+// draw the draw-choice window opens, where the player picks a tile; the
+// choice is spent.
+TEST_F(PlayedMatch, ThePlayersChosenDrawOpensTheDrawChoice)
+{
+    constexpr int CHOSEN_DRAW = 2;
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    mjsim_opts o;
+    o.skills = true;
+    o.frame_max = 200000;
+    o.points = 12000;
+    ASSERT_TRUE(mjsim_teams(o, 2, error)) << error;
+    g_mj_setting.cpu_only = 0;
+    g_mj_team[0].cpu_flag = 0;
+    g_mj_team[1].cpu_flag = 1;
+
+    scripted_player player;
+    bool used = false, offered = false;
+    int32_t count_at_choice = -1, count_after = -1;
+    mjgamechr* own = nullptr;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t) {
+        for (int i = 0; i < g_mjgamechr_cnt; ++i)
+            if (g_mjgamechr[i] && g_mjgamechr[i]->team && g_mjgamechr[i]->team->cpu_flag == 0)
+                own = g_mjgamechr[i];
+        if (own && offered && count_after < 0 && g_ser_game && g_ser_game->mst != 134)
+            count_after = own->team->tumo_sel[TUMO_SEL_COUNT];
+        g_BtnTrigger = g_BtnRepeat = 0;
+        if (!g_selwin && !used && own && own->team->pks == 145 && own->sute_sel >= 0) {
+            g_BtnTrigger = BTN_CANCEL;  // the hand cursor opens the turn window
+            return;
+        }
+        if (g_selwin && g_selwin->kind == SELWIN_K_TURN && !used) {
+            for (int i = 0; i < g_selwin->cnt; ++i) {
+                const selwin_item& it = g_selwin->item[i];
+                if (it.cls == SELWIN_WAZA && it.waza && it.waza->waza_id == CHOSEN_DRAW &&
+                    it.state == SELWIN_ST_OK) {
+                    used = true;
+                    selwin_hover_set(g_selwin, i);
+                    g_BtnTrigger = BTN_DECIDE;
+                    return;
+                }
+            }
+        }
+        if (g_selwin && g_selwin->kind == SELWIN_K_TUMO && !offered) {
+            offered = true;
+            count_at_choice = own ? own->team->tumo_sel[TUMO_SEL_COUNT] : -1;
+            selwin_hover_set(g_selwin, g_selwin->cnt - 1);
+            g_BtnTrigger = BTN_DECIDE;
+            return;
+        }
+        player.act();
+    };
+    const mjsim_match m = mjsim_play(o, 2, 11, &hooks);
+    para2_unload();
+    EXPECT_TRUE(m.ok) << m.error;
+    ASSERT_TRUE(used) << "the skill was never usable at a turn window";
+    ASSERT_TRUE(offered) << "the draw choice never opened";
+    EXPECT_EQ(count_at_choice, 1);
+    EXPECT_EQ(count_after, 0) << "the choice is spent";
+}
 
 }  // namespace

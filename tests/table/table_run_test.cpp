@@ -261,6 +261,22 @@ TEST_F(TableRun, ThePlayerLeavesATargetListAndUsesASkill)
     EXPECT_GT(log.find("answer", opened), left) << "nothing answered while the list was open";
 }
 
+// At the player's first turn the turn window's "選択ツモ" (a chosen draw,
+// used with a discard) is clicked and the drawn tile discarded; at the
+// team's next draw the draw-choice window opens (kind 10 in the line log)
+// and the player's seat answers the draw-choice state.
+TEST_F(TableRun, ThePlayersChosenDrawOpensTheDrawChoice)
+{
+    const std::string script = road_script() + answer_all(270, 380) +
+                               "384 move 450 247\n386 click left\n"  // 選択ツモ
+                               + answer_all(400, 900);
+    const std::vector<std::string> t = played_run(*this, script, 900);
+    EXPECT_TRUE(has_line(t, "act team 0 state 145 answer 145")) << joined(t);
+    EXPECT_TRUE(has_line(t, "act team 0 state 134 answer")) << "the draw choice\n" << joined(t);
+    const std::string log = text_of(game + "/LOG.TXT");
+    EXPECT_NE(log.find(" kind 10:"), std::string::npos) << "the draw-choice window opened";
+}
+
 // The call: at the opponent's discard of frame 943 the call window offers
 // chi; Right and Return take it, Return picks the first candidate in the
 // call-variant window. The trace shows the player's chi (271).

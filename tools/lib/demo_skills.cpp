@@ -61,6 +61,17 @@ const demo_row rows[] = {
     // other team's turns, so the story's first match ends in a bust soon.
     // Last, after the 36 rows a member can hold all of.
     {37, "猛毒の霧", 2, 3, 6, 0, 135, 200, 30000, 300, 3},
+    // The turn skills that ask the player a further choice, one for each
+    // answer of the turn window, and one aimed at a member of the own team
+    // (the alternate hero's set; no seeded run plays that character).
+    {38, "捨て牌交換", 0, 24, 6, 0, 0, 0, 0, 0, 0},
+    {39, "狙い撃ち", 0, 42, 6, 0, 0, 0, 0, 0, 0},
+    {40, "すり抜け", 0, 83, 6, 0, 0, 0, 0, 0, 0},
+    {41, "牌の入れ替え", 0, 65, 6, 0, 0, 0, 0, 0, 0},
+    {42, "しまいこみ", 0, 124, 6, 0, 0, 0, 0, 0, 0},
+    {43, "捨て牌封じ", 0, 77, 6, 0, 0, 0, 0, 0, 0},
+    {44, "ルール強制", 0, 159, 6, 0, 0, 0, 0, 0, 0},
+    {45, "仲間への祈り", 0, 3, 6, 7, 1, 3, 10, 0, 7},
 };
 
 // The computer's priority (the list priority is 10 minus it) and its use
@@ -129,9 +140,11 @@ void demo_skill_rows(para2_writer& w)
             l.param(5, r.id == 13 ? 2 : 1).param(6, lv);
         }
     }
-    // The riichi skill's bonus words and the dora count of the reveal.
+    // The riichi skill's bonus words and the dora count of the reveal; the
+    // barred tile stays barred for three draws.
     w.waza(14).level(0).param(0, 50).param(1, 50);
     w.waza(15).level(0).param(3, 2);
+    w.waza(43).level(0).param(6, 3);
 }
 
 void demo_skill_sound_items(std::vector<arc_item>& items)

@@ -1,0 +1,135 @@
+// The demo cast's skill sets against the player's windows: for each answer
+// a window of the player's seat gives for a chosen skill, some character of
+// the demo cast holds a skill of the demo master file that gives it. A
+// character's set is every skill of its default rows, grade rows, extra rows
+// and its own skill.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "flow/chr_rec.h"
+#include "flow/content.h"
+#include "flow/para2.h"
+#include "skills/kouka_query.h"
+#include "skills/member_rec.h"
+#include "skills/waza_conv.h"
+#include "skills/waza_list.h"
+#include "table/selwin_win.h"
+#include "tools/lib/demo_skills.h"
+
+namespace {
+
+struct cast_skill {
+    int chr_id;
+    waza_rec w;
+    int cls;  // the class byte of the master row (4: a special move)
+};
+
+void put_row(std::set<int>& ids, const int* row)
+{
+    for (int i = 0; row && i < 16 && row[i] >= 0; ++i)
+        if (row[i] > 0)
+            ids.insert(row[i]);
+}
+
+// Every skill of every character with a skill set, as a seat holds it.
+std::vector<cast_skill> cast_skills()
+{
+    std::vector<cast_skill> out;
+    auto chr = std::make_unique<chr_rec>();
+    std::memset(chr.get(), 0, sizeof(chr_rec));
+    auto m = std::make_unique<btl_member>();
+    for (int id = 1; id < CHR_ID_COUNT; ++id) {
+        std::set<int> ids;
+        for (int r = 0; r < 4; ++r)
+            put_row(ids, chr_waza_def_get(id, r));
+        for (int k = 0; k < 5; ++k)
+            put_row(ids, chr_waza_grade_get(id, k));
+        for (int x = 0; x < 2; ++x)
+            put_row(ids, chr_waza_extra_get(id, x));
+        if (const int own = chr_own_waza_get(id); own > 0)
+            ids.insert(own);
+        for (int waza_id : ids) {
+            if (!para2_waza_has(waza_id))
+                continue;
+            std::memset(m.get(), 0, sizeof(btl_member));
+            const waza_rec* w = waza_conv(*m, *chr, waza_id, 0);
+            if (w)
+                out.push_back({id, *w, para2_waza_get(waza_id).kind});
+        }
+    }
+    return out;
+}
+
+// What the turn window answers for the skill (it lists it usable only at
+// the turn's timings): -1016 with a target type, else by kind and effect type.
+int32_t turn_answer(const waza_rec& w)
+{
+    if (!waza_timing_chk(TIMING_TURN, w))
+        return 0;
+    if (waza_taisyo_type(&w) != 0)
+        return SELWIN_R_TARGET;
+    int record = 0;
+    return turn_waza_answer(w.kind, w.kouka_type, &record);
+}
+
+TEST(DemoSkills, TheCastReachesEveryAnswerOfThePlayersWindows)
+{
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    const std::vector<cast_skill> all = cast_skills();
+    ASSERT_FALSE(all.empty());
+
+    struct want {
+        const char* what;
+        std::function<bool(const cast_skill&)> reaches;
+    };
+    auto turn = [](int32_t answer) {
+        return [answer](const cast_skill& s) { return turn_answer(s.w) == answer; };
+    };
+    auto target = [](int type) {
+        return [type](const cast_skill& s) {
+            return turn_answer(s.w) == SELWIN_R_TARGET && waza_taisyo_type(&s.w) == type;
+        };
+    };
+    auto window = [](int kind) {
+        return [kind](const cast_skill& s) { return waza_timing_chk(kind, s.w) != 0; };
+    };
+    const want wants[] = {
+        {"146: applied at once", turn(SELWIN_R_SKILL_NOW)},
+        {"-300: an exchange", turn(SELWIN_R_XCHG)},
+        {"-400: the opponent's discard", turn(SELWIN_R_OPP_SUTE)},
+        {"-500: a discard for the skill", turn(SELWIN_R_SKILL_SUTE)},
+        {"-610: a discard of the -610 group", turn(SELWIN_R_MODE5_SUTE)},
+        {"-620: hand tiles to change", turn(SELWIN_R_CHANGE)},
+        {"-630: tiles to store", turn(SELWIN_R_STACK)},
+        {"-640: a hand tile", turn(SELWIN_R_HAND_PICK)},
+        {"-1016: a member of the own team (target type 7)", target(7)},
+        {"-1016: an opponent member (target type 8)", target(8)},
+        {"effect 159: the rule window (-1023)",
+         [](const cast_skill& s) { return s.w.kouka_type == 159 && turn_answer(s.w) == SELWIN_R_RULE; }},
+        {"window 13: the ron guard", window(TIMING_RON_GUARD)},
+        {"window 14: the call guard", window(TIMING_CALL_GUARD)},
+        {"window 22: the tsumo guard", window(TIMING_TSUMO_GUARD)},
+        {"window 23: the riichi guard", window(TIMING_RIICHI_GUARD)},
+        {"window 16: after the deal", window(TIMING_AFTER_DEAL)},
+        {"a special move (class 4) at the turn",
+         [](const cast_skill& s) { return s.cls == 4 && waza_timing_chk(TIMING_TURN, s.w); }},
+    };
+    for (const want& x : wants) {
+        std::string holders;
+        for (const cast_skill& s : all)
+            if (x.reaches(s))
+                holders += " " + std::to_string(s.chr_id) + ":" + std::to_string(s.w.waza_id);
+        EXPECT_FALSE(holders.empty()) << x.what << ": no character of the cast holds a skill that gives it";
+    }
+    para2_unload();
+}
+
+}  // namespace
