@@ -60,9 +60,9 @@ TEST_F(AfterMatchTest, RowsStandByPlaceAndTiesFollowSeatOrder)
         int rank[4];  // by seat
         std::vector<row_place> rows;
     } cases[] = {
-        {"one seat per place", {1, 3, 0, 2}, {{32, 150, 2, 0}, {196, 310, 0, 1}, {360, 470, 3, 2}, {524, 630, 1, 3}}},
-        {"two seats share second", {0, 1, 1, 3}, {{32, 150, 0, 0}, {196, 310, 1, 1}, {360, 310, 2, 1}, {524, 630, 3, 3}}},
-        {"ranks outside the places", {0, 7, -1, 1}, {{32, 150, 0, 0}, {196, 310, 3, 1}}},
+        {"one seat per place", {1, 3, 0, 2}, {{32, 80, 2, 0}, {196, 240, 0, 1}, {360, 400, 3, 2}, {524, 560, 1, 3}}},
+        {"two seats share second", {0, 1, 1, 3}, {{32, 80, 0, 0}, {196, 240, 1, 1}, {360, 240, 2, 1}, {524, 560, 3, 3}}},
+        {"ranks outside the places", {0, 7, -1, 1}, {{32, 80, 0, 0}, {196, 240, 3, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
