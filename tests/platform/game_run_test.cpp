@@ -433,11 +433,13 @@ TEST(GameRun, ASecondCopyIsRefusedWithoutTouchingTheSystemFile)
 {
     GameFolder g;
     g.system_file_with_log(false);
-    // The first copy runs for at most 60 s even if this test stops early; it
-    // must outlive the second copy's whole run on a loaded machine, or its
-    // own save at the end would overwrite the marked byte.
-    const std::string first = g.env("TAV_FRAMES=3600") + " ./tav > " + (g.dir() / "first.txt") + " 2>&1 & echo $! > " +
-                              (g.dir() / "first.pid");
+    // The first copy loses the focus on its second frame and then only
+    // waits (each wait counts as a frame, at most 3 minutes even if this test
+    // stops early): it holds the lock and writes nothing while the second
+    // copy runs, however slow the machine.
+    g.dir().write("first_input.txt", "2 focus off\n");
+    const std::string first = g.env("TAV_FRAMES=3600 TAV_INPUT=" + (g.dir() / "first_input.txt")) + " ./tav > " +
+                              (g.dir() / "first.txt") + " 2>&1 & echo $! > " + (g.dir() / "first.pid");
     ASSERT_EQ(std::system(first.c_str()), 0);
     const pid_t pid = static_cast<pid_t>(std::atoi(g.read_text("first.pid").c_str()));
     ASSERT_GT(pid, 0);
