@@ -93,5 +93,6 @@ bool test_options_from_env(std::string* error)
 void test_options_frame(uint32_t frame)
 {
     seed_tick_frame();
+    shim_sound_frame();
     shim_input_script_frame(frame);
 }
