@@ -40,6 +40,8 @@ struct fune_page_t {
     tex_slot* name_tex;  // CID_FUNE_WEP_NAME
     spr_entry* slot_pic;
     spr_entry* slot_name[CAMP_SHIP_SLOTS];
+    spr_entry* ship_cursor;
+    spr_entry* slot_cursor;
     int hover_ship;  // hit id * 2 + kind, -1 none
     int hover_slot;
 };
@@ -282,20 +284,22 @@ void camp_fune_main()
     const int hs = sh ? int(sh->hit_id) * 2 + int(sh->value[1]) : -1;
     if (hs != pg.hover_ship) {
         pg.hover_ship = hs;
-        if (hs >= 0)
+        menu_hide(pg.ship_cursor);
+        if (hs >= 0) {
             camp_se(1);
+            // A card takes the camp's card cursor, a buy button the price
+            // sheet's button cursor.
+            if (int(sh->value[1]) == KIND_CARD)
+                camp_put(pg.ship_cursor, camp_work->hit_tex, sh->x, sh->y, 544, 0, 160, 91, 15);
+            else
+                camp_put(pg.ship_cursor, pg.kaz_tex, sh->x, sh->y, 128, 0, 112, 32, 15);
+        }
     }
     if ((g_BtnTrigger & BTN_DECIDE) && sl) {
         camp_se(0);
         camp_fune_slot_set(int(sl->hit_id));
-        sl = pg.slots ? hit_cur_get(pg.slots) : nullptr;
     }
-    const int ht = sl ? int(sl->hit_id) : -1;
-    if (ht != pg.hover_slot) {
-        pg.hover_slot = ht;
-        if (ht >= 0)
-            camp_se(1);
-    }
+    camp_hover_cursor(pg.slots, pg.hover_slot, pg.slot_cursor, camp_work->hit_tex, 0, 160, 114, 32, 15);
     fune_wep_main();
 }
 
@@ -321,6 +325,8 @@ void camp_fune_exit()
     for (spr_entry* s : pg.slot_name)
         spr_clear(s);
     tex_free(pg.name_tex);
+    spr_clear(pg.ship_cursor);
+    spr_clear(pg.slot_cursor);
     pg = fune_page_t{};
     chr_view_close_all();
 }

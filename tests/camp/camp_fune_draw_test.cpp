@@ -1,6 +1,7 @@
 // The ship page as drawn, on the rig's pictures: a card per ship, the price
 // block of each ship not yet owned (red figures while the embers fall short),
-// the slot picture and the six slot tab names with the current one lit.
+// the slot picture and the six slot tab names with the current one lit, and
+// the cursors over what the pointer rests on.
 #include "camp/camp_fune.h"
 #include "camp/camp_shell.h"
 #include "flow/gameflag_rec.h"
@@ -81,6 +82,13 @@ TEST_F(FuneDraw, CardsPricesAndSlotNames)
     click(256 + 120 * 3 + 60, 104 + 14);
     EXPECT_EQ(camp_fune_slot(), 3);
     slots_show(3);
+    // The hovered tab and the hovered card carry the camp's cursors (the
+    // tabs built anew by the click find the pointer on the next frame).
+    step();
+    EXPECT_NE(sprite_at("CID_ABI_MENU_HIT", 256 + 120 * 3, 104), nullptr);
+    hover(72 + 80, 134 + 45);
+    EXPECT_NE(sprite_at("CID_ABI_MENU_HIT", 72, 134), nullptr);
+    EXPECT_EQ(sprite_at("CID_ABI_MENU_HIT", 256 + 120 * 3, 104), nullptr);
     EXPECT_TRUE(sprites_of("CID_FUNE_WEP_1").empty());
 
     // With the price in hand the figures turn white.
