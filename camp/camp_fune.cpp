@@ -6,6 +6,7 @@
 #include "app/hit.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "camp/camp_common.h"
 #include "camp/camp_cost.h"
 #include "camp/camp_fune_wep.h"
 #include "camp/camp_links.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int KIND_CARD = 0, KIND_BUY = 1;
+constexpr spr_rgba WHITE{255, 255, 255, 255}, SHORT{255, 0, 0, 255};
 
 struct fune_page_t {
     int step;
@@ -28,6 +30,18 @@ struct fune_page_t {
     hit_mas* slots;
     tex_slot* bg_tex;
     spr_entry* bg;
+    // The ship list: a card per ship, the price block of an unowned one.
+    tex_slot* card_tex[CAMP_SHIPS];  // CID_FUNE_C_0..3
+    tex_slot* kaz_tex;               // CID_FUNE_ITA_KAZ
+    spr_entry* card[CAMP_SHIPS];
+    fune_price_t price[CAMP_SHIPS];
+    // The slot picture and the slot tabs' names.
+    tex_slot* slot_tex;  // CID_FUNE_WEP_1..6
+    tex_slot* name_tex;  // CID_FUNE_WEP_NAME
+    spr_entry* slot_pic;
+    spr_entry* slot_name[CAMP_SHIP_SLOTS];
+    spr_entry* ship_cursor;
+    spr_entry* slot_cursor;
     int hover_ship;  // hit id * 2 + kind, -1 none
     int hover_slot;
 };
@@ -48,8 +62,45 @@ bool owned(int ship)
     return save_rec && ship >= 0 && ship < CAMP_SHIPS && save_rec->ship_owned[ship] != 0;
 }
 
+// The cards, and the price and buy button of each ship not yet owned (the
+// figures red while the embers fall short of the price).
+void ships_draw()
+{
+    if (!pg.kaz_tex)
+        pg.kaz_tex = tex_load("CID_FUNE_ITA_KAZ");
+    const bool short_of = !save_rec || save_rec->ember < uint32_t(CAMP_SHIP_PRICE);
+    for (int k = 0; k < CAMP_SHIPS; ++k) {
+        const int y = 134 + 128 * k;
+        if (!pg.card_tex[k]) {
+            char name[32];
+            std::snprintf(name, sizeof name, "CID_FUNE_C_%d", k);
+            pg.card_tex[k] = tex_load(name);
+        }
+        camp_put(pg.card[k], pg.card_tex[k], 72, y, 0, 0, 160, 91, 10);
+        if (owned(k))
+            fune_price_hide(pg.price[k]);
+        else
+            fune_price_show(pg.price[k], pg.kaz_tex, 112, y + 35, CAMP_SHIP_PRICE, WHITE, short_of ? SHORT : WHITE, 11);
+    }
+}
+
+// The slot picture and the six tab names, the current one in its lit form.
+void slots_draw(int slot)
+{
+    tex_free(pg.slot_tex);
+    char name[32];
+    std::snprintf(name, sizeof name, "CID_FUNE_WEP_%d", slot + 1);
+    pg.slot_tex = tex_load(name);
+    camp_put(pg.slot_pic, pg.slot_tex, 0, 0, 0, 0, 1024, 576, 3);
+    if (!pg.name_tex)
+        pg.name_tex = tex_load("CID_FUNE_WEP_NAME");
+    for (int k = 0; k < CAMP_SHIP_SLOTS; ++k)
+        camp_put(pg.slot_name[k], pg.name_tex, 250 + 120 * k, 101, k == slot ? 128 : 0, 32 * k, 126, 30, 11);
+}
+
 void ships_build()
 {
+    ships_draw();
     camp_group_free(pg.ships);
     pg.ships = hit_new(CAMP_SHIPS, nullptr);
     if (!pg.ships)
@@ -102,6 +153,7 @@ void camp_fune_slot_set(int slot)
     if (slot < 0 || slot >= CAMP_SHIP_SLOTS)
         slot = 0;
     cur_slot = slot;
+    slots_draw(slot);
     camp_group_free(pg.slots);
     pg.slots = hit_new(CAMP_SHIP_SLOTS, nullptr);
     if (!pg.slots)
@@ -232,20 +284,22 @@ void camp_fune_main()
     const int hs = sh ? int(sh->hit_id) * 2 + int(sh->value[1]) : -1;
     if (hs != pg.hover_ship) {
         pg.hover_ship = hs;
-        if (hs >= 0)
+        menu_hide(pg.ship_cursor);
+        if (hs >= 0) {
             camp_se(1);
+            // A card takes the camp's card cursor, a buy button the price
+            // sheet's button cursor.
+            if (int(sh->value[1]) == KIND_CARD)
+                camp_put(pg.ship_cursor, camp_work->hit_tex, sh->x, sh->y, 544, 0, 160, 91, 15);
+            else
+                camp_put(pg.ship_cursor, pg.kaz_tex, sh->x, sh->y, 128, 0, 112, 32, 15);
+        }
     }
     if ((g_BtnTrigger & BTN_DECIDE) && sl) {
         camp_se(0);
         camp_fune_slot_set(int(sl->hit_id));
-        sl = pg.slots ? hit_cur_get(pg.slots) : nullptr;
     }
-    const int ht = sl ? int(sl->hit_id) : -1;
-    if (ht != pg.hover_slot) {
-        pg.hover_slot = ht;
-        if (ht >= 0)
-            camp_se(1);
-    }
+    camp_hover_cursor(pg.slots, pg.hover_slot, pg.slot_cursor, camp_work->hit_tex, 0, 160, 114, 32, 15);
     fune_wep_main();
 }
 
@@ -260,6 +314,19 @@ void camp_fune_exit()
     camp_group_free(pg.slots);
     spr_clear(pg.bg);
     tex_free(pg.bg_tex);
+    for (int k = 0; k < CAMP_SHIPS; ++k) {
+        spr_clear(pg.card[k]);
+        tex_free(pg.card_tex[k]);
+        fune_price_free(pg.price[k]);
+    }
+    tex_free(pg.kaz_tex);
+    spr_clear(pg.slot_pic);
+    tex_free(pg.slot_tex);
+    for (spr_entry* s : pg.slot_name)
+        spr_clear(s);
+    tex_free(pg.name_tex);
+    spr_clear(pg.ship_cursor);
+    spr_clear(pg.slot_cursor);
     pg = fune_page_t{};
     chr_view_close_all();
 }

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int PANEL_X = 264, PANEL_Y = 142, PANEL_STEP = 72, PANEL_W = 432, PANEL_H = 70;
 constexpr int BUY_X = 569, BUY_W = 112, BUY_H = 31;
-constexpr int PRICE_DIGITS = 6;
+constexpr spr_rgba WHITE{255, 255, 255, 255}, GREY{128, 128, 128, 255}, SHORT{255, 0, 0, 255};
 
 // Ship 0's first slot offers one weapon; every other row is empty.
 const fune_wep_tbl GAME_TBL = {
@@ -47,10 +47,8 @@ struct wep_page_t {
     tex_slot* icon_tex;  // CID_FUNE_ITA_0..5
     rend_obj* obj[FUNE_WEP_CANDS];
     spr_entry* panel[FUNE_WEP_CANDS];
-    spr_entry* label[FUNE_WEP_CANDS];
-    spr_entry* mark[FUNE_WEP_CANDS];
-    spr_entry* buy[FUNE_WEP_CANDS];
-    spr_entry* digit[FUNE_WEP_CANDS][PRICE_DIGITS];
+    spr_entry* mark[FUNE_WEP_CANDS];  // the slot's icon
+    fune_price_t price[FUNE_WEP_CANDS];
     spr_entry* cursor;
 };
 wep_page_t wp;
@@ -82,7 +80,7 @@ void panel_draw_cb(rend_obj* o)
     if (k < 0 || k >= wp.count)
         return;
     const para2_item& it = para2_item_get(wp.row[k]);
-    const spr_rgba c = slot_open(wp.slot) ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
+    const spr_rgba c = slot_open(wp.slot) ? WHITE : GREY;
     text_run(o, it.name, int(strnlen(it.name, sizeof it.name)), 58, 7, 20, c);
     text_run(o, it.desc, int(strnlen(it.desc, sizeof it.desc)), 58, 23, 24, c);
 }
@@ -90,12 +88,9 @@ void panel_draw_cb(rend_obj* o)
 void hide_from(int k)
 {
     for (int i = k; i < FUNE_WEP_CANDS; ++i) {
-        for (spr_entry* s : {wp.panel[i], wp.label[i], wp.mark[i], wp.buy[i]})
-            if (s)
-                s->visible = 0;
-        for (spr_entry* d : wp.digit[i])
-            if (d)
-                d->visible = 0;
+        menu_hide(wp.panel[i]);
+        menu_hide(wp.mark[i]);
+        fune_price_hide(wp.price[i]);
         if (wp.obj[i]) {
             wp.obj[i]->release = 2;
             wp.obj[i] = nullptr;
@@ -104,6 +99,55 @@ void hide_from(int k)
 }
 
 }  // namespace
+
+void fune_price_show(fune_price_t& p, tex_slot* sheet, int x, int y, int price, spr_rgba plate, spr_rgba figures,
+                     int priority)
+{
+    const int right = x + 76;
+    if (spr_entry* l = camp_spr_ensure(p.label)) {
+        spr_set(l, sheet, x, y, 0, 32, 114, 24, priority);
+        l->colour = plate;
+        l->visible = 1;
+    }
+    for (spr_entry*& d : p.digit)
+        camp_spr_ensure(d);
+    const menu_glyphs digits{sheet, 0, 64, 16, 0, 14, 18};
+    const int used = menu_digits_put(p.digit, FUNE_PRICE_DIGITS, digits, uint32_t(price < 0 ? 0 : price), right - 14,
+                                     y + 2, 14, priority);
+    for (int d = 0; d < FUNE_PRICE_DIGITS; ++d)
+        if (spr_entry* s = p.digit[d]) {
+            s->colour = figures;
+            s->visible = d < used ? 1 : 0;
+        }
+    if (spr_entry* m = camp_spr_ensure(p.mark)) {
+        spr_set(m, sheet, right, y + 2, 168, 64, 32, 18, priority);
+        m->colour = figures;
+        m->visible = 1;
+    }
+    if (spr_entry* b = camp_spr_ensure(p.button)) {
+        spr_set(b, sheet, x, y + 22, 0, 96, BUY_W, BUY_H, priority);
+        b->colour = plate;
+        b->visible = 1;
+    }
+}
+
+void fune_price_hide(fune_price_t& p)
+{
+    menu_hide(p.label);
+    for (spr_entry* d : p.digit)
+        menu_hide(d);
+    menu_hide(p.mark);
+    menu_hide(p.button);
+}
+
+void fune_price_free(fune_price_t& p)
+{
+    menu_spr_drop(p.label);
+    for (spr_entry*& d : p.digit)
+        menu_spr_drop(d);
+    menu_spr_drop(p.mark);
+    menu_spr_drop(p.button);
+}
 
 void fune_wep_tbl_set(const fune_wep_tbl* t) { tbl = t ? t : &GAME_TBL; }
 
@@ -197,39 +241,15 @@ void fune_wep_build(int ship, int slot)
         }
         if (spr_entry* ic = camp_spr_ensure(wp.mark[k])) {
             spr_set(ic, wp.icon_tex, PANEL_X, py, 0, 0, 48, 48, 13);
-            ic->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
+            ic->colour = open ? WHITE : GREY;
             ic->visible = 1;
         }
-        const bool bought = fune_wep_bought(row);
         const int price = fune_wep_price(row);
-        const spr_rgba tint = !open                    ? spr_rgba{128, 128, 128, 255}
-                              : have < int64_t(price) ? spr_rgba{255, 0, 0, 255}
-                                                      : spr_rgba{255, 255, 255, 255};
-        if (spr_entry* l = camp_spr_ensure(wp.label[k])) {
-            spr_set(l, wp.kaz_tex, BUY_X, y - 22, 0, 32, 114, 24, 13);
-            l->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
-            l->visible = bought ? 0 : 1;
-        }
-        int v = price < 0 ? 0 : price, x = 645 - 14;
-        for (int d = 0; d < PRICE_DIGITS; ++d) {
-            spr_entry* s = camp_spr_ensure(wp.digit[k][d]);
-            if (!s)
-                continue;
-            if (bought || (d > 0 && v == 0)) {
-                s->visible = 0;
-                continue;
-            }
-            spr_set(s, wp.kaz_tex, x, y - 20, 16 * (v % 10), 64, 14, 18, 13);
-            s->colour = tint;
-            s->visible = 1;
-            v /= 10;
-            x -= 14;
-        }
-        if (spr_entry* b = camp_spr_ensure(wp.buy[k])) {
-            spr_set(b, wp.kaz_tex, BUY_X, y, 0, 96, BUY_W, BUY_H, 13);
-            b->colour = open ? spr_rgba{255, 255, 255, 255} : spr_rgba{128, 128, 128, 255};
-            b->visible = bought ? 0 : 1;
-        }
+        if (fune_wep_bought(row))
+            fune_price_hide(wp.price[k]);
+        else
+            fune_price_show(wp.price[k], wp.kaz_tex, BUY_X, y - 22, price, open ? WHITE : GREY,
+                            !open ? GREY : have < int64_t(price) ? SHORT : WHITE, 13);
     }
     hide_from(wp.count);
     // The buy buttons of the unbought candidates while the slot is open.
@@ -266,10 +286,9 @@ void fune_wep_free()
     camp_group_free(wp.buttons);
     hide_from(0);
     for (int k = 0; k < FUNE_WEP_CANDS; ++k) {
-        for (spr_entry** s : {&wp.panel[k], &wp.label[k], &wp.mark[k], &wp.buy[k]})
-            spr_clear(*s);
-        for (spr_entry*& d : wp.digit[k])
-            spr_clear(d);
+        spr_clear(wp.panel[k]);
+        spr_clear(wp.mark[k]);
+        fune_price_free(wp.price[k]);
     }
     spr_clear(wp.cursor);
     tex_free(wp.kaz_tex);

@@ -5,11 +5,32 @@
 
 #include <cstdint>
 
+#include "app/spr.h"
+
 struct hit_mas;
+struct tex_slot;
 
 constexpr int FUNE_WEP_CANDS = 10;   // candidates of one ship and slot
 constexpr int FUNE_WEP_ROWS = 24;    // 4 ships x 6 slots
 constexpr int FUNE_WEP_FLAGS = 64;   // item rows the bought flags cover
+constexpr int FUNE_PRICE_DIGITS = 6;
+
+// The price block of a ship or a weapon, cut from the price sheet
+// "CID_FUNE_ITA_KAZ": the 114 x 24 label at (x, y), the price in 14 x 18
+// digits right-aligned before x + 76 and the 32 x 18 currency mark at
+// x + 76 (both 2 pixels lower), and the 112 x 31 buy button 22 pixels below
+// the label. The label and button take the plate colour, the digits and
+// the mark the figures colour.
+struct fune_price_t {
+    spr_entry* label;
+    spr_entry* digit[FUNE_PRICE_DIGITS];
+    spr_entry* mark;
+    spr_entry* button;
+};
+void fune_price_show(fune_price_t& p, tex_slot* sheet, int x, int y, int price, spr_rgba plate, spr_rgba figures,
+                     int priority);
+void fune_price_hide(fune_price_t& p);
+void fune_price_free(fune_price_t& p);
 
 // The candidate table: per row (ship x 6 + slot) up to ten item rows ended
 // by -1. The game's own table offers one weapon (ship 0, slot 0); tests put

@@ -3,6 +3,8 @@
 
 #include "flow/content.h"
 
+#include <string>
+
 namespace {
 
 // The demo cast the camp shows.
@@ -117,14 +119,34 @@ const pic_block& pic_block_camp()
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 512, 120, 22, 0, 24, 3, 0, 280));
         for (const char* l : {"CID_CHRSEL_WIN_JIN_1", "CID_CHRSEL_WIN_JIN_2", "CID_CHRSEL_WIN_JIN_3"})
             b.push_back(pic_panel(l, 2048, 1024));
-        // The ship page: backgrounds by ship, the weapon slots' icons and
-        // the price sheet (label, digits from y 64, buy button, cursor).
+        // The ship page: backgrounds by ship, the ship cards, the slot
+        // pictures (overlays naming the slot above its weapons), the slot
+        // tab names (lit form at x 128), the weapon slots' icons and the
+        // price sheet (label, digits from y 64, currency mark, buy button,
+        // cursor).
         for (const char* l : {"CID_FUNE_BG_1", "CID_FUNE_BG_2", "CID_FUNE_BG_3", "CID_FUNE_BG_4"})
             b.push_back(pic_panel(l, 1024, 576));
+        for (const char* l : {"CID_FUNE_C_0", "CID_FUNE_C_1", "CID_FUNE_C_2", "CID_FUNE_C_3"})
+            b.push_back(pic_plate(l, 160, 91));
+        for (int k = 1; k <= 6; ++k) {
+            pic_entry wep = pic_clear("CID_FUNE_WEP_" + std::to_string(k), 1024, 576);
+            wep.marks = {{256, 136, 440, 6, "", true}, {704, 136, 272, 24, "SLOT " + std::to_string(k), true}};
+            b.push_back(wep);
+        }
+        {
+            pic_entry names = pic_captions("CID_FUNE_WEP_NAME", 256, 256, 126, 30, 32, 6);
+            names.frame_x = 128;
+            b.push_back(names);
+        }
         for (const char* l : {"CID_FUNE_ITA_0", "CID_FUNE_ITA_1", "CID_FUNE_ITA_2", "CID_FUNE_ITA_3",
                               "CID_FUNE_ITA_4", "CID_FUNE_ITA_5"})
             b.push_back(pic_plate(l, 48, 48));
-        b.push_back(pic_glyphs("CID_FUNE_ITA_KAZ", 256, 128, 14, 18, 16, 0, 11, 0, 64));
+        {
+            pic_entry kaz = pic_glyphs("CID_FUNE_ITA_KAZ", 256, 128, 14, 18, 16, 0, 10, 0, 64);
+            kaz.marks = {{0, 32, 114, 24, "PRICE", true}, {168, 64, 32, 18, "EM", false},
+                         {0, 96, 112, 31, "BUY", true}};
+            b.push_back(kaz);
+        }
         // Per character of the demo cast: face, party, hensei, info, card
         // and SD pictures.
         for (int id : camp_cast) {
