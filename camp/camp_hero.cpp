@@ -132,6 +132,7 @@ void camp_hero_init()
         w->chosen = save_rec->lead;
     if (const party_rec* p = party_cur_get(); p && p->member[0] > 0)
         w->chosen = int(p->member[0]);
+    camp_panel_show("CID_CHRSEL_WIN_STAT_HERO");
     int list[CAMP_LIST_MAX + 1];
     const int n = camp_v2 ? nakama_join_list_get_v2(list) : nakama_join_list_get(list);
     w->chr_count = 0;

@@ -161,6 +161,7 @@ void camp_item_init()
         return;
     pg = item_page_t{};
     pg.hover_chr = pg.hover_cell = -1;
+    camp_panel_show("CID_CHRSEL_WIN_STAT_WAZA");
     if (w->chosen < 1)
         w->chosen = save_rec->lead;
     pg.com_tex = tex_load("CID_CHRSEL_STAT_COM");

@@ -139,7 +139,8 @@ void pictures_load()
 void pictures_free()
 {
     camp_work_t& w = *camp_work;
-    tex_slot** slots[] = {&w.tab_tex, &w.pt_tex, &w.hit_tex, &w.sita_tex, &w.mini_tex, &w.kizuna_tex, &w.bg_tex};
+    tex_slot** slots[] = {&w.tab_tex,  &w.pt_tex,     &w.hit_tex, &w.sita_tex,
+                          &w.mini_tex, &w.kizuna_tex, &w.bg_tex,  &w.panel_tex};
     for (tex_slot** s : slots) {
         tex_free(*s);
         *s = nullptr;
@@ -475,8 +476,7 @@ void camp_page_set(int id)
     camp_group_free(w->list_group);
     camp_group_free(w->row_group);
     camp_group_free(w->job_group_h);
-    if (menu_shell)
-        menu_hide(menu_shell->bg2);
+    camp_panel_hide();
 
     page_exit(w->page);
 
@@ -546,6 +546,27 @@ void camp_help_hide()
         menu_hide(camp_work->help_spr);
 }
 
+void camp_panel_show(const char* label)
+{
+    camp_work_t* w = camp_work;
+    if (!w || !menu_shell)
+        return;
+    camp_panel_hide();
+    w->panel_tex = tex_load(label);
+    if (w->panel_tex)
+        camp_put(menu_shell->bg2, w->panel_tex, 0, 0, 0, 0, 1024, 576, 6);
+}
+
+void camp_panel_hide()
+{
+    if (menu_shell)
+        menu_hide(menu_shell->bg2);
+    if (camp_work) {
+        tex_free(camp_work->panel_tex);
+        camp_work->panel_tex = nullptr;
+    }
+}
+
 void camp_chr_view()
 {
     camp_work_t* w = camp_work;
@@ -595,6 +616,7 @@ void waz_exit()
         for (spr_entry* s : row)
             spr_clear(s);
     camp_grid_free();
+    camp_panel_hide();
     pictures_free();
     if (w->help)
         w->help->release = 2;

@@ -120,6 +120,7 @@ struct camp_work_t {
     rend_obj* rchr;       // the card target (256x1024)
     spr_entry* bg;        // CID_CHRSEL_BG_STAT
     tex_slot* bg_tex;
+    tex_slot* panel_tex;  // the open page's window on the menu shell's panel
 };
 
 // Null while the camp is closed.
@@ -144,6 +145,11 @@ void camp_money_draw();
 party_rec* camp_party_cur();
 void camp_help_set(const char* text);
 void camp_help_hide();
+// The page's window picture on the menu shell's panel sprite: the label
+// shown 1024 x 576 at (0, 0) at priority 6 (a label the archives lack
+// leaves the panel hidden). The shell takes it down on every page switch.
+void camp_panel_show(const char* label);
+void camp_panel_hide();
 void camp_chr_view();
 void camp_grid_mark(int chr_id);
 // The page the camp opens on: the test option's page the first time it is

@@ -1,6 +1,7 @@
 // Rosters, opponent entries, companions and per-opponent counters.
 #include "flow/roster.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/sys_file.h"
@@ -405,6 +406,29 @@ int nakama_list_with_hero2_v2(int* out)
 {
     out[0] = HERO;
     return save_v2 ? v2_walk(out, 1, owned_v2) : 1;
+}
+
+int nakama_list_with_hero_v2(int* out)
+{
+    int n = 0;
+    out[n++] = HERO;
+    if (!save_rec || !save_v2)
+        return n;
+    n = v2_walk(out, n, owned_v2);
+    // A special-match opponent beaten at the first difficulty brings its
+    // partner along as a candidate.
+    static const int sp_pair[][2] = {{131, 223}, {132, 222}, {133, 228}, {134, 227}, {136, 221},
+                                     {137, 229}, {139, 224}, {140, 225}, {141, 226}, {142, 220}};
+    for (const auto& sp : sp_pair)
+        if (teki_win_count_v2(-1, sp[0], 0) > 0 && std::find(out, out + n, sp[1]) == out + n)
+            out[n++] = sp[1];
+    if (save_rec->content_a)
+        for (int e : {768, 772, 809, 813})
+            if (save_rec->evt_seen[e]) {
+                out[n++] = HERO_B;
+                break;
+            }
+    return n;
 }
 
 // --- opponent entries

@@ -52,6 +52,10 @@ int nakama_join_list_get_v2(int* out);
 int nakama_list_with_hero(int* out);
 int nakama_list_with_hero2(int* out);
 int nakama_list_with_hero2_v2(int* out);
+// The four-player candidates of the v2 area: the hero, the owned cast (one
+// form of each pair), the partners of the special-match opponents beaten at
+// difficulty 0, then 39 when it is unlocked and set A is installed.
+int nakama_list_with_hero_v2(int* out);
 
 void teki_new_entry(int c, int id);
 void teki_new_entry2(int c, int id);

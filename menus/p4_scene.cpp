@@ -118,7 +118,7 @@ void build()
     w.name_pic = tex_load("CID_CHRSELV4_CHR_NAME");
     w.lower_pic = tex_load("CID_CHRSELV4_CHR_BG_SITA");
     int list[512];
-    const int n = save_v2_on() ? nakama_list_with_hero2_v2(list) : nakama_list_with_hero(list);
+    const int n = save_v2_on() ? nakama_list_with_hero_v2(list) : nakama_list_with_hero(list);
     w.count = 0;
     for (int i = 0; i < n && w.count < 256; ++i)
         if (list[i] > 0 && list[i] < 256)

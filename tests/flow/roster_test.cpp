@@ -72,6 +72,46 @@ TEST_F(RosterTest, PairsAreOneCharacterInTheV2Lists)
     EXPECT_FALSE(chr_same_chk(7, 9));
 }
 
+TEST_F(RosterTest, FourPlayerCandidatesOfTheV2AreaTakeTheBeatenSpecialMatchPartners)
+{
+    const struct {
+        const char* name;
+        uint32_t content_a;
+        std::vector<int> beaten;  // special-match opponents beaten at difficulty 0
+        int beaten_d1;            // one beaten only at difficulty 1, 0 none
+        bool hero_b_event;
+        std::vector<int> want;
+    } cases[] = {
+        {"none beaten", 1, {}, 0, false, {40, 5, 7}},
+        {"one beaten", 1, {131}, 0, false, {40, 5, 7, 223}},
+        {"pairs in table order", 1, {142, 131, 136}, 0, false, {40, 5, 7, 223, 221, 220}},
+        {"a harder win alone counts not", 1, {}, 132, false, {40, 5, 7}},
+        {"an opponent without a partner", 1, {135, 138}, 0, false, {40, 5, 7}},
+        {"39 after its events", 1, {139}, 0, true, {40, 5, 7, 224, 39}},
+        {"39 needs set A", 0, {139}, 0, true, {40, 7, 224}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        save_ptr_set();
+        save_rec->v2_on = 1;
+        save_rec->content_a = c.content_a;
+        save_rec->content_b = 1;
+        save_v2->nakama_join[184] = 1;
+        save_v2->released[5] = 1;
+        for (int id : c.beaten)
+            save_v2->beaten[id][0] = 1;
+        if (c.beaten_d1)
+            save_v2->beaten[c.beaten_d1][1] = 1;
+        if (c.hero_b_event)
+            save_rec->evt_seen[809] = 1;
+        EXPECT_EQ(list(nakama_list_with_hero_v2), c.want);
+        // The camp's list keeps to the owned cast.
+        EXPECT_EQ(list(nakama_list_with_hero2_v2)[0], 40);
+        for (int id : list(nakama_list_with_hero2_v2))
+            EXPECT_TRUE(id < 220 && id != 39) << id;
+    }
+}
+
 TEST_F(RosterTest, OpponentEntriesMoveForwardOnly)
 {
     for (uint32_t v2 : {0u, 1u}) {

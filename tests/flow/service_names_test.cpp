@@ -226,7 +226,7 @@ TEST(FlowServices, EveryListedNameExists)
     NAMED(nakama_list_with_hero);
     NAMED(nakama_list_with_hero2);
     NAMED(nakama_list_with_hero2_v2);
-    NAMED(nakama_list_with_hero2_v2);  // nakama_list_with_hero_v2
+    NAMED(nakama_list_with_hero_v2);
     NAMED(netabare_chk);
     NAMED(newgame_chr_set);
     NAMED_TYPE(para2_chr);

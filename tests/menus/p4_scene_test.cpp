@@ -8,6 +8,8 @@
 #include "match/team_rec.h"
 #include "sel_fixture.h"
 
+#include <vector>
+
 namespace {
 
 class P4SceneTest : public SelFixture {
@@ -78,6 +80,18 @@ TEST_F(P4SceneTest, TheRosterFillsTheGridWithTheHeroFirst)
     EXPECT_EQ(p4_work->hit->items[11].x, 398);
     EXPECT_EQ(p4_work->hit->items[11].y, 673);
     EXPECT_EQ(p4_work->band->y, 597);
+}
+
+TEST_F(P4SceneTest, ASecondCastSaveOffersThePartnerOfABeatenSpecialMatchOpponent)
+{
+    roster(1);
+    save_rec->v2_on = 1;
+    save_rec->content_a = 1;
+    save_rec->content_b = 1;
+    save_v2->nakama_join[3] = 1;
+    save_v2->beaten[131][0] = 1;
+    open();
+    EXPECT_EQ(std::vector<int>(p4_work->id, p4_work->id + p4_work->count), (std::vector<int>{40, 3, 223}));
 }
 
 TEST_F(P4SceneTest, PicksRefuseRepeatsTakeBackAndStartOnTheFourth)

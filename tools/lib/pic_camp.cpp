@@ -112,6 +112,9 @@ const pic_block& pic_block_camp()
         b.push_back(pic_clear("CID_SIRUSI_SORT_ACT", 80, 24));
         // The weapons page's sort buttons and their key labels.
         b.push_back(pic_glyphs("CID_TEX_SORT_BG", 256, 160, 56, 18, 0, 20, 6, 0, 32));
+        // The windows of the items and hero pages.
+        b.push_back(pic_panel("CID_CHRSEL_WIN_STAT_WAZA", 1024, 576));
+        b.push_back(pic_panel("CID_CHRSEL_WIN_STAT_HERO", 1024, 576));
         // The formation page: the window, the dolls, labels and marks, and
         // the count backgrounds (their lower right quarter is shown).
         b.push_back(pic_panel("CID_CHRSEL_WIN_JIN", 1024, 576));
