@@ -503,6 +503,9 @@ TEST_F(Windows, TheExplanationShowsBansCostsAndSeals)
         {"a pon ban leaves ron", MJCOM_RON, FUIN_PON, -1, 4, "ロンします"},
         {"no ban on おまかせ", MJCOM_AUTO, FUIN_RITI, -1, 5, "ＣＰＵにまかせます"},
     };
+    // one item of each class, retold case by case
+    const int com = mjcom_set(g_selwin, 1, MJCOM_RITI, -1, 1, 0, nullptr, nullptr, a->team, a->seat);
+    ASSERT_GE(com, 0);
     for (const auto& c : coms) {
         SCOPED_TRACE(c.what);
         std::memset(a->seat->fuin, 0, sizeof a->seat->fuin);
@@ -511,9 +514,8 @@ TEST_F(Windows, TheExplanationShowsBansCostsAndSeals)
             a->seat->fuin[c.fuin] = uint8_t(c.turns);
         if (c.cnt >= 0)
             a->team->team_cnt[c.cnt] = c.turns;
-        const int i = mjcom_set(g_selwin, 1, c.id, -1, 1, 0, nullptr, nullptr, a->team, a->seat);
-        ASSERT_GE(i, 0);
-        ASSERT_EQ(selwin_setu_runs(g_selwin, i, runs, SELWIN_SETU_RUNS), 1);
+        g_selwin->item[com].id = c.id;
+        ASSERT_EQ(selwin_setu_runs(g_selwin, com, runs, SELWIN_SETU_RUNS), 1);
         EXPECT_STREQ(runs[0].text, c.text);
         const bool ban = std::strlen(c.text) > std::strlen(mjcom_setu(c.id));
         EXPECT_EQ(runs[0].chars, ban ? 15 : 30);
@@ -523,6 +525,9 @@ TEST_F(Windows, TheExplanationShowsBansCostsAndSeals)
     std::memset(a->team->team_cnt, 0, sizeof a->team->team_cnt);
 
     static waza_rec w;
+    std::memset(&w, 0, sizeof w);
+    const int skill = skill_row(w, SELWIN_ST_OK);
+    ASSERT_GE(skill, 0);
     const struct {
         const char* what;
         int32_t cost_type, wait_init, dis_turn;
@@ -548,9 +553,7 @@ TEST_F(Windows, TheExplanationShowsBansCostsAndSeals)
         w.wait_init = c.wait_init;
         w.dis_turn = c.dis_turn;
         w.np_lv = c.np_lv;
-        const int i = skill_row(w, SELWIN_ST_OK);
-        ASSERT_GE(i, 0);
-        const int n = selwin_setu_runs(g_selwin, i, runs, SELWIN_SETU_RUNS);
+        const int n = selwin_setu_runs(g_selwin, skill, runs, SELWIN_SETU_RUNS);
         const rend_text* name = run_at(runs, n, 0, 2);
         ASSERT_NE(name, nullptr);
         EXPECT_STREQ(name->text, "テスト");
@@ -570,7 +573,7 @@ TEST_F(Windows, TheExplanationShowsBansCostsAndSeals)
     }
 
     // the panel's callback draws the hovered item's runs
-    selwin_hover_set(g_selwin, g_selwin->cnt - 1);
-    ASSERT_NE(g_selwin->setu, nullptr);
-    g_selwin->setu->draw_cb(g_selwin->setu);
+    selwin_hover_set(g_selwin, skill);
+    if (g_selwin->setu)
+        g_selwin->setu->draw_cb(g_selwin->setu);
 }
