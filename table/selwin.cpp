@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/hit.h"
 #include "app/mem_tag.h"
@@ -23,6 +24,7 @@
 #include "match/team_rec.h"
 #include "platform/input_words.h"
 #include "skills/hglv.h"
+#include "skills/kouka.h"
 #include "skills/member_rec.h"
 #include "skills/schk.h"
 #include "table/bafu.h"
@@ -315,44 +317,137 @@ void waza_row_draw(selwin* w, selwin_item& it)
     }
 }
 
-void setu_cb(rend_obj* o)
+// A running ban or seal in turns: "１局" from 200, "∞" from 100, else the
+// turns (full-width, `width` digits) and "ターン".
+void ban_turns_cat(char* text, int32_t turns, int width)
 {
-    selwin* w = o ? static_cast<selwin*>(o->owner) : nullptr;
-    if (!w || w->hover < 0 || w->hover >= w->cnt)
-        return;
-    const selwin_item& it = w->item[w->hover];
-    rend_text run{};
-    run.scale_w = run.scale_h = 100;
-    run.font = vg_font20;
-    run.word0 = -1;
-    run.colour = {255, 255, 255, 255};
-    run.x_step = 20;
-    run.line_step = 20;
-    run.chars = 30;
-    run.y = 6;
-    if (it.cls == SELWIN_COM) {
-        sjis_copy(run.text, mjcom_setu(it.id), REND_TEXT_BYTES);
-        rend_text_draw(o, &run, 1);
-        return;
-    }
-    if (!it.waza)
-        return;
-    run.y = 2;
-    sjis_copy(run.text, it.waza->name, REND_TEXT_BYTES);
-    rend_text_draw(o, &run, 1);
-    const char* setu = waza_setu_text(it.waza->waza_id, waza_class_get(it.waza->waza_id) == 1
-                                                            ? it.waza->np_lv
-                                                            : it.waza->lv);
-    if (setu && setu[0]) {
-        run.x = 10;
-        run.y = 26;
-        run.chars = 38;
-        sjis_copy(run.text, setu, REND_TEXT_BYTES);
-        rend_text_draw(o, &run, 0);
+    if (turns >= 200) {
+        std::strcat(text, "１局");
+    } else if (turns >= 100) {
+        std::strcat(text, "∞");
+    } else {
+        fullwidth_num_cat(text, turns, width);
+        std::strcat(text, "ターン");
     }
 }
 
+int32_t ban_max(std::initializer_list<int32_t> v)
+{
+    int32_t m = 0;
+    for (int32_t x : v)
+        m = x > m ? x : m;
+    return m;
+}
+
+void setu_cb(rend_obj* o)
+{
+    selwin* w = o ? static_cast<selwin*>(o->owner) : nullptr;
+    if (!w)
+        return;
+    rend_text runs[SELWIN_SETU_RUNS];
+    const int n = selwin_setu_runs(w, w->hover, runs, SELWIN_SETU_RUNS);
+    for (int i = 0; i < n; ++i)
+        rend_text_draw(o, &runs[i], i == 0);
+}
+
 }  // namespace
+
+int32_t mjcom_ban_turns(int id, const seat_rec* seat, mjbtlteam* team)
+{
+    auto ban = [&](int b) -> int32_t { return seat ? seat->fuin[b] : 0; };
+    auto seal = [&](int kind) -> int32_t { return team ? team_seal_turns(*team, kind) : 0; };
+    switch (id) {
+    case MJCOM_RITI: return ban(FUIN_RITI);
+    case MJCOM_TUMO:
+        return ban_max({ban(FUIN_TUMO), ban(FUIN_AGARI), seal(TEAM_CNT_SEAL_TUMO), seal(TEAM_CNT_BAN_AGARI)});
+    case MJCOM_CHI:
+        return ban_max({ban(FUIN_CHI), ban(FUIN_NAKI), seal(TEAM_CNT_SEAL_CHI), seal(TEAM_CNT_BAN_NAKI)});
+    case MJCOM_PON:
+        return ban_max({ban(FUIN_PON), ban(FUIN_NAKI), seal(TEAM_CNT_SEAL_PON), seal(TEAM_CNT_BAN_NAKI)});
+    case MJCOM_KAN:
+        return ban_max({ban(FUIN_ANKAN), ban(FUIN_KAN), ban(FUIN_NAKI), seal(TEAM_CNT_SEAL_KAN),
+                        seal(TEAM_CNT_BAN_NAKI)});
+    case MJCOM_RON:
+        return ban_max({ban(FUIN_RON), ban(FUIN_AGARI), seal(TEAM_CNT_SEAL_RON), seal(TEAM_CNT_BAN_AGARI)});
+    default: return 0;
+    }
+}
+
+int selwin_setu_runs(selwin* w, int item, rend_text out[], int max)
+{
+    if (!w || item < 0 || item >= w->cnt || !out || max < 1)
+        return 0;
+    const selwin_item& it = w->item[item];
+    int n = 0;
+    auto run = [&](int x, int y, int chars, int line_step) -> rend_text* {
+        if (n >= max)
+            return nullptr;
+        rend_text& r = out[n++];
+        r = {};
+        r.scale_w = r.scale_h = 100;
+        r.font = vg_font20;
+        r.word0 = -1;
+        r.colour = {255, 255, 255, 255};
+        r.x_step = 20;
+        r.x = x;
+        r.y = y;
+        r.chars = chars;
+        r.line_step = line_step;
+        return &r;
+    };
+    if (it.cls == SELWIN_COM) {
+        mjbtlteam* team = it.team ? it.team : w->team;
+        const int32_t ban = mjcom_ban_turns(it.id, w->actor ? w->actor->seat : nullptr, team);
+        rend_text* r = ban ? run(0, 6, 15, 40) : run(0, 6, 30, 20);
+        sjis_copy(r->text, mjcom_setu(it.id), REND_TEXT_BYTES);
+        if (ban) {
+            char tail[64] = "　封印";
+            ban_turns_cat(tail, ban, 2);
+            const size_t len = std::strlen(r->text);
+            sjis_copy(r->text + len, tail, int(REND_TEXT_BYTES - len));
+        }
+        return n;
+    }
+    if (!it.waza)
+        return 0;
+    const waza_rec& wz = *it.waza;
+    rend_text* name = run(0, 2, 30, 20);
+    sjis_copy(name->text, wz.name, REND_TEXT_BYTES);
+    // The name keeps within 240 pixels.
+    const int name_w = sjis_chars(wz.name) * 20;
+    if (name_w > 240) {
+        name->scale_w = 24000 / name_w;
+        name->x_step = 20 * name->scale_w / 100;
+    }
+    char cost[64] = "";
+    switch (wz.cost_type) {
+    case WAZA_COST_FREE:
+        std::strcpy(cost, "使用間隔　");
+        fullwidth_num_cat(cost, wz.wait_init, 2);
+        std::strcat(cost, "ターン　　");
+        break;
+    case WAZA_COST_NP_400: std::strcpy(cost, "必要なＮＰ４００固定"); break;
+    case WAZA_COST_NP_ALL: std::strcpy(cost, wz.np_lv >= 1 ? "必要なＮＰ全て" : "必要なＮＰ１００以上"); break;
+    default: break;
+    }
+    if (cost[0]) {
+        if (rend_text* r = run(240, 4, 30, 20))
+            std::strcpy(r->text, cost);
+    }
+    if (wz.dis_turn) {
+        if (rend_text* seal = run(448, 54, 30, 20)) {
+            std::strcpy(seal->text, "封印中");
+            ban_turns_cat(seal->text, wz.dis_turn, 0);
+            seal->colour = {48, 48, 255, 255};
+        }
+    }
+    const char* setu = waza_setu_text(wz.waza_id, waza_class_get(wz.waza_id) == 1 ? wz.np_lv : wz.lv);
+    if (setu && setu[0]) {
+        if (rend_text* d = run(10, 26, 38, 20))
+            sjis_copy(d->text, setu, REND_TEXT_BYTES);
+    }
+    return n;
+}
 
 bool selwin_four() { return g_mjgamechr_cnt > 2; }
 

@@ -18,6 +18,7 @@ struct hit_mas;
 struct mjbtlteam;
 struct mjgamechr;
 struct rend_obj;
+struct rend_text;
 struct seat_rec;
 struct spr_entry;
 struct tex_slot;
@@ -247,6 +248,16 @@ void selwin_waza_list(selwin* w, mjbtlteam* team, int riti_ok, seat_rec* seat);
 // The label and the explanation of a command ("" outside 1..22).
 const char* mjcom_label(int id);
 const char* mjcom_setu(int id);
+// The longest running ban on a call or win command (3-8) in turns: the
+// seat's ban bytes and the team-wide seals of the command; 0 for the other
+// commands or none running.
+int32_t mjcom_ban_turns(int id, const seat_rec* seat, mjbtlteam* team);
+// The explanation panel's text runs for an item, in drawing order: a
+// command's explanation with its running ban ("　封印" and the turns); a
+// skill's name, its cost line, its seal note while disabled ("封印中" and
+// the turns) and its description. Answers the runs written (at most `max`).
+constexpr int SELWIN_SETU_RUNS = 4;
+int selwin_setu_runs(selwin* w, int item, rend_text out[], int max);
 // The character advance of a label `width` pixels wide drawn 16 a character:
 // 16 up to 176 pixels, squeezed beyond.
 int mjcom_label_step(int width);

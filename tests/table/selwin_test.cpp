@@ -470,3 +470,110 @@ TEST_F(Windows, TheCallVariantWindowWritesTheChosenCandidate)
 }
 
 }  // namespace
+
+// The explanation of the hovered item: a call or win command names its
+// longest running ban (the seat's ban bytes or the team-wide seals), a skill
+// its cost line and, while disabled, its seal note.
+TEST_F(Windows, TheExplanationShowsBansCostsAndSeals)
+{
+    open(MJ_LAYOUT_TWO);
+    tumo_waza_init(a);
+    ASSERT_NE(g_selwin, nullptr);
+    auto run_at = [](const rend_text* runs, int n, int x, int y) -> const rend_text* {
+        for (int i = 0; i < n; ++i)
+            if (runs[i].x == x && runs[i].y == y)
+                return &runs[i];
+        return nullptr;
+    };
+    rend_text runs[SELWIN_SETU_RUNS];
+
+    const struct {
+        const char* what;
+        int id;
+        int fuin;      // ban byte set, or -1
+        int cnt;       // team seal counter set, or -1
+        int32_t turns;
+        const char* text;
+    } coms[] = {
+        {"a riichi ban", MJCOM_RITI, FUIN_RITI, -1, 3, "リーチします　封印　３ターン"},
+        {"a win ban bars tsumo", MJCOM_TUMO, FUIN_AGARI, -1, 12, "ツモします　封印１２ターン"},
+        {"a team-wide win seal bars ron", MJCOM_RON, -1, TEAM_CNT_BAN_AGARI, 150, "ロンします　封印∞"},
+        {"a call ban of the hand", MJCOM_CHI, FUIN_NAKI, -1, 200, "チーします　封印１局"},
+        {"a team-wide kan seal", MJCOM_KAN, -1, TEAM_CNT_SEAL_KAN, 7, "カンします　封印　７ターン"},
+        {"a pon ban leaves ron", MJCOM_RON, FUIN_PON, -1, 4, "ロンします"},
+        {"no ban on おまかせ", MJCOM_AUTO, FUIN_RITI, -1, 5, "ＣＰＵにまかせます"},
+    };
+    // one item of each class, retold case by case
+    const int com = mjcom_set(g_selwin, 1, MJCOM_RITI, -1, 1, 0, nullptr, nullptr, a->team, a->seat);
+    ASSERT_GE(com, 0);
+    for (const auto& c : coms) {
+        SCOPED_TRACE(c.what);
+        std::memset(a->seat->fuin, 0, sizeof a->seat->fuin);
+        std::memset(a->team->team_cnt, 0, sizeof a->team->team_cnt);
+        if (c.fuin >= 0)
+            a->seat->fuin[c.fuin] = uint8_t(c.turns);
+        if (c.cnt >= 0)
+            a->team->team_cnt[c.cnt] = c.turns;
+        g_selwin->item[com].id = c.id;
+        ASSERT_EQ(selwin_setu_runs(g_selwin, com, runs, SELWIN_SETU_RUNS), 1);
+        EXPECT_STREQ(runs[0].text, c.text);
+        const bool ban = std::strlen(c.text) > std::strlen(mjcom_setu(c.id));
+        EXPECT_EQ(runs[0].chars, ban ? 15 : 30);
+        EXPECT_EQ(runs[0].line_step, ban ? 40 : 20);
+    }
+    std::memset(a->seat->fuin, 0, sizeof a->seat->fuin);
+    std::memset(a->team->team_cnt, 0, sizeof a->team->team_cnt);
+
+    static waza_rec w;
+    std::memset(&w, 0, sizeof w);
+    const int skill = skill_row(w, SELWIN_ST_OK);
+    ASSERT_GE(skill, 0);
+    const struct {
+        const char* what;
+        int32_t cost_type, wait_init, dis_turn;
+        uint16_t np_lv;
+        const char* cost;
+        const char* seal;  // null: no seal note
+    } skills[] = {
+        {"a free skill", WAZA_COST_FREE, 3, 0, 0, "使用間隔　　３ターン　　", nullptr},
+        {"a long interval", WAZA_COST_FREE, 12, 0, 0, "使用間隔　１２ターン　　", nullptr},
+        {"a fixed NP cost", WAZA_COST_NP_400, 0, 0, 0, "必要なＮＰ４００固定", nullptr},
+        {"an NP skill below a level", WAZA_COST_NP_ALL, 0, 0, 0, "必要なＮＰ１００以上", nullptr},
+        {"an NP skill at a level", WAZA_COST_NP_ALL, 0, 0, 2, "必要なＮＰ全て", nullptr},
+        {"sealed for turns", WAZA_COST_FREE, 2, 4, 0, "使用間隔　　２ターン　　", "封印中４ターン"},
+        {"sealed for good", WAZA_COST_NP_400, 0, 150, 0, "必要なＮＰ４００固定", "封印中∞"},
+        {"sealed for the hand", WAZA_COST_NP_ALL, 0, 230, 1, "必要なＮＰ全て", "封印中１局"},
+    };
+    for (const auto& c : skills) {
+        SCOPED_TRACE(c.what);
+        std::memset(&w, 0, sizeof w);
+        w.in_use = 1;
+        std::strcpy(w.name, "テスト");
+        w.cost_type = c.cost_type;
+        w.wait_init = c.wait_init;
+        w.dis_turn = c.dis_turn;
+        w.np_lv = c.np_lv;
+        const int n = selwin_setu_runs(g_selwin, skill, runs, SELWIN_SETU_RUNS);
+        const rend_text* name = run_at(runs, n, 0, 2);
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name->text, "テスト");
+        const rend_text* cost = run_at(runs, n, 240, 4);
+        ASSERT_NE(cost, nullptr);
+        EXPECT_STREQ(cost->text, c.cost);
+        const rend_text* seal = run_at(runs, n, 448, 54);
+        if (!c.seal) {
+            EXPECT_EQ(seal, nullptr);
+            continue;
+        }
+        ASSERT_NE(seal, nullptr);
+        EXPECT_STREQ(seal->text, c.seal);
+        EXPECT_EQ(seal->colour.r, 48);
+        EXPECT_EQ(seal->colour.g, 48);
+        EXPECT_EQ(seal->colour.b, 255);
+    }
+
+    // the panel's callback draws the hovered item's runs
+    selwin_hover_set(g_selwin, skill);
+    if (g_selwin->setu)
+        g_selwin->setu->draw_cb(g_selwin->setu);
+}
