@@ -252,6 +252,13 @@ void sel_party_set(sel_party_frames& f, const party_rec* rows, int cur, int x0, 
     }
 }
 
+void sel_chr_name_cell(int id, bool title, int& u, int& v)
+{
+    const bool a = id < 128;
+    u = (a ? 0 : 512) + (title ? 160 : 0);
+    v = 32 * (a ? id : id - 180);
+}
+
 tex_slot* sel_chr_pic(const char* format, int id)
 {
     const char* code = chr_code_get(id);

@@ -86,6 +86,10 @@ void sel_party_set(sel_party_frames& f, const party_rec* rows, int cur, int x0, 
 // The cell of a character on the member sheet (100 x 100 cells).
 void sel_party_cell(int id, int& u, int& v);
 
+// The cell of a character's name (128 x 24) or title (300 x 32) on the
+// name sheet "CID_CHRSEL_ST_CHRNAME".
+void sel_chr_name_cell(int id, bool title, int& u, int& v);
+
 // Code-name pictures: label filled with the character's code name; null when
 // the character has none.
 tex_slot* sel_chr_pic(const char* format, int id);

@@ -66,13 +66,15 @@ void list_draw()
             spr_set(s, w.plate_pic, 32, y, 0, 0, 414, ab ? 44 : 77, 8);
             s->visible = 1;
         }
-        const int u_name = c < 128 ? 0 : 512, v = 32 * (c < 128 ? c : c - 180);
+        int u, v;
         if (spr_entry* s = r.name) {
-            spr_set(s, w.name_pic, ab ? 352 : 312, y + 6, u_name, v, 128, 24, 10);
+            sel_chr_name_cell(c, false, u, v);
+            spr_set(s, w.name_pic, ab ? 352 : 312, y + 6, u, v, 128, 24, 10);
             s->visible = 1;
         }
         if (spr_entry* s = r.title) {
-            spr_set(s, w.name_pic, ab ? 80 : 142, ab ? y + 9 : y + 38, c < 128 ? 160 : 672, v, 300, 32, 10);
+            sel_chr_name_cell(c, true, u, v);
+            spr_set(s, w.name_pic, ab ? 80 : 142, ab ? y + 9 : y + 38, u, v, 300, 32, 10);
             s->visible = 1;
         }
     }

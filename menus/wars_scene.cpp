@@ -322,6 +322,78 @@ int rank_input()
 
 // ---- progress ----------------------------------------------------------------
 
+int plate_y(int k) { return 40 + 79 * k; }
+
+// The opponents' plates, faces, names and titles; a beaten one is grey.
+void plate_set()
+{
+    wars_work_t& w = wars_block;
+    for (int k = 0; k < w.count; ++k) {
+        const int id = w.id[k];
+        const int y = plate_y(k);
+        const spr_rgba col = wars_id_chk(id) ? spr_rgba{64, 64, 64, 255} : spr_rgba{255, 255, 255, 255};
+        if (spr_entry* s = w.plate[k]) {
+            menu_spr_pic(s, w.plate_pic, 32, y, 9, 414, 77);
+            s->colour = col;
+            s->visible = 1;
+        }
+        if (spr_entry* s = w.face[k]) {
+            menu_spr_pic(s, w.face_pic[k], 32, y, 10, 100, 77);
+            s->colour = col;
+            s->visible = w.face_pic[k] ? 1 : 0;
+        }
+        int u, v;
+        if (spr_entry* s = w.cell[k]) {
+            sel_chr_name_cell(id, false, u, v);
+            // The second name of character 19 once the new skills are out.
+            if (id == 19 && waza_new_chk() == 1)
+                u = 0, v = 256;
+            spr_set(s, w.name_pic, 312, y + 6, u, v, 128, 24, 10);
+            s->colour = col;
+            s->visible = 1;
+        }
+        if (spr_entry* s = w.title[k]) {
+            sel_chr_name_cell(id, true, u, v);
+            spr_set(s, w.name_pic, 142, y + 38, u, v, 300, 32, 10);
+            s->colour = col;
+            s->visible = 1;
+        }
+    }
+}
+
+void plates_hide()
+{
+    wars_work_t& w = wars_block;
+    for (int k = 0; k < 8; ++k)
+        for (spr_entry* s : {w.plate[k], w.face[k], w.cell[k], w.title[k]})
+            menu_hide(s);
+}
+
+// The wars character's party rows (the current one lit) along the band.
+void party_set()
+{
+    wars_work_t& w = wars_block;
+    const chr_rec* rec = save_rec ? chr_rec_get(save_rec->wars_chr) : nullptr;
+    sel_party_set(w.party, rec ? rec->wars_party : nullptr, party_cur_index(), 156, 240, 599);
+}
+
+// The hovered opponent's skills and stand picture.
+void hover_view(int id)
+{
+    wars_work_t& w = wars_block;
+    menu_hide(w.stand_spr);
+    menu_tex_drop(w.stand);
+    waza_info_hide();
+    if (id <= 0)
+        return;
+    waza_info_show_unit(id, 100);
+    w.stand = sel_chr_pic("CID_CHR_STAND_%s", id);
+    if (w.stand && (w.stand_spr || (w.stand_spr = spr_new()))) {
+        spr_set(w.stand_spr, w.stand, 92, 0, 0, 0, int(w.stand->width), int(w.stand->height), 4);
+        w.stand_spr->visible = 1;
+    }
+}
+
 void progress_build()
 {
     wars_work_t& w = wars_block;
@@ -338,6 +410,10 @@ void progress_build()
         menu_shell->bg->visible = 1;
     }
     w.name_pic = tex_load("CID_CHRSEL_ST_CHRNAME");
+    w.plate_pic = tex_load("CID_CHRSEL_WARS_ITA");
+    w.plate_mask = tga_load("CID_CHRSEL_WARS_ITA_ACT");
+    if (w.plate_mask)
+        tga_upload(w.plate_mask);
     w.count = 0;
     const int shown = save_rec && save_rec->wars_open ? 7 : 6;
     for (int k = 0; k < shown && save_rec; ++k) {
@@ -349,21 +425,64 @@ void progress_build()
         w.id[w.count++] = id;
     }
     w.hit = group(w.count, 1, w.count, "WARSC");
+    if (w.hit)
+        hit_mpw_new(w.hit);
     for (int k = 0; k < w.count; ++k) {
         const int id = w.id[k];
-        const int y = 40 + 79 * k;
+        const int y = plate_y(k);
         item(w.hit, "WARSC", id, 32, y, 414, 77, 0, k);
-        if ((w.cell[k] = spr_new())) {
-            spr_set(w.cell[k], w.name_pic, 32, y, id < 128 ? 0 : 512, 32 * (id < 128 ? id : id - 180), 128, 24, 10);
-            w.cell[k]->colour = wars_id_chk(id) ? spr_rgba{64, 64, 64, 255} : spr_rgba{255, 255, 255, 255};
-            w.cell[k]->visible = 1;
+        if (w.hit && w.plate_mask && w.plate_mask->tga) {
+            hit_mpw_paint(w.plate_mask, w.hit->map, 32, y, w.hit->map_w, w.hit->map_h, uint32_t(id));
+        } else if (w.hit && w.hit->map) {
+            // Without its mask a plate answers over its whole rectangle.
+            for (int yy = y; yy < y + 77 && yy < w.hit->map_h; ++yy)
+                std::memset(w.hit->map + size_t(yy) * size_t(w.hit->map_w) + 32, id, 414);
         }
+        w.face_pic[k] = sel_chr_pic("CID_CHR_FACE_ST_%s", id);
+        w.plate[k] = spr_new();
+        w.face[k] = spr_new();
+        w.cell[k] = spr_new();
+        w.title[k] = spr_new();
     }
     finish(w.hit, true);
+    w.band = spr_new();
+    if (w.band) {
+        spr_set(w.band, nullptr, 0, 597, 0, 0, 1280, 123, 5);
+        w.band->colour = {0, 0, 0, 192};
+        w.band->visible = 1;
+    }
     w.cursor = spr_new();
+    w.stand_spr = spr_new();
     w.hovered = -1;
+    sel_party_build(w.party);
     menu_money_on();
     menu_rank_sel_on();
+    party_set();
+    plate_set();
+}
+
+// The party frames along the band: hovering one shows the frame cursor,
+// deciding on another row makes it current.
+void party_input()
+{
+    wars_work_t& w = wars_block;
+    const int mx = g_MouseX, my = g_MouseY;
+    for (int p = 0; p < 4; ++p) {
+        const int x = 156 + 240 * p;
+        if (my < 623 || my > 722 || mx < x || mx >= x + 234)
+            continue;
+        if (w.cursor) {
+            spr_set(w.cursor, w.party.act, x, 599, 0, 0, w.party.act ? int(w.party.act->width) : 128,
+                    w.party.act ? int(w.party.act->height) : 34, 14);
+            w.cursor->colour = {255, 255, 255, 255};
+            w.cursor->visible = 1;
+        }
+        if (sel_decide() && p != party_cur_index()) {
+            menu_se(0);
+            party_cur_set(p);
+            party_set();
+        }
+    }
 }
 
 int progress_input()
@@ -399,7 +518,9 @@ int progress_input()
         }
         return SEL_TALK_START;
     }
-    hover_follow(w.hit);
+    if (hover_follow(w.hit))
+        hover_view(w.hovered);
+    party_input();
     return SEL_INPUT;
 }
 
@@ -410,8 +531,11 @@ void talk_hide()
     menu_money_off();
     menu_rank_sel_off();
     btn_list_free();
+    sel_party_free(w.party);
     for (spr_entry* s : w.cell)
         menu_hide(s);
+    plates_hide();
+    menu_hide(w.band);
     menu_hide(w.cursor);
     waza_info_hide();
     para_view_hide();
@@ -452,8 +576,14 @@ void release()
     hit_free(w.hit);
     hit_free(w.rank_hit);
     w.hit = w.rank_hit = nullptr;
+    sel_party_free(w.party);
     for (spr_entry*& s : w.cell)
         menu_spr_drop(s);
+    for (int k = 0; k < 8; ++k) {
+        for (spr_entry** s : {&w.plate[k], &w.face[k], &w.title[k]})
+            menu_spr_drop(*s);
+        menu_tex_drop(w.face_pic[k]);
+    }
     for (spr_entry*& s : w.rank_plate)
         menu_spr_drop(s);
     for (spr_entry*& s : w.gauge)
@@ -475,7 +605,7 @@ void release()
     }
     for (tex_slot*& t : w.rank_pic)
         menu_tex_drop(t);
-    for (tex_slot** t : {&w.sheet, &w.name_pic, &w.bg_pic})
+    for (tex_slot** t : {&w.sheet, &w.name_pic, &w.bg_pic, &w.plate_pic, &w.plate_mask})
         menu_tex_drop(*t);
 }
 

@@ -5,6 +5,8 @@
 // wars can be given up.
 #pragma once
 
+#include "menus/sel_scene.h"
+
 struct hit_mas;
 struct chr_rec;
 struct spr_entry;
@@ -33,7 +35,14 @@ struct wars_work_t {
     hit_mas* hit;
     spr_entry* cursor;
     spr_entry* band;
-    spr_entry* cell[72];
+    spr_entry* cell[72];     // grid cells; on the progress face the opponents' names
+    spr_entry* plate[8];     // the progress face's opponent plates, faces and titles
+    spr_entry* face[8];
+    spr_entry* title[8];
+    tex_slot* face_pic[8];
+    tex_slot* plate_pic;
+    tex_slot* plate_mask;    // its CPU image paints the hit map
+    sel_party_frames party;  // the wars character's party rows
     spr_entry* rank_plate[4];
     spr_entry* gauge[4];     // clear gauge of each rank plate
     spr_entry* star[72][4];  // clear stars of each grid cell by rank

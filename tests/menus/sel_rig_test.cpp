@@ -1,11 +1,15 @@
 // The selection scenes in the shell rig, with every picture of the
 // manifest: each mode entered, run and left gives back every sprite,
 // picture and hotspot group it took; the opponent icons answer only over
-// their mask's opaque pixels.
+// their mask's opaque pixels; the wars opponents stand as plates with their
+// faces, names and titles, and the hovered one's stand picture shows.
 #include "menus/shell_rig.h"
 
+#include "flow/chr_rec.h"
+#include "flow/content.h"
 #include "flow/gameflag_rec.h"
 #include "menus/vs_scene.h"
+#include "menus/wars_scene.h"
 
 namespace {
 
@@ -64,4 +68,85 @@ TEST_F(SelRig, OpponentIconsAnswerOnlyOverTheirMask)
     hover(p.x, p.y);  // the plate's cut corner
     run(1);
     EXPECT_EQ(vs_work->hovered, -1);
+}
+
+TEST_F(SelRig, WarsOpponentsStandAsPlatesWithFacesAndTheHoveredStandPicture)
+{
+    save_rec->content_a = 1;
+    save_rec->first_choice = 3;
+    save_rec->wars_chr = 3;
+    save_rec->wars_head = 1;
+    const int ids[6] = {1, 38, 16, 28, 34, 37};  // the demo cast: each has a stand picture
+    for (int k = 0; k < 6; ++k)
+        save_rec->wars_teki[k] = ids[k];
+    save_rec->wars_beaten[1] = 1;
+    chr_rec* rec = chr_rec_get(3);
+    ASSERT_NE(rec, nullptr);
+    for (party_rec& p : rec->wars_party) {
+        p.mark = p.count = 4;
+        p.member[0] = 3;
+        p.hero = 40;
+    }
+    rec->wars_party_idx = 2;
+    enter(MENU_ROOT);
+    menu_money_on();
+    menu_rank_sel_on();
+    const int spr = spr_use_count, pics = pictures(), hits = counts().hit;
+    const menu_mode_ent* e = menu_mode_get(MENU_WARS);
+    ASSERT_NE(e, nullptr);
+    e->init();
+    menu_mode = MENU_WARS;
+    menu_shell->cur_mode = MENU_WARS;
+    run(3);
+    ASSERT_NE(wars_work, nullptr);
+    ASSERT_EQ(wars_work->count, 6);
+    auto code = [](const char* prefix, int id) { return std::string(prefix) + chr_code_get(id); };
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const int y = 40 + 79 * k;
+        const uint8_t shade = k == 1 ? 64 : 255;  // opponent 38 is beaten
+        const struct {
+            spr_entry* s;
+            std::string label;
+            int x, y, priority;
+        } parts[] = {{wars_work->plate[k], "CID_CHRSEL_WARS_ITA", 32, y, 9},
+                     {wars_work->face[k], code("CID_CHR_FACE_ST_", ids[k]), 32, y, 10},
+                     {wars_work->cell[k], "CID_CHRSEL_ST_CHRNAME", 312, y + 6, 10},
+                     {wars_work->title[k], "CID_CHRSEL_ST_CHRNAME", 142, y + 38, 10}};
+        for (const auto& p : parts) {
+            ASSERT_NE(p.s, nullptr) << p.label;
+            ASSERT_NE(p.s->tex, nullptr) << p.label;
+            EXPECT_STREQ(p.s->tex->name, p.label.c_str());
+            EXPECT_TRUE(p.s->visible) << p.label;
+            EXPECT_EQ(p.s->x, p.x) << p.label;
+            EXPECT_EQ(p.s->y, p.y) << p.label;
+            EXPECT_EQ(p.s->priority - spr_prio_base, p.priority) << p.label;
+            EXPECT_EQ(p.s->colour.r, shade) << p.label;
+        }
+    }
+    ASSERT_NE(wars_work->band, nullptr);
+    EXPECT_TRUE(wars_work->band->visible);
+    // The wars character's rows along the band, its current row lit.
+    ASSERT_NE(wars_work->party.frame[2], nullptr);
+    EXPECT_EQ(wars_work->party.frame[2]->tex, wars_work->party.on);
+    EXPECT_EQ(wars_work->party.frame[0]->tex, wars_work->party.off);
+    ASSERT_NE(wars_work->party.member[2][0], nullptr);
+    EXPECT_TRUE(wars_work->party.member[2][0]->visible);
+
+    hover(100, 40 + 79 * 2 + 30);
+    ASSERT_EQ(wars_work->hovered, 16);
+    ASSERT_NE(wars_work->stand_spr, nullptr);
+    ASSERT_NE(wars_work->stand_spr->tex, nullptr);
+    EXPECT_STREQ(wars_work->stand_spr->tex->name, code("CID_CHR_STAND_", 16).c_str());
+    EXPECT_TRUE(wars_work->stand_spr->visible);
+    EXPECT_EQ(wars_work->stand_spr->x, 92);
+    hover(700, 300);
+    EXPECT_EQ(wars_work->hovered, -1);
+    EXPECT_FALSE(wars_work->stand_spr->visible);
+
+    e->exit();
+    wars_mode_flag = 0;
+    EXPECT_EQ(spr_use_count, spr);
+    EXPECT_EQ(pictures(), pics);
+    EXPECT_EQ(counts().hit, hits);
 }

@@ -41,6 +41,8 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_glyphs("CID_CHRSEL_ST_CHRNAME", 1024, 1344, 128, 24, 0, 32, 42));
         // Wars.
         b.push_back(pic_panel("CID_CHRSEL_BG_WARS", 1280, 720));
+        b.push_back(pic_plate("CID_CHRSEL_WARS_ITA", 414, 77));
+        b.push_back(pic_plate("CID_CHRSEL_WARS_ITA_ACT", 414, 77));
         for (const char* l : {"CID_WARS_RANK_ITA_A", "CID_WARS_RANK_ITA_B", "CID_WARS_RANK_ITA_C",
                               "CID_WARS_RANK_ITA_D", "CID_WARS_RANK_ITA_ACT"})
             b.push_back(pic_plate(l, 502, 140));
