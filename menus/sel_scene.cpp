@@ -211,6 +211,27 @@ void sel_party_free(sel_party_frames& f)
     }
 }
 
+int sel_party_frames_input(const sel_party_frames& f, spr_entry* cursor)
+{
+    const int mx = g_MouseX, my = g_MouseY;
+    for (int p = 0; p < 4; ++p) {
+        const int x = 156 + 240 * p;
+        if (my < 623 || my > 722 || mx < x || mx >= x + 234)
+            continue;
+        if (cursor) {
+            spr_set(cursor, f.act, x, 599, 0, 0, f.act ? int(f.act->width) : 128, f.act ? int(f.act->height) : 34, 14);
+            cursor->colour = {255, 255, 255, 255};
+            cursor->visible = 1;
+        }
+        if (sel_decide() && p != party_cur_index()) {
+            menu_se(0);
+            party_cur_set(p);
+            return p;
+        }
+    }
+    return -1;
+}
+
 void sel_party_set(sel_party_frames& f, const party_rec* rows, int cur, int x0, int step, int y)
 {
     for (int p = 0; p < 4; ++p) {

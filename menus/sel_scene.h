@@ -85,6 +85,11 @@ struct party_rec;
 void sel_party_set(sel_party_frames& f, const party_rec* rows, int cur, int x0, int step, int y);
 // The cell of a character on the member sheet (100 x 100 cells).
 void sel_party_cell(int id, int& u, int& v);
+// The pointer over the four frames at (156 + 240 p, 623..722): the frame
+// cursor shows on the hovered one, and deciding on a row other than the
+// current one makes it current (with the decide sound). The row made
+// current, or -1.
+int sel_party_frames_input(const sel_party_frames& f, spr_entry* cursor);
 
 // The cell of a character's name (128 x 24) or title (300 x 32) on the
 // name sheet "CID_CHRSEL_ST_CHRNAME".

@@ -272,21 +272,9 @@ void hover_step()
         }
         return;
     }
-    for (int p = 0; p < 4; ++p) {
-        const int x = 156 + 240 * p;
-        if (my < 623 || my > 722 || mx < x || mx >= x + 234)
-            continue;
-        if (w.cursor) {
-            spr_set(w.cursor, w.party.act, x, 599, 0, 0, w.party.act ? int(w.party.act->width) : 128,
-                    w.party.act ? int(w.party.act->height) : 34, 14);
-            w.cursor->visible = 1;
-        }
-        if (sel_decide() && p != party_cur_index()) {
-            menu_se(0);
-            party_cur_set(p);
-            vs_party_set();
-            vs_icon_set();
-        }
+    if (sel_party_frames_input(w.party, w.cursor) >= 0) {
+        vs_party_set();
+        vs_icon_set();
     }
 }
 

@@ -465,24 +465,8 @@ void progress_build()
 // deciding on another row makes it current.
 void party_input()
 {
-    wars_work_t& w = wars_block;
-    const int mx = g_MouseX, my = g_MouseY;
-    for (int p = 0; p < 4; ++p) {
-        const int x = 156 + 240 * p;
-        if (my < 623 || my > 722 || mx < x || mx >= x + 234)
-            continue;
-        if (w.cursor) {
-            spr_set(w.cursor, w.party.act, x, 599, 0, 0, w.party.act ? int(w.party.act->width) : 128,
-                    w.party.act ? int(w.party.act->height) : 34, 14);
-            w.cursor->colour = {255, 255, 255, 255};
-            w.cursor->visible = 1;
-        }
-        if (sel_decide() && p != party_cur_index()) {
-            menu_se(0);
-            party_cur_set(p);
-            party_set();
-        }
-    }
+    if (sel_party_frames_input(wars_block.party, wars_block.cursor) >= 0)
+        party_set();
 }
 
 int progress_input()
