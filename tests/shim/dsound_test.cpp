@@ -168,7 +168,9 @@ TEST_F(DirectSoundFixture, TheFrameClockMovesPlayPositionsByFrames) {
                 b->GetCurrentPosition(&play, nullptr);
                 positions.push_back(play);
                 EXPECT_EQ((status & DSBSTATUS_PLAYING) != 0, frame < c.endsOnFrame) << "frame " << frame;
-                if (c.rate == 44100 && frame < c.endsOnFrame) EXPECT_EQ(play, frame * kPerFrame * 2);
+                if (c.rate == 44100 && frame < c.endsOnFrame) {
+                    EXPECT_EQ(play, frame * kPerFrame * 2);
+                }
             }
         }
         EXPECT_EQ(runs[0], runs[1]);

@@ -320,8 +320,9 @@ TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtBothTables)
     ASSERT_TRUE(save_preset("menus", "テスト", slot));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        if (c.row == 2)  // the four-seat match starts from a slot at the menus
+        if (c.row == 2) {  // the four-seat match starts from a slot at the menus
             ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", slot.bytes()));
+        }
         bytes_t data;
         ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tests/table/scripts/" + c.script, data));
         const std::vector<std::string> t =
