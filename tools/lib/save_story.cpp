@@ -99,17 +99,6 @@ void save_story_progress_apply(save_writer& w)
 
 void save_story_last_win_apply(save_writer& w)
 {
-    gameflag_rec& r = w.rec();
-    // The outcome a one-on-one match against the last opponent leaves
-    // before the menus apply it (its start counted the match played).
-    r.last_teki = STORY_LAST;
-    r.match_kind = 1;
-    r.match_won = 1;
-    r.play_total = 7;
-    const int32_t points[4] = {51000, -1000, 1000000, 1000000};
-    const int32_t ranks[4] = {0, 1, 3, 3};
-    for (int s = 0; s < 4; ++s) {
-        r.final_point[s] = points[s];
-        r.final_rank[s] = ranks[s];
-    }
+    // Its start counted the match played.
+    w.pending_win(STORY_LAST, 7);
 }

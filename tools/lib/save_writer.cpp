@@ -244,21 +244,27 @@ std::string save_fields_json(const bytes_t& data)
     return out + "}";
 }
 
-// --- the preset of a won match (the menus apply it when they are entered)
-
-save_writer save_won_preset(const std::string& hero_name_cp932)
+save_writer& save_writer::pending_win(int teki, uint32_t play_total)
 {
-    save_writer w = save_writer::started(hero_name_cp932, DEMO_PARTNER);
-    gameflag_rec& r = w.rec();
-    r.last_teki = SAVE_WON_OPPONENT;
+    gameflag_rec& r = rec();
+    r.last_teki = teki;
     r.match_kind = 1;
     r.match_won = 1;
-    r.play_total = 1;
+    r.play_total = play_total;
     const int32_t points[4] = {51000, -1000, 1000000, 1000000};
     const int32_t ranks[4] = {0, 1, 3, 3};
     for (int s = 0; s < 4; ++s) {
         r.final_point[s] = points[s];
         r.final_rank[s] = ranks[s];
     }
+    return *this;
+}
+
+// --- the preset of a won match (the menus apply it when they are entered)
+
+save_writer save_won_preset(const std::string& hero_name_cp932)
+{
+    save_writer w = save_writer::started(hero_name_cp932, DEMO_PARTNER);
+    w.pending_win(SAVE_WON_OPPONENT, 1);
     return w;
 }

@@ -38,6 +38,9 @@ public:
     save_writer& opponent_v2(int lead, int teki);
     // A party row as party_rec_fix leaves an empty one.
     save_writer& party_row_fixed(int row);
+    // The outcome a one-on-one match against `teki` leaves when the lead
+    // wins, before the menus apply it: the lead first, the opponent bust.
+    save_writer& pending_win(int teki, uint32_t play_total);
 
 private:
     bytes_t data_;
