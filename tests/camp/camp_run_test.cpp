@@ -62,11 +62,7 @@ protected:
 
 TEST_F(CampRun, APlayerGoesThroughTheCamp)
 {
-    const bytes_t rec = save_camp_preset("テスト").bytes();
-    std::copy(rec.begin(), rec.end(), reinterpret_cast<uint8_t*>(save_rec));
-    save_ptr_set();
-    for (int id : {40, DEMO_PARTNER, 3, 38})
-        chr_rec_make(id);
+    slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
     camp_ret_mode = MENU_ROOT;
     enter(MENU_WAZ);
     ASSERT_EQ(camp_state, CAMP_ST_INPUT);

@@ -31,6 +31,7 @@
 #include "flow/menu_shell.h"
 #include "flow/para2.h"
 #include "flow/run_watch.h"
+#include "flow/chr_make.h"
 #include "flow/save.h"
 #include "flow/scene.h"
 #include "menus/menu_common.h"
@@ -39,6 +40,7 @@
 #include "temp_dir.h"
 #include "test_paths.h"
 #include "tools/lib/demo_skills.h"
+#include "tools/lib/save_writer.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/mes_writer.h"
 #include "tools/lib/pic_manifest.h"
@@ -54,6 +56,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <initializer_list>
 #include <vector>
 
 // The counts of the pools a screen takes from.
@@ -290,6 +293,16 @@ protected:
         ASSERT_EQ(chdir(cwd), 0);
     }
 
+    // Puts a slot record in the game's record, with the records of the
+    // listed characters made.
+    void slot_load(const save_writer& w, std::initializer_list<int> chr_ids)
+    {
+        const bytes_t& rec = w.bytes();
+        std::copy(rec.begin(), rec.end(), reinterpret_cast<uint8_t*>(save_rec));
+        save_ptr_set();
+        for (int id : chr_ids)
+            chr_rec_make(id);
+    }
     // Enters the menus on a mode: the shell is built and the mode runs its
     // first frames up to where it takes input.
     void enter(int mode)
