@@ -15,12 +15,8 @@ out=$2
 part1=$3
 [ -n "$build" ] && [ -n "$out" ] || { echo "usage: $0 BUILD_DIR OUT_DIR [PART1_DIR]" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out" "$work/rt" "$work/config"
-chmod 700 "$work/rt"
-out=$(cd "$out" && pwd)
-ASAN_OPTIONS=detect_leaks=0 "$build/tav_demodata" "$work/game" "$src" > /dev/null
+. "$src/scripts/playthrough_lib.sh"
+pt_folder
 if [ -n "$part1" ]; then
     cp "$part1/TAV_SYS.SAV" "$work/game/TAV_SYS.SAV"
     ASAN_OPTIONS=detect_leaks=0 "$build/mksave" --story-progress "$part1/TAV_001.SAV" "$work/game/TAV_001.SAV"
@@ -32,25 +28,10 @@ else
     printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=29824 conv=notrunc 2> /dev/null
     ASAN_OPTIONS=detect_leaks=0 "$build/mksave" story_progress "$work/game/TAV_001.SAV" "あい"
 fi
-# The line log switch (+0x4d8, a word) on and the voices (+0x30, a byte) off.
-printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=1240 conv=notrunc 2> /dev/null
-printf '\000' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=48 conv=notrunc 2> /dev/null
-cp "$build/tav" "$work/game/tav"
+pt_log_on_voices_off
 script="$src/tests/e2e/playthrough_end.txt"
 points="310:11_clear_bonus 380:12_root 565:13_opponent_16 600:14_talk 690:15_deal_window 1025:16_turn_window \
 2600:17_last_draws 2820:18_follow_up 2930:19_staff_roll 3010:20_after_ending 3090:21_news 3340:22_opponents_after \
 3430:23_root 3510:24_wars 3700:25_four_seat_selection 3760:26_four_seat_table 7550:27_four_seat_hand \
 25590:28_four_seat_result 26060:29_title 26150:30_gallery 26230:31_gallery_scenes"
-frames=26250
-shots=""
-for point in $points; do
-    shots="$shots${shots:+,}${point%%:*}:$out/${point#*:}.png"
-done
-status=0
-(cd "$work/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl \
-    ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/rt" \
-    TAV_SEED=3 TAV_WATCHDOG=1500 TAV_FRAMES=$frames TAV_INPUT="$script" \
-    TAV_SHOT="$shots" ./tav > "$out/out.txt" 2>&1) || status=$?
-cp "$work/game/LOG.TXT" "$out/LOG.TXT" 2> /dev/null || true
-echo "exit $status; pictures in $out"
-exit $status
+pt_run 3 26250 "$script" "$points"

@@ -9,29 +9,11 @@ build=$1
 out=$2
 [ -n "$build" ] && [ -n "$out" ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out" "$work/rt" "$work/config"
-chmod 700 "$work/rt"
-out=$(cd "$out" && pwd)
-ASAN_OPTIONS=detect_leaks=0 "$build/tav_demodata" "$work/game" "$src" > /dev/null
+. "$src/scripts/playthrough_lib.sh"
+pt_folder
 ASAN_OPTIONS=detect_leaks=0 "$build/mksysfile" "$work/game/TAV_SYS.SAV" --preset
-# The line log switch (+0x4d8, a word) on and the voices (+0x30, a byte) off.
-printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=1240 conv=notrunc 2> /dev/null
-printf '\000' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=48 conv=notrunc 2> /dev/null
-cp "$build/tav" "$work/game/tav"
-shots=""
-for point in 148:01_title 190:02_name_entry 215:03_slots 425:04_start_partner 500:05_intro 910:06_root \
-    1120:07_opponents 1220:08_talk 1290:09_deal_window 1585:10_turn_window 1700:11_poisoned \
-    3150:12_last_draws 3250:13_follow_up 3400:14_companion 3460:15_news 3620:16_party \
-    3750:17_root_after 3870:18_camp 3940:19_featured 4050:20_root_saved; do
-    shots="$shots${shots:+,}${point%%:*}:$out/${point#*:}.png"
-done
-status=0
-(cd "$work/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl \
-    ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/rt" \
-    TAV_SEED=1 TAV_WATCHDOG=1500 TAV_FRAMES=4300 TAV_INPUT="$src/tests/e2e/playthrough.txt" \
-    TAV_SHOT="$shots" ./tav > "$out/out.txt" 2>&1) || status=$?
-cp "$work/game/LOG.TXT" "$out/LOG.TXT" 2> /dev/null || true
-echo "exit $status; pictures in $out"
-exit $status
+pt_log_on_voices_off
+pt_run 1 4300 "$src/tests/e2e/playthrough.txt" "148:01_title 190:02_name_entry 215:03_slots 425:04_start_partner \
+500:05_intro 910:06_root 1120:07_opponents 1220:08_talk 1290:09_deal_window 1585:10_turn_window 1700:11_poisoned \
+3150:12_last_draws 3250:13_follow_up 3400:14_companion 3460:15_news 3620:16_party 3750:17_root_after 3870:18_camp \
+3940:19_featured 4050:20_root_saved"

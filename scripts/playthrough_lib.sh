@@ -1,0 +1,37 @@
+# Shared steps of the playthrough's GL scripts (sourced, not run): a scratch
+# game folder with the demo data, the system file's line log on and voices
+# off (as the e2e tests set them), and the run with a shot at each named
+# point. Expects $build, $out and $src; sets $work.
+
+pt_folder() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$out" "$work/rt" "$work/config"
+    chmod 700 "$work/rt"
+    out=$(cd "$out" && pwd)
+    ASAN_OPTIONS=detect_leaks=0 "$build/tav_demodata" "$work/game" "$src" > /dev/null
+}
+
+# The line log switch (+0x4d8, a word) on and the voices (+0x30, a byte) off.
+pt_log_on_voices_off() {
+    printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=1240 conv=notrunc 2> /dev/null
+    printf '\000' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=48 conv=notrunc 2> /dev/null
+}
+
+# pt_run SEED FRAMES SCRIPT "FRAME:NAME ...": exits with the program's code,
+# leaving out.txt and LOG.TXT in $out.
+pt_run() {
+    cp "$build/tav" "$work/game/tav"
+    shots=""
+    for point in $4; do
+        shots="$shots${shots:+,}${point%%:*}:$out/${point#*:}.png"
+    done
+    status=0
+    (cd "$work/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl \
+        ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/rt" \
+        TAV_SEED=$1 TAV_WATCHDOG=1500 TAV_FRAMES=$2 TAV_INPUT="$3" \
+        TAV_SHOT="$shots" ./tav > "$out/out.txt" 2>&1) || status=$?
+    cp "$work/game/LOG.TXT" "$out/LOG.TXT" 2> /dev/null || true
+    echo "exit $status; pictures in $out"
+    exit $status
+}
