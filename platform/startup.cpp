@@ -38,27 +38,6 @@
 #include <cstring>
 #include <string>
 
-HINSTANCE g_hInstance = nullptr;
-HWND g_hWnd = nullptr;
-HMENU g_hMenu = nullptr;
-char g_MenuName[64];
-char g_AppName[264];
-char g_ModuleFolder[260];
-char g_GameFolder[4096];
-int32_t g_DesktopWidth = 0, g_DesktopHeight = 0;
-int32_t g_ScreenWidth = 1280, g_ScreenHeight = 720;
-bool g_Windowed = false;
-float g_ScreenScaleX = 1.0f, g_ScreenScaleY = 1.0f;
-float g_ScreenOffsetX = 0.0f, g_ScreenOffsetY = 0.0f;
-uint32_t g_TargetFps = 0;
-uint32_t g_SubsystemFlags = 0;
-bool g_KeepSystemCursor = true;
-bool g_ShowFrameStats = false;
-HANDLE g_hInstanceMutex = nullptr;
-bool g_EngineStarted = false;
-MeshPoolEntry* g_MeshPool = nullptr;
-uint32_t g_MeshPoolCount = 0;
-
 namespace {
 
 constexpr int kTries = 8;

@@ -20,23 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool g_AppActive = false;
-int32_t g_TimingReset = 0;
-bool g_CursorClipped = false;
-int64_t g_CounterFrequency = 0;
-int64_t g_LastFrameStamp = 0;
-int64_t g_SecondStart = 0;
-uint32_t g_FramesThisSecond = 0;
-int32_t g_MeasuredFps = 0;
-float g_FrameSeconds = 0;
-float g_ElapsedSeconds = 0;
-int32_t g_LogicTicks = 0;
-int32_t g_TickRemainder = 0;
-uint32_t g_DrawnPrimitives2D = 0, g_DrawnPrimitives3D = 0;
-int32_t g_WheelTotal = 0;
-uint8_t g_DoubleClickLeft = 0, g_DoubleClickRight = 0, g_DoubleClickMiddle = 0;
-uint32_t g_FramesRun = 0;
-
 namespace {
 int64_t counter_now() { return QueryCounter(); }
 void sleep_ms(DWORD ms) { SleepEx(ms, TRUE); }
