@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Measures a cold sanitizer build and test run the way CI meets it: a fresh
+# clone of this checkout's HEAD, the compiler cache off, on N cores.
+#   scripts/build_measure.sh [N] [ctest arguments...]
+# Prints the build's CPU and wall time, the build folder's size and the test
+# time. The clone goes in a temporary folder, removed at the end
+# (TAV_MEASURE_KEEP=1 keeps it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+CORES=${1:-2}
+shift || true
+NPROC=$(nproc)
+if [ "$CORES" -gt "$NPROC" ]; then CORES=$NPROC; fi
+CPUS="0-$((CORES - 1))"
+
+WORK=$(mktemp -d /tmp/tav_measure.XXXXXX)
+cleanup() { if [ "${TAV_MEASURE_KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi; }
+trap cleanup EXIT
+git clone -q --no-hardlinks . "$WORK/src"
+cd "$WORK/src"
+export CCACHE_DISABLE=1
+
+now() { date +%s.%N; }
+
+t0=$(now)
+taskset -c "$CPUS" bash -c '
+  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_SANITIZE=ON >/dev/null
+  /usr/bin/time -f "%U %S" -o ../build.cpu cmake --build build/test -j '"$CORES"' >../build.log 2>&1
+' || { tail -30 "$WORK/build.log"; exit 1; }
+t1=$(now)
+read -r bu bs < "$WORK/build.cpu"
+size=$(du -sb build/test | cut -f1)
+
+t2=$(now)
+status=0
+taskset -c "$CPUS" ctest --test-dir build/test -j "$CORES" "$@" >"$WORK/test.log" 2>&1 || status=$?
+t3=$(now)
+tail -3 "$WORK/test.log"
+
+python3 - "$CORES" "$bu" "$bs" "$t0" "$t1" "$size" "$t2" "$t3" "$status" <<'PY'
+import sys
+cores, bu, bs, t0, t1, size, t2, t3, status = sys.argv[1:]
+bu, bs, t0, t1, t2, t3 = map(float, (bu, bs, t0, t1, t2, t3))
+print(f"cores           {cores}")
+print(f"build CPU       {(bu + bs) / 60:.1f} min ({bu / 60:.1f} user, {bs / 60:.1f} sys)")
+print(f"build wall      {(t1 - t0) / 60:.1f} min")
+print(f"build size      {int(size) / 2**30:.2f} GiB")
+print(f"test wall       {(t3 - t2) / 60:.1f} min")
+print(f"total wall      {(t1 - t0 + t3 - t2) / 60:.1f} min")
+print(f"tests           {'passed' if status == '0' else 'FAILED (exit ' + status + ')'}")
+PY
+exit "$status"
