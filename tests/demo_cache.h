@@ -247,6 +247,19 @@ inline bool link_or_copy(const std::string& from, const std::string& to, bool co
     return write_text(to, bytes);
 }
 
+// The builder and, in a build whose game is in shared libraries, the
+// libraries it loads: the demo content's code lives in them.
+inline std::vector<std::string> builder_files(const std::string& builder)
+{
+    std::vector<std::string> files{builder};
+    for (const char* lib : {"libtav_tools.so", "libtav_game.so", "libtav_shim.so"}) {
+        const std::string path = std::string(TAV_BINARY_DIR) + "/" + lib;
+        if (file_sign(path) != "-")
+            files.push_back(path);
+    }
+    return files;
+}
+
 // Makes sure the cache holds a set built from the current inputs; the lock
 // must be held.
 inline bool ensure_built(const std::string& cache, std::string& error)
@@ -254,11 +267,14 @@ inline bool ensure_built(const std::string& cache, std::string& error)
     const std::string builder = std::string(TAV_BINARY_DIR) + "/tav_demodata";
     const std::string game = cache + "/game", stamp_path = cache + "/stamp.txt";
     const stamp old = stamp_parse(read_text(stamp_path));
-    const std::string sign = file_sign(builder);
-    if (sign == "-") {
+    if (file_sign(builder) == "-") {
         error = builder + ": the builder is missing (build the tav_demodata target)";
         return false;
     }
+    const std::vector<std::string> parts = builder_files(builder);
+    std::string sign;
+    for (const std::string& p : parts)
+        sign += (sign.empty() ? "" : " ; ") + file_sign(p);
     uint64_t sources = 0xcbf29ce484222325ull;
     if (!source_hash(sources, error))
         return false;
@@ -275,9 +291,11 @@ inline bool ensure_built(const std::string& cache, std::string& error)
         old.files == files_signs(game))
         return true;
     uint64_t b = 0xcbf29ce484222325ull;
-    if (!hash_file(builder, b)) {
-        error = builder + ": cannot be read";
-        return false;
+    for (const std::string& p : parts) {
+        if (!hash_file(p, b)) {
+            error = p + ": cannot be read";
+            return false;
+        }
     }
     const std::string key = key_make(hex(b));
     if (old.key == key && old.files == files_signs(game)) {
