@@ -4,14 +4,16 @@
 #   scripts/build_measure.sh [N] [ctest arguments...]
 # Prints the build's CPU and wall time, the build folder's size and the test
 # time. The clone goes in a temporary folder, removed at the end
-# (TAV_MEASURE_KEEP=1 keeps it).
+# (TAV_MEASURE_KEEP=1 keeps it). TAV_MEASURE_FIRST_CPU=K uses cores K.. instead
+# of 0.., to keep the run away from other work on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CORES=${1:-2}
 shift || true
 NPROC=$(nproc)
 if [ "$CORES" -gt "$NPROC" ]; then CORES=$NPROC; fi
-CPUS="0-$((CORES - 1))"
+FIRST=${TAV_MEASURE_FIRST_CPU:-0}
+CPUS="$FIRST-$((FIRST + CORES - 1))"
 
 WORK=$(mktemp -d /tmp/tav_measure.XXXXXX)
 cleanup() { if [ "${TAV_MEASURE_KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi; }
