@@ -309,10 +309,8 @@ uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi)
         return 0;
     const size_t p0 = (lo - first) >> page_shift();
     const size_t p1 = (hi - 1 - first) >> page_shift();
-    for (size_t p = p0; p <= p1; ++p)
-        if (w.written >> p & 1)
-            return 0;
-    return w.serial;
+    const uint64_t span = p1 - p0 >= 63 ? ~uint64_t{0} : (uint64_t{1} << (p1 - p0 + 1)) - 1;
+    return (w.written >> p0) & span ? 0 : w.serial;
 }
 
 void rec_watch_verify(bool on) { g_verify = on; }
