@@ -130,6 +130,36 @@ bool normal_ok(const uint8_t bits[4])
     return false;
 }
 
+// Sets and one pair leave every group's tiles at 0 modulo 3 but one group's
+// at 2; a group's cut answers hold sets only at 0 and a pair only at 2. So a
+// tile added to (and one taken from) groups whose tiles modulo 3 cannot come
+// out so makes no arrangement, and its cut answers need not be looked up.
+struct group_rests {
+    int rest[4];
+    explicit group_rests(const uint8_t cnt[HAI_TABLE])
+    {
+        for (int g = 0; g < 4; ++g) {
+            const int first = g < 3 ? 1 + 9 * g : HAI_TON, last = g < 3 ? 9 + 9 * g : HAI_TYUN;
+            int n = 0;
+            for (int k = first; k <= last; ++k)
+                n += cnt[k];
+            rest[g] = n % 3;
+        }
+    }
+    // One more tile in group `add`, one fewer in group `take` (-1: none).
+    bool fit(int add, int take) const
+    {
+        int twos = 0;
+        for (int g = 0; g < 4; ++g) {
+            const int r = (rest[g] + (g == add) - (g == take) + 3) % 3;
+            if (r == 1)
+                return false;
+            twos += r == 2;
+        }
+        return twos == 1;
+    }
+};
+
 bool pairs_or_orphans(const uint8_t cnt[HAI_TABLE], int melds)
 {
     if (melds != 0)
@@ -220,6 +250,10 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
     int keys[3];
     for (int g = 0; g < 3; ++g)
         keys[g] = suit_key_of(cnt, g);
+    const group_rests rests(cnt);
+    bool fits[4];
+    for (int g = 0; g < 4; ++g)
+        fits[g] = rests.fit(g, -1);
     uint64_t out = 0;
     for (int k = 1; k <= HAI_KIND_MAX; ++k) {
         if (cnt[k] >= 4)
@@ -230,7 +264,7 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
         }
         const int g = hai_suit[k];
         // Every other group must already cut into sets or a pair.
-        if (bad > 1 || (bad == 1 && bad_group != g))
+        if (bad > 1 || (bad == 1 && bad_group != g) || !fits[g])
             continue;
         uint8_t bits[4];
         std::memcpy(bits, base, sizeof bits);
@@ -259,22 +293,27 @@ bool agari_quick_normal_near(const agari_quick_t& q)
     uint8_t base[4];
     for (int g = 0; g < 4; ++g)
         base[g] = group_bits(cnt, g);
-    // Each group's answer with one more tile of a kind.
-    uint8_t with[HAI_TABLE] = {};
-    for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-        if (cnt[k] >= 4)
-            continue;  // a fifth copy is never tried
-        ++cnt[k];
-        with[k] = group_bits(cnt, hai_suit[k]);
-        --cnt[k];
-    }
+    const group_rests rests(cnt);
+    // Each group's answer with one more tile of a kind, looked up when first
+    // needed (NOT_YET until then; an answer is at most 0x83).
+    constexpr uint8_t NOT_YET = 0xFF;
+    uint8_t with[HAI_TABLE];
+    std::memset(with, NOT_YET, sizeof with);
+    auto with_of = [&](int k) {
+        if (with[k] == NOT_YET) {
+            ++cnt[k];
+            with[k] = group_bits(cnt, hai_suit[k]);
+            --cnt[k];
+        }
+        return with[k];
+    };
     if (q.tiles == full - 1) {
         for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-            if (cnt[k] >= 4)
+            if (cnt[k] >= 4 || !rests.fit(hai_suit[k], -1))
                 continue;
             uint8_t bits[4];
             std::memcpy(bits, base, sizeof bits);
-            bits[hai_suit[k]] = with[k];
+            bits[hai_suit[k]] = with_of(k);
             if (normal_ok(bits))
                 return true;
         }
@@ -284,10 +323,15 @@ bool agari_quick_normal_near(const agari_quick_t& q)
         if (!cnt[r])
             continue;
         const int gr = hai_suit[r];
+        bool any = false;
+        for (int g = 0; g < 4 && !any; ++g)
+            any = rests.fit(g, gr);
+        if (!any)
+            continue;
         --cnt[r];
         const uint8_t removed = group_bits(cnt, gr);
         for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-            if (cnt[k] >= 4)
+            if (cnt[k] >= 4 || !rests.fit(hai_suit[k], gr))
                 continue;
             uint8_t bits[4];
             std::memcpy(bits, base, sizeof bits);
@@ -298,7 +342,7 @@ bool agari_quick_normal_near(const agari_quick_t& q)
                 bits[gk] = group_bits(cnt, gk);
                 --cnt[k];
             } else {
-                bits[gk] = with[k];
+                bits[gk] = with_of(k);
             }
             if (normal_ok(bits)) {
                 ++cnt[r];

@@ -99,7 +99,7 @@ void complete_leftovers(shape_suit& sec, count_t& w, int suit)
 
 // The small search of one suit: every triplet subset and start kind, the
 // first cut with the highest score kept and completed.
-void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
+void cut_suit_search(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
 {
     const suit_range r = suit_kinds[suit];
     int total = 0;
@@ -170,6 +170,54 @@ void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
                 }
             }
     }
+}
+
+// The cut of a suit depends only on its counts, and a number suit's cut is
+// the characters' cut moved to its kinds. Cuts found are kept by the counts
+// (base 5, the honours apart) in a table where a newer cut takes the place
+// of an older one of the same slot; a hand holding a fifth copy of a kind is
+// searched every time. The blocks past the count are zero in a kept cut.
+constexpr int CUT_MEMO_BITS = 15;
+constexpr uint32_t CUT_MEMO_HONOURS = 1u << 24;
+
+struct cut_memo_entry {
+    uint32_t key;  // 0 while empty
+    shape_suit cut;
+};
+cut_memo_entry g_cut_memo[1 << CUT_MEMO_BITS];
+
+void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
+{
+    const suit_range r = suit_kinds[suit];
+    uint32_t key = 0;
+    for (int k = r.last; k >= r.first; --k) {
+        if (h[k] > 4) {
+            cut_suit_search(h, suit, sec);
+            return;
+        }
+        key = key * 5 + h[k];
+    }
+    key = (key + 1) | (suit == SUIT_JI ? CUT_MEMO_HONOURS : 0u);
+    cut_memo_entry& e = g_cut_memo[(key * 2654435761u) >> (32 - CUT_MEMO_BITS)];
+    const int shift = suit == SUIT_JI ? 0 : r.first - 1;
+    if (e.key != key) {
+        uint8_t base[HAI_TABLE] = {};
+        for (int k = r.first; k <= r.last; ++k)
+            base[k - shift] = h[k];
+        shape_suit cut;
+        cut_suit_search(base, suit == SUIT_JI ? SUIT_JI : SUIT_MAN, cut);
+        std::memset(&e.cut, 0, sizeof e.cut);
+        e.cut.block_cnt = cut.block_cnt;
+        e.cut.best = cut.best;
+        std::memcpy(e.cut.block, cut.block, sizeof(shape_block) * static_cast<size_t>(cut.block_cnt));
+        e.key = key;
+    }
+    sec = e.cut;
+    if (shift)
+        for (int i = 0; i < sec.block_cnt; ++i)
+            for (uint8_t& t : sec.block[i].tiles)
+                if (t)
+                    t = static_cast<uint8_t>(t + shift);
 }
 
 uint8_t meld_block_type(uint8_t naki)

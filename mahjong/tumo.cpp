@@ -9,20 +9,26 @@ static int wrap136(int p) { return ((p % 136) + 136) % 136; }
 
 void hai_sort(uint8_t hand[14])
 {
-    int nonzero = 0;
-    for (int i = 0; i < 14; ++i)
-        if (hand[i])
-            ++nonzero;
+    // Every tile of a valid kind: the tiles by kind, then copy, the empty
+    // slots at the end.
     uint8_t out[14] = {};
     int n = 0;
-    for (int kind = 1; kind <= HAI_KIND_MAX; ++kind)
-        for (int copy = 0; copy < 4; ++copy) {
-            hai_code c = hai_make(kind, copy);
-            for (int i = 0; i < 14; ++i)
-                if (hand[i] == c && n < 14)
-                    out[n++] = c;
+    bool odd = false;
+    for (int i = 0; i < 14; ++i) {
+        const hai_code c = hand[i];
+        if (!c)
+            continue;
+        if (!hai_valid(c)) {
+            odd = true;
+            break;
         }
-    if (n == nonzero) {
+        const int key = hai_kind_of(c) << 2 | hai_copy_of(c);
+        int j = n++;
+        for (; j > 0 && (hai_kind_of(out[j - 1]) << 2 | hai_copy_of(out[j - 1])) > key; --j)
+            out[j] = out[j - 1];
+        out[j] = c;
+    }
+    if (!odd) {
         std::memcpy(hand, out, 14);
         return;
     }
@@ -30,6 +36,7 @@ void hai_sort(uint8_t hand[14])
     // front and order them by kind alone (stable), leaving the bytes of kind
     // 0 at the places packing gave them.
     n = 0;
+    std::memset(out, 0, sizeof out);
     for (int i = 0; i < 14; ++i)
         if (hand[i])
             out[n++] = hand[i];

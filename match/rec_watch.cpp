@@ -28,6 +28,8 @@ watched g_watch[WATCH_MAX];
 uint32_t g_serial = 0;
 bool g_enabled = true;
 bool g_verify = false;
+bool g_sweep = false;
+uint32_t g_sweep_next = 0;  // the page the next sweep compares
 int64_t g_mismatches = 0;
 rec_watch_stats g_stats;
 
@@ -280,7 +282,15 @@ void rec_watch_copy(void* dst, const void* src, size_t size)
         ws->partner = d;
         wd.partner = s;
     }
-    if (g_verify && std::memcmp(dst, src, size) != 0) {
+    bool differs = false;
+    if (g_verify) {
+        differs = std::memcmp(dst, src, size) != 0;
+    } else if (g_sweep && partners && wd.pages > 0) {
+        const size_t pg = page_size();
+        const size_t off = static_cast<size_t>(wd.page_lo - wd.base) + (g_sweep_next++ % static_cast<uint32_t>(wd.pages)) * pg;
+        differs = std::memcmp(wd.base + off, static_cast<const uint8_t*>(src) + off, pg) != 0;
+    }
+    if (differs) {
         ++g_mismatches;
         open_all(wd);
         std::memcpy(dst, src, size);
@@ -299,13 +309,12 @@ uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi)
         return 0;
     const size_t p0 = (lo - first) >> page_shift();
     const size_t p1 = (hi - 1 - first) >> page_shift();
-    for (size_t p = p0; p <= p1; ++p)
-        if (w.written >> p & 1)
-            return 0;
-    return w.serial;
+    const uint64_t span = p1 - p0 >= 63 ? ~uint64_t{0} : (uint64_t{1} << (p1 - p0 + 1)) - 1;
+    return (w.written >> p0) & span ? 0 : w.serial;
 }
 
 void rec_watch_verify(bool on) { g_verify = on; }
+void rec_watch_sweep(bool on) { g_sweep = on; }
 int64_t rec_watch_mismatches() { return g_mismatches; }
 
 rec_watch_stats rec_watch_stats_get() { return g_stats; }

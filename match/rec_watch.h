@@ -53,6 +53,11 @@ void rec_watch_copy(void* dst, const void* src, size_t size);
 // Checking: after every shortened copy the whole records are compared;
 // a difference is counted (and the destination mended with a whole copy).
 void rec_watch_verify(bool on);
+// Sweeping, the check at a small cost: after every shortened copy one page
+// of the watched bytes is compared (each page in turn), so a write the watch
+// could not see is found within as many copies of the pair as the record
+// has watched pages. A difference is counted and mended as by the check.
+void rec_watch_sweep(bool on);
 int64_t rec_watch_mismatches();
 
 // Nonzero when the bytes [lo, hi) of a watched record lie in closed pages,

@@ -15,6 +15,12 @@ TEST(HaiSort, OrdersByKindThenCopy)
     const uint8_t want[14] = {0x01, 0x41, 0x81, 0x05, 0x45, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x13, 0x1C, 0x22, 0};
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(hand[i], want[i]) << i;
+    // The same tile twice (a hand under test may hold it): both kept.
+    uint8_t twice[14] = {0x45, 0, 0x05, 0x45, 0x01};
+    hai_sort(twice);
+    const uint8_t twice_want[14] = {0x01, 0x05, 0x45, 0x45};
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(twice[i], twice_want[i]) << i;
     // A byte naming no kind: packed and ordered by kind alone, never lost.
     uint8_t odd[14] = {0x05, 0, 0x3F, 0x01, 0x40, 0x02};
     hai_sort(odd);

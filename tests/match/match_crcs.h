@@ -24,6 +24,7 @@ inline std::vector<uint32_t> match_crcs(int seats, uint32_t seed, bool skills = 
 {
     mjsim_opts o;
     o.skills = skills;
+    o.full_check = true;  // every shortened team copy compared whole
     std::string error;
     EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
     for (mjbtlteam& t : g_mj_team)

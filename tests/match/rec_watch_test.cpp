@@ -148,6 +148,26 @@ TEST_F(RecWatch, TheCheckCatchesAWriteTheWatchCouldNotSee)
     rec_watch_stats_reset();
 }
 
+TEST_F(RecWatch, TheSweepFindsAWriteTheWatchCouldNotSeeWithinAPassOverThePages)
+{
+    rec_watch_verify(false);
+    rec_watch_sweep(true);
+    rec_watch_copy(b, a, REC);
+    uint8_t* page = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(a) + 3 * PG) / PG * PG);
+    ASSERT_EQ(mprotect(page, PG, PROT_READ | PROT_WRITE), 0);
+    page[5] ^= 0xFF;
+    // a's closed pages: at most six in a record of six pages and a bit
+    int copies = 0;
+    while (rec_watch_mismatches() == 0 && copies < 6) {
+        rec_watch_copy(b, a, REC);
+        ++copies;
+    }
+    rec_watch_sweep(false);
+    EXPECT_EQ(rec_watch_mismatches(), 1) << "found within " << copies << " copies";
+    EXPECT_EQ(std::memcmp(a, b, REC), 0) << "a difference is mended with a whole copy";
+    rec_watch_stats_reset();
+}
+
 TEST_F(RecWatch, RemovedOrOffTheRecordsAreOpenAndCopiesArePlain)
 {
     rec_watch_copy(b, a, REC);

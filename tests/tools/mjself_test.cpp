@@ -131,7 +131,7 @@ TEST(MjSelf, Arguments)
         {{"--read", "1,7"}, false},
         {{"--bogus"}, false},
         {{"--seats", "2", "--hands", "5", "--seed", "9", "--types", "2", "--luck", "1:deal=20,tenpai=30", "--read",
-          "0,1", "--plain"},
+          "0,1", "--plain", "--no-check"},
          true},
     };
     for (const Case& c : cases) {
@@ -146,6 +146,7 @@ TEST(MjSelf, Arguments)
             EXPECT_EQ(o.luck[1][0], 20);
             EXPECT_EQ(o.luck[1][3], 30);
             EXPECT_TRUE(o.read[0] && o.read[1] && o.plain);
+            EXPECT_FALSE(o.check);
         } else {
             EXPECT_FALSE(error.empty());
         }

@@ -40,10 +40,14 @@ TEST(MjSim, ArgumentsAndTheirRefusals)
     ASSERT_TRUE(parse({"--soak", "12", "--seats", "both"}, o, error));
     EXPECT_EQ(o.soak_n, 12);
     EXPECT_EQ(o.seats, 0);
+    EXPECT_TRUE(o.check) << "the checks are on by default";
+    EXPECT_FALSE(o.full_check);
+    ASSERT_TRUE(parse({"--full-check"}, o, error));
+    EXPECT_TRUE(o.check && o.full_check);
 
     const std::vector<std::vector<const char*>> bad = {
         {"--seats", "3"}, {"--seats"},  {"--matches", "0"}, {"--matches", "x"}, {"--seed", "-1"},
-        {"--skills"},     {"--data", "d"}, {"--soak", "0"},   {"--bogus"},
+        {"--skills"},     {"--data", "d"}, {"--soak", "0"},   {"--bogus"}, {"--no-check", "--full-check"},
     };
     for (const auto& b : bad) {
         std::string e;

@@ -28,14 +28,15 @@ const bool mjself_steering = true;
 
 const char* const mjself_usage =
     "usage: mjself [--seats 2|4] [--hands N] [--seed S] [--types T,T,T,T] [--luck SEAT:word=V[,word=V]]...\n"
-    "              [--read SEAT[,SEAT]] [--plain] [--log FILE] [--split]\n"
+    "              [--read SEAT[,SEAT]] [--plain] [--log FILE] [--split] [--no-check]\n"
     "  Plays whole matches of computer seats on the rules alone and prints one JSON object.\n"
     "  --types     computer types (1..4) of teams A..D; default: the teams' own (0, no calls)\n"
     "  --luck      luck words of a seat's team: deal, shape, riichi, tenpai (0..100)\n"
     "  --read      seats whose team reads the other seats' winning tiles\n"
     "  --plain     plain shuffle, no wall building toward the luck words\n"
     "  --log FILE  a JSON line per hand\n"
-    "  --split     add the time spent per phase\n";
+    "  --split     add the time spent per phase\n"
+    "  --no-check  skip the invariants checked after every step (about 7% of the time)\n";
 
 namespace {
 
@@ -148,6 +149,8 @@ bool mjself_parse(int argc, const char* const* argv, mjself_opts& o, std::string
             o.plain = true;
         } else if (arg == "--split") {
             o.split = true;
+        } else if (arg == "--no-check") {
+            o.check = false;
         } else if (arg == "--log") {
             if (!need(val && *val, "--log"))
                 return false;

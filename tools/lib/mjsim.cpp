@@ -29,7 +29,7 @@
 
 const char* const mjsim_usage =
     "usage: mjsim [--seats 2|4|both] [--matches N] [--seed S] [--skills --data DIR] [--hands]\n"
-    "             [--no-check] [--soak [N]]\n"
+    "             [--no-check | --full-check] [--soak [N]]\n"
     "       mjsim --save FILE --vs K [--seed S]\n";
 
 namespace {
@@ -231,8 +231,10 @@ mjsim_match mjsim_play(const mjsim_opts& o, int seats, uint32_t seed, const mjsi
     seed_set(seed);
     rand_reset();
     g_rand_deck_b = {};
-    // With the checks, every shortened team copy is compared with a whole copy.
-    rec_watch_verify(o.check);
+    // With the checks, the shortened team copies are swept a page at a time
+    // (or, with the full check, each compared whole).
+    rec_watch_verify(o.check && o.full_check);
+    rec_watch_sweep(o.check && !o.full_check);
     const int64_t mismatches = rec_watch_mismatches();
     mj_main_init();
     observer obs(o, m, dump);
@@ -437,6 +439,8 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
             o.hands = true;
         } else if (a == "--no-check") {
             o.check = false;
+        } else if (a == "--full-check") {
+            o.full_check = true;
         } else if (a == "--soak") {
             o.soak = true;
             if (next && next[0] != '-') {
@@ -468,6 +472,10 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
     }
     if (o.save_file.empty() != (o.vs == 0)) {
         error = "--save and --vs go together";
+        return false;
+    }
+    if (!o.check && o.full_check) {
+        error = "--no-check and --full-check exclude each other";
         return false;
     }
     if (o.skills && o.data.empty()) {

@@ -18,7 +18,8 @@ struct mjsim_opts {
     bool skills = false;      // teams with skills from the master file in `data`
     std::string data;
     bool hands = false;       // each hand in the match line
-    bool check = true;        // tile, points and watchdog checks after every referee step
+    bool check = true;        // tile, points and watchdog checks after every referee step, team copies swept
+    bool full_check = false;  // with the checks, every shortened team copy compared whole (slow)
     bool soak = false;
     int64_t soak_n = 1000;
     std::string dump_dir = ".";  // where a failing match's game record is written

@@ -1,0 +1,139 @@
+// Seeded matches pinned byte for byte: the fingerprints below were taken
+// from the match engine before its speed work, and every change since must
+// leave them as they are (the same seed plays the same match). A match's
+// fingerprint covers the referee's game record, the client table state and
+// every seat's team copy at every hand start, then the match line with its
+// hands, final record CRC and state-trace CRC; self-play is pinned by its
+// log hash.
+//
+// After a deliberate change of the game's results, run the test with
+// TAV_PRINT_PINS=1: it prints the new table to paste here.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "flow/para2.h"
+#include "match/mj_main.h"
+#include "match/mjgamechr.h"
+#include "match/ser_mng.h"
+#include "tools/lib/demo_skills.h"
+#include "tools/lib/mjself.h"
+#include "tools/lib/mjsim.h"
+
+namespace {
+
+bool print_pins() { return std::getenv("TAV_PRINT_PINS") != nullptr; }
+
+uint32_t crc_add(uint32_t crc, const void* p, size_t n)
+{
+    return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(p), static_cast<uInt>(n)));
+}
+
+struct sim_case {
+    int seats;
+    uint32_t seed;
+    bool skills;
+    uint32_t pin;
+};
+
+uint32_t sim_fingerprint(const sim_case& c, int64_t& hands)
+{
+    mjsim_opts o;
+    o.skills = c.skills;
+    o.hands = true;
+    o.points = 9000;  // several hands a match
+    std::string error;
+    EXPECT_TRUE(mjsim_teams(o, c.seats, error)) << error;
+    uint32_t crc = 0;
+    int32_t last = -1;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t) {
+        if (g_ser_game->mst == MST_HAND_START && last != MST_HAND_START) {
+            crc = crc_add(crc, g_ser_game, sizeof(ser_game));
+            if (g_mj_client_sys)
+                crc = crc_add(crc, g_mj_client_sys, sizeof(ru3_sys));
+            for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a)
+                if (g_mjgamechr[a] && g_mjgamechr[a]->team)
+                    crc = crc_add(crc, g_mjgamechr[a]->team, sizeof(mjbtlteam));
+        }
+        last = g_ser_game->mst;
+    };
+    const mjsim_match m = mjsim_play(o, c.seats, c.seed, &hooks);
+    EXPECT_TRUE(m.ok) << m.error;
+    hands = m.hands;
+    const std::string line = mjsim_line(o, m);
+    return crc_add(crc, line.data(), line.size());
+}
+
+// Both layouts, several seeds, with and without the demo skills.
+const sim_case sim_cases[] = {
+    {2, 1, false, 0x733b61eau},  // 3 hands
+    {2, 2, false, 0x2b225a2eu},  // 14 hands
+    {2, 3, false, 0xc267d62du},  // 2 hands
+    {2, 4, false, 0x26ca82e1u},  // 3 hands
+    {4, 1, false, 0xd79a58fbu},  // 13 hands
+    {4, 2, false, 0x93201b51u},  // 2 hands
+    {4, 3, false, 0xa2e66d71u},  // 6 hands
+    {4, 4, false, 0xe20dabb6u},  // 12 hands
+    {2, 1, true, 0xe711effeu},  // 2 hands
+    {2, 4, true, 0x090615c8u},  // 1 hands
+    {4, 1, true, 0x0bf06fa4u},  // 6 hands
+    {4, 4, true, 0xdaedaecau},  // 8 hands
+};
+
+struct self_case {
+    int seats;
+    uint32_t seed;
+    uint64_t pin;
+};
+
+const self_case self_cases[] = {
+    {4, 1, 0x4cd324ac42a367ffull},
+    {4, 2, 0x801f70829a504740ull},
+    {4, 3, 0xc62e0f79aa914a42ull},
+    {2, 1, 0xe9ff8911d08b2571ull},
+    {2, 2, 0x9168a159a9c7e22eull},
+    {2, 3, 0x39b8f7eda3bf7b3full},
+};
+
+}  // namespace
+
+TEST(MatchSameness, SeededRefereedMatchesKeepTheirFingerprints)
+{
+    const bytes_t image = demo_para2_image();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    int64_t total = 0;
+    for (const sim_case& c : sim_cases) {
+        int64_t hands = 0;
+        const uint32_t got = sim_fingerprint(c, hands);
+        total += hands;
+        if (print_pins())
+            std::printf("    {%d, %u, %s, 0x%08xu},  // %lld hands\n", c.seats, c.seed, c.skills ? "true" : "false", got,
+                        static_cast<long long>(hands));
+        EXPECT_EQ(got, c.pin) << c.seats << " seats, seed " << c.seed << (c.skills ? ", skills" : "");
+    }
+    EXPECT_GE(total, 20) << "the pinned matches play enough hands to mean something";
+}
+
+TEST(MatchSameness, SeededSelfPlayKeepsItsLogHash)
+{
+    for (const self_case& c : self_cases) {
+        mjself_opts o;
+        o.seats = c.seats;
+        o.seed = c.seed;
+        o.hands = 300;
+        o.types_set = true;
+        for (int t = 0; t < 4; ++t)
+            o.types[t] = t + 1;
+        mjself_result r;
+        ASSERT_TRUE(mjself_run(o, r, nullptr)) << r.error;
+        if (print_pins())
+            std::printf("    {%d, %u, 0x%016" PRIx64 "ull},\n", c.seats, c.seed, r.log_hash);
+        EXPECT_EQ(r.log_hash, c.pin) << c.seats << " seats, seed " << c.seed;
+    }
+}
