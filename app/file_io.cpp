@@ -60,8 +60,10 @@ std::string error_text(DWORD error)
     }
 }
 
-int file_load(const char* name, void* buffer, uint32_t size)
+int file_load(const char* name, void* buffer, uint32_t size, uint32_t* got_out)
 {
+    if (got_out)
+        *got_out = 0;
     file_io.timing_reset();
     if (buffer && size)
         std::memset(buffer, 0, size);
@@ -81,7 +83,36 @@ int file_load(const char* name, void* buffer, uint32_t size)
         file_io.fatal(("ファイルの読み込みに失敗しました > " + path).c_str());
         return 0;
     }
+    if (got_out)
+        *got_out = got;
     return 1;
+}
+
+int file_set_aside(const char* name, std::string& kept)
+{
+    const std::string path = game_folder_path(name);
+    for (int n = 1; n <= 99; ++n) {
+        std::string aside = std::string(name) + ".bad";
+        if (n > 1)
+            aside += std::to_string(n);
+        if (file_exist(aside.c_str()))
+            continue;
+        if (!MoveFileExA(path.c_str(), game_folder_path(aside.c_str()).c_str(), MOVEFILE_WRITE_THROUGH))
+            return 0;
+        kept = aside;
+        trace("set aside %s", path);
+        return 1;
+    }
+    return 0;
+}
+
+int file_temp_remove(const char* name)
+{
+    const std::string temp = game_folder_path(name) + ".tmp";
+    if (GetFileAttributesA(temp.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    trace("removed half-written %s", temp);
+    return DeleteFileA(temp.c_str()) ? 1 : 0;
 }
 
 int file_save_flush = 1;

@@ -33,8 +33,16 @@ extern file_io_services file_io;
 // Zeroes size bytes of the buffer and reads the file into it (a shorter file
 // leaves the rest zero). A missing file is silent; another open error shows
 // the system's text in a box captioned "Error"; a read error is fatal.
-// Returns 1 when the file was read, 0 when it was not.
-int file_load(const char* name, void* buffer, uint32_t size);
+// Returns 1 when the file was read, 0 when it was not; got, when given,
+// receives the number of bytes read.
+int file_load(const char* name, void* buffer, uint32_t size, uint32_t* got = nullptr);
+// Renames a damaged file aside as "<name>.bad" (or "<name>.bad2" ... when
+// that is taken, so an earlier one is kept too) and writes the name it took
+// into kept. 1 when renamed; 0 leaves the file where it was.
+int file_set_aside(const char* name, std::string& kept);
+// Removes "<name>.tmp", a half-written save that a killed program left
+// behind (a save is only ever renamed into place whole). 1 when one was there.
+int file_temp_remove(const char* name);
 // Writes the buffer as the whole file: a temporary file in the same folder
 // renamed over the old one, up to 10 tries. 1 when written; 0 after the
 // failure box. A failed save leaves the old file as it was.

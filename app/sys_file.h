@@ -6,7 +6,9 @@
 
 #include "platform/records.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t SYS_FILE_SIZE = 42192;
 constexpr const char* SYS_FILE_NAME = "TAV_SYS.SAV";
@@ -154,9 +156,16 @@ void sys_file_defaults_fill(sys_file_t& block);
 // When valid is 0: zero the block, write the defaults and save the file.
 void sys_file_default();
 // Creates "TAV_SYS.SAV" with the defaults when it does not exist, reads it
-// whole into the block, then initialises the display times once. False when
-// the file exists but cannot be read: the block then holds the defaults, and
-// the player's file must not be written over.
+// whole into the block, then initialises the display times once. A file of
+// another size or with values no option can take (sys_file_check) is
+// refused: it is renamed aside (file_set_aside), the player is told in a box,
+// and the block holds the defaults. False when the file exists but can be
+// neither read nor set aside: the block then holds the defaults, and the
+// player's file must not be written over.
 bool sys_file_load();
+// Whether size bytes make a system file the game can use: the whole size,
+// the valid mark and every option within its range. why says what is wrong
+// (in Japanese: the player reads it in the box).
+bool sys_file_check(const uint8_t* data, size_t size, std::string& why);
 // Saves the block whole; 1 when written.
 int sys_file_save();

@@ -43,7 +43,6 @@
 camp_work_t* camp_work;
 int camp_wide;
 int camp_v2;
-int camp_ret_mode = MENU_ROOT;
 int camp_se_last = -1;
 int camp_se_count;
 int camp_state;
@@ -386,16 +385,17 @@ void waz_main()
         camp_input();
         break;
     case CAMP_ST_LEAVE: {
-        const int to = camp_ret_mode >= 0 && camp_ret_mode != MENU_WAZ && menu_mode_get(camp_ret_mode)
-                           ? camp_ret_mode
-                           : MENU_ROOT;
+        // The screen that opened the camp left its own mode in the shell.
+        const int ret = menu_shell ? menu_shell->ret_mode : MENU_ROOT;
+        const int to = ret >= 0 && ret != MENU_WAZ && menu_mode_get(ret) ? ret : MENU_ROOT;
         if (menu_shell) {
             menu_shell->req_mode = to;
             menu_shell->cur_mode = MENU_WAZ;
         }
         menu_mode_change(to);
         menu_mode = to;
-        camp_ret_mode = MENU_ROOT;
+        if (menu_shell)
+            menu_shell->ret_mode = MENU_ROOT;
         break;
     }
     default:

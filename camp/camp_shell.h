@@ -129,9 +129,6 @@ extern camp_work_t* camp_work;
 extern int camp_wide;
 // Copy at build time of whether the v2 area is in use.
 extern int camp_v2;
-// The mode the camp returns to when it is left; written by the screen that
-// opens it (the root menu leaves the default, the root).
-extern int camp_ret_mode;
 // The last system sound the camp played (-1 after camp_se_reset).
 extern int camp_se_last;
 extern int camp_se_count;

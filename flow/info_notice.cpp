@@ -16,6 +16,7 @@
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "app/voice.h"
+#include "camp/camp_save.h"
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
 #include "flow/content.h"
@@ -47,12 +48,15 @@ bool decide() { return (g_BtnTrigger & BTN_DECIDE) != 0; }
 bool v2_on() { return save_rec->v2_on != 0; }
 
 // Clears a slot of `words` words at save byte `byte` and sends the engine
-// back to its re-test.
+// back to its re-test. The grant the notice made and the cleared slot are
+// saved at once: a window closed before the next menu-mode change neither
+// loses the grant nor shows the notice again.
 void slot_clear(uint32_t* flag, int words)
 {
     for (int i = 0; i < words; ++i)
         flag[i] = 0;
     info_st = 0;
+    camp_save_now();
 }
 
 void slot_refuse(uint32_t* flag, int words, const char* what, int value)

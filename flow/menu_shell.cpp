@@ -335,6 +335,7 @@ void menu_shell_init()
     save_upgrade_chk();
     std::memset(&shell_block, 0, sizeof shell_block);
     shell_block.cur_mode = -1;
+    shell_block.ret_mode = MENU_ROOT;
     vg_font_tex_free_all();
     // Kept with its CPU image: every window frame is cut from it.
     shell_block.gamewin = tga_load("CID_TEX_GAMEWIN");

@@ -80,7 +80,7 @@ extern menu_list_t menu_list;
 struct menu_shell_t {
     int32_t cur_mode;  // the mode whose exit runs at the next change
     int32_t req_mode;  // written by a screen before it asks for a change
-    int32_t ret_mode;  // where the news hand-off returns to
+    int32_t ret_mode;  // the mode the camp returns to: written by the screen that opens it
     tex_slot* gamewin;
     tex_slot* pic[40];  // the shared pictures, in the load order
     tex_slot* face[MENU_FACES + 1];  // face icons by chr_id 1..40

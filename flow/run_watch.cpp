@@ -41,6 +41,26 @@ bool input_arrived()
     return g_BtnTrigger != 0 || g_HotkeyTrigger != 0 || g_MouseWheel != 0 || moved;
 }
 
+// A screen that offers choices (an active hotspot group with an item the
+// pointer or the keys can take) is waiting for the player: keys and clicks
+// it does not answer (Return with nothing chosen, Escape on the root menu)
+// are no sign that it is stuck. Only a screen that offers nothing and stands
+// still while input arrives is.
+bool offers_choice()
+{
+    if (hit_disable || !hit_pool)
+        return false;
+    for (int g = 0; g < HIT_MAX; ++g) {
+        const hit_mas& group = hit_pool[g];
+        if (!group.in_use || !group.active || !group.items)
+            continue;
+        for (int i = 0; i < group.count; ++i)
+            if (group.items[i].in_use && group.items[i].enabled)
+                return true;
+    }
+    return false;
+}
+
 int fail(int code, const std::string& why)
 {
     LogTxtPrintf("run watch: %s\n", why.c_str());
@@ -129,13 +149,15 @@ int run_watch_frame()
         w.still = 0;
         return 0;
     }
-    if (w.input_age <= kInputRecent)
+    if (offers_choice())
+        w.still = 0;
+    else if (w.input_age <= kInputRecent)
         ++w.still;
     if (w.still >= limit) {
         char why[192];
         std::snprintf(why, sizeof why,
-                      "nothing moved for %u frames while input arrived (scene %d, menu mode %d/%d, event %d line %d, "
-                      "referee %d)",
+                      "nothing moved for %u frames while input arrived and no choice was offered (scene %d, menu mode "
+                      "%d/%d, event %d line %d, referee %d)",
                       w.still, now.scene, now.mode, now.mode_sub, now.evt_no, now.evt_line, now.mst);
         return fail(RUN_WATCH_STALLED, why);
     }

@@ -1,6 +1,8 @@
 // The watch kept over automated runs (TAV_WATCHDOG=n): a run fails when the
 // game stops moving for n frames while input keeps arriving (frames more
-// than a thousand after the last input do not count), or when the pools a screen
+// than a thousand after the last input do not count, nor frames in which a
+// screen offers a choice: it waits for the player, and may rightly ignore
+// keys that choose nothing), or when the pools a screen
 // takes from are not given back by the time the game is at the title again.
 // A failure is written to LOG.TXT and stderr, and the program ends with its
 // own exit code so the driver of the run can tell it from a normal end.

@@ -400,12 +400,13 @@ void party_ex_set(party_rec& p, int slot, int ability)
         p.ex[slot] = 0;
         return;
     }
-    // The ability moves here from any other place; setting the one the
-    // place holds keeps it.
+    // The ability moves here from any other place; choosing the one the
+    // place holds takes it off again (a toggle).
+    const bool held = p.ex[slot] == uint32_t(ability);
     for (uint32_t& e : p.ex)
         if (e == uint32_t(ability))
             e = 0;
-    p.ex[slot] = uint32_t(ability);
+    p.ex[slot] = held ? 0 : uint32_t(ability);
 }
 
 void party_ex_fix(party_rec& p)

@@ -110,13 +110,34 @@ int wars_clr_bp(int d, int count)
     return count == 1 ? bp : bp / 3;
 }
 
+int wars_clr_rows(int chr_id, int n, int* value, int* bonus)
+{
+    const int values[4] = {first_waza(chr_id, 1), first_waza(chr_id, 2), VALUE_NP, VALUE_STATUS};
+    int rows = 0;
+    for (int b = 0; b < n && b < 4; ++b) {
+        if (values[b] < 1)
+            continue;  // no skill in that row: the bonus would buy nothing
+        value[rows] = values[b];
+        bonus[rows] = b;
+        ++rows;
+    }
+    return rows;
+}
+
 int wars_clr_offered()
 {
     const chr_rec* r = wars_rec();
     if (!r)
         return 0;
     const int limit = expert_chk() ? 4 : 3;
-    return r->clear_aux[3] == 0 && taken_count(*r) < limit ? 1 : 0;
+    if (r->clear_aux[3] != 0 || taken_count(*r) >= limit)
+        return 0;
+    int value[4], bonus[4];
+    const int rows = wars_clr_rows(save_rec->wars_chr, limit, value, bonus);
+    for (int i = 0; i < rows; ++i)
+        if (r->unlock2[bonus[i]] == 0)
+            return 1;
+    return 0;
 }
 
 void wars_clr_init()
@@ -190,8 +211,9 @@ int wars_clr_ctrl()
         if (!decide || i < 0 || i >= box.list.rows)
             return 0;
         chr_rec* r = wars_rec();
-        if (r && r->unlock2[i] == 0) {
-            r->unlock2[i] = 1;
+        const int b = box.list.bonus[i];
+        if (r && r->unlock2[b] == 0) {
+            r->unlock2[b] = 1;
             box.list.taken[i] = 1;
             chr_pair_sync(r->chr_id);
             se_sys_play(SE_OK);
@@ -214,14 +236,11 @@ void wars_clr_sel_init()
     const int w = save_rec->wars_chr;
     std::memset(&box, 0, sizeof box);
     box.built = true;
-    const int n = expert_chk() ? 4 : 3;
+    const int n = wars_clr_rows(w, expert_chk() ? 4 : 3, box.list.value, box.list.bonus);
     box.list.rows = n;
     box.list.cur = -1;
-    const int values[4] = {first_waza(w, 1), first_waza(w, 2), VALUE_NP, VALUE_STATUS};
-    for (int i = 0; i < n; ++i) {
-        box.list.value[i] = values[i];
-        box.list.taken[i] = r->unlock2[i] ? 1 : 0;
-    }
+    for (int i = 0; i < n; ++i)
+        box.list.taken[i] = r->unlock2[box.list.bonus[i]] ? 1 : 0;
     box.x = 395;
     box.y = 128;
     box.first = n == 4 ? 70 : 110;

@@ -19,12 +19,21 @@ void wars_clr_box_free();
 // The BP a clear count C at difficulty D gives: 3, 6, 9, 12 on a first
 // clear (D 0..3), a third of it on the second to tenth; 0 for another D.
 int wars_clr_bp(int d, int count);
-// 1 when the choice is offered to the wars character's record.
+// 1 when the choice is offered to the wars character's record: a first
+// clear, fewer bonuses taken than the list holds, and a free one to take.
 int wars_clr_offered();
-// The current choice list for tests: rows, their values and taken flags.
+// The bonuses offered to character chr_id, in row order, out of the first n
+// (3, or 4 with EXPERT open): the skill bonuses only where the character's
+// default-skill row holds a skill. Writes each row's value and bonus index;
+// answers the row count.
+int wars_clr_rows(int chr_id, int n, int* value, int* bonus);
+// The current choice list for tests: rows, their values, the bonus (taken
+// flag index) each row spends and taken flags. A skill row the character has
+// no skill for is not offered.
 struct wars_clr_list_t {
     int rows;
     int value[4];
+    int bonus[4];
     int taken[4];
     int cur;  // the row under the pointer or the keys, -1 none
 };

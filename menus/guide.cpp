@@ -664,7 +664,10 @@ void setu_main()
         setu_st = ST_PAGE;
         break;
     case ST_PAGE:
-        if (g_BtnTrigger & BTN_DECIDE) {
+        if (g_BtnTrigger & BTN_CANCEL) {
+            // Cancel leaves the explanation at any page, back to the topics.
+            setu_st = ST_CLOSE;
+        } else if (g_BtnTrigger & BTN_DECIDE) {
             if (setu_info_more()) {
                 if (setu_info && setu_info->text)
                     setu_info->text->dirty = 1;

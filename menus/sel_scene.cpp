@@ -46,6 +46,15 @@ int sel_leave_quiet()
 
 namespace {
 
+// A scene built behind a fade-out (the wars set-up builds its progress face
+// that way, and a scene asked for by another fades out first) would show its
+// news, and then its input, on a black screen: it fades in itself.
+void fade_in_if_dark()
+{
+    if (fade_state.mode == FADE_OUT || fade_state.mode == FADE_HOLD_BLACK)
+        fade_in();
+}
+
 void talk_start(const sel_scene_def& def)
 {
     if (save_rec)
@@ -85,6 +94,7 @@ int sel_step(const sel_scene_def& def, int state)
         if (!bgm_chk_name("tav_chrsel.ogg"))
             bgmset("tav_chrsel.ogg", 0);
         if (def.news && info_chk()) {
+            fade_in_if_dark();
             hit_all_push();
             info_init();
             return SEL_NEWS_RUN;
@@ -106,6 +116,7 @@ int sel_step(const sel_scene_def& def, int state)
             return SEL_NEWS_RUN;
         }
         hit_all_pop();
+        fade_in_if_dark();
         return SEL_INPUT;
     case SEL_NEWS_RUN:
         if (!info_done) {

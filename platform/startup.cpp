@@ -266,6 +266,17 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     if (!InstanceLockTake(g_VersionText))
         return 1;
 
+    // Half-written saves that a killed run left behind go first: a save only
+    // ever takes its place by a rename of the whole file, so a temporary
+    // file holds nothing to keep (and only the running copy writes them).
+    file_temp_remove(SYS_FILE_NAME);
+    file_temp_remove(FILEOK_FILE_NAME);
+    for (int slot = 0; slot <= 9; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "TAV_%03d.SAV", slot);
+        file_temp_remove(name);
+    }
+
     // A settings file that exists but cannot be read stops the start: the
     // test write below would replace the player's settings with defaults.
     const char* unreadable = file_unreadable(FILEOK_FILE_NAME) ? FILEOK_FILE_NAME

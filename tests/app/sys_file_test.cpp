@@ -1,9 +1,11 @@
-// The system file: a new installation's defaults, short files, the
-// display-time initialisation, and the writer's block.
+// The system file: a new installation's defaults, damaged files set aside,
+// the display-time initialisation, the writer's block, and the removal of
+// half-written temporary files.
 #include "app/file_io.h"
 #include "app/sys_file.h"
 #include "tools/lib/sys_file_writer.h"
 
+#include "cp932.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -59,21 +61,17 @@ TEST(SysFile, NewInstallationHasExactlyTheDefaults)
     EXPECT_FALSE(dir.exists("TAV_SYS.SAV.tmp"));
 }
 
-TEST(SysFile, ShortFileLoadsZerosAndDisplayTimesAreSetOnlyOnce)
+TEST(SysFile, DisplayTimesAreSetOnlyOnce)
 {
     TempDir dir;
     QuietFileIo quiet;
     game_folder_set(dir.path().c_str());
-    std::vector<uint8_t> head(0x30, 0);
-    head[0] = 1;
-    head[0x08] = 3;
-    dir.write("TAV_SYS.SAV", head);
+    std::vector<uint8_t> file = sys_file_write_defaults();
+    file[0x08] = 3;
+    dir.write("TAV_SYS.SAV", file);
     std::memset(&sys_file, 0xAA, sizeof sys_file);
-    sys_file_load();
-    EXPECT_EQ(sys_file.valid, 1u);
+    ASSERT_TRUE(sys_file_load());
     EXPECT_EQ(sys_file.bgm_volume, 3u);
-    EXPECT_EQ(sys_file.voice_on, 0);
-    EXPECT_EQ(sys_file.adapter_report[7183], 0);
     EXPECT_EQ(sys_file.disp_time_init, 1);
     EXPECT_EQ(sys_file.disp_time[0], 10u);
 
@@ -84,6 +82,75 @@ TEST(SysFile, ShortFileLoadsZerosAndDisplayTimesAreSetOnlyOnce)
     sys_file_load();
     EXPECT_EQ(sys_file.disp_time[0], 10u);
     EXPECT_EQ(sys_file.disp_time[1], 25u);
+}
+
+TEST(SysFile, ADamagedFileIsSetAsideAndTheDefaultsUsedWithOneBox)
+{
+    const std::vector<uint8_t> good = sys_file_write_defaults();
+    auto with = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> f = good;
+        f[at] = value;
+        return f;
+    };
+    std::vector<uint8_t> garbage(good.size());
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = uint8_t(i * 131 + 7);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* reason;  // a piece of the box's text
+    } cases[] = {
+        {"empty", {}, "0\xe3\x83\x90\xe3\x82\xa4\xe3\x83\x88"},
+        {"short", std::vector<uint8_t>(good.begin(), good.begin() + 0x30), "48"},
+        {"long", [&] { auto f = good; f.push_back(0); return f; }(), "42193"},
+        {"garbage", garbage, ""},
+        {"not marked valid", with(0x000, 0), ""},
+        {"music volume 11", with(0x008, 11), "11"},
+        {"voice switch 2", with(0x030, 2), "2"},
+        {"window mode 9", with(0x50c, 9), "9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        QuietFileIo quiet;
+        static std::vector<std::string> boxes;
+        boxes.clear();
+        file_io.message_box = [](const char* text, const char*) { boxes.push_back(cp932_to_utf8(text)); };
+        game_folder_set(dir.path().c_str());
+        dir.write("TAV_SYS.SAV", c.file);
+        std::memset(&sys_file, 0, sizeof sys_file);
+        EXPECT_TRUE(sys_file_load());
+        EXPECT_EQ(sys_file.valid, 1u);
+        EXPECT_EQ(sys_file.bgm_volume, 6u);
+        EXPECT_EQ(sys_file.se_on, 1);
+        EXPECT_EQ(sys_file.mes_speed, 8u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("TAV_SYS.SAV.bad"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
+        // The player's file is kept as it was; the caller writes the defaults.
+        EXPECT_FALSE(dir.exists("TAV_SYS.SAV"));
+        EXPECT_EQ(dir.read("TAV_SYS.SAV.bad"), c.file);
+
+        // A second damaged file keeps the first one aside too.
+        dir.write("TAV_SYS.SAV", c.file);
+        EXPECT_TRUE(sys_file_load());
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(dir.exists("TAV_SYS.SAV.bad"));
+        EXPECT_EQ(dir.read("TAV_SYS.SAV.bad2"), c.file);
+    }
+}
+
+TEST(SysFile, HalfWrittenTemporaryFilesAreRemoved)
+{
+    TempDir dir;
+    QuietFileIo quiet;
+    game_folder_set(dir.path().c_str());
+    dir.write("TAV_001.SAV", std::vector<uint8_t>{1, 2, 3});
+    dir.write("TAV_001.SAV.tmp", std::vector<uint8_t>{1});
+    EXPECT_EQ(file_temp_remove("TAV_001.SAV"), 1);
+    EXPECT_FALSE(dir.exists("TAV_001.SAV.tmp"));
+    EXPECT_EQ(dir.read("TAV_001.SAV"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(file_temp_remove("TAV_002.SAV"), 0);
 }
 
 TEST(SysFile, UnreadableFileLeavesDefaultsInMemory)

@@ -45,8 +45,7 @@ protected:
         save_slot_no = 1;
         save_ptr_set();
         save_new_game(1, "テスト");
-        camp_ret_mode = MENU_ROOT;
-        g_BtnTrigger = g_BtnRepeat = g_BtnHold = 0;
+            g_BtnTrigger = g_BtnRepeat = g_BtnHold = 0;
         g_KeyInputMode = 0;
         camp_se_reset();
     }

@@ -32,7 +32,6 @@ const char* const HERO = "CID_CHRSEL_WIN_STAT_HERO";
 TEST_F(CampPanel, TheItemsAndHeroPagesShowTheirWindowAndTheOtherPagesNone)
 {
     slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
-    camp_ret_mode = MENU_ROOT;
     enter(MENU_WAZ);
     ASSERT_NE(camp_work, nullptr);
 

@@ -63,7 +63,6 @@ protected:
 TEST_F(CampRun, APlayerGoesThroughTheCamp)
 {
     slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
-    camp_ret_mode = MENU_ROOT;
     enter(MENU_WAZ);
     ASSERT_EQ(camp_state, CAMP_ST_INPUT);
     ASSERT_NE(camp_work, nullptr);

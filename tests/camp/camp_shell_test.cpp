@@ -106,25 +106,23 @@ TEST_F(CampTest, TabClicksSaveAndTheAbilitiesTabNeedsACompanion)
     EXPECT_EQ(camp_work->tab_group->count, 4);
 }
 
-TEST_F(CampTest, LeavingReturnsToTheOpener)
+TEST_F(CampTest, LeavingWithNoOpenerGoesToTheRoot)
 {
-    for (const int opener : {int(MENU_ROOT), int(MENU_VS), int(MENU_P4)}) {
-        SCOPED_TRACE(opener);
-        camp_ret_mode = opener;
-        open_camp();
-        click(camp_work->tab_group, CAMP_LEAVE);
-        EXPECT_EQ(camp_state, CAMP_ST_LEAVE);
-        EXPECT_EQ(scene_no, SCENE_FADE_WAIT);
-        scene_no = SCENE_MENU;
-        waz_main();
-        EXPECT_EQ(menu_mode, opener);
-        EXPECT_EQ(camp_work, nullptr);
-        EXPECT_EQ(waz_built, 0);
-        const menu_mode_ent* e = menu_mode_get(opener);
-        if (e && e->exit)
-            e->exit();
-        menu_shell_free();
-    }
+    // A camp opened with no screen before it (TAV_MENU=2) has the shell's
+    // default; the selection scenes' own returns are driven through them in
+    // tests/menus/sel_rig_test.cpp.
+    open_camp();
+    click(camp_work->tab_group, CAMP_LEAVE);
+    EXPECT_EQ(camp_state, CAMP_ST_LEAVE);
+    EXPECT_EQ(scene_no, SCENE_FADE_WAIT);
+    scene_no = SCENE_MENU;
+    waz_main();
+    EXPECT_EQ(menu_mode, MENU_ROOT);
+    EXPECT_EQ(camp_work, nullptr);
+    EXPECT_EQ(waz_built, 0);
+    if (const menu_mode_ent* e = menu_mode_get(MENU_ROOT); e && e->exit)
+        e->exit();
+    menu_shell_free();
 }
 
 TEST_F(CampTest, CancelOnThePartyPageLeavesTheCamp)

@@ -5,6 +5,7 @@
 #include "temp_dir.h"
 #include "test_paths.h"
 
+#include "app/hit.h"
 #include "app/spr.h"
 #include "flow/run_watch.h"
 #include "flow/scene.h"
@@ -115,6 +116,24 @@ TEST_F(RunWatchTest, StandingStillTripsOnlyWhileInputArrives)
     EXPECT_EQ(frames(500, true), 0) << "no watch without TAV_WATCHDOG";
 }
 
+TEST_F(RunWatchTest, AScreenOfferingAChoiceWaitsAsLongAsItLikes)
+{
+    // The root menu after a match: Return and Escape choose nothing there,
+    // and the screen rightly stands; its plates are a choice on offer.
+    hit_init();
+    hit_mas* plates = hit_new(2, nullptr);
+    ASSERT_NE(plates, nullptr);
+    hit_add(plates, nullptr, 0, 0, 0, 100, 40, "P_0_0", 0, 0, 0, 0, 0, 0, 0, 0);
+    hit_add(plates, nullptr, 1, 0, 40, 100, 40, "P_0_1", 0, 0, 0, 0, 1, 0, 0, 0);
+    plates->active = 1;
+    EXPECT_EQ(frames(500, true), 0) << "waiting for a choice is not stuck";
+    // The same screen with its choices switched off (a window over it that
+    // answers nothing) is.
+    plates->active = 0;
+    EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED);
+    hit_free(plates);
+}
+
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
 {
     scene_no = SCENE_TITLE;
@@ -189,9 +208,10 @@ TEST_F(MonkeyRun, ShortRunsFromThePresetsEndCleanly)
 
 TEST_F(MonkeyRun, AFailedRunKeepsWhatRepeatsItAndRepeatsTheSame)
 {
-    // A watch of 30 frames trips on the title, where the random input
-    // starts while the screen stands.
-    monkey_run_spec s = spec(monkey_preset::title, 3, 600);
+    // A watch of 30 frames trips on the news the menus preset shows first:
+    // a window that offers no choice, which random keys other than decide
+    // leave standing.
+    monkey_run_spec s = spec(monkey_preset::menus, 3, 600);
     s.watchdog = 30;
     const monkey_result r = monkey_run(s);
     ASSERT_FALSE(r.ok);

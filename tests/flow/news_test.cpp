@@ -436,15 +436,31 @@ TEST_F(NewsTest, MessageLayoutsPlaceTheirLines)
 
 namespace {
 
+// The first cast member whose default-skill rows 1 and 2 both hold a skill
+// (0 when none has).
+int chr_with_skill_rows()
+{
+    for (int id = 1; id <= 40; ++id) {
+        const int* r1 = chr_waza_def_get(id, 1);
+        const int* r2 = chr_waza_def_get(id, 2);
+        if (r1 && r1[0] >= 1 && r2 && r2[0] >= 1)
+            return id;
+    }
+    return 0;
+}
+
 class WarsClearTest : public NewsTest {
 protected:
+    int w = 5;  // the wars character: one with both skill rows, so all bonuses are offered
     void clear_at(int d, int count, int before)
     {
+        w = chr_with_skill_rows();
+        ASSERT_GT(w, 0);
         save_rec->wars_head = 1;
-        save_rec->wars_chr = 5;
+        save_rec->wars_chr = w;
         save_rec->wars_diff = uint32_t(d);
-        save_rec->chr[5].clear_cnt[d] = count;
-        save_rec->chr[5].clear_aux[3] = before;
+        save_rec->chr[w].clear_cnt[d] = count;
+        save_rec->chr[w].clear_aux[3] = before;
         info(28076) = 1;
         info(28080) = 24;
     }
@@ -455,7 +471,7 @@ protected:
 TEST_F(WarsClearTest, FirstClearAtTwoOffersThreeBonuses)
 {
     clear_at(2, 1, 0);
-    save_rec->chr[5].grade_b = 1;
+    save_rec->chr[w].grade_b = 1;
     int picked = 0;
     const auto pick = [&] {
         if (const wars_clr_list_t* l = wars_clr_list(); l && wars_clr_st == 110 && !picked) {
@@ -471,10 +487,10 @@ TEST_F(WarsClearTest, FirstClearAtTwoOffersThreeBonuses)
     ASSERT_TRUE(r.done);
     ASSERT_EQ(r.shown.size(), 1u);
     EXPECT_EQ(std::string(r.shown[0].text[0]),
-              std::string(chr_name_get(5)) + "のＢＰが" + fw(9) + "増えました！CR強化段階の最大値が１上がりました！");
+              std::string(chr_name_get(w)) + "のＢＰが" + fw(9) + "増えました！CR強化段階の最大値が１上がりました！");
     EXPECT_EQ(picked, 1);
-    EXPECT_EQ(save_rec->chr[5].unlock2[2], 1);
-    EXPECT_EQ(save_rec->chr[5].grade_b, 2);
+    EXPECT_EQ(save_rec->chr[w].unlock2[2], 1);
+    EXPECT_EQ(save_rec->chr[w].grade_b, 2);
     EXPECT_EQ(wars_leave_flag, 1);
     EXPECT_EQ(save_rec->wars_head, 0u);
     EXPECT_EQ(save_rec->wars_cleared, 0u);
@@ -485,7 +501,7 @@ TEST_F(WarsClearTest, FirstClearAtTwoOffersThreeBonuses)
 TEST_F(WarsClearTest, ATakenBonusIsRefusedAndTheListStays)
 {
     clear_at(2, 1, 0);
-    save_rec->chr[5].unlock2[0] = 1;
+    save_rec->chr[w].unlock2[0] = 1;
     info_init();
     EXPECT_EQ(info_st, 770);
     EXPECT_EQ(wars_clr_offered(), 1);
@@ -501,7 +517,7 @@ TEST_F(WarsClearTest, ATakenBonusIsRefusedAndTheListStays)
     wars_clr_list_pick(1);
     info_main();
     EXPECT_EQ(info_st, 778);
-    EXPECT_EQ(save_rec->chr[5].unlock2[1], 1);
+    EXPECT_EQ(save_rec->chr[w].unlock2[1], 1);
 }
 
 TEST_F(WarsClearTest, LaterClearsGiveLessAndNoChoice)
@@ -519,7 +535,7 @@ TEST_F(WarsClearTest, LaterClearsGiveLessAndNoChoice)
         ASSERT_TRUE(r.done);
         if (c.bp[0]) {
             ASSERT_EQ(r.shown.size(), 1u);
-            EXPECT_EQ(std::string(r.shown[0].text[0]), std::string(chr_name_get(5)) + "のＢＰが" + c.bp + "増えました！");
+            EXPECT_EQ(std::string(r.shown[0].text[0]), std::string(chr_name_get(w)) + "のＢＰが" + c.bp + "増えました！");
         } else {
             EXPECT_TRUE(r.shown.empty());
         }
@@ -528,6 +544,60 @@ TEST_F(WarsClearTest, LaterClearsGiveLessAndNoChoice)
         TearDown();
     }
     SetUp();
+}
+
+TEST_F(WarsClearTest, ASkillRowTheCharacterLacksIsNotOfferedAndNoBonusIsSpentOnNothing)
+{
+    // A cast member with no default-skill rows 1 and 2 (most of the demo
+    // cast) and one with both.
+    int bare = 0, full = 0;
+    for (int id = 1; id <= 40; ++id) {
+        const int* r1 = chr_waza_def_get(id, 1);
+        const int* r2 = chr_waza_def_get(id, 2);
+        const bool has1 = r1 && r1[0] >= 1, has2 = r2 && r2[0] >= 1;
+        if (!has1 && !has2 && !bare)
+            bare = id;
+        if (has1 && has2 && !full)
+            full = id;
+    }
+    ASSERT_GT(bare, 0);
+    ASSERT_GT(full, 0);
+    const struct {
+        int chr, n;
+        std::vector<int> values, bonuses;
+    } cases[] = {
+        {bare, 3, {2000}, {2}},
+        {bare, 4, {2000, 2001}, {2, 3}},
+        {full, 3, {chr_waza_def_get(full, 1)[0], chr_waza_def_get(full, 2)[0], 2000}, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        int value[4] = {}, bonus[4] = {};
+        const int rows = wars_clr_rows(c.chr, c.n, value, bonus);
+        EXPECT_EQ(std::vector<int>(value, value + rows), c.values) << c.chr << " " << c.n;
+        EXPECT_EQ(std::vector<int>(bonus, bonus + rows), c.bonuses) << c.chr << " " << c.n;
+    }
+
+    // The bare character's list holds the phantasm row only; choosing it
+    // takes bonus 2, and with it taken nothing is left to offer.
+    clear_at(2, 1, 0);
+    save_rec->wars_chr = bare;
+    save_rec->chr[bare].clear_cnt[2] = 1;
+    save_rec->chr[bare].clear_aux[3] = 0;
+    EXPECT_EQ(wars_clr_offered(), 1);
+    info_init();
+    for (int i = 0; i < 10 && wars_clr_st != 110; ++i) {
+        g_BtnTrigger = info_mes_shown.layout ? BTN_DECIDE : 0;
+        info_main();
+    }
+    ASSERT_EQ(wars_clr_st, 110);
+    ASSERT_NE(wars_clr_list(), nullptr);
+    EXPECT_EQ(wars_clr_list()->rows, 1);
+    wars_clr_list_pick(0);
+    g_BtnTrigger = BTN_DECIDE;
+    info_main();
+    EXPECT_EQ(save_rec->chr[bare].unlock2[2], 1);
+    EXPECT_EQ(save_rec->chr[bare].unlock2[0] | save_rec->chr[bare].unlock2[1], 0);
+    EXPECT_EQ(wars_clr_offered(), 0) << "no free bonus is left to offer";
 }
 
 TEST(WarsClearBp, ByDifficultyAndCount)

@@ -431,9 +431,11 @@ TEST_F(SaveTest, PartyRowsAndTheirAbilities)
     party_ex_set(p, 2, 25);  // moves 25 from place 0
     EXPECT_EQ(p.ex[0], 0u);
     EXPECT_EQ(p.ex[2], 25u);
-    party_ex_set(p, 2, 25);  // a second time keeps it
-    EXPECT_EQ(p.ex[2], 25u);
+    party_ex_set(p, 2, 25);  // a second time takes it off: a toggle
+    EXPECT_EQ(p.ex[2], 0u);
     EXPECT_EQ(p.ex[0], 0u);
+    party_ex_set(p, 2, 25);  // and a third puts it back
+    EXPECT_EQ(p.ex[2], 25u);
     party_ex_set(p, 1, 1);   // ability 1 empties the place only
     EXPECT_EQ(p.ex[1], 0u);
     EXPECT_EQ(p.ex[2], 25u);

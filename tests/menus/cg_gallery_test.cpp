@@ -1,6 +1,7 @@
 // The gallery's seen state (shown pictures, the played byte, slot 9 read
 // as slot 0), selectable entries without a save record, and the page steps
-// that wrap inside a mode while each mode keeps its page.
+// that wrap inside a mode while each mode keeps its page, and each content
+// case's page table with its buttons and endings.
 #include "menus/cg_gallery.h"
 
 #include "app/boot_services.h"
@@ -16,6 +17,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,16 +99,76 @@ TEST_F(CgGalleryTest, PagesWrapInsideTheModeAndEachModeKeepsItsPage)
     ASSERT_NE(cg_case, nullptr);
     EXPECT_EQ(cg_mode, 0);
     const int first = cg_case->first_page[0];
-    EXPECT_EQ(cg_page_step(1), first);   // one picture page: wraps onto itself
-    EXPECT_EQ(cg_page_step(-1), first);
+    ASSERT_EQ(cg_case->page_count[0], 2);
+    EXPECT_EQ(cg_page_step(1), first + 1);
+    EXPECT_EQ(cg_page_step(1), first);  // wraps inside the picture pages
+    EXPECT_EQ(cg_page_step(-1), first + 1);
     cg_mode_switch();
     EXPECT_EQ(cg_mode, 1);
     EXPECT_EQ(cg_page, cg_case->first_page[1]);
+    EXPECT_EQ(cg_page_step(1), cg_case->first_page[1]);  // one scene page: wraps onto itself
     cg_mode_switch();
-    EXPECT_EQ(cg_page, first);
+    EXPECT_EQ(cg_page, first + 1);
     // Only set B: its own music.
     add_flags[0] = 0;
     add_flags[1] = 1;
     cgmode_list_set();
     EXPECT_STREQ(cg_case->music, "tav_cgview2.ogg");
+}
+
+TEST_F(CgGalleryTest, EachCaseHasItsPagesWithTheButtonsOnRowZeroAndItsEndings)
+{
+    const struct {
+        int a, b;
+        int pages[2];  // picture and scene pages
+        std::vector<std::pair<int, int>> ending_a, ending_b;  // (column, row) on the last scene page
+    } cases[] = {
+        {1, 0, {2, 1}, {{3, 6}}, {}},
+        {0, 0, {2, 1}, {{3, 6}}, {}},
+        {0, 1, {2, 1}, {}, {{0, 6}}},
+        {1, 1, {2, 2}, {{3, 5}}, {{4, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sets " << c.a << c.b);
+        add_flags[0] = uint32_t(c.a);
+        add_flags[1] = uint32_t(c.b);
+        cgmode_list_set();
+        ASSERT_NE(cg_case, nullptr);
+        EXPECT_EQ(cg_case->page_count[0], c.pages[0]);
+        EXPECT_EQ(cg_case->page_count[1], c.pages[1]);
+        ASSERT_EQ(cg_case->pages, c.pages[0] + c.pages[1]);
+        int index = 0;
+        for (int p = 0; p < cg_case->pages; ++p) {
+            SCOPED_TRACE(p);
+            const cg_page_row& page = cg_case->page[p];
+            EXPECT_EQ(page.first, index) << "the pages lie one after the other in the table";
+            index += page.count;
+            const int mode = p < c.pages[0] ? 0 : 1;
+            const bool paged = c.pages[mode] > 1;
+            std::vector<std::pair<int, int>> at[9];
+            for (int i = 0; i < page.count; ++i) {
+                const cg_entry& e = cg_case->entry[page.first + i];
+                EXPECT_EQ(e.index, page.first + i);
+                at[e.kind].push_back({e.column, e.row});
+            }
+            if (paged) {
+                EXPECT_EQ(at[CG_PREV], (std::vector<std::pair<int, int>>{{3, 0}}));
+                EXPECT_EQ(at[CG_NEXT], (std::vector<std::pair<int, int>>{{4, 0}}));
+            } else {
+                EXPECT_TRUE(at[CG_PREV].empty());
+                EXPECT_TRUE(at[CG_NEXT].empty());
+            }
+            EXPECT_EQ(at[CG_MODE], (std::vector<std::pair<int, int>>{{5, 0}}));
+            EXPECT_EQ(at[CG_EXIT], (std::vector<std::pair<int, int>>{{6, 0}}));
+            const bool last = p == cg_case->pages - 1;
+            const std::vector<std::pair<int, int>> none;
+            EXPECT_EQ(at[CG_ENDING_A], last ? c.ending_a : none);
+            EXPECT_EQ(at[CG_ENDING_B], last ? c.ending_b : none);
+        }
+    }
+    // Ending B has its row: selectable once its roll was seen.
+    const cg_entry ending_b{0, CG_ENDING_B, 0, 6, 213, 2, "CID_CGMODE_ENDING_B"};
+    EXPECT_FALSE(cg_entry_selectable(ending_b));
+    sys_file.cg_seen[213][2] = 1;
+    EXPECT_TRUE(cg_entry_selectable(ending_b));
 }

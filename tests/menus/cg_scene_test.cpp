@@ -97,13 +97,25 @@ TEST_F(CgSceneTest, EntriesShowTheirThumbnailOnceSeenAndTheGalleryDropsTheRecord
     const struct {
         int index;
         const char* label;
-    } cases[] = {{0, "CID_CGMODE_MODE_SEAN"}, {1, "CID_CGMODE_EXIT"}, {2, "CID_CGS_C03_0"},
-                 {3, "CID_CGMODE_OFF"},       {4, "CID_CGS_C03_9"},   {5, "CID_CGMODE_OFF"},
-                 {6, "CID_CGS_C16_1"},        {7, "CID_CGMODE_OFF"}};
+    } cases[] = {{0, "CID_CGMODE_PAGE_FRONT"}, {1, "CID_CGMODE_PAGE_NEXT"}, {2, "CID_CGMODE_MODE_SEAN"},
+                 {3, "CID_CGMODE_EXIT"},       {4, "CID_CGS_C03_0"},        {5, "CID_CGMODE_OFF"},
+                 {6, "CID_CGS_C03_9"}};
     for (const auto& c : cases)
         EXPECT_STREQ(cgmode_entry_label(c.index), c.label) << c.index;
-    EXPECT_EQ(cgmode_entry_label(8), nullptr);
+    EXPECT_EQ(cgmode_entry_label(7), nullptr);
     EXPECT_NE(sprite_at("CID_CGS_C03_0", 10, 119), nullptr);
+    // The next page holds the rest of the pictures; both buttons wrap.
+    for (const auto& [column, page] : {std::pair{4, 1}, std::pair{3, 0}, std::pair{3, 1}}) {
+        pick(column, 0);
+        ASSERT_TRUE(frames_until(10, 5));
+        EXPECT_EQ(cg_page, cg_case->first_page[0] + page);
+    }
+    EXPECT_STREQ(cgmode_entry_label(4), "CID_CGMODE_OFF");
+    EXPECT_STREQ(cgmode_entry_label(5), "CID_CGS_C16_1");
+    EXPECT_STREQ(cgmode_entry_label(6), "CID_CGMODE_OFF");
+    EXPECT_NE(sprite_at("CID_CGS_C16_1", 190, 119), nullptr);
+    pick(4, 0);
+    ASSERT_TRUE(frames_until(10, 5));
     // An unseen entry refuses without the decide sound.
     const auto decides = [] { return std::count(sounds().begin(), sounds().end(), 0); };
     const auto heard = decides();

@@ -110,7 +110,7 @@ TEST_F(GuideTest, PagesHoldTwentyFiveLinesOrEndAtAPageMark)
     EXPECT_EQ(setu_info, nullptr);
 }
 
-TEST_F(GuideTest, TheFaqShowsATopicsPagesAndLeavesForTheRootOnCancel)
+TEST_F(GuideTest, TheFaqShowsATopicsPagesCancelClosesThemAndLeavesForTheRoot)
 {
     data(false, 1, 0);
     enter(MENU_FAQ);
@@ -127,6 +127,15 @@ TEST_F(GuideTest, TheFaqShowsATopicsPagesAndLeavesForTheRootOnCancel)
     run(1);
     EXPECT_EQ(setu_info, nullptr);
     EXPECT_EQ(setu_state->plate[0]->visible, 1);
+    // Cancel on the first of two pages goes back to the list at once.
+    click(x, y);
+    run(1);
+    ASSERT_NE(setu_info, nullptr);
+    cancel();
+    run(1);
+    EXPECT_EQ(setu_info, nullptr);
+    EXPECT_EQ(setu_state->plate[0]->visible, 1);
+    EXPECT_EQ(menu_mode, MENU_FAQ) << "the cancel that closed the pages does not leave the FAQ too";
     cancel();
     EXPECT_EQ(scene_no, SCENE_FADE_WAIT);
     EXPECT_EQ(last_sound(), 0);

@@ -2,12 +2,16 @@
 // manifest: each mode entered, run and left gives back every sprite,
 // picture and hotspot group it took; the opponent icons answer only over
 // their mask's opaque pixels; the wars opponents stand as plates with their
-// faces, names and titles, and the hovered one's stand picture shows.
+// faces, names and titles, and the hovered one's stand picture shows; the
+// camp opened from a scene's button list comes back to that scene.
 #include "menus/shell_rig.h"
 
+#include "camp/camp_shell.h"
+#include "flow/chr_make.h"
 #include "flow/chr_rec.h"
 #include "flow/content.h"
 #include "flow/gameflag_rec.h"
+#include "menus/btn_list.h"
 #include "menus/vs_scene.h"
 #include "menus/wars_scene.h"
 
@@ -149,4 +153,43 @@ TEST_F(SelRig, WarsOpponentsStandAsPlatesWithFacesAndTheHoveredStandPicture)
     EXPECT_EQ(spr_use_count, spr);
     EXPECT_EQ(pictures(), pics);
     EXPECT_EQ(counts().hit, hits);
+}
+
+TEST_F(SelRig, TheCampReturnsToTheSceneThatOpenedIt)
+{
+    save_rec->content_a = 1;
+    save_rec->first_choice = 3;
+    // A wars in progress, so the wars scene shows its camp button.
+    save_rec->wars_chr = 3;
+    save_rec->wars_head = 1;
+    const int ids[6] = {1, 38, 16, 28, 34, 37};
+    for (int k = 0; k < 6; ++k)
+        save_rec->wars_teki[k] = ids[k];
+    chr_rec_make(3);
+    enter(MENU_ROOT);
+    for (const int opener : {int(MENU_VS), int(MENU_SP), int(MENU_WARS)}) {
+        SCOPED_TRACE(opener);
+        // The root menu asks for the scene, as its plates do at the end of
+        // their fade.
+        menu_leave_start(opener);
+        menu_leave_finish(MENU_ROOT);
+        ASSERT_TRUE(run_until([&] { return menu_mode == opener && btn_list; }, 60));
+        run(3);
+        int camp_button = -1;
+        for (int i = 0; i < btn_list->count; ++i)
+            if (btn_list->ids[i] == BTN_ID_CAMP)
+                camp_button = i;
+        ASSERT_GE(camp_button, 0);
+        const spr_entry* b = btn_list->bg[camp_button];
+        click(b->x + BTN_LIST_W / 2, b->y + BTN_LIST_H / 2);
+        ASSERT_TRUE(run_until([] { return menu_mode == MENU_WAZ && camp_state == CAMP_ST_INPUT; }, 60));
+        click(60, 28);  // the leave tab
+        ASSERT_TRUE(run_until([] { return menu_mode != MENU_WAZ; }, 60));
+        EXPECT_EQ(menu_mode, opener);
+        run(3);
+        menu_leave_start(MENU_ROOT);
+        menu_leave_finish(opener);
+        ASSERT_EQ(menu_mode, MENU_ROOT);
+        run(3);
+    }
 }

@@ -63,7 +63,7 @@ std::string absolute(const std::string& path)
 int main(int argc, char** argv)
 {
     std::string preset_name = "all", out = "monkey", tav = beside_me("tav"), data, replay;
-    uint64_t runs = 5, frames = 3000, seed = 1, jobs = 1, watchdog = 20000;
+    uint64_t runs = 5, frames = 3000, seed = 1, jobs = 1, watchdog = 600;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;

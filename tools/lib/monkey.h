@@ -25,7 +25,9 @@ struct monkey_run_spec {
     uint64_t seed = 1;
     monkey_preset preset = monkey_preset::menus;
     uint32_t frames = 3000;
-    uint32_t watchdog = 20000;
+    // The run watch (TAV_WATCHDOG): frames a screen that offers no choice may
+    // stand while input arrives; well under a run, so a stuck screen fails it.
+    uint32_t watchdog = 600;
     std::string tav;        // the program to run
     std::string data_dir;   // a built demo folder (data files only are used)
     std::string run_dir;    // made afresh for the run; removed when the run passes

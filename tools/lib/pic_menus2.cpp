@@ -94,7 +94,7 @@ const pic_block& pic_block_menus2()
         for (const char* l : {"C03_0", "C03_1", "C03_9", "C03_2", "C16_0", "C16_1", "C28_0"})
             b.push_back(pic_panel(std::string("CID_CGS_") + l, 172, 96));
         for (const char* l : {"C03_0_1", "C03_0_2", "C03_1_1", "C03_9_1", "C03_2_1", "C16_0_1", "C16_0_2",
-                              "C16_1_1", "C28_0_1", "C38_2_1"})
+                              "C16_1_1", "C28_0_1", "C38_2_1", "C213_2_1"})
             b.push_back(pic_panel(std::string("CID_CG_") + l, 1280, 720));
         // Faces of every cast id with a code name.
         for (int id = 1; id <= 40; ++id) {
