@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +92,8 @@ void BM_ScreenFrames(benchmark::State& state)
         state.SkipWithError("no DISPLAY for a window (run under Xvfb)");
         return;
     }
-    const std::string game = "/tmp/tav_bench_screen";
+    // A folder of this process's own: two builds' benches can run side by side.
+    const std::string game = "/tmp/tav_bench_screen_" + std::to_string(::getpid());
     std::string script, error;
     if (!prepare(run, game, script, error)) {
         state.SkipWithError(error.c_str());

@@ -113,6 +113,7 @@ namespace {
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                          \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                    \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                          \
+    X(PFNGLFLUSHPROC, glFlush)                                                              \
     X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                    \
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                              \
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                    \
@@ -1842,6 +1843,7 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     if (!WindowShown()) {
         composed_ = false;
         if (!same) SDL_GL_SwapWindow(window_);
+        else gl_.glFlush();  // what the frame did (uploads, deletes) still gets done and let go of
         return;
     }
     int ww = 0, wh = 0;
@@ -1850,7 +1852,10 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     int bar_w = 0, bar_h = 0;
     bool bar_over = false;
     if (!shim_menu_strip(window_, bar, bar_w, bar_h, bar_over)) bar.clear();
-    if (same && composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_) return;
+    if (same && composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_) {
+        gl_.glFlush();
+        return;
+    }
     Compose(bb.glFramebuffer, src, dst);
     SDL_GL_SwapWindow(window_);
     composed_ = true;
