@@ -892,11 +892,10 @@ void eff_req_mng()
 
 void dam_mng_init()
 {
+    // The effect pictures load on first use (eff_tex_get): most matches show
+    // a few of them.
     for (int i = 0; i < EFF_TEX_MAX; ++i)
         g_eff_tex[i] = nullptr;
-    if (g_mj.table_live)
-        for (int i = 0; i < EFF_TEX_MAX; ++i)
-            g_eff_tex[i] = tex_load(eff_tex_label(i));
     for (eff_req& r : g_eff_req)
         r = eff_req{};
     g_eff_cursor = 0;

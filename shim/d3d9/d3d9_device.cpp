@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace shim::d3d9 {
 
@@ -107,7 +108,7 @@ public:
     bool ClearDepth(Surface&, const RECT&, float) override { return false; }
     void Draw(const DrawCall&) override {}
     bool Stretch(Surface&, const RECT&, Surface&, const RECT&, bool) override { return false; }
-    void Present(Surface&, const RECT&, const RECT&) override {}
+    void Present(Surface&, const RECT&, const RECT&, bool) override {}
     std::string Renderer() const override { return ""; }
 };
 
@@ -135,11 +136,31 @@ Device::Device(IDirect3D9* d3d, Backend kind, D3DDEVTYPE type, HWND window, DWOR
     recording = kind == Backend::Null;
     keepFront = kind == Backend::Null || std::getenv("TAV_D3D9_KEEP_FRONT") != nullptr;
     softwareVP_ = (flags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
+    fullFrames = std::getenv("TAV_D3D9_FULL_FRAMES") != nullptr;
+    frameDebug_ = std::getenv("TAV_D3D9_FRAME_DEBUG") != nullptr;
+    frameCheck_ = std::getenv("TAV_D3D9_FRAME_CHECK") != nullptr;
+    if (const char* stats = std::getenv("TAV_D3D9_FRAME_STATS"); stats && *stats && kind == Backend::GL)
+        frameStats_ = std::fopen(stats, "w");
+}
+
+void Device::WriteFrameStats(bool skipped)
+{
+    if (!frameStats_) return;
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    const int64_t now = static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    if (lastCpuMicros_ >= 0) std::fprintf(frameStats_, "%lld %d\n", static_cast<long long>(now - lastCpuMicros_), skipped ? 1 : 0);
+    lastCpuMicros_ = now;
 }
 
 Device::~Device()
 {
+    DropFrame();
+    frameOn_ = holding_ = false;
+    frontInBack_ = false;
+    checkTarget_.reset();
     UnbindAll();
+    if (frameStats_) std::fclose(frameStats_);
     frontCopy_.reset();
     if (backBuffer_) {
         delete backBuffer_;
@@ -178,6 +199,7 @@ HRESULT Device::Open(D3DPRESENT_PARAMETERS& params)
     if (!backend_->Open(window, params_)) return D3DERR_NOTAVAILABLE;
     MakeBackBuffer();
     ResetToInitialState();
+    StartFrame();
     return D3D_OK;
 }
 
@@ -229,6 +251,7 @@ void Device::ResetToInitialState()
     target_ = backBuffer_;
     viewport_ = {0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
     transforms_[0] = transforms_[1] = transforms_[2] = identity();
+    StatesChanged();
     otherTransforms_.clear();
     material_ = {};
     lights_.clear();
@@ -371,11 +394,14 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
         lost_ = Lost::NotReset;
         return hr;
     }
+    SaveFront();
+    DropFrame();
     UnbindAll();
     params_ = p;
     *params = p;
     MakeBackBuffer();
     ResetToInitialState();
+    StartFrame();
     lost_ = Lost::No;
     lostPolls_ = 0;
     return D3D_OK;
@@ -388,14 +414,23 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*)
         return D3DERR_DRIVERINTERNALERROR;
     }
     if (lost_ != Lost::No) return D3DERR_DEVICELOST;
+    const bool unchanged = FinishFrame();
     const LONG w = static_cast<LONG>(backBuffer_->width), h = static_cast<LONG>(backBuffer_->height);
     RECT s = src ? *src : RECT{0, 0, w, h};
     if (!clip_rect(s, w, h)) return D3D_OK;
     RECT d = dst ? *dst : RECT{0, 0, -1, -1};  // -1: the whole window
-    backend_->Present(*backBuffer_, s, d);
-    // Keep the presented picture for GetFrontBufferData: a copy on the GPU
-    // (no read-back), or, for tests and without a GPU, its words in memory.
-    if (keepFront || !KeepFrontOnGpu(s)) {
+    backend_->Present(*backBuffer_, s, d, unchanged);
+    // Keep the presented picture for GetFrontBufferData: on the GPU it stays
+    // in the back buffer until that changes or it is asked for (SaveFront);
+    // for tests and without a GPU its words are kept in memory.
+    if (!keepFront && backend_->UsesGpu()) {
+        frontInBack_ = true;
+        frontRect_ = s;
+        frontOnGpu_ = true;
+        frontWidth = static_cast<UINT>(s.right - s.left);
+        frontHeight = static_cast<UINT>(s.bottom - s.top);
+        hasFront = true;
+    } else {
         frontOnGpu_ = false;
         backBuffer_->SyncToMemory();
         // The bytes as they stand; they become words only when read.
@@ -420,6 +455,7 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*)
         }
         hasFront = true;
     }
+    WriteFrameStats(unchanged);
     return D3D_OK;
 }
 
@@ -603,6 +639,13 @@ bool Device::KeepFrontOnGpu(const RECT& presented)
     return true;
 }
 
+void Device::SaveFront()
+{
+    if (!frontInBack_) return;
+    frontInBack_ = false;
+    KeepFrontOnGpu(frontRect_);
+}
+
 bool Device::FrontImage(std::vector<uint32_t>& argb, UINT& width, UINT& height)
 {
     if (!hasFront) return false;
@@ -620,6 +663,7 @@ bool Device::FrontImage(std::vector<uint32_t>& argb, UINT& width, UINT& height)
         ToArgb(frontFormat_, frontBytes_.data(), argb.data(), width * height);
         return true;
     }
+    SaveFront();
     frontCopy_->SyncToMemory();
     argb.resize(static_cast<size_t>(width) * height);
     ToArgb(D3DFMT_A8R8G8B8, frontCopy_->bytes.data(), argb.data(), width * height);
@@ -661,6 +705,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_, const RECT* srcRect, IDirec
                r.right <= static_cast<LONG>(x.width) && r.bottom <= static_cast<LONG>(x.height);
     };
     if (!inside(s, *src) || !inside(d, *dst)) return D3DERR_INVALIDCALL;
+    if (src->isBackBuffer) BeforeBackBufferRead();
+    BeforeWrite(*dst);
     const LONG sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
     const bool linear = filter == D3DTEXF_LINEAR && (sw != dw || sh != dh);
     // On the GPU the copy stays there: nothing is read back or converted. A
@@ -746,6 +792,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
     if (!s || s->pool != D3DPOOL_DEFAULT || IsDepthFormat(s->format)) return D3DERR_INVALIDCALL;
     RECT r = rect ? *rect : RECT{0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
     if (!clip_rect(r, static_cast<LONG>(s->width), static_cast<LONG>(s->height))) return D3D_OK;
+    BeforeWrite(*s);
     FillRect(*s, r, color);
     return D3D_OK;
 }
@@ -822,31 +869,47 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
                std::min(rects[i].y2, vp.bottom)};
         areas.push_back(r);
     }
-    for (RECT r : areas) {
-        if ((flags & D3DCLEAR_TARGET) && clip_rect(r, static_cast<LONG>(target_->width), static_cast<LONG>(target_->height)))
-            FillRect(*target_, r, color);
+    if (backend_->UsesGpu() && target_ == backBuffer_) {
+        if (HoldClear(areas, flags, color, z)) return D3D_OK;
+        SaveFront();
+    } else if (flags & D3DCLEAR_TARGET) {
+        BeforeWrite(*target_);
+    }
+    if (depth_ && (flags & D3DCLEAR_ZBUFFER)) BeforeWrite(*depth_);
+    ClearAreas(*target_, depth_, areas.data(), areas.size(), flags, color, z);
+    return D3D_OK;
+}
+
+void Device::ClearAreas(Surface& target, Surface* depth, const RECT* areas, size_t count, DWORD flags,
+                        D3DCOLOR color, float z)
+{
+    for (size_t i = 0; i < count; ++i) {
+        RECT r = areas[i];
+        if ((flags & D3DCLEAR_TARGET) && clip_rect(r, static_cast<LONG>(target.width), static_cast<LONG>(target.height)))
+            FillRect(target, r, color);
         RECT rd = r;
-        if ((flags & D3DCLEAR_ZBUFFER) && depth_ &&
-            clip_rect(rd, static_cast<LONG>(depth_->width), static_cast<LONG>(depth_->height)) &&
-            !backend_->ClearDepth(*depth_, rd, z)) {
-            const UINT bpp = BytesPerPixel(depth_->format);
+        if ((flags & D3DCLEAR_ZBUFFER) && depth &&
+            clip_rect(rd, static_cast<LONG>(depth->width), static_cast<LONG>(depth->height)) &&
+            !backend_->ClearDepth(*depth, rd, z)) {
+            const UINT bpp = BytesPerPixel(depth->format);
             const uint32_t v = bpp == 2 ? static_cast<uint32_t>(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f))
                                         : static_cast<uint32_t>(std::clamp(z, 0.0f, 1.0f) * 16777215.0f) << 8;
             uint8_t px[16] = {};
             std::memcpy(px, &v, sizeof v);
-            fill_store(*depth_, rd, px);
+            fill_store(*depth, rd, px);
         }
     }
-    return D3D_OK;
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m)
 {
     if (!m) return D3DERR_INVALIDCALL;
-    if (state == D3DTS_WORLD) transforms_[0] = *m;
-    else if (state == D3DTS_VIEW) transforms_[1] = *m;
-    else if (state == D3DTS_PROJECTION) transforms_[2] = *m;
-    else otherTransforms_[state] = *m;
+    D3DMATRIX* slot = state == D3DTS_WORLD ? &transforms_[0]
+                      : state == D3DTS_VIEW ? &transforms_[1]
+                      : state == D3DTS_PROJECTION ? &transforms_[2]
+                                                  : &otherTransforms_[state];
+    if (std::memcmp(slot, m, sizeof *m) != 0) StatesChanged();
+    *slot = *m;
     return D3D_OK;
 }
 
@@ -918,6 +981,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     if (state >= 210 || !states_.renderValid[state]) return D3DERR_INVALIDCALL;
     Record(SetCall::RenderState, 0, state, value);
+    if (states_.render[state] != value) StatesChanged();
     states_.render[state] = value;
     return D3D_OK;
 }
@@ -960,6 +1024,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 {
     if (stage >= 8 || type >= 33 || !states_.stageValid[type]) return D3DERR_INVALIDCALL;
     Record(SetCall::StageState, stage, type, value);
+    if (states_.stage[stage][type] != value) StatesChanged();
     states_.stage[stage][type] = value;
     return D3D_OK;
 }
@@ -975,6 +1040,7 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
 {
     if (sampler >= 16 || type >= 14 || !states_.samplerValid[type]) return D3DERR_INVALIDCALL;
     Record(SetCall::SamplerState, sampler, type, value);
+    if (states_.sampler[sampler][type] != value) StatesChanged();
     states_.sampler[sampler][type] = value;
     return D3D_OK;
 }
@@ -1037,15 +1103,27 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
         draws.push_back(std::move(rec));
     }
     if (backend_->UsesGpu()) {
-        target_->SyncToGpu();
-        for (Surface* s : call.textures)
-            if (s) s->SyncToGpu();
-        for (Surface* s : call.samplers)
-            if (s) s->SyncToGpu();
-        backend_->Draw(call);
-        target_->MarkGpuWritten();
+        if (target_ == backBuffer_) {
+            if (HoldDraw(call)) return D3D_OK;
+            SaveFront();
+        } else {
+            BeforeWrite(*target_);
+            if (call.depth) BeforeWrite(*call.depth);
+        }
+        DrawNow(call);
     }
     return D3D_OK;
+}
+
+void Device::DrawNow(const DrawCall& call)
+{
+    call.target->SyncToGpu();
+    for (Surface* s : call.textures)
+        if (s) s->SyncToGpu();
+    for (Surface* s : call.samplers)
+        if (s) s->SyncToGpu();
+    backend_->Draw(call);
+    call.target->MarkGpuWritten();
 }
 
 // What each sampler of the pass reads: a texture set on the sampler itself,
@@ -1254,6 +1332,9 @@ bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT
     height = static_cast<UINT>(h);
     return true;
 }
+
+void SetFrameTracking(IDirect3DDevice9* device, bool on) { dev(device)->fullFrames = !on; }
+uint64_t UnchangedFrames(IDirect3DDevice9* device) { return dev(device)->unchangedFrames; }
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 

@@ -3,6 +3,7 @@
 // OpenGL and memory sits behind BackendImpl.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -116,8 +117,19 @@ public:
     bool keepFront = false;
     // The last presented picture as 0xAARRGGBB words (false: none yet).
     bool FrontImage(std::vector<uint32_t>& argb, UINT& width, UINT& height);
+    bool fullFrames = false;  // every frame drawn whole (nothing held back or compared)
+    uint64_t unchangedFrames = 0;
+    uint64_t frameCheckFailures = 0;
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
+
+    // ---- the back buffer's frame (d3d9_frame.cpp) ----
+    // Before surface s is written by any means: the held-back commands that
+    // read it are drawn first; a write into the back buffer that is no
+    // clear or draw makes the frame one that cannot be compared.
+    void BeforeWrite(const Surface& s);
+    // Before the back buffer's pixels are read: the held-back commands are drawn.
+    void BeforeBackBufferRead();
 
 private:
     enum class Lost { No, Lost, NotReset };
@@ -130,6 +142,53 @@ private:
     void BindEffectSamplers(DrawCall& call) const;
     void FillRect(Surface& s, const RECT& r, D3DCOLOR color);
     bool KeepFrontOnGpu(const RECT& presented);
+    // The presented picture is still the back buffer's and the back buffer
+    // is about to change: it is copied to the front copy first.
+    void SaveFront();
+    void DrawNow(const DrawCall& call);
+    void ClearAreas(Surface& target, Surface* depth, const RECT* areas, size_t count, DWORD flags, D3DCOLOR color,
+                    float z);
+
+    // A clear or a draw of the back buffer's frame: its key and box, and
+    // while held back what it needs to be drawn later.
+    struct FrameCommand {
+        uint64_t key = 0;
+        RECT box{};
+        bool clear = false;
+        bool usesDepth = false;  // a draw that tests or writes depth or stencil
+        bool held = false;
+        DrawCall call{};
+        size_t vertexOffset = 0;  // into frameVertices_
+        uint32_t snapshot = 0;    // into snapshots_
+        DWORD clearFlags = 0;
+        D3DCOLOR color = 0;
+        float z = 0;
+        Surface* depth = nullptr;
+        size_t areaOffset = 0, areaCount = 0;  // into frameAreas_
+    };
+    struct FrameKey {
+        uint64_t key;
+        RECT box;
+    };
+    struct FrameSnapshot {
+        StateSet states;
+        D3DMATRIX transforms[3];
+        uint64_t key;
+    };
+    RECT DrawBox(const DrawCall& call) const;
+    uint64_t DrawKey(const DrawCall& call, uint64_t statesKey) const;
+    void StatesChanged() { statesKeyValid_ = false; }
+    // True when the command is held back (drawn at Present).
+    bool HoldDraw(const DrawCall& call);
+    bool HoldClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z);
+    void RunHeld(const FrameCommand& c, Surface& target);
+    void CheckFrame();
+    void RunHeldFrame(const std::vector<RECT>* clips);
+    void FrameBarrier(bool keyed);
+    void StartFrame();
+    void DropFrame();
+    // At Present: draws what changed; true when nothing did.
+    bool FinishFrame();
     HRESULT StretchInMemory(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear);
 
     IDirect3D9* d3d_;
@@ -168,6 +227,27 @@ private:
     uint8_t frontFill_[16] = {};
     std::unique_ptr<Surface> frontCopy_;  // the presented picture, on the GPU
     bool frontOnGpu_ = false;
+    // TAV_D3D9_FRAME_STATS: a line per Present (process CPU microseconds
+    // since the last one, 1 when the frame was skipped), for the benches.
+    void WriteFrameStats(bool skipped);
+    std::FILE* frameStats_ = nullptr;
+    int64_t lastCpuMicros_ = -1;
+    bool frontInBack_ = false;  // the presented picture is still the back buffer's
+    RECT frontRect_{};
+    std::vector<FrameCommand> frame_;
+    std::vector<FrameKey> lastFrame_;
+    std::vector<FrameSnapshot> snapshots_;
+    std::vector<uint8_t> frameVertices_;
+    std::vector<RECT> frameAreas_;
+    bool frameOn_ = false;   // this frame's commands are keyed
+    bool holding_ = false;   // and still held back
+    bool frameKeyed_ = true;
+    bool lastFrameValid_ = false;
+    bool statesKeyValid_ = false;
+    bool frameDebug_ = false;
+    bool frameCheck_ = false;
+    std::unique_ptr<Surface> checkTarget_;
+    uint64_t frameSerial_ = 1;
 };
 
 }  // namespace shim::d3d9

@@ -113,6 +113,7 @@ namespace {
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                          \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                    \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                          \
+    X(PFNGLFLUSHPROC, glFlush)                                                              \
     X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                    \
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                              \
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                    \
@@ -349,7 +350,8 @@ public:
     bool ClearDepth(Surface& depth, const RECT& rect, float z) override;
     void Draw(const DrawCall& call) override;
     bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) override;
-    void Present(Surface& backBuffer, const RECT& src, const RECT& dst) override;
+    void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged) override;
+    void Clip(const RECT* r) override;
     // The window's menu bar (pixels top row first) over its top bar_px rows.
     void DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, int ww, int wh, int bar_px);
     GLuint barTexture_ = 0, barFbo_ = 0;
@@ -422,6 +424,9 @@ private:
     // Vertices into the stream buffer; the offset they start at.
     GLintptr Stream(const uint8_t* bytes, GLsizeiptr size);
     void BindVertices(const Layout& layout, UINT stride, GLintptr base);
+    void AttribDefault(int loc);
+    uint32_t arraysOn_ = 0;  // the vertex arrays switched on, by location
+    bool attribDefaults_ = false;
     // Batching: consecutive triangle draws with the same state become one.
     void BatchKey(const DrawCall& call, std::vector<uint8_t>& key) const;
     void AppendTriangles(const DrawCall& call);
@@ -491,6 +496,21 @@ private:
     // The last presented frame's framebuffer and rectangles (for an overlay).
     GLuint lastFbo_ = 0;
     RECT lastSrc_{}, lastDst_{};
+    // What the window shows came from lastFbo_ as composed last (false:
+    // something else was drawn over it, or it was exposed or resized).
+    bool composed_ = false;
+    int composedW_ = 0, composedH_ = 0;
+    std::vector<uint32_t> composedBar_;
+    static int WatchWindow(void* self, SDL_Event* e);
+    // The scissor every clear and draw keeps to as well.
+    bool clipOn_ = false;
+    RECT clip_{};
+    RECT Clipped(RECT r) const
+    {
+        if (!clipOn_) return r;
+        return RECT{std::max(r.left, clip_.left), std::max(r.top, clip_.top), std::min(r.right, clip_.right),
+                    std::min(r.bottom, clip_.bottom)};
+    }
     std::vector<uint32_t> overlayPixels_, overlayRow_;
 };
 
@@ -498,6 +518,7 @@ SDL_GLContext g_current = nullptr;
 
 GLBackend::~GLBackend()
 {
+    if (window_) SDL_DelEventWatch(&GLBackend::WatchWindow, this);
     if (context_) {
         MakeCurrent();
         for (auto& p : programs_)
@@ -572,6 +593,7 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     gl_.glGenBuffers(1, &vbo_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    SDL_AddEventWatch(&GLBackend::WatchWindow, this);
     if (!ownWindow_)
         shim_window_overlay_set(window_, [this](const uint32_t* argb, int w, int h, int x, int y) {
             return ShowOverlay(argb, w, h, x, y);
@@ -634,9 +656,13 @@ void GLBackend::EnsureDepth(Surface& s)
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(s.width),
                      static_cast<GLsizei>(s.height), 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
     s.glDepthSerial = nextDepthSerial_++;
-    // A new depth buffer holds the far plane until it is cleared.
+    // A new depth buffer holds the far plane until it is cleared (all of it,
+    // whatever the clip).
     RECT all{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)};
+    const bool clipped = clipOn_;
+    clipOn_ = false;
     ClearDepth(s, all, 1.0f);
+    clipOn_ = clipped;
 }
 
 // Puts the depth surface (or none) on the bound framebuffer of the target.
@@ -662,8 +688,10 @@ bool GLBackend::ClearDepth(Surface& depth, const RECT& r, float z)
     }
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth.glTexture, 0);
+    const RECT c = Clipped(r);
+    if (c.left >= c.right || c.top >= c.bottom) return true;
     gl_.glEnable(GL_SCISSOR_TEST);
-    gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    gl_.glScissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
     gl_.glDepthMask(GL_TRUE);
     gl_.glClearDepth(std::clamp(z, 0.0f, 1.0f));
     gl_.glClear(GL_DEPTH_BUFFER_BIT);
@@ -691,8 +719,12 @@ void GLBackend::Upload(Surface& s)
     MakeCurrent();
     Flush();
     if (s.blank) {
-        // Zero pixels: cleared where they live, nothing to send.
+        // Zero pixels: cleared where they live (all of them, whatever the
+        // clip), nothing to send.
+        const bool clipped = clipOn_;
+        clipOn_ = false;
         Clear(s, RECT{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)}, 0);
+        clipOn_ = clipped;
         return;
     }
     EnsureTexture(s);
@@ -748,10 +780,12 @@ void GLBackend::Forget(Surface& s)
     s.glDepthSerial = s.glAttachedDepth = 0;
 }
 
-bool GLBackend::Clear(Surface& target, const RECT& r, D3DCOLOR color)
+bool GLBackend::Clear(Surface& target, const RECT& whole_r, D3DCOLOR color)
 {
     MakeCurrent();
     Flush();
+    const RECT r = Clipped(whole_r);
+    if (r.left >= r.right || r.top >= r.bottom) return true;
     EnsureFramebuffer(target);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
     gl_.glEnable(GL_SCISSOR_TEST);
@@ -1488,6 +1522,7 @@ void GLBackend::Draw(const DrawCall& call)
             static_cast<LONG>(call.viewport.X + call.viewport.Width), static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
     vp.right = std::min<LONG>(vp.right, static_cast<LONG>(target.width));
     vp.bottom = std::min<LONG>(vp.bottom, static_cast<LONG>(target.height));
+    vp = Clipped(vp);
     if (vp.left >= vp.right || vp.top >= vp.bottom) return;
     gl_.glEnable(GL_SCISSOR_TEST);
     gl_.glScissor(vp.left, vp.top, vp.right - vp.left, vp.bottom - vp.top);
@@ -1627,19 +1662,33 @@ GLintptr GLBackend::Stream(const uint8_t* bytes, GLsizeiptr size)
     return base;
 }
 
+// What a vertex attribute reads when the layout has no element for it.
+void GLBackend::AttribDefault(int loc)
+{
+    if (loc == kDiffuse) gl_.glVertexAttrib4f(kDiffuse, 1, 1, 1, 1);
+    else if ((loc >= kTex0 && loc < kTex0 + 8) || loc == kPos1) gl_.glVertexAttrib4f(static_cast<GLuint>(loc), 0, 0, 0, 1);
+    else if (loc == kSpecular || loc == kNormal || loc == kNormal1 || loc == kBlendWeight || loc == kBlendIndices)
+        gl_.glVertexAttrib4f(static_cast<GLuint>(loc), 0, 0, 0, 0);
+}
+
+// Only the arrays that change between layouts are switched; an attribute
+// whose array was on gets its default value again (a draw leaves the
+// current value of an array's attribute undefined).
 void GLBackend::BindVertices(const Layout& layout, UINT stride, GLintptr base)
 {
-    for (int loc = 0; loc < kAttribCount; ++loc) gl_.glDisableVertexAttribArray(static_cast<GLuint>(loc));
-    gl_.glVertexAttrib4f(kDiffuse, 1, 1, 1, 1);
-    gl_.glVertexAttrib4f(kSpecular, 0, 0, 0, 0);
-    gl_.glVertexAttrib4f(kNormal, 0, 0, 0, 0);
-    for (int i = 0; i < 8; ++i) gl_.glVertexAttrib4f(kTex0 + i, 0, 0, 0, 1);
-    gl_.glVertexAttrib4f(kPos1, 0, 0, 0, 1);
-    gl_.glVertexAttrib4f(kNormal1, 0, 0, 0, 0);
-    gl_.glVertexAttrib4f(kBlendWeight, 0, 0, 0, 0);
-    gl_.glVertexAttrib4f(kBlendIndices, 0, 0, 0, 0);
+    uint32_t want = 0;
+    for (const Attrib& a : layout) want |= 1u << a.location;
+    for (int loc = 0; loc < kAttribCount; ++loc) {
+        const uint32_t bit = 1u << loc;
+        if (!attribDefaults_ || ((arraysOn_ & bit) && !(want & bit))) {
+            if (arraysOn_ & bit) gl_.glDisableVertexAttribArray(static_cast<GLuint>(loc));
+            AttribDefault(loc);
+        }
+        if ((want & bit) && !(arraysOn_ & bit)) gl_.glEnableVertexAttribArray(static_cast<GLuint>(loc));
+    }
+    attribDefaults_ = true;
+    arraysOn_ = want;
     for (const Attrib& a : layout) {
-        gl_.glEnableVertexAttribArray(static_cast<GLuint>(a.location));
         gl_.glVertexAttribPointer(static_cast<GLuint>(a.location), a.size, a.type, a.normalized,
                                   static_cast<GLsizei>(stride),
                                   reinterpret_cast<const void*>(static_cast<uintptr_t>(base + a.offset)));
@@ -1757,20 +1806,62 @@ void GLBackend::DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, in
     gl_.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst)
+void GLBackend::Clip(const RECT* r)
+{
+    Flush();
+    clipOn_ = r != nullptr;
+    if (r) clip_ = *r;
+}
+
+int GLBackend::WatchWindow(void* self, SDL_Event* e)
+{
+    auto* b = static_cast<GLBackend*>(self);
+    if (e->type == SDL_WINDOWEVENT && b->window_ && e->window.windowID == SDL_GetWindowID(b->window_) &&
+        e->window.event != SDL_WINDOWEVENT_MOVED && e->window.event != SDL_WINDOWEVENT_ENTER &&
+        e->window.event != SDL_WINDOWEVENT_LEAVE && e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+        e->window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+        b->composed_ = false;
+    return 0;
+}
+
+void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unchanged)
 {
     MakeCurrent();
     Flush();
     bb.SyncToGpu();
     EnsureFramebuffer(bb);
+    const bool same = unchanged && lastFbo_ == bb.glFramebuffer && std::memcmp(&lastSrc_, &src, sizeof src) == 0 &&
+                      std::memcmp(&lastDst_, &dst, sizeof dst) == 0;
     lastFbo_ = bb.glFramebuffer;
     lastSrc_ = src;
     lastDst_ = dst;
     // A window nobody can see is composed only when it is read
     // (ReadComposed): composing is a full-window pass, which on a software
-    // rasterizer costs as much as a screen-filling picture.
-    if (WindowShown()) Compose(bb.glFramebuffer, src, dst);
+    // rasterizer costs as much as a screen-filling picture. A shown window
+    // that would get the picture it shows, at its size, under the same
+    // menu bar, is left as it is.
+    if (!WindowShown()) {
+        composed_ = false;
+        if (!same) SDL_GL_SwapWindow(window_);
+        else gl_.glFlush();  // what the frame did (uploads, deletes) still gets done and let go of
+        return;
+    }
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    std::vector<uint32_t> bar;
+    int bar_w = 0, bar_h = 0;
+    bool bar_over = false;
+    if (!shim_menu_strip(window_, bar, bar_w, bar_h, bar_over)) bar.clear();
+    if (same && composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_) {
+        gl_.glFlush();
+        return;
+    }
+    Compose(bb.glFramebuffer, src, dst);
     SDL_GL_SwapWindow(window_);
+    composed_ = true;
+    composedW_ = ww;
+    composedH_ = wh;
+    composedBar_.swap(bar);
 }
 
 void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
@@ -1840,6 +1931,7 @@ bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
         return false;
     MakeCurrent();
     Flush();
+    composed_ = false;
     Compose(lastFbo_, lastSrc_, lastDst_);
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
     if (ww <= 0 || wh <= 0)

@@ -185,6 +185,10 @@ public:
     // whole surface left it (false: unknown). Every write ends it.
     bool filled = false;
     uint8_t fill[16] = {};
+    // Changes with every write; no two pictures of any surfaces share one.
+    uint64_t version;
+    // The frame serial of the device's held-back commands that read it.
+    uint64_t heldIn = 0;
     // The store holds nothing but the pixel px (BytesPerPixel bytes).
     bool HoldsOnly(const uint8_t* px) const;
 
@@ -289,7 +293,10 @@ public:
     // GPU, scaled (linear: filtered); both GPU copies are current. False when
     // the back end has no GPU and the caller copies the memory.
     virtual bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) = 0;
-    virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst) = 0;
+    // `unchanged`: the back buffer holds the picture the last Present showed.
+    virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged) = 0;
+    // Every clear and draw from now on is scissored to r as well (null: no more).
+    virtual void Clip(const RECT* r) { (void)r; }
     virtual std::string Renderer() const = 0;
     // The window as the last Present showed it (the frame where Present put
     // it, the menu bar), 0xAARRGGBB top row first; false when the back end

@@ -76,6 +76,10 @@ static HRESULT device_of(const ResourceCore& core, IDirect3DDevice9** out)
 
 // ---- surfaces ----
 
+namespace {
+uint64_t g_lastVersion = 0;
+}  // namespace
+
 Surface::Surface(Device* device, Texture* container_, UINT w, UINT h, D3DFORMAT f, D3DPOOL p, DWORD u, bool lock)
     : container(container_), width(w), height(h), format(f), pool(p), usage(u), lockable(lock)
 {
@@ -85,10 +89,12 @@ Surface::Surface(Device* device, Texture* container_, UINT w, UINT h, D3DFORMAT 
     pitch = w * BytesPerPixel(f);
     bytes = PixelBytes(static_cast<size_t>(pitch) * h);  // zero, untouched until used
     core.memoryBytes = bytes.size();
+    version = ++g_lastVersion;
 }
 
 Surface::~Surface()
 {
+    if (core.device && !isBackBuffer) core.device->BeforeWrite(*this);
     if (dc) ::ReleaseDC(nullptr, dc);
     if (core.device) core.device->backend().Forget(*this);
 }
@@ -208,6 +214,7 @@ HRESULT Surface::ReleaseDC(HDC given)
 
 void Surface::SyncToMemory()
 {
+    if (isBackBuffer) core.device->BeforeBackBufferRead();
     const bool dropped = MemoryDropped();
     if (dropped) bytes = PixelBytes(static_cast<size_t>(pitch) * height);
     if (gpuNewer) {
@@ -229,6 +236,8 @@ void Surface::SyncToGpu()
 
 void Surface::MarkMemoryWritten()
 {
+    if (core.device) core.device->BeforeWrite(*this);
+    version = ++g_lastVersion;
     memoryNewer = true;
     gpuNewer = false;
     blank = false;
@@ -238,6 +247,7 @@ void Surface::MarkMemoryWritten()
 void Surface::MarkGpuWritten()
 {
     if (!Core().device->backend().UsesGpu()) return;
+    version = ++g_lastVersion;
     gpuNewer = true;
     memoryNewer = false;
     blank = false;
@@ -247,6 +257,8 @@ void Surface::MarkGpuWritten()
 
 void Surface::Wipe()
 {
+    if (core.device) core.device->BeforeWrite(*this);
+    version = ++g_lastVersion;
     // Fresh zero pages: nothing is walked, nothing stays resident.
     bytes = MemoryOptional() ? PixelBytes() : PixelBytes(static_cast<size_t>(pitch) * height);
     memoryNewer = true;

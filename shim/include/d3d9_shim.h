@@ -118,6 +118,12 @@ std::string RendererText(IDirect3DDevice9* device);
 // The shader programs the OpenGL back end holds (0 on the in-memory one).
 size_t ProgramCount(IDirect3DDevice9* device);
 
+// Frames that cost what they change (OpenGL back end): whether the device
+// holds back each frame's clears and draws and compares them with the last
+// presented frame's (on unless TAV_D3D9_FULL_FRAMES is set; a change takes
+// effect from the next frame), and how many Presents found nothing changed.
+void SetFrameTracking(IDirect3DDevice9* device, bool on);
+uint64_t UnchangedFrames(IDirect3DDevice9* device);
 // Bytes of main memory the texture's levels hold for their pixels now. On
 // the OpenGL back end a plain managed or default-pool texture lets go of
 // them once the GPU holds its picture, and holds them again from the first

@@ -1,0 +1,148 @@
+// The frame CPU time of each screen of the real program on the OpenGL back
+// end (llvmpipe, two threads), from the device's own per-frame record
+// (TAV_D3D9_FRAME_STATS: the process CPU time, every thread, from one
+// Present to the next, and whether the frame was skipped as unchanged):
+// the table played and watched, the root menu, the camp and a story event.
+// The second argument: 0 on SDL's offscreen driver, 1 in a visible window
+// (SDL's x11 driver on the display DISPLAY names, an Xvfb one will do;
+// skipped without one). Reported over the frames after the screen stands:
+// mean_ms and p95_ms per frame, skipped (the share of frames skipped).
+// Goals: an unchanged frame at most 0.5 ms; the table's mean at most 4.2 ms
+// and its 95th percentile at most 8 ms in a window; the root menu and the
+// camp at most 1 ms mean.
+#include "bench_program.h"
+
+#include "tools/lib/demo_camp.h"
+#include "tools/lib/save_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class slot_kind { started, camp, none };
+
+struct screen_run {
+    const char* what;
+    slot_kind slot;
+    const char* env;  // what opens the screen
+    bool keys;        // Return and Escape every 20 frames (the player answers every window)
+    bool clicks;      // a left click every other frame (the event's lines go on)
+    int frames;
+    int steady_from;  // the frames measured start here
+};
+
+const screen_run kScreens[] = {
+    {"table, played", slot_kind::started, "TAV_MATCH=0", true, false, 1800, 600},
+    {"table, watched", slot_kind::started, "TAV_MATCH=1", false, false, 1800, 600},
+    {"root menu", slot_kind::started, "", false, false, 900, 400},
+    {"camp", slot_kind::camp, "TAV_MENU=2", false, false, 900, 400},
+    {"story event", slot_kind::none, "TAV_EVENT=DEMO_TOUR", false, true, 900, 100},
+};
+
+bool prepare(const screen_run& run, const std::string& game, std::string& script, std::string& error)
+{
+    if (!bench_program_folder(game, error))
+        return false;
+    if (!bench_system_file_write(game)) {
+        error = "cannot write the system file";
+        return false;
+    }
+    script = kBenchBootAnswer;
+    if (run.slot == slot_kind::started) {
+        save_writer started;
+        if (!save_preset("started", "Bench", started) || !tool_write_file(game + "/TAV_001.SAV", started.bytes())) {
+            error = "cannot write the started game";
+            return false;
+        }
+    } else if (run.slot == slot_kind::camp && !tool_write_file(game + "/TAV_001.SAV", save_camp_preset("Bench").bytes())) {
+        error = "cannot write the camp's game";
+        return false;
+    }
+    if (run.slot != slot_kind::none)
+        script += bench_title_load_script(1);
+    char line[128];
+    for (int f = 270; run.keys && f < run.frames - 20; f += 20) {
+        std::snprintf(line, sizeof line, "%d down Return\n%d up Return\n%d down Escape\n%d up Escape\n", f, f + 2,
+                      f + 10, f + 12);
+        script += line;
+    }
+    for (int f = 4; run.clicks && f < run.frames; f += 2)
+        script += std::to_string(f) + " click left\n";
+    return true;
+}
+
+void BM_ScreenFrames(benchmark::State& state)
+{
+    const screen_run& run = kScreens[state.range(0)];
+    const bool window = state.range(1) != 0;
+    state.SetLabel(std::string(run.what) + (window ? ", window" : ", offscreen"));
+    const char* display = std::getenv("DISPLAY");
+    if (window && (!display || !*display)) {
+        state.SkipWithError("no DISPLAY for a window (run under Xvfb)");
+        return;
+    }
+    // A folder of this process's own: two builds' benches can run side by side.
+    const std::string game = "/tmp/tav_bench_screen_" + std::to_string(::getpid());
+    std::string script, error;
+    if (!prepare(run, game, script, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    bench_text_write(game + "/script.txt", script);
+    std::string env = std::string("TAV_D3D9_BACKEND=gl TAV_SEED=1 TAV_D3D9_FRAME_STATS=frames.txt TAV_INPUT=script.txt "
+                                  "TAV_WATCHDOG=1800 TAV_FRAMES=") +
+                      std::to_string(run.frames) + " " + run.env;
+    if (window)
+        env += " SDL_VIDEODRIVER=x11";
+    bench_run last;
+    if (!bench_program_loop(state, game, env, last))
+        return;
+    std::ifstream in(game + "/frames.txt");
+    std::vector<double> ms;
+    long long micros = 0;
+    int skipped = 0, skipped_frames = 0, index = 0;
+    double skipped_ms = 0;
+    while (in >> micros >> skipped) {
+        if (index++ < run.steady_from)
+            continue;
+        ms.push_back(double(micros) / 1000.0);
+        if (skipped) {
+            ++skipped_frames;
+            skipped_ms += double(micros) / 1000.0;
+        }
+    }
+    if (ms.empty()) {
+        state.SkipWithError("the run recorded no frames");
+        return;
+    }
+    double sum = 0;
+    for (double m : ms)
+        sum += m;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["frames"] = double(ms.size());
+    state.counters["mean_ms"] = sum / double(ms.size());
+    state.counters["p95_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
+    state.counters["skipped"] = double(skipped_frames) / double(ms.size());
+    if (skipped_frames)
+        state.counters["skipped_mean_ms"] = skipped_ms / skipped_frames;
+    state.counters["peak_rss_MB"] = last.peak_mb;
+}
+BENCHMARK(BM_ScreenFrames)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kScreens)) - 1, 1), {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace

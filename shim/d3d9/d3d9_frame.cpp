@@ -1,0 +1,425 @@
+// The back buffer's frame on a back end with a GPU: its clears and draws are
+// held back until Present, each keyed by what it reads (its state, vertex
+// bytes and the version of every surface it samples) with the box of pixels
+// it can touch. A frame that opens by clearing the whole back buffer is a
+// function of its command list alone, so against the last presented one:
+// - the same list: nothing is drawn, composed or swapped;
+// - otherwise the lists' common head and tail are left out and what is
+//   left, old and new, gives the changed boxes; the whole frame is drawn
+//   again scissored to them (a draw outside them is not sent at all).
+// Whatever the keys cannot see makes the frame whole: a draw through an
+// effect (its parameters are read when drawn), a lock or copy into the back
+// buffer. Whatever would change what a held-back draw reads (a write to a
+// texture it samples, its freeing, a read of the back buffer) draws the held
+// commands first. TAV_D3D9_FULL_FRAMES=1 turns all this off.
+#include "d3d9/d3d9_device.h"
+#include "d3dx/effect_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+
+namespace shim::d3d9 {
+
+namespace {
+
+constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+uint64_t hash_bytes(const void* data, size_t n, uint64_t h)
+{
+    const auto* b = static_cast<const uint8_t*>(data);
+    auto mix = [&h](uint64_t v) {
+        h ^= v * 0xC2B2AE3D27D4EB4Full;
+        h = (h << 31 | h >> 33) * kMul;
+    };
+    for (; n >= 8; n -= 8, b += 8) {
+        uint64_t v;
+        std::memcpy(&v, b, 8);
+        mix(v);
+    }
+    uint64_t tail = n;
+    for (size_t i = 0; i < n; ++i) tail = tail << 8 | b[i];
+    mix(tail ^ 0xFF00000000000000ull);
+    return h;
+}
+
+template <typename T>
+uint64_t hash_value(const T& v, uint64_t h)
+{
+    return hash_bytes(&v, sizeof v, h);
+}
+
+RECT intersect(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+RECT unite(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+int64_t area(const RECT& r) { return empty(r) ? 0 : int64_t(r.right - r.left) * (r.bottom - r.top); }
+
+// The position of each vertex: an offset and whether it is already on the
+// screen (x, y in target pixels); false when the layout hides it.
+bool position_of(DWORD fvf, const VertexDeclaration* decl, int& offset, bool& screen)
+{
+    if (decl) {
+        for (const D3DVERTEXELEMENT9& e : decl->elements) {
+            if (e.Stream == 0xFF) break;
+            if (e.Stream != 0) continue;
+            if (e.Usage == D3DDECLUSAGE_BLENDWEIGHT) return false;
+            if (e.UsageIndex == 0 && e.Usage == D3DDECLUSAGE_POSITIONT &&
+                (e.Type == D3DDECLTYPE_FLOAT4 || e.Type == D3DDECLTYPE_FLOAT3)) {
+                offset = e.Offset;
+                screen = true;
+            } else if (e.UsageIndex == 0 && e.Usage == D3DDECLUSAGE_POSITION && e.Type == D3DDECLTYPE_FLOAT3) {
+                offset = e.Offset;
+                screen = false;
+            }
+        }
+        return offset >= 0;
+    }
+    const DWORD pos = fvf & D3DFVF_POSITION_MASK;
+    if (pos != D3DFVF_XYZRHW && pos != D3DFVF_XYZ) return false;
+    offset = 0;
+    screen = pos == D3DFVF_XYZRHW;
+    return true;
+}
+
+}  // namespace
+
+RECT Device::DrawBox(const DrawCall& call) const
+{
+    const RECT target{0, 0, static_cast<LONG>(call.target->width), static_cast<LONG>(call.target->height)};
+    const RECT vp = intersect(target, RECT{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
+                                           static_cast<LONG>(call.viewport.X + call.viewport.Width),
+                                           static_cast<LONG>(call.viewport.Y + call.viewport.Height)});
+    int offset = -1;
+    bool screen = false;
+    if (call.type == D3DPT_POINTLIST || !position_of(call.fvf, call.decl, offset, screen) ||
+        static_cast<UINT>(offset) + (screen ? 8u : 12u) > call.stride)
+        return vp;
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    D3DMATRIX m{};
+    if (!screen) {
+        // World, view and projection in one (row vectors, as Direct3D).
+        D3DMATRIX wv{};
+        const D3DMATRIX* t = call.transforms;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (int k = 0; k < 4; ++k) s += t[0].m[r][k] * t[1].m[k][c];
+                wv.m[r][c] = s;
+            }
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (int k = 0; k < 4; ++k) s += wv.m[r][k] * t[2].m[k][c];
+                m.m[r][c] = s;
+            }
+    }
+    for (UINT i = 0; i < call.vertexCount; ++i) {
+        float p[3] = {};
+        std::memcpy(p, call.vertices + static_cast<size_t>(i) * call.stride + offset, screen ? 8 : 12);
+        float x = p[0], y = p[1];
+        if (!screen) {
+            float c[4];
+            for (int k = 0; k < 4; ++k) c[k] = p[0] * m.m[0][k] + p[1] * m.m[1][k] + p[2] * m.m[2][k] + m.m[3][k];
+            if (!(c[3] > 1e-6f)) return vp;  // behind the eye: clipped, the box is not worth working out
+            x = call.viewport.X + (c[0] / c[3] + 1.0f) * 0.5f * call.viewport.Width;
+            y = call.viewport.Y + (1.0f - c[1] / c[3]) * 0.5f * call.viewport.Height;
+        }
+        if (!std::isfinite(x) || !std::isfinite(y)) return vp;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    if (!(x0 <= x1) || x0 < -1e7f || y0 < -1e7f || x1 > 1e7f || y1 > 1e7f) return vp;
+    // Two pixels of margin: pixel centres, lines and filtering stay inside.
+    const RECT box{static_cast<LONG>(std::floor(x0)) - 2, static_cast<LONG>(std::floor(y0)) - 2,
+                   static_cast<LONG>(std::ceil(x1)) + 3, static_cast<LONG>(std::ceil(y1)) + 3};
+    return intersect(vp, box);
+}
+
+uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey) const
+{
+    uint64_t h = hash_value(call.type, statesKey);
+    h = hash_value(call.primitiveCount, h);
+    h = hash_value(call.vertexCount, h);
+    h = hash_value(call.stride, h);
+    h = hash_value(call.fvf, h);
+    if (call.decl) h = hash_bytes(call.decl->elements.data(), call.decl->elements.size() * sizeof(D3DVERTEXELEMENT9), h);
+    h = hash_value(call.depth, h);
+    h = hash_value(call.viewport, h);
+    for (const Surface* s : call.textures) h = hash_value(s ? s->version : 0, h);
+    return hash_bytes(call.vertices, static_cast<size_t>(call.vertexCount) * call.stride, h);
+}
+
+bool Device::HoldDraw(const DrawCall& call)
+{
+    if (!frameOn_) return false;
+    if (call.pass) {
+        // An effect's parameters are read when it draws: nothing to key.
+        FrameBarrier(false);
+        return false;
+    }
+    if (!statesKeyValid_) {
+        FrameSnapshot snap;
+        snap.states = states_;
+        std::memcpy(snap.transforms, transforms_, sizeof snap.transforms);
+        uint64_t h = hash_bytes(states_.render, sizeof states_.render, 0x1234567);
+        h = hash_bytes(states_.stage, sizeof states_.stage, h);
+        h = hash_bytes(states_.sampler, sizeof states_.sampler, h);
+        snap.key = hash_bytes(transforms_, sizeof transforms_, h);
+        snapshots_.push_back(snap);
+        statesKeyValid_ = true;
+    }
+    FrameCommand c{};
+    c.key = DrawKey(call, snapshots_.back().key);
+    c.box = DrawBox(call);
+    c.usesDepth = call.depth && (states_.render[D3DRS_ZENABLE] != D3DZB_FALSE || states_.render[D3DRS_STENCILENABLE]);
+    c.depth = call.depth;
+    if (!holding_) {
+        frame_.push_back(c);
+        return false;
+    }
+    c.held = true;
+    c.call = call;
+    c.snapshot = static_cast<uint32_t>(snapshots_.size() - 1);
+    c.vertexOffset = frameVertices_.size();
+    frameVertices_.insert(frameVertices_.end(), call.vertices,
+                          call.vertices + static_cast<size_t>(call.vertexCount) * call.stride);
+    for (Surface* s : call.textures)
+        if (s) {
+            s->SyncToGpu();
+            s->heldIn = frameSerial_;
+        }
+    if (call.depth) call.depth->heldIn = frameSerial_;
+    frame_.push_back(c);
+    return true;
+}
+
+bool Device::HoldClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z)
+{
+    if (!frameOn_) return false;
+    FrameCommand c{};
+    c.clear = true;
+    c.box = RECT{0, 0, 0, 0};
+    uint64_t h = hash_value(flags, 0x7654321);
+    h = hash_value(color, h);
+    h = hash_value(z, h);
+    h = hash_value(depth_, h);
+    for (const RECT& r : areas) {
+        h = hash_value(r, h);
+        c.box = empty(c.box) ? r : unite(c.box, r);
+    }
+    c.key = h;
+    c.clearFlags = flags;
+    c.color = color;
+    c.z = z;
+    c.depth = depth_;
+    if (!holding_) {
+        frame_.push_back(c);
+        return false;
+    }
+    c.held = true;
+    c.areaOffset = frameAreas_.size();
+    c.areaCount = areas.size();
+    frameAreas_.insert(frameAreas_.end(), areas.begin(), areas.end());
+    if (depth_) depth_->heldIn = frameSerial_;
+    frame_.push_back(c);
+    return true;
+}
+
+void Device::RunHeld(const FrameCommand& c, Surface& target)
+{
+    if (c.clear) {
+        ClearAreas(target, c.depth, frameAreas_.data() + c.areaOffset, c.areaCount, c.clearFlags, c.color, c.z);
+        return;
+    }
+    DrawCall call = c.call;
+    call.vertices = frameVertices_.data() + c.vertexOffset;
+    call.states = &snapshots_[c.snapshot].states;
+    call.transforms = snapshots_[c.snapshot].transforms;
+    call.target = &target;
+    DrawNow(call);
+}
+
+void Device::RunHeldFrame(const std::vector<RECT>* clips)
+{
+    if (!clips) {
+        for (const FrameCommand& c : frame_)
+            if (c.held) RunHeld(c, *backBuffer_);
+    } else {
+        for (const RECT& clip : *clips) {
+            backend_->Clip(&clip);
+            for (const FrameCommand& c : frame_)
+                if (c.held && !empty(intersect(c.box, clip))) RunHeld(c, *backBuffer_);
+        }
+        backend_->Clip(nullptr);
+    }
+    if (frameCheck_ && clips) CheckFrame();
+    for (FrameCommand& c : frame_) c.held = false;
+    frameVertices_.clear();
+    frameAreas_.clear();
+}
+
+// TAV_D3D9_FRAME_CHECK: a frame drawn in part (or not at all) is drawn
+// whole again into a target of its own and the two pictures compared; a
+// difference is reported on stderr.
+void Device::CheckFrame()
+{
+    Surface& bb = *backBuffer_;
+    if (!checkTarget_ || checkTarget_->width != bb.width || checkTarget_->height != bb.height ||
+        checkTarget_->format != bb.format)
+        checkTarget_ = std::make_unique<Surface>(this, nullptr, bb.width, bb.height, bb.format, D3DPOOL_DEFAULT,
+                                                 D3DUSAGE_RENDERTARGET, true);
+    for (const FrameCommand& c : frame_)
+        if (c.held) RunHeld(c, *checkTarget_);
+    bb.SyncToMemory();
+    checkTarget_->SyncToMemory();
+    const UINT bpp = BytesPerPixel(bb.format);
+    for (UINT y = 0; y < bb.height; ++y)
+        for (UINT x = 0; x < bb.width; ++x) {
+            const size_t at = static_cast<size_t>(y) * bb.pitch + static_cast<size_t>(x) * bpp;
+            if (std::memcmp(bb.bytes.data() + at, checkTarget_->bytes.data() + at, bpp) != 0) {
+                std::fprintf(stderr, "d3d9 frame check: frame %llu differs from the whole frame at (%u, %u)\n",
+                             static_cast<unsigned long long>(frameSerial_), x, y);
+                ++frameCheckFailures;
+                return;
+            }
+        }
+}
+
+void Device::FrameBarrier(bool keyed)
+{
+    if (!keyed) frameKeyed_ = false;
+    if (!holding_) return;
+    holding_ = false;
+    SaveFront();
+    RunHeldFrame(nullptr);
+}
+
+void Device::BeforeWrite(const Surface& s)
+{
+    if (&s == backBuffer_) {
+        FrameBarrier(false);
+        SaveFront();
+    } else if (holding_ && s.heldIn == frameSerial_) {
+        FrameBarrier(true);
+    }
+}
+
+void Device::BeforeBackBufferRead() { FrameBarrier(true); }
+
+void Device::DropFrame()
+{
+    frame_.clear();
+    frameVertices_.clear();
+    frameAreas_.clear();
+    snapshots_.clear();
+    lastFrame_.clear();
+    lastFrameValid_ = false;
+    StartFrame();
+}
+
+void Device::StartFrame()
+{
+    frame_.clear();
+    snapshots_.clear();
+    statesKeyValid_ = false;
+    frameKeyed_ = true;
+    ++frameSerial_;
+    frameOn_ = backend_->UsesGpu() && !fullFrames;
+    holding_ = frameOn_;
+}
+
+// The changed boxes, as a few rectangles: boxes that overlap or lie close
+// become one, and never more than kMaxClips are kept.
+static void merge_boxes(std::vector<RECT>& boxes)
+{
+    constexpr size_t kMaxClips = 6;
+    bool merged = true;
+    while (merged || boxes.size() > kMaxClips) {
+        merged = false;
+        size_t bi = 0, bj = 0;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const RECT u = unite(boxes[i], boxes[j]);
+                // What uniting costs in pixels drawn that neither box needs.
+                const int64_t waste = area(u) - area(boxes[i]) - area(boxes[j]) + area(intersect(boxes[i], boxes[j]));
+                if (waste < best) {
+                    best = waste;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        if (boxes.size() < 2) break;
+        if (best <= 4096 || boxes.size() > kMaxClips) {
+            boxes[bi] = unite(boxes[bi], boxes[bj]);
+            boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bj));
+            merged = true;
+        }
+    }
+}
+
+bool Device::FinishFrame()
+{
+    const LONG w = static_cast<LONG>(backBuffer_->width), h = static_cast<LONG>(backBuffer_->height);
+    bool selfContained = false;
+    if (frameOn_ && !frame_.empty() && frame_[0].clear && (frame_[0].clearFlags & D3DCLEAR_TARGET) &&
+        frame_[0].box.left <= 0 && frame_[0].box.top <= 0 && frame_[0].box.right >= w && frame_[0].box.bottom >= h) {
+        const bool depthCleared = (frame_[0].clearFlags & D3DCLEAR_ZBUFFER) && frame_[0].depth;
+        selfContained = std::none_of(frame_.begin(), frame_.end(), [&](const FrameCommand& c) {
+            return !c.clear && c.usesDepth && !(depthCleared && c.depth == frame_[0].depth);
+        });
+    }
+    const bool keyed = selfContained && frameKeyed_;
+    bool unchanged = false;
+    std::vector<RECT> damage;
+    if (keyed && lastFrameValid_) {
+        const size_t n = frame_.size(), m = lastFrame_.size();
+        size_t head = 0, tail = 0;
+        while (head < n && head < m && frame_[head].key == lastFrame_[head].key) ++head;
+        while (tail < n - head && tail < m - head && frame_[n - 1 - tail].key == lastFrame_[m - 1 - tail].key) ++tail;
+        for (size_t i = head; i < n - tail; ++i)
+            if (!empty(frame_[i].box)) damage.push_back(frame_[i].box);
+        for (size_t i = head; i < m - tail; ++i)
+            if (!empty(lastFrame_[i].box)) damage.push_back(lastFrame_[i].box);
+        unchanged = head == n && n == m;
+        merge_boxes(damage);
+        const RECT all{0, 0, w, h};
+        for (RECT& r : damage) r = intersect(r, all);
+        damage.erase(std::remove_if(damage.begin(), damage.end(), [](const RECT& r) { return empty(r); }), damage.end());
+        if (damage.empty()) unchanged = true;
+    }
+    if (holding_) {
+        holding_ = false;
+        static const std::vector<RECT> kNothing;
+        if (!unchanged || frameCheck_) RunHeldFrame(keyed && lastFrameValid_ ? (unchanged ? &kNothing : &damage) : nullptr);
+        frameVertices_.clear();
+        frameAreas_.clear();
+    }
+    if (frameDebug_)
+        std::fprintf(stderr, "d3d9 frame %llu: %zu commands, %s%s, %zu boxes\n",
+                     static_cast<unsigned long long>(frameSerial_), frame_.size(), selfContained ? "whole" : "open",
+                     frameKeyed_ ? "" : " unkeyed", damage.size());
+    lastFrame_.clear();
+    if (keyed)
+        for (const FrameCommand& c : frame_) lastFrame_.push_back({c.key, c.box});
+    lastFrameValid_ = keyed;
+    if (unchanged) ++unchangedFrames;
+    StartFrame();
+    return unchanged;
+}
+
+}  // namespace shim::d3d9

@@ -1,0 +1,191 @@
+// Frames that cost what they change on the OpenGL back end: a scripted run
+// of frames is drawn on two devices, one comparing each frame with the last
+// (unchanged frames skipped, changed ones redrawn scissored to the changed
+// boxes) and one drawing every frame whole; every presented picture, read
+// through GetFrontBufferData (the front copy made on demand), is the same on
+// both. The frames move, recolour and reorder quads, rewrite a texture
+// between frames and between two draws of one frame, write the back buffer
+// through a lock, move a transformed quad, and leave out the opening clear.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "shim/gl_device.h"
+
+namespace {
+
+struct XyzVertex {
+    float x, y, z;
+    D3DCOLOR diffuse;
+};
+
+constexpr UINT kW = 64, kH = 48;
+
+class Scene {
+public:
+    explicit Scene(IDirect3DDevice9* d) : dev(d)
+    {
+        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        EXPECT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+        Paint(0xFF2040C0);
+    }
+    ~Scene()
+    {
+        if (tex) tex->Release();
+    }
+    void Paint(uint32_t argb)
+    {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
+        tex->UnlockRect(0);
+    }
+    void Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, bool textured = false)
+    {
+        dev->SetFVF(kFvf);
+        dev->SetTexture(0, textured ? tex : nullptr);
+        const Vertex v[4] = {{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, 1, 0}, {x1, y1, 0, 1, c, 1, 1}, {x0, y1, 0, 1, c, 0, 1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+    }
+    // A quad of world-space vertices moved by the world transform.
+    void Transformed(float dx, D3DCOLOR c)
+    {
+        D3DMATRIX world{};
+        world._11 = world._22 = world._33 = world._44 = 1.0f;
+        world._41 = dx;
+        D3DMATRIX ident{};
+        ident._11 = ident._22 = ident._33 = ident._44 = 1.0f;
+        dev->SetTransform(D3DTS_WORLD, &world);
+        dev->SetTransform(D3DTS_VIEW, &ident);
+        dev->SetTransform(D3DTS_PROJECTION, &ident);
+        dev->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        dev->SetTexture(0, nullptr);
+        const XyzVertex v[4] = {{-0.9f, 0.9f, 0.5f, c}, {-0.5f, 0.9f, 0.5f, c}, {-0.5f, 0.5f, 0.5f, c}, {-0.9f, 0.5f, 0.5f, c}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(XyzVertex)), D3D_OK);
+    }
+    void Blend(bool on)
+    {
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, on);
+        dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+    void Clear(D3DCOLOR c) { dev->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0); }
+    std::vector<uint32_t> Front()
+    {
+        IDirect3DSurface9* mem = nullptr;
+        EXPECT_EQ(dev->CreateOffscreenPlainSurface(kW, kH, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
+        EXPECT_EQ(dev->GetFrontBufferData(0, mem), D3D_OK);
+        D3DLOCKED_RECT lr;
+        mem->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+        std::vector<uint32_t> out(kW * kH);
+        for (UINT y = 0; y < kH; ++y) std::memcpy(&out[y * kW], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, kW * 4);
+        mem->UnlockRect();
+        mem->Release();
+        for (uint32_t& p : out) p |= 0xFF000000u;
+        return out;
+    }
+    // Frame `i` of the script; `mid` gets the front picture read between
+    // its draws where the frame asks for one.
+    void Frame(int i, std::vector<uint32_t>* mid)
+    {
+        // The common picture: two quads, the textured one, a blended one.
+        auto base = [&](float ax) {
+            Clear(0xFF000000);
+            Blend(false);
+            Quad(ax, 2, ax + 8, 10, 0xFFE02020);
+            Quad(20, 20, 40, 40, 0xFFFFFFFF, true);
+            Blend(true);
+            Quad(30, 4, 50, 30, 0x8020FF20);
+            Blend(false);
+        };
+        switch (i) {
+        case 0: base(2); break;
+        case 1: base(2); break;   // the same: skipped
+        case 2: base(6); break;   // a quad moves
+        case 3:                   // the texture changes between frames
+            Paint(0xFFC0C040);
+            base(6);
+            break;
+        case 4: base(6); break;   // the same again
+        case 5:                   // the texture rewritten between two of its draws
+            base(6);
+            if (mid) *mid = Front();
+            Paint(0xFF40C0C0);
+            Quad(44, 34, 60, 46, 0xFFFFFFFF, true);
+            break;
+        case 6: {                 // a CPU write through the back buffer's lock
+            base(6);
+            IDirect3DSurface9* bb = nullptr;
+            dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(bb->LockRect(&lr, nullptr, 0), D3D_OK);
+            const uint32_t white = 0xFFFFFFFF;
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + 40 * lr.Pitch + 4 * 4, &white, 4);
+            bb->UnlockRect();
+            bb->Release();
+            break;
+        }
+        case 7: base(6); break;   // after a frame that could not be compared
+        case 8:                   // the blended quads in the other order
+            Clear(0xFF000000);
+            Blend(true);
+            Quad(30, 4, 50, 30, 0x8020FF20);
+            Quad(ax_blend(), 10, 46, 40, 0x80FF2020);
+            Blend(false);
+            break;
+        case 9:
+            Clear(0xFF000000);
+            Blend(true);
+            Quad(ax_blend(), 10, 46, 40, 0x80FF2020);
+            Quad(30, 4, 50, 30, 0x8020FF20);
+            Blend(false);
+            break;
+        case 10: Clear(0xFF101010); Transformed(0.0f, 0xFF8080FF); break;
+        case 11: Clear(0xFF101010); Transformed(0.5f, 0xFF8080FF); break;
+        case 12:                  // no opening clear: blending builds on the last frame
+        case 13:
+            Blend(true);
+            Quad(10, 10, 30, 30, 0x40FFFFFF);
+            Blend(false);
+            break;
+        case 14: base(2); break;
+        default: break;
+        }
+    }
+    static float ax_blend() { return 26; }
+
+    IDirect3DDevice9* dev;
+    IDirect3DTexture9* tex = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GLDevice, ComparedFramesShowWhatWholeFramesShow)
+{
+    Open(kW, kH, D3DFMT_X8R8G8B8);
+    IDirect3DDevice9* whole = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
+    sd::SetFrameTracking(dev, true);
+    sd::SetFrameTracking(whole, false);
+    {
+        Scene tracked(dev), reference(whole);
+        for (int i = 0; i <= 14; ++i) {
+            std::vector<uint32_t> midA, midB;
+            tracked.Frame(i, &midA);
+            reference.Frame(i, &midB);
+            EXPECT_EQ(midA, midB) << "the front picture in the middle of frame " << i;
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(whole->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            EXPECT_EQ(tracked.Front(), reference.Front()) << "frame " << i;
+        }
+    }
+    // Frames 1 and 4 repeat the frame before them.
+    EXPECT_EQ(sd::UnchangedFrames(dev), 2u);
+    EXPECT_EQ(sd::UnchangedFrames(whole), 0u);
+    EXPECT_EQ(whole->Release(), 0u);
+}
