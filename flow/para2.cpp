@@ -39,6 +39,8 @@ bool table_check(ByteReader& r, const char* what, uint32_t count, uint32_t offse
 // The largest magnitude a master value that counts or adds may have: no row
 // needs more, and sums of a few such values stay far inside 32 bits.
 constexpr int32_t VALUE_MAX = 1000000;
+// Ability, item and skill ids are kept in 12 bits (an item id's row part).
+constexpr int32_t ID_MAX = 4095;
 
 // Checks the fields of every row that index a table or a picture, count or
 // add; the first one out of range names its row.
@@ -105,11 +107,11 @@ bool waza_row_ok(row_check& c, const para2_waza& w)
     return true;
 }
 
-bool chr_row_ok(row_check& c, const para2_chr& r, uint32_t waza_cnt)
+bool chr_row_ok(row_check& c, const para2_chr& r)
 {
     return c.values("reward base", r.reward_base) && c.values("team value 3", r.cpu_val3) &&
            c.values("team value 2", r.cpu_val2) && c.values("team value 1", r.cpu_val1) &&
-           c.value("reward item", r.teki_item) && c.in("EX ability", r.ex_ability, 0, int64_t(waza_cnt) - 1) &&
+           c.value("reward item", r.teki_item) && c.in("EX ability", r.ex_ability, 0, ID_MAX) &&
            c.values("stat weight", r.stat_weight) && c.values("job base", r.job_base) &&
            c.values("job growth", r.job_grow) && c.values("base stat", r.base_a) &&
            c.value("charge base", r.charge_base) && c.values("base stat", r.base_b) &&
@@ -117,7 +119,7 @@ bool chr_row_ok(row_check& c, const para2_chr& r, uint32_t waza_cnt)
            c.values("added stat 7", r.add_stat7) && c.value("added stat 11", r.add_stat11);
 }
 
-bool item_row_ok(row_check& c, const para2_item& r, uint32_t waza_cnt)
+bool item_row_ok(row_check& c, const para2_item& r)
 {
     // The table also holds the abilities and jobs (kinds above 17), whose
     // type and rank nothing reads; an item's pick its price.
@@ -129,7 +131,7 @@ bool item_row_ok(row_check& c, const para2_item& r, uint32_t waza_cnt)
         !c.value("extra bonus", r.ex_val))
         return false;
     for (int k = 0; k < 4; ++k)
-        if (!c.in(("granted skill " + std::to_string(k)).c_str(), r.waza[k], 0, int64_t(waza_cnt) - 1))
+        if (!c.in(("granted skill " + std::to_string(k)).c_str(), r.waza[k], 0, ID_MAX))
             return false;
     return true;
 }
@@ -145,12 +147,12 @@ bool rows_check(const para2_tables& t, std::string& why)
     }
     for (uint32_t n = 0; n < t.chr_cnt; ++n) {
         c.row("character", n);
-        if (!chr_row_ok(c, t.chr[n], t.waza_cnt))
+        if (!chr_row_ok(c, t.chr[n]))
             return false;
     }
     for (uint32_t n = 0; n < t.item_cnt; ++n) {
         c.row("item", n, t.item[n].name);
-        if (!item_row_ok(c, t.item[n], t.waza_cnt))
+        if (!item_row_ok(c, t.item[n]))
             return false;
     }
     return true;

@@ -238,7 +238,7 @@ TEST(Para2, RowsWithValuesOutOfRangeAreRefusedByName)
          "level 3 parameter 0"},
         {w459 + offsetof(para2_waza, lv) + offsetof(para2_waza_lv, line) + sizeof(para2_line) + 8, INT32_MAX, false,
          "level 0 line 1 value B"},
-        {c40 + offsetof(para2_chr, ex_ability), 463, false, "character row 40: EX ability 463 is outside 0..462"},
+        {c40 + offsetof(para2_chr, ex_ability), 5000, false, "character row 40: EX ability 5000 is outside 0..4095"},
         {c40 + offsetof(para2_chr, stat_weight) + 8, INT32_MAX, false, "character row 40: stat weight 2"},
         {i7 + offsetof(para2_item, rank), 11, false, "item row 7 (木の杖): rank 11"},
         {i7 + offsetof(para2_item, price), -1, false, "price -1"},
