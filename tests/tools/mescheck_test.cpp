@@ -110,3 +110,29 @@ TEST(MesCheck, CommandLineNamesFileAndLineAndFails)
             EXPECT_EQ(out, "");
     }
 }
+
+// A text line holding a NUL byte (which the built file could not hold) is a
+// fault like any other, named by file and line, never an abort; a text with
+// no Shift-JIS form is named the same way.
+TEST(MesCheck, ANulByteOrAnUnwritableLineIsNamedByFileAndLine)
+{
+    TempDir dir;
+    const std::string nul_line = std::string("*EVT_A\n#END\n*EVT_B\nHero\xe3\x80\x8c") + '\0' + "text\n";
+    dir.write("nul.txt", std::vector<uint8_t>(nul_line.begin(), nul_line.end()));
+    const std::string text_mes = "*EVT_A\n\xf0\x9f\x98\x80\n";
+    dir.write("emoji.txt", std::vector<uint8_t>(text_mes.begin(), text_mes.end()));
+    for (const auto& [name, want] : {std::pair{std::string("nul.txt"), std::string(":4: holds a NUL byte")},
+                                     std::pair{std::string("emoji.txt"), std::string(":2: text has no Shift-JIS form")}}) {
+        const std::string file = dir / name;
+        FILE* p = ::popen((std::string(TAV_BINARY_DIR) + "/mescheck " + file + " 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        const int st = ::pclose(p);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 1) << out;
+        EXPECT_EQ(out, file + want + "\n");
+    }
+}
