@@ -121,11 +121,9 @@ bool chr_row_ok(row_check& c, const para2_chr& r)
 
 bool item_row_ok(row_check& c, const para2_item& r)
 {
-    // The table also holds the abilities and jobs (kinds above 17), whose
-    // type and rank nothing reads; an item's pick its price.
-    const bool item = r.kind >= 0 && r.kind <= 17;
-    if (!c.in("kind", r.kind, 0, 255) || (item && !c.in("type", r.type, 0, 19)) ||
-        (item && !c.in("rank", r.rank, 0, 10)) || !c.in("icon", r.icon, 0, 9999) ||
+    // The table also holds the abilities and jobs (kinds above 17). Type
+    // and rank pick an item's price from tables whose reader checks them.
+    if (!c.in("kind", r.kind, 0, 255) || !c.in("icon", r.icon, 0, 9999) ||
         !c.in("price", r.price, 0, 999999) || !c.in("sell value", r.sell, 0, 999999) ||
         !c.values("stat bonus", r.stat) || !c.value("extra bonus kind", r.ex_sel) ||
         !c.value("extra bonus", r.ex_val))

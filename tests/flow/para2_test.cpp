@@ -240,7 +240,7 @@ TEST(Para2, RowsWithValuesOutOfRangeAreRefusedByName)
          "level 0 line 1 value B"},
         {c40 + offsetof(para2_chr, ex_ability), 5000, false, "character row 40: EX ability 5000 is outside 0..4095"},
         {c40 + offsetof(para2_chr, stat_weight) + 8, INT32_MAX, false, "character row 40: stat weight 2"},
-        {i7 + offsetof(para2_item, rank), 11, false, "item row 7 (木の杖): rank 11"},
+        {i7 + offsetof(para2_item, kind), -3, false, "item row 7 (木の杖): kind -3"},
         {i7 + offsetof(para2_item, price), -1, false, "price -1"},
         {i7 + offsetof(para2_item, waza) + 4, 9999, false, "granted skill 1 9999"},
         {i7 + offsetof(para2_item, stat) + 4, INT32_MIN, false, "stat bonus 1"},
