@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 char game_folder[1024];
@@ -56,6 +57,7 @@ std::string error_text(DWORD error)
     case ERROR_FILENAME_EXCED_RANGE:
         return "ファイル名、ディレクトリ名、またはボリューム ラベルの構文が間違っています。";
     case ERROR_DISK_FULL: return "ディスクに十分な空き領域がありません。";
+    case ERROR_WRITE_PROTECT: return "メディアは書き込み禁止になっています。";
     default: return "エラー " + std::to_string(error);
     }
 }
@@ -118,6 +120,32 @@ int file_temp_remove(const char* name)
 int file_save_flush = 1;
 
 static bool g_save_needed_grant = false;
+// The files whose last save failed. A failure while none is failing starts
+// a streak and is shown in a box; later failures of the streak are only
+// traced, until every failing file has been saved again.
+static std::set<std::string> g_save_failing;
+
+void file_save_forget_failures() { g_save_failing.clear(); }
+
+std::string file_path_shown(const char* name)
+{
+    std::string path = game_folder[0] ? std::string(game_folder) + "/" + name : std::string(name);
+    // The folder is the host's; the names the game joins to it are ASCII.
+    for (size_t i = std::strlen(game_folder); i < path.size(); ++i)
+        if (path[i] == '\\')
+            path[i] = '/';
+    return path;
+}
+
+std::string file_save_cause(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL: return "ディスクがいっぱいです";
+    case ERROR_WRITE_PROTECT: return "読み込み専用の場所です";
+    case ERROR_ACCESS_DENIED: return "書き込みの権限がありません";
+    default: return error_text(error);
+    }
+}
 
 void file_save_forget_grant() { g_save_needed_grant = false; }
 
@@ -177,13 +205,18 @@ int file_save(const char* name, const void* buffer, uint32_t size)
         }
     }
     if (!saved) {
-        trace("file save err %s", path);
-        char text[1200];
-        std::snprintf(text, sizeof text, " %sのセーブに失敗しました！！", path.c_str());
-        file_io.message_box(text, "INFO");
+        const std::string shown = file_path_shown(name), cause = file_save_cause(error);
+        trace("file save err %s", shown + ": " + cause);
+        if (g_save_failing.empty()) {
+            char text[1400];
+            std::snprintf(text, sizeof text, " %sのセーブに失敗しました！！\n原因：%s", shown.c_str(), cause.c_str());
+            file_io.message_box(text, "INFO");
+        }
+        g_save_failing.insert(name);
         SetLastError(error);
         return 0;
     }
+    g_save_failing.erase(name);
     if (g_save_needed_grant && !granted)
         file_grant_everyone(name);
     return 1;

@@ -44,9 +44,16 @@ int file_set_aside(const char* name, std::string& kept);
 // behind (a save is only ever renamed into place whole). 1 when one was there.
 int file_temp_remove(const char* name);
 // Writes the buffer as the whole file: a temporary file in the same folder
-// renamed over the old one, up to 10 tries. 1 when written; 0 after the
-// failure box. A failed save leaves the old file as it was.
+// renamed over the old one, up to 10 tries. 1 when written; 0 when not. A
+// failed save leaves the old file as it was; the failure that starts a
+// streak (no file failing before it) is shown in a box with its cause, the
+// rest are traced, until every failing file has been saved again.
 int file_save(const char* name, const void* buffer, uint32_t size);
+// The game folder's file as the player reads it: the host's separators only.
+std::string file_path_shown(const char* name);
+// The cause of a failed save in a few words: disk full, read-only, no
+// permission, or the system's text.
+std::string file_save_cause(DWORD error);
 // 1 (the default): a save is flushed to the disk before its rename, so a
 // power cut cannot leave a renamed file with missing data. Tests of saves
 // interrupted by a kill turn it off: a killed process cannot undo writes
@@ -85,3 +92,5 @@ int file_grant_everyone(const char* name);
 
 // Forgets that an earlier save of this run needed the grant (tests).
 void file_save_forget_grant();
+// Forgets the failing files: the next failure starts a streak (tests).
+void file_save_forget_failures();

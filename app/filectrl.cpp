@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <strings.h>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -260,6 +261,16 @@ int cls_filectrl_arc_open(cls_filectrl_file* file, const char* path)
     return 1;
 }
 
+std::string cls_filectrl_label_archive(const char* name)
+{
+    auto it = name ? g_label_index.find(name) : g_label_index.end();
+    if (it == g_label_index.end())
+        return {};
+    const cls_filectrl_list& l = cls_filectrl[it->second.first];
+    const uint16_t arc = l.labels[it->second.second].arc;
+    return arc < l.file_count ? l.files[arc].path : std::string();
+}
+
 void cls_filectrl_label_erase(const char* name)
 {
     auto it = g_label_index.find(name);
@@ -321,12 +332,22 @@ static bool list_lines(const char* path, std::vector<std::string>& lines)
     return true;
 }
 
-std::string cls_filectrl_list_fault(const char* path, const std::vector<std::string>& needed)
+// Whether two archive paths name the same file name, whatever their folder
+// and letter case (the game's file names are looked up without case).
+static bool same_file_name(const std::string& a, const char* b)
+{
+    const size_t cut = a.find_last_of("\\/");
+    const std::string name = cut == std::string::npos ? a : a.substr(cut + 1);
+    return strcasecmp(name.c_str(), b) == 0;
+}
+
+std::string cls_filectrl_list_fault(const char* path, const std::vector<cls_filectrl_need>& needed)
 {
     std::vector<std::string> lines;
     if (!list_lines(game_folder_path(path).c_str(), lines))
         return std::string(path) + " is missing";
     std::set<std::string> held;
+    std::vector<std::string> named;
     char token[CLS_FILECTRL_LINE_MAX];
     for (size_t n = 0; n < lines.size(); ++n) {
         if (!cls_filectrl_token(lines[n].c_str(), token, sizeof token))
@@ -337,7 +358,8 @@ std::string cls_filectrl_list_fault(const char* path, const std::vector<std::str
                 return std::string(path) + " is damaged (line " + std::to_string(n + 1) + " names no file)";
         ReadHandle arc(game_folder_path(token).c_str());
         if (!arc.ok())
-            return std::string(token) + " is missing";
+            return std::string(token) + (file_exist(token) ? " cannot be read" : " is missing");
+        named.push_back(token);
         cls_filectrl_head head;
         uint32_t size = 0;
         if (const std::string why = arc_head_read(arc, head, size); !why.empty())
@@ -357,10 +379,30 @@ std::string cls_filectrl_list_fault(const char* path, const std::vector<std::str
             held.insert(field_text(e.name));
         }
     }
-    for (const std::string& label : needed)
-        if (!held.count(label))
-            return label + " is in none of the archives " + path + " names";
-    return {};
+    // The first label missing, with the archive that should hold it and how
+    // many more of that archive's labels are missing with it.
+    const cls_filectrl_need* first = nullptr;
+    int more = 0;
+    for (const cls_filectrl_need& need : needed) {
+        if (held.count(need.label))
+            continue;
+        bool asked = need.always;
+        for (const std::string& n : named)
+            asked = asked || same_file_name(n, need.archive);
+        if (!asked)
+            continue;
+        if (!first)
+            first = &need;
+        else if (std::strcmp(first->archive, need.archive) == 0)
+            ++more;
+    }
+    if (!first)
+        return {};
+    std::string why = first->label + " is in none of the archives " + path + " names; " + first->archive +
+                      " should hold it";
+    if (more)
+        why += " (and " + std::to_string(more) + " more of its labels)";
+    return why;
 }
 
 int cls_filectrl_list_open(const char* path)

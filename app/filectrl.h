@@ -96,11 +96,20 @@ extern uint32_t cls_filectrl_load_size;
 void cls_filectrl_init();
 // Opens a list file and every archive it names; the list slot, or -1.
 int cls_filectrl_list_open(const char* path);
+// A label the screens cannot do without and the archive of a whole data set
+// that holds it. The label is asked for when the list names that archive, or
+// always when `always` is set.
+struct cls_filectrl_need {
+    const char* archive;
+    std::string label;
+    bool always = false;
+};
 // Whether every archive a list names is there, in the game folder, with a
 // sound header and directory whose entries lie inside the file, and whether
 // the labels `needed` are among their entries: empty when so, else which
-// file is missing or damaged and how, or which label is missing.
-std::string cls_filectrl_list_fault(const char* path, const std::vector<std::string>& needed = {});
+// file is missing or damaged and how, or which label is missing and which
+// archive should hold it.
+std::string cls_filectrl_list_fault(const char* path, const std::vector<cls_filectrl_need>& needed = {});
 // The first token of text into out (at most out_size - 1 bytes, Shift-JIS
 // pairs whole); the rest of the text after it, or null when it is empty.
 const char* cls_filectrl_token(const char* text, char* out, size_t out_size);
@@ -108,6 +117,9 @@ const char* cls_filectrl_token(const char* text, char* out, size_t out_size);
 // its directory does not fit in the file.
 int cls_filectrl_arc_open(cls_filectrl_file* file, const char* path);
 void cls_filectrl_label_erase(const char* name);
+// The path of the archive holding the label's live definition; empty when
+// no archive holds it.
+std::string cls_filectrl_label_archive(const char* name);
 void cls_filectrl_label_add(int list, const cls_filectrl_file* file, const cls_filectrl_dir* dir,
                             int entry);
 int cls_filectrl_label_find(const char* name, cls_filectrl_fileid* out);

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 // Label data read for a slot.
@@ -81,13 +82,21 @@ void overlay_opaque(uint8_t* a, const uint8_t* b)
                 std::memcpy(tga_pixels(a) + (size_t(y) * aw + x) * 4, from, 3);
         }
 }
+// A label with the archive that holds it, for the messages about its data.
+std::string label_source(const char* label)
+{
+    const std::string archive = cls_filectrl_label_archive(label);
+    return archive.empty() ? std::string(label) : std::string(label) + " in " + archive;
+}
+
 // Decodes the label's picture container into a TGA image and takes its
 // placement into the slot. The label data is freed either way; on failure the
 // slot is freed too and the answer is null.
-uint8_t* container_to_tga(tex_slot* slot, label_data& data)
+uint8_t* container_to_tga(tex_slot* slot, label_data& data, const char* label)
 {
     texfile_place place{};
-    uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place);
+    const std::string source = label_source(label);
+    uint8_t* tga = texfile_to_tga(data.bytes, data.size, &place, source.c_str());
     mem_tag_free(data.bytes);
     if (!tga) {
         tex_free(slot);
@@ -106,7 +115,7 @@ tex_slot* tex_load(const char* label)
     if (!label_open(label, slot, data))
         return nullptr;
     if (texfile_check(data.bytes, data.size)) {
-        uint8_t* tga = container_to_tga(slot, data);
+        uint8_t* tga = container_to_tga(slot, data, label);
         if (!tga)
             return nullptr;
         slot->texture = draw_link.texture_from_memory(tga, tga_size(tga), kind);
@@ -127,11 +136,12 @@ tex_slot* tex_load_dl(const char* label)
     std::snprintf(overlay, sizeof overlay, "%s_M", label);
     tex_slot* slot = nullptr;
     label_data data;
-    if (!label_open(cls_filectrl_label_exist(dl) ? dl : label, slot, data))
+    const char* source = cls_filectrl_label_exist(dl) ? dl : label;
+    if (!label_open(source, slot, data))
         return nullptr;
     const bool overlay_on = !dl_chk() && cls_filectrl_label_exist(overlay);
     if (texfile_check(data.bytes, data.size)) {
-        uint8_t* tga = container_to_tga(slot, data);
+        uint8_t* tga = container_to_tga(slot, data, source);
         if (!tga)
             return nullptr;
         if (overlay_on) {
@@ -142,7 +152,7 @@ tex_slot* tex_load_dl(const char* label)
                 name_set(temp, overlay);
                 if (texfile_check(extra, extra_size)) {
                     texfile_place extra_place{};
-                    if (uint8_t* top = texfile_to_tga(extra, extra_size, &extra_place)) {
+                    if (uint8_t* top = texfile_to_tga(extra, extra_size, &extra_place, label_source(overlay).c_str())) {
                         overlay_opaque(tga, top);
                         mem_tag_free(top);
                     }
@@ -170,7 +180,7 @@ tex_slot* tga_load(const char* label)
         return nullptr;
     slot->cpu_image = 1;
     if (texfile_check(data.bytes, data.size)) {
-        uint8_t* tga = container_to_tga(slot, data);
+        uint8_t* tga = container_to_tga(slot, data, label);
         if (!tga)
             return nullptr;
         slot->tga = tga;

@@ -226,14 +226,15 @@ uint8_t* texfile_planes(const uint8_t* data, uint32_t size, uint32_t rec, uint8_
     return pixels;
 }
 
-uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out)
+uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out, const char* source)
 {
     const auto* data = static_cast<const uint8_t*>(data_in);
     if (!texfile_check(data, size)) {
         file_io.message_box("no texfile err", "TEST");
         return nullptr;
     }
-    ByteReader r(data, size, "CLS_TEXFILE");
+    const std::string what = source ? std::string(source) + ": CLS_TEXFILE" : std::string("CLS_TEXFILE");
+    ByteReader r(data, size, what);
     uint32_t p = 0, rec = 0;
     texfile_image img;
     if (!r.seek(TEXFILE_RECORD_PTR) || !r.u32(p) || !r.seek(p, "record pointer") || !r.u32(rec) ||
@@ -253,7 +254,7 @@ uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out)
     uint64_t right = static_cast<uint64_t>(img.width) + (placed ? img.origin_x : 0);
     uint64_t bottom = static_cast<uint64_t>(img.height) + (placed ? img.origin_y : 0);
     if (right > TEXFILE_MAX_SIDE || bottom > TEXFILE_MAX_SIDE) {
-        std::fprintf(stderr, "CLS_TEXFILE: picture of %ux%u at (%u, %u) does not fit a %ux%u canvas\n",
+        std::fprintf(stderr, "%s: picture of %ux%u at (%u, %u) does not fit a %ux%u canvas\n", what.c_str(),
                      img.width, img.height, placed ? img.origin_x : 0, placed ? img.origin_y : 0,
                      TEXFILE_MAX_SIDE, TEXFILE_MAX_SIDE);
         return nullptr;
@@ -263,7 +264,7 @@ uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out)
     for (int i = 0; i < planes; ++i) {
         uint32_t n = 0;
         if (img.plane_size[i] && !plane_of(data, size, rec, img, i, n)) {
-            std::fprintf(stderr, "CLS_TEXFILE: plane %d of %u bytes at %u runs past the end (%u bytes)\n", i,
+            std::fprintf(stderr, "%s: plane %d of %u bytes at %u runs past the end (%u bytes)\n", what.c_str(), i,
                          img.plane_size[i], img.plane_offset[i], size);
             return nullptr;
         }
@@ -271,7 +272,7 @@ uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out)
     if (img.format == TEXFILE_PALETTED) {
         uint64_t pal_at = static_cast<uint64_t>(rec) + img.palette_offset;
         if (pal_at > size || img.palette_size > size - pal_at) {
-            std::fprintf(stderr, "CLS_TEXFILE: palette of %u bytes runs past the end (%u bytes)\n",
+            std::fprintf(stderr, "%s: palette of %u bytes runs past the end (%u bytes)\n", what.c_str(),
                          img.palette_size, size);
             return nullptr;
         }

@@ -72,8 +72,9 @@ int texfile_check(const void* data, uint32_t size);
 // The TGA block (tracked, tag "tga") of a container, or null: a block that is
 // not a container shows "no texfile err"; a kind other than 1, planes or a
 // palette outside the data, or a picture larger than the canvas can hold are
-// refused (the reason on the standard error stream).
-uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out);
+// refused (the reason on the standard error stream, led by source when it is
+// given: the label and the archive the data came from).
+uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out, const char* source = nullptr);
 // Fills the canvas (W x H pixels) from the record; rec is the start of the
 // record inside data, which holds size bytes. Every plane read stays inside
 // the data and every write inside the canvas.

@@ -72,6 +72,17 @@ void map_build(vg_font_page& page)
 bool usable(const vg_font_rec* f) { return f && f->used; }
 }  // namespace
 
+std::vector<const char*> vg_font_labels()
+{
+    std::vector<const char*> labels;
+    for (const font_def& d : defs)
+        for (int p = 0; p < 3 && d.pages[p][0]; ++p) {
+            labels.push_back(d.pages[p][0]);
+            labels.push_back(d.pages[p][1]);
+        }
+    return labels;
+}
+
 void vg_font_clear() { std::memset(vg_font_table, 0, sizeof vg_font_table); }
 
 void vg_font_init()

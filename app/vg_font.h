@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct tex_slot;
 
@@ -46,6 +47,8 @@ extern vg_font_rec* vg_font12z;  // record 5
 extern vg_font_rec* vg_font12w;  // record 6
 extern vg_font_rec* vg_font10;   // record 7
 
+// The sheet and character-list labels of every font page.
+std::vector<const char*> vg_font_labels();
 // Zeroes the table (start-up).
 void vg_font_clear();
 void vg_font_init();

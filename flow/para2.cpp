@@ -36,6 +36,126 @@ bool table_check(ByteReader& r, const char* what, uint32_t count, uint32_t offse
     return true;
 }
 
+// The largest magnitude a master value that counts or adds may have: no row
+// needs more, and sums of a few such values stay far inside 32 bits.
+constexpr int32_t VALUE_MAX = 1000000;
+// Ability, item and skill ids are kept in 12 bits (an item id's row part).
+constexpr int32_t ID_MAX = 4095;
+
+// Checks the fields of every row that index a table or a picture, count or
+// add; the first one out of range names its row.
+class row_check {
+public:
+    row_check(std::string& why) : why_(why) {}
+    // The row being checked, named in a refusal.
+    void row(const char* table, uint32_t n, const char* name = nullptr)
+    {
+        where_ = std::string(table) + " row " + std::to_string(n);
+        if (name && name[0])
+            where_ += " (" + std::string(name, strnlen(name, 40)) + ")";
+    }
+    bool in(const char* field, int64_t v, int64_t lo, int64_t hi)
+    {
+        if (v >= lo && v <= hi)
+            return true;
+        why_ = where_ + ": " + field + " " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
+               std::to_string(hi);
+        return false;
+    }
+    bool value(const char* field, int32_t v) { return in(field, v, -VALUE_MAX, VALUE_MAX); }
+    template <size_t N>
+    bool values(const char* field, const int32_t (&v)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            if (!value((std::string(field) + " " + std::to_string(i)).c_str(), v[i]))
+                return false;
+        return true;
+    }
+
+private:
+    std::string& why_;
+    std::string where_;
+};
+
+bool waza_row_ok(row_check& c, const para2_waza& w)
+{
+    if (!c.in("type", w.type, 0, 160) || !c.in("timing", w.timing, 0, 20) ||
+        !c.in("display category", w.disp_cat, 0, 18) || !c.in("cost class", w.cost_class, 0, 6) ||
+        !c.in("icon row", w.icon_row, 0, 9999) || !c.in("icon number", w.icon_no, 0, 9999) ||
+        !c.in("table icon", w.table_icon, 0, 9999) || !c.value("priority", w.prio) ||
+        !c.value("target", w.target) || !c.value("word 83", w.mst_w0) || !c.value("word 84", w.wait0) ||
+        !c.values("entry word", w.mst_w))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!c.in(("use chance " + std::to_string(i)).c_str(), w.use_pct[i], 0, 100))
+            return false;
+    for (int l = 0; l < PARA2_LEVELS; ++l) {
+        const para2_waza_lv& lv = w.lv[l];
+        const std::string at = "level " + std::to_string(l) + " ";
+        if (!c.value((at + "value").c_str(), lv.lv_val) || !c.value((at + "interval").c_str(), lv.interval) ||
+            !c.values((at + "parameter").c_str(), lv.param))
+            return false;
+        for (int i = 0; i < PARA2_LINES; ++i) {
+            const para2_line& e = lv.line[i];
+            const std::string line = at + "line " + std::to_string(i) + " ";
+            if (!c.value((line + "code").c_str(), e.code) || !c.value((line + "value A").c_str(), e.val_a) ||
+                !c.value((line + "value B").c_str(), e.val_b) || !c.value((line + "word 3").c_str(), e.w3) ||
+                !c.value((line + "word 4").c_str(), e.w4))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool chr_row_ok(row_check& c, const para2_chr& r)
+{
+    return c.values("reward base", r.reward_base) && c.values("team value 3", r.cpu_val3) &&
+           c.values("team value 2", r.cpu_val2) && c.values("team value 1", r.cpu_val1) &&
+           c.value("reward item", r.teki_item) && c.in("EX ability", r.ex_ability, 0, ID_MAX) &&
+           c.values("stat weight", r.stat_weight) && c.values("job base", r.job_base) &&
+           c.values("job growth", r.job_grow) && c.values("base stat", r.base_a) &&
+           c.value("charge base", r.charge_base) && c.values("base stat", r.base_b) &&
+           c.values("record word", r.rec_w) && c.value("added stat 3", r.add_stat3) &&
+           c.values("added stat 7", r.add_stat7) && c.value("added stat 11", r.add_stat11);
+}
+
+bool item_row_ok(row_check& c, const para2_item& r)
+{
+    // The table also holds the abilities and jobs (kinds above 17). Type
+    // and rank pick an item's price from tables whose reader checks them.
+    if (!c.in("kind", r.kind, 0, 255) || !c.in("icon", r.icon, 0, 9999) ||
+        !c.in("price", r.price, 0, 999999) || !c.in("sell value", r.sell, 0, 999999) ||
+        !c.values("stat bonus", r.stat) || !c.value("extra bonus kind", r.ex_sel) ||
+        !c.value("extra bonus", r.ex_val))
+        return false;
+    for (int k = 0; k < 4; ++k)
+        if (!c.in(("granted skill " + std::to_string(k)).c_str(), r.waza[k], 0, ID_MAX))
+            return false;
+    return true;
+}
+
+// Every row of the three tables; the reason for the first refusal in why.
+bool rows_check(const para2_tables& t, std::string& why)
+{
+    row_check c(why);
+    for (uint32_t n = 0; n < t.waza_cnt; ++n) {
+        c.row("skill", n, t.waza[n].name);
+        if (!waza_row_ok(c, t.waza[n]))
+            return false;
+    }
+    for (uint32_t n = 0; n < t.chr_cnt; ++n) {
+        c.row("character", n);
+        if (!chr_row_ok(c, t.chr[n]))
+            return false;
+    }
+    for (uint32_t n = 0; n < t.item_cnt; ++n) {
+        c.row("item", n, t.item[n].name);
+        if (!item_row_ok(c, t.item[n]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool para2_parse(const uint8_t* data, size_t size, para2_tables& out, std::string& err,
@@ -58,14 +178,22 @@ bool para2_parse(const uint8_t* data, size_t size, para2_tables& out, std::strin
         err = r.error();
         return false;
     }
-    out.base = data;
-    out.size = size;
-    out.chr = reinterpret_cast<const para2_chr*>(data + head.chr_ofs);
-    out.chr_cnt = head.chr_cnt;
-    out.waza = reinterpret_cast<const para2_waza*>(data + head.waza_ofs);
-    out.waza_cnt = head.waza_cnt;
-    out.item = reinterpret_cast<const para2_item*>(data + head.item_ofs);
-    out.item_cnt = head.item_cnt;
+    para2_tables t;
+    t.base = data;
+    t.size = size;
+    t.chr = reinterpret_cast<const para2_chr*>(data + head.chr_ofs);
+    t.chr_cnt = head.chr_cnt;
+    t.waza = reinterpret_cast<const para2_waza*>(data + head.waza_ofs);
+    t.waza_cnt = head.waza_cnt;
+    t.item = reinterpret_cast<const para2_item*>(data + head.item_ofs);
+    t.item_cnt = head.item_cnt;
+    std::string why;
+    if (!rows_check(t, why)) {
+        r.fail(why);
+        err = r.error();
+        return false;
+    }
+    out = t;
     return true;
 }
 

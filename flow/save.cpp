@@ -144,6 +144,8 @@ bool save_rec_check(const gameflag_rec& rec, std::string& why)
         why = "QP " + std::to_string(rec.qp) + " or embers " + std::to_string(rec.ember) + " above 999999";
         return false;
     }
+    if (!save_fields_check(rec, why))
+        return false;
     for (int id = 0; id < CHR_REC_COUNT; ++id) {
         const chr_rec& c = rec.chr[id];
         if (c.chr_id != 0 && c.chr_id != id) {

@@ -62,6 +62,9 @@ void save_upgrade_chk();
 
 // The invariants every record of the game keeps; false with the reason.
 bool save_rec_check(const gameflag_rec& rec, std::string& why);
+// The part of save_rec_check that holds the indices and flags the screens
+// use to their ranges (a blank record fails too).
+bool save_fields_check(const gameflag_rec& rec, std::string& why);
 // The check of a whole slot file image: its size, then save_rec_check.
 bool save_image_check(const uint8_t* data, uint64_t size, std::string& why);
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -29,9 +30,12 @@ bool seed_init_from_env()
     const char* text = std::getenv("TAV_SEED");
     bool ok = true;
     if (text && *text) {
+        // A seed is a number of 0 to 4294967295 (decimal, or hexadecimal
+        // after 0x): no sign, no blank, nothing after it.
         char* end = nullptr;
-        unsigned long long v = std::strtoull(text, &end, 0);
-        if (end && *end == '\0') {
+        errno = 0;
+        const unsigned long long v = text[0] >= '0' && text[0] <= '9' ? std::strtoull(text, &end, 0) : 0;
+        if (end && *end == '\0' && errno == 0 && v <= 0xFFFFFFFFull) {
             seed_set(static_cast<uint32_t>(v));
             return true;
         }

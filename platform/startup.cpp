@@ -14,6 +14,7 @@
 #include "flow/para2.h"
 #include "platform/anim_key.h"
 #include "platform/camera.h"
+#include "platform/data_needs.h"
 #include "platform/engine_lock.h"
 #include "platform/engine_start.h"
 #include "platform/fep.h"
@@ -193,16 +194,25 @@ std::string GameDataFault()
 {
     // The boot list names the archives; without it nothing of the game
     // loads, and every archive it names must be there and whole, holding
-    // what the start reads before the first screen: the quad effect, the
-    // master parameter file and the two event-script files.
+    // what the start reads before the first screen (the quad effect, the
+    // master parameter file and the two event-script files) and what the
+    // screens need of each archive it names.
     const char* list = file_exist("TAV_BOOT_DL.DAT") ? "TAV_BOOT_DL.DAT" : "TAV_BOOT.DAT";
     if (!file_exist(list))
         return "TAV_BOOT.DAT is missing";
-    return cls_filectrl_list_fault(list, {QUAD_EFFECT_LABEL, PARA2_LABEL, MES_LABEL_00, MES_LABEL_01});
+    return cls_filectrl_list_fault(list, game_data_needs());
 }
 
 void GameDataFaultBox(const char* fault)
 {
+    // Said on the terminal and in the log too, whatever the box does; the
+    // system file is only read for its log switch: nothing is written yet.
+    const char* folder = g_GameFolder[0] ? g_GameFolder : ".";
+    std::fprintf(stderr, "tav: the game data in %s is not whole: %s\n", folder, fault);
+    if (file_exist(SYS_FILE_NAME) && !file_unreadable(SYS_FILE_NAME)) {
+        file_load(SYS_FILE_NAME, &sys_file, SYS_FILE_SIZE);
+        LogTxtPrintf("data err %s\n", fault);
+    }
     ErrorBox(MB_ICONERROR, "ERROR",
              "The game data in %s is not whole: %s.\n"
              "./run builds a game folder from the demo data and starts the game there.",
@@ -296,10 +306,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     LogTxtPrintf("kidou %s %s\n", g_VersionText, os);
     if (!writable) {
         // Any failure ends the start: a game that cannot save loses progress.
-        char path[4200];
-        std::snprintf(path, sizeof path, "%s\\%s", g_GameFolder, SYS_FILE_NAME);
-        MessageBoxInfo("システムファイルの%sがセーブできません。\nERR_ID:%d\n原因：%s\n%sを管理権限で実行すると、解決する場合があります。\n",
-                       path, static_cast<int>(save_error), error_text(save_error).c_str(), "TAV.exe");
+        const std::string path = file_path_shown(SYS_FILE_NAME);
+        MessageBoxInfo("システムファイルの%sがセーブできません。\nERR_ID:%d\n原因：%s\n"
+                       "フォルダ %s に書き込めるようにするか（chmod u+w など）、"
+                       "ディスクに空きを作るか、書き込める場所にゲームフォルダを置いてください。\n",
+                       path.c_str(), static_cast<int>(save_error), file_save_cause(save_error).c_str(),
+                       g_GameFolder);
         CloseHandle(g_hInstanceMutex);
         g_hInstanceMutex = nullptr;
         return 1;

@@ -8,6 +8,7 @@
 #include "shim_hooks.h"
 
 #include <cstdlib>
+#include <cstring>
 
 TestOptions g_TestOptions;
 
@@ -16,7 +17,13 @@ bool test_options_from_env(std::string* error)
     g_TestOptions = TestOptions{};
     if (!seed_init_from_env()) {
         if (error)
-            *error = std::string("TAV_SEED: not a number: ") + std::getenv("TAV_SEED");
+            *error = std::string("TAV_SEED: not a seed (0 to 4294967295): ") + std::getenv("TAV_SEED");
+        return false;
+    }
+    if (const char* backend = std::getenv("TAV_D3D9_BACKEND");
+        backend && *backend && std::strcmp(backend, "gl") != 0 && std::strcmp(backend, "null") != 0) {
+        if (error)
+            *error = std::string("TAV_D3D9_BACKEND: not a back end (gl or null): ") + backend;
         return false;
     }
     // A seeded run's sound keeps the frame clock too: a voice ends on the

@@ -31,6 +31,13 @@ void present_timer_tick();
 // Clears the presentation state (match set-up and exit).
 void present_reset();
 
+// Table voices of the drawn hand: its call and the two verdicts.
+constexpr int32_t VOICE_DRAWN_HAND = 73;
+constexpr int32_t VOICE_TENPAI = 71;
+constexpr int32_t VOICE_NOTEN = 70;
+// The number of table-voice sets (the system file's choice 0..3).
+constexpr uint32_t MJ_VOICE_SETS = 4;
+
 // The table voice label "VID_MJ_SYS_<set>_<no>" for a table-voice choice
 // (0 female A, 1 female B, 2 male A, 3 male B; the set is the choice + 1).
 void mj_voice_label(char* out, int out_cap, uint32_t choice, int32_t no);

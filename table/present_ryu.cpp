@@ -24,9 +24,6 @@ constexpr int32_t DRAW_CALL_TIME = 1920;
 constexpr int32_t SEAT_SHOW_TIME = 1920;
 constexpr int32_t SETTLED_WAIT = 960;
 constexpr int SE_TAOSU = 23;
-constexpr int32_t VOICE_DRAWN_HAND = 73;
-constexpr int32_t VOICE_TENPAI = 71;
-constexpr int32_t VOICE_NOTEN = 70;
 constexpr int32_t PLATE_DRAWN_HAND = 11;
 
 int actor_count()

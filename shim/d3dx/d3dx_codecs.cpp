@@ -27,6 +27,29 @@ bool fail(std::string& error, const char* text)
     return false;
 }
 
+// Whether data of `size` bytes can hold a picture of `pixel_bits` bits a
+// pixel, each byte coding at most `ratio` bytes of pixels: a header that
+// declares more is refused before anything is allocated for it.
+bool size_fits(const char* kind, uint64_t width, uint64_t height, uint64_t pixel_bits, size_t size,
+               uint64_t ratio, std::string& error)
+{
+    const uint64_t bytes = (width * height * pixel_bits + 7) / 8;
+    if (bytes <= (static_cast<uint64_t>(size) + 1024) * ratio)
+        return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: a picture of %llux%llu cannot come from %zu bytes", kind,
+                  static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), size);
+    error = text;
+    return false;
+}
+
+// Deflate codes at most 258 bytes in a code of 1 bit and a bit more: no
+// stream inflates beyond 1032 times its size.
+constexpr uint64_t kDeflateRatio = 1032;
+// A JPEG block of 64 pixels takes at least a bit or two per component;
+// progressive end-of-band runs go further, so leave a wide margin.
+constexpr uint64_t kJpegRatio = 16384;
+
 // ---- PNG ----
 bool decode_png(const uint8_t* data, size_t size, bool infoOnly, Picture& out, std::string& error)
 {
@@ -36,6 +59,14 @@ bool decode_png(const uint8_t* data, size_t size, bool infoOnly, Picture& out, s
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
         png_image_free(&image);
         return fail(error, "PNG: picture size out of range");
+    }
+    // The pixels as stored (IHDR: bit depth at byte 24, colour type at 25).
+    static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint8_t depth = size > 25 ? data[24] : 8, colour = size > 25 ? data[25] : 6;
+    const uint64_t stored_bits = uint64_t(depth) * (colour < 7 && kChannels[colour] ? kChannels[colour] : 1);
+    if (!size_fits("PNG", image.width, image.height, stored_bits, size, kDeflateRatio, error)) {
+        png_image_free(&image);
+        return false;
     }
     out.width = image.width;
     out.height = image.height;
@@ -89,6 +120,10 @@ bool decode_jpeg(const uint8_t* data, size_t size, bool infoOnly, Picture& out, 
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide) {
         jpeg_destroy_decompress(&cinfo);
         return fail(error, "JPEG: picture size out of range");
+    }
+    if (!size_fits("JPEG", cinfo.image_width, cinfo.image_height, 8ull * cinfo.num_components, size, kJpegRatio, error)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
     }
     out.width = cinfo.image_width;
     out.height = cinfo.image_height;
@@ -227,6 +262,8 @@ bool decode_tga(const uint8_t* data, size_t size, bool infoOnly, Picture& out, s
     if (infoOnly) return true;
     const UINT bpp = bits / 8;
     const size_t count = static_cast<size_t>(out.width) * out.height;
+    // A run of up to 128 pixels takes a header byte and one pixel.
+    if (!size_fits("TGA", out.width, out.height, bits, size, type >= 9 ? 128 : 1, error)) return false;
     size_t pos = 18 + static_cast<size_t>(idLength);
     if (pos > size) return fail(error, "TGA: header cut short");
     const bool topFirst = (descriptor & 0x20) != 0;

@@ -185,6 +185,7 @@ struct SharedFace {
     int refs = 0;
 };
 std::map<std::pair<std::string, int>, SharedFace> g_faces;
+unsigned long g_faces_opened = 0;
 
 FT_Face acquire_face(const std::string& path, int index)
 {
@@ -195,6 +196,7 @@ FT_Face acquire_face(const std::string& path, int index)
             g_faces.erase({path, index});
             return nullptr;
         }
+        ++g_faces_opened;
     }
     ++s.refs;
     return s.face;
@@ -582,6 +584,10 @@ bool glyph_index_of(GdiFont* f, UINT code, bool is_index, UINT& index)
 }
 
 }  // namespace
+
+namespace shim::gdi {
+unsigned long FacesOpened() { return g_faces_opened; }
+}  // namespace shim::gdi
 
 // ---------------------------------------------------------------------------
 

@@ -18,4 +18,7 @@ enum class PixelLayout {
 // top row first); released with ReleaseDC or DeleteDC like any other.
 HDC CreatePixelDC(void* bits, int pitch, int width, int height, PixelLayout layout);
 
+// How many FreeType faces were opened so far (tests count them).
+unsigned long FacesOpened();
+
 }  // namespace shim::gdi

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace shim::dlg {
 
@@ -334,9 +336,16 @@ bool save_png(const Dialog& d, const std::string& path)
 }
 
 namespace {
-// Each item's left edge and width along the bar.
-std::vector<std::pair<int, int>> menu_layout(const MenuDesc& m, Pen& pen)
+// Each item's left edge and width along the bar. The captions never change,
+// so each bar is measured once (a font is opened only then, never per
+// pointer move).
+const std::vector<std::pair<int, int>>& menu_layout(const MenuDesc& m)
 {
+    static std::map<const MenuDesc*, std::vector<std::pair<int, int>>> laid;
+    if (const auto it = laid.find(&m); it != laid.end() && it->second.size() == m.items.size())
+        return it->second;
+    std::vector<uint32_t> scratch(16 * 16);
+    Pen pen(scratch, 16, 16);
     std::vector<std::pair<int, int>> out;
     int x = 2;
     for (const MenuItemDesc& item : m.items) {
@@ -344,7 +353,7 @@ std::vector<std::pair<int, int>> menu_layout(const MenuDesc& m, Pen& pen)
         out.emplace_back(x, w);
         x += w;
     }
-    return out;
+    return laid[&m] = std::move(out);
 }
 }  // namespace
 
@@ -375,7 +384,7 @@ void render_menu_bar(HMENU menu, int width, int hover, std::vector<uint32_t>& ar
     Canvas cv{argb, width, kMenuBarHeight};
     cv.fill(0, kMenuBarHeight - 1, width, 1, 0xFFDADADA);
     Pen pen(argb, width, kMenuBarHeight);
-    const auto layout = menu_layout(*m, pen);
+    const auto& layout = menu_layout(*m);
     for (size_t i = 0; i < layout.size(); ++i) {
         const auto [x, w] = layout[i];
         const bool grey = menu_item_grayed(menu, static_cast<UINT>(m->items[i].id));
@@ -395,9 +404,7 @@ int menu_item_at(HMENU menu, int x)
     const MenuDesc* m = menu_desc(menu);
     if (!m)
         return -1;
-    std::vector<uint32_t> scratch(16 * 16);
-    Pen pen(scratch, 16, 16);
-    const auto layout = menu_layout(*m, pen);
+    const auto& layout = menu_layout(*m);
     for (size_t i = 0; i < layout.size(); ++i)
         if (x >= layout[i].first && x < layout[i].first + layout[i].second)
             return static_cast<int>(i);

@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 enum class Act { KeyDown, KeyUp, Move, ButtonDown, ButtonUp, Wheel, Text, FocusOn, FocusOff, Close, Menu };
@@ -324,6 +326,13 @@ bool shim_input_script_load_text(const std::string& text, std::string* error)
 
 bool shim_input_script_load_file(const char* path, std::string* error)
 {
+    // A folder reads as nothing and a device may never end: only a file.
+    struct stat st {};
+    if (path && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = std::string(path) + " is not a file";
+        return false;
+    }
     std::ifstream in(path ? path : "", std::ios::binary);
     if (!in) {
         if (error)

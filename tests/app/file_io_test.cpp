@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // Records the traces, boxes and pauses of file loading and saving in order.
@@ -21,6 +26,7 @@ struct FileIoRecorder {
     {
         events.clear();
         file_save_forget_grant();
+        file_save_forget_failures();
         file_io.trace = [](const char* line) { events.push_back(std::string("trace ") + line); };
         file_io.message_box = [](const char* text, const char* caption) {
             events.push_back(std::string("box ") + caption + ":" + text);
@@ -32,6 +38,7 @@ struct FileIoRecorder {
     {
         file_io = saved;
         file_save_forget_grant();
+        file_save_forget_failures();
     }
     static size_t count(const std::string& prefix)
     {
@@ -103,18 +110,68 @@ TEST(FileIo, SaveThatAlwaysFailsTriesTenTimesAndKeepsTheOldFile)
         if (t == 4)
             want.push_back("sleep 120");  // the second chance, once per call
     }
-    want.push_back("trace file save err " + path);
-    want.push_back("box INFO: " + path + "のセーブに失敗しました！！");
+    const std::string shown = dir.path() + "/TAV_FILE.SAV";
+    want.push_back("trace file save err " + shown + ": 書き込みの権限がありません");
+    want.push_back("box INFO: " + shown + "のセーブに失敗しました！！\n原因：書き込みの権限がありません");
     EXPECT_EQ(FileIoRecorder::events, want);
 
     // Once saving needed a second chance, the next failing save takes it
-    // after its first try.
+    // after its first try; it belongs to the same streak, so no box.
     FileIoRecorder::events.clear();
     EXPECT_EQ(file_save("TAV_FILE.SAV", data, 4), 0);
+    EXPECT_EQ(FileIoRecorder::count("box"), 0u);
     ASSERT_GE(FileIoRecorder::events.size(), 5u);
     EXPECT_EQ(FileIoRecorder::events[2], "sleep 120");
     EXPECT_EQ(FileIoRecorder::events[3], "sleep 120");
     EXPECT_EQ(FileIoRecorder::count("sleep"), 11u);
+}
+
+// A disk that has no room for the slot (a file-size limit stands in for a
+// full disk): every autosave fails, but only the first failure of the streak
+// shows a box, with its cause; a save that succeeds ends the streak, and the
+// old file is kept throughout. Run in a child process, which alone takes
+// the limit.
+TEST(FileIo, DiskFullShowsOneBoxPerFailureStreakWithItsCause)
+{
+    TempDir dir;
+    dir.write("TAV_001.SAV", "precious");
+    const std::string report = dir / "events.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileIoRecorder rec;
+        game_folder_set(dir.path().c_str());
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16384, 16384};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<uint8_t> big(65536, 7), small(100, 8);
+        std::string out;
+        for (int autosave = 0; autosave < 5; ++autosave)
+            out += std::to_string(file_save("TAV_001.SAV", big.data(), uint32_t(big.size())));
+        out += std::to_string(file_save("TAV_SYS.SAV", small.data(), uint32_t(small.size())));
+        out += "|" + std::to_string(FileIoRecorder::count("box"));
+        out += std::to_string(file_save("TAV_001.SAV", small.data(), uint32_t(small.size())));
+        out += std::to_string(file_save("TAV_001.SAV", big.data(), uint32_t(big.size())));
+        out += "|" + std::to_string(FileIoRecorder::count("box")) + "\n";
+        for (const std::string& e : FileIoRecorder::events)
+            if (e.rfind("box", 0) == 0)
+                out += e + "\n";
+        FILE* f = std::fopen(report.c_str(), "wb");
+        std::fwrite(out.data(), 1, out.size(), f);
+        std::fclose(f);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<uint8_t> bytes = dir.read("events.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    // Five failed autosaves of the slot while the system file saves: one
+    // box; the slot saved again ends the streak; the next failure: a box.
+    EXPECT_EQ(text.substr(0, text.find('\n')), "000001|110|2") << text;
+    const std::string box = "box INFO: " + dir.path() + "/TAV_001.SAVのセーブに失敗しました！！\n原因：ディスクがいっぱいです";
+    EXPECT_NE(text.find(box), std::string::npos) << text;
+    EXPECT_EQ(text.find('\\'), std::string::npos) << "one kind of separator: " << text;
 }
 
 TEST(FileIo, FailedRenameIsAWriteErrorWithoutPause)

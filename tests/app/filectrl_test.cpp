@@ -263,3 +263,43 @@ TEST(Filectrl, ListFilesAndTokens)
     EXPECT_NE(cls_filectrl_token("abcdefgh", tiny, sizeof tiny), nullptr);
     EXPECT_STREQ(tiny, "abc");
 }
+
+// The start's label check: a label asked of an archive the list names must
+// be in one of the list's archives (whichever), and is named with that
+// archive when it is not; an archive the list does not name is not asked;
+// a label asked always is asked whatever the list names. The archive that
+// holds a live label is found for the messages about its data.
+TEST(Filectrl, NeededLabelsAreAskedOfTheArchivesTheListNames)
+{
+    Game g;
+    write_arc(g.dir, "TAV_BASE.DAT", {plain_item("DID_CORE", "c"), plain_item("SEID_MOVED", "s")});
+    write_arc(g.dir, "tav_se.dat", {plain_item("SEID_A", "a")});
+    write_list(g.dir, "TAV_BOOT.DAT", {"TAV_BASE.DAT", "tav_se.dat"});
+    const std::vector<cls_filectrl_need> needs = {
+        {"TAV_BASE.DAT", "DID_CORE", true},  {"TAV_SE.DAT", "SEID_A"},      {"TAV_SE.DAT", "SEID_MOVED"},
+        {"TAV_TABLE.DAT", "CID_NOT_ASKED"},
+    };
+    EXPECT_EQ(cls_filectrl_list_fault("TAV_BOOT.DAT", needs), "");
+
+    std::vector<cls_filectrl_need> more = needs;
+    more.push_back({"TAV_SE.DAT", "SEID_GONE"});
+    more.push_back({"TAV_SE.DAT", "SEID_GONE_TOO"});
+    EXPECT_EQ(cls_filectrl_list_fault("TAV_BOOT.DAT", more),
+              "SEID_GONE is in none of the archives TAV_BOOT.DAT names; TAV_SE.DAT should hold it (and 1 more of its "
+              "labels)");
+    more = needs;
+    more.push_back({"TAV_CORE.DAT", "DID_ALWAYS", true});
+    EXPECT_EQ(cls_filectrl_list_fault("TAV_BOOT.DAT", more),
+              "DID_ALWAYS is in none of the archives TAV_BOOT.DAT names; TAV_CORE.DAT should hold it");
+
+    // A zeroed archive holds no label at all.
+    g.dir.write("tav_se.dat", bytes_t(300, 0));
+    EXPECT_EQ(cls_filectrl_list_fault("TAV_BOOT.DAT", needs),
+              "SEID_A is in none of the archives TAV_BOOT.DAT names; TAV_SE.DAT should hold it");
+
+    write_arc(g.dir, "tav_se.dat", {plain_item("SEID_A", "a")});
+    ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
+    EXPECT_EQ(cls_filectrl_label_archive("SEID_A"), "tav_se.dat");
+    EXPECT_EQ(cls_filectrl_label_archive("SEID_MOVED"), "TAV_BASE.DAT");
+    EXPECT_EQ(cls_filectrl_label_archive("SEID_NONE"), "");
+}

@@ -152,3 +152,17 @@ TEST_F(TexLoadTest, DownloadVariantReplacesThePictureAndOverlayPaintsOpaquePixel
     tex_load_dl("CID_B");
     EXPECT_EQ(last_pixel(0, 0), (std::vector<int>{0, 200, 0, 128}));
 }
+
+// A damaged picture container is named by its label and the archive that
+// holds it, and gives no picture.
+TEST_F(TexLoadTest, ADamagedContainerIsNamedWithItsLabelAndArchive)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_CUT", solid(16, 16, 1, 2, 3, 255));
+    items.back().data.resize(items.back().data.size() - 40);  // the last plane runs past the end
+    open(items);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tex_load("CID_CUT"), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("CID_CUT in P.DAT: CLS_TEXFILE: plane"), std::string::npos) << err;
+}

@@ -206,3 +206,65 @@ TEST(Para2, RecommendedSizesCoverEveryIdTheGameUses)
     EXPECT_EQ(para2_get().waza_cnt, 0u);
     EXPECT_EQ(para2_waza_get(1).name[0], 0);
 }
+
+// A row whose field that indexes, counts or adds lies outside its range is
+// refused with the row and the field named, and the tables are kept; so is
+// a file with one word in fifty set to an extreme (what made a skill's use
+// chance overflow before).
+TEST(Para2, RowsWithValuesOutOfRangeAreRefusedByName)
+{
+    const bytes_t good = sample_file();
+    ASSERT_EQ(load(good), "");
+    const uint32_t chr_at = load_u32le(good.data() + 0x0C), waza_at = load_u32le(good.data() + 0x14),
+                   item_at = load_u32le(good.data() + 0x1C);
+    const size_t w459 = waza_at + 459 * sizeof(para2_waza), c40 = chr_at + 40 * sizeof(para2_chr),
+                 i7 = item_at + 7 * sizeof(para2_item);
+    struct poke {
+        size_t at;
+        int32_t value;
+        bool byte;
+        const char* expect;
+    };
+    const poke cases[] = {
+        {w459 + offsetof(para2_waza, use_pct), 2147483647, false, "skill row 459 (ためる): use chance 0 2147483647"},
+        {w459 + offsetof(para2_waza, use_pct) + 8, -1, false, "use chance 2 -1 is outside 0..100"},
+        {w459 + offsetof(para2_waza, type), 200, true, "skill row 459 (ためる): type 200 is outside 0..160"},
+        {w459 + offsetof(para2_waza, timing), 21, true, "timing 21"},
+        {w459 + offsetof(para2_waza, disp_cat), 19, false, "display category 19"},
+        {w459 + offsetof(para2_waza, cost_class), 7, false, "cost class 7"},
+        {w459 + offsetof(para2_waza, icon_no), -5, false, "icon number -5"},
+        {w459 + offsetof(para2_waza, prio), INT32_MIN, false, "priority -2147483648"},
+        {w459 + offsetof(para2_waza, lv) + 3 * sizeof(para2_waza_lv) + offsetof(para2_waza_lv, param), 1 << 30, false,
+         "level 3 parameter 0"},
+        {w459 + offsetof(para2_waza, lv) + offsetof(para2_waza_lv, line) + sizeof(para2_line) + 8, INT32_MAX, false,
+         "level 0 line 1 value B"},
+        {c40 + offsetof(para2_chr, ex_ability), 5000, false, "character row 40: EX ability 5000 is outside 0..4095"},
+        {c40 + offsetof(para2_chr, stat_weight) + 8, INT32_MAX, false, "character row 40: stat weight 2"},
+        {i7 + offsetof(para2_item, kind), -3, false, "item row 7 (木の杖): kind -3"},
+        {i7 + offsetof(para2_item, price), -1, false, "price -1"},
+        {i7 + offsetof(para2_item, waza) + 4, 9999, false, "granted skill 1 9999"},
+        {i7 + offsetof(para2_item, stat) + 4, INT32_MIN, false, "stat bonus 1"},
+    };
+    const para2_waza* kept = &para2_waza_get(459);
+    for (const poke& c : cases) {
+        SCOPED_TRACE(c.expect);
+        bytes_t bad = good;
+        if (c.byte)
+            bad[c.at] = uint8_t(c.value);
+        else
+            store_u32le(bad.data() + c.at, uint32_t(c.value));
+        const std::string err = load(bad);
+        EXPECT_NE(err.find(PARA2_LABEL), std::string::npos) << err;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_EQ(&para2_waza_get(459), kept);
+    }
+
+    // One word in fifty of the tables at an extreme.
+    bytes_t wild = good;
+    for (size_t at = 32, n = 0; at + 4 <= wild.size(); at += 4, ++n)
+        if (n % 50 == 7)
+            store_u32le(wild.data() + at, n % 100 == 7 ? 0x7FFFFFFFu : 0x80000000u);
+    const std::string err = load(wild);
+    EXPECT_NE(err.find(" row "), std::string::npos) << err;
+    EXPECT_EQ(&para2_waza_get(459), kept);
+}

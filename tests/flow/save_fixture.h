@@ -39,6 +39,7 @@ protected:
         file_io.sleep = [](DWORD) {};
         file_io.message_box = [](const char* text, const char*) { save_fixture_boxes().push_back(text); };
         save_fixture_boxes().clear();
+        file_save_forget_failures();
         sys_file_defaults_fill(sys_file);
         gameflag_clear();
         gameflag_init();

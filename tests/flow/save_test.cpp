@@ -175,7 +175,7 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
         size_t at;
         std::string bytes;
     };
-    enum fill_kind { AS_IS, ZERO, RANDOM };
+    enum fill_kind { AS_IS, ZERO, RANDOM, FLIPPED };
     const struct {
         const char* what;
         size_t size;
@@ -186,7 +186,16 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
         bool scan;
     } cases[] = {
         {"good", GAMEFLAG_REC_SIZE, AS_IS, {}, true, nullptr, true},
-        {"all zero", GAMEFLAG_REC_SIZE, ZERO, {}, true, nullptr, true},
+        {"all zero", GAMEFLAG_REC_SIZE, ZERO, {}, false, "the record is blank", true},
+        {"64 bits flipped", GAMEFLAG_REC_SIZE, FLIPPED, {}, false, "refused", true},
+        {"difficulty 8", GAMEFLAG_REC_SIZE, AS_IS, {48, std::string(1, '\x08')}, false, "the difficulty holds 8", false},
+        {"lead 256", GAMEFLAG_REC_SIZE, AS_IS, {428, std::string("\x00\x01", 2)}, false, "the lead holds 256", false},
+        {"match won 2", GAMEFLAG_REC_SIZE, AS_IS, {368, std::string(1, '\x02')}, false, "the match won mark holds 2",
+         false},
+        {"entry state 3", GAMEFLAG_REC_SIZE, AS_IS, {12976 + 4 * 7, std::string(1, '\x03')}, false,
+         "opponent entry state 7 holds 3", false},
+        {"party member 300", GAMEFLAG_REC_SIZE, AS_IS, {offsetof(gameflag_rec, party) + 1184 + 8 + 4, std::string("\x2c\x01", 2)},
+         false, "party 1 member 1 holds 300", false},
         {"short", GAMEFLAG_REC_SIZE - 512, AS_IS, {}, false, "19662532 bytes", true},
         {"long", GAMEFLAG_REC_SIZE + 1, AS_IS, {}, false, "19663045 bytes", true},
         {"empty", 0, AS_IS, {}, false, "0 bytes", true},
@@ -214,6 +223,15 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
             for (size_t i = 0; i < GAMEFLAG_REC_SIZE; i += 4) {
                 const uint32_t v = rng();
                 std::memcpy(work.data() + i, &v, 4);
+            }
+        } else if (c.fill == FLIPPED) {
+            // A good record with 64 bits flipped among its names, settings,
+            // marks and rosters (the first 28,188 bytes).
+            std::memcpy(work.data(), good.data(), GAMEFLAG_REC_SIZE);
+            std::mt19937 rng(61);
+            for (int n = 0; n < 64; ++n) {
+                const uint32_t bit = rng() % (28188 * 8);
+                work[bit / 8] ^= uint8_t(1u << (bit % 8));
             }
         }
         std::memcpy(work.data() + c.change.at, c.change.bytes.data(), c.change.bytes.size());

@@ -426,6 +426,22 @@ TEST(GameRun, BadAutomationOptionsAreRefusedBeforeStart)
     EXPECT_EQ(g.run("TAV_INPUT=" + (g.dir() / "input.txt")), 2);
     EXPECT_NE(g.read_text("out.txt").find("line 1"), std::string::npos) << g.read_text("out.txt");
     EXPECT_EQ(g.run("TAV_FRAMES=ten"), 2);
+    // A folder or a device as the script, a back end that does not exist, a
+    // seed out of range: each named, before anything starts.
+    const struct {
+        std::string option;
+        const char* says;
+    } refused[] = {
+        {"TAV_INPUT=" + g.dir().path(), "is not a file"},
+        {"TAV_INPUT=/dev/zero", "is not a file"},
+        {"TAV_D3D9_BACKEND=bogus", "TAV_D3D9_BACKEND"},
+        {"TAV_SEED=-1", "TAV_SEED"},
+        {"TAV_SEED=4294967296", "TAV_SEED"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(g.run(r.option + " TAV_FRAMES=3"), 2) << r.option;
+        EXPECT_NE(g.read_text("out.txt").find(r.says), std::string::npos) << r.option << ": " << g.read_text("out.txt");
+    }
     EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty());
 }
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "d3d9_shim.h"
 #include "d3dx9.h"
 
@@ -299,4 +303,81 @@ TEST_F(D3DXImage, ATgaReadInPlaceGivesWhatItsWordsGive)
         from_file->Release();
         from_words->Release();
     }
+}
+
+namespace {
+
+uint32_t Crc32(const uint8_t* p, size_t n)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body)
+{
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    for (int s = 24; s >= 0; s -= 8)
+        png.push_back(static_cast<uint8_t>(n >> s));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t crc = Crc32(png.data() + start, png.size() - start);
+    for (int s = 24; s >= 0; s -= 8)
+        png.push_back(static_cast<uint8_t>(crc >> s));
+}
+
+// A PNG of about a hundred bytes whose header declares side x side pixels
+// of 8-bit RGBA; its data is a few bytes of a stored deflate block.
+std::vector<uint8_t> HugePng(uint32_t side)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> ihdr;
+    for (int k = 0; k < 2; ++k)
+        for (int s = 24; s >= 0; s -= 8)
+            ihdr.push_back(static_cast<uint8_t>(side >> s));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    PutChunk(png, "IHDR", ihdr);
+    PutChunk(png, "IDAT", {0x78, 0x01, 0x00, 0x05, 0x00, 0xfa, 0xff, 0, 0, 0, 0, 0});
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace
+
+// A picture's header cannot declare more pixels than its data can code: a
+// PNG of a hundred bytes that claims 16384 x 16384 is refused before 1 GiB is
+// allocated for it (the peak memory of a child process doing the load stays
+// small), and its size is not even reported.
+TEST_F(D3DXImage, APictureLargerThanItsDataCanCodeIsRefusedBeforeAllocating)
+{
+    const std::vector<uint8_t> png = HugePng(16384);
+    ASSERT_LT(png.size(), 128u);
+    D3DXIMAGE_INFO info{};
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(png.data(), static_cast<UINT>(png.size()), &info),
+              D3DXERR_INVALIDDATA);
+    // A small one of the same kind is still read for its size.
+    const std::vector<uint8_t> small = HugePng(8);
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(small.data(), static_cast<UINT>(small.size()), &info), D3D_OK);
+    EXPECT_EQ(info.Width, 8u);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        IDirect3DSurface9* s = Surface(4, 3);
+        const HRESULT hr = D3DXLoadSurfaceFromFileInMemory(s, nullptr, nullptr, png.data(), static_cast<UINT>(png.size()),
+                                                           nullptr, D3DX_FILTER_NONE, 0, nullptr);
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grown_mib = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        ::_exit(hr == D3DXERR_INVALIDDATA && grown_mib < 64 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "refused, with under 64 MiB more memory";
 }

@@ -5,6 +5,7 @@
 
 #include "shim_hooks.h"
 #include "temp_dir.h"
+#include "gdi/gdi_pixels.h"
 #include "win32/dialog_model.h"
 #include "win32/dlg_template.h"
 
@@ -311,6 +312,26 @@ TEST_F(DialogRun, MenuItemsGreyAndComeBack)
     EXPECT_EQ(wider.size(), plain.size() / 640 * 800);
     shim::dlg::render_menu_bar(menu, 640, -1, again);
     EXPECT_EQ(again, plain);
+}
+
+// The bar is laid out once: a pointer moving over it finds the item under it
+// without opening a font each time.
+TEST_F(DialogRun, PointerMovesOverTheMenuBarOpenNoFont)
+{
+    HMENU menu = LoadMenuA(nullptr, "MENU_SYS");
+    ASSERT_NE(menu, nullptr);
+    const int first = shim::dlg::menu_item_at(menu, 10);
+    EXPECT_EQ(first, 0);
+    const unsigned long faces = shim::gdi::FacesOpened();
+    int items = 0, last = -1;
+    for (int x = 0; x < 640; x += 2) {
+        const int i = shim::dlg::menu_item_at(menu, x);
+        if (i >= 0 && i != last)
+            ++items;
+        last = i >= 0 ? i : last;
+    }
+    EXPECT_GT(items, 3);
+    EXPECT_EQ(shim::gdi::FacesOpened(), faces);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 
 namespace {
@@ -31,6 +32,21 @@ std::set<std::string> wheres(const std::vector<mescheck_fault>& faults)
     for (const mescheck_fault& f : faults)
         out.insert(f.where);
     return out;
+}
+
+// The command-line checker on one file: its exit status (-1 when it did not
+// exit) and everything it printed.
+std::pair<int, std::string> mescheck_run(const std::string& file)
+{
+    FILE* p = ::popen((std::string(TAV_BINARY_DIR) + "/mescheck " + file + " 2>&1").c_str(), "r");
+    if (!p)
+        return {-1, "popen failed"};
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+        out += buf;
+    const int st = ::pclose(p);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
 }
 
 }  // namespace
@@ -95,18 +111,30 @@ TEST(MesCheck, CommandLineNamesFileAndLineAndFails)
     const std::string broken = std::string(TAV_SOURCE_DIR) + "/tests/tools/data/broken_story.txt";
     const std::string good = std::string(TAV_SOURCE_DIR) + "/tools/story/mes_00.txt";
     for (const auto& [file, want] : {std::pair{good, 0}, std::pair{broken, 1}}) {
-        FILE* p = ::popen((std::string(TAV_BINARY_DIR) + "/mescheck " + file + " 2>&1").c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        const int st = ::pclose(p);
-        ASSERT_TRUE(WIFEXITED(st));
-        EXPECT_EQ(WEXITSTATUS(st), want) << out;
+        const auto [status, out] = mescheck_run(file);
+        EXPECT_EQ(status, want) << out;
         if (want)
             EXPECT_NE(out.find(file + ":8: unknown command: #NOPE:1"), std::string::npos) << out;
         else
             EXPECT_EQ(out, "");
+    }
+}
+
+// A text line holding a NUL byte (which the built file could not hold) is a
+// fault like any other, named by file and line, never an abort; a text with
+// no Shift-JIS form is named the same way.
+TEST(MesCheck, ANulByteOrAnUnwritableLineIsNamedByFileAndLine)
+{
+    TempDir dir;
+    const std::string nul_line = std::string("*EVT_A\n#END\n*EVT_B\nHero\xe3\x80\x8c") + '\0' + "text\n";
+    dir.write("nul.txt", std::vector<uint8_t>(nul_line.begin(), nul_line.end()));
+    const std::string text_mes = "*EVT_A\n\xf0\x9f\x98\x80\n";
+    dir.write("emoji.txt", std::vector<uint8_t>(text_mes.begin(), text_mes.end()));
+    for (const auto& [name, want] : {std::pair{std::string("nul.txt"), std::string(":4: holds a NUL byte")},
+                                     std::pair{std::string("emoji.txt"), std::string(":2: text has no Shift-JIS form")}}) {
+        const std::string file = dir / name;
+        const auto [status, out] = mescheck_run(file);
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_EQ(out, file + want + "\n");
     }
 }

@@ -142,3 +142,32 @@ TEST(ToolsCli, BadInputIsRefusedWithAMessage)
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.tool << " " << c.args << ": " << r.output;
     }
 }
+
+// mksave --show reads a slot or a system file; a file of another size, or a
+// slot that fails the record check (a zeroed one), exits 1 with the reason.
+TEST(ToolsCli, MksaveShowExitsWithTheFilesVerdict)
+{
+    TempDir dir;
+    ChangeDir cd(dir.path());
+    ASSERT_EQ(tool("mksave", "started good.sav").status, 0);
+    dir.write("short.sav", "not a save");
+    dir.write("zero.sav", std::vector<uint8_t>(19663044, 0));
+    const bytes_t sys = sys_file_write_defaults();
+    dir.write("TAV_SYS.SAV", std::vector<uint8_t>(sys.begin(), sys.end()));
+    struct {
+        const char* file;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"good.sav", 0, "\"valid\":true"},
+        {"short.sav", 1, "\"error\":\"it is 10 bytes"},
+        {"zero.sav", 1, "\"error\":\"the record is blank\""},
+        {"TAV_SYS.SAV", 0, "\"kind\":\"system\""},
+        {"missing.sav", 1, "missing.sav"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = tool("mksave", std::string("--show ") + c.file);
+        EXPECT_EQ(r.status, c.status) << c.file << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.file << ": " << r.output;
+    }
+}

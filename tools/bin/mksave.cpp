@@ -6,7 +6,8 @@
 // "story_progress" and "story_end": the story's first stretch, its last one before the match
 // against the last opponent, and the same with that match won (tools/lib/save_story.h); the
 // news presets of tools/lib/save_news.h); NAME is the hero name in UTF-8 (default "マスター").
-// mksave --show FILE: prints the named fields of a slot file as JSON.
+// mksave --show FILE: prints the named fields of a slot file or a system file
+// as JSON; exits 1 when the file is neither or the slot fails its check.
 // mksave --story-progress IN OUT, mksave --story-end IN OUT: the story's last
 // stretch, before or after the won match against the last opponent, put on
 // the slot file IN (a game that has won against 3, as the playthrough's
@@ -28,8 +29,9 @@ int main(int argc, char** argv)
             std::perror(argv[2]);
             return 1;
         }
-        std::printf("%s\n", save_fields_json(data).c_str());
-        return 0;
+        bool valid = false;
+        std::printf("%s\n", save_fields_json(data, &valid).c_str());
+        return valid ? 0 : 1;
     }
     const bool story_progress = argc == 4 && std::strcmp(argv[1], "--story-progress") == 0;
     if (story_progress || (argc == 4 && std::strcmp(argv[1], "--story-end") == 0)) {

@@ -1,6 +1,8 @@
 // The demo set's own check (see demo_check.h).
 #include "tools/lib/demo_check.h"
 
+#include "platform/data_needs.h"
+
 #include <cstring>
 #include <map>
 #include <set>
@@ -32,6 +34,15 @@ bool demo_set_check(const std::vector<demo_archive>& archives, std::string& erro
             if (!fresh)
                 faults.push_back("label " + i.label + " is in both " + at->second + " and " + a.name);
         }
+
+    // Every label the start asks of an archive is in that archive.
+    for (const cls_filectrl_need& need : game_data_needs())
+        for (const demo_archive& a : archives)
+            if (std::strcmp(a.name, need.archive) == 0) {
+                const auto at = where.find(need.label);
+                if (at == where.end() || at->second != a.name)
+                    faults.push_back("label " + need.label + ", which the start asks of " + a.name + ", is not in it");
+            }
 
     mescheck_opts opts;
     opts.label_known = [&](const std::string& l) { return where.count(l) > 0; };

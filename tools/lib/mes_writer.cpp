@@ -98,6 +98,11 @@ bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err, 
         ++line_no;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // A script line is a C string in the built file: a NUL would cut it.
+        if (line.find('\0') != std::string::npos) {
+            err = "line " + std::to_string(line_no) + ": holds a NUL byte";
+            return false;
+        }
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
         if (line[0] == '*') {

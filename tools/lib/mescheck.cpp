@@ -1,6 +1,7 @@
 // The script checker.
 #include "tools/lib/mescheck.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -249,8 +250,14 @@ std::vector<mescheck_fault> mescheck_text(const std::string& text, const std::st
     mes_writer w;
     std::string err;
     mes_text_lines where;
-    if (!mes_text_parse(text, w, err, &where))
+    if (!mes_text_parse(text, w, err, &where)) {
+        // "line N: reason" becomes "file:N: reason".
+        unsigned line = 0;
+        int used = 0;
+        if (std::sscanf(err.c_str(), "line %u: %n", &line, &used) == 1 && used > 0)
+            return {{name + ":" + std::to_string(line), err.substr(size_t(used))}};
         return {{name, err}};
+    }
     std::vector<ev> events;
     for (size_t i = 0; i < w.events().size(); ++i) {
         ev e;

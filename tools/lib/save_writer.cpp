@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cp932.h"
+#include "app/sys_file.h"
 #include "flow/save.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/json_lite.h"
@@ -186,8 +187,38 @@ void put_list(std::string& out, const char* key, const std::vector<long long>& v
 
 }  // namespace
 
-std::string save_fields_json(const bytes_t& data)
+// The named fields of a system file image.
+std::string sys_fields_json(const bytes_t& data)
 {
+    sys_file_t f;
+    std::memcpy(&f, data.data(), sizeof f);
+    std::string out = "{";
+    put_num(out, "size", (long long)data.size());
+    out += ",";
+    json_put_string(out, "kind");
+    out += ":\"system\"";
+    put_num(out, "valid", f.valid);
+    put_num(out, "last_slot", f.last_slot);
+    put_list(out, "volumes", {f.bgm_volume, f.voice_volume, f.se_volume});
+    put_list(out, "message_speeds", {f.mes_speed, f.mes_auto_speed});
+    put_num(out, "yaku_voice", f.yaku_voice);
+    put_num(out, "log_on", f.log_on);
+    put_num(out, "preset", f.preset);
+    put_num(out, "window_mode", f.window_mode);
+    put_list(out, "screen", {f.screen_width, f.screen_height});
+    out += ",";
+    json_put_string(out, "hero_name");
+    out += ':';
+    json_put_string(out, cp932_to_utf8(std::string_view(f.hero_name, strnlen(f.hero_name, sizeof f.hero_name))));
+    return out + "}";
+}
+
+std::string save_fields_json(const bytes_t& data, bool* valid)
+{
+    if (valid)
+        *valid = data.size() == SYS_FILE_SIZE;
+    if (data.size() == SYS_FILE_SIZE)
+        return sys_fields_json(data);
     std::string out = "{";
     put_num(out, "size", (long long)data.size());
     std::string why;
@@ -201,6 +232,8 @@ std::string save_fields_json(const bytes_t& data)
     }
     const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(data.data());
     const bool ok = save_rec_check(r, why);
+    if (valid)
+        *valid = ok;
     out += ",";
     json_put_string(out, "valid");
     out += ok ? ":true" : ":false";

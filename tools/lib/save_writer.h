@@ -53,6 +53,8 @@ bool save_preset(const std::string& name, const std::string& hero_name_cp932, sa
 // match against opponent 3 leaves when the lead wins.
 constexpr int SAVE_WON_OPPONENT = 3;
 save_writer save_won_preset(const std::string& hero_name_cp932);
-// The named fields of a slot file image as one JSON object; a file of
-// another size than the record gives {"size": n, "error": ...}.
-std::string save_fields_json(const bytes_t& data);
+// The named fields of a slot file image as one JSON object, or of a system
+// file (told by its size; "kind": "system"); a file of another size gives
+// {"size": n, "error": ...}. valid, when given, says whether the file is a
+// system file or a slot that passes the record check.
+std::string save_fields_json(const bytes_t& data, bool* valid = nullptr);

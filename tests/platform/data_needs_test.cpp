@@ -1,0 +1,66 @@
+// The start's check of the data archives: each archive of the demo set,
+// zeroed, ends the start with exit code 1 and is named with a label it
+// lacks, in the box (on the terminal) and in LOG.TXT; the set whole starts.
+#include "game_folder.h"
+#include "platform/data_needs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+int run(const TempDir& dir, const std::string& settings)
+{
+    const std::string command = "cd " + (dir / "game") +
+                                " && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=null "
+                                "ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" +
+                                (dir / "config") + " XDG_RUNTIME_DIR=" + (dir / "runtime") + " " + settings +
+                                " ./tav > " + (dir / "out.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+TEST(DataNeeds, AZeroedArchiveEndsTheStartNamingItAndALabel)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    // The log on, so the fault is looked for in LOG.TXT too.
+    std::vector<uint8_t> sys = dir.read("game/TAV_SYS.SAV");
+    ASSERT_GT(sys.size(), 0x4d8u);
+    sys[0x4d8] = 1;
+    dir.write("game/TAV_SYS.SAV", sys);
+    ASSERT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
+
+    for (const char* archive : {"TAV_BASE.DAT", "TAV_SE.DAT", "TAV_VOI.DAT", "TAV_FONT.DAT", "TAV_TABLE.DAT"}) {
+        SCOPED_TRACE(archive);
+        const std::string path = std::string("game/") + archive;
+        const std::vector<uint8_t> whole = dir.read(path);
+        ASSERT_FALSE(whole.empty());
+        // The archives are linked to the shared cache: a new file, never a
+        // write through the link.
+        std::remove((dir / path).c_str());
+        dir.write(path, std::vector<uint8_t>(whole.size(), 0));
+        std::remove((dir / "game/LOG.TXT").c_str());
+        EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 1);
+        const std::string out = text_of(dir.read("out.txt"));
+        EXPECT_NE(out.find(std::string(archive) + " should hold it"), std::string::npos) << out;
+        // The first label the check asks of the archive is the one named.
+        std::string first;
+        for (const cls_filectrl_need& need : game_data_needs())
+            if (first.empty() && std::string(need.archive) == archive)
+                first = need.label;
+        EXPECT_NE(out.find(first + " is in none of the archives TAV_BOOT.DAT names"), std::string::npos) << out;
+        EXPECT_NE(text_of(dir.read("game/LOG.TXT")).find(std::string(archive) + " should hold it"), std::string::npos);
+        std::remove((dir / path).c_str());
+        dir.write(path, whole);
+    }
+}
