@@ -11,6 +11,7 @@
 #include "app/sys_file.h"
 #include "app/texfile.h"
 #include "flow/scene.h"
+#include "platform/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,8 +54,11 @@ bool label_open(const char* label, tex_slot*& slot, label_data& data)
 {
     file_io.timing_reset();
     cls_filectrl_fileid id{};
-    if (!cls_filectrl_label_get(label, &id))
+    if (!cls_filectrl_label_get(label, &id)) {
+        // What a screen asks for and no archive holds shows as nothing.
+        LogTxtPrintf("tex: no picture %s\n", label ? label : "(null)");
         return false;
+    }
     data.size = cls_filectrl_file_size(&id);
     data.bytes = static_cast<uint8_t*>(cls_filectrl_fileload_fileid(&id, nullptr));
     if (!data.bytes)

@@ -186,6 +186,15 @@ int vg_font_glyph(vg_font_rec* font, vg_glyph* out, uint16_t code)
         out->found = 1;
         return 1;
     }
+    // A character no page holds draws as a gap: said once per character
+    // (the full-width space, the lists' row 0 column 0, is the gap itself).
+    static uint8_t said[MAP_ENTRIES / 8];
+    if (code != 0x4081 && !(said[code >> 3] & (1u << (code & 7)))) {
+        said[code >> 3] |= uint8_t(1u << (code & 7));
+        const char text[3] = {char(code & 0xff), char(code >> 8), 0};
+        LogTxtPrintf("vg_font: no glyph for %s (%02X %02X) in the %d-dot font\n", text, code & 0xff, code >> 8,
+                     font->size);
+    }
     return 0;
 }
 

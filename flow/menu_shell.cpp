@@ -554,6 +554,8 @@ void menu_text_put(rend_obj* object, const char* text, int size, int max_w, int 
         font = &vg_font_table[3];
     else if (size == 14 && vg_font_table[4].used)
         font = &vg_font_table[4];
+    else if (size == 19 || size == 14)
+        font = vg_font16;  // their records are never filled: the font that fits their rows of 18
     if (!font)
         return;
     rend_text run{};

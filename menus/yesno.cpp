@@ -116,7 +116,11 @@ void yesno_build(int y, int style)
     b.priority = 127;
     b.row_len = style == 11 ? 30 : 24;
     b.btn_tex = tex_load("CID_YESNO_BTN");
-    b.text = rend_new(style == 11 ? 1024 : 512, 256, "r_yes");
+    // The cost styles write rows of 24 or 30 characters from x 24 at the
+    // 20-dot font's pitch (shrunk to fit 29 or 35 steps of 20): wider than
+    // 512, so their text takes the wide target.
+    const int text_w = style == 10 || style == 11 ? 1024 : 512;
+    b.text = rend_new(text_w, 256, "r_yes");
     b.text_spr = spr_new();
     b.bg = spr_new();
     b.bg_tex = tex_load(style == 10 || style == 11 ? "CID_YESNO_BG2" : "CID_YESNO_BG");
@@ -130,7 +134,7 @@ void yesno_build(int y, int style)
         b.text->dirty = 1;
     }
     if (b.text_spr && b.text) {
-        spr_set(b.text_spr, b.text->slot, b.x, y, 0, 0, style == 11 ? 1024 : 512, 256, 128);
+        spr_set(b.text_spr, b.text->slot, b.x, y, 0, 0, text_w, 256, 128);
         b.text_spr->visible = 1;
     }
     b.btn_count = YESNO_BUTTONS;

@@ -1,7 +1,8 @@
 # Shared steps of the playthrough's GL scripts (sourced, not run): a scratch
 # game folder with the demo data, the system file's line log on and voices
 # off (as the e2e tests set them), and the run with a shot at each named
-# point. Expects $build, $out and $src; sets $work.
+# point. Expects $build, $out and $src; sets $work. The device is OpenGL
+# unless TAV_D3D9_BACKEND names another (null: headless, as the tests run).
 
 pt_folder() {
     work=$(mktemp -d)
@@ -27,7 +28,7 @@ pt_run() {
         shots="$shots${shots:+,}${point%%:*}:$out/${point#*:}.png"
     done
     status=0
-    (cd "$work/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND=gl \
+    (cd "$work/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND="${TAV_D3D9_BACKEND:-gl}" \
         ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/rt" \
         TAV_SEED=$1 TAV_WATCHDOG=1500 TAV_FRAMES=$2 TAV_INPUT="$3" \
         TAV_SHOT="$shots" ./tav > "$out/out.txt" 2>&1) || status=$?

@@ -81,7 +81,7 @@ TEST_F(GuideTest, PagesHoldTwentyFiveLinesOrEndAtAPageMark)
     EXPECT_EQ(setu_info_more(), 1);
     p = page();
     ASSERT_EQ(p.size(), 5u);
-    EXPECT_EQ(p[4], "説明の30行目です。この頁は二十五行を超えて続きます。");
+    EXPECT_EQ(p[4], "説明の３０行目です。この頁は二十五行を超えて続きます。");
     EXPECT_EQ(setu_info_more(), 0);
 
     setu_info_open(816);  // "#PAGE" is its fourth line

@@ -49,9 +49,10 @@ enum shot_kind { OTHER, STORY, VSEL, CAPTION, TITLE };
 
 shot_kind classify(const image_rgba& im)
 {
-    const rgb corner = at(im, 50, 50), far = at(im, 1100, 200);
-    // The title: the demo title picture's flat colour and its label in the middle.
-    if (near(corner, {102, 81, 67}, 8) && near(far, {102, 81, 67}, 8) && bright(im, 520, 310, 760, 360) > 50)
+    const rgb corner = at(im, 50, 50), far = at(im, 1100, 50);
+    // The title: the demo title picture's gold rules and its name between them.
+    if (near(at(im, 200, 152), {240, 208, 112}, 12) && near(at(im, 1100, 152), {240, 208, 112}, 12) &&
+        bright(im, 400, 170, 870, 260) > 50)
         return TITLE;
     // The caption: a black box in the middle over the scene, a line in it.
     if (level(at(im, 640, 150)) < 8 && level(at(im, 200, 600)) < 8 && level(corner) > 20 &&
@@ -60,8 +61,9 @@ shot_kind classify(const image_rgba& im)
     // The visual choice: the cursor's light bar on row 0 over the dark band.
     if (level(at(im, 430, 270)) > level(at(im, 430, 320)) + 30 && bright(im, 436, 255, 700, 290) > 30)
         return VSEL;
-    // A story: the background beside a stand picture, text in the window.
-    if (near(corner, far, 6) && !near(at(im, 640, 200), far, 20) && level(corner) > 20 &&
+    // A story: the background (the same colour across a row) beside a
+    // stand picture, text in the window.
+    if (near(corner, far, 6) && !near(at(im, 640, 400), at(im, 1100, 400), 20) && level(corner) > 20 &&
         bright(im, 180, 555, 700, 650) > 50)
         return STORY;
     return OTHER;

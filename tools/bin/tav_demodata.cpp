@@ -13,8 +13,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--pictures") {
         for (const demo_picture& p : demo_pictures()) {
-            const image_rgba image = std::string(p.label) == "CID_LOGO" ? demo_logo()
-                                                                        : demo_placeholder(p.label, p.w, p.h);
+            const image_rgba image = demo_picture_image(p.label, p.w, p.h);
             std::string error;
             if (!png_write(std::string(argv[2]) + "/" + p.label + ".png", image, error)) {
                 std::fprintf(stderr, "tav_demodata: %s\n", error.c_str());

@@ -50,6 +50,19 @@ void item_rows(para2_writer& w)
 
 }  // namespace
 
+const std::vector<int>& demo_picture_cast()
+{
+    static const std::vector<int> ids = [] {
+        std::vector<int> out;
+        for (const demo_chr& c : demo_cast)
+            out.push_back(c.id);
+        out.push_back(7);
+        out.push_back(20);
+        return out;
+    }();
+    return ids;
+}
+
 void demo_para2_more_rows(para2_writer& w)
 {
     cast_rows(w);

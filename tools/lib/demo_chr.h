@@ -5,6 +5,8 @@
 
 #include "tools/lib/demo_skills.h"
 
+#include <vector>
+
 constexpr int DEMO_PARTNER = 1;
 constexpr int DEMO_OPPONENTS[6] = {38, 3, 16, 28, 34, 37};
 // The money bonus of a won match against any opponent at difficulty d, the
@@ -16,3 +18,7 @@ constexpr int demo_reward_base(int d) { return DEMO_REWARD_BASE + 500 * d; }
 
 // The rows join the demo master file through demo_para2_more_rows
 // (tools/lib/demo_skills.h), after the skill rows.
+
+// The characters the demo's pictures show: the cast of the master rows and
+// the opponents the story opens after the first win (7 and 20).
+const std::vector<int>& demo_picture_cast();

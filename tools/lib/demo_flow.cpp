@@ -1,5 +1,6 @@
 // The demo pictures of the title road and the menu shell.
 #include "tools/lib/demo_flow.h"
+#include "tools/lib/demo_chr.h"
 
 #include <string>
 
@@ -21,7 +22,8 @@ const demo_picture fixed[] = {
     {"CID_VLT_NAMEPOSBAR_20", 24, 24},
     {"CID_VLT_NAMEXX_20", 24, 24},
     {"CID_YESNO_BG", 540, 220},
-    {"CID_YESNO_BG2", 540, 260},
+    // The cost styles' box: rows of up to 30 characters from x 24.
+    {"CID_YESNO_BG2", 760, 260},
     {"CID_YESNO_BTN", 180, 192},
     {"CID_MES_INFO_ITA", 640, 128},
     {"CID_TEX_GAMEWIN", 512, 512},
@@ -35,9 +37,6 @@ const demo_picture fixed[] = {
     {"CID_SD_CHR_SAVE", 1440, 900},
 };
 
-// The demo cast that has faces in the menus.
-const int face_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
-
 }  // namespace
 
 const std::vector<demo_picture>& demo_flow_pictures()
@@ -48,14 +47,14 @@ const std::vector<demo_picture>& demo_flow_pictures()
         return all;
     for (const demo_picture& p : fixed)
         all.push_back(p);
-    for (int id : face_ids) {
+    for (int id : demo_picture_cast()) {
         const char* code = chr_code_get(id);
         if (code && code[0])
             labels.push_back(std::string("CID_CHR_FACE58_") + code);
     }
     const size_t faces = labels.size();
     // The save rows' partner pictures.
-    for (int id : face_ids) {
+    for (int id : demo_picture_cast()) {
         const char* code = chr_code_get(id);
         if (code && code[0])
             labels.push_back(std::string("CID_CHR_SAVE_") + code);

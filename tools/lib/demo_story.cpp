@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "flow/evt_content.h"
@@ -12,6 +14,9 @@
 #include "tools/lib/demodata.h"
 #include "tools/lib/mes_writer.h"
 #include "tools/lib/mescheck.h"
+#include "tools/lib/pic_manifest.h"
+#include "tools/lib/font_sheet.h"
+#include "cp932.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/texfile_writer.h"
 
@@ -40,18 +45,14 @@ image_rgba plain(uint32_t w, uint32_t h, uint32_t argb)
     return im;
 }
 
-// A standing figure: a labelled panel in the middle of a clear picture.
+// A standing figure: the character (by the number that ends the label) in
+// the middle of a clear picture.
 image_rgba stand_picture(const char* label)
 {
-    image_rgba im = plain(1280, 720, 0);
-    const image_rgba panel = demo_placeholder(label, 360, 600);
-    for (uint32_t y = 0; y < panel.h; ++y)
-        for (uint32_t x = 0; x < panel.w; ++x) {
-            const uint8_t* s = &panel.rgba[(size_t(y) * panel.w + x) * 4];
-            uint8_t* d = &im.rgba[(size_t(y + 120) * im.w + x + 460) * 4];
-            std::copy(s, s + 4, d);
-        }
-    return im;
+    demo_canvas c(1280, 720);
+    const char* number = std::strrchr(label, 'C');
+    pic_chr_paint(c, 460, 120, 360, 600, number ? std::atoi(number + 1) : 0, true);
+    return c.rgba();
 }
 
 // The cursor of the visual choice: a light bar.
@@ -75,6 +76,47 @@ bytes_t chime(int n)
     for (uint32_t i = 0; i < frames; ++i)
         pcm.samples[i] = int16_t(pcm.samples[i] * double(frames - i) / frames);
     return wave_write(pcm);
+}
+
+// The faults of the story's lines that the fonts would draw as gaps: a
+// character no font page holds, or a half-width character (the bitmap
+// fonts draw two bytes at a time). Voice labels and "NAME" are not drawn.
+std::vector<std::string> glyph_faults(const std::string& text, const std::string& path)
+{
+    std::vector<std::string> faults;
+    int line_no = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        ++line_no;
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '*' || line[0] == '#')
+            continue;
+        for (size_t cut; (cut = line.find('[')) != std::string::npos;)
+            line.erase(cut, line.find(']', cut) == std::string::npos ? std::string::npos : line.find(']', cut) - cut + 1);
+        for (size_t cut; (cut = line.find("NAME")) != std::string::npos;)
+            line.erase(cut, 4);
+        const std::string sjis = utf8_to_cp932(line);
+        for (size_t i = 0; i < sjis.size();) {
+            const uint8_t b = uint8_t(sjis[i]);
+            const bool lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+            if (lead && i + 1 < sjis.size()) {
+                if (!font_demo_draws(b, uint8_t(sjis[i + 1])))
+                    faults.push_back(path + ":" + std::to_string(line_no) + ": no font draws \"" +
+                                     cp932_to_utf8(sjis.substr(i, 2)) + "\"");
+                i += 2;
+            } else {
+                faults.push_back(path + ":" + std::to_string(line_no) + ": the half-width \"" +
+                                 std::string(1, char(b)) + "\" draws as a gap (write it full-width)");
+                i += 1;
+            }
+        }
+    }
+    return faults;
 }
 
 }  // namespace
@@ -107,6 +149,13 @@ bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base
                 events.insert(label);
             }
             at = end + 1;
+        }
+        const std::vector<std::string> gaps = glyph_faults(text, path);
+        if (!gaps.empty()) {
+            error = "the demo story has characters the fonts do not draw:";
+            for (const std::string& g : gaps)
+                error += "\n" + g;
+            return false;
         }
         const std::vector<mescheck_fault> faults = mescheck_text(text, path, opts);
         if (!faults.empty()) {
@@ -146,7 +195,7 @@ bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base
         {"CID_SIRO", 3}, {"CID_VSEL_BG", 4}, {"CID_VSEL_ACT", 5},
     };
     for (const auto& p : pics) {
-        const image_rgba im = p.kind == 0 ? demo_placeholder(p.label, 1280, 720)
+        const image_rgba im = p.kind == 0 ? demo_picture_image(p.label, 1280, 720)
                               : p.kind == 1 ? stand_picture(p.label)
                               : p.kind == 2 ? plain(1280, 720, 0xff000000)
                               : p.kind == 3 ? plain(1280, 720, 0xffffffff)

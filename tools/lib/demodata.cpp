@@ -2,6 +2,7 @@
 // with the project's writers into the archives of content set A.
 #include "tools/lib/demo_story.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/demo_art.h"
 #include "tools/lib/demo_canvas.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/demo_flow.h"
@@ -149,13 +150,20 @@ const std::vector<demo_picture>& demo_pictures() { return pictures; }
 
 bool demo_font_items(std::vector<arc_item>& items, std::string& error)
 {
-    // Page A: JIS X 0208's non-kanji and level-1 kanji; later pages hold
-    // only the cell at row 0, column 0, as the demo texts need nothing
-    // beyond page A.
+    // Page A: JIS X 0208's non-kanji and level-1 kanji; page B the level-2
+    // kanji and CP932's own rows; page C only the cell at row 0, column 0.
+    // The fonts of one page (12 and 10 dots) hold both on it.
     const std::vector<std::string> level1 = jis_level1_chars();
+    const std::vector<std::string> level2 = jis_level2_chars();
     const std::vector<std::string> blank = {"　"};
-    for (const font_page_spec& page : font_pages()) {
-        const std::vector<std::string>& chars = page.page == 0 ? level1 : blank;
+    std::vector<std::string> both = level1;
+    both.insert(both.end(), level2.begin() + 1, level2.end());
+    const std::vector<font_page_spec>& pages = font_pages();
+    for (const font_page_spec& page : pages) {
+        const bool paged = std::any_of(pages.begin(), pages.end(), [&](const font_page_spec& o) {
+            return o.page == 1 && o.size == page.size && o.glyph_w == page.glyph_w;
+        });
+        const std::vector<std::string>& chars = !paged ? both : page.page == 0 ? level1 : page.page == 1 ? level2 : blank;
         image_rgba sheet;
         std::string list;
         if (!font_page_make(page, chars, std::min(2048 / page.pitch_w, int(chars.size())), sheet, list, error))
@@ -168,22 +176,6 @@ bool demo_font_items(std::vector<arc_item>& items, std::string& error)
         items.push_back(std::move(text));
     }
     return true;
-}
-
-image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h)
-{
-    canvas c{int(w), int(h)};
-    const uint32_t hash = label_hash(label);
-    const uint32_t panel = 0xff000000u | (0x30 + (hash & 0x3f)) << 16 | (0x30 + (hash >> 8 & 0x3f)) << 8 |
-                           (0x40 + (hash >> 16 & 0x3f));
-    c.fill(0, 0, c.w, c.h, 0xffe0e0e0);
-    c.fill(2, 2, c.w - 2, c.h - 2, panel);
-    char size[32];
-    std::snprintf(size, sizeof size, "%ux%u", w, h);
-    const int text_h = std::max(8, std::min(48, c.h / 4));
-    c.text_centred(label, c.h / 2 - text_h, text_h, 0xffffffff);
-    c.text_centred(size, c.h / 2 + 2, std::max(7, text_h * 2 / 3), 0xffc0c0c0);
-    return c.rgba();
 }
 
 image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h)
@@ -224,16 +216,19 @@ image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h)
     canvas c{int(w), int(h)};
     if (std::strcmp(label, "CID_MES_ICON") == 0) {
         // Rows: skip, auto, voice, log; columns: state 0-3 (hovered +1,
-        // active +2) in 128 x 40 cells.
+        // active +2) in 128 x 40 cells. The wide window puts the buttons'
+        // 40 rows from y 30 over its text rows of 26 from y 9, the name on
+        // row 0 and the text from row 2 (y 61): a button takes the cell's
+        // top 28 rows alone, between the two.
         static const char* const names[4] = {"SKIP", "AUTO", "VOICE", "LOG"};
         static const uint32_t fills[4] = {0xc0202838, 0xe0385078, 0xe0605020, 0xf0907030};
         for (int row = 0; row < 4; ++row)
             for (int state = 0; state < 4; ++state) {
                 const int x = 128 * state, y = 40 * row;
-                c.fill(x + 2, y + 2, x + 118, y + 38, 0xffc0c8d8);
-                c.fill(x + 4, y + 4, x + 116, y + 36, fills[state]);
-                const int tw = tga_text_width(names[row], 20);
-                tga_text_draw(c.tga, x + (120 - tw) / 2, y + 10, names[row], 20, 0xfff0f0f0);
+                c.fill(x + 4, y + 2, x + 116, y + 28, 0xffc0c8d8);
+                c.fill(x + 5, y + 3, x + 115, y + 27, fills[state]);
+                const int tw = tga_text_width(names[row], 16);
+                tga_text_draw(c.tga, x + (120 - tw) / 2, y + 7, names[row], 16, 0xfff0f0f0);
             }
     } else if (std::strcmp(label, "CID_TEX_MES_BAR") == 0) {
         // u 0-20: the bar with its two arrows; u 32-52: the thumb.
@@ -276,8 +271,19 @@ image_rgba demo_logo()
     c.fill(340, 250, 940, 254, 0xffd8b040);
     c.fill(340, 446, 940, 450, 0xffd8b040);
     c.text_centred("TAV", 270, 160, 0xfff4f0e0);
-    c.text_centred("CID_LOGO", 470, 28, 0xff9090b0);
     return c.rgba();
+}
+
+image_rgba demo_picture_image(const char* label, uint32_t w, uint32_t h)
+{
+    if (std::strcmp(label, "CID_LOGO") == 0)
+        return demo_logo();
+    if ((std::strncmp(label, "CID_MES_", 8) == 0 && std::strcmp(label, "CID_MES_INFO_ITA") != 0) ||
+        std::strcmp(label, "CID_TEX_MES_BAR") == 0)
+        return demo_mes_picture(label, w, h);
+    if (std::strncmp(label, "CID_WAKU_", 9) == 0 || std::strcmp(label, "CID_TATE_BAR") == 0)
+        return demo_box_picture(label, w, h);
+    return demo_art(label, w, h);
 }
 
 bool demodata_build(const std::string& game_dir, const std::string& source_dir, demo_report& report,
@@ -304,13 +310,7 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     for (const demo_picture& p : all_pictures) {
         if (pic_find(p.label))
             continue;  // the menus' manifest draws it
-        const image_rgba image = std::strcmp(p.label, "CID_LOGO") == 0         ? demo_logo()
-                                 : std::strncmp(p.label, "CID_MES_", 8) == 0 || std::strcmp(p.label, "CID_TEX_MES_BAR") == 0
-                                     ? demo_mes_picture(p.label, p.w, p.h)
-                                 : std::strncmp(p.label, "CID_WAKU_", 9) == 0 || std::strcmp(p.label, "CID_TATE_BAR") == 0
-                                     ? demo_box_picture(p.label, p.w, p.h)
-                                                                               : demo_placeholder(p.label, p.w, p.h);
-        if (!demo_picture_item(p.label, image, base, error))
+        if (!demo_picture_item(p.label, demo_picture_image(p.label, p.w, p.h), base, error))
             return false;
     }
     // The pictures of the menu and camp screens.

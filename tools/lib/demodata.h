@@ -22,9 +22,10 @@ struct demo_picture {
 // Every picture the set holds ("CID_LOGO" first).
 const std::vector<demo_picture>& demo_pictures();
 
-// A placeholder picture: a framed panel in a colour of its own with the
-// label (and its size) written across it.
-image_rgba demo_placeholder(const char* label, uint32_t w, uint32_t h);
+// The picture of a label outside the manifests at its size: the logo, the
+// message window's and text boxes' parts, or the title road's art
+// (demo_art.h).
+image_rgba demo_picture_image(const char* label, uint32_t w, uint32_t h);
 // The text boxes' pictures (frame, title underline, list and text cursor)
 // and the scroll bar's.
 image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h);

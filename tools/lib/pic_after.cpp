@@ -2,13 +2,11 @@
 // the save/load rows' labels and digits, the news, the wars clear, the
 // four-player result and the stand pictures the news shows.
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/demo_chr.h"
 
 #include "flow/content.h"
 
 namespace {
-
-// The demo cast whose stand pictures the news and the wars clear show.
-const int stand_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
 
 // The save rows' sheet: digits 16 x 20 at (0, 24 d), then the point, colon
 // and slash cells; the slot labels at (96, 24 k), the value rows' labels
@@ -63,7 +61,7 @@ const pic_block& pic_block_after()
             b.push_back(lit);
         }
         // Stand pictures (whole and cut) of the demo cast.
-        for (int id : stand_ids) {
+        for (int id : demo_picture_cast()) {
             const char* code = chr_code_get(id);
             if (!code || !code[0])
                 continue;

@@ -1,14 +1,12 @@
 // The manifest's block of pictures of the camp.
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/demo_chr.h"
 
 #include "flow/content.h"
 
 #include <string>
 
 namespace {
-
-// The demo cast the camp shows.
-const int camp_cast[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
 
 }  // namespace
 
@@ -19,8 +17,31 @@ const pic_block& pic_block_camp()
         // The shell: background, tabs (v 48 x id; the highlight row at v
         // 336), currency digits and labels, highlights, marks and frames.
         b.push_back(pic_panel("CID_CHRSEL_BG_STAT", 1280, 720));
-        b.push_back(pic_captions("CID_MENU_BTN", 256, 1024, 112, 45, 48, 18));
-        b.push_back(pic_glyphs("CID_MENU_PT", 256, 512, 16, 22, 0, 24, 13));
+        {
+            // Tab id n at (0, 48 n), its current form at (128, 48 n); row 7
+            // (no tab) holds the hover glow, 120 x 46 at u 0 and 128.
+            pic_entry tabs = pic_say(pic_captions("CID_MENU_BTN", 256, 1024, 112, 45, 48, 18),
+                                     {"戻る", "編成", "仲間の能力", "お気に入り", "戦績", "主人公", "指令と印", "",
+                                      "アイテム", "", "", "", "陣形", "武器", "スキル", "", "ジョブ", "船"});
+            tabs.frame_x = 128;
+            tabs.second_lit = true;
+            tabs.marks = {{0, 336, 120, 46, "", true, 0x60fff0a0u}, {128, 336, 120, 46, "", true, 0x60fff0a0u}};
+            b.push_back(tabs);
+        }
+        {
+            // Digits 16 x 22 at (0, 24 d) and (32, 24 d), the total's icon
+            // 24 x 22 at (32, 240), the ember and QP labels at (0, 264) and
+            // (0, 288), the totals plate at (64, 0).
+            pic_entry pt = pic_say(pic_glyphs("CID_MENU_PT", 256, 512, 16, 22, 0, 24, 13),
+                                   {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "", "", ""});
+            for (int d = 0; d < 10; ++d)
+                pt.marks.push_back({32, uint32_t(24 * d), 16, 22, std::to_string(d), false});
+            pt.marks.push_back({32, 240, 24, 22, "計", true, 0xff806020u});
+            pt.marks.push_back({0, 264, 48, 26, "エンバー", true, 0xffa04018u});
+            pt.marks.push_back({0, 288, 48, 22, "QP", true, 0xff1870a0u});
+            pt.marks.push_back({64, 0, 180, 120, "", true, 0xc0182038u});
+            b.push_back(pt);
+        }
         b.push_back(pic_clear("CID_ABI_MENU_HIT", 1024, 256));
         b.push_back(pic_plate("CID_CHR_SITA", 256, 256));
         b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_X", 512, 128, 64, 70, 64, 0, 5));
@@ -39,16 +60,16 @@ const pic_block& pic_block_camp()
         b.push_back(pic_panel("CID_HENSEI_CHR_INFO_BG", 256, 512));
         b.push_back(pic_panel("CID_HENSEI_CHR_INFO_BG3", 256, 512));
         b.push_back(pic_panel("CID_HENSEI_FUNE_INFO_BG", 256, 512));
-        b.push_back(pic_captions("CID_HENSEI_ITEM_NAME_CHR_V2", 1024, 1024, 178, 20, 20, 50));
+        b.push_back(pic_names(pic_captions("CID_HENSEI_ITEM_NAME_CHR_V2", 1024, 1024, 178, 20, 20, 50)));
         b.push_back(pic_captions("CID_HENSEI_ITEM_NAME_ITEM_V2", 1024, 1024, 200, 24, 24, 42));
         b.push_back(pic_captions("CID_HENSEI_ITEM_NAME", 1024, 1024, 178, 20, 20, 50));
         b.push_back(pic_captions("CID_JOB_ITA", 512, 1024, 336, 64, 64, 14));
         b.push_back(pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 30));
         // The abilities and featured pages.
         b.push_back(pic_glyphs("CID_ABI_HENSEI_PARA", 64, 256, 16, 20, 0, 22, 11));
-        b.push_back(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 40));
+        b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 40)));
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA_BG", 256, 256));
-        b.push_back(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 40));
+        b.push_back(pic_names(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 40)));
         b.push_back(pic_panel("CID_ABI_NAKAMA_PARA", 512, 512));
         b.push_back(pic_captions("CID_ABI_NAKAMA_PA", 256, 256, 186, 46, 48, 4));
         b.push_back(pic_glyphs("CID_ABI_NAKAMA_PB", 512, 512, 16, 24, 16, 0, 14, 0, 128));
@@ -101,7 +122,12 @@ const pic_block& pic_block_camp()
         // panel's background, slot titles, row backgrounds by group, row
         // cursor and the filter tabs.
         b.push_back(pic_captions("CID_SIREI_BTN", 256, 640, 240, 112, 120, 5));
-        b.push_back(pic_plate("CID_MENU_MASK_SIRUSI", 128, 128));
+        {
+            // The lock stands at (0, 0) over the leave tab: clear above y 56.
+            pic_entry lock = pic_clear("CID_MENU_MASK_SIRUSI", 128, 128);
+            lock.marks = {{8, 60, 112, 60, "絆10で解放", true, 0xd0402020u}};
+            b.push_back(lock);
+        }
         b.push_back(pic_panel("CID_SIREI_CHR_INFO_BG3", 256, 512));
         b.push_back(pic_panel("CID_SD_CHR_INFO", 2048, 1280));
         b.push_back(pic_panel("CID_MENU_BG_SIRUSI", 400, 720));
@@ -152,7 +178,7 @@ const pic_block& pic_block_camp()
         }
         // Per character of the demo cast: face, party, hensei, info, card
         // and SD pictures.
-        for (int id : camp_cast) {
+        for (int id : demo_picture_cast()) {
             const char* code = chr_code_get(id);
             if (!code || !code[0])
                 continue;

@@ -1,9 +1,12 @@
 // The picture manifest: the shared menu widgets' block, the root menu, the
 // new game and the guide, the merge of every block and the placeholders.
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/demo_chr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "flow/content.h"
@@ -25,17 +28,32 @@ uint32_t panel_colour(const std::string& label)
     return 0xff000000u | (0x30 + (h & 0x3f)) << 16 | (0x30 + (h >> 8 & 0x3f)) << 8 | (0x40 + (h >> 16 & 0x3f));
 }
 
-// The demo cast that has pictures in the menus.
-const int cast_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
+// What each root plate opens, by its number in the family's labels (the
+// mixed family lists the two special matches as 7 and 8).
+const char* root_plate_text(int n)
+{
+    switch (n) {
+    case 1: return "対戦";
+    case 2: return "スペシャルマッチ";
+    case 3: return "ウォーズ";
+    case 4: return "四人打ち";
+    case 5: return "キャンプ";
+    case 6: return "ヘルプ";
+    case 7: return "スペシャルマッチ";
+    case 8: return "スペシャルマッチ２";
+    case 9: return "上級対戦";
+    default: return "";
+    }
+}
 
 void root_family(pic_block& b, const char* prefix, std::initializer_list<int> numbers)
 {
     for (int n : numbers) {
         char label[64];
         std::snprintf(label, sizeof label, "%s_%d", prefix, n);
-        b.push_back(pic_plate(label, 216, 76));
+        b.push_back(pic_say(pic_plate(label, 216, 76), {root_plate_text(n)}));
         std::snprintf(label, sizeof label, "%s_ACT_%d", prefix, n);
-        b.push_back(pic_plate(label, 216, 76));
+        b.push_back(pic_say(pic_plate(label, 216, 76), {root_plate_text(n)}));
     }
 }
 
@@ -51,6 +69,78 @@ const char* glyph_text(uint32_t g)
 }
 
 }  // namespace
+
+pic_entry pic_say(pic_entry entry, std::vector<std::string> texts)
+{
+    entry.texts = std::move(texts);
+    return entry;
+}
+
+int pic_chr_id(const std::string& label)
+{
+    const size_t cut = label.rfind('_');
+    if (cut == std::string::npos || label.size() - cut != 5 || label[cut + 1] != 'C')
+        return 0;
+    const int id = std::atoi(label.c_str() + cut + 2);
+    const char* code = chr_code_get(id);
+    return code[0] && label.compare(cut + 1, std::string::npos, code) == 0 ? id : 0;
+}
+
+const char* pic_chr_name(const std::string& label)
+{
+    const int id = pic_chr_id(label);
+    return id > 0 ? chr_name_tbl[id] : nullptr;
+}
+
+uint32_t pic_chr_colour(int id)
+{
+    // Hues far apart for neighbouring ids: the golden angle around the wheel.
+    static const uint8_t wheel[6][3] = {{220, 60, 60}, {220, 200, 50}, {60, 190, 70},
+                                        {50, 190, 210}, {70, 90, 220}, {200, 70, 200}};
+    const int turn = (id * 137) % 360, part = turn / 60, within = turn % 60;
+    const uint8_t* a = wheel[part];
+    const uint8_t* b = wheel[(part + 1) % 6];
+    uint32_t rgb = 0;
+    for (int c = 0; c < 3; ++c)
+        rgb = rgb << 8 | uint32_t(a[c] + (b[c] - a[c]) * within / 60);
+    return 0xff000000u | rgb;
+}
+
+void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out)
+{
+    const uint32_t colour = pic_chr_colour(id);
+    const uint32_t dark = 0xff000000u | ((colour >> 1) & 0x7f7f7f);
+    if (!cut_out)
+        c.fill(x, y, x + w, y + h, dark);
+    // A figure: a round head over a body, in the character's colour.
+    const int cx = x + w / 2, r = std::max(2, std::min(w, h) / 6);
+    const int hy = y + h / 4;
+    for (int dy = -r; dy <= r; ++dy) {
+        const int half = int(std::sqrt(double(r * r - dy * dy)));
+        c.fill(cx - half, hy + dy, cx + half + 1, hy + dy + 1, colour);
+    }
+    for (int row = hy + r + 2; row < y + h; ++row) {
+        const int half = std::min(w / 2 - 1, r + (row - hy - r) * 2 / 3);
+        c.fill(cx - half, row, cx + half + 1, row + 1, colour);
+    }
+    if (!cut_out)
+        c.frame(x, y, w, h, 0xffe0e0e0);
+    const char* name = chr_name_tbl[id];
+    if (name && name[0]) {
+        const int th = std::clamp(h / 5, 10, 40);
+        const int nx = cut_out ? x + w / 6 : x + 1, nw = cut_out ? w - w / 3 : w - 2;
+        c.fill(nx, y + h - th - 4, nx + nw, y + h - 1, 0xc0000000);
+        c.text_in(name, nx, y + h - th - 4, nw, th + 3, 0xffffffff);
+    }
+}
+
+pic_entry pic_names(pic_entry entry)
+{
+    entry.texts.clear();
+    for (uint32_t id = 0; id < entry.cells; ++id)
+        entry.texts.push_back(id < uint32_t(CHR_ID_COUNT) ? chr_name_tbl[id] : "");
+    return entry;
+}
 
 pic_entry pic_panel(const std::string& label, uint32_t w, uint32_t h)
 {
@@ -101,11 +191,23 @@ const pic_block& pic_block_menus1()
         // The status plate (380 x 60 at the top left) over a strip of 13
         // glyphs of 12 x 16 from y 64, 16 apart: digits, then the decimal
         // point, the rate mark and the hours mark.
-        b.push_back(pic_glyphs("CID_ROOT_KAZ", 512, 128, 12, 16, 16, 0, 13, 0, 64));
+        // The plate's labels stand left of the values the menu writes over
+        // it (from x 135 and x 292 of the plate, on rows at y 11 and 33).
+        {
+            pic_entry kaz = pic_glyphs("CID_ROOT_KAZ", 512, 128, 12, 16, 16, 0, 13, 0, 64);
+            kaz.marks = {{6, 9, 96, 20, "プレイ時間", false},
+                         {196, 9, 80, 20, "クリア率", false},
+                         {6, 31, 96, 20, "仲間", false},
+                         {196, 31, 80, 20, "イベント", false}};
+            b.push_back(kaz);
+        }
         // Button list.
         b.push_back(pic_plate("CID_BTN_BG", 120, 34));
         b.push_back(pic_plate("CID_BTN_ACT", 120, 34));
-        b.push_back(pic_captions("CID_BTN_NAME", 128, 256, 120, 34, 36, 7));
+        // Captions by button id: 1 back to the root menu, 2 the camp, 4 the
+        // rank panel, 5 give up the wars.
+        b.push_back(pic_say(pic_captions("CID_BTN_NAME", 128, 256, 120, 34, 36, 7),
+                            {"", "戻る", "キャンプ", "", "ランク", "ギブアップ", ""}));
         // The shared window picture: the frame at (80, 80).
         pic_entry gamewin{"CID_TEX_GAMEWIN", 512, 512, pic_shape::frame16, 0, 0, 0, 0, 0, 0, 0, 80, 80};
         b.push_back(gamewin);
@@ -114,7 +216,7 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_panel("CID_WAZA_BB_BG", 512, 128));
         b.push_back(pic_panel("CID_VS_INFO_BG", 512, 128));
         for (const char* l : {"CID_CHRSEL_VIEW_PARA_NAME_V2", "CID_CHRSEL_VIEW_PARA_NAME_UP", "CID_CHRSEL_VIEW_PARA_NAME_SP"})
-            b.push_back(pic_captions(l, 640, 1024, 320, 25, 25, 40));
+            b.push_back(pic_names(pic_captions(l, 640, 1024, 320, 25, 25, 40)));
         // Points digits 20 x 22 at (0, 24 d).
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_PARA_TEN", 128, 256, 20, 22, 0, 24, 10));
         b.push_back(pic_panel("CID_CHRSEL_VIEW_PARA_TUYOSA", 128, 128));
@@ -127,7 +229,7 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 128, 512, 12, 20, 0, 24, 10));
         b.push_back(pic_glyphs("CID_TEX_ITEM_MARK", 160, 512, 20, 20, 20, 0, 8, 0, 100));
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 512, 32, 16, 0, 18, 19));
-        b.push_back(pic_captions("CID_CHRSEL_STAT_CHR_NAME", 256, 1024, 248, 22, 24, 42));
+        b.push_back(pic_names(pic_captions("CID_CHRSEL_STAT_CHR_NAME", 256, 1024, 248, 22, 24, 42)));
         // Explanation window, guide, FAQ.
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO", 1280, 720));
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO2", 1280, 720));
@@ -155,8 +257,22 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_panel("CID_CHRSEL_RANK_BG2", 1024, 256));
         b.push_back(pic_panel("CID_CHR_FACE40_MAX", 40, 40));
         b.push_back(pic_panel("CID_CHR_FACE28_MAX", 28, 28));
+        // What the menu shell loads for every selection scene whether or not
+        // a screen of the demo shows it: clear, so that nothing stands in
+        // a place the demo does not fill.
+        for (const char* l : {"CID_CHRSEL_PP_KAZ", "CID_CHRSEL_SEL", "CID_CHRSEL_WIN_VSX", "CID_CHR_WAKU_BG",
+                              "CID_CHR_WAKU_R", "CID_CHR_WAKU_SR", "CID_CHR_WAKU_SSR", "CID_COM_ITA", "CID_PARTY_WIN",
+                              "CID_SP_ICON_V3", "CID_VS_PARA_KAZ"})
+            b.push_back(pic_clear(l, 16, 16));
+        // The shell's face tables, filled for the ids 1..40 and 180..220:
+        // every id a face.
+        for (int id = 1; id <= 220; id = id == 40 ? 180 : id + 1) {
+            const std::string code = chr_code_get(id);
+            for (const char* family : {"CID_CHR_FACE58_", "CID_CHR_FACE_CV_", "CID_CHR_FACE_ST_"})
+                b.push_back(pic_panel(family + code, 48, 48));
+        }
         // Per character of the demo cast.
-        for (int id : cast_ids) {
+        for (int id : demo_picture_cast()) {
             const char* code = chr_code_get(id);
             if (!code || !code[0])
                 continue;
@@ -197,40 +313,63 @@ image_rgba pic_make(const pic_entry& e)
 {
     demo_canvas c{int(e.w), int(e.h)};
     const uint32_t panel = panel_colour(e.label);
+    const auto cell_text = [&](uint32_t g) -> const char* {
+        return g < e.texts.size() ? e.texts[g].c_str() : nullptr;
+    };
+    const int chr = pic_chr_id(e.label);
     switch (e.shape) {
     case pic_shape::panel:
+        if (chr > 0 && e.texts.empty()) {
+            // Standing pictures stand over other things: the figure alone.
+            pic_chr_paint(c, 0, 0, c.w, c.h, chr, e.label.find("_STAND_") != std::string::npos);
+            break;
+        }
         c.fill(0, 0, c.w, c.h, 0xffe0e0e0);
         c.fill(2, 2, c.w - 2, c.h - 2, panel);
-        c.text_centred(e.label.c_str(), c.h / 2 - std::clamp(c.h / 4, 8, 40), std::clamp(c.h / 4, 8, 40), 0xffffffff);
+        if (!e.texts.empty()) {
+            const int th = std::clamp(c.h / 4, 8, 40);
+            c.text_centred(e.texts[0].c_str(), c.h / 2 - th, th, 0xffffffff);
+            if (e.texts.size() > 1)
+                c.text_centred(e.texts[1].c_str(), c.h / 2 + 4, std::max(8, th * 2 / 3), 0xffd0d0d0);
+        }
         break;
-    case pic_shape::plate:
+    case pic_shape::plate: {
+        // Lit forms (shown over the hovered plate) in gold.
+        const uint32_t fill = e.label.find("_ACT") != std::string::npos ? 0xffb08018u : panel;
         for (uint32_t y = 0; y < e.h; ++y)
             for (uint32_t x = 0; x < e.w; ++x)
                 if (pic_plate_opaque(e.w, e.h, x, y))
-                    c.fill(int(x), int(y), int(x) + 1, int(y) + 1, panel);
-        c.text_in(e.label.c_str(), int(e.h / 3), 0, int(e.w - 2 * (e.h / 3)), int(e.h), 0xffffffff);
+                    c.fill(int(x), int(y), int(x) + 1, int(y) + 1, fill);
+        if (const char* say = chr > 0 && e.texts.empty() ? chr_name_tbl[chr] : cell_text(0))
+            c.text_in(say, int(e.h / 3), 0, int(e.w - 2 * (e.h / 3)), int(e.h), 0xffffffff);
         break;
+    }
     case pic_shape::glyphs:
-        if (e.origin_y > 0) {
+        if (e.origin_y > 0)
             c.fill(0, 0, c.w, int(e.origin_y), panel);
-            c.text_in(e.label.c_str(), 0, 0, c.w, int(e.origin_y), 0xffffffff);
-        }
         for (uint32_t g = 0; g < e.cells; ++g) {
             const int x = int(e.origin_x + e.step_x * g), y = int(e.origin_y + e.step_y * g);
-            c.text_in(glyph_text(g), x, y, int(e.cell_w), int(e.cell_h), 0xffffffff);
+            const char* say = cell_text(g);
+            c.text_in(say ? say : glyph_text(g), x, y, int(e.cell_w), int(e.cell_h), 0xffffffff);
         }
         break;
     case pic_shape::captions:
         for (uint32_t g = 0; g < e.cells; ++g) {
             const int x = int(e.origin_x + e.step_x * g), y = int(e.origin_y + e.step_y * g);
-            char text[16];
-            std::snprintf(text, sizeof text, "%u", g);
+            char number[16];
+            std::snprintf(number, sizeof number, "%u", g);
+            const char* say = cell_text(g);
+            const char* text = say ? say : number;
+            if (!text[0])
+                continue;  // a cell nothing shows
             c.fill(x, y, x + int(e.cell_w), y + int(e.cell_h), panel);
             c.text_in(text, x, y, int(e.cell_w), int(e.cell_h), 0xffffffff);
-            if (e.frame_x > 0) {  // the second column: the plain forms
+            if (e.frame_x > 0) {  // the second column: the plain or the lit forms
                 const int x2 = x + int(e.frame_x);
-                c.fill(x2, y, x2 + int(e.cell_w), y + int(e.cell_h), (panel & 0xff000000u) | ((panel >> 1) & 0x7f7f7f));
-                c.text_in(text, x2, y, int(e.cell_w), int(e.cell_h), 0xffd0d0d0);
+                const uint32_t second = e.second_lit ? 0xffb08018u : (panel & 0xff000000u) | ((panel >> 1) & 0x7f7f7f);
+                c.fill(x2, y, x2 + int(e.cell_w), y + int(e.cell_h), second);
+                c.frame(x2, y, int(e.cell_w), int(e.cell_h), e.second_lit ? 0xfffff0c0 : second);
+                c.text_in(text, x2, y, int(e.cell_w), int(e.cell_h), e.second_lit ? 0xffffffff : 0xffd0d0d0);
             }
         }
         break;
@@ -247,7 +386,7 @@ image_rgba pic_make(const pic_entry& e)
     for (const pic_mark& m : e.marks) {
         const int x = int(m.x), y = int(m.y), w = int(m.w), h = int(m.h);
         if (m.filled)
-            c.fill(x, y, x + w, y + h, panel);
+            c.fill(x, y, x + w, y + h, m.fill ? m.fill : panel);
         c.text_in(m.text.c_str(), x, y, w, h, 0xffffffff);
     }
     return c.rgba();

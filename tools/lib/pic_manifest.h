@@ -35,6 +35,7 @@ struct pic_mark {
     uint32_t x, y, w, h;
     std::string text;
     bool filled;
+    uint32_t fill = 0;  // filled: this colour (ARGB) in place of the picture's
 };
 
 struct pic_entry {
@@ -53,6 +54,14 @@ struct pic_entry {
     uint32_t frame_x, frame_y;
     // Drawn after the shape.
     std::vector<pic_mark> marks;
+    // What the picture says: for glyphs and captions the text of each cell
+    // (in place of its number; an empty text leaves the cell blank), for a
+    // panel or plate its caption (a second text is a smaller line below).
+    // A panel or plate without texts is drawn bare.
+    std::vector<std::string> texts;
+    // captions with frame_x: the second column is the lit form (brighter)
+    // rather than the plain one (darker).
+    bool second_lit = false;
 };
 
 // A block of pictures for one group of screens.
@@ -79,6 +88,22 @@ pic_entry pic_glyphs(const std::string& label, uint32_t w, uint32_t h, uint32_t 
                      uint32_t sy, uint32_t cells, uint32_t ox = 0, uint32_t oy = 0);
 pic_entry pic_captions(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t sy,
                        uint32_t cells);
+// A caption sheet of a row per character id: each cell says the name.
+pic_entry pic_names(pic_entry entry);
+// The entry with its texts.
+pic_entry pic_say(pic_entry entry, std::vector<std::string> texts);
+// The display name of the character whose code name ends a label
+// ("CID_CHR_FACE40_C003": character 3), or null.
+const char* pic_chr_name(const std::string& label);
+// That character's id, or 0.
+int pic_chr_id(const std::string& label);
+// The colour that tells a character apart in every picture of it.
+uint32_t pic_chr_colour(int id);
+// A character's picture: a figure in its colour with its name along the
+// bottom, in the box (x, y, w, h) of the canvas; cut out: the figure and
+// name alone on a clear ground.
+struct demo_canvas;
+void pic_chr_paint(demo_canvas& canvas, int x, int y, int w, int h, int id, bool cut_out = false);
 
 // The alpha of a plate placeholder at (x, y): 0 in its cut corners.
 bool pic_plate_opaque(uint32_t w, uint32_t h, uint32_t x, uint32_t y);

@@ -1,5 +1,6 @@
 // The demo presentation pictures and table voices (see present_pictures.h).
 #include "tools/lib/present_pictures.h"
+#include "tools/lib/demo_chr.h"
 
 #include "flow/content.h"
 #include "mahjong/yaku.h"
@@ -16,9 +17,6 @@
 #include <set>
 
 namespace {
-
-// The cast that can sit in a bond panel.
-constexpr int cast_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
 
 const char* const limit_names[21] = {
     "",         "満貫",     "跳満",     "倍満",     "三倍満",   "役満",     "ダブル役満",
@@ -205,7 +203,7 @@ std::vector<std::string> demo_present_labels()
         std::snprintf(l, sizeof l, "CID_EFF_CALL_%d", i);
         add(l);
     }
-    for (int id : cast_ids) {
+    for (int id : demo_picture_cast()) {
         char l[64];
         std::snprintf(l, sizeof l, "CID_CHR_KZN_MJ_%s", chr_code_get(id));
         add(l);
@@ -225,7 +223,7 @@ image_rgba demo_present_picture(const std::string& label)
         return result_bg();
     if (label == "CID_BTL_DAMEGE_KAZ")
         return demo_damege_sheet();
-    for (int id : cast_ids) {
+    for (int id : demo_picture_cast()) {
         char l[64];
         std::snprintf(l, sizeof l, "CID_CHR_KZN_MJ_%s", chr_code_get(id));
         if (label == l)

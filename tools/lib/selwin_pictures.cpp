@@ -1,5 +1,6 @@
 // The demo pictures of the decision windows (see selwin_pictures.h).
 #include "tools/lib/selwin_pictures.h"
+#include "tools/lib/demo_chr.h"
 
 #include <cstdio>
 
@@ -9,8 +10,6 @@
 
 namespace {
 
-// The demo cast: the characters that sit at the demo tables.
-constexpr int cast_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
 
 // A frame with a see-through middle.
 image_rgba window(int w, int h, int fw, int fh, uint32_t body, uint32_t edge)
@@ -117,7 +116,7 @@ image_rgba card_cursor()
 image_rgba card_faces()
 {
     demo_canvas p(2048, 1024);
-    for (int id : cast_ids) {
+    for (int id : demo_picture_cast()) {
         const int x = ((id - 1) % 8) * 156 + 27, y = ((id - 1) / 8) * 156;
         p.fill(x, y, x + 102, y + 156, 0xff405070u + static_cast<uint32_t>(id * 0x030507));
         p.text_in(chr_name_tbl[id], x, y + 50, 102, 40, 0xffffffffu);
@@ -158,7 +157,7 @@ std::vector<picture> pictures()
     out.push_back({"CID_CARD_ITA_ACT", card_cursor()});
     out.push_back({"CID_CARD_BG", window(1024, 512, 706, 420, 0xc0101828u, 0xfff0e0a0u)});
     out.push_back({"CID_CARD_SD_A", card_faces()});
-    for (int id : cast_ids) {
+    for (int id : demo_picture_cast()) {
         const char* code = chr_code_get(id);
         if (code && code[0]) {
             out.push_back({std::string("CID_CHR_BTL_COM_") + code, portrait(id)});

@@ -1,5 +1,6 @@
 // The demo table pictures and speech-line voices (see table_pictures.h).
 #include "tools/lib/table_pictures.h"
+#include "tools/lib/demo_chr.h"
 #include "tools/lib/present_pictures.h"
 #include "tools/lib/demo_canvas.h"
 
@@ -20,8 +21,6 @@
 
 namespace {
 
-// The demo cast: the characters that sit at the demo tables.
-constexpr int cast_ids[] = {40, 39, 1, 38, 3, 16, 28, 34, 37};
 
 using painter = demo_canvas;
 
@@ -59,20 +58,22 @@ image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
     return p.rgba();
 }
 
-// The parts sheet: the numbered grid under the skill icons of the member
-// panels and of the selection windows' skill rows, where they take them:
-// free skills' icons (160 + 32 usable, 32 I) and NP skills' (224 + 40
-// usable, 40 I) for the eight icon numbers I; the NP mark (16, 160) and
-// digits (16, 16 d); the wait mark (80, 160) and digits (80, 16 d); the
-// level pips (0 and 16, 288) and the top-level mark (32, 288); the rows'
-// disabled-turns mark (0, 0), wait mark (32, 176) and digits (32, 16 d),
-// NP mark (64, 160) and NP bars empty (0, 304) and full (16, 304). The
-// cells of the member panels' card marks, pips and charge marks stay as
-// the grid draws them.
+// The parts sheet, clear but for what the panels take from it: free
+// skills' icons (160 + 32 usable, 32 I) and NP skills' (224 + 40 usable,
+// 40 I) for the eight icon numbers I, and the panel mode's 20 x 20 icons
+// (320 / 352 and 384 / 416 usable, 24 I); the NP mark (16, 160) and digits
+// (16, 16 d); the wait mark (80, 160) and digits (80, 16 d); the level pips
+// (0 and 16, 288) and the top-level mark (32, 288); the rows' disabled-turns
+// mark (0, 0), wait mark (32, 176) and digits (32, 16 d), NP mark (64, 160)
+// and NP bars empty (0, 304) and full (16, 304); the bonus pips 11 x 17 at
+// (16 r, 256) and the payment pips 16 x 16 spent (64, 256) and left
+// (80, 256); the charge log's card frames 45 x 72 at ((k + 5) 64, 216); the
+// frame under the auto button (384, 288); the member tags 72 x 62 by slot
+// at (96 k, 320) and (96 k, 384).
 image_rgba parts_sheet(const std::string& label, int w, int h)
 {
     painter p(w, h);
-    grid_paint(p, label, w, h, 64, 64);
+    p.fill(0, 0, w, h, 0x00000000u);
     const uint32_t white = 0xffffffffu, clear = 0x00000000u;
     static const uint32_t icon_hue[8] = {0xffc04040u, 0xff40a040u, 0xff4060c0u, 0xffc0a020u,
                                          0xffa040c0u, 0xff40a0a0u, 0xffc07030u, 0xff808080u};
@@ -132,6 +133,50 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     p.fill(0, 304, 24, 320, clear);
     p.frame(0, 304, 8, 16, 0xff80c080u);
     p.fill(16, 304, 24, 320, 0xff40e060u);
+    // the panel mode's small icons, 20 x 20
+    for (int i = 0; i < 8; ++i) {
+        const char num[2] = {char('1' + i), 0};
+        for (int col = 0; col < 4; ++col) {
+            const int x = 320 + 32 * col, y = 24 * i;
+            const bool usable = col % 2 == 1;
+            p.fill(x, y, x + 20, y + 20, icon_hue[i]);
+            p.frame(x, y, 20, 20, usable ? white : 0xff606060u);
+            if (col >= 2)
+                p.frame(x + 2, y + 2, 16, 16, usable ? white : 0xff606060u);
+            p.text_in(num, x + 1, y + 1, 18, 18, white);
+        }
+    }
+    // bonus pips by counter, payment pips spent and left
+    const uint32_t bonus[3] = {0xffe04040u, 0xff40c0e0u, 0xffe0c040u};
+    for (int r = 0; r < 3; ++r) {
+        p.fill(16 * r + 1, 257, 16 * r + 10, 272, bonus[r]);
+        p.frame(16 * r, 256, 11, 17, white);
+    }
+    p.fill(66, 258, 78, 270, 0xff505050u);
+    p.frame(64, 256, 16, 16, 0xff909090u);
+    p.fill(82, 258, 94, 270, 0xffffd040u);
+    p.frame(80, 256, 16, 16, white);
+    // the charge log's card frames by kind
+    for (int k = 0; k < 11; ++k) {
+        const int x = (k + 5) * 64;
+        if (x + 45 > w)
+            break;
+        p.fill(x, 216, x + 45, 288, 0xe0000000u | (icon_hue[k % 8] & 0x00ffffffu));
+        p.frame(x, 216, 45, 72, 0xfff0e0a0u);
+    }
+    // the frame under the auto button
+    for (int i = 0; i < 3; ++i)
+        p.frame(384 + i, 288 + i, 100 - 2 * i, 100 - 2 * i, 0xfff0e0a0u);
+    // the member tags: the seat's slots (the hero's own at (288, 320)) and
+    // the opponent's
+    static const char* const tags[2][4] = {{"先鋒", "中堅", "大将", "主人公"}, {"先鋒", "中堅", "大将", "控え"}};
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < 4; ++k) {
+            const int x = 96 * k, y = 320 + 64 * side;
+            p.fill(x, y, x + 72, y + 62, side ? 0xc0602020u : 0xc0204060u);
+            p.frame(x, y, 72, 62, 0xfff0e0a0u);
+            p.text_in(tags[side][k], x + 4, y + 4, 64, 54, white);
+        }
     return p.rgba();
 }
 
@@ -239,6 +284,15 @@ image_rgba digit_sheet(const std::string& label, int w, int h)
     } else if (label == "CID_MA_MAHI") {
         digits(p, 0, 0, 28, 24, 0, 24, ink);
         p.fill(28, 0, 56, 240, 0x80404080u);
+    } else if (label == "CID_MA_MATI_KAZ") {
+        // The wait hint: copies left, 14 x 20 digits at (0, 20 n); the best
+        // marks 32 x 20 at (20, 20 (mark - 1)).
+        digits(p, 0, 0, 14, 20, 0, 20, ink);
+        static const char* const marks[6] = {"◎", "○", "△", "▲", "×", "－"};
+        for (int m = 0; m < 6; ++m) {
+            p.fill(20, 20 * m, 52, 20 * m + 20, 0xc0803010u);
+            p.text_in(marks[m], 20, 20 * m, 32, 20, ink);
+        }
     } else if (label == "CID_MA_V4_TEN_KAZ") {
         digits(p, 32, 0, 18, 18, 0, 20, ink);
         digits(p, 0, 0, 16, 16, 0, 20, 0xffc0c0c0u);
@@ -300,19 +354,19 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
             "西三局", "西四局", "北一局", "北二局", "北三局", "北四局", "ガード", "ガード", "", "ガード",
             "ガード", "ガード"};
         for (int n = 0; n < 42; ++n) {
+            if (!names[n][0])
+                continue;
             const int x = 320 * (n / 14), y = 72 * (n % 14);
             p.fill(x, y, x + 320, y + 72, 0xe0402020u);
             p.frame(x, y, 320, 72, 0xffe0c060u);
-            char t[40];
-            std::snprintf(t, sizeof t, "%d %s", n, names[n]);
-            p.text_in(t, x, y, 320, 72, 0xffffffffu);
+            p.text_in(names[n], x, y, 320, 72, 0xffffffffu);
         }
     } else if (label == "CID_MA_CHR_NAME") {
         // Two sheets side by side: the seat's name plate (160 x 20 cells, a
         // row of 20 per id) and the score panel's name (168 x 23 cells at
         // x 256, a row of 24 per id); the same again from x 512 for ids
         // from 180.
-        for (int id : cast_ids) {
+        for (int id : demo_picture_cast()) {
             const char* name = chr_name_tbl[id];
             for (int side : {0, 512}) {
                 p.fill(side, 20 * id, side + 160, 20 * id + 20, 0xff406080u);
@@ -328,6 +382,16 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
         }
     } else if (label == "CID_MA_PAI_YAMI") {
         p.fill(0, 0, w, h, 0xa0000000u);
+    } else if (label == "CID_MA_PUSH") {
+        // The prompt over the drawn tile, "ツモ" down it: two seats 32 x 56
+        // at (0, 0), four seats 24 x 44 at (32, 0).
+        const int boxes[2][4] = {{0, 0, 32, 56}, {32, 0, 24, 44}};
+        for (const auto& b : boxes) {
+            p.fill(b[0], b[1], b[0] + b[2], b[1] + b[3], 0xb0802000u);
+            p.frame(b[0], b[1], b[2], b[3], 0xfffff080u);
+            p.text_in("ツ", b[0] + 1, b[1] + 2, b[2] - 2, b[3] / 2 - 2, 0xffffffffu);
+            p.text_in("モ", b[0] + 1, b[1] + b[3] / 2, b[2] - 2, b[3] / 2 - 2, 0xffffffffu);
+        }
     }
     return p.rgba();
 }
@@ -352,7 +416,7 @@ image_rgba card_sheet()
 {
     painter p(498, 976);
     p.fill(0, 0, 498, 976, 0x00000000u);
-    for (int id : cast_ids) {
+    for (int id : demo_picture_cast()) {
         const int row = id <= 40 ? id : 5 + (id - 180);
         const int x = 41 * (id % 8), y = 61 * (row / 8);
         if (y + 61 > 976)
@@ -424,7 +488,7 @@ const chr_pic chr_pics[] = {
 bool parse_chr(const std::string& label, int& id, const chr_pic*& pic)
 {
     for (const chr_pic& c : chr_pics)
-        for (int cid : cast_ids) {
+        for (int cid : demo_picture_cast()) {
             char want[64];
             std::snprintf(want, sizeof want, c.fmt, chr_code_get(cid));
             if (label == want) {
@@ -445,7 +509,7 @@ std::vector<std::string> demo_table_labels()
     for (const pic_size& s : sizes)
         if (seen.insert(s.label).second)
             out.push_back(s.label);
-    for (int id : cast_ids)
+    for (int id : demo_picture_cast())
         for (const chr_pic& c : chr_pics) {
             char label[64];
             std::snprintf(label, sizeof label, c.fmt, chr_code_get(id));
@@ -473,11 +537,26 @@ image_rgba demo_table_picture(const std::string& label)
     if (label == "CID_BTL_DAMEGE_KAZ")
         return demo_damege_sheet();
     if (label == "CID_MA_BOW" || label == "CID_MA_NOKORI_KAZ" || label == "CID_MA_TEN" || label == "CID_MA_MAHI" ||
-        label == "CID_MA_V4_TEN_KAZ")
+        label == "CID_MA_V4_TEN_KAZ" || label == "CID_MA_MATI_KAZ")
         return digit_sheet(label, w, h);
+    if (label == "CID_MA_V4_BG_UE_EX") {
+        // The four-seat seat frames, cell P of 144 x 200 at (0, 200 P), and
+        // the turn frame 144 x 144 at (0, 800): frames with clear middles,
+        // so that the seat's name, marks and melds show through.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
+        for (int c = 0; c < 4; ++c) {
+            p.frame(0, 200 * c, 144, 200, 0xc0a0b0d0u);
+            p.frame(1, 200 * c + 1, 142, 198, 0x80a0b0d0u);
+        }
+        for (int i = 0; i < 4; ++i)
+            p.frame(i, 800 + i, 144 - 2 * i, 144 - 2 * i, i < 2 ? 0xfffff060u : 0xc0f0a020u);
+        return p.rgba();
+    }
     if (label == "CID_MA_BA_BG" || label == "CID_MA_BA_BG_P4" || label.rfind("CID_MA_OYAKO", 0) == 0 ||
         label.rfind("CID_MA_MUKI", 0) == 0 || label == "CID_MA_RITI" || label == "CID_MA_RNAME" ||
-        label == "CID_MA_CHR_NAME" || label == "CID_MA_AUTO_TUMO" || label == "CID_MA_PAI_YAMI")
+        label == "CID_MA_CHR_NAME" || label == "CID_MA_AUTO_TUMO" || label == "CID_MA_PAI_YAMI" ||
+        label == "CID_MA_PUSH")
         return plate_sheet(label, w, h);
     if (label == "CID_CARD_SD_B")
         return card_sheet();
@@ -497,7 +576,7 @@ image_rgba demo_table_picture(const std::string& label)
         return p.rgba();
     }
     if (label.rfind("CID_MA_SERIFU_BG_P", 0) == 0 || label.rfind("CID_MA_TALK_INFO", 0) == 0 ||
-        label == "CID_MA_RWAKU" || label == "CID_MA_CHR_WIN" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
+        label == "CID_MA_RWAKU" || label == "CID_MA_CHR_WIN" || label == "CID_MA_MATI_WAKU" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
         label.rfind("CID_MA_V4_TEN_BG_P", 0) == 0 || label.rfind("CID_MA_VS_BG_P", 0) == 0)
         return window(label, w, h, hue(label));
     return grid(label, w, h, s->cw, s->ch);
@@ -520,7 +599,7 @@ bool demo_table_items(std::vector<arc_item>& items, std::string& error)
 void demo_table_voices(std::vector<arc_item>& items)
 {
     const uint32_t rate = 11025;
-    for (int id : cast_ids)
+    for (int id : demo_picture_cast())
         for (int type = 0; type < SERIFU_TYPES; ++type) {
             const char* line = serifu_line_get(id, type);
             const char* v = line ? std::strstr(line, "[V") : nullptr;
