@@ -147,11 +147,9 @@ void demo_skill_rows(para2_writer& w)
     w.waza(14).level(0).param(0, 50).param(1, 50);
     w.waza(15).level(0).param(3, 2);
     w.waza(43).level(0).param(6, 3);
-    // The status skills' lines write no log text: their rows say what landed.
-    // (The stun of row 7 has none yet: the story's first match shows it, and
-    // a longer log there moves the scripted playthrough.)
-    w.waza(4).level(0).desc("相手の鳴きを封じた！");
-    w.waza(6).level(0).desc("相手を毒の霧が包んだ！");
+    // The status skills' rows (4, 6, 7) carry no level text yet: the demo
+    // match and the story's first match show their log lines, and a longer
+    // log there moves the scripted runs (landed_text shows it once given).
 }
 
 void demo_skill_sound_items(std::vector<arc_item>& items)
