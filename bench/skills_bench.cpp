@@ -12,6 +12,8 @@
 #include "skills/waza_kouka.h"
 #include "skills/waza_list.h"
 #include "table/kouka_draw.h"
+#include "tools/lib/demo_skills.h"
+#include "tools/lib/mjskill.h"
 #include "tools/lib/skill_fixture.h"
 
 extern long g_allocs;
@@ -128,3 +130,18 @@ static void BM_CpuSkillAimExchange(benchmark::State& state)
     state.counters["allocs"] = static_cast<double>(g_allocs - before);
 }
 BENCHMARK(BM_CpuSkillAimExchange)->Arg(8)->Arg(12);
+
+// mjskill all, one seed: every demo row applied to the seeded table (kept
+// and put back before each row). Goal: at least 500 tables per CPU second
+// (items_per_second counts tables).
+static void BM_MjskillTables(benchmark::State& state)
+{
+    long tables = 0;
+    for (auto _ : state) {
+        std::string out, err;
+        benchmark::DoNotOptimize(mjskill_run({"all", "--seeds", "1"}, out, err));
+        tables += static_cast<long>(demo_skill_list().size());
+    }
+    state.SetItemsProcessed(tables);
+}
+BENCHMARK(BM_MjskillTables)->Unit(benchmark::kMillisecond);

@@ -123,9 +123,12 @@ int naki_set(seat_rec* s, const naki_rec* call)
         s->tumo_ban = 1;
     if (call->type != NAKI_KAKAN)
         ++s->naki_cnt;
+    // A call ends every first go-around and every ippatsu. A double riichi
+    // already declared stands: only the seats still to declare lose it.
     for (int r = 0; r < seats; ++r) {
         t->seat[r].first_turn = 0;
-        t->seat[r].w_riti_ok = 0;
+        if (!t->seat[r].riti)
+            t->seat[r].w_riti_ok = 0;
         t->seat[r].ippatsu = 0;
     }
     return 1;

@@ -14,6 +14,7 @@
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "match/seat_human.h"
+#include "match/seat_words.h"
 #include "match/skill_charge.h"
 #include "match/team_rec.h"
 #include "skills/kouka.h"
@@ -165,7 +166,14 @@ int32_t haipai_wait_act(mjgamechr* a, int32_t init)
     return 1;
 }
 
-int32_t waza_s_act(mjgamechr* a, int32_t init) { return guard(a, init, TIMING_NOW, ANSWER_SKILL_SET); }
+// The counter question: the referee's counter reference stands in the
+// team's activation record; the seat chooses afresh.
+int32_t waza_s_act(mjgamechr* a, int32_t init)
+{
+    if (init)
+        act_clear(a->team);
+    return guard(a, init, TIMING_NOW, ANSWER_SKILL_SET);
+}
 int32_t waza_ron_grd_act(mjgamechr* a, int32_t init) { return guard(a, init, TIMING_RON_GUARD, 358); }
 int32_t waza_tumo_grd_act(mjgamechr* a, int32_t init) { return guard(a, init, TIMING_TSUMO_GUARD, 380); }
 int32_t waza_riti_grd_act(mjgamechr* a, int32_t init) { return guard(a, init, TIMING_RIICHI_GUARD, 171); }
@@ -252,7 +260,8 @@ int32_t tumo_sel_act(mjgamechr* a, int32_t init)
 
 int32_t tyankan_sel_act(mjgamechr* a, int32_t init)
 {
-    first_call(init);
+    if (first_call(init) && answer_blocked(a->team))
+        return 1;
     if (seat_is_human(a)) {
         if (act_step.step == 0)
             panels();
@@ -270,7 +279,8 @@ int32_t tyankan_sel_act(mjgamechr* a, int32_t init)
 
 int32_t naki_sel_act(mjgamechr* a, int32_t init)
 {
-    first_call(init);
+    if (first_call(init) && answer_blocked(a->team))
+        return 1;
     if (seat_is_human(a)) {
         if (act_step.step == 0) {
             panels();

@@ -14,6 +14,7 @@
 #include "match/mjgamechr.h"
 #include "match/seat_act.h"
 #include "match/seat_human.h"
+#include "match/seat_words.h"
 #include "match/team_rec.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
@@ -69,6 +70,7 @@ int shape_class(const seat_rec* seat)
 void sute_write(mjgamechr* a)
 {
     mjbtlteam* team = a->team;
+    a->sute_sel = wrong_sute_slot(*team, *a->seat, a->sute_sel, hand_last_slot(a));
     team->drawn_chosen = a->sute_sel >= 0 && a->sute_sel == hand_last_slot(a) ? 1 : 0;
     sute_hai_set(a, team, a->seat);
 }
@@ -195,6 +197,11 @@ bool forced_discard(mjgamechr* a, int32_t& answer)
     }
     if (team->next_tsumogiri && seat->tumo) {
         answer = discard_now(a, last);
+        return true;
+    }
+    const mjgamechr* o = mjgamechr_other_get(team);
+    if (const int slot = skill_word_sute(*team, *seat, last, o ? o->team : nullptr); slot >= 0) {
+        answer = discard_now(a, slot);
         return true;
     }
     return false;

@@ -3,10 +3,13 @@
 // Also the skill exchange shared by many phases.
 #include "match/ser_hand.h"
 
+#include <cstring>
+
 #include "match/ser_act.h"
 #include "match/ser_main.h"
 #include "match/ser_skill_links.h"
 #include "match/team_books.h"
+#include "skills/waza_list.h"
 
 void resets()
 {
@@ -20,6 +23,32 @@ bool jump_taken()
         return false;
     go(game().mst_jump);
     return true;
+}
+
+void counter_apply(int32_t next)
+{
+    go(next);
+    const waza_rec w = game().req.waza;
+    if (!waza_kouka_on_b(nullptr) || !jump_taken())
+        return;
+    if (game().mst == MST_ROLLBACK) {
+        g_ser_mng->rollback_team = w.team_id;
+        g_ser_mng->rollback_waza = w.waza_id;
+    }
+}
+
+void counter_declined()
+{
+    mjbtlteam* t = skill_target_team();
+    if (!t)
+        return;
+    if (t->act_saved_flag) {
+        t->act = t->act_saved;
+        std::memset(&t->act_saved, 0, sizeof t->act_saved);
+        t->act_saved_flag = 0;
+    } else if (t->act.active) {
+        std::memset(&t->act, 0, sizeof t->act);
+    }
 }
 
 void user_ref_team(mjbtlteam* team)
@@ -48,6 +77,31 @@ void skill_exchange_check(const skill_exchange& x, const seat_rec* event_seat)
     }
 }
 
+namespace {
+
+// The skill just applied at an exchange leaves its user's counter mark when
+// it cancels the answered action. The referee reads and clears it; the
+// exchange's applied exit already drops a call, a kan, a ron or a tsumo, but
+// a riichi was declared before its guard: it is taken back here.
+void counter_mark_take(const skill_exchange& x)
+{
+    mjbtlteam* user = skill_user_team();
+    if (!user || !user->counter_mark)
+        return;
+    user->counter_mark = 0;
+    if (x.timing == TIMING_RIICHI_GUARD)
+        if (seat_rec* seat = ser_seat_at(game().sys.turn))
+            ser_act_void([seat] { riichi_undo(seat); });
+}
+
+void exchange_apply(const skill_exchange& x)
+{
+    waza_kouka_run();
+    counter_mark_take(x);
+}
+
+}  // namespace
+
 bool skill_exchange_step(const skill_exchange& x, int32_t s)
 {
     const int32_t b = x.base;
@@ -66,19 +120,19 @@ bool skill_exchange_step(const skill_exchange& x, int32_t s)
             go(x.applied);
             if (x.guard)
                 x.guard();
-            waza_kouka_run();
+            exchange_apply(x);
         }
     } else if (s == b + 5) {
+        counter_declined();
         go(x.applied);
-        waza_kouka_run();
+        exchange_apply(x);
     } else if (s == b + 6) {
         waza_kouka_off();
         abi_sys_set(skill_target_team());
         waza_use_set();
         go(b + 7);
     } else if (s == b + 9) {
-        waza_kouka_run();
-        go(x.exit);
+        counter_apply(x.exit);
     } else {
         return false;
     }

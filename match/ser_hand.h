@@ -42,6 +42,12 @@ inline void go(int32_t s) { g_ser_game->mst = s; }
 inline void phase_mark(int32_t p) { g_ser_game->skill_phase = p; }
 void resets();              // slot_req_reset + slot_ans_reset
 bool jump_taken();          // a jump state is set: mst := it
+// A counter skill takes effect (the short application): then `next`, or the
+// jump state it set (416 rolls the hand back).
+void counter_apply(int32_t next);
+// The counter question was declined: the counter reference leaves the
+// target team's activation record, which gets back what it held before.
+void counter_declined();
 void user_ref_team(mjbtlteam* team);  // the team becomes the skill-user reference
 void guard_clear_two_seats();
 bool two_seats();

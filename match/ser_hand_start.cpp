@@ -65,6 +65,7 @@ void deal_counter_chk(int32_t applied, int32_t ask, bool at_deal)
 
 void deal_not_countered(int32_t s, int32_t applied)
 {
+    counter_declined();
     resets();
     mng_waza(s);
     go(applied);
@@ -158,7 +159,7 @@ bool hand_start_state(int32_t s)
     case 58: go(64); break;
     case 60: deal_not_countered(60, 57); break;
     case 61: deal_countered(62); break;
-    case 63: waza_kouka_run(); go(64); break;
+    case 63: counter_apply(64); break;
     case 64: deal_cursor_next(54, 65); break;
     case 65: go(66); break;
     case 66:
@@ -185,7 +186,7 @@ bool hand_start_state(int32_t s)
     case 78: go(84); break;
     case 80: deal_not_countered(80, 77); break;
     case 81: deal_countered(82); break;
-    case 83: waza_kouka_run(); go(84); break;
+    case 83: counter_apply(84); break;
     case 84: deal_cursor_next(71, 85); break;
     case 85: go(dealskill_find(5) ? 86 : 118); break;
     case 86: haipai_team(5); resets(); go(87); break;
@@ -195,7 +196,7 @@ bool hand_start_state(int32_t s)
     case 94: go(100); break;
     case 96: deal_not_countered(96, 93); break;
     case 97: deal_countered(98); break;
-    case 99: waza_kouka_run(); go(100); break;
+    case 99: counter_apply(100); break;
     case 100: deal_cursor_next(87, 101); break;
     case 101: go(dealskill_find(18) ? 102 : 118); break;
     // the fourth pass builds its order with timing 4, as the second does
@@ -207,7 +208,7 @@ bool hand_start_state(int32_t s)
     case 110: go(116); break;
     case 112: deal_not_countered(112, 109); break;
     case 113: deal_countered(114); break;
-    case 115: waza_kouka_run(); go(116); break;
+    case 115: counter_apply(116); break;
     case 116: deal_cursor_next(103, 117); break;
     case 117: go(118); break;
     case 118: go(119); break;

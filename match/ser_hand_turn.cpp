@@ -121,9 +121,9 @@ bool hand_turn_state(int32_t s)
     case 124: pre_draw_skill(); break;
     case 126: counter_or_run(127, 129); break;
     case 128: draw_choice(); break;
-    case 130: go(127); waza_kouka_run(); break;
+    case 130: counter_declined(); go(127); waza_kouka_run(); break;
     case 131: countered(132); break;
-    case 133: waza_kouka_run(); go(128); break;
+    case 133: counter_apply(128); break;
     case 135:
         g.tumo2_flag = 0;
         if (g.redraw)
@@ -149,9 +149,9 @@ bool hand_turn_state(int32_t s)
         break;
     case 148: counter_or_run(149, 151); break;
     case 150: go(144); break;
-    case 152: go(149); waza_kouka_run(); break;
+    case 152: counter_declined(); go(149); waza_kouka_run(); break;
     case 153: countered(154); break;
-    case 155: waza_kouka_run(); go(150); break;
+    case 155: counter_apply(150); break;
     case 157:
     // A riichi discard that ended a skill with result 1 is handled as an
     // ordinary one: presented, applied, then the calls on the discard.

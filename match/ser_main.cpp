@@ -14,6 +14,7 @@
 #include "match/ser_pkt.h"
 #include "match/ten_ledger.h"
 #include "platform/log.h"
+#include "skills/kouka_type.h"
 
 namespace {
 
@@ -263,6 +264,22 @@ void handshake15()
     g_ser_game->mst = MST_HAND_START;
 }
 
+// The counter that rolled the hand back is sealed for the hand played again
+// (the restored record would offer it once more).
+void rollback_spent()
+{
+    ser_mng* m = g_ser_mng;
+    const uint32_t team_id = m->rollback_team;
+    const int32_t id = m->rollback_waza;
+    m->rollback_team = 0;
+    m->rollback_waza = 0;
+    if (id <= 0 || id >= TEAM_WAZA_IDS)
+        return;
+    for (int t = 0; t < m->game->team_cnt && t < TEAM_MAX; ++t)
+        if (m->game->team[t].team_id == team_id)
+            m->game->team[t].waza_seal[id] = TEAM_CNT_HAND_CLEAR;
+}
+
 // State 26 first of all: the jump state is cleared, a pending rollback is
 // applied, and the record is copied as the hand's rollback point.
 void hand_start_snapshot()
@@ -272,6 +289,7 @@ void hand_start_snapshot()
     if (m->rollback_req) {
         ser_rollback();
         m->rollback_req = 0;
+        rollback_spent();
     }
     std::memcpy(&m->rollback, m->game, sizeof(ser_game));
     ten_ledger_hand_mark();

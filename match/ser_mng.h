@@ -154,6 +154,10 @@ struct ser_mng {
     int32_t joined;          // client slots handed out so far
     int32_t slot_cap;        // 16
     int32_t rollback_req;    // 1: restore the hand start at the next state 26
+    // The counter skill that asked for the rollback (team id, skill id): it
+    // stays spent in the hand played again.
+    uint32_t rollback_team;
+    int32_t rollback_waza;
     ser_slot slot[SER_SLOT_MAX];
     int32_t in_cap, in_cnt, out_cap, out_cnt;
     tpkt_hold* in_hold;      // SER_QUEUE_MAX holders each

@@ -85,6 +85,14 @@ void team_reset_kouka(mjbtlteam* team_p, seat_rec* seat)
         else if ((i == 17 || i == 21 || i == 24) && c < KOUKA_TURN_HAND)
             c = 0;
     }
+    // The words skills set for one hand: the forced discards, the counter
+    // and trigger marks and a destruction guard short of the match.
+    for (int32_t* w : {&team.counter_mark, &team.answer_block, &team.trig_flag, &team.trig_sute,
+                       &team.wrong_discard, &team.tsumogiri_cnt, &team.every2_cnt})
+        if (*w != 0)
+            *w = 0;
+    if (team.destroy_grd != 0 && team.destroy_grd < KOUKA_TURN_MATCH)
+        team.destroy_grd = 0;
     // The card hand: the charge log and its previous copy, 27 words.
     std::memset(&team.tnp_log_cnt, 0, 27 * sizeof(int32_t));
 

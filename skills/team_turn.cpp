@@ -100,8 +100,11 @@ void team_turn(mjbtlteam& team, seat_rec* seat)
     for (int32_t& v : team.waza_cpu_int)
         v -= v != 0;
 
-    // 2. counters, then the holder's countdown
+    // 2. counters, then the holder's countdown; the destruction guard counts
+    // its turns (100 and over last the hand)
     team_count_down(&team);
+    if (team.destroy_grd > 0 && team.destroy_grd < KOUKA_TURN_HAND)
+        --team.destroy_grd;
     btl_member& holder = team_holder(team);
     kouka_turn(holder);
 

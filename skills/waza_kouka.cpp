@@ -495,6 +495,9 @@ void kind_stage()
         break;
     case 27:
         kouka_slot_set(own, &w, turns);
+        // the guard tile destruction reads (waza_hakai)
+        if (turns > own->destroy_grd)
+            own->destroy_grd = turns;
         cat_duration(name, own, turns, "配牌時に破壊されなくなった！！", "回ツモる間、配牌時の破壊されなくなった！！");
         more_bonus(0);
         break;
@@ -697,6 +700,31 @@ int waza_kouka_on()
 
 void waza_kouka_run() { waza_kouka_on(); }
 
+void waza_stat_hit(mjbtlteam& team, const int32_t* lv)
+{
+    const int cg = lv[14], sp = lv[15], dmg = lv[17], stop = lv[8];
+    if (lv[11]) {
+        btl_member& m = team.member[0];
+        if (cg)
+            cg_cut(m, cg);
+        if (sp)
+            sp_cut(m, sp);
+        if (dmg)
+            sp_add(m, -dmg);
+        if (stop && m.stop_turn < stop)
+            m.stop_turn = stop;
+    } else {
+        if (cg)
+            team_val_b_cut(team, cg);
+        if (sp)
+            team_sp_cut(team, sp);
+        if (dmg)
+            team_sp_add(team, -dmg);
+        if (stop)
+            team_stop_set(team, stop);
+    }
+}
+
 int waza_kouka_on_b(const waza_rec* given)
 {
     if (!run_find(given))
@@ -747,29 +775,8 @@ int waza_kouka_on_b(const waza_rec* given)
             table_scope scope;
             kan_undo(g_run.other_seat);
         }
-        if (other) {
-            const int cg = w.lv_param[14], sp = w.lv_param[15], dmg = w.lv_param[17], stop = w.lv_param[8];
-            if (w.lv_param[11]) {
-                btl_member& m = other->member[0];
-                if (cg)
-                    cg_cut(m, cg);
-                if (sp)
-                    sp_cut(m, sp);
-                if (dmg)
-                    sp_add(m, -dmg);
-                if (stop && m.stop_turn < stop)
-                    m.stop_turn = stop;
-            } else {
-                if (cg)
-                    team_val_b_cut(*other, cg);
-                if (sp)
-                    team_sp_cut(*other, sp);
-                if (dmg)
-                    team_sp_add(*other, -dmg);
-                if (stop)
-                    team_stop_set(*other, stop);
-            }
-        }
+        if (other)
+            waza_stat_hit(*other, w.lv_param);
     }
     std::memcpy(own->log.text, g_run.line, sizeof own->log.text);
     own->log.text[sizeof own->log.text - 1] = 0;

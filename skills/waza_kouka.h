@@ -90,6 +90,9 @@ int hand_redeal(seat_rec* seat);
 int hand_wreck(seat_rec* seat);
 void naki_vanish(seat_rec* seat);
 void kan_undo(seat_rec* seat);
+// A riichi never happened: the seat's stick comes back from the server
+// table (without a stick on the table none is given).
+void riichi_undo(seat_rec* s);
 // Puts a tile onto the current table's removed-tile list (false when full or listed).
 bool jogai_push(hai_code c);
 // True when the code lies hidden in the live wall of the current table.
@@ -123,6 +126,11 @@ void waza_type_stage(const waza_run_ctx& c);
 void waza_kouka_run();
 int waza_kouka_on();
 int waza_kouka_on_b(const waza_rec* w);
+// The stat changes of a skill that hits a team (the values of a skill's
+// lv_param words, or a counter-trigger record): C-gauge cut (14), SP cut
+// (15), SP damage (17) and stop turns (8), on the first member alone when
+// word 11 is set, else on the whole team.
+void waza_stat_hit(mjbtlteam& team, const int32_t* lv);
 // Tile destruction of kinds 9 and 10: writes the line; a guarded attempt
 // sets the record's result to 5.
 void waza_hakai(const waza_rec& w, btl_member* owner, btl_member* target, mjbtlteam* own, mjbtlteam* other,

@@ -8,6 +8,7 @@
 
 #include "app/rand.h"
 #include "flow/chr_group.h"
+#include "flow/para2.h"
 #include "flow/rand_deck_b.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/tumo.h"
@@ -55,6 +56,7 @@ struct sub_ctx {
     btl_member* queue[2];  // holders hit by forced discards
     int queued;
     int written;
+    int landed;  // status entries added
 };
 
 sub_ctx g_sub;
@@ -171,7 +173,23 @@ bool roll(const kouka_line& l, btl_member& m)
 
 void add(btl_member& m, const kouka_line& l, int turn, int val, int grade)
 {
-    kouka_add(m, member_key_of(*g_sub.owner), static_cast<uint16_t>(g_sub.w->waza_id), l.code, turn, val, grade);
+    if (kouka_add(m, member_key_of(*g_sub.owner), static_cast<uint16_t>(g_sub.w->waza_id), l.code, turn, val, grade))
+        ++g_sub.landed;
+}
+
+// Status lines write no fragment of their own: when one landed and nothing
+// else was written, the level's text of the skill's row tells the log.
+void landed_text()
+{
+    if (g_sub.written || !g_sub.landed || !para2_waza_has(g_sub.w->waza_id))
+        return;
+    const para2_waza_lv& lv = para2_waza_get(g_sub.w->waza_id).lv[std::clamp<int>(g_sub.w->lv, 0, PARA2_LEVELS - 1)];
+    char text[PARA2_DESC_LEN + 1] = {};
+    std::memcpy(text, lv.desc, PARA2_DESC_LEN);
+    if (!text[0] || std::strstr(text, "＃"))
+        return;
+    cat(text);
+    fragment_end();
 }
 
 // Point moves between the seats' scores.
@@ -916,5 +934,6 @@ int waza_kouka_sub_on(waza_rec* w, btl_member* owner, btl_member* target, char* 
     for (int i = 0; i < n; ++i)
         run_line(lines[i]);
     cleanup();
+    landed_text();
     return g_sub.written;
 }

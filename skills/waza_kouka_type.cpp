@@ -14,6 +14,22 @@
 #include "skills/kouka_rate.h"
 #include "skills/waza_kouka.h"
 
+// A riichi never happened: the seat's stick comes back from the table (the
+// points stay the same in sum; without a stick on the table none is given).
+void riichi_undo(seat_rec* s)
+{
+    if (!s || !s->riti)
+        return;
+    s->riti = 0;
+    s->riti_sute = 0;
+    if (s->riti_cnt > 0)
+        --s->riti_cnt;
+    if (g_ser_game && g_ser_game->sys.riti_bou > 0) {
+        --g_ser_game->sys.riti_bou;
+        s->ten += 1000;
+    }
+}
+
 namespace {
 
 const waza_run_ctx* g_c = nullptr;
@@ -61,22 +77,6 @@ void no_effect()
     cat("は");
     cat(skill().name);
     cat("を使ったが効果がなかった…");
-}
-
-// A riichi never happened: the seat's stick comes back from the table (the
-// points stay the same in sum; without a stick on the table none is given).
-void riichi_undo(seat_rec* s)
-{
-    if (!s || !s->riti)
-        return;
-    s->riti = 0;
-    s->riti_sute = 0;
-    if (s->riti_cnt > 0)
-        --s->riti_cnt;
-    if (g_ser_game && g_ser_game->sys.riti_bou > 0) {
-        --g_ser_game->sys.riti_bou;
-        s->ten += 1000;
-    }
 }
 
 int slot_of(const seat_rec* s, hai_code c)

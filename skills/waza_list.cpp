@@ -12,6 +12,20 @@ waza_list_t g_waza_list = {};
 waza_list_ctx_t waza_list_ctx = {};
 int32_t waza_list_pending = 0;
 
+bool waza_is_counter(const waza_rec& w)
+{
+    if (w.kind == 17 || w.kind == 23 || w.kind == 25)
+        return true;
+    switch (w.kouka_type) {
+    case 82:
+    case 116:
+    case 117:
+    case 118:
+    case 122: return true;
+    default: return false;
+    }
+}
+
 int waza_timing_chk(int timing, const waza_rec& w)
 {
     const int c = w.timing;
@@ -24,6 +38,7 @@ int waza_timing_chk(int timing, const waza_rec& w)
     case 14: return c == 10 || c == 15;
     case 16: return c == 4 || c == 17;
     case 17: return c == 5;
+    case TIMING_GUARD: return c == TIMING_CLASS_COUNTER && waza_is_counter(w);
     case 19: return c == 14;
     case 22: return c == 16;
     case 23: return c == 19;
@@ -111,17 +126,15 @@ int waza_list_cpu(int timing, mjbtlteam& team, seat_rec* own, mjbtlteam* other, 
     return g_waza_list.count;
 }
 
-// Asked timing 18 allows no timing class, so the list stays empty and there
-// is no second list to copy into or re-check (the referee's list of services
-// describes one); the answer is always 0.
+// The counter check: the skills the team could answer the pending skill
+// with, left in the list for the referee's counter question.
 int grd_chk_waza(mjbtlteam& team, seat_rec* own, mjbtlteam* other, seat_rec* other_seat)
 {
     g_waza_list.count = 0;
     waza_list_pending = 0;
     if (team.act.active)
         return 0;
-    waza_list(TIMING_GUARD, team, own, other, other_seat);
-    return 0;
+    return waza_list(TIMING_GUARD, team, own, other, other_seat);
 }
 
 waza_rec* waza_auto_find(mjbtlteam& team, seat_rec* own, mjbtlteam* other, seat_rec* other_seat)

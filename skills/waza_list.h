@@ -62,6 +62,13 @@ enum waza_timing_ask : int {
     TIMING_LATE_DEAL = 24,
 };
 
+// The timing class of the counter skills (master timing code 12): asked
+// only at the counter check (TIMING_GUARD), and only for a skill whose
+// effect the counter application acts on.
+constexpr int TIMING_CLASS_COUNTER = 11;
+// A counter: it cancels the answered action (kinds 17, 23, 25; types 82,
+// 116, 117, 122) or rolls the hand back (type 118).
+bool waza_is_counter(const waza_rec& w);
 int waza_timing_chk(int timing, const waza_rec& w);
 int waza_list(int timing, mjbtlteam& team, seat_rec* own, mjbtlteam* other, seat_rec* other_seat);
 int waza_list_cpu(int timing, mjbtlteam& team, seat_rec* own, mjbtlteam* other, seat_rec* other_seat);

@@ -3,10 +3,13 @@
 #include "mahjong/naki.h"
 #include "mahjong/tumo.h"
 #include "mahjong/yama.h"
+#include "mahjong/yaku.h"
 #include "mj_fixture.h"
 #include "tools/lib/match_check.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -166,6 +169,52 @@ TEST_F(NakiTest, CallsAreApplied)
     s->naki_cnt = 1;
     naki_rec fake = {NAKI_ANKAN, 1, 4, 0, {0x21, 0x61, 0xA1, 0xE1}};
     EXPECT_EQ(naki_set(s, &fake), 0);
+}
+
+// A double riichi declared on the first discard stands for the hand: a pon
+// after the declaration ends the ippatsu only; a call before it leaves a
+// plain riichi.
+TEST_F(TableTest, DoubleRiichiAndALaterCall)
+{
+    const struct Case {
+        bool call_first;
+        int want_id, want_fan;
+    } cases[] = {{false, YAKU_WRITI, 2}, {true, YAKU_RITI, 1}};
+    for (const Case& c : cases) {
+        make_table(MJ_LAYOUT_P4);
+        kyoku_init();
+        ru3_sys* t = ru3_sys_cur;
+        t->tumo_max = 70;
+        t->tumo_cnt = 10;
+        t->dead_pos = 126;
+        for (int p = 0; p < 136; ++p)
+            t->yama[p].state = YAMA_HIDDEN;
+        for (int r = 0; r < 4; ++r)
+            t->seat[r].ten = 25000;
+        seat_rec* riichi = hand(0, "123m456p789s11z55z9m");
+        seat_rec* caller = hand(2, "99p1357m2468s123z");
+        auto pon_of_a_discard = [&] {
+            t->sute_log[t->sute_cnt++] = {pool.take(hai_kind_of(caller->hai[0])), SUTE_NORMAL, 1, 0};
+            ASSERT_TRUE(ponchk(caller));
+            naki_rec pon = caller->kouho[0];
+            ASSERT_EQ(naki_set(caller, &pon), 1);
+        };
+        if (c.call_first)
+            pon_of_a_discard();
+        ASSERT_TRUE(sute_set(riichi, riichi->hai[13], 1));
+        if (!c.call_first)
+            pon_of_a_discard();
+        ++riichi->turn_cnt;  // its next own turn, the winning draw
+        riichi->tumo = 1;
+        agari_rec r{};
+        yaku_chk_riti(r, riichi);
+        std::map<int, int> got;
+        for (int i = 0; i < r.yaku_cnt; ++i)
+            got[r.yaku[i].id] = r.yaku[i].fan;
+        EXPECT_EQ(got.count(YAKU_WRITI + YAKU_RITI - c.want_id), 0u) << c.call_first;
+        EXPECT_EQ(got[c.want_id], c.want_fan) << c.call_first;
+        EXPECT_EQ(got.count(YAKU_IPPATSU), 0u) << c.call_first;
+    }
 }
 
 TEST_F(NakiTest, NoKanWithoutAReplacementPlace)

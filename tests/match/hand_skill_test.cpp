@@ -266,10 +266,54 @@ TEST_F(HandSkill, ASkillWriting416RollsBackTheRecordWithGaugeUsesAndLedger)
     ASSERT_TRUE(h.run_to(145)) << h.fault << " | " << trace();
 }
 
+// The other team answers a skill of the turn with the counter (demo skill
+// 11): the skill is cancelled, the counter applies through the short
+// variant, whose jump rolls the hand back to the copy taken at its start;
+// the counter stays spent in the hand played again.
+TEST_F(HandSkill, ACounterRollsTheHandBack)
+{
+    constexpr int COUNTER = 11;
+    std::vector<uint8_t> start;
+    h.each_step = [&] {
+        if (g_ser_game->mst == MST_DEAL_SELECT && start.empty()) {
+            start.resize(sizeof(ser_game));
+            std::memcpy(start.data(), &g_ser_mng->rollback, sizeof(ser_game));
+        }
+    };
+    bool used = false, countered = false;
+    h.script = [&](int32_t s, int team) -> int32_t {
+        if (s == 145 && team == 0 && g_ser_game->sys.sute_cnt >= 4 && !used) {
+            used = true;
+            choose(0, SKILL_NOW);
+            return 146;
+        }
+        if (s == 151 && team == 1 && !countered) {
+            countered = true;
+            choose(1, COUNTER);
+            return 153;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(h.run_to(420)) << h.fault << " | " << trace();
+    EXPECT_TRUE(h.passed({146, 148, 151, 153, 154, 155, MST_ROLLBACK, 419, 420})) << trace();
+    EXPECT_EQ(count(150), 0) << "the countered skill never applied: " << trace();
+    EXPECT_EQ(server_team(1).waza_use[COUNTER], 1);
+    ASSERT_TRUE(h.step()) << h.fault;
+    ASSERT_EQ(g_ser_game->mst, MST_HAND_START);
+    ASSERT_TRUE(h.step()) << h.fault;  // the step at 26 applies the rollback
+    const ser_game& first = *reinterpret_cast<const ser_game*>(start.data());
+    EXPECT_EQ(std::memcmp(&g_ser_game->sys, &first.sys, sizeof first.sys), 0) << "the table is back";
+    EXPECT_EQ(server_team(0).waza_use[SKILL_NOW], 0);
+    EXPECT_EQ(server_team(1).waza_use[COUNTER], 0);
+    EXPECT_GT(server_team(1).waza_seal[COUNTER], 0) << "the counter is spent for the hand played again";
+    EXPECT_EQ(server_team(1).waza_seal[COUNTER], g_ser_mng->rollback.team[1].waza_seal[COUNTER]);
+    ASSERT_TRUE(h.run_to(145)) << h.fault << " | " << trace();
+}
+
 // Deal-time skills in each of the four passes: the seats' own choices at the
 // deal select (timings 3 and 5), the computer questions at 72 and 104
-// answered with a skill. The guard timing lists nothing, so no counter
-// question is ever asked.
+// answered with a skill. Every member holds the counter: each counter
+// question the harness leaves unanswered lets the skill apply.
 TEST_F(HandSkill, DealTimeSkillsInEachPass)
 {
     int hands = 0;
@@ -296,7 +340,8 @@ TEST_F(HandSkill, DealTimeSkillsInEachPass)
                                           108, 109, 110, 116, 117, 118}))
         << trace();
     for (int32_t counter_ask : {59, 79, 95, 111})
-        EXPECT_EQ(count(counter_ask), 0) << trace();
+        EXPECT_EQ(count(counter_ask), count(counter_ask + 1)) << counter_ask << ": " << trace();
+    EXPECT_EQ(count(MST_ROLLBACK), 0) << trace();
     EXPECT_EQ(server_team(0).waza_use[SKILL_DEAL], 1);
     EXPECT_EQ(server_team(0).waza_use[SKILL_AFTER], 1);
     EXPECT_EQ(server_team(1).waza_use[SKILL_LATE], 1);

@@ -99,6 +99,11 @@ TEST_F(PlayedMatch, ThePlayersChosenDrawOpensTheDrawChoice)
     g_mj_setting.cpu_only = 0;
     g_mj_team[0].cpu_flag = 0;
     g_mj_team[1].cpu_flag = 1;
+    // The opponent's counter would roll the hand back before the draw.
+    for (btl_member& m : g_mj_team[1].member)
+        for (waza_rec& w : m.waza)
+            if (w.waza_id == 11)
+                w.timing = 0;
 
     scripted_player player;
     bool used = false, offered = false;

@@ -150,7 +150,7 @@ TEST(SkillQuestions, FourSeatsAnswerNothing)
     EXPECT_EQ(t.g->counter_pending, 3);
 }
 
-TEST(SkillQuestions, TwoSeatListsAndTheAlwaysEmptyGuardTiming)
+TEST(SkillQuestions, TwoSeatListsAndTheCounterQuestion)
 {
     skill_fixture fx{6};
     EXPECT_EQ(cpu_deal_waza(&fx.team(0)), 1);
@@ -161,7 +161,13 @@ TEST(SkillQuestions, TwoSeatListsAndTheAlwaysEmptyGuardTiming)
     EXPECT_EQ(skill_avail(&fx.seat(1), 16), 0);
     fx.game().req.active = 1;
     fx.game().sys.waza_ev.a[1] = static_cast<int32_t>(fx.team(0).team_id);
-    EXPECT_EQ(counter_avail(), 0) << "the guard timing lists nothing";
+    // Both members of team 1 hold the counter (demo skill 11); a team with
+    // an activation of its own pending has no counter.
+    EXPECT_EQ(counter_avail(), 2);
+    EXPECT_EQ(g_waza_list.ent[0].waza->waza_id, 11);
+    fx.team(1).act.active = 1;
+    EXPECT_EQ(counter_avail(), 0);
+    fx.team(1).act.active = 0;
     fx.game().counter_pending = 2;
     counter_pending_clear();
     EXPECT_EQ(fx.game().counter_pending, 0);

@@ -30,12 +30,60 @@ TEST(Mjskill, ListsTheDemoSkillsWithTheirStates)
     EXPECT_NE(out.find(heal), std::string::npos);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 36);
 
-    std::string at13;
-    ASSERT_EQ(mjskill_run({"list", "--timing", "13"}, at13, err), 0);
-    EXPECT_NE(at13.find("{\"id\":11,\"name\":\"" + cp932_to_utf8("巻き戻し") +
-                        "\",\"kind\":5,\"type\":118,\"timing\":9,\"schk\":1,\"listed\":true}"),
-              std::string::npos)
-        << at13;
+    // The counter is listed only at the counter question (asked timing 18).
+    const std::string counter = "{\"id\":11,\"name\":\"" + cp932_to_utf8("巻き戻し") +
+                                "\",\"kind\":5,\"type\":118,\"timing\":11,\"schk\":1,\"listed\":";
+    for (const char* timing : {"13", "18"}) {
+        std::string at;
+        ASSERT_EQ(mjskill_run({"list", "--timing", timing}, at, err), 0);
+        const bool listed = std::string(timing) == "18";
+        EXPECT_NE(at.find(counter + (listed ? "true}" : "false}")), std::string::npos) << timing << "\n" << at;
+    }
+}
+
+// Every demo row runs on every seeded table through the entry the game
+// uses for it (the counter through the short variant, which asks for the
+// rollback state); one seed replays the same lines.
+TEST(Mjskill, AllRunsEveryDemoRow)
+{
+    std::string out, err;
+    ASSERT_EQ(mjskill_run({"all", "--seeds", "3"}, out, err), 0) << err;
+    std::istringstream lines(out);
+    std::string line;
+    std::set<int> ids;
+    double tables = 0;
+    while (std::getline(lines, line)) {
+        json_value v;
+        ASSERT_TRUE(json_parse(line, v, err)) << err << ": " << line;
+        if (const json_value* id = v.get("id")) {
+            ids.insert(static_cast<int>(id->number));
+            // the status skills (seal, poison) tell the log what landed
+            const int n = static_cast<int>(id->number);
+            if (n == 0) {  // rows 4 and 6 once they carry a level text
+                const std::string& text = v.get("line")->text;
+                const std::string head = cp932_to_utf8("が発動！CR");
+                const size_t at = text.find(head);
+                EXPECT_TRUE(at != std::string::npos && text.size() > at + head.size() + 2) << line;
+            }
+        } else {
+            tables = v.get("tables")->number;
+        }
+    }
+    std::set<int> want;
+    for (const demo_skill_info& d : demo_skill_list())
+        want.insert(d.id);
+    EXPECT_EQ(ids, want);
+    EXPECT_EQ(tables, 3.0 * static_cast<double>(want.size()));
+
+    std::string one;
+    ASSERT_EQ(mjskill_run({"use", "39", "--seed", "2"}, one, err), 0) << err;
+    EXPECT_NE(one.find("\"result\":1"), std::string::npos) << one;
+    ASSERT_EQ(mjskill_run({"use", "11", "--seed", "2"}, one, err), 0) << err;
+    EXPECT_NE(one.find(cp932_to_utf8("この局の開始まで戻す！！")), std::string::npos) << one;
+    // A row the master file lacks is refused by name.
+    err.clear();
+    EXPECT_EQ(mjskill_run({"use", "10"}, one, err), 1);
+    EXPECT_NE(err.find("10"), std::string::npos) << err;
 }
 
 TEST(Mjskill, ReadsAGameFoldersMasterFile)

@@ -28,7 +28,9 @@ const demo_row rows[] = {
     {7, "気絶の一撃", 0, 3, 6, 8, 138, 2, 1, 80, 8},
     {8, "癒しの光", 3, 3, 6, 0, 35, 0, 2000, 0, 1},
     {9, "点数吸収", 0, 3, 6, 0, 230, 0, 0, 0, 1},
-    {11, "巻き戻し", 0, 118, 10, 0, 0, 0, 0, 0, 0},
+    // The counter (timing code 12, class 11): asked only when the other
+    // side's skill may be answered; the counter rolls the hand back.
+    {11, "巻き戻し", 0, 118, 12, 0, 0, 0, 0, 0, 0},
     {12, "配牌破壊", 0, 23, 2, 0, 85, 0, 3, 0, 11},
     {13, "牌交換", 0, 26, 6, 0, 0, 0, 0, 0, 0},
     {14, "リーチ強化", 0, 9, 7, 0, 0, 0, 0, 0, 0},
@@ -145,6 +147,9 @@ void demo_skill_rows(para2_writer& w)
     w.waza(14).level(0).param(0, 50).param(1, 50);
     w.waza(15).level(0).param(3, 2);
     w.waza(43).level(0).param(6, 3);
+    // The status skills' rows (4, 6, 7) carry no level text yet: the demo
+    // match and the story's first match show their log lines, and a longer
+    // log there moves the scripted runs (landed_text shows it once given).
 }
 
 void demo_skill_sound_items(std::vector<arc_item>& items)

@@ -15,10 +15,12 @@
 #include "mahjong/cpu_sute.h"
 #include "mahjong/tumo.h"
 #include "cp932.h"
+#include "flow/chr_rec.h"
 #include "flow/para2.h"
 #include "skills/kouka.h"
 #include "skills/schk.h"
 #include "skills/team_turn.h"
+#include "skills/waza_conv.h"
 #include "skills/waza_cpu.h"
 #include "skills/waza_kouka.h"
 #include "tools/lib/match_check.h"
@@ -106,15 +108,47 @@ struct use_result {
     std::string line;
 };
 
+// The engine's entry the game takes for the skill: a counter is applied by
+// the short variant in the referee's counter states, every other skill by
+// the whole engine.
+int skill_apply(const waza_rec& w)
+{
+    return w.timing == TIMING_CLASS_COUNTER ? waza_kouka_on_b(nullptr) : waza_kouka_on();
+}
+
+// The first member's entry of the demo skill. A member holds the first
+// MEMBER_WAZA_MAX rows; a later row takes its last slot.
+waza_rec* skill_entry(skill_fixture& fx, int id)
+{
+    btl_member& m = fx.member(0, 0);
+    for (int k = 0; k < member_waza_limit(m); ++k)
+        if (m.waza[k].waza_id == id)
+            return &m.waza[k];
+    if (!para2_waza_has(id) || !para2_waza_get(id).name[0])
+        return nullptr;
+    static const chr_rec blank{};
+    const int32_t count = m.waza_count;
+    const waza_rec last = m.waza[MEMBER_WAZA_MAX - 1];
+    m.waza_count = MEMBER_WAZA_MAX - 1;
+    waza_rec* w = waza_conv(m, blank, id, 0);
+    if (!w || w->waza_id != id) {
+        m.waza_count = count;
+        m.waza[MEMBER_WAZA_MAX - 1] = last;
+        return nullptr;
+    }
+    w->member_id = m.member_id;
+    w->team_id = m.team_id;
+    w->uniq_id = last.uniq_id;
+    if (w->cost_type != WAZA_COST_FREE)
+        w->np_lv_max = 15;
+    return w;
+}
+
 // Sets the demo skill up as a seat would and runs the engine on the fixture.
 use_result skill_use(skill_fixture& fx, int id)
 {
     use_result r;
-    btl_member& m = fx.member(0, 0);
-    waza_rec* w = nullptr;
-    for (int k = 0; k < member_waza_limit(m) && !w; ++k)
-        if (m.waza[k].waza_id == id)
-            w = &m.waza[k];
+    waza_rec* w = skill_entry(fx, id);
     if (!w)
         return r;
     r.found = true;
@@ -138,7 +172,7 @@ use_result skill_use(skill_fixture& fx, int id)
     const int gauge0 = own.gauge, gauge1 = oth.gauge;
     const int eff0 = effect_total(own), eff1 = effect_total(oth);
     const int depth = ru3_sys_stack.depth;
-    r.ret = (w->kind == 17 || w->kind == 23 || w->kind == 25) ? waza_kouka_on_b(nullptr) : waza_kouka_on();
+    r.ret = skill_apply(*w);
     r.fault = tile_places_fault(&g.sys);
     if (r.fault.empty())
         r.fault = yama_perm_fault(&g.sys);
@@ -213,24 +247,38 @@ int mjskill_all(const std::vector<std::string>& args, std::string& out, std::str
         return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
     };
     const double t0 = now();
-    for (int s = 1; s <= seeds; ++s)
+    // One table per seed, kept and put back before each skill: every skill
+    // meets the same table a new one would give.
+    for (int s = 1; s <= seeds; ++s) {
+        skill_fixture fx(static_cast<uint32_t>(s));
+        if (!fx.ok()) {
+            err = "mjskill: the demo master file was refused";
+            return 2;
+        }
+        fx.save();
         for (size_t k = 0; k < list.size(); ++k) {
-            skill_fixture fx(static_cast<uint32_t>(s));
-            if (!fx.ok()) {
-                err = "mjskill: the demo master file was refused";
-                return 2;
-            }
+            if (k > 0)
+                fx.restore();
             use_result r = skill_use(fx, list[k].id);
             ++tables;
-            if (!r.found)
-                continue;
+            const std::string which = "mjskill: skill " + std::to_string(list[k].id) + " seed " + std::to_string(s);
+            if (!r.found) {
+                err = which + ": no demo row to run";
+                return 1;
+            }
             if (!r.fault.empty()) {
                 out += r.json;
-                err = "mjskill: skill " + std::to_string(list[k].id) + " seed " + std::to_string(s) + ": " + r.fault;
+                err = which + ": " + r.fault;
+                return 1;
+            }
+            if (r.ret == 0) {
+                out += r.json;
+                err = which + ": the engine did not run it";
                 return 1;
             }
             lines[k] = r.line;
         }
+    }
     const double secs = now() - t0;
     for (size_t k = 0; k < list.size(); ++k) {
         out += "{\"id\":" + std::to_string(list[k].id) + ",\"line\":";
@@ -320,8 +368,7 @@ bool cpu_decide(skill_fixture& fx, uint32_t seed, int turn, int k, int t, cpu_st
             if (choice >= 0 && choice < TEAM_WAZA_IDS)
                 ++own.waza_use[choice];
             g.req = own.act;
-            const int kind = own.act.waza.kind;
-            result = (kind == 17 || kind == 23 || kind == 25) ? waza_kouka_on_b(nullptr) : waza_kouka_on();
+            result = skill_apply(own.act.waza);
         }
         std::memset(&own.act, 0, sizeof own.act);
         std::memset(&g.req, 0, sizeof g.req);

@@ -12,9 +12,20 @@
 #include "skills/kouka.h"
 #include "skills/team_turn.h"
 #include "skills/waza_conv.h"
+#include "skills/waza_kouka.h"
 #include "table/kouka_draw.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/tool_io.h"
+
+struct skill_fixture::saved_state {
+    ser_game game;
+    mjgamechr actor[2];
+    rand_state rand;
+    rand_deck deck_b;
+    waza_eng_words eng;
+    kouka_draw_queue draws;
+    dam_popup popups[DAM_POPUP_MAX];
+};
 
 namespace {
 
@@ -25,7 +36,8 @@ const char* const member_name[2][2] = {{"アリス", "ボブ"}, {"キャロル",
 
 skill_fixture::skill_fixture(uint32_t seed)
 {
-    const bytes_t image = demo_para2_image();
+    // The demo master file is built once.
+    static const bytes_t image = demo_para2_image();
     std::string err;
     if (!para2_load_buffer(image.data(), image.size(), err))
         return;
@@ -129,6 +141,41 @@ skill_fixture::~skill_fixture()
     mjgamechr_list_clear();
     kouka_team_clear();
     para2_unload();
+}
+
+void skill_fixture::save()
+{
+    if (!game_)
+        return;
+    if (!saved_)
+        saved_ = std::make_unique<saved_state>();
+    saved_state& k = *saved_;
+    std::memcpy(&k.game, game_.get(), sizeof(ser_game));
+    std::memcpy(k.actor, actor_, sizeof actor_);
+    k.rand = g_rand;
+    k.deck_b = g_rand_deck_b;
+    k.eng = g_waza_eng;
+    k.draws = g_kouka_draw;
+    std::memcpy(k.popups, g_dam_popup, sizeof k.popups);
+}
+
+void skill_fixture::restore()
+{
+    if (!game_ || !saved_)
+        return;
+    const saved_state& k = *saved_;
+    while (ru3_sys_stack.depth > 0)
+        ru3_sys_pop();
+    std::memcpy(game_.get(), &k.game, sizeof(ser_game));
+    std::memcpy(actor_, k.actor, sizeof actor_);
+    g_rand = k.rand;
+    g_rand_deck_b = k.deck_b;
+    g_waza_eng = k.eng;
+    g_kouka_draw = k.draws;
+    std::memcpy(g_dam_popup, k.popups, sizeof k.popups);
+    g_ser_game = game_.get();
+    ru3_sys_push(&game_->sys);
+    bind();
 }
 
 void skill_fixture::bind()

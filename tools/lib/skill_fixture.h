@@ -39,10 +39,17 @@ public:
     void play(int turns);
     // Every NP skill of every member charged with np.
     void charge(int np);
+    // Keeps the table as it stands (the game record, the actors, the random
+    // sources, the engine words and the display queues), and puts it back:
+    // a run on a restored table gives what it gives on a new one.
+    void save();
+    void restore();
 
 private:
+    struct saved_state;
     void build(uint32_t seed);
     std::unique_ptr<ser_game> game_;
+    std::unique_ptr<saved_state> saved_;
     mjgamechr actor_[2] = {};
     bool ok_ = false;
 };
