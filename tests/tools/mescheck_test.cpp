@@ -130,7 +130,9 @@ TEST(MesCheck, BadAndNeverShownLinesAreNamedAndTheCheckGoesOn)
         std::string all;
         for (const mescheck_fault& x : faults)
             all += x.text() + "\n";
-        ASSERT_EQ(faults.size(), c.faults.size()) << all;
+        EXPECT_EQ(faults.size(), c.faults.size()) << all;
+        if (faults.size() != c.faults.size())
+            continue;
         for (size_t i = 0; i < faults.size(); ++i)
             EXPECT_EQ(faults[i].text().compare(0, c.faults[i].size(), c.faults[i]), 0) << all;
     }
