@@ -256,5 +256,8 @@ TEST(MesText, TextFormBecomesEvents)
     EXPECT_NE(err.find("line 1"), std::string::npos);
     EXPECT_FALSE(mes_text_parse("*OFF\n\xff\xfe\n", bad, err));
     EXPECT_NE(err.find("line 2"), std::string::npos);
+    // A NUL byte in the text is refused with its line, not thrown.
+    EXPECT_FALSE(mes_text_parse(std::string("*OFF\n#END\nx\0y\n", 14), bad, err));
+    EXPECT_NE(err.find("line 3: text holds a NUL byte"), std::string::npos) << err;
     EXPECT_THROW(bad.event("A", {std::string("x\0y", 3)}), std::invalid_argument);
 }

@@ -1,7 +1,8 @@
 // The script checker: the demo story passes it (text and built files, with
 // the demo archives); a fixture of broken lines is named line by line, on
 // the command line too; overlong captions, full effect queues, deep calls
-// and big flag numbers are found.
+// and big flag numbers are found; unreadable, overlong and never-shown
+// lines are named and the check goes on past them.
 #include "test_paths.h"
 #include "temp_dir.h"
 #include "flow/mes_dat.h"
@@ -16,6 +17,8 @@
 #include <string>
 #include <utility>
 #include <sys/wait.h>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -106,14 +109,66 @@ TEST(MesCheck, CaptionsQueuesCallsAndFlagsBeyondTheirRoom)
     EXPECT_NE(all.find("t:96: CALL nests more than 8 deep"), std::string::npos) << all;
 }
 
+// Lines the game cannot read, or reads and never shows, are named one by
+// one and the check goes on past them (line numbers from the case's text).
+TEST(MesCheck, BadAndNeverShownLinesAreNamedAndTheCheckGoesOn)
+{
+    std::string aa126;  // double-byte characters (the window drops single bytes)
+    for (int i = 0; i < 126; ++i)
+        aa126 += "\xe3\x81\x82";
+    const std::string aa127 = aa126 + "\xe3\x81\x82";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> faults;  // "t:N: reason" beginnings, in order
+    } cases[] = {
+        {"a line with no Shift-JIS form", "*DEMO_TOUR\n\xf0\x9f\x98\x80\n#NOPE\n",
+         {"t:2: text has no Shift-JIS form", "t:3: unknown command"}},
+        {"a line holding a NUL byte", "*DEMO_TOUR\nab\0c\n#NOPE\n"s,
+         {"t:2: text holds a NUL byte", "t:3: unknown command"}},
+        {"an event label holding a NUL byte", "*DEMO_TOUR\0x\n#NOPE\n"s,
+         {"t:1: event label holds a NUL byte", "t:2: unknown command"}},
+        {"text before the first event", "stray\n*DEMO_TOUR\n#NOPE\n",
+         {"t:1: text before the first event", "t:3: unknown command"}},
+        {"picture commands without a picture", "*DEMO_TOUR\n#BG\n#CG0:\n#STM:DEMO_ST01\n",
+         {"t:2: picture command without a picture name", "t:3: picture command without a picture name"}},
+        {"a story line past the window's 127 characters",
+         "*DEMO_TOUR\n" + aa127 + "\nname\xe3\x80\x8c" + aa126 + "\xe3\x80\x8d\n" + aa127 + "a\xe3\x81\x82\n",
+         {"t:4: story line longer than the text window's 127 characters"}},
+        {"story lines after DRAW and EVT_CHK_END",
+         "*DEMO_TOUR\n#DRAW\nlost\n#EVT_CHK_END\nlost too\nshown\n#DRAW\n#END\n",
+         {"t:3: story line never shows: the runner passes over the line after #DRAW",
+          "t:5: story line never shows: the runner passes over the line after #EVT_CHK_END"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto faults = mescheck_text(c.text, "t", {});
+        std::string all;
+        for (const mescheck_fault& x : faults)
+            all += x.text() + "\n";
+        EXPECT_EQ(faults.size(), c.faults.size()) << all;
+        if (faults.size() != c.faults.size())
+            continue;
+        for (size_t i = 0; i < faults.size(); ++i)
+            EXPECT_EQ(faults[i].text().compare(0, c.faults[i].size(), c.faults[i]), 0) << all;
+    }
+}
+
 TEST(MesCheck, CommandLineNamesFileAndLineAndFails)
 {
     const std::string broken = std::string(TAV_SOURCE_DIR) + "/tests/tools/data/broken_story.txt";
     const std::string good = std::string(TAV_SOURCE_DIR) + "/tools/story/mes_00.txt";
-    for (const auto& [file, want] : {std::pair{good, 0}, std::pair{broken, 1}}) {
+    // A NUL byte in a line is named like any other fault, not a crash.
+    TempDir dir;
+    const std::string nul_text = "*DEMO_TOUR\nab\0c\n"s;
+    dir.write("nul.txt", bytes_t(nul_text.begin(), nul_text.end()));
+    const std::string nul = dir / "nul.txt";
+    for (const auto& [file, want] : {std::pair{good, 0}, std::pair{broken, 1}, std::pair{nul, 1}}) {
         const auto [status, out] = mescheck_run(file);
         EXPECT_EQ(status, want) << out;
-        if (want)
+        if (file == nul)
+            EXPECT_EQ(out, file + ":2: text holds a NUL byte\n");
+        else if (want)
             EXPECT_NE(out.find(file + ":8: unknown command: #NOPE:1"), std::string::npos) << out;
         else
             EXPECT_EQ(out, "");
@@ -130,7 +185,7 @@ TEST(MesCheck, ANulByteOrAnUnwritableLineIsNamedByFileAndLine)
     dir.write("nul.txt", std::vector<uint8_t>(nul_line.begin(), nul_line.end()));
     const std::string text_mes = "*EVT_A\n\xf0\x9f\x98\x80\n";
     dir.write("emoji.txt", std::vector<uint8_t>(text_mes.begin(), text_mes.end()));
-    for (const auto& [name, want] : {std::pair{std::string("nul.txt"), std::string(":4: holds a NUL byte")},
+    for (const auto& [name, want] : {std::pair{std::string("nul.txt"), std::string(":4: text holds a NUL byte")},
                                      std::pair{std::string("emoji.txt"), std::string(":2: text has no Shift-JIS form")}}) {
         const std::string file = dir / name;
         const auto [status, out] = mescheck_run(file);

@@ -2,7 +2,8 @@
 // own parser. A FILE ending in ".txt" is the text form (UTF-8, "*LABEL"
 // starts an event); any other FILE is a built script file. With archives,
 // pictures and sounds must be found in one of them. Prints "file:line:
-// reason" for every fault and exits 1 when there is any (2 on bad use).
+// reason" for every fault (an unreadable line too, and the check goes on)
+// and exits 1 when there is any (2 on bad use).
 #include "tools/lib/mescheck.h"
 
 #include <cstdio>

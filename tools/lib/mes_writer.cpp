@@ -89,6 +89,15 @@ bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err, 
 
     size_t pos = 0;
     int line_no = 0;
+    // A bad line: named and passed over with go_on, else the reading stops.
+    auto stop = [&](const char* why) {
+        if (where && where->go_on) {
+            where->bad.emplace_back(line_no, why);
+            return false;
+        }
+        err = "line " + std::to_string(line_no) + ": " + why;
+        return true;
+    };
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos)
@@ -98,14 +107,15 @@ bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err, 
         ++line_no;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        // A script line is a C string in the built file: a NUL would cut it.
-        if (line.find('\0') != std::string::npos) {
-            err = "line " + std::to_string(line_no) + ": holds a NUL byte";
-            return false;
-        }
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
         if (line[0] == '*') {
+            const size_t nul = line.find('\0');
+            if (nul != std::string::npos) {
+                if (stop("event label holds a NUL byte"))
+                    return false;
+                line.erase(nul);
+            }
             close();
             if (where) {
                 where->label_line.push_back(line_no);
@@ -117,14 +127,15 @@ bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err, 
         }
         if (line.compare(0, 2, "\\*") == 0)
             line.erase(0, 1);
-        if (!open) {
-            err = "line " + std::to_string(line_no) + ": text before the first event";
-            return false;
-        }
         std::string sjis;
-        if (!utf8_to_cp932(line, sjis)) {
-            err = "line " + std::to_string(line_no) + ": text has no Shift-JIS form";
-            return false;
+        const char* bad = !open                             ? "text before the first event"
+                          : line.find('\0') != std::string::npos ? "text holds a NUL byte"
+                          : !utf8_to_cp932(line, sjis)      ? "text has no Shift-JIS form"
+                                                            : nullptr;
+        if (bad) {
+            if (stop(bad))
+                return false;
+            continue;
         }
         lines.push_back(std::move(sjis));
         if (where)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/mes_dat.h"
@@ -33,12 +34,17 @@ private:
 // other non-empty line is a line of the current event (a line "\*..." stores
 // "*..."), lines of only spaces and tabs are skipped. Text is UTF-8 and is
 // stored as Shift-JIS. False with the reason (and its line number) on a
-// line before the first event or text with no Shift-JIS form.
+// line before the first event, a line holding a NUL byte or text with no
+// Shift-JIS form.
 bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err);
 // The same, also giving where each event and each of its lines stand in
-// the text (line numbers from 1), in the order of out's events.
+// the text (line numbers from 1), in the order of out's events. With
+// go_on, a bad line is left out and named in `bad` (line number, reason)
+// and the reading goes on; the answer is then always true.
 struct mes_text_lines {
     std::vector<int> label_line;
     std::vector<std::vector<int>> line;
+    bool go_on = false;
+    std::vector<std::pair<int, std::string>> bad;
 };
 bool mes_text_parse(const std::string& text, mes_writer& out, std::string& err, mes_text_lines* where);

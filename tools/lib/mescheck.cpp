@@ -1,12 +1,15 @@
 // The script checker.
 #include "tools/lib/mescheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 
+#include "app/act_mes.h"
 #include "app/filectrl.h"
+#include "app/mes_line.h"
 #include "flow/evt_content.h"
 #include "flow/mes_dat.h"
 #include "flow/mes_parse.h"
@@ -41,6 +44,24 @@ std::vector<std::string> split(const std::string& text)
 }
 
 std::string utf8(const std::string& s) { return cp932_to_utf8(s); }
+
+// The text window keeps this many characters of a line's text (the
+// speaker's name and the voice label apart, the opening bracket counted);
+// the rest is cut.
+constexpr int STORY_UNITS_MAX = ACT_MES_TEXT / 2 - 1;
+
+// Characters of a story line's text as the window splits it, but for a
+// closing bracket at the end, which the window drops anyway.
+int story_units(const std::string& line)
+{
+    std::vector<uint16_t> text(std::max<size_t>(line.size(), 1024) + 2);
+    char voice[ACT_MES_TEXT];
+    int n = mes_line_split(line.c_str(), text.data(), int(text.size()), voice, sizeof voice, nullptr, 0, 0, 0);
+    const char* close = "」";
+    if (n > 0 && text[n - 1] == uint16_t(uint8_t(close[0]) | uint8_t(close[1]) << 8))
+        --n;
+    return n;
+}
 
 bool is_picture_load(int id)
 {
@@ -116,13 +137,22 @@ private:
         int queued = 0;
         int caption = -1;  // story lines since TYPE_OP, -1 outside
         bool vsel_open = false, in_branch = false;
+        int skipped_by = 0;  // DRAW or EVT_CHK_END: the next line is passed over
         for (size_t i = 0; i < e.lines.size(); ++i) {
             const std::string& line = e.lines[i];
             const std::string& at = e.where[i];
             const std::string shown = utf8(line);
+            const int skipper = skipped_by;
+            skipped_by = 0;
             if (line.empty() || line[0] != '#') {
                 if (caption >= 0 && ++caption == EVT_CAP_ROWS + 1)
                     fault(at, "caption longer than 24 rows: " + shown);
+                if (skipper)
+                    fault(at, std::string("story line never shows: the runner passes over the line after ") +
+                                  (skipper == CMD_DRAW ? "#DRAW" : "#EVT_CHK_END") + ": " + shown);
+                if (caption < 0 && story_units(line) > STORY_UNITS_MAX)
+                    fault(at, "story line longer than the text window's " + std::to_string(STORY_UNITS_MAX) +
+                                  " characters: " + shown);
                 continue;
             }
             if (line.compare(0, 4, "#END") == 0 && (line.size() == 4 || line[4] != 'I'))
@@ -144,7 +174,9 @@ private:
             const int id = mes_cmd_tbl[row].id;
             const std::vector<std::string> a = split(args);
             const std::string a0 = a.empty() ? "" : a[0];
-            if (is_picture_load(id) && o_.label_known) {
+            if (is_picture_load(id) && a0.empty())
+                fault(at, "picture command without a picture name: " + shown);
+            else if (is_picture_load(id) && o_.label_known) {
                 char label[EVT_LABEL_TEXT];
                 evt_pic_label(a0.c_str(), label, sizeof label);
                 if (!o_.label_known(label))
@@ -196,6 +228,9 @@ private:
                 break;
             case CMD_MCLR: case CMD_MEND: case CMD_MWAIT:
                 queued = 0;
+                break;
+            case CMD_DRAW: case CMD_EVT_CHK_END:
+                skipped_by = id;
                 break;
             case CMD_TYPE_OP:
                 caption = 0;
@@ -250,14 +285,12 @@ std::vector<mescheck_fault> mescheck_text(const std::string& text, const std::st
     mes_writer w;
     std::string err;
     mes_text_lines where;
-    if (!mes_text_parse(text, w, err, &where)) {
-        // "line N: reason" becomes "file:N: reason".
-        unsigned line = 0;
-        int used = 0;
-        if (std::sscanf(err.c_str(), "line %u: %n", &line, &used) == 1 && used > 0)
-            return {{name + ":" + std::to_string(line), err.substr(size_t(used))}};
+    where.go_on = true;
+    std::vector<mescheck_fault> bad;
+    if (!mes_text_parse(text, w, err, &where))
         return {{name, err}};
-    }
+    for (const auto& [line, reason] : where.bad)
+        bad.push_back({name + ":" + std::to_string(line), reason});
     std::vector<ev> events;
     for (size_t i = 0; i < w.events().size(); ++i) {
         ev e;
@@ -270,7 +303,9 @@ std::vector<mescheck_fault> mescheck_text(const std::string& text, const std::st
     }
     checker c(o);
     c.run(events);
-    return c.faults;
+    // The lines left out come first, then the faults of the lines read.
+    bad.insert(bad.end(), c.faults.begin(), c.faults.end());
+    return bad;
 }
 
 std::vector<mescheck_fault> mescheck_file(const bytes_t& data, const std::string& name, const mescheck_opts& o)

@@ -6,7 +6,11 @@
 // script fault the runner has to mend (a flash of no length, a full effect
 // queue, an overlong caption, waits nothing answers, loops that lead
 // nowhere, choices without options, overlong option texts, calls nested
-// too deep, flag numbers past the flags).
+// too deep, flag numbers past the flags). Also named: picture commands
+// without a picture, story lines longer than the text window keeps, story
+// lines right after DRAW or EVT_CHK_END (the runner passes over them), and
+// in the text form lines it cannot read (no Shift-JIS form, a NUL byte,
+// text before the first event), after which the check goes on.
 #pragma once
 
 #include <functional>
