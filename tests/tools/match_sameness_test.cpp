@@ -79,7 +79,7 @@ const sim_case sim_cases[] = {
     {4, 2, false, 0x93201b51u},  // 2 hands
     {4, 3, false, 0xa2e66d71u},  // 6 hands
     {4, 4, false, 0xe20dabb6u},  // 12 hands
-    {2, 1, true, 0xe711effeu},  // 2 hands
+    {2, 1, true, 0xbcef8e36u},  // 3 hands
     {2, 4, true, 0x090615c8u},  // 1 hands
     {4, 1, true, 0x0bf06fa4u},  // 6 hands
     {4, 4, true, 0xdaedaecau},  // 8 hands

@@ -181,9 +181,9 @@ TEST(MesCheck, CommandLineNamesFileAndLineAndFails)
 TEST(MesCheck, ANulByteOrAnUnwritableLineIsNamedByFileAndLine)
 {
     TempDir dir;
-    const std::string nul_line = std::string("*EVT_A\n#END\n*EVT_B\nHero\xe3\x80\x8c") + '\0' + "text\n";
+    const std::string nul_line = std::string("*DEMO_TOUR\n#END\n*DEMO_CALL1\nHero\xe3\x80\x8c") + '\0' + "text\n";
     dir.write("nul.txt", std::vector<uint8_t>(nul_line.begin(), nul_line.end()));
-    const std::string text_mes = "*EVT_A\n\xf0\x9f\x98\x80\n";
+    const std::string text_mes = "*DEMO_TOUR\n\xf0\x9f\x98\x80\n";
     dir.write("emoji.txt", std::vector<uint8_t>(text_mes.begin(), text_mes.end()));
     for (const auto& [name, want] : {std::pair{std::string("nul.txt"), std::string(":4: text holds a NUL byte")},
                                      std::pair{std::string("emoji.txt"), std::string(":2: text has no Shift-JIS form")}}) {
