@@ -25,11 +25,7 @@ struct SeatWords : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(fx.ok());
-        w = &fx.member(0, 0).waza[0];
-        std::memset(w->lv_param, 0, sizeof w->lv_param);
-        std::memset(w->sub, 0, sizeof w->sub);
-        w->sub_num = 0;
-        w->kind = 0;
+        w = &fx.blank_skill(0, 0);
         // seat 1 holds its drawn tile
         ASSERT_TRUE(tumo_set(&fx.seat(1)));
     }

@@ -24,12 +24,8 @@ struct WazaTypeTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(fx.ok());
-        w = &fx.member(0, 0).waza[0];
-        std::memset(w->lv_param, 0, sizeof w->lv_param);
-        std::memset(w->sub, 0, sizeof w->sub);
-        w->sub_num = 0;
+        w = &fx.blank_skill(0, 0);
         w->slot_kouka = 0;
-        w->kind = 0;
         name = fx.member(0, 0).name;
         target = fx.member(1, 0).name;
     }

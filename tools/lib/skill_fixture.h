@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ public:
     seat_rec& seat(int i) { return game_->sys.seat[i & 1]; }
     mjgamechr& actor(int i) { return actor_[i & 1]; }
     btl_member& member(int team_no, int slot) { return team(team_no).member[slot]; }
+    // The member's first skill row with no levels, effects or kind, for a
+    // test to fill with the one effect it tries.
+    waza_rec& blank_skill(int team_no, int slot)
+    {
+        waza_rec& w = member(team_no, slot).waza[0];
+        std::memset(w.lv_param, 0, sizeof w.lv_param);
+        std::memset(w.sub, 0, sizeof w.sub);
+        w.sub_num = 0;
+        w.kind = 0;
+        return w;
+    }
     // Registers both teams with their seats (kouka_team_set).
     void bind();
     // Plays turns: the seat at the turn draws and discards the drawn tile,
