@@ -591,9 +591,19 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* last_acc
     win_file_rec* f = file_of(file);
     if (!f)
         return FALSE;
-    timespec times[2];
-    times[0] = last_access ? timespec_from(*last_access) : timespec{0, UTIME_OMIT};
-    times[1] = last_write ? timespec_from(*last_write) : timespec{0, UTIME_OMIT};
+    // A FILETIME counts 100 ns steps and the host's times are finer: a time
+    // given back as GetFileTime read it is the file's own time, and stays as
+    // the host keeps it (the game puts a read file's times back when it
+    // closes it; rounding them would make an unchanged file look rewritten).
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0)
+        return fail_errno();
+    const auto time_of = [](const FILETIME* given, const timespec& now) {
+        if (!given || filetime_value(*given) == filetime_value(filetime_from(now)))
+            return timespec{0, UTIME_OMIT};
+        return timespec_from(*given);
+    };
+    timespec times[2] = {time_of(last_access, st.st_atim), time_of(last_write, st.st_mtim)};
     if (::futimens(f->fd, times) != 0)
         return fail_errno();
     return TRUE;

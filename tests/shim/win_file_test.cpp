@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <string>
 
 static std::string slurp(const std::string& name)
@@ -237,5 +240,35 @@ TEST(WinFile, FileTimesAndDosWords)
     EXPECT_TRUE(FileTimeToDosDateTime(&got, &date, &time));
     EXPECT_EQ(date, ((2020 - 1980) << 9) | (2 << 5) | 29);
     EXPECT_EQ(time, (13 << 11) | (45 << 5) | 29);
+    CloseHandle(f);
+}
+
+// The game puts a read file's times back as it closes it: the host's finer
+// times survive that, so a file only read never looks rewritten.
+TEST(WinFile, TimesGivenBackAsReadLeaveTheHostsFinerTimes)
+{
+    TempDir dir;
+    ChangeDir cd(dir.path());
+    dir.write("t.bin", "x");
+    const timespec fine[2] = {{1582983958, 123456789}, {1582983959, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "t.bin", fine, 0), 0);
+    HANDLE f = CreateFileA("t.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    FILETIME born{}, access{}, write{};
+    ASSERT_TRUE(GetFileTime(f, &born, &access, &write));
+    EXPECT_TRUE(SetFileTime(f, &born, &access, &write));
+    struct stat st{};
+    ASSERT_EQ(::stat("t.bin", &st), 0);
+    EXPECT_EQ(st.st_atim.tv_nsec, 123456789);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+    // A time that differs is set, to its 100 ns step.
+    const uint64_t later = ((uint64_t(write.dwHighDateTime) << 32) | write.dwLowDateTime) + 10;
+    write.dwLowDateTime = DWORD(later);
+    write.dwHighDateTime = DWORD(later >> 32);
+    EXPECT_TRUE(SetFileTime(f, nullptr, nullptr, &write));
+    ASSERT_EQ(::stat("t.bin", &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1582983959);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 987655300);
+    EXPECT_EQ(st.st_atim.tv_nsec, 123456789);
     CloseHandle(f);
 }
