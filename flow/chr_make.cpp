@@ -251,6 +251,33 @@ void chr_rec_calc(chr_rec* rec)
     std::copy(c.base, c.base + 15, c.rated);
 }
 
+namespace {
+
+// A record's first values: the id, base stats from the master row and the
+// default skill states.
+void rec_first_values(chr_rec& c, int chr_id)
+{
+    c.chr_id = chr_id;
+    c.exists = 1;
+    c.grade[0] = c.grade[1] = 0;
+    chr_skill_lists_clear(c);
+    std::fill(std::begin(c.waza_state), std::end(c.waza_state), 0);
+    std::fill(std::begin(c.waza_lv), std::end(c.waza_lv), 0);
+    if (const int* row = chr_waza_state_get(chr_id))
+        for (int i = 0; i < 16 && row[i] >= 1; ++i)
+            if (row[i] < CHR_WAZA_MAX)
+                c.waza_state[row[i]] = 2;
+    base_stats_from(c, chr_id);
+    for (auto& blk : c.job_blk) {
+        for (int i = 0; i < 4; ++i)
+            blk[i] = static_cast<uint16_t>(c.base4[i]);
+        for (int i = 0; i < 3; ++i)
+            blk[4 + i] = static_cast<uint16_t>(c.base3[i]);
+    }
+}
+
+}  // namespace
+
 void chr_rec_make(int chr_id)
 {
     chr_rec* rec = chr_rec_get(chr_id);
@@ -258,32 +285,18 @@ void chr_rec_make(int chr_id)
         LogTxtPrintf("chr_rec_make: chr %d has no record\n", chr_id);
         return;
     }
-    chr_rec& c = *rec;
-    if (c.exists == 0) {
-        c.chr_id = chr_id;
-        c.exists = 1;
-        c.grade[0] = c.grade[1] = 0;
-        std::fill(std::begin(c.list_cnt), std::end(c.list_cnt), 0);
-        std::fill(std::begin(c.list1), std::end(c.list1), 0);
-        std::fill(std::begin(c.list2), std::end(c.list2), 0);
-        std::fill(std::begin(c.list3), std::end(c.list3), 0);
-        std::fill(std::begin(c.list4), std::end(c.list4), 0);
-        std::fill(std::begin(c.list5), std::end(c.list5), 0);
-        std::fill(std::begin(c.waza_state), std::end(c.waza_state), 0);
-        std::fill(std::begin(c.waza_lv), std::end(c.waza_lv), 0);
-        if (const int* row = chr_waza_state_get(chr_id))
-            for (int i = 0; i < 16 && row[i] >= 1; ++i)
-                if (row[i] < CHR_WAZA_MAX)
-                    c.waza_state[row[i]] = 2;
-        base_stats_from(c, chr_id);
-        for (auto& blk : c.job_blk) {
-            for (int i = 0; i < 4; ++i)
-                blk[i] = static_cast<uint16_t>(c.base4[i]);
-            for (int i = 0; i < 3; ++i)
-                blk[4 + i] = static_cast<uint16_t>(c.base3[i]);
-        }
-    }
-    chr_rec_calc(&c);
+    if (rec->exists == 0)
+        rec_first_values(*rec, chr_id);
+    chr_rec_calc(rec);
+}
+
+void chr_rec_preview(int chr_id, chr_rec* out)
+{
+    if (!out)
+        return;
+    std::memset(out, 0, sizeof *out);
+    rec_first_values(*out, chr_id);
+    chr_rec_calc(out);
 }
 
 int chr_waza_list_get(int chr_id, int* out, int k)

@@ -8,6 +8,10 @@
 // Creates the record of chr_id on first use (base stats from the master row,
 // default states), then recomputes it. An id without a record is ignored.
 void chr_rec_make(int chr_id);
+// The record chr_rec_make would create for chr_id, made in out and not in
+// the save: what a character not yet met would bring (the start partner
+// screen shows its skills before the choice).
+void chr_rec_preview(int chr_id, chr_rec* out);
 // Recomputes a record: unlock groups, skill lists from the default and extra
 // rows, the job part, the match skill list with levels, rates and waits, and
 // the rated values.

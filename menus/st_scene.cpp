@@ -22,9 +22,11 @@
 #include "flow/save.h"
 #include "flow/scene.h"
 #include "flow/team_make.h"
+#include "menus/detail_win.h"
 #include "menus/menu_common.h"
 #include "menus/rank_panel.h"
 #include "menus/sel_scene.h"
+#include "menus/waza_info.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 
@@ -34,6 +36,9 @@ int st_state;
 namespace {
 
 st_work_t st_block;
+// The hovered candidate's record as the choice would make it: no candidate
+// has a record of its own before the choice.
+chr_rec st_preview;
 constexpr int ST_LEAVE = 37;
 
 const int list_a[6] = {38, 3, 16, 34, 37, 28};
@@ -87,6 +92,10 @@ void build()
     for (int id = 1; id <= 220; ++id)
         if (id <= 40 || id >= 180)
             w.face[id] = sel_chr_pic("CID_CHR_FACE_ST_%s", id);
+    // The parameter panel stays hidden here; the skill info window shows the
+    // hovered candidate's skills.
+    para_view_build(0);
+    waza_info_build();
     w.bg_pic = tex_load("CID_CHRSEL_BG_ST");
     if (menu_shell && menu_shell->bg && w.bg_pic) {
         spr_set(menu_shell->bg, w.bg_pic, 0, 0, 0, 0, int(w.bg_pic->width), int(w.bg_pic->height), 0);
@@ -157,8 +166,16 @@ void view_set()
     st_work_t& w = st_block;
     menu_hide(w.stand_spr);
     menu_tex_drop(w.stand);
+    waza_info_hide();
     if (w.hovered < 0)
         return;
+    const chr_rec* own = chr_rec_get(w.hovered);
+    const chr_rec* given = nullptr;
+    if (!own || !own->exists) {
+        chr_rec_preview(w.hovered, &st_preview);
+        given = &st_preview;
+    }
+    waza_info_show(w.hovered, 10, 0, given);
     w.stand = sel_chr_pic("CID_CHR_STAND_%s", w.hovered);
     if (w.stand_spr) {
         spr_set(w.stand_spr, w.stand, 95, 0, 0, 0, 1000, 576, 4);
@@ -229,6 +246,7 @@ void intro_start()
     act_mes_type_wide();
     if (w.stand_spr)
         w.stand_spr->x = 0;
+    waza_info_hide();
     if (p > 0 && p < 256)
         sys_file.chr_met[p] = 1;
     evt_play(st_intro_evt(p));
@@ -374,6 +392,8 @@ void st_exit()
     mes_info_close();
     grank_exit();
     gtalk_exit();
+    waza_info_free();
+    para_view_free();
     if (menu_shell && menu_shell->bg) {
         menu_shell->bg->visible = 0;
         if (menu_shell->bg->tex == w.bg_pic)

@@ -6,7 +6,10 @@
 #include "app/boot_services.h"
 #include "flow/gameflag_rec.h"
 #include "flow/menu_modes.h"
+#include "app/spr.h"
 #include "flow/roster.h"
+#include "menus/detail_win.h"
+#include "menus/waza_info.h"
 #include "sel_fixture.h"
 
 namespace {
@@ -114,6 +117,56 @@ TEST_F(StSceneTest, AChoicePlaysItsIntroductionThenOpensTheRoot)
     frame(st_main);
     EXPECT_EQ(menu_mode, MENU_ROOT);
     EXPECT_EQ(st_work, nullptr);
+}
+
+// The hovered candidate's skills show in the skill info window, from the
+// record the choice would make: no candidate has one before the choice, and
+// looking must not make one in the save.
+TEST_F(StSceneTest, TheHoveredCandidatesSkillsShowBeforeTheChoice)
+{
+    talks({{669, {"INTRO_C38", {"#TYPE_W", "「よろしく。", "#EXIT"}}}});
+    st_init();
+    frame(st_main);
+    frame(st_main);
+    ASSERT_EQ(st_state, SEL_INPUT);
+    ASSERT_NE(waza_info_win, nullptr);
+    ASSERT_NE(para_view, nullptr) << "the parameter panel is built (and stays hidden)";
+    ASSERT_EQ(save_rec->chr[38].exists, 0);
+    // Row 0 is 38, whose default row holds skill 37 (a kind-2 skill).
+    frame(st_main, 0, 100, 40 + 20);
+    ASSERT_EQ(st_work->hovered, 38);
+    ASSERT_EQ(waza_info_win->shown, 1);
+    const waza_panel& p = waza_info_win->panel[0];
+    EXPECT_EQ(p.owner, 38);
+    ASSERT_EQ(p.count, 1);
+    EXPECT_EQ(p.waza[0], 37);
+    EXPECT_EQ(p.dim[0], 0);
+    EXPECT_EQ(p.x, 976);
+    EXPECT_EQ(p.y, 8);
+    ASSERT_NE(waza_info_win->frame_a[0], nullptr);
+    EXPECT_EQ(waza_info_win->frame_a[0]->visible, 1);
+    EXPECT_EQ(waza_info_win->text_spr[0]->visible, 1);
+    EXPECT_EQ(save_rec->chr[38].exists, 0) << "looking made no record";
+    // Row 1 is 3: the demo cast gives it no skills of its own, so no panel.
+    frame(st_main, 0, 100, 40 + 79 + 20);
+    ASSERT_EQ(st_work->hovered, 3);
+    EXPECT_EQ(waza_info_win->shown, 0);
+    EXPECT_EQ(waza_info_win->frame_a[0]->visible, 0);
+    // Back on 38, then off every row: the window hides.
+    frame(st_main, 0, 100, 40 + 20);
+    EXPECT_EQ(waza_info_win->frame_a[0]->visible, 1);
+    frame(st_main, 0, 700, 700);
+    EXPECT_EQ(st_work->hovered, -1);
+    EXPECT_EQ(waza_info_win->frame_a[0]->visible, 0);
+    // Chosen: the window is hidden for the introduction and released at exit.
+    frame(st_main, 0, 100, 40 + 20);
+    EXPECT_EQ(waza_info_win->frame_a[0]->visible, 1);
+    frame(st_main, BTN_DECIDE, 100, 40 + 20);
+    frame(st_main);
+    EXPECT_EQ(waza_info_win->frame_a[0]->visible, 0);
+    st_exit();
+    EXPECT_EQ(waza_info_win, nullptr);
+    EXPECT_EQ(para_view, nullptr);
 }
 
 TEST_F(StSceneTest, NoContentListsNothing)
