@@ -130,35 +130,104 @@ bool normal_ok(const uint8_t bits[4])
     return false;
 }
 
-// Sets and one pair leave every group's tiles at 0 modulo 3 but one group's
-// at 2; a group's cut answers hold sets only at 0 and a pair only at 2. So a
-// tile added to (and one taken from) groups whose tiles modulo 3 cannot come
-// out so makes no arrangement, and its cut answers need not be looked up.
-struct group_rests {
-    int rest[4];
-    explicit group_rests(const uint8_t cnt[HAI_TABLE])
-    {
-        for (int g = 0; g < 4; ++g) {
-            const int first = g < 3 ? 1 + 9 * g : HAI_TON, last = g < 3 ? 9 + 9 * g : HAI_TYUN;
-            int n = 0;
-            for (int k = first; k <= last; ++k)
-                n += cnt[k];
-            rest[g] = n % 3;
-        }
-    }
-    // One more tile in group `add`, one fewer in group `take` (-1: none).
-    bool fit(int add, int take) const
-    {
-        int twos = 0;
-        for (int g = 0; g < 4; ++g) {
-            const int r = (rest[g] + (g == add) - (g == take) + 3) % 3;
-            if (r == 1)
-                return false;
-            twos += r == 2;
-        }
-        return twos == 1;
-    }
+// A group's cut answers now and with one more tile of each of its kinds:
+// bit i of `sets` (of `pair`) set when a tile of the group's kind i added
+// leaves it cut into sets only (into sets and one pair). A kind already held
+// four times adds nothing.
+struct group_adds {
+    uint8_t bits;
+    uint16_t sets;
+    uint16_t pair;
 };
+
+// The answers of a suit by its key, with its add answers, kept in a table
+// filled on first use: sets in bits 0..8, pair in bits 9..17, the suit's
+// own cut answers in bits 18..19, bit 31 filled.
+constexpr uint32_t ADDS_DONE = 0x80000000u;
+uint32_t suit_adds_memo[SUIT_KEYS];
+
+group_adds suit_adds(int key)
+{
+    uint32_t m = suit_adds_memo[key];
+    if (!(m & ADDS_DONE)) {
+        m = ADDS_DONE | static_cast<uint32_t>(suit_lookup(key) & (CUT_SETS | CUT_PAIR)) << 18;
+        int rest = key;
+        for (int i = 0; i < 9; ++i, rest /= 5) {
+            if (rest % 5 >= 4)
+                continue;
+            const uint8_t b = suit_lookup(key + pow5[i]);
+            if (b & CUT_SETS)
+                m |= 1u << i;
+            if (b & CUT_PAIR)
+                m |= 1u << (9 + i);
+        }
+        suit_adds_memo[key] = m;
+    }
+    return {static_cast<uint8_t>(m >> 18 & 3), static_cast<uint16_t>(m & 0x1FF), static_cast<uint16_t>(m >> 9 & 0x1FF)};
+}
+
+// The honours: every kind held 0, 2 or 3 times, with at most one pair.
+group_adds honour_adds(const uint8_t h[7])
+{
+    int pairs = 0, bad = 0;
+    for (int i = 0; i < 7; ++i) {
+        pairs += h[i] == 2;
+        bad += h[i] != 0 && h[i] != 2 && h[i] != 3;
+    }
+    auto bits_of = [](int p, int b) -> uint8_t { return b ? 0 : p == 0 ? CUT_SETS : p == 1 ? CUT_PAIR : 0; };
+    group_adds out{bits_of(pairs, bad), 0, 0};
+    for (int i = 0; i < 7; ++i) {
+        int p = pairs, b = bad;
+        switch (h[i]) {
+        case 0: ++b; break;            // a single
+        case 1: --b; ++p; break;       // a pair
+        case 2: --p; break;            // a triplet
+        default: continue;             // a fourth or fifth copy
+        }
+        const uint8_t bits = bits_of(p, b);
+        if (bits & CUT_SETS)
+            out.sets = static_cast<uint16_t>(out.sets | 1u << i);
+        if (bits & CUT_PAIR)
+            out.pair = static_cast<uint16_t>(out.pair | 1u << i);
+    }
+    return out;
+}
+
+constexpr int GROUP_FIRST[4] = {1, 10, 19, HAI_TON};
+
+// The kinds (bit k) whose one more tile makes sets and one pair of the four
+// groups: a group's added tile makes its pair while every other group cuts
+// into sets, or makes its sets while another group holds the pair and the
+// rest cut into sets.
+uint64_t normal_adds(const group_adds g[4])
+{
+    uint64_t out = 0;
+    for (int a = 0; a < 4; ++a) {
+        bool others_sets = true, pair_elsewhere = false;
+        for (int h = 0; h < 4; ++h) {
+            if (h == a)
+                continue;
+            others_sets = others_sets && (g[h].bits & CUT_SETS);
+            if (!(g[h].bits & CUT_PAIR))
+                continue;
+            bool rest = true;
+            for (int j = 0; j < 4 && rest; ++j)
+                if (j != a && j != h && !(g[j].bits & CUT_SETS))
+                    rest = false;
+            pair_elsewhere = pair_elsewhere || rest;
+        }
+        const uint64_t m = (others_sets ? g[a].pair : 0u) | (pair_elsewhere ? g[a].sets : 0u);
+        out |= m << GROUP_FIRST[a];
+    }
+    return out;
+}
+
+void groups_of(const uint8_t cnt[HAI_TABLE], group_adds g[4])
+{
+    for (int s = 0; s < 3; ++s)
+        g[s] = suit_adds(suit_key_of(cnt, s));
+    g[3] = honour_adds(cnt + HAI_TON);
+}
 
 bool pairs_or_orphans(const uint8_t cnt[HAI_TABLE], int melds)
 {
@@ -223,60 +292,36 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
     constexpr uint64_t ALL = ((uint64_t{1} << 35) - 1) & ~uint64_t{1};
     if (q.odd || q.tiles != 3 * (4 - q.melds) + 1)
         return ALL;
-    uint8_t cnt[HAI_TABLE];
-    std::memcpy(cnt, q.cnt, sizeof cnt);
+    const uint8_t* cnt = q.cnt;
     if (above_four(cnt))
         return 0;
-    // Seven pairs and thirteen orphans: the pair count and the orphan kinds
-    // held, each raised by at most one by the added tile.
-    int pairs = 0, orphans = 0;
-    bool orphan[HAI_TABLE] = {};
-    for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        pairs += cnt[k] >= 2;
-    for (int k : yaochu_list) {
-        orphan[k] = true;
-        orphans += cnt[k] > 0;
-    }
-    const bool closed = q.melds == 0;
-    uint8_t base[4];
-    int bad = 0, bad_group = -1;
-    for (int g = 0; g < 4; ++g) {
-        base[g] = group_bits(cnt, g);
-        if (!base[g]) {
-            ++bad;
-            bad_group = g;
+    group_adds g[4];
+    groups_of(cnt, g);
+    uint64_t out = normal_adds(g);
+    if (q.melds == 0) {
+        // Seven pairs and thirteen orphans: the pair count and the orphan
+        // kinds held, each raised by at most one by the added tile.
+        int pairs = 0, orphans = 0;
+        for (int k = 1; k <= HAI_KIND_MAX; ++k)
+            pairs += cnt[k] >= 2;
+        for (int k : yaochu_list)
+            orphans += cnt[k] > 0;
+        if (pairs >= 6 || orphans >= 12) {
+            uint64_t singles = 0, below_four = 0, orphan_missing = 0;
+            for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+                singles |= uint64_t{cnt[k] == 1} << k;
+                below_four |= uint64_t{cnt[k] < 4} << k;
+            }
+            for (int k : yaochu_list)
+                orphan_missing |= uint64_t{cnt[k] == 0} << k;
+            if (pairs >= 7 || orphans == 13)
+                out |= ALL;
+            if (pairs == 6)
+                out |= singles;
+            if (orphans == 12)
+                out |= orphan_missing;
+            out &= below_four;
         }
-    }
-    int keys[3];
-    for (int g = 0; g < 3; ++g)
-        keys[g] = suit_key_of(cnt, g);
-    const group_rests rests(cnt);
-    bool fits[4];
-    for (int g = 0; g < 4; ++g)
-        fits[g] = rests.fit(g, -1);
-    uint64_t out = 0;
-    for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-        if (cnt[k] >= 4)
-            continue;  // a fifth copy makes no valid hand
-        if (closed && (pairs + (cnt[k] == 1) >= 7 || orphans + (orphan[k] && !cnt[k]) == 13)) {
-            out |= uint64_t{1} << k;
-            continue;
-        }
-        const int g = hai_suit[k];
-        // Every other group must already cut into sets or a pair.
-        if (bad > 1 || (bad == 1 && bad_group != g) || !fits[g])
-            continue;
-        uint8_t bits[4];
-        std::memcpy(bits, base, sizeof bits);
-        if (g < 3) {
-            bits[g] = suit_lookup(keys[g] + pow5[hai_num[k] - 1]);
-        } else {
-            ++cnt[k];
-            bits[g] = group_bits(cnt, g);
-            --cnt[k];
-        }
-        if (normal_ok(bits))
-            out |= uint64_t{1} << k;
     }
     return out;
 }
@@ -290,66 +335,21 @@ bool agari_quick_normal_near(const agari_quick_t& q)
     std::memcpy(cnt, q.cnt, sizeof cnt);
     if (above_four(cnt))
         return true;  // left to the full test
-    uint8_t base[4];
-    for (int g = 0; g < 4; ++g)
-        base[g] = group_bits(cnt, g);
-    const group_rests rests(cnt);
-    // Each group's answer with one more tile of a kind, looked up when first
-    // needed (NOT_YET until then; an answer is at most 0x83).
-    constexpr uint8_t NOT_YET = 0xFF;
-    uint8_t with[HAI_TABLE];
-    std::memset(with, NOT_YET, sizeof with);
-    auto with_of = [&](int k) {
-        if (with[k] == NOT_YET) {
-            ++cnt[k];
-            with[k] = group_bits(cnt, hai_suit[k]);
-            --cnt[k];
-        }
-        return with[k];
-    };
-    if (q.tiles == full - 1) {
-        for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-            if (cnt[k] >= 4 || !rests.fit(hai_suit[k], -1))
-                continue;
-            uint8_t bits[4];
-            std::memcpy(bits, base, sizeof bits);
-            bits[hai_suit[k]] = with_of(k);
-            if (normal_ok(bits))
-                return true;
-        }
-        return false;
-    }
+    group_adds g[4];
+    groups_of(cnt, g);
+    if (q.tiles == full - 1)
+        return normal_adds(g) != 0;
+    // One tile of a kind held taken out, one of any kind put in.
     for (int r = 1; r <= HAI_KIND_MAX; ++r) {
         if (!cnt[r])
             continue;
         const int gr = hai_suit[r];
-        bool any = false;
-        for (int g = 0; g < 4 && !any; ++g)
-            any = rests.fit(g, gr);
-        if (!any)
-            continue;
+        group_adds with[4] = {g[0], g[1], g[2], g[3]};
         --cnt[r];
-        const uint8_t removed = group_bits(cnt, gr);
-        for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-            if (cnt[k] >= 4 || !rests.fit(hai_suit[k], gr))
-                continue;
-            uint8_t bits[4];
-            std::memcpy(bits, base, sizeof bits);
-            bits[gr] = removed;
-            const int gk = hai_suit[k];
-            if (gk == gr) {
-                ++cnt[k];
-                bits[gk] = group_bits(cnt, gk);
-                --cnt[k];
-            } else {
-                bits[gk] = with_of(k);
-            }
-            if (normal_ok(bits)) {
-                ++cnt[r];
-                return true;
-            }
-        }
+        with[gr] = gr < 3 ? suit_adds(suit_key_of(cnt, gr)) : honour_adds(cnt + HAI_TON);
         ++cnt[r];
+        if (normal_adds(with))
+            return true;
     }
     return false;
 }

@@ -144,20 +144,33 @@ int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
     if (r.yaku_cnt == 0)
         return 0;
     int32_t* han = w.han;
+    // The yaku ids whose entry may be nonzero (every other entry stays 0),
+    // walked in ascending order like the whole table.
+    static_assert(YAKU_COUNT <= 64);
+    uint64_t live = 0;
+    auto each_live = [&](auto f) {
+        for (uint64_t m = live; m; m &= m - 1)
+            f(__builtin_ctzll(m));
+    };
     for (int i = 0; i < r.yaku_cnt && i < 32; ++i) {
         int id = r.yaku[i].id;
-        if (id >= 0 && id < YAKU_COUNT)
+        if (id >= 0 && id < YAKU_COUNT) {
             han[id] = r.yaku[i].fan;
+            live |= uint64_t{1} << id;
+        }
     }
     if (han[YAKU_HONROUTOU])
         han[YAKU_CHANTA] = 0;
-    if (s->nagashi)
+    if (s->nagashi) {
         han[YAKU_NAGASHI] = YAKU_FAN_MANGAN;
+        live |= uint64_t{1} << YAKU_NAGASHI;
+    }
     const bool seal_yakuman = s->fuin[FUIN_YAKUMAN] != 0;
     auto clear_class = [&](bool yakuman_class) {
-        for (int id = 0; id < YAKU_COUNT; ++id)
+        each_live([&](int id) {
             if ((yakuman_tbl[id] != 0) == yakuman_class)
                 han[id] = 0;
+        });
     };
     if (!seal_yakuman) {
         if (han[YAKU_TENHOU] == YAKU_FAN_YAKUMAN || han[YAKU_CHIIHOU] == YAKU_FAN_YAKUMAN)
@@ -166,16 +179,12 @@ int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
         clear_class(true);
     }
     bool any_yakuman = false;
-    for (int id = 0; id < YAKU_COUNT; ++id)
-        if (yakuman_tbl[id] && han[id])
-            any_yakuman = true;
+    each_live([&](int id) { any_yakuman = any_yakuman || (yakuman_tbl[id] && han[id]); });
     if (any_yakuman)
         clear_class(false);
     if (RULE_NO_YAKU_IS_NO_WIN) {
         bool any = false;
-        for (int id = 1; id < YAKU_COUNT; ++id)
-            if (id != YAKU_DORA && han[id])
-                any = true;
+        each_live([&](int id) { any = any || (id >= 1 && id != YAKU_DORA && han[id]); });
         if (!any)
             return 0;
     }
@@ -183,18 +192,22 @@ int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
     if (ru3_sys_cur->dora_hide)
         d = 0;
     han[YAKU_DORA] = d;
+    live |= uint64_t{1} << YAKU_DORA;
     if (s->fuin[FUIN_DORA]) {
         if (d)
             r.dora_cancel = 1;
         han[YAKU_DORA] = 0;
     }
     if (han[YAKU_NAGASHI] == YAKU_FAN_MANGAN)
-        for (int id = 0; id < YAKU_COUNT; ++id)
+        each_live([&](int id) {
             if (id != YAKU_NAGASHI)
                 han[id] = 0;
+        });
     int total = 0, yakuman = 0;
     bool renhou = false, mangan_yaku = false;
-    for (int id = 1; id < YAKU_COUNT; ++id) {
+    each_live([&](int id) {
+        if (id < 1)
+            return;
         int v = han[id];
         if (v < YAKU_FAN_MANGAN) {
             total += v;
@@ -208,28 +221,31 @@ int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
         } else if (id != YAKU_DORA) {
             yakuman += v == YAKU_FAN_DOUBLE ? 2 : 1;
         }
-    }
+    });
     int level = 0, points = 0, fu = 0, han_total = 0, han_code = 0;
     const bool dealer = s->oya == 0;
     if (yakuman > 0) {
-        for (int id = 0; id < YAKU_COUNT; ++id)
+        each_live([&](int id) {
             if (han[id] < YAKU_FAN_YAKUMAN)
                 han[id] = 0;
+        });
         han_total = 16 * yakuman;
         han_code = 1000 + 16 * yakuman;
     } else {
         if (renhou && total < 5) {
-            for (int id = 0; id < YAKU_COUNT; ++id)
+            each_live([&](int id) {
                 if (id != YAKU_RENHOU)
                     han[id] = 0;
+            });
             han_total = 5;
         } else if (renhou) {
             han[YAKU_RENHOU] = 0;
             han_total = total;
         } else if (mangan_yaku) {
-            for (int id = 0; id < YAKU_COUNT; ++id)
+            each_live([&](int id) {
                 if (han[id] != YAKU_FAN_MANGAN)
                     han[id] = 0;
+            });
             han_total = 5;
         } else {
             han_total = total;
@@ -307,8 +323,9 @@ static void ten_log_yaku(const agari_rec& r, const ten_work& w)
 
 // Values every arrangement of the seat's hand into agari_work and returns
 // the index of the best one that counts under the table's rule mode, -1 when
-// none does. The line log is written only when asked.
-static int agari_best_pick(seat_rec* s, ten_work& w, bool log)
+// none does; `best_w` (when given) receives the best one's working values.
+// The line log is written only when asked.
+static int agari_best_pick(seat_rec* s, ten_work& w, bool log, ten_work* best_w)
 {
     agari_list_cnt = 0;
     if (!hand_valid(s))
@@ -332,13 +349,12 @@ static int agari_best_pick(seat_rec* s, ten_work& w, bool log)
                          best < 0 ? 0 : best + 1);
             ten_log_yaku(r, w);
         }
-        if (best < 0) {
+        const agari_rec* b = best < 0 ? nullptr : &agari_work[best];
+        if (!b || r.points > b->points || (r.points == b->points && (r.fu > b->fu || r.han_code > b->han_code))) {
             best = i;
-            continue;
+            if (best_w)
+                *best_w = w;
         }
-        const agari_rec& b = agari_work[best];
-        if (r.points > b.points || (r.points == b.points && (r.fu > b.fu || r.han_code > b.han_code)))
-            best = i;
     }
     return best;
 }
@@ -352,19 +368,20 @@ bool agari_win_chk(seat_rec* s)
     if (!agarichk_kokusi(s) && !agarichk_7toitu(s) && !agarichk_normal(s))
         return false;
     ten_work w;
-    return agari_best_pick(s, w, false) >= 0;
+    return agari_best_pick(s, w, false, nullptr) >= 0;
 }
 
 bool agari_best(seat_rec* s)
 {
     std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
     const bool log = sys_file.log_on != 0;  // the line log is written only when switched on
-    ten_work w;
-    int best = agari_best_pick(s, w, log);
+    ten_work scratch, w;
+    int best = agari_best_pick(s, scratch, log, &w);
     if (best < 0)
         return false;
-    agari_rec& b = agari_work[best];
-    ten_calc(s, w, b);
+    // Valuing an arrangement again gives the same values: the best one's
+    // were kept when it was picked.
+    const agari_rec& b = agari_work[best];
     if (log) {
         LogTxtPrintf("#set_ten:%8d fan:%3d fu::%3d  :%x\n", b.points, b.han_code, b.fu, best + 1);
         ten_log_yaku(b, w);

@@ -157,7 +157,9 @@ mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
         mem_tag_free(chr);
         return nullptr;
     }
-    std::memcpy(chr->team, team, sizeof(mjbtlteam));
+    // A block kept from the last match may still be watched (parked by
+    // mjgamechr_free_all): the copy writes only the pages that differ.
+    rec_watch_copy(chr->team, team, sizeof(mjbtlteam));
     chr->ident = *ident;
     mjgamechr_draw_reset(chr);
     if (ru3_sys* t = client_sys())
@@ -174,7 +176,10 @@ void mjgamechr_free_all()
     for (int a = 0; a < actor_count(); ++a) {
         if (!g_mjgamechr[a])
             continue;
-        rec_watch_remove(g_mjgamechr[a]->team);
+        // The block goes back to the block cache watched, so the next
+        // match's team copy in it needs no new protection (pkt_block_free
+        // removes the watch when it frees the block instead).
+        rec_watch_park(g_mjgamechr[a]->team);
         pkt_block_free(g_mjgamechr[a]->team, sizeof(mjbtlteam), "mjbtlteam");
         mem_tag_free(g_mjgamechr[a]);
         g_mjgamechr[a] = nullptr;

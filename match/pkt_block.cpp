@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/mem_tag.h"
+#include "match/rec_watch.h"
 
 namespace {
 
@@ -24,11 +25,15 @@ bool same_tag(const char* a, const char* b)
 
 void* cached(uint32_t size, const char* tag)
 {
+    // The oldest first, keeping the order of the rest: blocks freed in turn
+    // (a match's team records) come back in the same turn, each to the
+    // record that held it, which is mostly alike.
     if (size >= PKT_BLOCK_CACHE_MIN)
-        for (int i = g_cache_cnt - 1; i >= 0; --i)
+        for (int i = 0; i < g_cache_cnt; ++i)
             if (g_cache[i].size == size && same_tag(g_cache[i].tag, tag)) {
                 void* block = g_cache[i].block;
-                g_cache[i] = g_cache[--g_cache_cnt];
+                std::memmove(&g_cache[i], &g_cache[i + 1], sizeof(cached_block) * static_cast<size_t>(g_cache_cnt - i - 1));
+                --g_cache_cnt;
                 return block;
             }
     return nullptr;
@@ -60,13 +65,16 @@ void pkt_block_free(void* block, uint32_t size, const char* tag)
         g_cache[g_cache_cnt++] = {block, size, tag};
         return;
     }
+    rec_watch_remove(block);
     mem_tag_free(block);
 }
 
 void pkt_block_cache_clear()
 {
-    for (int i = 0; i < g_cache_cnt; ++i)
+    for (int i = 0; i < g_cache_cnt; ++i) {
+        rec_watch_remove(g_cache[i].block);
         mem_tag_free(g_cache[i].block);
+    }
     g_cache_cnt = 0;
 }
 

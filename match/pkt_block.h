@@ -10,7 +10,9 @@
 // set-up reuses the last match's blocks instead of faulting in fresh memory.
 //
 // A block from pkt_block_alloc holds unspecified bytes, as from malloc;
-// callers overwrite the whole size. Cached blocks stay tracked by the
+// callers overwrite the whole size. A team record block may come back still
+// watched for writes (parked, match/rec_watch.h): it is filled with
+// rec_watch_copy. A block leaves the cache unwatched when it is freed. Cached blocks stay tracked by the
 // allocation tracker until they are released; the match teardown
 // (ser_mng_free, mj_pkt_free) calls pkt_block_match_end, which releases them
 // unless the driver keeps them.

@@ -235,6 +235,27 @@ void rec_watch_remove(const void* rec)
     g_watch[i] = watched{};
 }
 
+void rec_watch_park(const void* rec)
+{
+    const int i = find(rec);
+    if (i < 0)
+        return;
+    unlink(i);
+    watched& w = g_watch[i];
+    if (w.written) {
+        // Closed again in one call over the span of the written pages (the
+        // pages between are closed already), so that a run of matches does
+        // not leave every page open.
+        const size_t pg = page_size();
+        const int lo = __builtin_ctzll(w.written), hi = 63 - __builtin_clzll(w.written);
+        if (mprotect(w.page_lo + static_cast<size_t>(lo) * pg, static_cast<size_t>(hi - lo + 1) * pg, PROT_READ) == 0)
+            w.written = 0;
+    }
+    if (++g_serial == 0)
+        ++g_serial;
+    w.serial = g_serial;
+}
+
 void rec_watch_clear()
 {
     for (watched& w : g_watch)

@@ -41,6 +41,14 @@ bool rec_watch_add(void* rec, size_t size, size_t cold_lo, size_t cold_hi);
 // Opens the record's pages and forgets it (before it is freed). An address
 // that is not watched is ignored.
 void rec_watch_remove(const void* rec);
+// Parks a watched record whose block is kept for a record of the same kind
+// (a cache of blocks across matches): its pages stay closed (written ones
+// are closed again), so that the next record made in the block needs no new
+// protection; the partner is forgotten and the record gets a new watch
+// number. Writes into a parked
+// record are caught as ever. The block must be removed (rec_watch_remove)
+// before it is freed or handed to anything but a copy of the same kind.
+void rec_watch_park(const void* rec);
 // Removes every watched record.
 void rec_watch_clear();
 bool rec_watch_has(const void* rec);

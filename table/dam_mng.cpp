@@ -292,6 +292,9 @@ void per_skill(const kouka_draw_req& r, btl_member& m, int32_t kind)
 // Per actor and member: the watch number under which the charge pass last
 // saw the member's skills and effects (match/rec_watch.h), or 0.
 uint32_t g_charge_seen[MJGAMECHR_MAX][TEAM_MEMBER_SLOTS];
+// Per actor: the same for the skills and effects of members 1 to 6 at once
+// (one question for a team whose members nothing has touched).
+uint32_t g_charge_team_seen[MJGAMECHR_MAX];
 
 // The effects that keep a member's charge popups at the charge last shown.
 bool holds_shown_charge(btl_member& m)
@@ -336,12 +339,23 @@ void kouka_draw_mng()
     // shown charge that lags is written and only then are the effects
     // looked up, so the team records (watched for writes) stay untouched;
     // a member whose skills and effects the watch reports unchanged since
-    // its last pass is passed over (the pass would find nothing to do).
+    // its last pass is passed over (the pass would find nothing to do), and
+    // so are members 1 to 6 together when none of them changed.
     for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
             continue;
+        // Members 1 to 6 asked at once: their bytes lie in watched pages
+        // wherever the record starts (the first and the last member's may
+        // reach past the watched pages).
+        constexpr int REST_FIRST = 1, REST_LAST = TEAM_MEMBER_SLOTS - 2;
+        const size_t team_lo = offsetof(mjbtlteam, member) + sizeof(btl_member) * REST_FIRST + offsetof(btl_member, waza);
+        const size_t team_hi = offsetof(mjbtlteam, member) + sizeof(btl_member) * REST_LAST + offsetof(btl_member, kouka_end);
+        const uint32_t team_watch = rec_watch_unchanged(t, team_lo, team_hi);
+        const bool rest_seen = team_watch != 0 && team_watch == g_charge_team_seen[a];
         for (int i = 0; i < TEAM_MEMBER_SLOTS; ++i) {
+            if (rest_seen && i >= REST_FIRST && i <= REST_LAST)
+                continue;
             btl_member& m = t->member[i];
             const size_t at = offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(i);
             const size_t lo = at + offsetof(btl_member, waza);
@@ -364,6 +378,8 @@ void kouka_draw_mng()
             }
             g_charge_seen[a][i] = rec_watch_unchanged(t, lo, hi);
         }
+        if (!rest_seen)
+            g_charge_team_seen[a] = rec_watch_unchanged(t, team_lo, team_hi);
     }
 }
 

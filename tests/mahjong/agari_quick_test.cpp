@@ -1,7 +1,8 @@
 // The quick shape tests may only refuse what the full shape tests refuse:
 // on random hands (biased toward complete and near-complete ones, with and
 // without melds) every "cannot" agrees with the three shape tests, and the
-// quick tenpai answer agrees with the standard tenpai search.
+// quick tenpai answer agrees with the standard tenpai search; the waits are
+// exactly the kinds whose added tile passes the quick complete-hand test.
 #include "mahjong/agari.h"
 #include "mahjong/agari_quick.h"
 #include "mahjong/tumo.h"
@@ -67,6 +68,14 @@ TEST_F(TableTest, QuickShapeTestsNeverRefuseACompleteHand)
         // Every kind the quick table rules out makes no arrangement.
         if (tiles + 3 * melds == 13) {
             const uint64_t waits = agari_quick_waits(q);
+            // Exactly the kinds whose tile added leaves a hand the complete
+            // test may not refuse.
+            for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+                agari_quick_t more = q;
+                ++more.cnt[k];
+                ++more.tiles;
+                ASSERT_EQ((waits >> k & 1) != 0, agari_quick_possible(more)) << round << " kind " << k;
+            }
             const int slot = hai_first_empty(s);
             for (int k = 1; k <= HAI_KIND_MAX; ++k) {
                 if (waits >> k & 1)

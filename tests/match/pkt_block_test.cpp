@@ -13,6 +13,7 @@
 #include "app/mem_tag.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/rec_watch.h"
 #include "match/ser_mng.h"
 #include "match_crcs.h"
 #include "tools/lib/mjsim.h"
@@ -84,6 +85,15 @@ TEST_F(PktBlock, TheCacheHoldsABoundedNumberAndOffFreesAtOnce)
         pkt_block_free(p, BIG, "tpkt2");
     EXPECT_EQ(pkt_block_cache_count(), PKT_BLOCK_CACHE_MAX);
     EXPECT_EQ(mem_tag_count(), blocks + PKT_BLOCK_CACHE_MAX);
+    // they come back in the turn they were freed in (a match's team records
+    // each to the record that held it)
+    void* first = pkt_block_alloc(BIG, "tpkt2");
+    void* second = pkt_block_alloc(BIG, "tpkt2");
+    EXPECT_EQ(first, held[0]);
+    EXPECT_EQ(second, held[1]);
+    pkt_block_free(first, BIG, "tpkt2");
+    pkt_block_free(second, BIG, "tpkt2");
+    EXPECT_EQ(pkt_block_cache_count(), PKT_BLOCK_CACHE_MAX);
 
     pkt_block_cache_enable(false);
     EXPECT_EQ(pkt_block_cache_count(), 0);
@@ -127,8 +137,10 @@ TEST_F(PktBlock, BlocksKeptAcrossMatchesServeTheNextOnesAndLeaveWithTheKeeper)
         EXPECT_EQ(q, p);
         EXPECT_EQ(std::count(q, q + BIG, 0), static_cast<long>(BIG));
         pkt_block_free(q, BIG, "zeroed");
+        EXPECT_GT(rec_watch_count(), 0) << "the seats' team blocks wait watched";
     }
     EXPECT_EQ(pkt_block_cache_count(), 0);
+    EXPECT_EQ(rec_watch_count(), 0) << "a block leaves the cache unwatched";
     EXPECT_EQ(mem_tag_count(), blocks);
 }
 

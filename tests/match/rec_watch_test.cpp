@@ -189,6 +189,36 @@ TEST_F(RecWatch, RemovedOrOffTheRecordsAreOpenAndCopiesArePlain)
     rec_watch_enable(true);
 }
 
+// A parked record (its block kept for the next record of its kind) keeps
+// its pages closed, written ones closed again, under a new number; the next
+// record copied into it opens only the pages that differ, and the copy is
+// whole; a parked record's block leaves the block cache unwatched.
+TEST_F(RecWatch, AParkedRecordIsFilledOpeningOnlyThePagesThatDiffer)
+{
+    rec_watch_copy(b, a, REC);
+    const size_t lo = 2 * PG, hi = 3 * PG;
+    a[lo + 5] ^= 1;  // opens a page of a
+    const uint32_t before = rec_watch_unchanged(a, hi, hi + PG);
+    rec_watch_park(a);
+    EXPECT_TRUE(rec_watch_has(a));
+    const uint32_t parked = rec_watch_unchanged(a, lo, hi);
+    EXPECT_NE(parked, 0u) << "the written page is closed again";
+    EXPECT_NE(parked, before) << "under a new number";
+
+    // the next record: equal to a but for one byte, from outside the watch
+    std::vector<uint8_t> next(a, a + REC);
+    next[4 * PG + 1] ^= 0x40;
+    const int64_t faults = rec_watch_stats_get().faults;
+    rec_watch_copy(a, next.data(), REC);
+    EXPECT_EQ(std::memcmp(a, next.data(), REC), 0);
+    EXPECT_EQ(rec_watch_stats_get().faults, faults + 1) << "only the page that differs is opened";
+    EXPECT_NE(rec_watch_unchanged(a, lo, hi), 0u);
+
+    // a copy between a and b after the park is whole and makes them partners again
+    rec_watch_copy(b, a, REC);
+    EXPECT_EQ(std::memcmp(a, b, REC), 0);
+}
+
 TEST_F(RecWatch, UnchangedBytesKeepTheirWatchNumberUntilWritten)
 {
     // a starts 64 bytes into its page: [2 PG, 3 PG) of a spans two closed

@@ -9,12 +9,15 @@
 #include "app/tex.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mj_main.h"
+#include "flow/para2.h"
 #include "match/mjgamechr.h"
+#include "match/rec_watch.h"
 #include "match/team_rec.h"
 #include "skills/kouka.h"
 #include "table/kouka_draw.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
+#include "tools/lib/demo_skills.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,49 @@ protected:
             t = &dam_fake_tex;
     }
 };
+
+// The charge popups follow a member's charge in a team record watched for
+// writes: passes over members nothing touched are skipped, and a charge
+// changed after such passes, in the first member or in a later one, is
+// still followed at the next pass.
+TEST_F(DamTest, TheChargePassFollowsChargesChangedInAWatchedTeam)
+{
+    const bytes_t image = demo_para2_image();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    int np_skill = -1;
+    for (int id = 1; id < 1024 && np_skill < 0; ++id)
+        if (para2_waza_has(id) && (para2_waza_get(id).kind == 3 || para2_waza_get(id).kind == 4))
+            np_skill = id;
+    ASSERT_GT(np_skill, 0);
+    for (int m : {0, 3, 7}) {
+        waza_rec& w = teams[0].member[m].waza[0];
+        w.in_use = 1;
+        w.waza_id = static_cast<int16_t>(np_skill);
+        w.np = w.np_shown = 100;
+    }
+    ASSERT_TRUE(rec_watch_add(&teams[0], sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+    for (int pass = 0; pass < 3; ++pass)
+        kouka_draw_mng();
+    EXPECT_NE(rec_watch_unchanged(&teams[0], offsetof(mjbtlteam, member[1]), offsetof(mjbtlteam, member[7])), 0u)
+        << "nothing lagged: the passes wrote nothing";
+    for (int m : {0, 7, 3}) {
+        SCOPED_TRACE(m);
+        waza_rec& w = teams[0].member[m].waza[0];
+        w.np = 250 + m;
+        kouka_draw_mng();
+        EXPECT_EQ(w.np_shown, 250 + m);
+        kouka_draw_mng();
+    }
+    // Watched anew (as at a new match) after a change made unwatched.
+    rec_watch_remove(&teams[0]);
+    teams[0].member[3].waza[0].np = 400;
+    ASSERT_TRUE(rec_watch_add(&teams[0], sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+    kouka_draw_mng();
+    EXPECT_EQ(teams[0].member[3].waza[0].np_shown, 400);
+    rec_watch_remove(&teams[0]);
+    para2_unload();
+}
 
 TEST_F(DamTest, StatusTypesBecomeLabelsAurasOrNothing)
 {
