@@ -134,7 +134,10 @@ namespace {
     X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                                      \
     X(PFNGLCLEARDEPTHPROC, glClearDepth)                                                    \
     X(PFNGLDRAWBUFFERPROC, glDrawBuffer)                                                    \
-    X(PFNGLREADBUFFERPROC, glReadBuffer)
+    X(PFNGLREADBUFFERPROC, glReadBuffer)                                                    \
+    X(PFNGLFENCESYNCPROC, glFenceSync)                                                      \
+    X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                                            \
+    X(PFNGLDELETESYNCPROC, glDeleteSync)
 
 struct GL {
 #define TAV_GL_MEMBER(type, name) type name = nullptr;
@@ -496,6 +499,15 @@ private:
     // The last presented frame's framebuffer and rectangles (for an overlay).
     GLuint lastFbo_ = 0;
     RECT lastSrc_{}, lastDst_{};
+    // Marks the end of the last presented frame's commands. A software
+    // rasterizer works behind the program on threads of its own, and every
+    // batch of commands it has not drawn yet holds its vertices, uniforms,
+    // bins and the textures and buffers it reads (let go ones too): a frame
+    // that costs the program little (a fade) but the rasterizer much then
+    // queues up scores of them. Present waits for the frame before the one
+    // it sends, so at most two are ever queued.
+    GLsync frameFence_ = nullptr;
+    void PaceFrames();
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
     bool composed_ = false;
@@ -533,6 +545,7 @@ GLBackend::~GLBackend()
         if (barTexture_) gl_.glDeleteTextures(1, &barTexture_);
         if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
         if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
+        if (frameFence_) gl_.glDeleteSync(frameFence_);
         SDL_GL_MakeCurrent(window_, nullptr);
         g_current = nullptr;
         SDL_GL_DeleteContext(context_);
@@ -1844,6 +1857,7 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
         composed_ = false;
         if (!same) SDL_GL_SwapWindow(window_);
         else gl_.glFlush();  // what the frame did (uploads, deletes) still gets done and let go of
+        PaceFrames();
         return;
     }
     int ww = 0, wh = 0;
@@ -1854,14 +1868,26 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     if (!shim_menu_strip(window_, bar, bar_w, bar_h, bar_over)) bar.clear();
     if (same && composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_) {
         gl_.glFlush();
+        PaceFrames();
         return;
     }
     Compose(bb.glFramebuffer, src, dst);
     SDL_GL_SwapWindow(window_);
+    PaceFrames();
     composed_ = true;
     composedW_ = ww;
     composedH_ = wh;
     composedBar_.swap(bar);
+}
+
+void GLBackend::PaceFrames()
+{
+    if (frameFence_) {
+        // A second at most: a stuck driver slows the program, never stops it.
+        gl_.glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+        gl_.glDeleteSync(frameFence_);
+    }
+    frameFence_ = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
