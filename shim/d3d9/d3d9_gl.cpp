@@ -464,7 +464,16 @@ private:
         uint8_t Of(long x0, long y0, long x1, long y1) const;
     };
     std::unordered_map<GLuint, AlphaMap> opaque_;
-    void MapAlpha(const Surface& s, const uint32_t* argb);
+    // Rows top..top+rows-1 of an upload (`argb` holds those rows alone) into
+    // the surface's alpha map, which the upload has filled first.
+    void MapAlpha(const Surface& s, const uint32_t* argb, UINT top, UINT rows);
+    // Uploads and read-backs go by bands of rows of at most about 256 KiB,
+    // so that a large picture needs no copy of its own size on the side.
+    static UINT BandRows(UINT width)
+    {
+        const UINT rows = (256u << 10) / (std::max(width, 1u) * 4u) / kAlphaBlock * kAlphaBlock;
+        return std::max(rows, kAlphaBlock);
+    }
     // The batch being gathered: its state is the GL state set by its first
     // draw; its vertices are triangles, waiting for Flush.
     std::vector<uint8_t> pending_, pendingKey_, keyScratch_;
@@ -741,12 +750,25 @@ void GLBackend::Upload(Surface& s)
         return;
     }
     EnsureTexture(s);
-    scratch_.resize(static_cast<size_t>(s.width) * s.height);
-    ToArgb(s.format, s.bytes.data(), scratch_.data(), s.width * s.height);
-    if (HasAlpha(s.format)) MapAlpha(s, scratch_.data());
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
-    gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA,
-                        GL_UNSIGNED_BYTE, scratch_.data());
+    const bool alpha = HasAlpha(s.format);
+    if (alpha) opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
+    const size_t rowBytes = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
+    for (UINT y = 0; y < s.height;) {
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        const uint8_t* from = s.bytes.data() + y * rowBytes;
+        const uint32_t* argb = reinterpret_cast<const uint32_t*>(from);
+        // Words in the pictures' own layout go as they are.
+        if (s.format != D3DFMT_A8R8G8B8 || reinterpret_cast<uintptr_t>(from) % alignof(uint32_t)) {
+            scratch_.resize(static_cast<size_t>(s.width) * rows);
+            ToArgb(s.format, from, scratch_.data(), s.width * rows);
+            argb = scratch_.data();
+        }
+        if (alpha) MapAlpha(s, argb, y, rows);
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
+                            static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+        y += rows;
+    }
 }
 
 void GLBackend::Download(Surface& s)
@@ -755,11 +777,16 @@ void GLBackend::Download(Surface& s)
     MakeCurrent();
     Flush();
     EnsureFramebuffer(s);
-    scratch_.resize(static_cast<size_t>(s.width) * s.height);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, s.glFramebuffer);
-    gl_.glReadPixels(0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA, GL_UNSIGNED_BYTE,
-                     scratch_.data());
-    FromArgb(s.format, scratch_.data(), s.bytes.data(), s.width * s.height);
+    const size_t rowBytes = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
+    for (UINT y = 0; y < s.height;) {
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        scratch_.resize(static_cast<size_t>(s.width) * rows);
+        gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(s.width), static_cast<GLsizei>(rows), GL_BGRA,
+                         GL_UNSIGNED_BYTE, scratch_.data());
+        FromArgb(s.format, scratch_.data(), s.bytes.data() + y * rowBytes, s.width * rows);
+        y += rows;
+    }
 }
 
 void GLBackend::Forget(Surface& s)
@@ -1189,13 +1216,12 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
     return fvfLayouts_.back().second;
 }
 
-void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb)
+void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb, UINT top, UINT rows)
 {
     AlphaMap& map = opaque_[s.glTexture];
-    map.Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
-    for (UINT y = 0; y < s.height; ++y) {
+    for (UINT y = top; y < top + rows; ++y) {
         uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
-        const uint32_t* row = argb + static_cast<size_t>(y) * s.width;
+        const uint32_t* row = argb + static_cast<size_t>(y - top) * s.width;
         for (UINT bx = 0; bx < map.columns; ++bx) {
             const UINT x0 = bx * kAlphaBlock, x1 = std::min(s.width, x0 + kAlphaBlock);
             uint32_t all = ~0u, any = 0;
