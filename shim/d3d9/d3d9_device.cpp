@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 namespace shim::d3d9 {
 
 namespace {
@@ -149,7 +151,15 @@ void Device::WriteFrameStats(bool skipped)
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     const int64_t now = static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-    if (lastCpuMicros_ >= 0) std::fprintf(frameStats_, "%lld %d\n", static_cast<long long>(now - lastCpuMicros_), skipped ? 1 : 0);
+    // The resident set too, in KiB (the second field of statm, in pages).
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    if (lastCpuMicros_ >= 0)
+        std::fprintf(frameStats_, "%lld %d %ld\n", static_cast<long long>(now - lastCpuMicros_), skipped ? 1 : 0,
+                     resident * (sysconf(_SC_PAGESIZE) / 1024));
     lastCpuMicros_ = now;
 }
 

@@ -228,7 +228,8 @@ private:
     std::unique_ptr<Surface> frontCopy_;  // the presented picture, on the GPU
     bool frontOnGpu_ = false;
     // TAV_D3D9_FRAME_STATS: a line per Present (process CPU microseconds
-    // since the last one, 1 when the frame was skipped), for the benches.
+    // since the last one, 1 when the frame was skipped, the resident set in
+    // KiB), for the benches.
     void WriteFrameStats(bool skipped);
     std::FILE* frameStats_ = nullptr;
     int64_t lastCpuMicros_ = -1;

@@ -342,34 +342,69 @@ void Device::StartFrame()
     holding_ = frameOn_;
 }
 
+// What uniting two boxes costs in pixels drawn that neither box needs.
+static int64_t union_waste(const RECT& a, const RECT& b)
+{
+    return area(unite(a, b)) - area(a) - area(b) + area(intersect(a, b));
+}
+
 // The changed boxes, as a few rectangles: boxes that overlap or lie close
-// become one, and never more than kMaxClips are kept.
+// become one, and never more than kMaxClips are kept. A changed frame of the
+// table has hundreds of boxes (each draw's old and new one, glyph by glyph),
+// so they are first gathered in one pass, each into a box it costs little to
+// join, and only what is left is weighed pair against pair.
 static void merge_boxes(std::vector<RECT>& boxes)
 {
-    constexpr size_t kMaxClips = 6;
+    constexpr size_t kMaxClips = 6, kMaxWeighed = 24;
+    constexpr int64_t kCheap = 4096;
+    std::vector<RECT> kept;
+    kept.reserve(boxes.size());
+    for (RECT box : boxes) {
+        for (size_t i = 0; i < kept.size();) {
+            if (union_waste(kept[i], box) <= kCheap) {
+                box = unite(kept[i], box);
+                kept[i] = kept.back();
+                kept.pop_back();
+                i = 0;  // the grown box may now reach others
+            } else {
+                ++i;
+            }
+        }
+        kept.push_back(box);
+    }
+    // Scattered boxes beyond what is worth weighing: neighbours from top to
+    // bottom become one.
+    if (kept.size() > kMaxWeighed) {
+        std::sort(kept.begin(), kept.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+        std::vector<RECT> bands;
+        const size_t per = (kept.size() + kMaxWeighed - 1) / kMaxWeighed;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (i % per == 0) bands.push_back(kept[i]);
+            else bands.back() = unite(bands.back(), kept[i]);
+        }
+        kept.swap(bands);
+    }
     bool merged = true;
-    while (merged || boxes.size() > kMaxClips) {
+    while (kept.size() >= 2 && (merged || kept.size() > kMaxClips)) {
         merged = false;
         size_t bi = 0, bj = 0;
         int64_t best = INT64_MAX;
-        for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j) {
-                const RECT u = unite(boxes[i], boxes[j]);
-                // What uniting costs in pixels drawn that neither box needs.
-                const int64_t waste = area(u) - area(boxes[i]) - area(boxes[j]) + area(intersect(boxes[i], boxes[j]));
+        for (size_t i = 0; i < kept.size(); ++i)
+            for (size_t j = i + 1; j < kept.size(); ++j) {
+                const int64_t waste = union_waste(kept[i], kept[j]);
                 if (waste < best) {
                     best = waste;
                     bi = i;
                     bj = j;
                 }
             }
-        if (boxes.size() < 2) break;
-        if (best <= 4096 || boxes.size() > kMaxClips) {
-            boxes[bi] = unite(boxes[bi], boxes[bj]);
-            boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bj));
+        if (best <= kCheap || kept.size() > kMaxClips) {
+            kept[bi] = unite(kept[bi], kept[bj]);
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(bj));
             merged = true;
         }
     }
+    boxes.swap(kept);
 }
 
 bool Device::FinishFrame()

@@ -134,7 +134,10 @@ namespace {
     X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                                      \
     X(PFNGLCLEARDEPTHPROC, glClearDepth)                                                    \
     X(PFNGLDRAWBUFFERPROC, glDrawBuffer)                                                    \
-    X(PFNGLREADBUFFERPROC, glReadBuffer)
+    X(PFNGLREADBUFFERPROC, glReadBuffer)                                                    \
+    X(PFNGLFENCESYNCPROC, glFenceSync)                                                      \
+    X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                                            \
+    X(PFNGLDELETESYNCPROC, glDeleteSync)
 
 struct GL {
 #define TAV_GL_MEMBER(type, name) type name = nullptr;
@@ -461,7 +464,16 @@ private:
         uint8_t Of(long x0, long y0, long x1, long y1) const;
     };
     std::unordered_map<GLuint, AlphaMap> opaque_;
-    void MapAlpha(const Surface& s, const uint32_t* argb);
+    // Rows top..top+rows-1 of an upload (`argb` holds those rows alone) into
+    // the surface's alpha map, which the upload has filled first.
+    void MapAlpha(const Surface& s, const uint32_t* argb, UINT top, UINT rows);
+    // Uploads and read-backs go by bands of rows of at most about 256 KiB,
+    // so that a large picture needs no copy of its own size on the side.
+    static UINT BandRows(UINT width)
+    {
+        const UINT rows = (256u << 10) / (std::max(width, 1u) * 4u) / kAlphaBlock * kAlphaBlock;
+        return std::max(rows, kAlphaBlock);
+    }
     // The batch being gathered: its state is the GL state set by its first
     // draw; its vertices are triangles, waiting for Flush.
     std::vector<uint8_t> pending_, pendingKey_, keyScratch_;
@@ -496,6 +508,15 @@ private:
     // The last presented frame's framebuffer and rectangles (for an overlay).
     GLuint lastFbo_ = 0;
     RECT lastSrc_{}, lastDst_{};
+    // Marks the end of the last presented frame's commands. A software
+    // rasterizer works behind the program on threads of its own, and every
+    // batch of commands it has not drawn yet holds its vertices, uniforms,
+    // bins and the textures and buffers it reads (let go ones too): a frame
+    // that costs the program little (a fade) but the rasterizer much then
+    // queues up scores of them. Present waits for the frame before the one
+    // it sends, so at most two are ever queued.
+    GLsync frameFence_ = nullptr;
+    void PaceFrames();
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
     bool composed_ = false;
@@ -533,6 +554,7 @@ GLBackend::~GLBackend()
         if (barTexture_) gl_.glDeleteTextures(1, &barTexture_);
         if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
         if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
+        if (frameFence_) gl_.glDeleteSync(frameFence_);
         SDL_GL_MakeCurrent(window_, nullptr);
         g_current = nullptr;
         SDL_GL_DeleteContext(context_);
@@ -728,12 +750,25 @@ void GLBackend::Upload(Surface& s)
         return;
     }
     EnsureTexture(s);
-    scratch_.resize(static_cast<size_t>(s.width) * s.height);
-    ToArgb(s.format, s.bytes.data(), scratch_.data(), s.width * s.height);
-    if (HasAlpha(s.format)) MapAlpha(s, scratch_.data());
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
-    gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA,
-                        GL_UNSIGNED_BYTE, scratch_.data());
+    const bool alpha = HasAlpha(s.format);
+    if (alpha) opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
+    const size_t rowBytes = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
+    for (UINT y = 0; y < s.height;) {
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        const uint8_t* from = s.bytes.data() + y * rowBytes;
+        const uint32_t* argb = reinterpret_cast<const uint32_t*>(from);
+        // Words in the pictures' own layout go as they are.
+        if (s.format != D3DFMT_A8R8G8B8 || reinterpret_cast<uintptr_t>(from) % alignof(uint32_t)) {
+            scratch_.resize(static_cast<size_t>(s.width) * rows);
+            ToArgb(s.format, from, scratch_.data(), s.width * rows);
+            argb = scratch_.data();
+        }
+        if (alpha) MapAlpha(s, argb, y, rows);
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
+                            static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+        y += rows;
+    }
 }
 
 void GLBackend::Download(Surface& s)
@@ -742,11 +777,16 @@ void GLBackend::Download(Surface& s)
     MakeCurrent();
     Flush();
     EnsureFramebuffer(s);
-    scratch_.resize(static_cast<size_t>(s.width) * s.height);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, s.glFramebuffer);
-    gl_.glReadPixels(0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), GL_BGRA, GL_UNSIGNED_BYTE,
-                     scratch_.data());
-    FromArgb(s.format, scratch_.data(), s.bytes.data(), s.width * s.height);
+    const size_t rowBytes = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
+    for (UINT y = 0; y < s.height;) {
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        scratch_.resize(static_cast<size_t>(s.width) * rows);
+        gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(s.width), static_cast<GLsizei>(rows), GL_BGRA,
+                         GL_UNSIGNED_BYTE, scratch_.data());
+        FromArgb(s.format, scratch_.data(), s.bytes.data() + y * rowBytes, s.width * rows);
+        y += rows;
+    }
 }
 
 void GLBackend::Forget(Surface& s)
@@ -1176,13 +1216,12 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
     return fvfLayouts_.back().second;
 }
 
-void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb)
+void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb, UINT top, UINT rows)
 {
     AlphaMap& map = opaque_[s.glTexture];
-    map.Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
-    for (UINT y = 0; y < s.height; ++y) {
+    for (UINT y = top; y < top + rows; ++y) {
         uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
-        const uint32_t* row = argb + static_cast<size_t>(y) * s.width;
+        const uint32_t* row = argb + static_cast<size_t>(y - top) * s.width;
         for (UINT bx = 0; bx < map.columns; ++bx) {
             const UINT x0 = bx * kAlphaBlock, x1 = std::min(s.width, x0 + kAlphaBlock);
             uint32_t all = ~0u, any = 0;
@@ -1844,6 +1883,7 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
         composed_ = false;
         if (!same) SDL_GL_SwapWindow(window_);
         else gl_.glFlush();  // what the frame did (uploads, deletes) still gets done and let go of
+        PaceFrames();
         return;
     }
     int ww = 0, wh = 0;
@@ -1854,14 +1894,26 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     if (!shim_menu_strip(window_, bar, bar_w, bar_h, bar_over)) bar.clear();
     if (same && composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_) {
         gl_.glFlush();
+        PaceFrames();
         return;
     }
     Compose(bb.glFramebuffer, src, dst);
     SDL_GL_SwapWindow(window_);
+    PaceFrames();
     composed_ = true;
     composedW_ = ww;
     composedH_ = wh;
     composedBar_.swap(bar);
+}
+
+void GLBackend::PaceFrames()
+{
+    if (frameFence_) {
+        // A second at most: a stuck driver slows the program, never stops it.
+        gl_.glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+        gl_.glDeleteSync(frameFence_);
+    }
+    frameFence_ = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)

@@ -3,13 +3,22 @@
 // (unchanged frames skipped, changed ones redrawn scissored to the changed
 // boxes) and one drawing every frame whole; every presented picture, read
 // through GetFrontBufferData (the front copy made on demand), is the same on
-// both. The frames move, recolour and reorder quads, rewrite a texture
+// both. A long fade of screen-filling pictures holds no more memory at its
+// end than a few frames in. The frames move, recolour and reorder quads, rewrite a texture
 // between frames and between two draws of one frame, write the back buffer
 // through a lock, move a transformed quad, and leave out the opening clear.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes its heap has handed out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "shim/gl_device.h"
 
@@ -188,4 +197,71 @@ TEST_F(GLDevice, ComparedFramesShowWhatWholeFramesShow)
     EXPECT_EQ(sd::UnchangedFrames(dev), 2u);
     EXPECT_EQ(sd::UnchangedFrames(whole), 0u);
     EXPECT_EQ(whole->Release(), 0u);
+}
+
+namespace {
+
+// The bytes the heap has handed out and not had back (the driver's too).
+size_t heap_in_use()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+}  // namespace
+
+// A fade over a full screen of blended pictures: next to nothing for the
+// program, much for a software rasterizer. The rasterizer's queued work holds
+// memory of its own (vertices, bins, the textures it reads); a device that
+// lets it fall behind by many frames holds scores of megabytes more at the
+// end of a fade than at its start.
+TEST_F(GLDevice, LongFadeHoldsNoMoreMemory)
+{
+    constexpr UINT w = 1280, h = 720;
+    Open(w, h, D3DFMT_X8R8G8B8);
+    sd::SetFrameTracking(dev, true);
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+    {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const uint32_t argb = 0x80000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y);
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
+            }
+        tex->UnlockRect(0);
+    }
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    auto quad = [&](float inset, D3DCOLOR c, bool textured) {
+        dev->SetTexture(0, textured ? tex : nullptr);
+        const float x0 = inset, y0 = inset, x1 = w - inset, y1 = h - inset;
+        const Vertex v[4] = {{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, 1, 0}, {x1, y1, 0, 1, c, 1, 1}, {x0, y1, 0, 1, c, 0, 1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+    };
+    auto frame = [&](int i) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        for (int layer = 0; layer < 6; ++layer) quad(float(layer), 0xFFFFFFFF, true);
+        quad(0, D3DCOLOR(i % 255) << 24, false);  // the fade: every frame changes every pixel
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    for (int i = 0; i < 20; ++i) frame(i);
+    const size_t start = heap_in_use();
+    size_t most = start;
+    for (int i = 20; i < 140; ++i) {
+        frame(i);
+        most = std::max(most, heap_in_use());
+    }
+    EXPECT_LT(most - start, size_t(8) << 20) << "the heap grew from " << (start >> 20) << " MB to " << (most >> 20)
+                                              << " MB over 120 frames of a fade";
+    tex->Release();
 }
