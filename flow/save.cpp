@@ -51,13 +51,16 @@ void point_at(gameflag_rec* rec)
 
 // Reads a slot file whole into the work copy. False with the reason when
 // it cannot be opened or read, or when its size is not the record's.
-bool slot_read(const char* name, uint8_t* into, std::string& why)
+bool slot_read(const char* name, uint8_t* into, std::string& why, save_damage* kind = nullptr)
 {
+    save_damage ignored;
+    save_damage& k = kind ? *kind : ignored;
     const std::string path = game_folder_path(name);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         why = "the file cannot be opened";
+        k = SAVE_DAMAGE_UNREADABLE;
         return false;
     }
     DWORD high = 0;
@@ -67,6 +70,7 @@ bool slot_read(const char* name, uint8_t* into, std::string& why)
     if (size != GAMEFLAG_REC_SIZE) {
         why = "it is " + std::to_string(size) + " bytes, not the " + std::to_string(GAMEFLAG_REC_SIZE) +
               " bytes of a save record";
+        k = SAVE_DAMAGE_SIZE;
         ok = false;
     } else {
         // Read in pieces that end on the record's page bounds, so that the
@@ -80,6 +84,7 @@ bool slot_read(const char* name, uint8_t* into, std::string& why)
             DWORD got = 0;
             if (!ReadFile(file, piece.data(), want, &got, nullptr) || got != want) {
                 why = "it could not be read whole";
+                k = SAVE_DAMAGE_UNREADABLE;
                 ok = false;
                 break;
             }
@@ -129,31 +134,65 @@ int save_slot_exist(int slot)
 
 int save_last_slot_exist() { return save_slot_exist(int(sys_file.last_slot)); }
 
-bool save_rec_check(const gameflag_rec& rec, std::string& why)
+const char* save_damage_text(save_damage kind)
 {
+    switch (kind) {
+    case SAVE_DAMAGE_NONE:
+        break;
+    case SAVE_DAMAGE_MISSING:
+        return "ファイルがありません";
+    case SAVE_DAMAGE_UNREADABLE:
+        return "ファイルを読み込めません";
+    case SAVE_DAMAGE_SIZE:
+        return "ファイルの大きさが違います";
+    case SAVE_DAMAGE_BLANK:
+        return "データが空です";
+    case SAVE_DAMAGE_NAME:
+        return "主人公の名前が壊れています";
+    case SAVE_DAMAGE_TIME:
+        return "プレイ時間が壊れています";
+    case SAVE_DAMAGE_MONEY:
+        return "所持金が上限を超えています";
+    case SAVE_DAMAGE_FIELD:
+        return "進行状況の値が範囲外です";
+    case SAVE_DAMAGE_CHR:
+        return "キャラクターの記録が壊れています";
+    }
+    return "";
+}
+
+bool save_rec_check(const gameflag_rec& rec, std::string& why, save_damage* kind)
+{
+    save_damage ignored;
+    save_damage& k = kind ? *kind : ignored;
     if (!std::memchr(rec.hero_name, 0, sizeof rec.hero_name)) {
         why = "the hero name is not terminated within its 36 bytes";
+        k = SAVE_DAMAGE_NAME;
         return false;
     }
     if (rec.play_minutes >= 60 || rec.play_seconds >= 60) {
         why = "the play time holds " + std::to_string(rec.play_minutes) + " minutes and " +
               std::to_string(rec.play_seconds) + " seconds";
+        k = SAVE_DAMAGE_TIME;
         return false;
     }
     if (rec.qp > SAVE_MONEY_MAX || rec.ember > SAVE_MONEY_MAX) {
         why = "QP " + std::to_string(rec.qp) + " or embers " + std::to_string(rec.ember) + " above 999999";
+        k = SAVE_DAMAGE_MONEY;
         return false;
     }
-    if (!save_fields_check(rec, why))
+    if (!save_fields_check(rec, why, kind))
         return false;
     for (int id = 0; id < CHR_REC_COUNT; ++id) {
         const chr_rec& c = rec.chr[id];
         if (c.chr_id != 0 && c.chr_id != id) {
             why = "character record " + std::to_string(id) + " names character " + std::to_string(c.chr_id);
+            k = SAVE_DAMAGE_CHR;
             return false;
         }
         if (c.exists != 0 && c.exists != 1) {
             why = "character record " + std::to_string(id) + " has the exists word " + std::to_string(c.exists);
+            k = SAVE_DAMAGE_CHR;
             return false;
         }
     }
@@ -451,17 +490,15 @@ int waza_class_get(int waza_id)
 
 // --- slot previews (the save/load screen)
 
-int save_slot_peek(int slot, uint8_t* into, std::string& why)
+int save_slot_peek(int slot, uint8_t* into, std::string& why, save_damage* kind)
 {
-    if (!into || slot < 1 || slot > 4) {
-        why = "no such slot";
+    if (!into || slot < 1 || slot > 4 || !save_slot_exist(slot)) {
+        why = !into || slot < 1 || slot > 4 ? "no such slot" : "the file does not exist";
+        if (kind)
+            *kind = SAVE_DAMAGE_MISSING;
         return 0;
     }
-    if (!save_slot_exist(slot)) {
-        why = "the file does not exist";
+    if (!slot_read(save_file_name(slot), into, why, kind))
         return 0;
-    }
-    if (!slot_read(save_file_name(slot), into, why))
-        return 0;
-    return save_rec_check(*reinterpret_cast<const gameflag_rec*>(into), why) ? 1 : 0;
+    return save_rec_check(*reinterpret_cast<const gameflag_rec*>(into), why, kind) ? 1 : 0;
 }

@@ -60,11 +60,30 @@ int save_slot_write_ex(int force);
 int save_sys_write();
 void save_upgrade_chk();
 
-// The invariants every record of the game keeps; false with the reason.
-bool save_rec_check(const gameflag_rec& rec, std::string& why);
+// What is wrong with a refused slot file, in kinds the player can be told
+// (save_damage_text); the reason string beside it gives the detail in
+// English for the log.
+enum save_damage : int {
+    SAVE_DAMAGE_NONE = 0,
+    SAVE_DAMAGE_MISSING,     // there is no file
+    SAVE_DAMAGE_UNREADABLE,  // it cannot be opened or read whole
+    SAVE_DAMAGE_SIZE,        // its size is not the record's
+    SAVE_DAMAGE_BLANK,       // the record is all zeros
+    SAVE_DAMAGE_NAME,        // the hero name is not terminated
+    SAVE_DAMAGE_TIME,        // the play time is impossible
+    SAVE_DAMAGE_MONEY,       // QP or embers above the limit
+    SAVE_DAMAGE_FIELD,       // an index or flag out of its range
+    SAVE_DAMAGE_CHR,         // a character record does not match its place
+};
+// The kind in Japanese, short enough for a row of the load screen.
+const char* save_damage_text(save_damage kind);
+
+// The invariants every record of the game keeps; false with the reason (and
+// its kind in *kind when kind is given).
+bool save_rec_check(const gameflag_rec& rec, std::string& why, save_damage* kind = nullptr);
 // The part of save_rec_check that holds the indices and flags the screens
 // use to their ranges (a blank record fails too).
-bool save_fields_check(const gameflag_rec& rec, std::string& why);
+bool save_fields_check(const gameflag_rec& rec, std::string& why, save_damage* kind = nullptr);
 // The check of a whole slot file image: its size, then save_rec_check.
 bool save_image_check(const uint8_t* data, uint64_t size, std::string& why);
 
@@ -90,5 +109,6 @@ int save_v2_on();
 
 // Reads slot n's file into `into` (GAMEFLAG_REC_SIZE bytes) and runs the
 // load check, without touching the record in use. 1 when the file is a
-// whole, sound record; 0 with the reason (a missing file included).
-int save_slot_peek(int slot, uint8_t* into, std::string& why);
+// whole, sound record; 0 with the reason and its kind (a missing file
+// included).
+int save_slot_peek(int slot, uint8_t* into, std::string& why, save_damage* kind = nullptr);

@@ -43,13 +43,17 @@ bool entry_states_ok(std::string& why, const uint32_t (&v)[N])
 // the game wrote always passes; a blank or damaged one does not.
 }  // namespace
 
-bool save_fields_check(const gameflag_rec& rec, std::string& why)
+bool save_fields_check(const gameflag_rec& rec, std::string& why, save_damage* kind)
 {
+    if (kind)
+        *kind = SAVE_DAMAGE_FIELD;
     // Every record the game makes has its difficulty set and its upgrade
     // mark written: a base area of zeros is no game.
     const auto* base = reinterpret_cast<const uint8_t*>(&rec);
     if (std::all_of(base, base + GAMEFLAG_CHR_POS, [](uint8_t b) { return b == 0; })) {
         why = "the record is blank";
+        if (kind)
+            *kind = SAVE_DAMAGE_BLANK;
         return false;
     }
     constexpr int64_t CHR_LAST = CHR_REC_COUNT - 1;

@@ -48,20 +48,6 @@ int count_owned(const gameflag_rec& r, int first, int last)
     return n;
 }
 
-// Up to 30 narrow characters of a reason, in full-width forms.
-void reason_text(const char* why, char* out, size_t cap)
-{
-    char narrow[31];
-    size_t n = 0;
-    for (const char* p = why; *p && n < sizeof narrow - 1; ++p) {
-        const char c = *p;
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ')
-            narrow[n++] = c;
-    }
-    narrow[n] = 0;
-    menu_fullwidth_ascii(narrow, out, cap);
-}
-
 // Appends cells to a row's list, never past its end.
 struct cell_list {
     saveload_cell* out;
@@ -189,7 +175,9 @@ void saveload_preview_read(int slot, saveload_preview& out, uint8_t* image)
     if (!out.exists || !image)
         return;
     std::string why;
-    out.ok = save_slot_peek(slot, image, why);
+    save_damage damage = SAVE_DAMAGE_NONE;
+    out.ok = save_slot_peek(slot, image, why, &damage);
+    out.damage = damage;
     if (!out.ok) {
         std::snprintf(out.why, sizeof out.why, "%s", why.c_str());
         return;
@@ -410,9 +398,7 @@ void saveload_row_draw(rend_obj* o)
         return;
     if (!p.ok) {
         menu_text_put(o, "このデータは壊れています", 21, 0, 200, 9, 255, 96, 96, 255);
-        char reason[128];
-        reason_text(p.why, reason, sizeof reason);
-        menu_text_put(o, reason, 16, 1000, 200, 50, 255, 200, 200, 255);
+        menu_text_put(o, save_damage_text(save_damage(p.damage)), 16, 1000, 200, 50, 255, 200, 200, 255);
         return;
     }
     menu_text_put(o, p.name, 21, 0, 200, 9, 255, 255, 255, 255);

@@ -21,7 +21,8 @@ enum saveload_result : int {
 struct saveload_preview {
     int32_t exists;   // the slot file is there
     int32_t ok;       // it passed the load check
-    char why[160];    // the reason it was refused
+    char why[160];    // the reason it was refused (English, for the log)
+    int32_t damage;   // its kind (save_damage), shown in Japanese
     char name[36];
     uint32_t hours, minutes;
     int32_t evt_rate, item_rate;  // per mille

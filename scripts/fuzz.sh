@@ -10,7 +10,7 @@ scripts/deps.sh
 SECS=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzss pack filectrl token texfile lag lfd xfile)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzss pack filectrl token texfile lag lfd xfile save events para2 sysfile picture sound)
 
 BUILD=build/fuzz
 if [ ! -f "$BUILD/build.ninja" ]; then
@@ -19,7 +19,8 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 cmake --build "$BUILD" --target fuzz_corpus $(printf 'fuzz_%s ' "${TARGETS[@]}")
 
-"$BUILD/fuzz_corpus" "$BUILD/seeds"
+# The font sheet seeds go through fontconfig, whose cache is never freed.
+ASAN_OPTIONS=detect_leaks=0 "$BUILD/fuzz_corpus" "$BUILD/seeds"
 status=0
 for t in "${TARGETS[@]}"; do
   mkdir -p "$BUILD/corpus/$t" "$BUILD/findings/$t"

@@ -107,6 +107,9 @@ bool decode_jpeg(const uint8_t* data, size_t size, bool infoOnly, Picture& out, 
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpeg_fail;
+    // Damage the decoder reads past (a stray byte before a marker, a short
+    // scan) is not printed on the terminal at each load.
+    err.mgr.output_message = [](j_common_ptr) {};
     err.text[0] = 0;
     std::vector<uint8_t> row;
     if (setjmp(err.jump)) {

@@ -206,6 +206,7 @@ TEST_F(TitleTest, DamagedSlotIsShownWithItsReasonAndNeverLoaded)
     EXPECT_EQ(p3.exists, 1);
     EXPECT_EQ(p3.ok, 0);
     EXPECT_NE(std::string(p3.why).find("5000 bytes"), std::string::npos) << p3.why;
+    EXPECT_EQ(p3.damage, SAVE_DAMAGE_SIZE);
 
     for (int slot : {3, 2}) {  // damaged, then empty
         saveload->current = slot;
@@ -217,6 +218,57 @@ TEST_F(TitleTest, DamagedSlotIsShownWithItsReasonAndNeverLoaded)
     EXPECT_EQ(saveload_result_no, SAVELOAD_CHOSEN);
     EXPECT_EQ(saveload_slot, 1);
     EXPECT_EQ(read(slot_name(3)), bytes_t(5000, 0x55));
+}
+
+// The damaged row tells the player in Japanese what is wrong; the English
+// reason stays for the log.
+TEST_F(TitleTest, DamagedSlotsNameTheirKindInJapanese)
+{
+    const auto started = [] { return save_writer::started("壊れ", 1); };
+    struct damage_case {
+        const char* what;
+        bytes_t file;
+        save_damage kind;
+    };
+    std::vector<damage_case> cases;
+    cases.push_back({"short", bytes_t(5000, 0x55), SAVE_DAMAGE_SIZE});
+    cases.push_back({"blank", bytes_t(GAMEFLAG_REC_SIZE, 0), SAVE_DAMAGE_BLANK});
+    save_writer w = started();
+    std::memset(w.rec().hero_name, 'A', sizeof w.rec().hero_name);
+    cases.push_back({"name", w.bytes(), SAVE_DAMAGE_NAME});
+    w = started();
+    w.rec().play_minutes = 75;
+    cases.push_back({"time", w.bytes(), SAVE_DAMAGE_TIME});
+    w = started();
+    w.rec().qp = 5000000;
+    cases.push_back({"money", w.bytes(), SAVE_DAMAGE_MONEY});
+    w = started();
+    w.rec().difficulty = 9;
+    cases.push_back({"difficulty", w.bytes(), SAVE_DAMAGE_FIELD});
+    w = started();
+    w.rec().chr[5].chr_id = 6;
+    cases.push_back({"character", w.bytes(), SAVE_DAMAGE_CHR});
+    for (const damage_case& c : cases) {
+        write(slot_name(2), c.file);
+        saveload_init(0);
+        ASSERT_NE(saveload, nullptr);
+        const saveload_preview& p = saveload->preview[1];
+        EXPECT_EQ(p.exists, 1) << c.what;
+        EXPECT_EQ(p.ok, 0) << c.what;
+        EXPECT_EQ(p.damage, c.kind) << c.what << ": " << p.why;
+        EXPECT_GT(std::strlen(p.why), 0u) << c.what;
+        saveload_free();
+    }
+    // Every kind has its text, Shift-JIS full-width only and at most 16
+    // characters, which fit the row at its 16-dot size.
+    for (int k = SAVE_DAMAGE_MISSING; k <= SAVE_DAMAGE_CHR; ++k) {
+        const std::string text = save_damage_text(save_damage(k));
+        EXPECT_FALSE(text.empty()) << k;
+        EXPECT_LE(text.size(), 32u) << k;
+        for (size_t i = 0; i < text.size(); i += 2)
+            EXPECT_GE(uint8_t(text[i]), 0x81) << k << " at " << i;
+    }
+    EXPECT_STREQ(save_damage_text(SAVE_DAMAGE_SIZE), "ファイルの大きさが違います");
 }
 
 TEST_F(TitleTest, NewGameOnAUsedSlotAsksFirst)

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <random>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // One to four edits of the kinds that break readers: flipped bits, bytes
@@ -58,15 +61,36 @@ bytes_t mutate(bytes_t b, std::mt19937& rng)
     return b;
 }
 
+// The standard output goes to /dev/null while alive (the readers report
+// what they read there) and comes back after, so that a failure is seen.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        saved_ = ::dup(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        ::dup2(saved_, 1);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
 class FuzzReplay : public testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
 {
     const fuzz_target* t = fuzz_target_named(GetParam());
     ASSERT_NE(t, nullptr);
-    // The list reader reports each archive on the standard output.
-    std::fflush(stdout);
-    ASSERT_NE(std::freopen("/dev/null", "w", stdout), nullptr);
+    const QuietStdout quiet;
     std::vector<bytes_t> seeds = t->seeds();
     ASSERT_FALSE(seeds.empty());
     for (const bytes_t& s : seeds)
@@ -76,9 +100,12 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
     // Readers that go through files cost more a round.
     // The save record's target copies a whole record a round.
     // The event scripts' target plays each event for many frames a round.
+    // A master file image is some 30 KB, and each sound plays to its end.
     const int rounds = GetParam() == "events"                              ? 150
-                       : GetParam() == "save"                              ? 200
-                       : GetParam() == "filectrl" || GetParam() == "pack" ? 250
+                       : GetParam() == "save" || GetParam() == "para2"     ? 200
+                       : GetParam() == "filectrl" || GetParam() == "pack" ||
+                               GetParam() == "sysfile" || GetParam() == "sound"
+                                                                           ? 250
                        : GetParam() == "lag"                               ? 1000
                                                                            : 2000;
     for (int i = 0; i < rounds; ++i) {
@@ -88,7 +115,8 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay,
-                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "lfd", "save", "events", "xfile"),
+                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "lfd", "save", "events", "xfile",
+                                         "para2", "sysfile", "picture", "sound"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

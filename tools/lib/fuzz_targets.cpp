@@ -302,14 +302,17 @@ std::vector<bytes_t> seeds_lfd()
 
 }  // namespace
 
-// The save record's target lives with the game's save code
-// (tools/lib/fuzz_save.cpp); the reader-only fuzz build answers null.
+// The targets that live with the code they drive: the save record
+// (fuzz_save.cpp), the event scripts (fuzz_events.cpp), X files
+// (fuzz_xfile.cpp), and the master rows, system file, picture codecs and
+// sound decoder (fuzz_game_files.cpp).
 const fuzz_target* fuzz_target_save();
-// The event scripts' target lives with the event runner
-// (tools/lib/fuzz_events.cpp); the reader-only fuzz build answers null.
 const fuzz_target* fuzz_target_events();
-// X files through the shim's reader (tools/lib/fuzz_xfile.cpp).
 const fuzz_target* fuzz_target_xfile();
+const fuzz_target* fuzz_target_para2();
+const fuzz_target* fuzz_target_sysfile();
+const fuzz_target* fuzz_target_picture();
+const fuzz_target* fuzz_target_sound();
 
 const std::vector<fuzz_target>& fuzz_targets()
 {
@@ -320,11 +323,10 @@ const std::vector<fuzz_target>& fuzz_targets()
             {"texfile", run_texfile, seeds_texfile}, {"lag", run_lag, seeds_lag},
             {"lfd", run_lfd, seeds_lfd},
         };
-        t.push_back(*fuzz_target_xfile());
-        if (const fuzz_target* save = fuzz_target_save())
-            t.push_back(*save);
-        if (const fuzz_target* events = fuzz_target_events())
-            t.push_back(*events);
+        for (const fuzz_target* more : {fuzz_target_xfile(), fuzz_target_save(), fuzz_target_events(),
+                                        fuzz_target_para2(), fuzz_target_sysfile(), fuzz_target_picture(),
+                                        fuzz_target_sound()})
+            t.push_back(*more);
         return t;
     }();
     return targets;

@@ -20,10 +20,11 @@ struct fuzz_target {
 // LZSS files (DecodeIfLzss), PACK archives (OpenPackFile and lookups), data
 // archives (list open, labels, loads, links), picture containers
 // (texfile_to_tga), LAG archives (lag_decode), list file tokens, LFD font
-// sheet files (lfd_parse).
+// sheet files (lfd_parse), X files, save records, event scripts, the master
+// parameter rows, the system file, the picture codecs and the sound decoder.
 const std::vector<fuzz_target>& fuzz_targets();
 const fuzz_target* fuzz_target_named(const std::string& name);
 
 // LFD files made by mklfd's builder (tools/lib/mklfd.cpp), seeds of the lfd
-// target; the reader-only fuzz build, which leaves the engine out, has none.
+// target.
 std::vector<bytes_t> lfd_seeds_made();

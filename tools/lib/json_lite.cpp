@@ -10,8 +10,8 @@ const json_value* json_value::get(const char* key) const
     if (kind != OBJECT)
         return nullptr;
     for (const auto& m : members)
-        if (m.first == key)
-            return &m.second;
+        if (m.key == key)
+            return &m.value;
     return nullptr;
 }
 
@@ -178,7 +178,7 @@ struct Parser {
                 json_value member;
                 if (!value(member, depth + 1))
                     return false;
-                v.members.emplace_back(std::move(key), std::move(member));
+                v.members.push_back({std::move(key), std::move(member)});
                 ws();
                 if (i < s.size() && s[i] == ',') {
                     ++i;
@@ -310,9 +310,9 @@ void json_write(std::string& out, const json_value& v)
         for (size_t k = 0; k < v.members.size(); ++k) {
             if (k)
                 out += ',';
-            json_put_string(out, v.members[k].first);
+            json_put_string(out, v.members[k].key);
             out += ':';
-            json_write(out, v.members[k].second);
+            json_write(out, v.members[k].value);
         }
         out += '}';
         break;

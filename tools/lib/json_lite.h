@@ -5,8 +5,9 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
+
+struct json_member;
 
 struct json_value {
     enum kind_t { NUL, BOOL, NUMBER, STRING, ARRAY, OBJECT };
@@ -15,7 +16,7 @@ struct json_value {
     double number = 0;
     std::string text;
     std::vector<json_value> items;
-    std::vector<std::pair<std::string, json_value>> members;
+    std::vector<json_member> members;  // an object's, in their order
 
     // The member of an object with that key, or null.
     const json_value* get(const char* key) const;
@@ -23,6 +24,13 @@ struct json_value {
     bool is_string() const { return kind == STRING; }
     bool is_array() const { return kind == ARRAY; }
     bool is_object() const { return kind == OBJECT; }
+};
+
+// (A struct of its own rather than a pair: a pair of the still incomplete
+// json_value cannot be named inside it with every standard library.)
+struct json_member {
+    std::string key;
+    json_value value;
 };
 
 // Parses one JSON text (surrounding white space allowed); false with a
