@@ -19,6 +19,7 @@
 #include "flow/scene.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
+#include "platform/window_proc.h"
 #include "table/serifu.h"
 
 keka_ctx_t* keka_ctx;
@@ -136,6 +137,8 @@ void keka_main()
             ++keka_ctx->next;
             keka_st = 12;
         } else {
+            // every row is up: the screen waits for decide
+            LogTxtPrintf("keka %u shown: %d rows\n", g_FramesRun, keka_ctx->rows);
             keka_st = 20;
         }
         break;
@@ -144,8 +147,10 @@ void keka_main()
             keka_st = 10;
         break;
     case 20:
-        if (decide)
+        if (decide) {
+            LogTxtPrintf("keka %u left\n", g_FramesRun);
             keka_st = 1000;
+        }
         break;
     case 1000:
         scene_next = scene_no;

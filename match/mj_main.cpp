@@ -25,10 +25,12 @@
 #include "match/mjgamechr.h"
 #include "match/mjgamepkt.h"
 #include "match/seat_act.h"
+#include "match/seat_human.h"
 #include "match/ser_act.h"
 #include "match/ser_main.h"
 #include "match/ser_mng.h"
 #include "match/ser_pkt.h"
+#include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/window_proc.h"
 #include "skills/kouka_query.h"
@@ -245,10 +247,63 @@ void mj_main_exit()
 
 // --- The presentation master and its dispatchers ---------------------------
 
+namespace {
+
+// The riichi auto-discard toggle beside the player's hand: hovered and
+// clicked while the player's seat is in riichi; hidden while a win or a
+// drawn hand is presented.
+void auto_toggle_step()
+{
+    mjgamechr* a = g_mjgamechr_cnt > 0 ? g_mjgamechr[0] : nullptr;
+    if (!a || !a->seat)
+        return;
+    if (g_mj.busy) {
+        auto_tumo_draw(a);
+        return;
+    }
+    if (!a->seat->riti && !a->seat->riti_req)
+        return;
+    const bool two = g_mjgamechr_cnt <= 2;
+    const int x = two ? 1022 : 913, y = two ? 616 : 636;
+    const int32_t hover = g_MouseX >= x && g_MouseX <= x + 23 && g_MouseY >= y && g_MouseY <= y + 81 ? 1 : 0;
+    const bool click = hover && (g_BtnTrigger & BTN_DECIDE);
+    if (click) {
+        a->sw.auto_toggle = a->sw.auto_toggle ? 0 : 1;
+        a->sw.auto_draw = a->sw.auto_toggle;
+        se_sys_play(0);
+    }
+    if (click || hover != a->sw.auto_hover) {
+        a->sw.auto_hover = hover;
+        auto_tumo_draw(a);
+    }
+}
+
+// Cancel, or decide while no speech line runs, takes the player's seat back
+// from the computer and stops the riichi auto-discard for this turn. Read
+// on every frame: a seat the computer plays answers on the frame it is
+// asked, so a press that waited for the seats' own frames would seldom land.
+void auto_take_back()
+{
+    if (!(g_BtnTrigger & BTN_CANCEL) && !((g_BtnTrigger & BTN_DECIDE) && !serifu_busy()))
+        return;
+    for (int i = 0; i < g_mjgamepkt_cnt && i < MJGAMEPKT_MAX; ++i) {
+        mjgamechr* a = g_mjgamepkt[i] ? g_mjgamepkt[i]->chr : nullptr;
+        if (a && a->local && (a->sw.auto_play || a->sw.auto_draw)) {
+            a->sw.auto_play = 0;
+            a->sw.auto_draw = 0;
+            auto_tumo_draw(a);
+        }
+    }
+}
+
+}  // namespace
+
 void kari_mas()
 {
     if (!g_kari_mas)
         return;
+    auto_toggle_step();
+    auto_take_back();
     if (g_kari_mas->mode == 1)
         draw_wat();
     else if (g_kari_mas->mode == 2) {
@@ -472,6 +527,11 @@ void act_chr()
         int32_t answer = r < 3 ? pks : r;
         if (counter && r >= 10000)
             answer = counter;
+        // After a discard in riichi the auto-discard follows the toggle again.
+        if (pks == 145 && r != 146 && seat_is_human(a) && (a->seat->riti || a->seat->riti_req)) {
+            a->sw.auto_draw = a->sw.auto_toggle;
+            auto_tumo_draw(a);
+        }
         a->answered = 1;
         act_sta_end(a->team, answer);
     }

@@ -49,7 +49,8 @@ struct mj_client_state {
     int32_t end_flag;       // mj_end_flag
     int32_t flee_flag;      // mj_flee_flag
     int32_t busy;           // automatic-draw lock: set for the win and drawn-hand presentations
-    int32_t panel_refresh;  // the four-seat score panels are redrawn at the end of kari_mas
+    int32_t panel_refresh;  // raised by every seat panel redraw: the four-seat score panels are
+                            // redrawn at the end of kari_mas
     int32_t table_live;     // 1 while the table screen shows the match; 0 headless
     int32_t p4_result;      // set by the final ranking of a four-seat match
     int32_t return_scene;   // the scene a flight left

@@ -351,8 +351,13 @@ void window_log()
 int32_t open_haisel(mjgamechr* a, int riichi)
 {
     act_step.step = riichi ? H_RIICHI : H_HAISEL;
+    // the riichi is asked for while its discard is chosen: the auto-discard
+    // toggle shows beside the hand
+    if (riichi)
+        a->seat->riti_req = 1;
     if (haisel_open(a, riichi)) {
         hand_log(a);
+        auto_tumo_draw(a);
         return 0;
     }
     if (riichi) {
@@ -373,11 +378,20 @@ int32_t open_turn_window(mjgamechr* a)
     return step_to(H_WINDOW);
 }
 
+// The player's discard written from the chosen slot; the tile is gone, so
+// no slot stays raised.
+void sute_write_lowered(mjgamechr* a)
+{
+    sute_write(a);
+    a->sute_sel = -1;
+    hand_draw(a);
+}
+
 int32_t discard_slot(mjgamechr* a, int slot)
 {
     haisel_end();
     a->sute_sel = slot;
-    sute_write(a);
+    sute_write_lowered(a);
     return 1;
 }
 
@@ -643,6 +657,7 @@ int32_t sute_human_step(mjgamechr* a)
             se_sys_play(SE_MA_CANCEL);
             g_haisel_riichi = 0;
             a->seat->riti_req = 0;
+            auto_tumo_draw(a);
             act_clear(a);
             return open_turn_window(a);
         }
@@ -654,7 +669,10 @@ int32_t sute_human_step(mjgamechr* a)
         if (a->team->act.active)
             g_sute_waza_mode = 1;
         a->sute_sel = slot;
-        sute_write(a);
+        sute_write_lowered(a);
+        // the riichi auto-discard takes the toggle's setting
+        a->sw.auto_draw = a->sw.auto_toggle;
+        auto_tumo_draw(a);
         return ANSWER_RIICHI;
     }
     case H_WINDOW: {

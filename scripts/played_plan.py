@@ -12,8 +12,8 @@
 #   BUILD_DIR: a release build (tav, tav_demodata, mksave, mksysfile);
 #   WORK_DIR: a scratch folder (a tmpfs is fastest); OUT: the script written.
 # Environment: SEED (default 1), MATCH (default 0); END=1 (four seats) ends
-# the plan after the player's riichi and win with おまかせ every later hand
-# to the match's end.
+# the plan after the player's riichi and win with Return and Escape every 20
+# frames to the match's end.
 import json, os, re, subprocess, sys
 
 # Shanten of a hand of tile kinds (1-9 man, 10-18 sou, 19-27 pin, 28-34 honours).
@@ -184,13 +184,15 @@ for it in range(limit):
     if any('draw state 421' in l or 'draw state 422' in l for l in tr):
         print('match end', tr[-1]); save(); break
     if st['riichi'] and st['won'] and MATCH == '2' and os.environ.get('END'):
-        # Four seats: after the riichi and the win, every later hand goes to
-        # the computer (a click on the deal window's おまかせ every 60 frames,
-        # Escape between them acknowledges the presentations) to the match's end.
+        # Four seats: after the riichi and the win, Return and Escape every 20
+        # frames answer whatever waits (the drawn tile goes, windows are
+        # left, presentations acknowledged) to the match's end. (おまかせ
+        # cannot carry the hands: any press takes the seat back.)
         win = next(int(l.split()[1]) for l in answers if l.endswith('answer 376') or l.endswith('answer 352'))
         tail = []
-        for f in range(win + 60, win + 40000, 60):
-            tail += ['%d move 850 268' % f, '%d click left' % (f + 2), '%d press Escape' % (f + 30)]
+        for f in range(win + 60, win + 40000, 20):
+            tail += ['%d down Return' % f, '%d up Return' % (f + 2), '%d down Escape' % (f + 10),
+                     '%d up Escape' % (f + 12)]
         lines = [l for l in st['lines'] if int(l.split()[0]) <= win + 40]
         end = [l for l in trace(run(lines + tail, win + 40000)) if 'draw state 421' in l or 'draw state 422' in l]
         if not end:

@@ -8,6 +8,7 @@
 #include "flow/para2.h"
 #include "flow/save.h"
 #include "mahjong/ru3_sys.h"
+#include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "match/ser_lookup.h"
 #include "match/team_rec.h"
@@ -63,7 +64,8 @@ void chr_para_draw(mjgamechr* a)
     const lay_rec* rec = b.lay->rec;
     const int P = b.pos;
     const bool four = b.layout == 2;
-    ++g_hud.panel_redraw;
+    // the match redraws the four-seat score panels at the end of its frame
+    ++g_mj.panel_refresh;
     for (spr_entry* s : b.point_digit)
         hide(s);
     for (spr_entry* s : b.gauge_digit)

@@ -8,6 +8,7 @@
 #include "mahjong/naki.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/tumo.h"
+#include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "platform/input_words.h"
 #include "app/spr.h"
@@ -16,6 +17,8 @@
 #include "table/machi_hint.h"
 #include "table/selwin.h"
 #include "table/table_blk.h"
+#include "table/table_lay.h"
+#include "table/tile_put.h"
 
 int g_haisel_riichi = 0;
 int g_haisel_mode = HAISEL_PLAIN;
@@ -24,14 +27,24 @@ int g_haisel_suit = -1;
 
 namespace {
 
-// The mouse position last seen by the cursor: the mouse moves the cursor
-// only when it moves itself, so the keys and the mouse may take turns.
-int32_t g_mouse_x = -1, g_mouse_y = -1;
+// The actor whose riichi candidates carry their arrows, or null.
+mjgamechr* g_arrow_actor = nullptr;
 
-bool inside(const spr_entry* s, int x, int y)
+// The riichi candidates' arrows under the hand: the slots whose discard
+// keeps the hand ready, while the riichi discard is chosen.
+void riichi_arrows(mjgamechr* a, bool on)
 {
-    return s && s->visible && x >= s->x && x < s->x + s->w && y >= s->y && y < s->y + s->h;
+    table_blk* b = table_blk_of(a);
+    if (!b || !a->seat)
+        return;
+    for (int slot = 0; slot < TABLE_HAND_SLOTS; ++slot)
+        b->riichi_flag[slot] = on && slot < 14 && a->seat->hai[slot] && a->seat->sute_ok[slot] ? 1 : 0;
+    g_arrow_actor = on ? a : nullptr;
 }
+
+// The mouse moves the cursor: the last input came from it and the table
+// screen shows the hand (a match without a screen has no pointer).
+bool mouse_mode() { return !g_KeyInputMode && g_mj_table_live; }
 
 bool marking() { return g_haisel_mode == HAISEL_NO_DRAWN || g_haisel_mode == HAISEL_MARKS; }
 
@@ -56,13 +69,21 @@ void draw(mjgamechr* a)
 
 int haisel_slot_at(const mjgamechr* a, int x, int y)
 {
+    // The hotspots stand where the tiles lie unraised: a lifted tile keeps
+    // the pointer that lifted it.
     const table_blk* b = table_blk_of(a);
-    if (!b)
+    if (!b || !b->lay || !b->atlas[ATLAS_USE_HAND])
         return -1;
+    const hai_atlas& set = *b->atlas[ATLAS_USE_HAND];
+    const int w = cell_w(set, 1), h = cell_h(set, 1) + cell_h(set, 35);
     const int last = hand_last_slot(a);
-    for (int slot = 0; slot <= last && slot < TABLE_HAND_SLOTS; ++slot)
-        if (inside(b->hand[slot][0], x, y) || inside(b->hand[slot][1], x, y))
+    const int melds = (13 - last) / 3;
+    for (int slot = 0; slot <= last && slot < TABLE_HAND_SLOTS; ++slot) {
+        const lay_rec& o = b->lay->rec[slot == last ? LAY_DRAWN : LAY_HAND];
+        const int sx = slot == last ? o.x : o.x + (slot + 3 * melds) * w;
+        if (x >= sx && x < sx + w && y >= o.y && y < o.y + h)
             return slot;
+    }
     return -1;
 }
 
@@ -115,14 +136,24 @@ bool haisel_open_mode(mjgamechr* a, int mode, int suit)
     if (!a)
         return false;
     // the cursor's first slot under the mode's own limits
-    a->sute_sel = haisel_first(a);
+    const int first = haisel_first(a);
+    a->sute_sel = mouse_mode() ? -1 : first;
     draw(a);
     machi_hint_show(a, a->sute_sel);
-    return a->sute_sel >= 0;
+    return first >= 0;
 }
 
 void haisel_end()
 {
+    if (g_arrow_actor) {
+        // the actor may be gone with its match
+        for (int i = 0; i < g_mjgamechr_cnt && i < MJGAMECHR_MAX; ++i)
+            if (g_mjgamechr[i] == g_arrow_actor) {
+                riichi_arrows(g_arrow_actor, false);
+                hand_draw(g_mjgamechr[i]);
+            }
+        g_arrow_actor = nullptr;
+    }
     g_bafu.hai_sel_on = 0;
     g_haisel_riichi = 0;
     g_haisel_mode = HAISEL_PLAIN;
@@ -169,13 +200,15 @@ bool haisel_open(mjgamechr* a, int riichi)
         return false;
     if (riichi && a->seat)
         tenpai_sute_flags(a->seat);
-    a->sute_sel = haisel_first(a);
+    riichi_arrows(a, riichi != 0);
+    // With the keys the cursor starts on the drawn tile; with the mouse
+    // nothing is chosen until a tile is pointed at.
+    const int first = haisel_first(a);
+    a->sute_sel = mouse_mode() ? -1 : first;
     hand_draw(a);
     machi_hint_make(a);
     machi_hint_show(a, a->sute_sel);
-    g_mouse_x = g_MouseX;
-    g_mouse_y = g_MouseY;
-    return a->sute_sel >= 0;
+    return first >= 0;
 }
 
 int haisel_ctrl(mjgamechr* a)
@@ -190,11 +223,12 @@ int haisel_ctrl(mjgamechr* a)
     int next = a->sute_sel;
     if (dir) {
         next = haisel_move(a, a->sute_sel, dir);
-    } else if (!g_KeyInputMode && (g_MouseX != g_mouse_x || g_MouseY != g_mouse_y)) {
-        g_mouse_x = g_MouseX;
-        g_mouse_y = g_MouseY;
+    } else if (mouse_mode()) {
+        // the mouse: only the tile under the pointer, and only one that may go
         const int slot = haisel_slot_at(a, g_MouseX, g_MouseY);
         next = haisel_ok(a, slot) ? slot : -1;
+    } else if (next < 0) {
+        next = haisel_first(a);
     }
     if (next != a->sute_sel) {
         a->sute_sel = next;

@@ -262,7 +262,9 @@ void auto_tumo_draw(mjgamechr* a)
         return;
     const int x = b->layout == 1 ? 1022 : 913;
     const int y = b->layout == 1 ? 616 : 636;
-    spr_set(b->auto_draw, g_table_tex[TT_AUTO_TUMO], x, y, 0, 0, 24, 82, 24);
+    // cells: off, off hovered, on, on hovered
+    const int c = (a->sw.auto_toggle ? 2 : 0) + (a->sw.auto_hover ? 1 : 0);
+    spr_set(b->auto_draw, g_table_tex[TT_AUTO_TUMO], x, y, 32 * c, 0, 24, 82, 24);
     b->auto_draw->visible = b->auto_draw->tex != nullptr;
 }
 

@@ -35,7 +35,6 @@ struct hud_state {
     int32_t order[4];       // actor indices of the score panels, top to bottom
     uint8_t dora_on;        // set by the deal presentation
     uint8_t nokori_on;
-    int32_t panel_redraw;   // raised by every seat panel redraw
 };
 extern hud_state g_hud;
 

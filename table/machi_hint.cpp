@@ -90,15 +90,19 @@ void machi_hint_show(mjgamechr* a, int slot)
     if (slot < 0 || slot >= MACHI_SLOTS || g_machi[slot].count == 0)
         return;
     const table_blk* b = table_blk_of(a);
-    if (!b || !b->atlas[ATLAS_USE_HAND] || slot >= TABLE_HAND_SLOTS || !b->hand[slot][0])
+    if (!b || !b->lay || !b->atlas[ATLAS_USE_HAND] || slot >= TABLE_HAND_SLOTS)
         return;
     const machi_rec& r = g_machi[slot];
     const hai_atlas& set = *b->atlas[ATLAS_USE_HAND];
-    const spr_entry* anchor = b->hand[slot][0];
     const int n = r.count < MACHI_SHOWN ? r.count : MACHI_SHOWN;
-    const int w = anchor->w > 0 ? anchor->w : 36;
-    const int left = anchor->x - 8 - n * w / 2;
-    const int y = anchor->y - 88;
+    const int w = cell_w(set, 1) > 0 ? cell_w(set, 1) : 36;
+    // Anchored on the slot's place in the hand, not on its raised tile: the
+    // drawn tile's own place, or the hand origin moved by the slot's column.
+    const int last = hand_last_slot(a);
+    const lay_rec& o = b->lay->rec[slot == last ? LAY_DRAWN : LAY_HAND];
+    const int ax = slot == last ? o.x : o.x + (slot + 3 * ((13 - last) / 3)) * w;
+    const int left = ax - 8 - n * w / 2;
+    const int y = o.y - 88;
     tex_slot* frame = g_table_tex[TT_MATI_WAKU];
     tex_slot* digits = g_table_tex[TT_MATI_KAZ];
     const int lw = w * (n / 2) + 36, rw = (n - n / 2) * w + 6;

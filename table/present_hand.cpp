@@ -5,12 +5,15 @@
 #include "app/fade.h"
 #include "app/se.h"
 #include "app/sys_mes.h"
+#include "mahjong/hai.h"
 #include "mahjong/ru3_sys.h"
 #include "match/chr_find.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "platform/log.h"
+#include "platform/window_proc.h"
 #include "table/hand_draw.h"
 #include "table/hud.h"
 #include "table/present.h"
@@ -163,6 +166,29 @@ int32_t tumo_draw_ctrl(int32_t init)
     }
 }
 
+namespace {
+
+// The line log's record of the turn seat's river once its discard is shown:
+// the tile kind of each discard still lying there, oldest first, so scripted
+// runs can be checked against the tiles they meant to throw.
+void river_log()
+{
+    const ru3_sys* t = g_mj_client_sys;
+    seat_rec* seat = turn_seat_get();
+    const mjgamechr* a = seat ? mjgamechr_by_seat(seat) : nullptr;
+    if (!t || !a || !a->team)
+        return;
+    char line[640];
+    int n = std::snprintf(line, sizeof line, "river %u team %d:", g_FramesRun, a->team->team_no);
+    const int log_n = t->sute_cnt < 0 ? 0 : t->sute_cnt > 136 ? 136 : t->sute_cnt;
+    for (int e = 0; e < log_n && n > 0 && n < int(sizeof line) - 4; ++e)
+        if (t->sute_log[e].from == seat->seat_id)
+            n += std::snprintf(line + n, sizeof line - size_t(n), " %d", hai_kind_of(t->sute_log[e].hai));
+    LogTxtPrintf("%s\n", line);
+}
+
+}  // namespace
+
 int32_t sute_draw_ctrl(int32_t init, int32_t mode)
 {
     if (init)
@@ -175,6 +201,7 @@ int32_t sute_draw_ctrl(int32_t init, int32_t mode)
         if (mode == 0) {
             hand_draw_all();
             river_draw_all();
+            river_log();
             se_sys_play(SE_SUTETA);
         }
         if (waza_done_get())
@@ -214,6 +241,7 @@ int32_t sute_draw_ctrl(int32_t init, int32_t mode)
         para_draw_set();
         hand_draw_all();
         river_draw_all();
+        river_log();
         seat_rec* seat = turn_seat_get();
         mjgamechr* turn = seat ? mjgamechr_by_seat(seat) : nullptr;
         mjgamechr* speaker = nullptr;

@@ -15,6 +15,7 @@
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "flow/content.h"
+#include "flow/para2.h"
 #include "flow/save.h"
 #include "flow/waza_text.h"
 #include "flow/waza_type_group.h"
@@ -270,6 +271,19 @@ void label_set(selwin* w, selwin_item& it, const char* text)
 }
 
 // The sprites of a skill row: riichi marks, icon or face, NP figures.
+// The owner's small face: the member picture of the owner's table actor.
+tex_slot* owner_face(const selwin_item& it)
+{
+    const mjgamechr* owner = it.team ? mjgamechr_by_team(it.team) : nullptr;
+    const table_blk* b = owner ? table_blk_of(owner) : nullptr;
+    if (!b || !it.member)
+        return nullptr;
+    for (int m = 0; m < TABLE_MEMBER_BLKS && m < TEAM_MEMBER_SLOTS; ++m)
+        if (&it.team->member[m] == it.member)
+            return b->member[m].face_tex;
+    return nullptr;
+}
+
 void waza_row_draw(selwin* w, selwin_item& it)
 {
     if (!it.waza)
@@ -284,35 +298,68 @@ void waza_row_draw(selwin* w, selwin_item& it)
         }
     }
     tex_slot* parts = g_table_tex[TT_PARTS];
+    const int cls = waza_class_get(it.waza->waza_id);
+    // The skill's icon in the member panels (lit when the owner may use it
+    // now), the owner's face in the plain grid.
+    if ((it.mark[2] = sprite())) {
+        spr_entry* s = it.mark[2];
+        if (w->panel_mode) {
+            int icon = para2_waza_get(it.waza->waza_id).table_icon;
+            if (icon >= 8)
+                icon -= 8;
+            icon = ((icon % 8) + 8) % 8;
+            const bool usable = it.state == SELWIN_ST_OK;
+            spr_set(s, parts, it.x, it.y, (cls == 1 ? 384 : 320) + (usable ? 32 : 0), icon * 24, 20, 20, 91);
+            s->visible = parts != nullptr;
+            if (!usable)
+                s->colour.r = s->colour.g = s->colour.b = 128;
+        } else {
+            tex_slot* face = owner_face(it);
+            spr_set(s, face, it.x + 1, it.y + 2, 0, 0, 16, 16, 91);
+            s->visible = face != nullptr;
+        }
+    }
     int n = 0;
-    auto small = [&](int u, int v, int sw, int sh, int x, int y) {
+    auto small = [&](tex_slot* tex, int u, int v, int sw, int sh, int x, int y) {
         if (n >= SELWIN_SMALL)
             return;
         spr_entry* s = it.small[n++] = sprite();
         if (!s)
             return;
-        spr_set(s, parts, x, y, u, v, sw, sh, 91);
-        s->visible = parts != nullptr;
+        spr_set(s, tex, x, y, u, v, sw, sh, 92);
+        s->visible = tex != nullptr;
     };
     if (it.waza->dis_turn)
-        small(0, 0, 28, 24, it.x, it.y);
+        small(g_table_tex[TT_ICON_SKL28], 0, 0, 28, 24, it.x, it.y);
     if (it.waza->cost_type == 0 && it.waza->wait) {
-        small(32, 176, 24, 16, it.x + 24, it.y);
+        small(parts, 32, 176, 24, 16, it.x + 24, it.y);
         int v = it.waza->wait;
         int x = it.x + (v >= 10 ? 60 : 52) - 8;
         for (; v > 0 && n < SELWIN_SMALL; v /= 10, x -= 8)
-            small(32, 16 * (v % 10), 10, 15, x, it.y);
+            small(parts, 32, 16 * (v % 10), 10, 15, x, it.y);
     }
-    if (waza_class_get(it.waza->waza_id) == 1) {
-        small(64, 160, 16, 16, it.x + 192, it.y + 5);
+    if (cls == 1) {
+        small(parts, 64, 160, 16, 16, it.x + 192, it.y + 5);
+        // the NP, right-aligned before the mark
+        int v = it.waza->np < 0 ? 0 : it.waza->np;
+        int x = it.x + 192 - 12;
+        do {
+            small(parts, 64, 16 * (v % 10), 12, 15, x, it.y + 3);
+            v /= 10;
+            x -= 10;
+        } while (v > 0 && n < SELWIN_SMALL);
         int bars[8];
         const int cnt = selwin_np_bars(it.waza->np, it.waza->np_lv_max, bars, 8);
         for (int b = 0; b < cnt && n < SELWIN_SMALL; ++b) {
             const int x = it.x + 210 + 5 * b;
-            if (bars[b] >= 100)
-                small(16, 304, 8, 16, x, it.y + 6);
-            else
-                small(0, 304, 8, 16, x, it.y + 6);
+            if (bars[b] >= 100) {
+                small(parts, 16, 304, 8, 16, x, it.y + 6);
+                continue;
+            }
+            small(parts, 0, 304, 8, 16, x, it.y + 6);
+            // a bar partly filled: the fill rises from its foot
+            if (bars[b] >= 1)
+                small(parts, 8, 315 - bars[b], 8, bars[b], x, it.y + 17 - bars[b]);
         }
     }
 }
@@ -548,8 +595,8 @@ selwin* selwin_init(mjgamechr* a, int kind)
         w->frame->visible = w->tex_frame != nullptr && !(com && selwin_four());
     }
     if (w->bar) {
-        if (tile_kind(kind))
-            spr_set(w->bar, w->tex_bar, w->x, w->y, 337, 56, 40, 66, 88);
+        if (tile_kind(kind))  // the frame round a tile shows over the tiles
+            spr_set(w->bar, w->tex_bar, w->x, w->y, 337, 56, 40, 66, 92);
         else
             spr_set(w->bar, w->tex_bar, w->x, w->y, 0, 0, w->cell_w, w->cell_h, 88);
         w->bar->visible = 0;
@@ -699,11 +746,25 @@ void selwin_setu_draw(selwin* w, int item)
         w->setu_bg->visible = four && g_table_tex[TT_TALK_INFO] != nullptr;
     }
     if (w->setu_text && w->setu) {
+        // the text shows at both tables
         spr_set(w->setu_text, w->setu->slot, x + 2, y + 2, 0, 0, 800, 80, 90);
-        w->setu_text->visible = four;
+        w->setu_text->visible = 1;
     }
     if (w->setu)
         w->setu->dirty = 1;
+}
+
+void tile_fit(spr_entry* face, spr_entry* edge, int width)
+{
+    if (!face || face->w <= width || face->w <= 0)
+        return;
+    face->h = face->h * width / face->w;
+    face->w = width;
+    if (edge && edge->w > 0) {
+        edge->y = face->y + face->h;
+        edge->h = edge->h * width / edge->w;
+        edge->w = width;
+    }
 }
 
 void selwin_hai_draw(mjgamechr* a, uint8_t tile, int x, int y, spr_entry* face, spr_entry* edge)
@@ -784,7 +845,7 @@ int mjcom_com_state(int kind, int id, int state, int enable, const seat_rec* sea
         bool ban = false;
         switch (id) {
         case MJCOM_RITI: ban = f[FUIN_RITI]; break;
-        case MJCOM_TUMO: ban = f[FUIN_TUMO] || f[FUIN_AGARI] || seat->tumo_ban; break;
+        case MJCOM_TUMO: ban = f[FUIN_TUMO] || f[FUIN_AGARI]; break;
         case MJCOM_CHI: ban = f[FUIN_NAKI] || f[FUIN_CHI]; break;
         case MJCOM_PON: ban = f[FUIN_NAKI] || f[FUIN_PON]; break;
         case MJCOM_KAN:
@@ -909,6 +970,7 @@ int mjcom_set(selwin* w, int item_kind, int id, int state, int enable, int riti_
         it.face[0] = sprite();
         it.face[1] = sprite();
         selwin_hai_draw(w->actor, it.tile, it.x, it.y, it.face[0], it.face[1]);
+        tile_fit(it.face[0], it.face[1], w->cell_w);
         it.mark[0] = sprite();
         if (it.mark[0])
             spr_set(it.mark[0], g_table_tex[TT_MARK_PAI_NO], it.x - 2, it.y + 12, 0, 0, 40, 40, 92);

@@ -116,7 +116,7 @@ struct selwin_item {
     int32_t x, y, w, h;
     int32_t column, row;  // hotspot cell
     spr_entry* text;
-    spr_entry* mark[2];
+    spr_entry* mark[3];   // two riichi-group marks, the skill icon or the owner's face
     spr_entry* face[2];   // tile face and lower edge
     rend_obj* label;
     spr_entry* small[SELWIN_SMALL];
@@ -215,6 +215,9 @@ void selwin_setu_draw(selwin* w, int item);
 // One tile from the tile sheet through the actor's atlas: the face at
 // (x, y), its lower edge right below (tile 0: the edge of no tile).
 void selwin_hai_draw(mjgamechr* a, uint8_t tile, int x, int y, spr_entry* face, spr_entry* edge);
+// Shrinks a drawn tile (face and the edge below it) to the width, keeping
+// its proportions, when it is wider: a tile cell never overlaps the next.
+void tile_fit(spr_entry* face, spr_entry* edge, int width);
 
 // The hotspot of an item (its index in the window's group), or -1.
 int selwin_item_hit(const selwin* w, int item);

@@ -47,6 +47,9 @@
 
 namespace {
 
+// The picture of the four-seat result screen, taken while it waits for the
+// decide that leaves it.
+constexpr int RESULT_SHOT = 23338;
 // The named points of the script, by frame, and its last frame.
 const playthrough_shots shots = {
     {310, "11_clear_bonus"},        {380, "12_root"},           {565, "13_opponent_16"},
@@ -54,10 +57,10 @@ const playthrough_shots shots = {
     {2600, "17_last_draws"},        {2820, "18_follow_up"},     {2930, "19_staff_roll"},
     {3010, "20_after_ending"},      {3090, "21_news"},          {3340, "22_opponents_after"},
     {3430, "23_root"},              {3510, "24_wars"},          {3700, "25_four_seat_selection"},
-    {3760, "26_four_seat_table"},   {7550, "27_four_seat_hand"}, {25590, "28_four_seat_result"},
-    {26060, "29_title"},            {26150, "30_gallery"},      {26230, "31_gallery_scenes"},
+    {3760, "26_four_seat_table"},   {7550, "27_four_seat_hand"}, {RESULT_SHOT, "28_four_seat_result"},
+    {23838, "29_title"},            {23928, "30_gallery"},      {24008, "31_gallery_scenes"},
 };
-constexpr int LAST_FRAME = 26250;
+constexpr int LAST_FRAME = 24028;
 // The seed under which the match against 16 ends in the first hand.
 constexpr int SEED = 3;
 constexpr int SKILL_FRAME = 1032;  // the click on the partner's skill
@@ -114,6 +117,10 @@ TEST(PlaythroughEnd, TheLastStretchWinsAgainstTheLastOpponentAtTheTableThroughTh
 
     std::istringstream lines(log);
     int deal_windows = 0, seats = 0, skills = 0, own_discards = 0;
+    // The four-seat match's end and its result screen: "trace <frame> draw
+    // state 42x final", then "keka <frame> shown: <rows> rows" once every row
+    // is up and "keka <frame> left" at the decide that leaves it.
+    int four_final = -1, result_shown = -1, result_rows = 0, result_left = -1, finals = 0;
     bool first_match = true;
     int32_t points[2] = {0, 0}, rank[2] = {-1, -1};
     for (std::string line; std::getline(lines, line);) {
@@ -127,6 +134,18 @@ TEST(PlaythroughEnd, TheLastStretchWinsAgainstTheLastOpponentAtTheTableThroughTh
         // The match trace up to the first final ranking: "trace <frame> ...".
         int frame = 0;
         char what[64] = {};
+        if (std::sscanf(line.c_str(), "trace %d %63[^\n]", &frame, what) == 2 && final_at(what) && ++finals == 2)
+            four_final = frame;
+        char step[16] = {};
+        int rows = 0;
+        if (std::sscanf(line.c_str(), "keka %d %15s %d", &frame, step, &rows) >= 2) {
+            if (std::string(step) == "shown:" && result_shown < 0) {
+                result_shown = frame;
+                result_rows = rows;
+            } else if (std::string(step) == "left" && result_left < 0) {
+                result_left = frame;
+            }
+        }
         if (first_match && std::sscanf(line.c_str(), "trace %d %63[^\n]", &frame, what) == 2) {
             const std::string w = what;
             first_match = !final_at(w);
@@ -148,6 +167,13 @@ TEST(PlaythroughEnd, TheLastStretchWinsAgainstTheLastOpponentAtTheTableThroughTh
     EXPECT_GT(points[0], 0);
     EXPECT_LE(points[1], 0) << "the opponent's seat is bust";
     EXPECT_GE(deal_windows, 2) << "the deal windows of the two tables";
+    // The four-seat result screen came after the match, showed a row for
+    // every seat, and its picture was taken before the decide that left it.
+    ASSERT_GT(four_final, 0) << "the four-seat match was not played to its end";
+    EXPECT_GT(result_shown, four_final) << "the four-seat result screen never showed";
+    EXPECT_EQ(result_rows, 4);
+    EXPECT_LT(result_shown, RESULT_SHOT);
+    EXPECT_GT(result_left, RESULT_SHOT) << "the result screen was left before its picture";
     playthrough_shots_check(shots);
 
     // The slot: the played win recorded at rank 2, the story's end seen,

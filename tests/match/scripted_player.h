@@ -11,6 +11,7 @@
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "table/bafu.h"
 #include "table/selwin.h"
 
 struct scripted_player {
@@ -35,12 +36,15 @@ struct scripted_player {
         g_BtnRepeat = 0;
         if (!g_selwin) {
             // the draw prompt and the hand cursor: the computer's pick of
-            // the discard, so that the hand gets somewhere
+            // the discard, so that the hand gets somewhere. The pick is made
+            // with the keys: with the mouse the table's cursor follows the
+            // pointer, and nothing is chosen while it points at no tile.
             for (int i = 0; i < g_mjgamechr_cnt; ++i) {
                 mjgamechr* a = g_mjgamechr[i];
-                if (a && a->team && a->team->cpu_flag == 0 && a->team->pks == 145 && a->sute_sel >= 0 &&
-                    a->seat && !a->seat->riti_req) {
-                    const int slot = cpu_sute(a);
+                if (a && a->team && a->team->cpu_flag == 0 && a->team->pks == 145 &&
+                    (a->sute_sel >= 0 || g_bafu.hai_sel_on) && a->seat) {
+                    g_KeyInputMode = 1;  // the cursor stands on a tile that may go
+                    const int slot = a->seat->riti_req ? -1 : cpu_sute(a);
                     if (slot >= 0)
                         a->sute_sel = slot;
                 }
@@ -48,6 +52,7 @@ struct scripted_player {
             g_BtnTrigger = BTN_DECIDE;
             return;
         }
+        g_KeyInputMode = 0;  // the windows are answered by pointing at their items
         ++decisions;
         kinds_seen.insert(g_selwin->kind);
         int pick = -1;

@@ -65,12 +65,13 @@ TEST_P(PlayedMatch, ThePlayerAnswersEveryDecisionToTheEnd)
         }
         player.act();
     };
-    const mjsim_match m = mjsim_play(o, seats, 11, &hooks);
+    // a seed whose match reaches every decision below at its layout
+    const mjsim_match m = mjsim_play(o, seats, seats == 2 ? 11 : 13, &hooks);
     EXPECT_TRUE(m.ok) << m.error;
     EXPECT_TRUE(m.end_state == 421 || m.end_state == 422) << m.end_state;
     EXPECT_FALSE(computer_decided_for_player);
     EXPECT_GT(player.decisions, 0);
-    // this seed reaches each of these at both tables
+    // the seed reaches each of these
     for (int kind : {SELWIN_K_HAIPAI, SELWIN_K_TURN, SELWIN_K_RON, SELWIN_K_NAKI})
         EXPECT_TRUE(player.kinds_seen.count(kind)) << "window kind " << kind;
     for (int id : {MJCOM_HAIPAI, MJCOM_RITI, MJCOM_TUMO})

@@ -114,7 +114,7 @@ TEST_F(HumanSeat, TheDiscardWaitsForTheCursorAndDiscardsTheChosenSlot)
     EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
     const uint8_t chosen = a->seat->hai[11];
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
-    EXPECT_EQ(a->sute_sel, 11);
+    EXPECT_EQ(a->sute_sel, -1) << "no tile stays raised after the discard";
     EXPECT_EQ(a->seat->sute_hai, chosen);
     EXPECT_EQ(a->team->drawn_chosen, 0);
 }
@@ -206,9 +206,10 @@ TEST_F(HumanSeat, CancelAtTheTurnWindowGoesOnToTheDiscard)
     EXPECT_EQ(frame(false, 0, BTN_CANCEL), 0);
     EXPECT_EQ(g_selwin, nullptr);
     EXPECT_EQ(a->sute_sel, 13);
+    const uint8_t chosen = a->seat->hai[12];
     EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
-    EXPECT_EQ(a->sute_sel, 12);
+    EXPECT_EQ(a->seat->sute_hai, chosen);
 }
 
 TEST_F(HumanSeat, CancelAtTheCursorReopensTheTurnWindow)
@@ -418,8 +419,9 @@ TEST_F(HumanSeat, AnIdlePlayerIsHurriedOnceAndThenChoosesAsBefore)
     EXPECT_EQ(a->sw.idle, 0);
     const int slot = a->sute_sel;
     ASSERT_GE(slot, 0);
+    const uint8_t chosen = a->seat->hai[slot];
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 1);
-    EXPECT_EQ(a->sute_sel, slot);
+    EXPECT_EQ(a->seat->sute_hai, chosen);
 }
 
 // --- The discard's sub-selections -----------------------------------------
@@ -789,7 +791,6 @@ TEST_F(HumanSeat, ThePlayerChoosesTheOpponentsDiscard)
         r = sute_act(o, 0);
         g_BtnTrigger = 0;
         EXPECT_EQ(r, 1);
-        EXPECT_EQ(o->sute_sel, c.slot);
         EXPECT_EQ(o->seat->sute_hai, o->seat->hai[c.slot]);
         EXPECT_EQ(g_selwin, nullptr);
         EXPECT_EQ(a->team->xchg.pick, keep_pick) << "the player's exchange record is untouched";

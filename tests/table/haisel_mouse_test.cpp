@@ -16,6 +16,7 @@
 #include "fake_textures.h"
 #include "mahjong/hai.h"
 #include "mahjong/ru3_sys.h"
+#include "match/mj_main.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
@@ -55,11 +56,13 @@ protected:
         for (int k = 0; k < 14; ++k)
             actors[0].seat->hai[k] = hai_make(1 + 2 * k, 0);
         g_KeyInputMode = 0;
+        g_mj_table_live = 1;  // the pointer moves the cursor only over a shown table
         g_MouseX = g_MouseY = 0;
     }
     void TearDown() override
     {
         g_BtnTrigger = g_BtnRepeat = 0;
+        g_mj_table_live = 0;
         g_MouseX = g_MouseY = 0;
         fake_textures_off();
         table_screen_release();
@@ -90,9 +93,9 @@ TEST_F(HaiselMouse, TheTileUnderTheMouseIsChosen)
 {
     mjgamechr* a = &actors[0];
     ASSERT_TRUE(haisel_open(a));
-    EXPECT_EQ(a->sute_sel, 13);
-    EXPECT_EQ(frame(), -1) << "the mouse has not moved: the cursor stays";
-    EXPECT_EQ(a->sute_sel, 13);
+    EXPECT_EQ(a->sute_sel, -1) << "with the mouse nothing is chosen until a tile is pointed at";
+    EXPECT_EQ(frame(BTN_DECIDE), -1) << "a click off the hand throws nothing";
+    EXPECT_EQ(a->sute_sel, -1);
     point(5);
     EXPECT_EQ(haisel_slot_at(a, g_MouseX, g_MouseY), 5);
     EXPECT_EQ(frame(), -1);
@@ -143,7 +146,10 @@ TEST_F(HaiselMouse, TheWaitHintFollowsTheCursor)
     ASSERT_TRUE(haisel_open(a));
     ASSERT_GT(g_machi[13].count, 0) << "discarding the white dragon keeps the hand ready";
     EXPECT_EQ(g_machi[0].count, 0) << "discarding 2m does not";
-    EXPECT_EQ(machi_hint_shown(), 13) << "the cursor starts on the drawn tile";
+    EXPECT_EQ(machi_hint_shown(), -1) << "with the mouse the cursor starts on no tile";
+    point(13);
+    EXPECT_EQ(frame(), -1);
+    EXPECT_EQ(machi_hint_shown(), 13);
     for (int n = 0; n < g_machi[13].count; ++n) {
         EXPECT_GE(g_machi[13].left[n], 0);
         EXPECT_LE(g_machi[13].left[n], 4);

@@ -24,11 +24,13 @@ protected:
         std::memset(seat.get(), 0, sizeof *seat);
         actor.seat = seat.get();
         actor.sute_sel = -1;
+        g_KeyInputMode = 1;  // the keys: the mouse's own cursor is haisel_mouse_test's
     }
     void TearDown() override
     {
         g_BtnTrigger = 0;
         g_BtnRepeat = 0;
+        g_KeyInputMode = 0;
     }
     // Tiles from slot 0; 0 leaves a slot empty.
     void hand(std::initializer_list<int> tiles)

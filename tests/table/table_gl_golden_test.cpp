@@ -510,7 +510,9 @@ TEST_F(TableGl, ThePlayersWindowsMatchTheirPictures)
              for (int k = 0; k < 14; ++k)
                  s.hai[k] = hai_make(kinds[k], k % 4);
              hand_draw_all();
+             g_KeyInputMode = 1;  // the keys: the cursor starts on the drawn tile
              ASSERT_TRUE(haisel_open(&a, 0));
+             g_KeyInputMode = 0;
              machi_hint_make(&a);
              machi_hint_show(&a, a.sute_sel);
              EXPECT_EQ(machi_hint_shown(), a.sute_sel);

@@ -45,13 +45,20 @@ public:
     {
         std::string error;
         ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
-        // The line log on (the trace) and the voices off (waits end on timers).
+        // The line log on (the trace) and the voices off (waits end on
+        // timers); the riichi auto-discard off, as the planned scripts were
+        // timed with the player's riichi turns answered by keys.
+        sys_write(0);
+        ASSERT_TRUE(tool_write_file(game + "/TAV_002.SAV", save_writer::started("テスト", 1).bytes()));
+    }
+    void sys_write(int riichi_auto_discard)
+    {
         bytes_t sys = sys_file_write_preset();
         auto* block = reinterpret_cast<sys_file_t*>(sys.data());
         block->log_on = 1;
         block->voice_on = 0;
+        block->riichi_auto_discard = uint8_t(riichi_auto_discard);
         ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys));
-        ASSERT_TRUE(tool_write_file(game + "/TAV_002.SAV", save_writer::started("テスト", 1).bytes()));
     }
     int run(int row, int frame, const std::string& shot)
     {
@@ -262,13 +269,14 @@ TEST_F(TableRun, ThePlayerLeavesATargetListAndUsesASkill)
 }
 
 // At the player's first turn the turn window's "選択ツモ" (a chosen draw,
-// used with a discard) is clicked and the drawn tile discarded; at the
+// used with a discard) is clicked and the drawn tile clicked away; at the
 // team's next draw the draw-choice window opens (kind 10 in the line log)
 // and the player's seat answers the draw-choice state.
 TEST_F(TableRun, ThePlayersChosenDrawOpensTheDrawChoice)
 {
     const std::string script = road_script() + answer_all(270, 380) +
                                "384 move 450 247\n386 click left\n"  // 選択ツモ
+                               "394 move 988 670\n396 click left\n"  // the drawn tile
                                + answer_all(400, 900);
     const std::vector<std::string> t = played_run(*this, script, 900);
     EXPECT_TRUE(has_line(t, "act team 0 state 145 answer 145")) << joined(t);
@@ -299,10 +307,10 @@ TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
 // Two seats (seed 2): the first hand goes to the opponent; the riichi and
 // the tsumo come in the second, and the run stops after the win. Four seats
 // (seed 3, slot 1 loaded): a riichi in the first hand that does not win, a
-// riichi and a ron in the second; then every hand goes to the computer (a
-// click on the deal window's "おまかせ" every 60 frames, Escape between them
-// acknowledging the presentations) to the match's final ranking, after
-// which the menus save the slot. The trace shows the player's riichi, then
+// riichi and a ron in the second; then Return and Escape every 20 frames
+// answer whatever waits (おまかせ would not carry the hands: any press takes
+// the seat back) to the match's final ranking, after which the menus save
+// the slot. The trace shows the player's riichi, then
 // the player's win, and nothing of the player's between them but draws,
 // discards and passes.
 TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtBothTables)
@@ -314,7 +322,7 @@ TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtBothTables)
         const char* slot;   // the loaded slot, saved after the match's end; null: the run stops before it
     } cases[] = {
         {"two_seat_riichi.txt", 0, 2, 4630, "act team 0 state 145 answer 376", nullptr},
-        {"four_seat_riichi.txt", 2, 3, 13614, "act team 0 state 260 answer 352", "TAV_001.SAV"},
+        {"four_seat_riichi.txt", 2, 3, 19126, "act team 0 state 260 answer 352", "TAV_001.SAV"},
     };
     save_writer slot;
     ASSERT_TRUE(save_preset("menus", "テスト", slot));
@@ -380,4 +388,134 @@ TEST_F(TableRun, ThePlayedMatchReachesItsEndWithEveryPresentationAcknowledged)
 {
     played_run(*this, road_script() + answer_all(270, 10400), 10800);
     match_end_check(text_of(game + "/LOG.TXT"), "TAV_002.SAV");
+}
+
+namespace {
+
+// The lines of a played run's line log that begin with `head`, the head and
+// the frame left out ("hand 501 team 0 cursor -1: 6 7" gives "team 0 cursor -1: 6 7").
+std::vector<std::string> log_lines(const std::string& log, const char* head)
+{
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    const std::string h = std::string(head) + " ";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(h, 0) == 0) {
+            const size_t sp = line.find(' ', h.size());
+            out.push_back(sp == std::string::npos ? "" : line.substr(sp + 1));
+        }
+    return out;
+}
+
+std::vector<int> numbers_after_colon(const std::string& line)
+{
+    std::vector<int> out;
+    std::istringstream in(line.substr(line.find(':') + 1));
+    for (int v; in >> v;)
+        out.push_back(v);
+    return out;
+}
+
+}  // namespace
+
+// The played two-seat demo match (seed 2), the player's own hand: a click
+// on the deal window, then a click at frame 520 with the pointer off the
+// hand, which must throw nothing; with the pointer on the hand's first tile
+// a click every 20 frames throws that tile three times; then the keys:
+// Right (from the drawn tile round to the first) and Return, every 20
+// frames, three times more. Every discard is the first tile of the hand the
+// cursor opened on (the line log's "hand" lines), and the river holds
+// exactly those six tiles.
+TEST_F(TableRun, ThePlayerThrowsTheTilesPointedAtByMouseAndKeys)
+{
+    std::string script = road_script() + "258 move 440 197\n262 click left\n520 click left\n530 move 352 670\n";
+    for (int f = 540; f <= 700; f += 20)
+        script += std::to_string(f) + " click left\n";
+    for (int f = 720; f <= 980; f += 20)
+        script += std::to_string(f) + " down Right\n" + std::to_string(f + 2) + " up Right\n" + std::to_string(f + 8) +
+                  " down Return\n" + std::to_string(f + 10) + " up Return\n";
+    played_run(*this, script, 1000, 0, 2);
+    const std::string log = text_of(game + "/LOG.TXT");
+    std::vector<int> meant;
+    for (const std::string& l : log_lines(log, "hand")) {
+        const std::vector<int> hand = numbers_after_colon(l);
+        if (l.rfind("team 0 ", 0) == 0 && !hand.empty() && hand[0] != 0)
+            meant.push_back(hand[0]);
+    }
+    std::vector<int> river;
+    for (const std::string& l : log_lines(log, "river"))
+        if (l.rfind("team 0:", 0) == 0)
+            river = numbers_after_colon(l);
+    ASSERT_EQ(meant.size(), 6u) << log;
+    EXPECT_EQ(river, meant) << "the river holds the tiles pointed at, and nothing else";
+}
+
+// The played two-seat demo match (seed 1): a click on the deal window's
+// "おまかせ" gives the hand to the computer, which answers the player's
+// first draw and discard; Escape at frame 720, during the opponent's turn,
+// takes the seat back. From then on the player's seat waits for the player:
+// with no further input none of its requests is answered.
+TEST_F(TableRun, EscapeTakesTheHandBackFromTheComputer)
+{
+    const std::string script =
+        road_script() + "258 move 860 197\n262 click left\n"  // おまかせ
+                        "720 down Escape\n722 up Escape\n";
+    const std::vector<std::string> t = played_run(*this, script, 1000, 0, 1);
+    int before = 0, after = 0;
+    std::istringstream in(text_of(game + "/LOG.TXT"));
+    for (std::string line; std::getline(in, line);) {
+        unsigned frame = 0;
+        int team = -1;
+        if (std::sscanf(line.c_str(), "trace %u act team %d", &frame, &team) == 2 && team == 0)
+            ++(frame < 720 ? before : after);
+    }
+    EXPECT_GE(before, 2) << "the computer played the player's first turn\n" << joined(t);
+    EXPECT_EQ(after, 0) << "after the Escape the player's seat waits for the player\n" << joined(t);
+}
+
+// The riichi auto-discard (on by the system file): the two-seat planned
+// script up to the player's riichi (frame 3835), then no input at all. The
+// player's next three turns draw and throw by themselves; the turn after
+// them, where tsumo is possible, stops at the turn window.
+TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
+{
+    sys_write(1);
+    bytes_t data;
+    ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tests/table/scripts/two_seat_riichi.txt", data));
+    std::istringstream in(std::string(data.begin(), data.end()));
+    std::string script;
+    for (std::string line; std::getline(in, line);)
+        if (std::atoi(line.c_str()) <= 3840)
+            script += line + "\n";
+    const std::vector<std::string> t = played_run(*this, script, 4300, 0, 2);
+    const auto riichi = std::find(t.begin(), t.end(), "act team 0 state 145 answer 167");
+    ASSERT_NE(riichi, t.end()) << joined(t);
+    const long turns = std::count(riichi, t.end(), "act team 0 state 145 answer 145");
+    EXPECT_GE(turns, 3) << "three riichi turns without a press\n" << joined(t);
+    EXPECT_NE(text_of(game + "/LOG.TXT").find("kind 2: 4=1"), std::string::npos)
+        << "the turn window stops for the tsumo";
+}
+
+// The played two-seat demo match (seed 1): Escape at the player's first
+// turn opens the turn window, whose key cursor starts on "ツモ"; the shot of
+// frame 398 shows its explanation ("ツモします", white) in the panel's place
+// at (300, 461), whose background the two-seat table keeps hidden.
+TEST_F(TableRun, TheTwoSeatTurnWindowExplainsTheHoveredCommand)
+{
+    dir.write("input.txt", road_script() + answer_all(270, 390));
+    const std::string command =
+        game_gl_command(dir, "TAV_SEED=1 TAV_MATCH=0 TAV_FRAMES=400 TAV_INPUT=" + (dir / "input.txt") +
+                                 " TAV_SHOT=398:" + (dir / "setu.png"));
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << text_of(dir / "out.txt");
+    image_rgba got;
+    std::string error;
+    ASSERT_TRUE(png_read(dir / "setu.png", got, error)) << error;
+    int white = 0;
+    for (uint32_t y = 462; y < 500; ++y)
+        for (uint32_t x = 300; x < 700; ++x) {
+            const uint8_t* p = &got.rgba[(y * got.w + x) * 4];
+            white += p[0] >= 240 && p[1] >= 240 && p[2] >= 240 ? 1 : 0;
+        }
+    EXPECT_GT(white, 40) << "the explanation text is drawn";
 }
