@@ -15,6 +15,9 @@ struct cached_block {
 
 cached_block g_cache[PKT_BLOCK_CACHE_MAX];
 int g_cache_cnt = 0;
+// The small blocks (the step-by-step packets), the last freed first.
+cached_block g_small[PKT_BLOCK_SMALL_MAX];
+int g_small_cnt = 0;
 bool g_cache_on = true;
 bool g_keep = false;
 
@@ -34,6 +37,13 @@ void* cached(uint32_t size, const char* tag)
                 void* block = g_cache[i].block;
                 std::memmove(&g_cache[i], &g_cache[i + 1], sizeof(cached_block) * static_cast<size_t>(g_cache_cnt - i - 1));
                 --g_cache_cnt;
+                return block;
+            }
+    if (size < PKT_BLOCK_CACHE_MIN)
+        for (int i = g_small_cnt - 1; i >= 0; --i)
+            if (g_small[i].size == size && same_tag(g_small[i].tag, tag)) {
+                void* block = g_small[i].block;
+                g_small[i] = g_small[--g_small_cnt];
                 return block;
             }
     return nullptr;
@@ -65,6 +75,10 @@ void pkt_block_free(void* block, uint32_t size, const char* tag)
         g_cache[g_cache_cnt++] = {block, size, tag};
         return;
     }
+    if (g_cache_on && size < PKT_BLOCK_CACHE_MIN && g_small_cnt < PKT_BLOCK_SMALL_MAX) {
+        g_small[g_small_cnt++] = {block, size, tag};
+        return;
+    }
     rec_watch_remove(block);
     mem_tag_free(block);
 }
@@ -76,6 +90,9 @@ void pkt_block_cache_clear()
         mem_tag_free(g_cache[i].block);
     }
     g_cache_cnt = 0;
+    for (int i = 0; i < g_small_cnt; ++i)
+        mem_tag_free(g_small[i].block);
+    g_small_cnt = 0;
 }
 
 void pkt_block_match_end()
@@ -84,7 +101,7 @@ void pkt_block_match_end()
         pkt_block_cache_clear();
 }
 
-int pkt_block_cache_count() { return g_cache_cnt; }
+int pkt_block_cache_count() { return g_cache_cnt + g_small_cnt; }
 
 void pkt_block_cache_enable(bool on)
 {

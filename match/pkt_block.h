@@ -1,8 +1,9 @@
-// Large blocks of a match, recycled. Every full-state request and answer
+// The blocks of a match, recycled. Every full-state request and answer
 // carries the whole game record (about 1 MB); a fresh heap block for each
-// copy costs page faults on every frame. Large blocks freed here are kept in
-// a small cache and handed out again for the next request of the same size
-// and tag, so the steady state of a match allocates nothing.
+// copy costs page faults on every frame. Blocks freed here are kept in a
+// small cache and handed out again for the next request of the same size
+// and tag, so the steady state of a match allocates nothing; the small
+// packets of every step too, which spares the allocation tracker.
 //
 // The packet copies, the referee object with its packet buffer and the seats'
 // team copies all come from here. A driver that plays many matches in a row
@@ -20,10 +21,12 @@
 
 #include <cstdint>
 
-// Blocks below this size go straight to the tracker and the heap.
+// Blocks below this size are small: they wait in a cache of their own.
 constexpr uint32_t PKT_BLOCK_CACHE_MIN = 64 * 1024;
-// At most this many blocks wait in the cache; more are freed at once.
+// At most this many large blocks wait in the cache; more are freed at once.
 constexpr int PKT_BLOCK_CACHE_MAX = 32;
+// At most this many small blocks wait (a match's packets in flight).
+constexpr int PKT_BLOCK_SMALL_MAX = 64;
 
 // A block of `size` bytes under `tag` (a string literal); null when out of memory.
 void* pkt_block_alloc(uint32_t size, const char* tag);
@@ -36,7 +39,7 @@ void pkt_block_free(void* block, uint32_t size, const char* tag);
 void pkt_block_cache_clear();
 // The end of a match: frees every cached block unless they are kept.
 void pkt_block_match_end();
-// Blocks now waiting in the cache.
+// Blocks now waiting in the cache, large and small.
 int pkt_block_cache_count();
 // Turns the cache on (the default) or off; off clears it, and every block is
 // then a fresh heap block, as before the cache (the tests compare the two).

@@ -1,7 +1,7 @@
 // The recycled packet blocks: which frees are kept and which blocks come
-// back, the cache's bound and its release, and a seeded match that gives the
-// same game record and the same seat copies of every team with the cache as
-// with a fresh heap block for every packet.
+// back, large and small, the cache's bounds and its release, and a seeded
+// match that gives the same game record and the same seat copies of every
+// team with the cache as with a fresh heap block for every packet.
 #include "match/pkt_block.h"
 
 #include <gtest/gtest.h>
@@ -52,21 +52,22 @@ TEST_F(PktBlock, AFreedBlockComesBackOnlyForTheSameSizeAndTag)
         {BIG + 8, "rbuf2", BIG + 8, "rbuf2", true},
         {BIG, "tpkt2", BIG + 4, "tpkt2", false},    // another size
         {BIG, "tpkt2", BIG, "rbuf2", false},        // another tag
-        {BIG - 4, "tpkt2", BIG - 4, "tpkt2", false},  // small blocks are never kept
+        {BIG - 4, "tpkt2", BIG - 4, "tpkt2", true},   // a small block, kept as well
+        {100, "tpkt", 100, "tpkt", true},
+        {100, "tpkt", 104, "tpkt", false},
+        {100, "tpkt", 100, "rbuf2", false},
     };
     for (const reuse_case& c : cases) {
         void* a = pkt_block_alloc(c.size_freed, c.tag_freed);
         ASSERT_NE(a, nullptr);
         pkt_block_free(a, c.size_freed, c.tag_freed);
-        EXPECT_EQ(pkt_block_cache_count(), c.size_freed >= BIG ? 1 : 0) << c.size_freed;
+        EXPECT_EQ(pkt_block_cache_count(), 1) << c.size_freed;
         void* b = pkt_block_alloc(c.size_asked, c.tag_asked);
         ASSERT_NE(b, nullptr);
         if (c.same_block) {
             EXPECT_EQ(b, a) << c.tag_asked << " " << c.size_asked;
         }
-        // a freed small block may come back from the heap at the same address;
-        // only the cache's own answers are checked for "not the same"
-        if (!c.same_block && c.size_freed >= BIG) {
+        if (!c.same_block) {
             EXPECT_NE(b, a) << c.tag_asked << " " << c.size_asked;
         }
         pkt_block_free(b, c.size_asked, c.tag_asked);
@@ -78,6 +79,16 @@ TEST_F(PktBlock, AFreedBlockComesBackOnlyForTheSameSizeAndTag)
 
 TEST_F(PktBlock, TheCacheHoldsABoundedNumberAndOffFreesAtOnce)
 {
+    {
+        std::vector<void*> small;
+        for (int i = 0; i < PKT_BLOCK_SMALL_MAX + 3; ++i)
+            small.push_back(pkt_block_alloc(200, "tpkt"));
+        for (void* p : small)
+            pkt_block_free(p, 200, "tpkt");
+        EXPECT_EQ(pkt_block_cache_count(), PKT_BLOCK_SMALL_MAX);
+        EXPECT_EQ(mem_tag_count(), blocks + PKT_BLOCK_SMALL_MAX);
+        pkt_block_cache_clear();
+    }
     std::vector<void*> held;
     for (int i = 0; i < PKT_BLOCK_CACHE_MAX + 3; ++i)
         held.push_back(pkt_block_alloc(BIG, "tpkt2"));

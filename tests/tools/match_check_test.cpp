@@ -22,6 +22,30 @@ TEST(PointsCheck, ScoresPlusSticksMustAddUp)
     EXPECT_NE(points_fault(nullptr, 0), "");
 }
 
+// Every tile in exactly one place: a tile twice, a tile nowhere and a byte
+// that is no tile are named with the places they were found in.
+TEST(TilesCheck, EveryTileInOnePlaceOrTheFaultNamesItsPlaces)
+{
+    ru3_sys t{};
+    t.seat_num = 2;
+    for (int p = 0; p < 136; ++p) {
+        t.yama[p].hai = hai_make(1 + p % 34, p / 34);
+        t.yama[p].state = YAMA_HIDDEN;
+    }
+    EXPECT_EQ(tile_places_fault(&t), "");
+    const hai_code c = t.yama[5].hai;
+    t.seat[1].hai[0] = c;
+    EXPECT_EQ(tile_places_fault(&t), "code " + std::to_string(c) + " found 2 times (wall,hand)");
+    t.seat[1].hai[0] = 0;
+    t.yama[5].state = YAMA_TAKEN;
+    t.yama[5].owner = 0;
+    EXPECT_EQ(tile_places_fault(&t), "code " + std::to_string(c) + " found 0 times ()");
+    t.yama[5].state = YAMA_HIDDEN;
+    t.seat[0].hai[3] = 35;
+    t.seat[1].hai[2] = 35;
+    EXPECT_EQ(tile_places_fault(&t), "stray byte 35 in hand,hand");
+}
+
 struct Watchdog : ConnectedMatch {};
 
 TEST_F(Watchdog, AnUnansweredActStateTripsAndWritesTheDump)

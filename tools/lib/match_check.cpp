@@ -8,16 +8,14 @@
 #include "match/ten_ledger.h"
 #include "tools/lib/tool_io.h"
 
-std::string tile_places_fault(const ru3_sys* t)
+namespace {
+
+// Every tile byte of the table where a tile may lie, with its place's name:
+// the wall (hidden and indicators), the hands, the melds, the river, the
+// removed tiles.
+template <class Put>
+void tile_places_walk(const ru3_sys* t, Put put)
 {
-    int seen[256] = {};
-    std::string where[256];
-    auto put = [&](hai_code c, const char* place) {
-        ++seen[c];
-        if (!where[c].empty())
-            where[c] += ",";
-        where[c] += place;
-    };
     for (int p = 0; p < 136; ++p) {
         const yama_ent& e = t->yama[p];
         if (e.state == YAMA_HIDDEN)
@@ -50,13 +48,34 @@ std::string tile_places_fault(const ru3_sys* t)
     const int removed = t->jogai_cnt < 0 ? 0 : t->jogai_cnt > jogai_max ? jogai_max : t->jogai_cnt;
     for (int i = 0; i < removed; ++i)
         put(t->jogai[i], "removed");
+}
+
+}  // namespace
+
+std::string tile_places_fault(const ru3_sys* t)
+{
+    // Counted first (every step of a checked run asks); the places of a
+    // faulty code are gathered only to word the fault.
+    int seen[256] = {};
+    tile_places_walk(t, [&](hai_code c, const char*) { ++seen[c]; });
+    auto places = [&](int code) {
+        std::string where;
+        tile_places_walk(t, [&](hai_code c, const char* place) {
+            if (c != code)
+                return;
+            if (!where.empty())
+                where += ",";
+            where += place;
+        });
+        return where;
+    };
     for (int c = 0; c < 256; ++c) {
         bool tile = hai_valid(static_cast<hai_code>(c));
         if (tile && seen[c] != 1)
-            return std::string("code ") + std::to_string(c) + " found " + std::to_string(seen[c]) +
-                   " times (" + where[c] + ")";
+            return std::string("code ") + std::to_string(c) + " found " + std::to_string(seen[c]) + " times (" +
+                   places(c) + ")";
         if (!tile && seen[c])
-            return std::string("stray byte ") + std::to_string(c) + " in " + where[c];
+            return std::string("stray byte ") + std::to_string(c) + " in " + places(c);
     }
     return {};
 }
