@@ -8,8 +8,9 @@
 // skipped without one). Reported over the frames after the screen stands:
 // mean_ms and p95_ms per frame, skipped (the share of frames skipped),
 // peak_rss_MB (the whole run) and rss_growth_MB (the most the resident set
-// rose above what it was when the measured frames started: memory that a
-// long screen keeps taking shows here).
+// rose over the second half of the measured frames above what it was at
+// their middle: loading is over by then, so memory that a long screen keeps
+// taking shows here).
 // Goals: an unchanged frame at most 0.5 ms; the table's mean at most 4.2 ms
 // and its 95th percentile at most 8 ms in a window; the root menu and the
 // camp at most 1 ms mean.
@@ -113,15 +114,18 @@ void BM_ScreenFrames(benchmark::State& state)
         return;
     std::ifstream in(game + "/frames.txt");
     std::vector<double> ms;
-    long long micros = 0, resident_kb = 0, steady_kb = -1, most_kb = 0;
+    long long micros = 0, resident_kb = 0, middle_kb = -1, most_kb = 0;
     int skipped = 0, skipped_frames = 0, index = 0;
     double skipped_ms = 0;
+    const int middle = run.steady_from + (run.frames - run.steady_from) / 2;
     while (in >> micros >> skipped >> resident_kb) {
         if (index++ < run.steady_from)
             continue;
-        if (steady_kb < 0)
-            steady_kb = resident_kb;
-        most_kb = std::max(most_kb, resident_kb);
+        if (index > middle) {
+            if (middle_kb < 0)
+                middle_kb = resident_kb;
+            most_kb = std::max(most_kb, resident_kb);
+        }
         ms.push_back(double(micros) / 1000.0);
         if (skipped) {
             ++skipped_frames;
@@ -144,7 +148,8 @@ void BM_ScreenFrames(benchmark::State& state)
     if (skipped_frames)
         state.counters["skipped_mean_ms"] = skipped_ms / skipped_frames;
     state.counters["peak_rss_MB"] = last.peak_mb;
-    state.counters["rss_growth_MB"] = double(most_kb - steady_kb) / 1024.0;
+    if (middle_kb >= 0)
+        state.counters["rss_growth_MB"] = double(most_kb - middle_kb) / 1024.0;
 }
 BENCHMARK(BM_ScreenFrames)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kScreens)) - 1, 1), {0, 1}})

@@ -347,6 +347,7 @@ public:
     bool Open(HWND window, const D3DPRESENT_PARAMETERS& params) override;
     bool UsesGpu() const override { return true; }
     void Upload(Surface& s) override;
+    void UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step) override;
     void Download(Surface& s) override;
     void Forget(Surface& s) override;
     bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) override;
@@ -464,9 +465,10 @@ private:
         uint8_t Of(long x0, long y0, long x1, long y1) const;
     };
     std::unordered_map<GLuint, AlphaMap> opaque_;
-    // Rows top..top+rows-1 of an upload (`argb` holds those rows alone) into
-    // the surface's alpha map, which the upload has filled first.
-    void MapAlpha(const Surface& s, const uint32_t* argb, UINT top, UINT rows);
+    // Rows top..top+rows-1 of an upload (`argb` holds those rows alone,
+    // rowWords apart) into the surface's alpha map, which the upload has
+    // filled first.
+    void MapAlpha(const Surface& s, const uint32_t* argb, UINT rowWords, UINT top, UINT rows);
     // Uploads and read-backs go by bands of rows of at most about 256 KiB,
     // so that a large picture needs no copy of its own size on the side.
     static UINT BandRows(UINT width)
@@ -749,26 +751,38 @@ void GLBackend::Upload(Surface& s)
         clipOn_ = clipped;
         return;
     }
+    UploadRows(s, s.bytes.data(), static_cast<ptrdiff_t>(s.width) * BytesPerPixel(s.format));
+}
+
+void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
+{
+    MakeCurrent();
+    Flush();
     EnsureTexture(s);
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
     const bool alpha = HasAlpha(s.format);
     if (alpha) opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
-    const size_t rowBytes = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
+    // Words in the pictures' own layout go as they are, rows `step` apart.
+    const bool direct = s.format == D3DFMT_A8R8G8B8 && step >= static_cast<ptrdiff_t>(s.width) * 4 && step % 4 == 0 &&
+                        reinterpret_cast<uintptr_t>(top) % alignof(uint32_t) == 0;
+    const UINT rowWords = direct ? static_cast<UINT>(step / 4) : s.width;
+    if (direct && rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowWords));
     for (UINT y = 0; y < s.height;) {
         const UINT rows = std::min(s.height - y, BandRows(s.width));
-        const uint8_t* from = s.bytes.data() + y * rowBytes;
-        const uint32_t* argb = reinterpret_cast<const uint32_t*>(from);
-        // Words in the pictures' own layout go as they are.
-        if (s.format != D3DFMT_A8R8G8B8 || reinterpret_cast<uintptr_t>(from) % alignof(uint32_t)) {
+        const uint32_t* argb = reinterpret_cast<const uint32_t*>(top + static_cast<ptrdiff_t>(y) * step);
+        if (!direct) {
             scratch_.resize(static_cast<size_t>(s.width) * rows);
-            ToArgb(s.format, from, scratch_.data(), s.width * rows);
+            for (UINT r = 0; r < rows; ++r)
+                ToArgb(s.format, top + static_cast<ptrdiff_t>(y + r) * step, scratch_.data() + static_cast<size_t>(r) * s.width,
+                       s.width);
             argb = scratch_.data();
         }
-        if (alpha) MapAlpha(s, argb, y, rows);
+        if (alpha) MapAlpha(s, argb, rowWords, y, rows);
         gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
                             static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, argb);
         y += rows;
     }
+    if (direct && rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void GLBackend::Download(Surface& s)
@@ -1216,12 +1230,12 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
     return fvfLayouts_.back().second;
 }
 
-void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb, UINT top, UINT rows)
+void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb, UINT rowWords, UINT top, UINT rows)
 {
     AlphaMap& map = opaque_[s.glTexture];
     for (UINT y = top; y < top + rows; ++y) {
         uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
-        const uint32_t* row = argb + static_cast<size_t>(y - top) * s.width;
+        const uint32_t* row = argb + static_cast<size_t>(y - top) * rowWords;
         for (UINT bx = 0; bx < map.columns; ++bx) {
             const UINT x0 = bx * kAlphaBlock, x1 = std::min(s.width, x0 + kAlphaBlock);
             uint32_t all = ~0u, any = 0;

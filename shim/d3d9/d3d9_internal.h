@@ -146,6 +146,11 @@ public:
     void SyncToGpu();
     void MarkMemoryWritten();
     void MarkGpuWritten();
+    // The whole picture written at once from rows of words in this surface's
+    // own layout (`step` bytes apart, negative for bottom-up rows), straight
+    // to the GPU when main memory need not hold it: no copy of the picture is
+    // made on the way. False (nothing done) when it must go through memory.
+    bool WriteWholeOnGpu(const uint8_t* top, ptrdiff_t step);
     // The pixels are gone (a lost device): zero everywhere, on both sides.
     void Wipe();
     // Whether the main-memory pixels are let go while the GPU holds the
@@ -281,6 +286,14 @@ public:
     virtual bool Open(HWND window, const D3DPRESENT_PARAMETERS& params) = 0;
     virtual bool UsesGpu() const = 0;
     virtual void Upload(Surface& surface) = 0;
+    // The whole picture from rows of words in its format (see
+    // Surface::WriteWholeOnGpu); only a back end with a GPU is asked.
+    virtual void UploadRows(Surface& surface, const uint8_t* top, ptrdiff_t step)
+    {
+        (void)surface;
+        (void)top;
+        (void)step;
+    }
     virtual void Download(Surface& surface) = 0;
     virtual void Forget(Surface& surface) = 0;
     // Clears a rectangle of a render target on the GPU; false when the back

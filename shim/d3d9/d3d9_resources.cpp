@@ -244,6 +244,21 @@ void Surface::MarkMemoryWritten()
     filled = false;
 }
 
+bool Surface::WriteWholeOnGpu(const uint8_t* top, ptrdiff_t step)
+{
+    // Words that come back from the GPU as they went: alpha and all.
+    if (locked || format != D3DFMT_A8R8G8B8 || !MemoryOptional()) return false;
+    if (core.device) core.device->BeforeWrite(*this);
+    version = ++g_lastVersion;
+    bytes = PixelBytes();
+    Core().device->backend().UploadRows(*this, top, step);
+    memoryNewer = false;
+    gpuNewer = true;
+    blank = false;
+    filled = false;
+    return true;
+}
+
 void Surface::MarkGpuWritten()
 {
     if (!Core().device->backend().UsesGpu()) return;

@@ -131,6 +131,11 @@ HRESULT store(IDirect3DSurface9* dst_, const RECT* dstRect, const RowSource& src
     const DWORD kind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFF);
     const UINT bpp = d3d9::BytesPerPixel(dst->format);
     auto row_at = [&](UINT y) { return dst->bytes.data() + static_cast<size_t>(d.top + y) * dst->pitch + static_cast<size_t>(d.left) * bpp; };
+    // A picture that fills the whole surface as it is goes straight to the
+    // GPU when that alone holds the surface.
+    if (sw == dst->width && sh == dst->height && dw == sw && dh == sh && !colorKey &&
+        dst->WriteWholeOnGpu(src.row(0), src.step))
+        return D3D_OK;
     dst->SyncToMemory();
     // A picture of the rectangle's own size goes in as it is, whatever the
     // filter (resampling it would give the same pixels); with no scaling the

@@ -3,10 +3,12 @@
 // (unchanged frames skipped, changed ones redrawn scissored to the changed
 // boxes) and one drawing every frame whole; every presented picture, read
 // through GetFrontBufferData (the front copy made on demand), is the same on
-// both. A long fade of screen-filling pictures holds no more memory at its
-// end than a few frames in. The frames move, recolour and reorder quads, rewrite a texture
-// between frames and between two draws of one frame, write the back buffer
-// through a lock, move a transformed quad, and leave out the opening clear.
+// both. The frames move, recolour and reorder quads, rewrite a texture
+// (through its lock and through the picture loader) between frames and
+// between two draws of one frame, write the back buffer through a lock, move
+// a transformed quad, and leave out the opening clear. A long fade of
+// screen-filling pictures holds no more memory at its end than a few frames
+// in.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -20,6 +22,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "d3dx9.h"
 #include "shim/gl_device.h"
 
 namespace {
@@ -53,6 +56,19 @@ public:
             for (int x = 0; x < 4; ++x)
                 std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
         tex->UnlockRect(0);
+    }
+    // The same through the picture loader, which hands a texture the GPU
+    // alone holds its picture straight.
+    void Load(uint32_t argb)
+    {
+        const std::vector<uint32_t> words(16, argb);
+        IDirect3DSurface9* level = nullptr;
+        ASSERT_EQ(tex->GetSurfaceLevel(0, &level), D3D_OK);
+        const RECT whole{0, 0, 4, 4};
+        EXPECT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, nullptr, words.data(), D3DFMT_A8R8G8B8, 16, nullptr, &whole,
+                                            D3DX_FILTER_NONE, 0),
+                  D3D_OK);
+        level->Release();
     }
     void Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, bool textured = false)
     {
@@ -163,6 +179,13 @@ public:
             Blend(false);
             break;
         case 14: base(2); break;
+        case 15:                  // a picture loaded over the texture between two of its draws
+            base(2);
+            if (mid) *mid = Front();
+            Load(0x80C04040);
+            Quad(44, 34, 60, 46, 0xFFFFFFFF, true);
+            break;
+        case 16: Load(0xFF4040C0); base(2); break;  // and between frames
         default: break;
         }
     }
@@ -183,7 +206,7 @@ TEST_F(GLDevice, ComparedFramesShowWhatWholeFramesShow)
     sd::SetFrameTracking(whole, false);
     {
         Scene tracked(dev), reference(whole);
-        for (int i = 0; i <= 14; ++i) {
+        for (int i = 0; i <= 16; ++i) {
             std::vector<uint32_t> midA, midB;
             tracked.Frame(i, &midA);
             reference.Frame(i, &midB);
