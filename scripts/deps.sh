@@ -11,6 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libvorbis-dev libogg-dev
   libassimp-dev
+  python3
 )
 
 missing=()

@@ -16,6 +16,7 @@
 
 #include <adec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,8 +65,22 @@ std::vector<bytes_t> seeds_para2()
 
 // ------------------------------------------------------- system file
 
-// The input is TAV_SYS.SAV in a scratch game folder, loaded as at start:
-// a refused file is set aside and the defaults are used.
+const bytes_t& sys_defaults()
+{
+    static const bytes_t block = [] {
+        sys_file_t b{};
+        sys_file_defaults_fill(b);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&b);
+        return bytes_t(p, p + sizeof b);
+    }();
+    return block;
+}
+
+// TAV_SYS.SAV in a scratch game folder, loaded as at start: a refused file
+// is set aside and the defaults are used. An input whose first byte is odd
+// is a list of patches on the default block (each a 16-bit position, a
+// length byte and the bytes), so that whole files with odd values are met;
+// otherwise the rest of the input is the file.
 int run_sysfile(const uint8_t* data, size_t size)
 {
     static const std::string dir = [] {
@@ -76,8 +91,23 @@ int run_sysfile(const uint8_t* data, size_t size)
         file_io.message_box = quiet;
         return d;
     }();
+    if (size == 0)
+        return 0;
+    bytes_t file;
+    if (data[0] & 1) {
+        file = sys_defaults();
+        size_t at = 1;
+        while (at + 3 <= size) {
+            const size_t pos = (data[at] | data[at + 1] << 8) % file.size();
+            const size_t len = std::min<size_t>({data[at + 2], size - at - 3, file.size() - pos});
+            std::memcpy(file.data() + pos, data + at + 3, len);
+            at += 3 + len;
+        }
+    } else {
+        file.assign(data + 1, data + size);
+    }
     const std::string path = dir + "/" + SYS_FILE_NAME;
-    if (!tool_write_file(path, bytes_t(data, data + size)))
+    if (!tool_write_file(path, file))
         return 0;
     sys_file_load();
     std::remove(path.c_str());
@@ -87,14 +117,13 @@ int run_sysfile(const uint8_t* data, size_t size)
 
 std::vector<bytes_t> seeds_sysfile()
 {
-    sys_file_t b{};
-    sys_file_defaults_fill(b);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&b);
-    bytes_t good(p, p + sizeof b);
-    bytes_t loud = good;
-    loud[0x08] = 10;
-    loud[0x30] = 0;
-    return {good, loud, bytes_t(good.begin(), good.begin() + 0x600)};
+    bytes_t whole = {0};
+    whole.insert(whole.end(), sys_defaults().begin(), sys_defaults().end());
+    bytes_t cut = {2};
+    cut.insert(cut.end(), sys_defaults().begin(), sys_defaults().begin() + 0x600);
+    // Patches: the BGM volume past 10, the voices off, the window mode.
+    const bytes_t patched = {1, 0x08, 0, 1, 11, 0x30, 0, 1, 0, 0x0c, 0x05, 4, 3, 0, 0, 0};
+    return {whole, cut, patched};
 }
 
 // ------------------------------------------------------ picture codecs
