@@ -35,19 +35,25 @@ size=$(du -sb build/test | cut -f1)
 
 t2=$(now)
 status=0
-taskset -c "$CPUS" ctest --test-dir build/test -j "$CORES" "$@" >"$WORK/test.log" 2>&1 || status=$?
+taskset -c "$CPUS" /usr/bin/time -f "%U %S" -o "$WORK/test.cpu" \
+  ctest --test-dir build/test -j "$CORES" "$@" >"$WORK/test.log" 2>&1 || status=$?
 t3=$(now)
 tail -3 "$WORK/test.log"
+read -r tu ts < "$WORK/test.cpu"
 
-python3 - "$CORES" "$bu" "$bs" "$t0" "$t1" "$size" "$t2" "$t3" "$status" <<'PY'
+python3 - "$CORES" "$bu" "$bs" "$t0" "$t1" "$size" "$t2" "$t3" "$status" "$tu" "$ts" <<'PY'
 import sys
-cores, bu, bs, t0, t1, size, t2, t3, status = sys.argv[1:]
-bu, bs, t0, t1, t2, t3 = map(float, (bu, bs, t0, t1, t2, t3))
+cores, bu, bs, t0, t1, size, t2, t3, status, tu, ts = sys.argv[1:]
+bu, bs, t0, t1, t2, t3, tu, ts = map(float, (bu, bs, t0, t1, t2, t3, tu, ts))
 print(f"cores           {cores}")
 print(f"build CPU       {(bu + bs) / 60:.1f} min ({bu / 60:.1f} user, {bs / 60:.1f} sys)")
 print(f"build wall      {(t1 - t0) / 60:.1f} min")
 print(f"build size      {int(size) / 2**30:.2f} GiB")
 print(f"test wall       {(t3 - t2) / 60:.1f} min")
+print(f"test CPU        {(tu + ts) / 60:.1f} min ({tu / 60:.1f} user, {ts / 60:.1f} sys)")
+# On a shared machine the wall times stretch with the other work: the CPU
+# time over the cores is the wall the run would take on quiet cores.
+print(f"quiet wall      {(bu + bs + tu + ts) / 60 / int(cores):.1f} min (CPU time / cores)")
 print(f"total wall      {(t1 - t0 + t3 - t2) / 60:.1f} min")
 print(f"tests           {'passed' if status == '0' else 'FAILED (exit ' + status + ')'}")
 PY
