@@ -256,6 +256,9 @@ void name_entry_build()
         }
         hit_grid_link(e.group);
         e.group->active = 1;
+        // Played with the keys, the board takes the key focus at once (the
+        // cursor on its first key), as the title's menu does.
+        e.group->key_priority = 1;
     }
     e.state = NAME_INPUT;
     redraw();

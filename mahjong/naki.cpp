@@ -267,6 +267,12 @@ static void seat_list_add(seat_list& l, int rec, int pos, int mask)
     ++l.count;
 }
 
+void naki_lists_clear()
+{
+    seat_list_clear(ru3_sys_cur->naki_list);
+    seat_list_clear(ru3_sys_cur->ron_list);
+}
+
 void naki_list_make()
 {
     ru3_sys* t = ru3_sys_cur;

@@ -19,6 +19,9 @@ int tyankanchk(seat_rec* seat);
 int ronchk(seat_rec* seat);
 int tumochk(seat_rec* seat);
 void naki_list_make();
+// Empties the call and ron lists of the current table (a discard that no
+// seat may take).
+void naki_lists_clear();
 void tyankan_list_make();
 
 // Applying calls, settlement and riichi.

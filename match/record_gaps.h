@@ -35,11 +35,12 @@
 //                             skill-result area: the only gap of that size, before the hit code
 //   256018  stack_kind[314]   the stacking list's capacity: up to the result block
 //   264380  (grd_cnt_on..)    the counted guard is the counted payment guard
-//   253156  act_state[4] .. extra[32]
+//   253156  act_state[4] .. every2_own
 //                             skill words without offsets (activation state, stacking strength,
 //                             marks, counter trigger, guard words, skill parameters, bans,
-//                             luck work words jk_*, card words, extra list): the 1,024-byte
-//                             gap after the team counters, in the order the skills name them
+//                             luck work words jk_*, card words, extra list, the owner mark of
+//                             the every-second-draw counts): the 1,024-byte gap after the team
+//                             counters, in the order the skills name them
 //   254344  open_cnt, open_hai[16]
 //                             the revealed-tile list of the team's seat: kept only here
 //   240164  (jk_mul)          the shape luck's factor is the deal progress factor
@@ -154,7 +155,7 @@ static_assert(offsetof(mjbtlteam, team_val) == 120);
 static_assert(offsetof(mjbtlteam, act) + offsetof(waza_act_rec, se_no) == 236736 + 628);
 static_assert(offsetof(mjbtlteam, sum_val) == 239656);
 static_assert(offsetof(mjbtlteam, act_state) == 253156);
-static_assert(offsetof(mjbtlteam, rsv_253808) + sizeof(mjbtlteam::rsv_253808) == 254180);
+static_assert(offsetof(mjbtlteam, rsv_253812) + sizeof(mjbtlteam::rsv_253812) == 254180);
 static_assert(offsetof(mjbtlteam, open_cnt) == 254344);
 static_assert(offsetof(mjbtlteam, deal_progress) == 240164, "jk_mul");
 static_assert(offsetof(mjbtlteam, draw_req) == 254180, "tumo_once");

@@ -48,9 +48,17 @@ int skill_word_sute(mjbtlteam& team, const seat_rec& seat, int last, const mjbtl
         --team.tsumogiri_cnt;
         return last;
     }
-    if (team.every2_cnt > 0 && (seat.turn_cnt & 1) != 0)
+    if (team.every2_cnt > 0 && !team.every2_own && every2_turn(seat.turn_cnt))
         return last;
     return -1;
+}
+
+bool every2_turn(int turns) { return (turns & 1) != 0; }
+
+bool every2_guarded(const mjbtlteam& team, const seat_rec& seat)
+{
+    // The discard has been made: the seat's turn count has passed it.
+    return team.every2_cnt > 0 && team.every2_own && seat.turn_cnt > 0 && every2_turn(seat.turn_cnt - 1);
 }
 
 int wrong_sute_slot(mjbtlteam& team, const seat_rec& seat, int slot, int last)

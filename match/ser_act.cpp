@@ -9,6 +9,8 @@
 #include "mahjong/yama.h"
 #include "mahjong/yamamake.h"
 #include "match/card_effects.h"
+#include "match/seat_words.h"
+#include "match/ser_lookup.h"
 #include "match/ser_skill_links.h"
 #include "match/team_books.h"
 #include "skills/act_jk.h"
@@ -395,10 +397,32 @@ void ura_boost(int winner_pos)
         t.ura_open[k] = 1;
 }
 
+namespace {
+
+// The last discard is out of calls and ron: its seat's team owns the
+// every-second-draw counts and it fell on one of their turns.
+bool discard_guarded()
+{
+    const sute_ent* e = sute_last();
+    if (!e)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const mjbtlteam* team = ser_team_get(k);
+        const seat_rec* seat = team ? ser_seat_get(team) : nullptr;
+        if (seat && team->seat_no == e->from)
+            return every2_guarded(*team, *seat);
+    }
+    return false;
+}
+
+}  // namespace
+
 int naki_list_ser()
 {
     const int n = ser_act([] {
         naki_list_make();
+        if (discard_guarded())
+            naki_lists_clear();
         ru3_sys_cur->naki_list.cursor = 0;
         ru3_sys_cur->ron_list.cursor = 0;
         return ru3_sys_cur->naki_list.count;

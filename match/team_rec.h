@@ -286,7 +286,8 @@ struct mjbtlteam {
     int32_t suit_card[4];
     int32_t extra_cnt;       // the extra list taken from the party
     int32_t extra[32];
-    uint8_t rsv_253808[372];
+    int32_t every2_own;      // the team whose skill set the every-second-draw counts
+    uint8_t rsv_253812[368];
 
     // draws and bans
     int32_t draw_req[DRAW_REQ_COUNT];  // tumo_once: one-shot draw requests (team_draw_req)

@@ -20,6 +20,8 @@ int32_t g_ButtonCaptureState, g_ButtonCaptured;
 
 // A key went down in the last update (see UpdateInputWords).
 static bool g_KeyPressedLastFrame;
+// The arrows that went down in the last update (see UpdateInputWords).
+static uint32_t g_ArrowsDownLastFrame;
 
 // Windows virtual-key codes to DirectInput key codes, Japanese layout.
 static constexpr auto make_vk_to_dik()
@@ -140,6 +142,7 @@ void InitInputMapping()
     g_MouseX = g_MouseY = g_MousePrevY = g_MouseWheel = 0;
     g_KeyInputMode = 0;
     g_KeyPressedLastFrame = false;
+    g_ArrowsDownLastFrame = 0;
     g_KeyCaptureState = g_KeyCaptured = g_ButtonCaptureState = g_ButtonCaptured = 0;
     g_MouseRepeat = g_HotkeyRepeatMachine = RepeatMachine{};
     g_PrevMouseWord = 0;
@@ -232,7 +235,12 @@ void UpdateInputWords()
     const uint32_t mouse_trigger = mouse & ~g_PrevMouseWord;
     const uint32_t mouse_repeat = RepeatStep(g_MouseRepeat, mouse, g_PrevMouseWord);
     g_BtnTrigger = mapped_trigger | mouse_trigger;
-    g_BtnRepeat = mapped_repeat | mouse_repeat;
+    // The pad repeats a held bit from its second frame down. An arrow already
+    // up again by then would never move a cursor (the cursors follow the
+    // repeat word): its one step is given on the frame it comes up.
+    const uint32_t arrow_taps = g_ArrowsDownLastFrame & ~mapped_hold & 0xF;
+    g_ArrowsDownLastFrame = mapped_trigger & 0xF;
+    g_BtnRepeat = mapped_repeat | mouse_repeat | arrow_taps;
     g_BtnHold = mapped_hold | mouse;
     g_PrevMouseWord = mouse;
     g_PrevClientX = g_Mouse.x;

@@ -88,7 +88,7 @@ void team_reset_kouka(mjbtlteam* team_p, seat_rec* seat)
     // The words skills set for one hand: the forced discards, the counter
     // and trigger marks and a destruction guard short of the match.
     for (int32_t* w : {&team.counter_mark, &team.answer_block, &team.trig_flag, &team.trig_sute,
-                       &team.wrong_discard, &team.tsumogiri_cnt, &team.every2_cnt})
+                       &team.wrong_discard, &team.tsumogiri_cnt, &team.every2_cnt, &team.every2_own})
         if (*w != 0)
             *w = 0;
     if (team.destroy_grd != 0 && team.destroy_grd < KOUKA_TURN_MATCH)

@@ -753,6 +753,7 @@ void waza_type_stage(const waza_run_ctx& c)
         break;
     case 73:
         own->every2_cnt = 200;
+        own->every2_own = 1;
         if (other)
             other->every2_cnt = 200;
         clear();

@@ -8,6 +8,7 @@
 #include "mahjong/hai.h"
 #include "mahjong/tumo.h"
 #include "match/seat_words.h"
+#include "match/ser_act.h"
 #include "skills/kouka.h"
 #include "skills/kouka_query.h"
 #include "skills/schk.h"
@@ -110,6 +111,45 @@ TEST_F(SeatWords, ForcedTsumogiri)
     // The hand start ends them.
     team_reset_kouka(&fx.team(1), &fx.seat(1));
     EXPECT_EQ(fx.team(1).every2_cnt, 0);
+}
+
+// Every second draw (73), the owner's half: the owner is not made to give
+// its drawn tile; on the same turns its discard is out of calls and ron.
+TEST_F(SeatWords, EverySecondDrawGuardsTheOwnersDiscards)
+{
+    run(73);
+    EXPECT_EQ(fx.team(0).every2_own, 1);
+    EXPECT_EQ(fx.team(1).every2_own, 0);
+    ASSERT_GT(fx.team(0).every2_cnt, 0);
+    fx.seat(1).turn_cnt = 5;
+    EXPECT_EQ(read(), last()) << "the target gives its drawn tile";
+    seat_rec& owner = fx.seat(0);
+    owner.turn_cnt = 5;
+    owner.tumo = 1;
+    EXPECT_EQ(skill_word_sute(fx.team(0), owner, tumo_slot(&owner), &fx.team(1)), -1) << "the owner discards freely";
+
+    // Seat 1 holds a pair of the owner's discard: a pon, unless guarded.
+    constexpr int kind = 5;
+    fx.seat(1).hai[0] = hai_make(kind, 0);
+    fx.seat(1).hai[1] = hai_make(kind, 1);
+    ru3_sys& t = fx.game().sys;
+    auto offered = [&](int turns_after) {
+        t.sute_log[t.sute_cnt++] = {hai_make(kind, 2), SUTE_NORMAL, static_cast<uint8_t>(fx.team(0).seat_no), 0};
+        owner.turn_cnt = static_cast<uint8_t>(turns_after);
+        const int n = naki_list_ser();
+        --t.sute_cnt;
+        return n;
+    };
+    EXPECT_EQ(offered(6), 0) << "the discard of its sixth turn (five before it) is out of calls";
+    EXPECT_EQ(t.ron_list.count, 0);
+    EXPECT_GT(offered(5), 0) << "a free turn";
+    fx.team(0).every2_own = 0;
+    EXPECT_GT(offered(6), 0) << "the target's discards stay open";
+    fx.team(0).every2_own = 1;
+
+    team_reset_kouka(&fx.team(0), &fx.seat(0));
+    EXPECT_EQ(fx.team(0).every2_own, 0) << "the hand start ends it";
+    EXPECT_GT(offered(6), 0);
 }
 
 // The wrong discard (86): once, another tile than the chosen one.

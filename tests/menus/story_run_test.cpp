@@ -80,23 +80,19 @@ bool same_picture(const std::string& a, const std::string& b)
     return png_read(a, pa, error) && png_read(b, pb, error) && pa.rgba == pb.rgba;
 }
 
-TEST(StoryRun, ANewGameNamesTheHeroChoosesThePartnerAndReachesTheRootAfterItsIntro)
+// A demo game folder with no saved game: the title starts a new one.
+void new_game_folder(const TempDir& dir)
 {
-    TempDir dir;
     std::string error;
     ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
     for (const char* name : {"TAV_001.SAV", "TAV_002.SAV", "TAV_003.SAV", "TAV_004.SAV"})
         std::remove((dir / "game/" + name).c_str());
-    const std::vector<shot> shots = {
-        {218, "name_entry.png", 360, 200, 560, 330},  // two kana typed
-        {329, "st.png", 0, 0, 1280, 720},             // the partner list as it opens
-        {334, "st_hover.png", 0, 0, 1280, 720},       // the first partner hovered
-        {370, "intro.png", 0, 0, 1280, 720},          // the intro's line
-        {450, "root_new.png", 0, 0, 1280, 720},       // the root with the partner
-    };
-    ASSERT_TRUE(run(dir, 450, "new_game.txt", shots));
-    goldens(dir, shots);
+}
 
+// The slot a new game from the title leaves: the hero "あい" with partner 38
+// at the root; and the run logged nothing.
+void new_game_slot_check(const TempDir& dir)
+{
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(slot_read(dir, bytes)) << "the new game wrote no slot 1";
     const gameflag_rec& r = rec_of(bytes);
@@ -110,6 +106,34 @@ TEST(StoryRun, ANewGameNamesTheHeroChoosesThePartnerAndReachesTheRootAfterItsInt
         EXPECT_EQ(row.hero, 40u);
     }
     log_empty(dir);
+}
+
+TEST(StoryRun, ANewGameNamesTheHeroChoosesThePartnerAndReachesTheRootAfterItsIntro)
+{
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(new_game_folder(dir));
+    const std::vector<shot> shots = {
+        {218, "name_entry.png", 360, 200, 560, 330},  // two kana typed
+        {329, "st.png", 0, 0, 1280, 720},             // the partner list as it opens
+        {334, "st_hover.png", 0, 0, 1280, 720},       // the first partner hovered
+        {370, "intro.png", 0, 0, 1280, 720},          // the intro's line
+        {450, "root_new.png", 0, 0, 1280, 720},       // the root with the partner
+    };
+    ASSERT_TRUE(run(dir, 450, "new_game.txt", shots));
+    goldens(dir, shots);
+
+    new_game_slot_check(dir);
+}
+
+// The same new game with the keys alone, each key down for one frame: the
+// title's row and the name entry's board take the key focus, and every
+// arrow moves its cursor.
+TEST(StoryRun, TheKeysAloneTakeANewGameFromTheTitleToTheRoot)
+{
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(new_game_folder(dir));
+    ASSERT_TRUE(run(dir, 450, "new_game_keys.txt", {{450, "keys_root.png", 0, 0, 0, 0}}));
+    new_game_slot_check(dir);
 }
 
 TEST(StoryRun, TheRootLeadsThroughTheBoardTheRankPanelAndATalkIntoARunningMatch)

@@ -122,6 +122,42 @@ TEST(InputWords, AKeyPressOfOneFrameLeavesMouseModeAndTheMouseTakesItBack)
     g_KeyInputMode = 0;
 }
 
+// The cursors follow the repeat word. A held arrow repeats from its second
+// frame; an arrow already up by then makes its one step on the frame it
+// comes up, so a short tap is never lost (Return and Escape act on their
+// trigger and need no such step).
+TEST(InputWords, AnArrowTappedForOneFrameStillStepsOnce)
+{
+    MappedPad m;
+    PadRecord& pad = m.pad();
+    const MouseState mouse_before = g_Mouse;
+    g_Mouse = {};
+    struct Step {
+        const char* what;
+        uint64_t pad_bits;  // pad bits down this frame
+        uint32_t repeat;    // g_BtnRepeat after the frame
+    };
+    const Step steps[] = {
+        {"start", 0, 0},
+        {"down arrow down for one frame", uint64_t{1} << 1, 0},
+        {"up again: its step", 0, 0x2},
+        {"nothing", 0, 0},
+        {"right arrow down", uint64_t{1} << 3, 0},
+        {"held: the pad's step, and no second one", uint64_t{1} << 3, 0x8},
+        {"up", 0, 0},
+        {"Return down for one frame", uint64_t{1} << 20, 0},
+        {"up: no step for Return", 0, 0},
+    };
+    UpdateInputWords();
+    for (const Step& s : steps) {
+        GameInput::StepWords(pad, s.pad_bits);
+        UpdateInputWords();
+        EXPECT_EQ(g_BtnRepeat, s.repeat) << s.what;
+    }
+    g_Mouse = mouse_before;
+    g_KeyInputMode = 0;
+}
+
 TEST(InputWords, ARepeatIntervalOfZeroNeverDividesByZero)
 {
     MappedPad m;
