@@ -576,6 +576,23 @@ image_rgba demo_table_picture(const std::string& label)
         p.fill(0, h - 4, w, h, 0xff604020u);
         return p.rgba();
     }
+    // The damage and healing popups: grounds for the digits drawn over
+    // them, and the words of the special outcomes.
+    static const struct {
+        const char* label;
+        const char* word;
+    } popups[] = {{"CID_BTL_DAMEGE_BG", ""},       {"CID_BTL_DAMEGE_BG2", ""},      {"CID_BTL_KAIFUKU_BG", ""},
+                  {"CID_BTL_DAMEGE_KAISIN", "会心"}, {"CID_BTL_DAMEGE_MISS", "ミス"}, {"CID_BTL_DAMEGE_TUKON", "痛恨"},
+                  {"CID_BTL_KAIFUKU_ZENKAI", "全快"}};
+    for (const auto& pop : popups)
+        if (label == pop.label) {
+            painter p(w, h);
+            p.fill(0, 0, w, h, (hue(label) & 0x00ffffff) | 0xc0000000u);
+            p.frame(0, 0, w, h, 0xfff0e0a0);
+            if (pop.word[0])
+                p.text_in(pop.word, 0, 0, w, h, 0xffffffff);
+            return p.rgba();
+        }
     if (label == "CID_MA_CHR_WIN") {
         // The member windows, 320 x 72: the own seat's row (v 0) stands at
         // x 1005, so its window ends 275 in, at the screen's edge; the
