@@ -49,8 +49,8 @@ const char* const chr_name_tbl[CHR_ID_COUNT] = {
     "キャラ６", "ツバキ", "キャラ８", "キャラ９", "キャラ１０", "キャラ１１",
     "キャラ１２", "キャラ１３", "キャラ１４", "キャラ１５", "ミナト", "キャラ１７",
     "キャラ１８", "キャラ１９", "ヒカリ", "キャラ２１", "キャラ２２", "キャラ２３",
-    "キャラ２４", "キャラ２５", "キャラ２６", "キャラ２７", "リオ", "キャラ２９",
-    "キャラ３０", "キャラ３１", "キャラ３２", "キャラ３３", "ユウキ", "キャラ３５",
+    "アオイ", "キャラ２５", "キャラ２６", "キャラ２７", "リオ", "キャラ２９",
+    "キャラ３０", "シズク", "キャラ３２", "キャラ３３", "ユウキ", "キャラ３５",
     "キャラ３６", "ノエル", "セレナ", "マスター", "マスター", "キャラ４１",
     "キャラ４２", "キャラ４３", "キャラ４４", "キャラ４５", "キャラ４６", "キャラ４７",
     "キャラ４８", "キャラ４９", "キャラ５０", "キャラ５１", "キャラ５２", "キャラ５３",
@@ -349,14 +349,15 @@ const int* teki_para_get(int unit_id, int d)
 
 namespace {
 
-// Talk events of the starting opponents (demo event numbers of our own).
+// Talk events of the starting opponents and of the two the first win
+// brings (7 and 20): demo event numbers of our own.
 struct talk_row {
     int chr_id;
     int first;
     int second;
 };
-const talk_row talk_tbl[] = {{38, 101, 102}, {3, 103, 104}, {16, 105, 106},
-                             {28, 107, 108}, {34, 109, 110}, {37, 111, 112}};
+const talk_row talk_tbl[] = {{38, 101, 102}, {3, 103, 104},  {16, 105, 106}, {28, 107, 108},
+                             {34, 109, 110}, {37, 111, 112}, {7, 113, 114},  {20, 115, 116}};
 
 struct talk_override_row {
     int lead;

@@ -38,7 +38,8 @@ const label_row labels[] = {
     // The talks before the other demo opponents (first and later meetings).
     {101, "C38_1ST"}, {102, "C38_2ND"}, {105, "C16_1ST"}, {106, "C16_2ND"},
     {107, "C28_1ST"}, {108, "C28_2ND"}, {109, "C34_1ST"}, {110, "C34_2ND"},
-    {111, "C37_1ST"}, {112, "C37_2ND"},
+    {111, "C37_1ST"}, {112, "C37_2ND"}, {113, "C07_1ST"}, {114, "C07_2ND"},
+    {115, "C20_1ST"}, {116, "C20_2ND"},
     // The intro events after the start partner is chosen.
     {669, "INTRO_C38"}, {671, "INTRO_C16"}, {672, "INTRO_C03"}, {673, "INTRO_C34"},
     {674, "INTRO_C37"}, {675, "INTRO_C28"},

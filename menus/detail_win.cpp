@@ -343,7 +343,7 @@ chr_view_t* chr_view_open(int n, int c, int x, int y, int priority, int layout, 
 
 namespace {
 
-const char* const chart_labels[7] = {"点数", "ハイパイ", "テンパイ", "リーチ1発", "ツモアガリ", "最大ＳＰ", "チャージ力"};
+const char* const chart_labels[7] = {"点数", "ハイパイ", "テンパイ", "リーチ１発", "ツモアガリ", "最大ＳＰ", "チャージ力"};
 
 void text19(rend_obj* o, const char* text, int max_w, int x, int y, spr_rgba c)
 {

@@ -31,7 +31,7 @@ constexpr int PIC_ICON_MARK = 11;  // menu_shell's mark sheet
 constexpr int PIC_DIGITS = 23;     // menu_shell's digit sheet
 constexpr int PIC_FRAME = 25;      // menu_shell's frame sheet
 
-const char* const stat_labels[PARTY_TOTALS] = {"点数", "ハイパイ", "テンパイ", "リーチ1発", "ツモアガリ", "最大ＳＰ",
+const char* const stat_labels[PARTY_TOTALS] = {"点数", "ハイパイ", "テンパイ", "リーチ１発", "ツモアガリ", "最大ＳＰ",
                                                "チャージ力"};
 
 tex_slot* shell_pic(int k) { return menu_shell ? menu_shell->pic[k] : nullptr; }

@@ -67,6 +67,22 @@ inline std::vector<std::string> log_match_trace(const std::string& log)
     return out;
 }
 
+// What a screen asked for and did not get, from a line log's text: its
+// "tex: no picture LABEL" and "vg_font: no glyph X" lines, each once, in
+// the order met (empty when every picture and glyph was there).
+inline std::string log_missing(const std::string& log)
+{
+    std::string out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("tex: no picture", 0) != 0 && line.rfind("vg_font: no glyph", 0) != 0)
+            continue;
+        if (out.find(line + "\n") == std::string::npos)
+            out += line + "\n";
+    }
+    return out;
+}
+
 // A suite of program runs sharing one demo folder (copying the demo set is
 // the slow part): `dir` holds it and `game` is the game folder in it. The
 // suite's tests remove what an earlier test left there.

@@ -100,6 +100,7 @@ TEST(PlaythroughEnd, TheLastStretchWinsAgainstTheLastOpponentAtTheTableThroughTh
     std::string out, log;
     ASSERT_EQ(playthrough_run(dir, sys, "playthrough_end.txt", LAST_FRAME, shots, out, log, SEED), 0) << out;
     ASSERT_FALSE(log.empty()) << out;
+    EXPECT_EQ(log_missing(log), "") << "every picture and glyph the screens asked for";
 
     // The match against 16: the player's skill from the turn window, then
     // the computer playing the seat, to the end of the match (the first

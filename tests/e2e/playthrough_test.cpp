@@ -68,6 +68,7 @@ TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheC
     std::string out, log;
     ASSERT_EQ(playthrough_run(dir, sys_file_write_preset(), "playthrough.txt", FRAME_LIMIT, shots, out, log), 0) << out;
     ASSERT_FALSE(log.empty()) << out;
+    EXPECT_EQ(log_missing(log), "") << "every picture and glyph the screens asked for";
     std::istringstream lines(log);
     int deals = 0, own_discards = 0, skills = 0, finals = 0, seats = 0;
     int32_t points[2] = {0, 0}, rank[2] = {-1, -1};

@@ -3,6 +3,8 @@
 #include "flow/roster.h"
 
 #include "flow/content.h"
+#include "flow/evt_content.h"
+#include "flow/mes_dat.h"
 #include "flow/save.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +258,22 @@ TEST_F(RosterTest, TalkBeforeAMatchFollowsWinsAndTheSetting)
     }
     EXPECT_EQ(teki_evt_get(40, 300), 0);
     EXPECT_EQ(teki_evt_get(40, 2), 0) << "no talk for a character without one";
+}
+
+// Every opponent the demo's boards offer, the starting six and the two the
+// first win brings, has a talk for the first meeting and one for later
+// ones, each a labelled event (the demo builder refuses a label the story
+// does not hold).
+TEST_F(RosterTest, EveryOpponentOfTheDemoBoardsHasItsTwoTalks)
+{
+    evt_content_fill();
+    for (int id : {38, 3, 16, 28, 34, 37, 7, 20}) {
+        SCOPED_TRACE(id);
+        const int first = talk_evt_get(0, id), second = talk_evt_get(1, id);
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        EXPECT_NE(first, second);
+        EXPECT_STRNE(evt_label_get(first), "");
+        EXPECT_STRNE(evt_label_get(second), "");
+    }
 }

@@ -137,6 +137,32 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
     if (is(label, "CID_YESNO_BTN"))
         return yesno_buttons();
     demo_canvas c{int(w), int(h)};
+    if (is(label, "CID_TEX_SYS_PARA")) {
+        // The menus' currency lines: QP digits (16 x 24, digit d at x 16 d)
+        // on the row at y 136, ember digits on the row at y 168, each row's
+        // unit at x 192.
+        static const char* const units[2] = {"QP", "エンバー"};
+        for (int r = 0; r < 2; ++r) {
+            const int y = 136 + 32 * r;
+            for (int d = 0; d < 10; ++d) {
+                const char digit[2] = {char('0' + d), 0};
+                c.text_in(digit, 16 * d, y, 16, 24, INK);
+            }
+            c.fill(192, y, 240, y + 24, 0xff283048u);
+            c.text_in(units[r], 192, y, 48, 24, GOLD);
+        }
+        return c.rgba();
+    }
+    if (is(label, "CID_RANK_SEL_BG")) {
+        // The talk setting's plate (164 x 22) and its labels (144 x 18 at
+        // y 64 + 18 v): the talk before a match as the wins choose it, always
+        // the first one, always the later one.
+        window(c, 0, 0, 164, 22);
+        static const char* const talks[3] = {"会話：勝敗で変化", "会話：初対面", "会話：再会"};
+        for (int v = 0; v < 3; ++v)
+            c.text_in(talks[v], 0, 64 + 18 * v, 144, 18, INK);
+        return c.rgba();
+    }
     if (is(label, "CID_YESNO_BG") || is(label, "CID_YESNO_BG2") || is(label, "CID_MES_INFO_ITA")) {
         window(c, 0, 0, c.w, c.h);
         return c.rgba();

@@ -56,8 +56,8 @@ const std::vector<int>& demo_picture_cast()
         std::vector<int> out;
         for (const demo_chr& c : demo_cast)
             out.push_back(c.id);
-        out.push_back(7);
-        out.push_back(20);
+        for (int id : {7, 20, 24, 31})
+            out.push_back(id);
         return out;
     }();
     return ids;

@@ -2,11 +2,21 @@
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/demo_chr.h"
 
+#include "camp/camp_job.h"
 #include "flow/content.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
+
+// The seal slots by number, as their buttons and the seal panel name them.
+const char* seal_slot_name(uint32_t k)
+{
+    static const char* const names[5] = {"第一の印", "第二の印", "第三の印", "第四の印", "第五の印"};
+    return k < 5 ? names[k] : "";
+}
 
 }  // namespace
 
@@ -50,9 +60,10 @@ const pic_block& pic_block_camp()
         b.push_back(pic_panel("CID_CHR_WAKU_HENSEI_X", 512, 1024));
         b.push_back(pic_glyphs("CID_KIZUNA_ISI", 512, 128, 32, 32, 32, 0, 16));
         // Page backgrounds.
-        // (The wide layouts' forms, ending in W, W2 and DV2, are not in the
-        // demo set: the demo installs content set A alone.)
-        for (const char* l : {"CID_MENU_BG_A", "CID_MENU_BG_C", "CID_MENU_BG_D", "CID_MENU_BG_D2"})
+        // (The wide layouts' forms, ending in W and W2, are not in the demo
+        // set: the demo installs content set A alone. A game that keeps its
+        // counts in the v2 area, as every new game does, shows DV2.)
+        for (const char* l : {"CID_MENU_BG_A", "CID_MENU_BG_C", "CID_MENU_BG_D", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
             b.push_back(pic_panel(l, 1024, 576));
         // The party page.
         for (const char* l : {"CID_HENSEI_CHR_SET1", "CID_HENSEI_CHR_SET2", "CID_HENSEI_CHR_SET3", "CID_HENSEI_CHR_SET4"})
@@ -63,8 +74,32 @@ const pic_block& pic_block_camp()
         b.push_back(pic_names(pic_captions("CID_HENSEI_ITEM_NAME_CHR_V2", 1024, 1024, 178, 20, 20, 50)));
         b.push_back(pic_captions("CID_HENSEI_ITEM_NAME_ITEM_V2", 1024, 1024, 200, 24, 24, 42));
         b.push_back(pic_captions("CID_HENSEI_ITEM_NAME", 1024, 1024, 178, 20, 20, 50));
-        b.push_back(pic_captions("CID_JOB_ITA", 512, 1024, 336, 64, 64, 14));
-        b.push_back(pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 30));
+        {
+            // The job page's rows: class c's jobs in a column at x 352 k
+            // (k = 0, 1, 2, 4, 3 for the classes 0..4), one 336 x 62 plate
+            // every 72 dots; the hover glow at (0, 720); the cover of a job
+            // not learnt at (0, 792), tall enough for the party page's
+            // 64-dot rows, which read it at (0, 832).
+            static const uint32_t column[5] = {0, 1, 2, 4, 3};
+            pic_entry ita = pic_clear("CID_JOB_ITA", 2048, 1024);
+            for (int cls = 0; cls < 5; ++cls) {
+                int jobs[CAMP_JOB_CLASS_MAX + 1];
+                const int n = camp_job_class_list(cls, jobs);
+                for (int i = 0; i < n; ++i)
+                    ita.marks.push_back({352 * column[cls], 72 * uint32_t(i), 336, 62, camp_job_name_get(jobs[i]), true});
+            }
+            ita.marks.push_back({0, 720, 336, 62, "", true, 0x60f0d070u});
+            ita.marks.push_back({0, 792, 336, 104, "", true, 0xa0202020u});
+            ita.marks.push_back({240, 812, 92, 22, "未修得", false});
+            ita.marks.push_back({240, 852, 92, 22, "未修得", false});
+            b.push_back(ita);
+            // The party page's job plates of a v2 game: job r + 2 on row r.
+            pic_entry v2 = pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 30);
+            for (int r = 0; r < 30; ++r)
+                v2.texts.push_back(camp_job_name_get(r + 2));
+            v2.marks.push_back({0, 832, 336, 32, "未修得", true, 0xc0202020u});
+            b.push_back(v2);
+        }
         // The abilities and featured pages.
         b.push_back(pic_glyphs("CID_ABI_HENSEI_PARA", 64, 256, 16, 20, 0, 22, 11));
         b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 40)));
@@ -72,13 +107,42 @@ const pic_block& pic_block_camp()
         b.push_back(pic_names(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 40)));
         b.push_back(pic_panel("CID_ABI_NAKAMA_PARA", 512, 512));
         b.push_back(pic_captions("CID_ABI_NAKAMA_PA", 256, 256, 186, 46, 48, 4));
-        b.push_back(pic_glyphs("CID_ABI_NAKAMA_PB", 512, 512, 16, 24, 16, 0, 14, 0, 128));
+        {
+            // Digits 16 x 24 from (0, 128) (cell 10 the minus); the currency
+            // lines' units beside them (embers at x 176, QP at x 224) and
+            // their labels below: held, needed, left.
+            pic_entry pb = pic_glyphs("CID_ABI_NAKAMA_PB", 512, 512, 16, 24, 16, 0, 11, 0, 128);
+            // The labels keep to their left 56 dots, clear of the digits
+            // the lines draw from x 118 leftwards.
+            pb.marks = {{176, 128, 44, 24, "種火", true}, {224, 128, 44, 24, "QP", true},
+                        {0, 160, 56, 24, "所持", false},  {0, 192, 56, 24, "必要", false},
+                        {0, 224, 56, 24, "残り", false}};
+            b.push_back(pb);
+        }
         b.push_back(pic_glyphs("CID_ABI_ITA_NAKAMA_KAZ", 128, 64, 16, 19, 16, 0, 8));
         for (const char* l : {"CID_ABI_ITA_NAKAMA_0", "CID_ABI_ITA_NAKAMA_1", "CID_ABI_ITA_NAKAMA_2",
                               "CID_ABI_ITA_NAKAMA_3", "CID_ABI_ITA_BASE_0", "CID_ABI_ITA_BASE_1", "CID_ABI_ITA_BASE_2",
                               "CID_ABI_ITA_BASE_3", "CID_ABI_ITA_BASE_4"})
             b.push_back(pic_plate(l, 64, 64));
-        b.push_back(pic_panel("CID_ABI_JOB_A", 256, 256));
+        {
+            // The job pages' parts: the class tabs (88 x 38 at (0, 48 k), the
+            // chosen one's at x 96), a row's badges (learning, mastered) and
+            // progress pips (empty, filled), the stat sign and the party
+            // page's mastered mark.
+            static const char* const classes[5] = {"見習い", "基本職", "上級職", "雀士", "航海"};
+            pic_entry a = pic_clear("CID_ABI_JOB_A", 512, 256);
+            for (uint32_t k = 0; k < 5; ++k) {
+                a.marks.push_back({0, 48 * k, 88, 38, classes[k], true, 0xff384058u});
+                a.marks.push_back({96, 48 * k, 88, 38, classes[k], true, 0xffb08018u});
+            }
+            a.marks.push_back({192, 0, 96, 29, "修行中", true, 0xff305070u});
+            a.marks.push_back({192, 64, 16, 16, "", true, 0xff606060u});
+            a.marks.push_back({216, 64, 16, 16, "", true, 0xfff0d070u});
+            a.marks.push_back({192, 95, 96, 60, "マスター", true, 0xffb08018u});
+            a.marks.push_back({288, 0, 20, 24, "＋", false});
+            a.marks.push_back({192, 192, 64, 48, "極", true, 0xffb08018u});
+            b.push_back(a);
+        }
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA2", 256, 256));
         for (const char* l : {"CID_CHR_WAKU_TATE_A1", "CID_CHR_WAKU_TATE_B1", "CID_CHR_WAKU_TATE_C1",
                               "CID_CHR_WAKU_TATE_OFF"})
@@ -107,7 +171,17 @@ const pic_block& pic_block_camp()
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_COM_WAZA_LV", 32, 256, 32, 20, 0, 20, 11));
         // The jobs page: name plates by job, the panel frame, the condition
         // box and the page background.
-        b.push_back(pic_captions("CID_JOB_CHR_NAME", 256, 2048, 191, 24, 32, 47));
+        {
+            // The chosen job's name at (0, 32 job), as wide as the page
+            // reckons it (22 dots a character): its level stars follow.
+            pic_entry names = pic_clear("CID_JOB_CHR_NAME", 256, 2048);
+            for (int job = 0; job < CAMP_JOB_COUNT; ++job) {
+                const char* name = camp_job_name_get(job);
+                names.marks.push_back({0, 32 * uint32_t(job), uint32_t(std::min<size_t>(191, 11 * std::strlen(name))),
+                                       24, name, false});
+            }
+            b.push_back(names);
+        }
         b.push_back(pic_panel("CID_JOB_CHR_WAKU", 512, 80));
         b.push_back(pic_panel("CID_JOB_SETU_WIN", 1024, 64));
         b.push_back(pic_panel("CID_MENU_BG_B", 1280, 720));
@@ -121,7 +195,16 @@ const pic_block& pic_block_camp()
         // over them, the status panel and the character pictures; the
         // panel's background, slot titles, row backgrounds by group, row
         // cursor and the filter tabs.
-        b.push_back(pic_captions("CID_SIREI_BTN", 256, 640, 240, 112, 120, 5));
+        // A slot's button says which slot it is along its top; the page
+        // writes the seal's name below.
+        {
+            pic_entry btn = pic_clear("CID_SIREI_BTN", 256, 640);
+            for (uint32_t k = 0; k < 5; ++k) {
+                btn.marks.push_back({0, 120 * k, 240, 112, "", true});
+                btn.marks.push_back({8, 120 * k + 4, 224, 22, seal_slot_name(k), false});
+            }
+            b.push_back(btn);
+        }
         {
             // The lock stands at (0, 0) over the leave tab: clear above y 56.
             pic_entry lock = pic_clear("CID_MENU_MASK_SIRUSI", 128, 128);
@@ -131,10 +214,28 @@ const pic_block& pic_block_camp()
         b.push_back(pic_panel("CID_SIREI_CHR_INFO_BG3", 256, 512));
         b.push_back(pic_panel("CID_SD_CHR_INFO", 2048, 1280));
         b.push_back(pic_panel("CID_MENU_BG_SIRUSI", 400, 720));
-        b.push_back(pic_captions("CID_SIRUSI_ITA_NAME", 512, 256, 360, 44, 48, 5));
-        b.push_back(pic_captions("CID_SIRUSI_BG", 512, 320, 370, 62, 64, 5));
+        b.push_back(pic_say(pic_captions("CID_SIRUSI_ITA_NAME", 512, 256, 360, 44, 48, 5),
+                            {seal_slot_name(0), seal_slot_name(1), seal_slot_name(2), seal_slot_name(3),
+                             seal_slot_name(4)}));
+        {
+            // Row grounds by group, in a tone each: the page writes the
+            // prices and the seal's text over the whole row.
+            pic_entry rows = pic_clear("CID_SIRUSI_BG", 512, 320);
+            static const uint32_t tone[5] = {0xff403828u, 0xff283848u, 0xff402840u, 0xff304030u, 0xff383838u};
+            for (uint32_t g = 0; g < 5; ++g)
+                rows.marks.push_back({0, 64 * g, 370, 62, "", true, tone[g]});
+            b.push_back(rows);
+        }
         b.push_back(pic_clear("CID_SIRUSI_ITA_BASE_ACT", 387, 60));
-        b.push_back(pic_captions("CID_SIRUSI_SORT", 256, 160, 80, 24, 32, 5));
+        {
+            // The filter tabs by group (the last shows every seal), the
+            // chosen one's lit form at x 96.
+            pic_entry sort = pic_say(pic_captions("CID_SIRUSI_SORT", 256, 160, 80, 24, 32, 5),
+                                     {"属性", "スキル", "宝具", "その他", "すべて"});
+            sort.frame_x = 96;
+            sort.second_lit = true;
+            b.push_back(sort);
+        }
         b.push_back(pic_clear("CID_SIRUSI_SORT_ACT", 80, 24));
         // The weapons page's sort buttons and their key labels.
         b.push_back(pic_glyphs("CID_TEX_SORT_BG", 256, 160, 56, 18, 0, 20, 6, 0, 32));

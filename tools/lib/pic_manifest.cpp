@@ -142,6 +142,52 @@ pic_entry pic_names(pic_entry entry)
     return entry;
 }
 
+namespace {
+
+// The titles the selection rows show under a name, for the demo cast.
+const char* chr_title(int id)
+{
+    switch (id) {
+    case 1: return "旅立ちの相棒";
+    case 3: return "紅葉の打ち手";
+    case 7: return "椿の剣士";
+    case 16: return "港町の勝負師";
+    case 20: return "光の巫女";
+    case 28: return "若き挑戦者";
+    case 34: return "勇気の守り手";
+    case 37: return "聖夜の魔法使い";
+    case 38: return "風読みの雀士";
+    case 39: case 40: return "主人公";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t step,
+                         uint32_t b_x, uint32_t title_x, uint32_t title_w)
+{
+    pic_entry e = pic_clear(label, w, h);
+    for (int id = 1; id < CHR_ID_COUNT; ++id) {
+        const char* name = chr_name_tbl[id];
+        if (!name || !name[0] || (id >= 128 && (id < 180 || b_x == 0)))
+            continue;
+        const uint32_t x = id < 128 ? 0 : b_x, y = step * uint32_t(id < 128 ? id : id - 180);
+        if (y + std::max(ch, title_w ? step : 0) > h || x + cw > w)
+            continue;
+        e.marks.push_back({x, y, cw, ch, name, true, 0xe0283048u});
+        if (const char* title = title_w ? chr_title(id) : nullptr; title && x + title_x + title_w <= w)
+            e.marks.push_back({x + title_x, y, title_w, step, title, false});
+    }
+    return e;
+}
+
+pic_entry pic_faces(pic_entry entry)
+{
+    entry.faces = true;
+    return entry;
+}
+
 pic_entry pic_panel(const std::string& label, uint32_t w, uint32_t h)
 {
     return {label, w, h, pic_shape::panel, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -234,9 +280,13 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO", 1280, 720));
         b.push_back(pic_panel("CID_CHRSEL_SETU_INFO2", 1280, 720));
         // Topic plates: the lit form of topic t at (0, 48 t), the plain one
-        // at (320, 48 t).
+        // at (320, 48 t), each named as the page it opens is titled.
         for (const char* l : {"CID_CHRSEL_SETU_ITA", "CID_CHRSEL_SETU_ITA2"}) {
-            pic_entry ita = pic_captions(l, 1024, 1024, 320, 48, 48, 20);
+            pic_entry ita = pic_say(pic_captions(l, 1024, 1024, 320, 48, 48, 20),
+                                    {"", "麻雀の基本", "パーティ", "主人公", "キャンプ", "スペシャルマッチ", "ランク",
+                                     "技の種類", "ゲージ", "絆", "アイテム", "対戦相手", "四人打ち", "ウォーズ",
+                                     "セーブ", "操作", "追加の遊び方", "追加の遊び方（二）", "二つの綴り（一）",
+                                     "二つの綴り（二）"});
             ita.frame_x = 320;
             b.push_back(ita);
         }
@@ -349,6 +399,13 @@ image_rgba pic_make(const pic_entry& e)
             c.fill(0, 0, c.w, int(e.origin_y), panel);
         for (uint32_t g = 0; g < e.cells; ++g) {
             const int x = int(e.origin_x + e.step_x * g), y = int(e.origin_y + e.step_y * g);
+            if (e.faces) {  // eight a row
+                const int id = g < 40 ? int(g) + 1 : 180 + int(g) - 40;
+                if (id < CHR_ID_COUNT && chr_name_tbl[id] && chr_name_tbl[id][0])
+                    pic_chr_paint(c, int(e.origin_x + e.step_x * (g % 8)), int(e.origin_y + e.step_y * (g / 8)),
+                                  int(e.cell_w), int(e.cell_h), id, true);
+                continue;
+            }
             const char* say = cell_text(g);
             c.text_in(say ? say : glyph_text(g), x, y, int(e.cell_w), int(e.cell_h), 0xffffffff);
         }

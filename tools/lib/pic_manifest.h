@@ -62,6 +62,10 @@ struct pic_entry {
     // captions with frame_x: the second column is the lit form (brighter)
     // rather than the plain one (darker).
     bool second_lit = false;
+    // glyphs: each cell is a character's picture (cell g: character g + 1
+    // for g below 40, else 180 + g - 40, cut out: the rows stand them side
+    // by side), eight cells a row.
+    bool faces = false;
 };
 
 // A block of pictures for one group of screens.
@@ -90,6 +94,14 @@ pic_entry pic_captions(const std::string& label, uint32_t w, uint32_t h, uint32_
                        uint32_t cells);
 // A caption sheet of a row per character id: each cell says the name.
 pic_entry pic_names(pic_entry entry);
+// A name sheet read by character id: the name of id in a cw x ch cell at
+// (0, step id) for ids below 128 and at (b_x, step (id - 180)) for ids from
+// 180; with title_w, the character's title in a title_w x step cell
+// title_x to the right of its name.
+pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t step,
+                         uint32_t b_x, uint32_t title_x = 0, uint32_t title_w = 0);
+// A glyph sheet of character pictures (pic_entry::faces).
+pic_entry pic_faces(pic_entry entry);
 // The entry with its texts.
 pic_entry pic_say(pic_entry entry, std::vector<std::string> texts);
 // The display name of the character whose code name ends a label

@@ -13,21 +13,37 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_panel("CID_CHRSEL_BG_CV_ITA2A", 535, 597));
         b.push_back(pic_panel("CID_CHRSEL_BG_CV_ITA2B", 535, 597));
         b.push_back(pic_plate("CID_CV_CHR_BG", 64, 64));
-        b.push_back(pic_plate("CID_CHRSEL_MARK", 48, 48));
+        {
+            // The mark over an opponent met for the first time: a tag along
+            // the icon's top that leaves the face seen.
+            pic_entry mark = pic_clear("CID_CHRSEL_MARK", 48, 48);
+            mark.marks = {{0, 0, 48, 16, "ＮＥＷ", true, 0xe0c02020u}};
+            b.push_back(mark);
+        }
         b.push_back(pic_panel("CID_CHRSEL_INFO_BG", 368, 26));
-        b.push_back(pic_captions("CID_CHRSEL_INFO_NAME", 512, 192, 512, 24, 24, 8));
+        // The selection scenes' guide lines, by row: the opponent, partner
+        // and special-match boards, the four-player picks (rows 1..4), the
+        // start partner, the wars' members and the wars' ranks, each within
+        // the 368 dots the narrowest of them shows.
+        b.push_back(pic_say(pic_captions("CID_CHRSEL_INFO_NAME", 1024, 192, 360, 24, 24, 8),
+                            {"キャラクターを選んでください", "一人目の相手を選んでください",
+                             "二人目の相手を選んでください", "三人目の相手を選んでください", "決定で対局を始めます",
+                             "最初の仲間を選んでください", "ウォーズに出る仲間を選んでください",
+                             "挑むランクを選んでください"}));
         b.push_back(pic_plate("CID_CV_CHR_ACT", 64, 64));
         b.push_back(pic_plate("CID_PARTY_WAKU_ACT", 234, 120));
         b.push_back(pic_plate("CID_PARTY_WAKU_ON", 128, 34));
         b.push_back(pic_plate("CID_PARTY_WAKU_OFF", 128, 34));
-        b.push_back(pic_glyphs("CID_PARTY_WAKU_NAME", 192, 112, 24, 112, 24, 0, 8));
-        b.push_back(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 100, 100, 100, 100, 80));
+        // The four saved parties' tabs by number (the current one's at x 96).
+        b.push_back(pic_say(pic_glyphs("CID_PARTY_WAKU_NAME", 192, 112, 24, 112, 24, 0, 8),
+                            {"１", "２", "３", "４", "１", "２", "３", "４"}));
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 100, 100, 100, 100, 80)));
         for (int k = 1; k <= 4; ++k)
             b.push_back(pic_plate("CID_PARTY_WAKU_SP_" + std::to_string(k), 128, 34));
         // Four-player selection.
         b.push_back(pic_glyphs("CID_CHRSELV4_CHR_BG_SITA", 288, 544, 288, 132, 0, 136, 4));
         b.push_back(pic_clear("CID_CHRSELV4_CHR_BG_UE", 288, 544));
-        b.push_back(pic_glyphs("CID_CHRSELV4_CHR_NAME", 256, 1024, 116, 20, 0, 24, 42));
+        b.push_back(pic_name_sheet("CID_CHRSELV4_CHR_NAME", 256, 1024, 116, 20, 24, 128));
         // Special match and partner selection.
         b.push_back(pic_panel("CID_CHRSEL_BG_SP", 1280, 720));
         b.push_back(pic_panel("CID_VS_CHR_BG_A", 1280, 128));
@@ -38,7 +54,8 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_plate("CID_CHRSEL_ST_ITA_ACT", 414, 77));
         b.push_back(pic_plate("CID_CHRSEL_ST_ITA_W", 414, 44));
         b.push_back(pic_plate("CID_CHRSEL_ST_ITA_ACT_W", 414, 44));
-        b.push_back(pic_glyphs("CID_CHRSEL_ST_CHRNAME", 1024, 1344, 128, 24, 0, 32, 42));
+        // Names at (0, 32 id), titles beside them at x 160.
+        b.push_back(pic_name_sheet("CID_CHRSEL_ST_CHRNAME", 1024, 1344, 128, 24, 32, 512, 160, 300));
         // Wars.
         b.push_back(pic_panel("CID_CHRSEL_BG_WARS", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_WARS_ITA", 414, 77));
@@ -47,8 +64,8 @@ const pic_block& pic_block_menus2()
                               "CID_WARS_RANK_ITA_D", "CID_WARS_RANK_ITA_ACT"})
             b.push_back(pic_plate(l, 502, 140));
         b.push_back(pic_glyphs("CID_WARS_RANK_ITA_CLR", 330, 512, 330, 36, 0, 40, 11, 0, 74));
-        b.push_back(pic_glyphs("CID_SD_CHR_WARS", 640, 800, 80, 80, 80, 80, 80));
-        b.push_back(pic_glyphs("CID_SD_CHR_WARS_W", 576, 720, 72, 72, 72, 72, 80));
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS", 640, 800, 80, 80, 80, 80, 80)));
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS_W", 576, 720, 72, 72, 72, 72, 80)));
         b.push_back(pic_glyphs("CID_WARS_CHR_HOSI", 20, 68, 20, 20, 0, 48, 2));
         // Party screen: background, tab and slot icons (48 x 48, ten a
         // row; the current ones a row below), the formation view's dolls,
@@ -79,7 +96,7 @@ const pic_block& pic_block_menus2()
             b.push_back(pic_panel(std::string("CID_CHRSEL_VIEW_ABI_NAME_") + l, 200, 20));
         for (const char* l : {"0", "2", "3", "4"})
             b.push_back(pic_plate(std::string("CID_ABI_ITA_VS_") + l, 213, 67));
-        b.push_back(pic_glyphs("CID_CHRSEL_VIEW_PARA_NAME", 512, 1344, 240, 28, 0, 32, 42));
+        b.push_back(pic_name_sheet("CID_CHRSEL_VIEW_PARA_NAME", 512, 1344, 240, 28, 32, 0));
         b.push_back(pic_glyphs("CID_CHRSEL_VS_RANK_NAME", 64, 128, 40, 16, 0, 0, 1, 0, 106));
         b.push_back(pic_glyphs("CID_ICON_SKL48", 480, 480, 48, 48, 48, 48, 100));
         // CG gallery: background, cursor, mode label, buttons, thumbnails and

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <tuple>
 
 #include "app/mem_tag.h"
 #include "app/tex.h"
@@ -575,8 +576,39 @@ image_rgba demo_table_picture(const std::string& label)
         p.fill(0, h - 4, w, h, 0xff604020u);
         return p.rgba();
     }
+    // The damage and healing popups: grounds for the digits drawn over
+    // them, and the words of the special outcomes.
+    static const struct {
+        const char* label;
+        const char* word;
+    } popups[] = {{"CID_BTL_DAMEGE_BG", ""},       {"CID_BTL_DAMEGE_BG2", ""},      {"CID_BTL_KAIFUKU_BG", ""},
+                  {"CID_BTL_DAMEGE_KAISIN", "会心"}, {"CID_BTL_DAMEGE_MISS", "ミス"}, {"CID_BTL_DAMEGE_TUKON", "痛恨"},
+                  {"CID_BTL_KAIFUKU_ZENKAI", "全快"}};
+    for (const auto& pop : popups)
+        if (label == pop.label) {
+            painter p(w, h);
+            p.fill(0, 0, w, h, (hue(label) & 0x00ffffff) | 0xc0000000u);
+            p.frame(0, 0, w, h, 0xfff0e0a0);
+            if (pop.word[0])
+                p.text_in(pop.word, 0, 0, w, h, 0xffffffff);
+            return p.rgba();
+        }
+    if (label == "CID_MA_CHR_WIN") {
+        // The member windows, 320 x 72: the own seat's row (v 0) stands at
+        // x 1005, so its window ends 275 in, at the screen's edge; the
+        // opponent's row (v 80) stands at x -23, so its window starts 23 in.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
+        const uint32_t body = (hue(label) & 0x00ffffff) | 0xd0000000u;
+        for (const auto& [x, y, bw] : {std::tuple{0, 0, 275}, std::tuple{23, 80, 297}}) {
+            p.fill(x, y, x + bw, y + 72, body);
+            p.frame(x, y, bw, 72, 0xfff0e0a0);
+            p.frame(x + 3, y + 3, bw - 6, 66, 0xfff0e0a0);
+        }
+        return p.rgba();
+    }
     if (label.rfind("CID_MA_SERIFU_BG_P", 0) == 0 || label.rfind("CID_MA_TALK_INFO", 0) == 0 ||
-        label == "CID_MA_RWAKU" || label == "CID_MA_CHR_WIN" || label == "CID_MA_MATI_WAKU" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
+        label == "CID_MA_RWAKU" || label == "CID_MA_MATI_WAKU" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
         label.rfind("CID_MA_V4_TEN_BG_P", 0) == 0 || label.rfind("CID_MA_VS_BG_P", 0) == 0)
         return window(label, w, h, hue(label));
     return grid(label, w, h, s->cw, s->ch);
