@@ -33,13 +33,8 @@ build=$1
 out=$2
 [ -n "$build" ] && [ -n "$out" ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/rt" "$work/config"
-chmod 700 "$work/rt"
-ASAN_OPTIONS=detect_leaks=0 "$build/tav_demodata" "$work/game" "$src" > /dev/null
+. "$src/scripts/playthrough_lib.sh"
+pt_folder
 cp "$build/tav" "$work/game/tav"
 
 shots() {

@@ -16,6 +16,8 @@
 # frames to the match's end.
 import json, os, re, subprocess, sys
 
+from plan_lib import log_on_voices_off, play
+
 # Shanten of a hand of tile kinds (1-9 man, 10-18 sou, 19-27 pin, 28-34 honours).
 
 def suit_of(k):
@@ -105,8 +107,7 @@ if not os.path.exists(os.path.join(GAME, 'tav')):
     subprocess.run([BUILD + '/tav_demodata', GAME], check=True, stdout=subprocess.DEVNULL)
     sysf = os.path.join(GAME, 'TAV_SYS.SAV')
     subprocess.run([BUILD + '/mksysfile', sysf, '--preset'], check=True, stdout=subprocess.DEVNULL)
-    with open(sysf, 'r+b') as f:  # the line log on, the voices off
-        f.seek(0x4d8); f.write(b'\x01'); f.seek(0x30); f.write(b'\x00')
+    log_on_voices_off(sysf)
     subprocess.run([BUILD + '/mksave', 'started', os.path.join(GAME, 'TAV_002.SAV.orig')], check=True,
                    stdout=subprocess.DEVNULL)
     # the four-seat match starts from slot 1 (a slot at the menus)
@@ -129,15 +130,7 @@ def run(lines, frames):
     with open(path, 'w') as f:
         f.write('\n'.join(ordered(lines)) + '\n')
     subprocess.run(['cp', os.path.join(GAME, 'TAV_002.SAV.orig'), os.path.join(GAME, 'TAV_002.SAV')])
-    log = os.path.join(GAME, 'LOG.TXT')
-    if os.path.exists(log):
-        os.remove(log)
-    env = dict(os.environ, SDL_VIDEODRIVER='offscreen', SDL_AUDIODRIVER='dummy', TAV_D3D9_BACKEND='null',
-               XDG_CONFIG_HOME=os.path.join(WORK, 'config'), XDG_RUNTIME_DIR=os.path.join(WORK, 'runtime'),
-               TAV_SEED=str(SEED), TAV_MATCH=MATCH, TAV_FRAMES=str(frames), TAV_INPUT=path)
-    subprocess.run(['./tav'], cwd=GAME, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(log, 'rb') as f:
-        return [l.decode('latin1').rstrip('\n') for l in f]
+    return play(WORK, GAME, SEED, frames, path, TAV_MATCH=MATCH)
 
 def events(log):
     ev = []

@@ -18,6 +18,8 @@
 #   (the prefix and the four-seat part); START: default 3770.
 import json, os, re, shutil, subprocess, sys
 
+from plan_lib import log_on_voices_off, play
+
 BUILD, WORK, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 START = int(sys.argv[4]) if len(sys.argv) > 4 else 3770
 SRC = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
@@ -25,21 +27,8 @@ GAME = os.path.join(WORK, 'game')
 STATE = OUT + '.json'
 
 
-def log_on_voices_off(path):
-    with open(path, 'r+b') as f:
-        f.seek(0x4d8); f.write(b'\x01'); f.seek(0x30); f.write(b'\x00')
-
-
 def run(script, seed, frames):
-    log = os.path.join(GAME, 'LOG.TXT')
-    if os.path.exists(log):
-        os.remove(log)
-    env = dict(os.environ, SDL_VIDEODRIVER='offscreen', SDL_AUDIODRIVER='dummy', TAV_D3D9_BACKEND='null',
-               XDG_CONFIG_HOME=os.path.join(WORK, 'config'), XDG_RUNTIME_DIR=os.path.join(WORK, 'runtime'),
-               TAV_SEED=str(seed), TAV_WATCHDOG='1500', TAV_FRAMES=str(frames), TAV_INPUT=script)
-    subprocess.run(['./tav'], cwd=GAME, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(log, 'rb') as f:
-        return [l.decode('latin1').rstrip('\n') for l in f]
+    return play(WORK, GAME, seed, frames, script, TAV_WATCHDOG='1500')
 
 
 # The game folder, and the first run's slot and system file (made once).
