@@ -16,7 +16,11 @@ FIRST=${TAV_MEASURE_FIRST_CPU:-0}
 CPUS="$FIRST-$((FIRST + CORES - 1))"
 
 WORK=$(mktemp -d /tmp/tav_measure.XXXXXX)
-cleanup() { if [ "${TAV_MEASURE_KEEP:-0}" != 1 ]; then rm -rf "$WORK"; fi; }
+# A failed test run keeps the clone, so its LastTest.log can be read.
+cleanup() {
+  if [ "${TAV_MEASURE_KEEP:-0}" != 1 ] && [ "${status:-0}" = 0 ]; then rm -rf "$WORK"
+  else echo "kept $WORK" >&2; fi
+}
 trap cleanup EXIT
 git clone -q --no-hardlinks . "$WORK/src"
 cd "$WORK/src"
@@ -30,7 +34,8 @@ taskset -c "$CPUS" bash -c '
   /usr/bin/time -f "%U %S" -o ../build.cpu cmake --build build/test -j '"$CORES"' >../build.log 2>&1
 ' || { tail -30 "$WORK/build.log"; exit 1; }
 t1=$(now)
-read -r bu bs < "$WORK/build.cpu"
+# time(1) puts "Command exited with non-zero status N" above the figures.
+read -r bu bs < <(tail -n 1 "$WORK/build.cpu")
 size=$(du -sb build/test | cut -f1)
 
 t2=$(now)
@@ -38,8 +43,8 @@ status=0
 taskset -c "$CPUS" /usr/bin/time -f "%U %S" -o "$WORK/test.cpu" \
   ctest --test-dir build/test -j "$CORES" "$@" >"$WORK/test.log" 2>&1 || status=$?
 t3=$(now)
-tail -3 "$WORK/test.log"
-read -r tu ts < "$WORK/test.cpu"
+sed -n '/tests passed/,$p' "$WORK/test.log" | head -40
+read -r tu ts < <(tail -n 1 "$WORK/test.cpu")
 
 python3 - "$CORES" "$bu" "$bs" "$t0" "$t1" "$size" "$t2" "$t3" "$status" "$tu" "$ts" <<'PY'
 import sys
