@@ -499,6 +499,30 @@ bool tenpaichk_swap(uint8_t* hand, seat_rec* s)
     return found;
 }
 
+// The kinds a tile may become in the tenpai searches: below four copies
+// with the melds, and for an exchange (14-tile form) a held kind or a number
+// kind next to one.
+static uint64_t tenpai_allowed(const count_t cnt, const uint8_t* hai, bool exchange)
+{
+    uint64_t below_four = 0;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        below_four |= uint64_t{cnt[k] < 4} << k;
+    if (!exchange)
+        return below_four;
+    uint64_t near = 0;
+    for (int i = 0; i < 14; ++i) {
+        const int k = hai[i] & 63;
+        if (!k)
+            continue;
+        near |= uint64_t{1} << k;
+        if (k <= HAI_PIN9 && hai_num[k] >= 2)
+            near |= uint64_t{1} << (k - 1);
+        if (k <= HAI_PIN9 && hai_num[k] >= 1 && hai_num[k] <= 8)
+            near |= uint64_t{1} << (k + 1);
+    }
+    return near & below_four;
+}
+
 bool tenpaichk_normal(seat_rec* s)
 {
     count_t cnt = {};
@@ -510,10 +534,19 @@ bool tenpaichk_normal(seat_rec* s)
     count_melds(s, cnt);
     if (any_above(cnt, 4))
         return false;
-    // Tiles that no single kind can complete need no search.
     agari_quick_t q;
     agari_quick_load(s, q);
-    if (!agari_quick_normal_near(q))
+    // The per-suit tables answer exactly what the searches below find when
+    // the tiles lie in the slots the searches read (the first 13 for an
+    // added tile, the first 14 for an exchange).
+    const bool add = n % 3 == 1;
+    if (!s->hai[14] && !s->hai[15] && (!add || !s->hai[13]) && n % 3 != 0) {
+        const int quick = agari_quick_normal_tenpai(q, tenpai_allowed(cnt, s->hai, !add));
+        if (quick >= 0)
+            return quick != 0;
+    }
+    // Tiles that no single kind can complete need no search.
+    if (!agari_quick_normal_tenpai(q, ~uint64_t{0}))
         return false;
     switch (n % 3) {
     case 1:
