@@ -50,12 +50,15 @@ static void count_melds(const seat_rec* s, count_t cnt)
     cnt[0] = 0;
 }
 
+// Entry 0 (empty slots) is cleared by every caller first, so the whole
+// table is read in one pass with no early exit.
 static bool any_above(const count_t cnt, int limit)
 {
-    for (int k = 1; k < 64; ++k)
-        if (cnt[k] > limit)
-            return true;
-    return false;
+    const uint8_t lim = static_cast<uint8_t>(limit);
+    uint8_t over = 0;
+    for (int k = 0; k < 64; ++k)
+        over |= cnt[k] > lim;
+    return over != 0;
 }
 
 bool hand_valid(const seat_rec* s)
@@ -162,23 +165,33 @@ int mentu_nuki_all(const uint8_t table[HAI_TABLE], mentu_rec out[16], const uint
     static const uint8_t subsets[16] = {
         0x0, 0x1, 0x2, 0x4, 0x8, 0x3, 0x5, 0x9, 0x6, 0xA, 0xC, 0x7, 0xB, 0xD, 0xE, 0xF,
     };
+    int present = 0;  // a subset naming an empty candidate is passed over
+    for (int i = 0; i < 4; ++i)
+        present |= (cand[i] != 0) << i;
     int kept = 0;
     for (uint8_t mask : subsets) {
+        if (mask & ~present)
+            continue;
         uint8_t c[4] = {};
         int n = 0;
-        bool ok = true;
         for (int i = 0; i < 4; ++i)
-            if (mask & (1 << i)) {
-                if (!cand[i])
-                    ok = false;
+            if (mask & (1 << i))
                 c[n++] = cand[i];
-            }
-        if (!ok)
-            continue;
         if (mentu_nuki(table, out[kept], c))
             ++kept;
     }
     return kept;
+}
+
+// The triplet candidates of a count table: its first four kinds held three
+// times or more, zero after them.
+static void mentu_cands(const uint8_t table[HAI_TABLE], uint8_t cand[4])
+{
+    std::memset(cand, 0, 4);
+    int c = 0;
+    for (int k = 1; k <= HAI_KIND_MAX && c < 4; ++k)
+        if (table[k] >= 3)
+            cand[c++] = static_cast<uint8_t>(k);
 }
 
 // Counts a set-test list into a 35-entry table; false when a byte names no
@@ -200,10 +213,7 @@ static bool mentu_prepare(const uint8_t* tiles, int n, uint8_t table[HAI_TABLE],
     for (int s = 0; s < 4; ++s)
         if (suit[s] % 3)
             return false;
-    int c = 0;
-    for (int k = 1; k <= HAI_KIND_MAX && c < 4; ++k)
-        if (table[k] >= 3)
-            cand[c++] = static_cast<uint8_t>(k);
+    mentu_cands(table, cand);
     return true;
 }
 
@@ -629,11 +639,6 @@ bool agari_7toitu(seat_rec* s)
 {
     if (s->naki_cnt != 0)
         return false;
-    agari_rec* r = agari_next();
-    if (!r)
-        return false;
-    r->dora = dora_now;
-    r->ura = ura_now;
     count_t cnt = {};
     count_bytes(s->hai, 16, cnt);
     int pairs = 0;
@@ -642,6 +647,11 @@ bool agari_7toitu(seat_rec* s)
             ++pairs;
     if (pairs < 7)
         return false;
+    agari_rec* r = agari_next();
+    if (!r)
+        return false;
+    r->dora = dora_now;
+    r->ura = ura_now;
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         if (cnt[k] >= 2)
             block_push(*r, BLOCK_PAIR, k, k, 0, 0);
@@ -705,21 +715,35 @@ void agari_normal(seat_rec* s)
             }
         return;
     }
+    // The set test reads the tiles of the first n slots less the first two
+    // of the pair's kind: their counts are those of the slots less the pair.
+    uint8_t slots[HAI_TABLE] = {};
+    int suit[4] = {};
+    for (int i = 0; i < n; ++i) {
+        const int k = s->hai[i] & 63;
+        if (!k)
+            continue;
+        if (k > HAI_KIND_MAX)
+            return;  // a byte that names no kind: no cut for any pair
+        ++slots[k];
+        ++suit[hai_suit[k]];
+    }
     for (int p = 1; p <= HAI_KIND_MAX; ++p) {
         if (cnt[p] < 2)
             continue;
-        uint8_t list[16] = {};
-        int m = 0, skipped = 0;
-        for (int i = 0; i < n; ++i) {
-            if ((s->hai[i] & 63) == p && skipped < 2) {
-                ++skipped;
-                continue;
-            }
-            list[m++] = s->hai[i];
-        }
-        if (m > 12)
+        const int skipped = slots[p] < 2 ? slots[p] : 2;
+        if (n - skipped > 12)
             continue;
-        int cuts = mentu_list(list, m, s, mentu_cuts);
+        bool thirds = true;
+        for (int g = 0; g < 4; ++g)
+            thirds = thirds && (suit[g] - (g == hai_suit[p] ? skipped : 0)) % 3 == 0;
+        if (!thirds)
+            continue;
+        uint8_t table[HAI_TABLE], cand[4];
+        std::memcpy(table, slots, HAI_TABLE);
+        table[p] = static_cast<uint8_t>(table[p] - skipped);
+        mentu_cands(table, cand);
+        const int cuts = mentu_nuki_all(table, mentu_cuts, cand);
         for (int c = 0; c < cuts; ++c)
             if (mentu_cuts[c].count + melds_of(s) >= 4)
                 agari_normal_keep(s, &mentu_cuts[c], p);

@@ -24,7 +24,7 @@ int dora_seat_count(const seat_rec* s, int which)
     const ru3_sys* t = ru3_sys_cur;
     if (which == 1 && !s->riti)
         return 0;
-    int cnt[64] = {};
+    uint8_t cnt[64] = {};
     for (int i = 0; i < 16; ++i)
         if (s->hai[i])
             ++cnt[s->hai[i] & 63];
@@ -389,7 +389,14 @@ bool agari_best(seat_rec* s)
     agari_rec& sel = s->agari_sel;
     sel = b;
     sel.yaku_cnt = 0;
-    for (int id = 0; id < YAKU_COUNT; ++id) {
+    // Only the dora and the arrangement's own yaku can be listed: walked in
+    // ascending id order.
+    uint64_t listed = uint64_t{1} << YAKU_DORA;
+    for (int i = 0; i < b.yaku_cnt && i < 32; ++i)
+        if (b.yaku[i].id >= 0 && b.yaku[i].id < YAKU_COUNT)
+            listed |= uint64_t{1} << b.yaku[i].id;
+    for (uint64_t m = listed; m; m &= m - 1) {
+        const int id = __builtin_ctzll(m);
         if (!w.han[id])
             continue;
         if (id == YAKU_DORA) {

@@ -112,15 +112,20 @@ void yaku_chk_tanyao(agari_rec& r)
 
 void yaku_chk_iro(agari_rec& r)
 {
-    uint8_t cnt[64];
-    block_tile_counts(r, cnt);
+    // Per-kind counts of the block tiles, summed by suit on the way.
+    uint8_t cnt[64] = {};
     int suit[4] = {};
-    for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        suit[hai_suit[k]] += cnt[k];
-    bool open = agari_is_open(r);
+    for (int i = 0; i < blocks_of(r); ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int k = r.block_hai[i][j] & 63;
+            ++cnt[k];
+            if (k >= 1 && k <= HAI_KIND_MAX)
+                ++suit[hai_suit[k]];
+        }
+    cnt[0] = 0;
     int honours = suit[SUIT_JI];
     if (honours >= 2 && (suit[0] + honours >= 14 || suit[1] + honours >= 14 || suit[2] + honours >= 14))
-        yaku_add(r, YAKU_HONITSU, open ? 2 : 3);
+        yaku_add(r, YAKU_HONITSU, agari_is_open(r) ? 2 : 3);
     int yaochu = 0;
     for (int k : yaochu_list)
         if (cnt[k] >= 2)
@@ -128,7 +133,7 @@ void yaku_chk_iro(agari_rec& r)
     if (yaochu == 14)
         yaku_add(r, YAKU_HONROUTOU, 2);
     if (suit[0] >= 14 || suit[1] >= 14 || suit[2] >= 14)
-        yaku_add(r, YAKU_CHINITSU, open ? 5 : 6);
+        yaku_add(r, YAKU_CHINITSU, agari_is_open(r) ? 5 : 6);
     if (honours >= 14)
         yaku_add(r, YAKU_TSUUIISOU, YAKU_FAN_YAKUMAN);
 }
@@ -245,6 +250,9 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
         yaku_add(r, YAKU_SHOUSUUSHI, YAKU_FAN_YAKUMAN);
     else if (wind3 == 4)
         yaku_add(r, YAKU_DAISUUSHI, YAKU_FAN_DOUBLE);
+    // The checks below need three triplets or kans at least.
+    if (pon + kan + ankou < 3)
+        return;
     bool three = false, four = false;
     for (int base : {HAI_MAN1, HAI_SOU1, HAI_PIN1}) {
         for (int n0 = 0; n0 < 7; ++n0)
@@ -280,20 +288,22 @@ static int run_low(const agari_rec& r, int i)
 void yaku_chk_jyuntu(agari_rec& r)
 {
     uint8_t CR[64] = {}, OR[64] = {}, CT[64] = {}, OT[64] = {};
+    int closed_runs = 0, runs = 0;
     for (int i = 0; i < blocks_of(r); ++i) {
         uint8_t t = r.block_type[i];
         int k = block_kind(r, i);
         if (t == BLOCK_SHUNTSU)
-            ++CR[run_low(r, i)];
+            ++CR[run_low(r, i)], ++closed_runs, ++runs;
         else if (t == NAKI_CHI)
-            ++OR[run_low(r, i)];
+            ++OR[run_low(r, i)], ++runs;
         else if (t == NAKI_ANKAN || t == BLOCK_ANKOU || t == BLOCK_PAIR)
             ++CT[k];
         else if (t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN)
             ++OT[k];
     }
     bool open = agari_is_open(r);
-    if (!open) {
+    // Two equal runs need two closed runs; three-suit and straight runs three runs.
+    if (!open && closed_runs >= 2) {
         int doubles = 0;
         for (int k = 1; k <= HAI_KIND_MAX; ++k)
             if (CR[k] >= 2)
@@ -307,7 +317,7 @@ void yaku_chk_jyuntu(agari_rec& r)
     // open one, 0 when none.
     auto run_value = [&](int k) { return CR[k] ? 2 : OR[k] ? 1 : 0; };
     int best = 0;
-    for (int num = 0; num < 7; ++num) {
+    for (int num = 0; num < 7 && runs >= 3; ++num) {
         int a = run_value(HAI_MAN1 + num), b = run_value(HAI_SOU1 + num), c = run_value(HAI_PIN1 + num);
         if (a && b && c) {
             int v = (a == 1 || b == 1 || c == 1) ? 1 : 2;
@@ -319,6 +329,8 @@ void yaku_chk_jyuntu(agari_rec& r)
         yaku_add(r, YAKU_SANSHOKU, open ? 1 : best);
     best = 0;
     for (int base : {HAI_MAN1, HAI_SOU1, HAI_PIN1}) {
+        if (runs < 3)
+            break;
         int a = run_value(base), b = run_value(base + 3), c = run_value(base + 6);
         if (a && b && c) {
             int v = (a == 1 || b == 1 || c == 1) ? 1 : 2;
