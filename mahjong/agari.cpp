@@ -6,6 +6,7 @@
 #include "mahjong/agari_quick.h"
 
 #include "mahjong/rule_choices.h"
+#include "mahjong/small_move.h"
 #include "mahjong/ten.h"
 #include "mahjong/yaku.h"
 
@@ -125,16 +126,26 @@ static void mentu_push(mentu_rec& out, uint8_t type, int a, int b, int c)
 // when a tile of the suit is left over.
 static bool mentu_runs(uint8_t* w, int first, mentu_rec& out)
 {
-    for (int k = first; k <= first + 6; ++k)
+    uint64_t low;  // a suit with no tile left makes no run
+    std::memcpy(&low, w + first, sizeof low);
+    if (!low && !w[first + 8])
+        return true;
+    // A tile still left at the lowest kind after its runs is left over for
+    // good: the answer is known there (the record of a failed cut is not read).
+    for (int k = first; k <= first + 8; ++k) {
+        if (!w[k])
+            continue;
+        if (k > first + 6)
+            return false;
         for (int n = 0; n < 4 && w[k] && w[k + 1] && w[k + 2]; ++n) {
             --w[k];
             --w[k + 1];
             --w[k + 2];
             mentu_push(out, MENTU_RUN, k, k + 1, k + 2);
         }
-    for (int k = first; k <= first + 8; ++k)
         if (w[k])
             return false;
+    }
     return true;
 }
 
@@ -601,7 +612,7 @@ static agari_rec* agari_next()
     if (agari_list_cnt >= AGARI_LIST_MAX)
         return nullptr;
     agari_rec* r = &agari_list_rec[agari_list_cnt];
-    std::memset(r, 0, sizeof *r);
+    small_clear(*r);
     return r;
 }
 
@@ -622,7 +633,7 @@ bool agari_kokusi(seat_rec* s)
     if (!agarichk_kokusi(s))
         return false;
     agari_rec& r = agari_list_rec[0];
-    std::memset(&r, 0, sizeof r);
+    small_clear(r);
     int w = agari_hai_kind(s);
     count_t cnt = {};
     count_bytes(s->hai, 16, cnt);
@@ -700,49 +711,61 @@ static mentu_rec mentu_cuts[16];
 
 void agari_normal(seat_rec* s)
 {
-    count_t cnt = {};
     int n = 0;
     for (int i = 0; i < 16; ++i)
-        if (s->hai[i])
-            ++n;
-    count_bytes(s->hai, 16, cnt);
-    cnt[0] = 0;
-    if (melds_of(s) >= 4) {
-        for (int p = 1; p <= HAI_KIND_MAX; ++p)
-            if (cnt[p] >= 2) {
-                agari_normal_keep(s, nullptr, p);
-                break;
-            }
-        return;
-    }
-    // The set test reads the tiles of the first n slots less the first two
-    // of the pair's kind: their counts are those of the slots less the pair.
+        n += s->hai[i] != 0;
+    // The counts of all 16 slots name the pairs; the set test reads the
+    // tiles of the first n slots less the first two of the pair's kind, so
+    // their counts are those of the first n slots less the pair.
+    count_t cnt = {};
     uint8_t slots[HAI_TABLE] = {};
     int suit[4] = {};
-    for (int i = 0; i < n; ++i) {
-        const int k = s->hai[i] & 63;
-        if (!k)
+    bool stray = false;  // a byte in the first n slots that names no kind
+    // Kinds held twice (bit k) in all the slots, three times in the first n.
+    uint64_t pairs = 0, threes = 0;
+    for (int i = 0; i < 16; ++i) {
+        const hai_code c = s->hai[i];
+        if (!c)
             continue;
-        if (k > HAI_KIND_MAX)
-            return;  // a byte that names no kind: no cut for any pair
-        ++slots[k];
+        const int k = c & 63;
+        pairs |= uint64_t{++cnt[k] == 2} << k;
+        if (i >= n || !k)
+            continue;
+        if (k > HAI_KIND_MAX) {
+            stray = true;
+            continue;
+        }
+        threes |= uint64_t{++slots[k] == 3} << k;
         ++suit[hai_suit[k]];
     }
-    for (int p = 1; p <= HAI_KIND_MAX; ++p) {
-        if (cnt[p] < 2)
-            continue;
+    pairs &= ~uint64_t{1} & ((uint64_t{1} << (HAI_KIND_MAX + 1)) - 1);
+    if (melds_of(s) >= 4) {
+        if (pairs)
+            agari_normal_keep(s, nullptr, __builtin_ctzll(pairs));
+        return;
+    }
+    if (stray)
+        return;  // no cut for any pair
+    int off_thirds = 0;  // suits (bit g) whose count is no multiple of three
+    for (int g = 0; g < 4; ++g)
+        off_thirds |= (suit[g] % 3 != 0) << g;
+    for (uint64_t ps = pairs; ps; ps &= ps - 1) {
+        const int p = __builtin_ctzll(ps);
         const int skipped = slots[p] < 2 ? slots[p] : 2;
         if (n - skipped > 12)
             continue;
-        bool thirds = true;
-        for (int g = 0; g < 4; ++g)
-            thirds = thirds && (suit[g] - (g == hai_suit[p] ? skipped : 0)) % 3 == 0;
-        if (!thirds)
+        // Every suit's count, less the pair, a multiple of three.
+        const int gp = hai_suit[p];
+        if ((off_thirds & ~(1 << gp)) || (suit[gp] - skipped) % 3)
             continue;
-        uint8_t table[HAI_TABLE], cand[4];
+        uint8_t table[HAI_TABLE];
         std::memcpy(table, slots, HAI_TABLE);
         table[p] = static_cast<uint8_t>(table[p] - skipped);
-        mentu_cands(table, cand);
+        // The triplet candidates: the first four kinds still held three times.
+        uint64_t left = threes & ~(uint64_t{table[p] < 3} << p);
+        uint8_t cand[4] = {};
+        for (int c = 0; c < 4 && left; ++c, left &= left - 1)
+            cand[c] = static_cast<uint8_t>(__builtin_ctzll(left));
         const int cuts = mentu_nuki_all(table, mentu_cuts, cand);
         for (int c = 0; c < cuts; ++c)
             if (mentu_cuts[c].count + melds_of(s) >= 4)
@@ -787,10 +810,9 @@ void agari_decompose(seat_rec* s)
 {
     // Each record is cleared when it is taken, so emptying the list is
     // enough to clear it.
-    std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+    small_clear(s->agari_sel);
     agari_list_cnt = 0;
-    dora_now = dora_seat_count(s, 0);
-    ura_now = dora_seat_count(s, 1);
+    dora_seat_counts(s, dora_now, ura_now);
     agari_kokusi(s);
     agari_7toitu(s);
     agari_normal(s);
@@ -798,12 +820,13 @@ void agari_decompose(seat_rec* s)
 
 int agari_list(seat_rec* s)
 {
-    std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+    small_clear(s->agari_sel);
     agari_list_cnt = 0;
     if (!hand_valid(s))
         return 0;
     agari_decompose(s);
-    std::memcpy(agari_copy, agari_list_rec, sizeof(agari_rec) * agari_list_cnt);
+    for (int i = 0; i < agari_list_cnt; ++i)
+        small_copy(agari_copy[i], agari_list_rec[i]);
     return agari_list_cnt;
 }
 

@@ -175,7 +175,8 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
             ++kan;
         if (t == BLOCK_ANKOU)
             ++ankou;
-        for (int j = 0; j < 3; ++j) {
+        // Only concealed triplets, runs and the pair count the winning tile.
+        for (int j = 0; j < 3 && (t == BLOCK_ANKOU || t == BLOCK_SHUNTSU || t == BLOCK_PAIR); ++j) {
             int tk = r.block_hai[i][j] & 63;
             if (!r.block_hai[i][j] || tk != w)
                 continue;
@@ -414,7 +415,7 @@ void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
 
 // Cuts runs greedily from the counts (characters, circles, bamboos); true
 // when no tile is left.
-static bool runs_only(int cnt[64])
+static bool runs_only(uint8_t cnt[64])
 {
     for (int base : {HAI_MAN1, HAI_PIN1, HAI_SOU1}) {
         for (int k = base; k <= base + 6; ++k)
@@ -439,7 +440,7 @@ void yaku_chk_pinfu(agari_rec& r, const seat_rec* s)
         return;
     int runs = 0, pairs = 0, plain_pairs = 0;
     bool w_in_run = false;
-    int cnt[64] = {};
+    uint8_t cnt[64] = {};
     for (int i = 0; i < blocks_of(r); ++i) {
         if (r.block_type[i] == BLOCK_SHUNTSU) {
             ++runs;
@@ -462,7 +463,7 @@ void yaku_chk_pinfu(agari_rec& r, const seat_rec* s)
     for (int other : {num > 3 ? w - 3 : 0, num < 7 ? w + 3 : 0}) {
         if (!other || two_sided)
             continue;
-        int c[64];
+        uint8_t c[64];
         std::memcpy(c, cnt, sizeof c);
         --c[w];
         ++c[other];
