@@ -259,18 +259,23 @@ void agari_quick_load(const seat_rec* s, agari_quick_t& q)
 {
     std::memset(&q, 0, sizeof q);
     q.melds = s->naki_cnt;
-    q.odd = s->naki_cnt < 0 || s->naki_cnt > 4;
+    // Counted in locals: the count bytes written on the way may alias q's
+    // other fields as far as the compiler knows.
+    int tiles = 0;
+    bool odd = s->naki_cnt < 0 || s->naki_cnt > 4;
     for (int i = 0; i < 16; ++i) {
         const hai_code c = s->hai[i];
         if (!c)
             continue;
         if (!hai_valid(c)) {
-            q.odd = true;
+            odd = true;
             continue;
         }
         ++q.cnt[hai_kind_of(c)];
-        ++q.tiles;
+        ++tiles;
     }
+    q.tiles = tiles;
+    q.odd = odd;
 }
 
 bool agari_quick_possible(const agari_quick_t& q)
