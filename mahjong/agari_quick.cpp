@@ -247,10 +247,10 @@ bool pairs_or_orphans(const uint8_t cnt[HAI_TABLE], int melds)
 
 bool above_four(const uint8_t cnt[HAI_TABLE])
 {
+    uint8_t over = 0;  // no early exit: the table is read in a few vector steps
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        if (cnt[k] > 4)
-            return true;
-    return false;
+        over |= cnt[k] > 4;
+    return over != 0;
 }
 
 }  // namespace
