@@ -6,6 +6,7 @@
 #include "mahjong/agari_quick.h"
 
 #include "mahjong/rule_choices.h"
+#include "mahjong/small_move.h"
 #include "mahjong/ten.h"
 #include "mahjong/yaku.h"
 
@@ -50,12 +51,15 @@ static void count_melds(const seat_rec* s, count_t cnt)
     cnt[0] = 0;
 }
 
+// Entry 0 (empty slots) is cleared by every caller first, so the whole
+// table is read in one pass with no early exit.
 static bool any_above(const count_t cnt, int limit)
 {
-    for (int k = 1; k < 64; ++k)
-        if (cnt[k] > limit)
-            return true;
-    return false;
+    const uint8_t lim = static_cast<uint8_t>(limit);
+    uint8_t over = 0;
+    for (int k = 0; k < 64; ++k)
+        over |= cnt[k] > lim;
+    return over != 0;
 }
 
 bool hand_valid(const seat_rec* s)
@@ -122,16 +126,26 @@ static void mentu_push(mentu_rec& out, uint8_t type, int a, int b, int c)
 // when a tile of the suit is left over.
 static bool mentu_runs(uint8_t* w, int first, mentu_rec& out)
 {
-    for (int k = first; k <= first + 6; ++k)
+    uint64_t low;  // a suit with no tile left makes no run
+    std::memcpy(&low, w + first, sizeof low);
+    if (!low && !w[first + 8])
+        return true;
+    // A tile still left at the lowest kind after its runs is left over for
+    // good: the answer is known there (the record of a failed cut is not read).
+    for (int k = first; k <= first + 8; ++k) {
+        if (!w[k])
+            continue;
+        if (k > first + 6)
+            return false;
         for (int n = 0; n < 4 && w[k] && w[k + 1] && w[k + 2]; ++n) {
             --w[k];
             --w[k + 1];
             --w[k + 2];
             mentu_push(out, MENTU_RUN, k, k + 1, k + 2);
         }
-    for (int k = first; k <= first + 8; ++k)
         if (w[k])
             return false;
+    }
     return true;
 }
 
@@ -162,23 +176,33 @@ int mentu_nuki_all(const uint8_t table[HAI_TABLE], mentu_rec out[16], const uint
     static const uint8_t subsets[16] = {
         0x0, 0x1, 0x2, 0x4, 0x8, 0x3, 0x5, 0x9, 0x6, 0xA, 0xC, 0x7, 0xB, 0xD, 0xE, 0xF,
     };
+    int present = 0;  // a subset naming an empty candidate is passed over
+    for (int i = 0; i < 4; ++i)
+        present |= (cand[i] != 0) << i;
     int kept = 0;
     for (uint8_t mask : subsets) {
+        if (mask & ~present)
+            continue;
         uint8_t c[4] = {};
         int n = 0;
-        bool ok = true;
         for (int i = 0; i < 4; ++i)
-            if (mask & (1 << i)) {
-                if (!cand[i])
-                    ok = false;
+            if (mask & (1 << i))
                 c[n++] = cand[i];
-            }
-        if (!ok)
-            continue;
         if (mentu_nuki(table, out[kept], c))
             ++kept;
     }
     return kept;
+}
+
+// The triplet candidates of a count table: its first four kinds held three
+// times or more, zero after them.
+static void mentu_cands(const uint8_t table[HAI_TABLE], uint8_t cand[4])
+{
+    std::memset(cand, 0, 4);
+    int c = 0;
+    for (int k = 1; k <= HAI_KIND_MAX && c < 4; ++k)
+        if (table[k] >= 3)
+            cand[c++] = static_cast<uint8_t>(k);
 }
 
 // Counts a set-test list into a 35-entry table; false when a byte names no
@@ -200,10 +224,7 @@ static bool mentu_prepare(const uint8_t* tiles, int n, uint8_t table[HAI_TABLE],
     for (int s = 0; s < 4; ++s)
         if (suit[s] % 3)
             return false;
-    int c = 0;
-    for (int k = 1; k <= HAI_KIND_MAX && c < 4; ++k)
-        if (table[k] >= 3)
-            cand[c++] = static_cast<uint8_t>(k);
+    mentu_cands(table, cand);
     return true;
 }
 
@@ -499,6 +520,30 @@ bool tenpaichk_swap(uint8_t* hand, seat_rec* s)
     return found;
 }
 
+// The kinds a tile may become in the tenpai searches: below four copies
+// with the melds, and for an exchange (14-tile form) a held kind or a number
+// kind next to one.
+static uint64_t tenpai_allowed(const count_t cnt, const uint8_t* hai, bool exchange)
+{
+    uint64_t below_four = 0;
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        below_four |= uint64_t{cnt[k] < 4} << k;
+    if (!exchange)
+        return below_four;
+    uint64_t near = 0;
+    for (int i = 0; i < 14; ++i) {
+        const int k = hai[i] & 63;
+        if (!k)
+            continue;
+        near |= uint64_t{1} << k;
+        if (k <= HAI_PIN9 && hai_num[k] >= 2)
+            near |= uint64_t{1} << (k - 1);
+        if (k <= HAI_PIN9 && hai_num[k] >= 1 && hai_num[k] <= 8)
+            near |= uint64_t{1} << (k + 1);
+    }
+    return near & below_four;
+}
+
 bool tenpaichk_normal(seat_rec* s)
 {
     count_t cnt = {};
@@ -510,10 +555,19 @@ bool tenpaichk_normal(seat_rec* s)
     count_melds(s, cnt);
     if (any_above(cnt, 4))
         return false;
-    // Tiles that no single kind can complete need no search.
     agari_quick_t q;
     agari_quick_load(s, q);
-    if (!agari_quick_normal_near(q))
+    // The per-suit tables answer exactly what the searches below find when
+    // the tiles lie in the slots the searches read (the first 13 for an
+    // added tile, the first 14 for an exchange).
+    const bool add = n % 3 == 1;
+    if (!s->hai[14] && !s->hai[15] && (!add || !s->hai[13]) && n % 3 != 0) {
+        const int quick = agari_quick_normal_tenpai(q, tenpai_allowed(cnt, s->hai, !add));
+        if (quick >= 0)
+            return quick != 0;
+    }
+    // Tiles that no single kind can complete need no search.
+    if (!agari_quick_normal_tenpai(q, ~uint64_t{0}))
         return false;
     switch (n % 3) {
     case 1:
@@ -558,7 +612,7 @@ static agari_rec* agari_next()
     if (agari_list_cnt >= AGARI_LIST_MAX)
         return nullptr;
     agari_rec* r = &agari_list_rec[agari_list_cnt];
-    std::memset(r, 0, sizeof *r);
+    small_clear(*r);
     return r;
 }
 
@@ -579,7 +633,7 @@ bool agari_kokusi(seat_rec* s)
     if (!agarichk_kokusi(s))
         return false;
     agari_rec& r = agari_list_rec[0];
-    std::memset(&r, 0, sizeof r);
+    small_clear(r);
     int w = agari_hai_kind(s);
     count_t cnt = {};
     count_bytes(s->hai, 16, cnt);
@@ -596,11 +650,6 @@ bool agari_7toitu(seat_rec* s)
 {
     if (s->naki_cnt != 0)
         return false;
-    agari_rec* r = agari_next();
-    if (!r)
-        return false;
-    r->dora = dora_now;
-    r->ura = ura_now;
     count_t cnt = {};
     count_bytes(s->hai, 16, cnt);
     int pairs = 0;
@@ -609,6 +658,11 @@ bool agari_7toitu(seat_rec* s)
             ++pairs;
     if (pairs < 7)
         return false;
+    agari_rec* r = agari_next();
+    if (!r)
+        return false;
+    r->dora = dora_now;
+    r->ura = ura_now;
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         if (cnt[k] >= 2)
             block_push(*r, BLOCK_PAIR, k, k, 0, 0);
@@ -657,36 +711,62 @@ static mentu_rec mentu_cuts[16];
 
 void agari_normal(seat_rec* s)
 {
-    count_t cnt = {};
     int n = 0;
     for (int i = 0; i < 16; ++i)
-        if (s->hai[i])
-            ++n;
-    count_bytes(s->hai, 16, cnt);
-    cnt[0] = 0;
+        n += s->hai[i] != 0;
+    // The counts of all 16 slots name the pairs; the set test reads the
+    // tiles of the first n slots less the first two of the pair's kind, so
+    // their counts are those of the first n slots less the pair.
+    count_t cnt = {};
+    uint8_t slots[HAI_TABLE] = {};
+    int suit[4] = {};
+    bool stray = false;  // a byte in the first n slots that names no kind
+    // Kinds held twice (bit k) in all the slots, three times in the first n.
+    uint64_t pairs = 0, threes = 0;
+    for (int i = 0; i < 16; ++i) {
+        const hai_code c = s->hai[i];
+        if (!c)
+            continue;
+        const int k = c & 63;
+        pairs |= uint64_t{++cnt[k] == 2} << k;
+        if (i >= n || !k)
+            continue;
+        if (k > HAI_KIND_MAX) {
+            stray = true;
+            continue;
+        }
+        threes |= uint64_t{++slots[k] == 3} << k;
+        ++suit[hai_suit[k]];
+    }
+    pairs &= ~uint64_t{1} & ((uint64_t{1} << (HAI_KIND_MAX + 1)) - 1);
     if (melds_of(s) >= 4) {
-        for (int p = 1; p <= HAI_KIND_MAX; ++p)
-            if (cnt[p] >= 2) {
-                agari_normal_keep(s, nullptr, p);
-                break;
-            }
+        if (pairs)
+            agari_normal_keep(s, nullptr, __builtin_ctzll(pairs));
         return;
     }
-    for (int p = 1; p <= HAI_KIND_MAX; ++p) {
-        if (cnt[p] < 2)
+    if (stray)
+        return;  // no cut for any pair
+    int off_thirds = 0;  // suits (bit g) whose count is no multiple of three
+    for (int g = 0; g < 4; ++g)
+        off_thirds |= (suit[g] % 3 != 0) << g;
+    for (uint64_t ps = pairs; ps; ps &= ps - 1) {
+        const int p = __builtin_ctzll(ps);
+        const int skipped = slots[p] < 2 ? slots[p] : 2;
+        if (n - skipped > 12)
             continue;
-        uint8_t list[16] = {};
-        int m = 0, skipped = 0;
-        for (int i = 0; i < n; ++i) {
-            if ((s->hai[i] & 63) == p && skipped < 2) {
-                ++skipped;
-                continue;
-            }
-            list[m++] = s->hai[i];
-        }
-        if (m > 12)
+        // Every suit's count, less the pair, a multiple of three.
+        const int gp = hai_suit[p];
+        if ((off_thirds & ~(1 << gp)) || (suit[gp] - skipped) % 3)
             continue;
-        int cuts = mentu_list(list, m, s, mentu_cuts);
+        uint8_t table[HAI_TABLE];
+        std::memcpy(table, slots, HAI_TABLE);
+        table[p] = static_cast<uint8_t>(table[p] - skipped);
+        // The triplet candidates: the first four kinds still held three times.
+        uint64_t left = threes & ~(uint64_t{table[p] < 3} << p);
+        uint8_t cand[4] = {};
+        for (int c = 0; c < 4 && left; ++c, left &= left - 1)
+            cand[c] = static_cast<uint8_t>(__builtin_ctzll(left));
+        const int cuts = mentu_nuki_all(table, mentu_cuts, cand);
         for (int c = 0; c < cuts; ++c)
             if (mentu_cuts[c].count + melds_of(s) >= 4)
                 agari_normal_keep(s, &mentu_cuts[c], p);
@@ -730,10 +810,9 @@ void agari_decompose(seat_rec* s)
 {
     // Each record is cleared when it is taken, so emptying the list is
     // enough to clear it.
-    std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+    small_clear(s->agari_sel);
     agari_list_cnt = 0;
-    dora_now = dora_seat_count(s, 0);
-    ura_now = dora_seat_count(s, 1);
+    dora_seat_counts(s, dora_now, ura_now);
     agari_kokusi(s);
     agari_7toitu(s);
     agari_normal(s);
@@ -741,12 +820,13 @@ void agari_decompose(seat_rec* s)
 
 int agari_list(seat_rec* s)
 {
-    std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+    small_clear(s->agari_sel);
     agari_list_cnt = 0;
     if (!hand_valid(s))
         return 0;
     agari_decompose(s);
-    std::memcpy(agari_copy, agari_list_rec, sizeof(agari_rec) * agari_list_cnt);
+    for (int i = 0; i < agari_list_cnt; ++i)
+        small_copy(agari_copy[i], agari_list_rec[i]);
     return agari_list_cnt;
 }
 

@@ -247,10 +247,10 @@ bool pairs_or_orphans(const uint8_t cnt[HAI_TABLE], int melds)
 
 bool above_four(const uint8_t cnt[HAI_TABLE])
 {
+    uint8_t over = 0;  // no early exit: the table is read in a few vector steps
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        if (cnt[k] > 4)
-            return true;
-    return false;
+        over |= cnt[k] > 4;
+    return over != 0;
 }
 
 }  // namespace
@@ -259,18 +259,23 @@ void agari_quick_load(const seat_rec* s, agari_quick_t& q)
 {
     std::memset(&q, 0, sizeof q);
     q.melds = s->naki_cnt;
-    q.odd = s->naki_cnt < 0 || s->naki_cnt > 4;
+    // Counted in locals: the count bytes written on the way may alias q's
+    // other fields as far as the compiler knows.
+    int tiles = 0;
+    bool odd = s->naki_cnt < 0 || s->naki_cnt > 4;
     for (int i = 0; i < 16; ++i) {
         const hai_code c = s->hai[i];
         if (!c)
             continue;
         if (!hai_valid(c)) {
-            q.odd = true;
+            odd = true;
             continue;
         }
         ++q.cnt[hai_kind_of(c)];
-        ++q.tiles;
+        ++tiles;
     }
+    q.tiles = tiles;
+    q.odd = odd;
 }
 
 bool agari_quick_possible(const agari_quick_t& q)
@@ -326,30 +331,39 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
     return out;
 }
 
-bool agari_quick_normal_near(const agari_quick_t& q)
+int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
 {
     const int full = 3 * (4 - q.melds) + 2;
     if (q.odd || (q.tiles != full - 1 && q.tiles != full))
-        return true;
+        return -1;
     uint8_t cnt[HAI_TABLE];
     std::memcpy(cnt, q.cnt, sizeof cnt);
     if (above_four(cnt))
-        return true;  // left to the full test
+        return -1;  // left to the full test
     group_adds g[4];
-    groups_of(cnt, g);
+    int keys[3];
+    for (int s = 0; s < 3; ++s) {
+        keys[s] = suit_key_of(cnt, s);
+        g[s] = suit_adds(keys[s]);
+    }
+    g[3] = honour_adds(cnt + HAI_TON);
     if (q.tiles == full - 1)
-        return normal_adds(g) != 0;
-    // One tile of a kind held taken out, one of any kind put in.
+        return (normal_adds(g) & allowed) != 0;
+    // One tile of a kind held taken out, one of an allowed kind put in.
     for (int r = 1; r <= HAI_KIND_MAX; ++r) {
         if (!cnt[r])
             continue;
         const int gr = hai_suit[r];
         group_adds with[4] = {g[0], g[1], g[2], g[3]};
-        --cnt[r];
-        with[gr] = gr < 3 ? suit_adds(suit_key_of(cnt, gr)) : honour_adds(cnt + HAI_TON);
-        ++cnt[r];
-        if (normal_adds(with))
-            return true;
+        if (gr < 3) {
+            with[gr] = suit_adds(keys[gr] - pow5[r - GROUP_FIRST[gr]]);
+        } else {
+            --cnt[r];
+            with[gr] = honour_adds(cnt + HAI_TON);
+            ++cnt[r];
+        }
+        if (normal_adds(with) & allowed)
+            return 1;
     }
-    return false;
+    return 0;
 }

@@ -29,8 +29,10 @@ bool agari_quick_possible(const agari_quick_t& q);
 // not one short of complete.
 uint64_t agari_quick_waits(const agari_quick_t& q);
 
-// The standard shape (sets and a pair) only, for the tenpai tests: false
-// when no kind added to these tiles (13-tile form), or no tile exchanged for
-// another kind (14-tile form), can make sets and a pair. Every other tile
-// count answers true.
-bool agari_quick_normal_near(const agari_quick_t& q);
+// The standard shape (sets and a pair) only, for the tenpai tests, exact:
+// with one tile short of complete, 1 when a tile of some kind in `allowed`
+// (bit k) added makes sets and a pair; with the complete count, 1 when one
+// held tile exchanged for a tile of an allowed kind does; else 0. -1 for
+// every other tile count, a byte that is no tile or a fifth copy of a kind
+// (the full search decides those).
+int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed);

@@ -10,6 +10,7 @@
 #include "mahjong/naki.h"
 #include "mahjong/rand_deck.h"
 #include "mahjong/shape.h"
+#include "mahjong/small_move.h"
 #include "mahjong/tumo.h"
 #include "mahjong/yama.h"
 #include "match/mjgamechr.h"
@@ -109,7 +110,7 @@ bool mati_sute_chk(seat_rec* s, int slot, uint8_t kinds[HAI_TABLE])
     }
     if (!(waits >> HAI_KIND_MAX & 1)) {
         // As the last full test (kind 34, no arrangement) would leave it.
-        std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+        small_clear(s->agari_sel);
         agari_list_cnt = 0;
     }
     s->hai[slot] = saved;

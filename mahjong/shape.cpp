@@ -8,6 +8,8 @@
 // triplets or pairs. An added kan counts as an open kan.
 #include "mahjong/shape.h"
 
+#include "mahjong/small_move.h"
+
 #include <cstring>
 
 namespace {
@@ -264,7 +266,7 @@ int shape_block_score(const shape_block& b)
 
 void hand_shape(const seat_rec* s, shape_rec& out)
 {
-    std::memset(&out, 0, sizeof out);
+    small_clear(out);
     uint8_t h[HAI_TABLE] = {};
     for (int i = 0; i < 14; ++i) {
         const hai_code c = s->hai[i];

@@ -6,6 +6,7 @@
 #include "mahjong/agari.h"
 #include "mahjong/agari_quick.h"
 #include "mahjong/rule_choices.h"
+#include "mahjong/small_move.h"
 #include "platform/log.h"
 
 #include <cstring>
@@ -19,20 +20,10 @@ const int32_t limit_tbl[14] = {
     YAKUMAN_VALUE + 6 * YAKUMAN_STEP, YAKUMAN_VALUE + 7 * YAKUMAN_STEP, YAKUMAN_VALUE,
 };
 
-int dora_seat_count(const seat_rec* s, int which)
+// The dora (which 0) or ura-dora (which 1) count of tiles counted by kind.
+static int dora_of_counts(const uint8_t cnt[64], int which)
 {
     const ru3_sys* t = ru3_sys_cur;
-    if (which == 1 && !s->riti)
-        return 0;
-    int cnt[64] = {};
-    for (int i = 0; i < 16; ++i)
-        if (s->hai[i])
-            ++cnt[s->hai[i] & 63];
-    int melds = s->naki_cnt < 0 ? 0 : s->naki_cnt > 4 ? 4 : s->naki_cnt;
-    for (int m = 0; m < melds; ++m)
-        for (int j = 0; j < 4; ++j)
-            if (s->naki[m].tiles[j])
-                ++cnt[s->naki[m].tiles[j] & 63];
     int shown = t->dora_cnt < 0 ? 0 : t->dora_cnt > 5 ? 5 : t->dora_cnt;
     int n = 0;
     for (int i = 0; i < shown; ++i) {
@@ -42,6 +33,37 @@ int dora_seat_count(const seat_rec* s, int which)
             n += cnt[dora_next[k]];
     }
     return n;
+}
+
+// The seat's hand and meld tiles by kind.
+static void seat_tile_counts(const seat_rec* s, uint8_t cnt[64])
+{
+    std::memset(cnt, 0, 64);
+    for (int i = 0; i < 16; ++i)
+        if (s->hai[i])
+            ++cnt[s->hai[i] & 63];
+    int melds = s->naki_cnt < 0 ? 0 : s->naki_cnt > 4 ? 4 : s->naki_cnt;
+    for (int m = 0; m < melds; ++m)
+        for (int j = 0; j < 4; ++j)
+            if (s->naki[m].tiles[j])
+                ++cnt[s->naki[m].tiles[j] & 63];
+}
+
+int dora_seat_count(const seat_rec* s, int which)
+{
+    if (which == 1 && !s->riti)
+        return 0;
+    uint8_t cnt[64];
+    seat_tile_counts(s, cnt);
+    return dora_of_counts(cnt, which);
+}
+
+void dora_seat_counts(const seat_rec* s, int& dora, int& ura)
+{
+    uint8_t cnt[64];
+    seat_tile_counts(s, cnt);
+    dora = dora_of_counts(cnt, 0);
+    ura = s->riti ? dora_of_counts(cnt, 1) : 0;
 }
 
 static int round_up(int v, int step) { return (v + step - 1) / step * step; }
@@ -140,7 +162,7 @@ static int agari_fu(const seat_rec* s, const agari_rec& r, const ten_work& w)
 
 int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
 {
-    std::memset(&w, 0, sizeof w);
+    small_clear(w);
     if (r.yaku_cnt == 0)
         return 0;
     int32_t* han = w.han;
@@ -332,7 +354,8 @@ static int agari_best_pick(seat_rec* s, ten_work& w, bool log, ten_work* best_w)
         return -1;
     agari_decompose(s);
     int n = agari_list_cnt;
-    std::memcpy(agari_work, agari_list_rec, sizeof(agari_rec) * n);
+    for (int i = 0; i < n; ++i)
+        small_copy(agari_work[i], agari_list_rec[i]);
     int best = -1;
     for (int i = 0; i < n; ++i) {
         agari_rec& r = agari_work[i];
@@ -353,7 +376,7 @@ static int agari_best_pick(seat_rec* s, ten_work& w, bool log, ten_work* best_w)
         if (!b || r.points > b->points || (r.points == b->points && (r.fu > b->fu || r.han_code > b->han_code))) {
             best = i;
             if (best_w)
-                *best_w = w;
+                small_copy(*best_w, w);
         }
     }
     return best;
@@ -373,7 +396,7 @@ bool agari_win_chk(seat_rec* s)
 
 bool agari_best(seat_rec* s)
 {
-    std::memset(&s->agari_sel, 0, sizeof s->agari_sel);
+    small_clear(s->agari_sel);
     const bool log = sys_file.log_on != 0;  // the line log is written only when switched on
     ten_work scratch, w;
     int best = agari_best_pick(s, scratch, log, &w);
@@ -387,9 +410,16 @@ bool agari_best(seat_rec* s)
         ten_log_yaku(b, w);
     }
     agari_rec& sel = s->agari_sel;
-    sel = b;
+    small_copy(sel, b);
     sel.yaku_cnt = 0;
-    for (int id = 0; id < YAKU_COUNT; ++id) {
+    // Only the dora and the arrangement's own yaku can be listed: walked in
+    // ascending id order.
+    uint64_t listed = uint64_t{1} << YAKU_DORA;
+    for (int i = 0; i < b.yaku_cnt && i < 32; ++i)
+        if (b.yaku[i].id >= 0 && b.yaku[i].id < YAKU_COUNT)
+            listed |= uint64_t{1} << b.yaku[i].id;
+    for (uint64_t m = listed; m; m &= m - 1) {
+        const int id = __builtin_ctzll(m);
         if (!w.han[id])
             continue;
         if (id == YAKU_DORA) {

@@ -26,6 +26,8 @@ struct ten_work {
 
 // Dora (which 0) or ura-dora (which 1) tiles in the seat's hand and melds.
 int dora_seat_count(const seat_rec* seat, int which);
+// Both counts at once, the tiles counted once.
+void dora_seat_counts(const seat_rec* seat, int& dora, int& ura);
 // Values one arrangement; its han code, 0 when it has no yaku that counts.
 int ten_calc(const seat_rec* seat, ten_work& work, agari_rec& rec);
 // Enumerates and values every arrangement of the seat's hand (the winning

@@ -4,6 +4,7 @@
 #include "mahjong/agari.h"
 #include "mahjong/rule_choices.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char yaku_name_tbl[YAKU_COUNT][20] = {
@@ -112,15 +113,20 @@ void yaku_chk_tanyao(agari_rec& r)
 
 void yaku_chk_iro(agari_rec& r)
 {
-    uint8_t cnt[64];
-    block_tile_counts(r, cnt);
+    // Per-kind counts of the block tiles, summed by suit on the way.
+    uint8_t cnt[64] = {};
     int suit[4] = {};
-    for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        suit[hai_suit[k]] += cnt[k];
-    bool open = agari_is_open(r);
+    for (int i = 0; i < blocks_of(r); ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int k = r.block_hai[i][j] & 63;
+            ++cnt[k];
+            if (k >= 1 && k <= HAI_KIND_MAX)
+                ++suit[hai_suit[k]];
+        }
+    cnt[0] = 0;
     int honours = suit[SUIT_JI];
     if (honours >= 2 && (suit[0] + honours >= 14 || suit[1] + honours >= 14 || suit[2] + honours >= 14))
-        yaku_add(r, YAKU_HONITSU, open ? 2 : 3);
+        yaku_add(r, YAKU_HONITSU, agari_is_open(r) ? 2 : 3);
     int yaochu = 0;
     for (int k : yaochu_list)
         if (cnt[k] >= 2)
@@ -128,7 +134,7 @@ void yaku_chk_iro(agari_rec& r)
     if (yaochu == 14)
         yaku_add(r, YAKU_HONROUTOU, 2);
     if (suit[0] >= 14 || suit[1] >= 14 || suit[2] >= 14)
-        yaku_add(r, YAKU_CHINITSU, open ? 5 : 6);
+        yaku_add(r, YAKU_CHINITSU, agari_is_open(r) ? 5 : 6);
     if (honours >= 14)
         yaku_add(r, YAKU_TSUUIISOU, YAKU_FAN_YAKUMAN);
 }
@@ -170,7 +176,8 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
             ++kan;
         if (t == BLOCK_ANKOU)
             ++ankou;
-        for (int j = 0; j < 3; ++j) {
+        // Only concealed triplets, runs and the pair count the winning tile.
+        for (int j = 0; j < 3 && (t == BLOCK_ANKOU || t == BLOCK_SHUNTSU || t == BLOCK_PAIR); ++j) {
             int tk = r.block_hai[i][j] & 63;
             if (!r.block_hai[i][j] || tk != w)
                 continue;
@@ -245,6 +252,9 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
         yaku_add(r, YAKU_SHOUSUUSHI, YAKU_FAN_YAKUMAN);
     else if (wind3 == 4)
         yaku_add(r, YAKU_DAISUUSHI, YAKU_FAN_DOUBLE);
+    // The checks below need three triplets or kans at least.
+    if (pon + kan + ankou < 3)
+        return;
     bool three = false, four = false;
     for (int base : {HAI_MAN1, HAI_SOU1, HAI_PIN1}) {
         for (int n0 = 0; n0 < 7; ++n0)
@@ -279,72 +289,68 @@ static int run_low(const agari_rec& r, int i)
 
 void yaku_chk_jyuntu(agari_rec& r)
 {
-    uint8_t CR[64] = {}, OR[64] = {}, CT[64] = {}, OT[64] = {};
+    // Closed runs by lowest kind (for the equal runs); per number suit, the
+    // lowest numbers of its closed and of its open runs as bit sets; the
+    // blocks holding a terminal (X closed, Y open) and an honour (Xh, Yh).
+    uint8_t CR[64] = {};
+    uint16_t closed_low[3] = {}, open_low[3] = {};
+    int closed_runs = 0, doubles = 0;
+    int X = 0, Y = 0, Xh = 0, Yh = 0;
+    auto terminal = [](int k) { return k == 1 || k == 9 || k == 10 || k == 18 || k == 19 || k == 27; };
+    auto honour = [](int k) { return k >= HAI_TON && k <= HAI_TYUN; };
     for (int i = 0; i < blocks_of(r); ++i) {
         uint8_t t = r.block_type[i];
         int k = block_kind(r, i);
-        if (t == BLOCK_SHUNTSU)
-            ++CR[run_low(r, i)];
-        else if (t == NAKI_CHI)
-            ++OR[run_low(r, i)];
-        else if (t == NAKI_ANKAN || t == BLOCK_ANKOU || t == BLOCK_PAIR)
-            ++CT[k];
-        else if (t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN)
-            ++OT[k];
+        if (t == BLOCK_SHUNTSU || t == NAKI_CHI) {
+            const int lo = run_low(r, i);
+            const bool closed = t == BLOCK_SHUNTSU;
+            if (closed) {
+                if (++CR[lo] == 2 && lo >= 1 && lo <= HAI_KIND_MAX)
+                    ++doubles;  // a kind with two closed runs
+                ++closed_runs;
+            }
+            if (lo >= HAI_MAN1 && lo <= HAI_PIN9) {
+                const int num = (lo - 1) % 9;
+                (closed ? closed_low : open_low)[(lo - 1) / 9] |= static_cast<uint16_t>(1u << num);
+                if (num == 0 || num == 6)
+                    ++(closed ? X : Y);
+            }
+        } else if (t == NAKI_ANKAN || t == BLOCK_ANKOU || t == BLOCK_PAIR) {
+            X += terminal(k);
+            Xh += honour(k);
+        } else if (t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN) {
+            Y += terminal(k);
+            Yh += honour(k);
+        }
     }
     bool open = agari_is_open(r);
-    if (!open) {
-        int doubles = 0;
-        for (int k = 1; k <= HAI_KIND_MAX; ++k)
-            if (CR[k] >= 2)
-                ++doubles;
+    // Two equal runs need two closed runs.
+    if (!open && closed_runs >= 2) {
         if (doubles == 1)
             yaku_add(r, YAKU_IIPEIKOU, 1);
         else if (doubles == 2)
             yaku_add(r, YAKU_RYANPEIKOU, 3);
     }
-    // A run starting at kind k: 2 when a closed one exists, 1 when only an
-    // open one, 0 when none.
-    auto run_value = [&](int k) { return CR[k] ? 2 : OR[k] ? 1 : 0; };
+    // A set of runs counts 2 when every run of it can be a closed one, 1
+    // when some can only be open.
+    const uint16_t any_low[3] = {static_cast<uint16_t>(closed_low[0] | open_low[0]),
+                                 static_cast<uint16_t>(closed_low[1] | open_low[1]),
+                                 static_cast<uint16_t>(closed_low[2] | open_low[2])};
+    const unsigned same = any_low[0] & any_low[1] & any_low[2] & 0x7Fu;
+    if (same)
+        yaku_add(r, YAKU_SANSHOKU, open ? 1 : (same & closed_low[0] & closed_low[1] & closed_low[2]) ? 2 : 1);
     int best = 0;
-    for (int num = 0; num < 7; ++num) {
-        int a = run_value(HAI_MAN1 + num), b = run_value(HAI_SOU1 + num), c = run_value(HAI_PIN1 + num);
-        if (a && b && c) {
-            int v = (a == 1 || b == 1 || c == 1) ? 1 : 2;
-            if (v > best)
-                best = v;
-        }
-    }
-    if (best)
-        yaku_add(r, YAKU_SANSHOKU, open ? 1 : best);
-    best = 0;
-    for (int base : {HAI_MAN1, HAI_SOU1, HAI_PIN1}) {
-        int a = run_value(base), b = run_value(base + 3), c = run_value(base + 6);
-        if (a && b && c) {
-            int v = (a == 1 || b == 1 || c == 1) ? 1 : 2;
-            if (v > best)
-                best = v;
-        }
-    }
+    constexpr unsigned STRAIGHT = 1u << 0 | 1u << 3 | 1u << 6;
+    for (int g = 0; g < 3; ++g)
+        if ((any_low[g] & STRAIGHT) == STRAIGHT)
+            best = std::max(best, (closed_low[g] & STRAIGHT) == STRAIGHT ? 2 : 1);
     if (best)
         yaku_add(r, YAKU_ITTSU, open ? 1 : best);
-    int X = 0, Y = 0;
-    for (int k : {1, 9, 10, 18, 19, 27}) {
-        X += CT[k];
-        Y += OT[k];
-    }
-    for (int base : {HAI_MAN1, HAI_SOU1, HAI_PIN1}) {
-        X += CR[base] + CR[base + 6];
-        Y += OR[base] + OR[base + 6];
-    }
     if (X + Y == 5) {
         yaku_add(r, YAKU_JUNCHAN, (Y != 0 || open) ? 2 : 3);
     } else if (X + Y != 0) {
-        int Xh = X, Yh = Y;
-        for (int k = HAI_TON; k <= HAI_TYUN; ++k) {
-            Xh += CT[k];
-            Yh += OT[k];
-        }
+        Xh += X;
+        Yh += Y;
         if (Xh + Yh == 5)
             yaku_add(r, YAKU_CHANTA, (Yh != 0 || open) ? 1 : 2);
     }
@@ -370,12 +376,10 @@ void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
         yaku_add(r, YAKU_RYUUIISOU, YAKU_FAN_YAKUMAN);
     if (RULE_NINE_GATES_CLOSED_ONLY && agari_has_meld(r))
         return;
-    int w = agari_hai_kind(s);
     for (int base : {HAI_MAN1, HAI_PIN1, HAI_SOU1}) {
         bool all = true;
-        for (int n = 0; n < 9; ++n)
-            if (!cnt[base + n])
-                all = false;
+        for (int n = 0; n < 9 && all; ++n)
+            all = cnt[base + n] != 0;
         if (!all)
             continue;
         int e = 0;
@@ -392,7 +396,7 @@ void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
             sum += cnt[base + n] < lim ? cnt[base + n] : lim;
         }
         if (sum == 13 && e) {
-            if (!s->yaku_flag && w == e)
+            if (!s->yaku_flag && agari_hai_kind(s) == e)
                 yaku_add(r, YAKU_JUNSEI_CHUUREN, YAKU_FAN_DOUBLE);
             else
                 yaku_add(r, YAKU_CHUUREN, YAKU_FAN_YAKUMAN);
@@ -402,7 +406,7 @@ void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
 
 // Cuts runs greedily from the counts (characters, circles, bamboos); true
 // when no tile is left.
-static bool runs_only(int cnt[64])
+static bool runs_only(uint8_t cnt[64])
 {
     for (int base : {HAI_MAN1, HAI_PIN1, HAI_SOU1}) {
         for (int k = base; k <= base + 6; ++k)
@@ -427,7 +431,7 @@ void yaku_chk_pinfu(agari_rec& r, const seat_rec* s)
         return;
     int runs = 0, pairs = 0, plain_pairs = 0;
     bool w_in_run = false;
-    int cnt[64] = {};
+    uint8_t cnt[64] = {};
     for (int i = 0; i < blocks_of(r); ++i) {
         if (r.block_type[i] == BLOCK_SHUNTSU) {
             ++runs;
@@ -450,7 +454,7 @@ void yaku_chk_pinfu(agari_rec& r, const seat_rec* s)
     for (int other : {num > 3 ? w - 3 : 0, num < 7 ? w + 3 : 0}) {
         if (!other || two_sided)
             continue;
-        int c[64];
+        uint8_t c[64];
         std::memcpy(c, cnt, sizeof c);
         --c[w];
         ++c[other];

@@ -62,9 +62,11 @@ TEST_F(TableTest, QuickShapeTestsNeverRefuseACompleteHand)
         // The tenpai search itself, without the quick gate of tenpaichk_normal.
         const bool search = tiles % 3 == 1 ? tenpaichk_add(s->hai, s) : tenpaichk_swap(s->hai, s);
         near += search;
-        if (!agari_quick_normal_near(q)) {
+        if (!agari_quick_normal_tenpai(q, ~uint64_t{0})) {
             ASSERT_FALSE(search) << round;
         }
+        // tenpaichk_normal answers from the tables, exactly as the search.
+        ASSERT_EQ(tenpaichk_normal(s), search) << round;
         // Every kind the quick table rules out makes no arrangement.
         if (tiles + 3 * melds == 13) {
             const uint64_t waits = agari_quick_waits(q);
