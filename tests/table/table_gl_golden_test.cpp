@@ -486,7 +486,7 @@ TEST_F(TableGl, ThePlayersWindowsMatchTheirPictures)
                  int row = 0;
                  for (btl_member& m : team.member)
                      for (int k = 0, r = 0; m.in_use && k < m.waza_count && k < MEMBER_WAZA_MAX; ++k)
-                         if (m.waza[k].in_use) {
+                         if (m.waza[k].in_use && waza_class_get(m.waza[k].waza_id) <= 1) {  // as the game lists them
                              const int state = row == 1 ? SELWIN_ST_BLOCKED : -1;
                              mjcom_set(w, -5 - r++, 0, state, 1, 0, &m.waza[k], &m, &team, a.seat);
                              ++row;

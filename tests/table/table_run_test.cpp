@@ -301,56 +301,65 @@ TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
     EXPECT_NE(log.find("kind 5:"), std::string::npos) << "the call-variant window opened";
 }
 
-// Planned scripts for the played demo matches (tests/table/scripts, made
-// with scripts/played_plan.py): the player discards toward ready, declares
+namespace {
+
+// A planned script for a played demo match (tests/table/scripts, made with
+// scripts/played_plan.py): the player discards toward ready, declares
 // riichi when the turn window offers it and takes the win offered later.
-// Two seats (seed 2): the first hand goes to the opponent; the riichi and
-// the tsumo come in the second, and the run stops after the win. Four seats
-// (seed 3, slot 1 loaded): a riichi in the first hand that does not win, a
-// riichi and a ron in the second; then Return and Escape every 20 frames
-// answer whatever waits (おまかせ would not carry the hands: any press takes
-// the seat back) to the match's final ranking, after which the menus save
-// the slot. The trace shows the player's riichi, then
-// the player's win, and nothing of the player's between them but draws,
-// discards and passes.
-TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtBothTables)
+struct riichi_case {
+    const char* script;  // in tests/table/scripts
+    int row, seed, frames;
+    const char* win;     // the player's winning answer
+    const char* slot;    // the loaded slot, saved after the match's end; null: the run stops before it
+};
+
+// The trace shows the player's riichi, then the player's win, and nothing
+// of the player's between them but draws, discards and passes.
+void riichi_and_win_check(TableRun& t, const riichi_case& c)
 {
-    const struct {
-        const char* script;  // in tests/table/scripts
-        int row, seed, frames;
-        const char* win;    // the player's winning answer
-        const char* slot;   // the loaded slot, saved after the match's end; null: the run stops before it
-    } cases[] = {
-        {"two_seat_riichi.txt", 0, 2, 4630, "act team 0 state 145 answer 376", nullptr},
-        {"four_seat_riichi.txt", 2, 3, 19126, "act team 0 state 260 answer 352", "TAV_001.SAV"},
-    };
-    save_writer slot;
-    ASSERT_TRUE(save_preset("menus", "テスト", slot));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        if (c.row == 2) {  // the four-seat match starts from a slot at the menus
-            ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", slot.bytes()));
-        }
-        bytes_t data;
-        ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tests/table/scripts/" + c.script, data));
-        const std::vector<std::string> t =
-            played_run(*this, std::string(data.begin(), data.end()), c.frames, c.row, c.seed);
-        const auto win = std::find(t.begin(), t.end(), c.win);
-        ASSERT_NE(win, t.end()) << "the player's win\n" << joined(t);
-        // the riichi of the winning hand: the last one before the win
-        const auto riichi = std::find(std::make_reverse_iterator(win), t.rend(), "act team 0 state 145 answer 167");
-        ASSERT_NE(riichi, t.rend()) << "the player's riichi before the win\n" << joined(t);
-        for (auto i = riichi.base(); i != win; ++i) {
-            if (i->rfind("act team 0 ", 0) == 0) {
-                EXPECT_TRUE(*i == "act team 0 state 123 answer 123" || *i == "act team 0 state 145 answer 145" ||
-                            *i == "act team 0 state 267 answer 267")
-                    << *i;
-            }
-        }
-        if (c.slot) {
-            match_end_check(text_of(game + "/LOG.TXT"), c.slot);
+    if (c.row == 2) {  // the four-seat match starts from a slot at the menus
+        save_writer slot;
+        ASSERT_TRUE(save_preset("menus", "テスト", slot));
+        ASSERT_TRUE(tool_write_file(t.game + "/TAV_001.SAV", slot.bytes()));
+    }
+    bytes_t data;
+    ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tests/table/scripts/" + c.script, data));
+    const std::vector<std::string> tr = played_run(t, std::string(data.begin(), data.end()), c.frames, c.row, c.seed);
+    const auto win = std::find(tr.begin(), tr.end(), c.win);
+    ASSERT_NE(win, tr.end()) << "the player's win\n" << joined(tr);
+    // the riichi of the winning hand: the last one before the win
+    const auto riichi = std::find(std::make_reverse_iterator(win), tr.rend(), "act team 0 state 145 answer 167");
+    ASSERT_NE(riichi, tr.rend()) << "the player's riichi before the win\n" << joined(tr);
+    for (auto i = riichi.base(); i != win; ++i) {
+        if (i->rfind("act team 0 ", 0) == 0) {
+            EXPECT_TRUE(*i == "act team 0 state 123 answer 123" || *i == "act team 0 state 145 answer 145" ||
+                        *i == "act team 0 state 267 answer 267")
+                << *i;
         }
     }
+    if (c.slot) {
+        match_end_check(t.text_of(t.game + "/LOG.TXT"), c.slot);
+    }
+}
+
+}  // namespace
+
+// Two seats (seed 2): the first hand goes to the opponent; the riichi and
+// the tsumo come in the second, and the run stops after the win.
+TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtTheTwoSeatTable)
+{
+    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 2, 4630, "act team 0 state 145 answer 376", nullptr});
+}
+
+// Four seats (seed 3, slot 1 loaded): a riichi in the first hand that does
+// not win, a riichi and a ron in the second; then Return and Escape every 20
+// frames answer whatever waits (おまかせ would not carry the hands: any
+// press takes the seat back) to the match's final ranking, after which the
+// menus save the slot.
+TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtTheFourSeatTable)
+{
+    riichi_and_win_check(*this,
+                         {"four_seat_riichi.txt", 2, 3, 19126, "act team 0 state 260 answer 352", "TAV_001.SAV"});
 }
 
 // The played four-seat demo match (seed 1), slot 1 loaded: Return and

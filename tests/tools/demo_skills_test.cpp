@@ -15,6 +15,7 @@
 #include "flow/chr_rec.h"
 #include "flow/content.h"
 #include "flow/para2.h"
+#include "flow/save.h"
 #include "skills/kouka_query.h"
 #include "skills/member_rec.h"
 #include "skills/waza_conv.h"
@@ -128,6 +129,24 @@ TEST(DemoSkills, TheCastReachesEveryAnswerOfThePlayersWindows)
             if (x.reaches(s))
                 holders += " " + std::to_string(s.chr_id) + ":" + std::to_string(s.w.waza_id);
         EXPECT_FALSE(holders.empty()) << x.what << ": no character of the cast holds a skill that gives it";
+    }
+    para2_unload();
+}
+
+// The hero's four team skills (called by the card window) are named rows of
+// class 4: the turn window and the member panel, which list classes 0 and 1,
+// leave them out.
+TEST(DemoSkills, TheHerosTeamSkillsAreNamedAndStayOutOfTheTurnWindow)
+{
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    for (int id = 459; id <= 462; ++id) {
+        SCOPED_TRACE(id);
+        const para2_waza& row = para2_waza_get(id);
+        EXPECT_NE(row.name[0], 0);
+        EXPECT_NE(row.lv[0].desc[0], 0);
+        EXPECT_EQ(waza_class_get(id), 4);
     }
     para2_unload();
 }

@@ -76,6 +76,22 @@ const demo_row rows[] = {
     {45, "仲間への祈り", 0, 3, 6, 7, 1, 3, 10, 0, 7},
 };
 
+// The hero's team skills of the card window: line 0 of level 0 (code,
+// turns, amount) and the text the window shows.
+struct card_row {
+    int id;
+    const char* name;
+    const char* desc;
+    int code, turn, val;
+};
+
+const card_row card_rows[] = {
+    {459, "天の陣", "場の流れを引き寄せた！", 1, 3, 30},
+    {460, "地の陣", "仲間の傷を癒した！", 35, 0, 3000},
+    {461, "人の陣", "場の流れを少し引き寄せた！", 1, 3, 10},
+    {462, "結束の祈り", "仲間の傷を少し癒した！", 35, 0, 1000},
+};
+
 // The computer's priority (the list priority is 10 minus it) and its use
 // chances in percent: normal, with the own riichi, with the other riichi.
 // Guards come first, then the riichi skill, the deal-time and NP skills;
@@ -150,6 +166,15 @@ void demo_skill_rows(para2_writer& w)
     // The status skills' rows (4, 6, 7) carry no level text yet: the demo
     // match and the story's first match show their log lines, and a longer
     // log there moves the scripted runs (landed_text shows it once given).
+    // The hero's four team skills, called by the card window (three cards of
+    // kind 2, 1, 0, or the cards played without a combination). Kind 1: no
+    // window lists them and the computer never picks them.
+    for (const card_row& r : card_rows) {
+        para2_waza_builder b = w.waza(r.id);
+        b.name(r.name).kind(1).type(3).timing(0).target(0).use_pct(0, 0, 0);
+        b.sound(sound_of(r.id)).speech_line(line_of(r.id));
+        b.level(0).lv_val(0).interval(3).desc(r.desc).line(0, r.code, r.turn, r.val, 0, 1).param(5, 1);
+    }
 }
 
 void demo_skill_sound_items(std::vector<arc_item>& items)
