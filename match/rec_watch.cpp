@@ -277,6 +277,16 @@ void rec_watch_park(const void* rec)
     w.serial = g_serial;
 }
 
+void rec_watch_remove_within(const void* block, size_t size)
+{
+    const auto* lo = static_cast<const uint8_t*>(block);
+    for (watched& w : g_watch)
+        if (w.used && w.base >= lo && w.base < lo + size)
+            rec_watch_remove(w.base);
+}
+
+size_t rec_watch_page_size() { return page_size(); }
+
 void rec_watch_clear()
 {
     for (watched& w : g_watch)
