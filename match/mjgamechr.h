@@ -43,6 +43,7 @@ struct mjgamechr {
     int32_t disp_no;        // position in the actor list, set by the table set-up
     int32_t local;          // 1 for the seat of the player at this machine
     mjbtlteam* team;        // the actor's own copy of its team record
+    void* team_block;       // the block that holds it (team_block_size bytes)
     seat_rec* seat;         // the seat in the client table state, or null
     int32_t sute_sel;       // chosen discard slot, -1 when none
 

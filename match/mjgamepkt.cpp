@@ -39,6 +39,13 @@ int sys_seats(const ru3_sys* t)
     return t->seat_num < 0 ? 0 : t->seat_num > 4 ? 4 : t->seat_num;
 }
 
+void team_block_free(mjgamechr* chr)
+{
+    pkt_block_free(chr->team_block, static_cast<uint32_t>(mjgamechr_team_block_size()), "mjbtlteam");
+    chr->team_block = nullptr;
+    chr->team = nullptr;
+}
+
 void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
 {
     if (chr && chr->team && src)
@@ -147,16 +154,32 @@ int mjgamepkt_recv(const uint8_t* pkt, uint32_t size)
     return MJGAMEPKT_NO_ENDPOINT;
 }
 
+// The members' words [the first member's skills, the last member's ended
+// effects) end on a page boundary.
+size_t mjgamechr_team_block_size() { return sizeof(mjbtlteam) + rec_watch_page_size(); }
+
+mjbtlteam* mjgamechr_team_in_block(void* block)
+{
+    const size_t pg = rec_watch_page_size();
+    const size_t end = offsetof(mjbtlteam, member) + sizeof(btl_member) * (TEAM_MEMBER_SLOTS - 1) +
+                       offsetof(btl_member, kouka_end) + sizeof(btl_member::kouka_end);
+    // the record's start within its page
+    const size_t want = (pg - end % pg) % pg & ~(alignof(mjbtlteam) - 1);
+    const size_t at = reinterpret_cast<uintptr_t>(block) % pg;
+    return reinterpret_cast<mjbtlteam*>(static_cast<uint8_t*>(block) + (want + pg - at) % pg);
+}
+
 mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
 {
     auto* chr = static_cast<mjgamechr*>(mem_tag_alloc_zero(sizeof(mjgamechr), "mjgamechr"));
     if (!chr)
         return nullptr;
-    chr->team = static_cast<mjbtlteam*>(pkt_block_alloc(sizeof(mjbtlteam), "mjbtlteam"));
-    if (!chr->team) {
+    chr->team_block = pkt_block_alloc(static_cast<uint32_t>(mjgamechr_team_block_size()), "mjbtlteam");
+    if (!chr->team_block) {
         mem_tag_free(chr);
         return nullptr;
     }
+    chr->team = mjgamechr_team_in_block(chr->team_block);
     // A block kept from the last match may still be watched (parked by
     // mjgamechr_free_all): the copy writes only the pages that differ.
     rec_watch_copy(chr->team, team, sizeof(mjbtlteam));
@@ -180,7 +203,7 @@ void mjgamechr_free_all()
         // match's team copy in it needs no new protection (pkt_block_free
         // removes the watch when it frees the block instead).
         rec_watch_park(g_mjgamechr[a]->team);
-        pkt_block_free(g_mjgamechr[a]->team, sizeof(mjbtlteam), "mjbtlteam");
+        team_block_free(g_mjgamechr[a]);
         mem_tag_free(g_mjgamechr[a]);
         g_mjgamechr[a] = nullptr;
     }
@@ -204,7 +227,7 @@ void mj_chr_state_set(const uint8_t* pkt, uint32_t size)
         chr->team_no = static_cast<int32_t>(k);
         chr->local = k == 0 ? 1 : 0;
         if (!mjgamechr_list_add(chr)) {
-            pkt_block_free(chr->team, sizeof(mjbtlteam), "mjbtlteam");
+            team_block_free(chr);
             mem_tag_free(chr);
             continue;
         }

@@ -3,6 +3,7 @@
 // and the answers that go back to the referee's client slots.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "match/mj_pkt.h"
@@ -45,6 +46,12 @@ int mjgamepkt_recv(const uint8_t* pkt, uint32_t size);
 mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team);
 // Frees every actor and its team copy; the actor count := 0.
 void mjgamechr_free_all();
+// The block a seat's team record is made in, and where in the block the
+// record lies: there the skill and effect words of all eight members fall
+// in whole watched pages (match/rec_watch.h), so that the charge popups'
+// every-frame pass asks the watch once a team.
+size_t mjgamechr_team_block_size();
+mjbtlteam* mjgamechr_team_in_block(void* block);
 // The table screen's set-up, once the actors exist.
 void mj_table_init();
 

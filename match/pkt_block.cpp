@@ -79,14 +79,14 @@ void pkt_block_free(void* block, uint32_t size, const char* tag)
         g_small[g_small_cnt++] = {block, size, tag};
         return;
     }
-    rec_watch_remove(block);
+    rec_watch_remove_within(block, size);
     mem_tag_free(block);
 }
 
 void pkt_block_cache_clear()
 {
     for (int i = 0; i < g_cache_cnt; ++i) {
-        rec_watch_remove(g_cache[i].block);
+        rec_watch_remove_within(g_cache[i].block, g_cache[i].size);
         mem_tag_free(g_cache[i].block);
     }
     g_cache_cnt = 0;

@@ -133,55 +133,76 @@ void unlink(int i)
     g_watch[i].partner = -1;
 }
 
-// dst := src over the whole record. A clean watched page of the source that
-// is clean in its partner destination too is equal already and skipped
-// (`partners`). A clean watched page of the destination is compared first
-// and written only when it differs, so that a write there is caught like
-// any other. Everything else is copied.
+// The byte runs [lo, hi) of a record's watched pages that are still closed,
+// in ascending order: one run per stretch of closed pages (at most 32 of 64).
+struct run {
+    size_t lo, hi;
+};
+constexpr int RUNS_MAX = WATCH_PAGES_MAX / 2 + 1;
+
+int closed_runs(const watched& w, run* out)
+{
+    const unsigned shift = page_shift();
+    const size_t first = static_cast<size_t>(w.page_lo - w.base);
+    uint64_t closed = all_pages(w) & ~w.written;
+    int n = 0;
+    while (closed) {
+        const int a = __builtin_ctzll(closed);
+        const uint64_t rest = ~(closed >> a);
+        const int len = rest ? __builtin_ctzll(rest) : 64 - a;
+        out[n++] = run{first + (static_cast<size_t>(a) << shift), first + (static_cast<size_t>(a + len) << shift)};
+        closed = a + len >= 64 ? 0 : closed & ~(((uint64_t{1} << len) - 1) << a);
+    }
+    return n;
+}
+
+// dst := src over [lo, hi), closed pages of the destination: each page's
+// part is compared first and written only when it differs, so that a write
+// there is caught like any other.
+void copy_closed(const watched& d, const uint8_t* src, size_t lo, size_t hi)
+{
+    const unsigned shift = page_shift();
+    const size_t first = static_cast<size_t>(d.page_lo - d.base);
+    while (lo < hi) {
+        const size_t end = std::min(hi, first + ((((lo - first) >> shift) + 1) << shift));
+        if (std::memcmp(d.base + lo, src + lo, end - lo) != 0)
+            std::memcpy(d.base + lo, src + lo, end - lo);
+        lo = end;
+    }
+}
+
+// dst := src over the whole record. A closed watched page of the source
+// that is closed in its partner destination too is equal already and
+// skipped (`partners`). The rest of a closed page of the destination is
+// compared before it is written (copy_closed). Everything else is copied.
+// The walk goes by runs of closed pages, not page by page.
 void copy_into(const uint8_t* src, const watched* ws, const watched& d, bool partners)
 {
-    const size_t pg = page_size();
-    const unsigned shift = page_shift();
-    const size_t size = d.size;
+    run dr[RUNS_MAX], sr[RUNS_MAX];
+    const int nd = closed_runs(d, dr);
+    const int ns = partners ? closed_runs(*ws, sr) : 0;
     size_t off = 0;
-    size_t run = 0;
-    bool in_run = false;
-    auto flush = [&](size_t to) {
-        if (in_run)
-            std::memcpy(d.base + run, src + run, to - run);
-        in_run = false;
-    };
-    while (off < size) {
-        size_t end = size;
-        bool clean[2] = {false, false};
-        const watched* both[2] = {ws, &d};
-        for (int k = 0; k < 2; ++k) {
-            const watched* w = both[k];
-            if (!w)
+    int j = 0;
+    for (int i = 0; i < nd; ++i) {
+        if (dr[i].lo > off)
+            std::memcpy(d.base + off, src + off, dr[i].lo - off);
+        // the destination's closed run less the source's closed runs
+        size_t cur = dr[i].lo;
+        while (cur < dr[i].hi) {
+            while (j < ns && sr[j].hi <= cur)
+                ++j;
+            if (j < ns && sr[j].lo <= cur) {
+                cur = std::min(dr[i].hi, sr[j].hi);
                 continue;
-            const size_t lo = static_cast<size_t>(w->page_lo - w->base);
-            const size_t hi = lo + static_cast<size_t>(w->pages) * pg;
-            if (off < lo) {
-                end = std::min(end, lo);
-            } else if (off < hi) {
-                const size_t p = (off - lo) >> shift;
-                end = std::min(end, lo + ((p + 1) << shift));
-                clean[k] = !(w->written & (uint64_t{1} << p));
             }
+            const size_t next = j < ns ? std::min(dr[i].hi, sr[j].lo) : dr[i].hi;
+            copy_closed(d, src, cur, next);
+            cur = next;
         }
-        if (partners && clean[0] && clean[1]) {
-            flush(off);
-        } else if (clean[1]) {
-            flush(off);
-            if (std::memcmp(d.base + off, src + off, end - off) != 0)
-                std::memcpy(d.base + off, src + off, end - off);
-        } else if (!in_run) {
-            run = off;
-            in_run = true;
-        }
-        off = end;
+        off = dr[i].hi;
     }
-    flush(size);
+    if (d.size > off)
+        std::memcpy(d.base + off, src + off, d.size - off);
 }
 
 }  // namespace
@@ -255,6 +276,16 @@ void rec_watch_park(const void* rec)
         ++g_serial;
     w.serial = g_serial;
 }
+
+void rec_watch_remove_within(const void* block, size_t size)
+{
+    const auto* lo = static_cast<const uint8_t*>(block);
+    for (watched& w : g_watch)
+        if (w.used && w.base >= lo && w.base < lo + size)
+            rec_watch_remove(w.base);
+}
+
+size_t rec_watch_page_size() { return page_size(); }
 
 void rec_watch_clear()
 {

@@ -49,8 +49,13 @@ void rec_watch_remove(const void* rec);
 // record are caught as ever. The block must be removed (rec_watch_remove)
 // before it is freed or handed to anything but a copy of the same kind.
 void rec_watch_park(const void* rec);
+// Removes every watched record that starts inside the block [block,
+// block + size) (before the block is freed).
+void rec_watch_remove_within(const void* block, size_t size);
 // Removes every watched record.
 void rec_watch_clear();
+// The size of the pages the watch protects.
+size_t rec_watch_page_size();
 bool rec_watch_has(const void* rec);
 int rec_watch_count();
 

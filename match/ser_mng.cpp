@@ -30,13 +30,16 @@ tpkt_hold* holders_alloc(const char* what)
     return h;
 }
 
-// Queues a copy of the packet in the given arrays; false when dropped.
-bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, int32_t cap, const void* pkt,
-               uint32_t size, const char* tag)
+// Takes a holder of the given arrays with a block of `size` bytes, which the
+// caller fills at once; null when the queue is full or out of memory (then
+// nothing is taken, and the message says why when `tag` is given).
+uint8_t* queue_take(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, int32_t cap, uint32_t size,
+                    const char* tag, bool quiet)
 {
     if (!hold || cnt >= cap) {
-        LogTxtPrintf("%s: queue full, packet of %u bytes dropped\n", tag, size);
-        return false;
+        if (!quiet)
+            LogTxtPrintf("%s: queue full, packet of %u bytes dropped\n", tag, size);
+        return nullptr;
     }
     tpkt_hold* h = nullptr;
     for (int i = 0; i < SER_QUEUE_MAX; ++i)
@@ -45,15 +48,16 @@ bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, in
             break;
         }
     if (!h) {
-        LogTxtPrintf("%s: queue full, packet of %u bytes dropped\n", tag, size);
-        return false;
+        if (!quiet)
+            LogTxtPrintf("%s: queue full, packet of %u bytes dropped\n", tag, size);
+        return nullptr;
     }
     auto* copy = static_cast<uint8_t*>(pkt_block_alloc(size ? size : 1, tag));
     if (!copy) {
-        LogTxtPrintf("%s: no memory for a packet of %u bytes, dropped\n", tag, size);
-        return false;
+        if (!quiet)
+            LogTxtPrintf("%s: no memory for a packet of %u bytes, dropped\n", tag, size);
+        return nullptr;
     }
-    std::memcpy(copy, pkt, size);
     int slot = cnt;
     for (int i = 0; i < cnt; ++i)
         if (!list[i]) {
@@ -71,7 +75,17 @@ bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, in
     h->state = 0;
     h->frames = 0;
     h->done = 0;
-    return true;
+    return copy;
+}
+
+// Queues a copy of the packet in the given arrays; false when dropped.
+bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, int32_t cap, const void* pkt,
+               uint32_t size, const char* tag)
+{
+    uint8_t* copy = queue_take(hold, list, cnt, top, cap, size, tag, false);
+    if (copy)
+        std::memcpy(copy, pkt, size);
+    return copy != nullptr;
 }
 
 // Clears the holder's entry; the count drops to 0 when no entry remains (an
@@ -188,6 +202,14 @@ bool tpkt2_add(const void* pkt, uint32_t size)
     if (!m || !pkt)
         return false;
     return queue_add(m->out_hold, m->out_list, m->out_cnt, m->out_top, m->out_cap, pkt, size, "tpkt2");
+}
+
+uint8_t* tpkt2_take(uint32_t size)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m)
+        return nullptr;
+    return queue_take(m->out_hold, m->out_list, m->out_cnt, m->out_top, m->out_cap, size, "tpkt2", true);
 }
 
 void tpkt2_done(tpkt_hold* h)

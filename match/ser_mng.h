@@ -187,6 +187,10 @@ bool tpkt_add(const void* pkt, uint32_t size);
 void tpkt_free(tpkt_hold* h);
 // Outbound queue: the same on the outbound arrays.
 bool tpkt2_add(const void* pkt, uint32_t size);
+// An outbound holder with a block of `size` bytes that the caller fills at
+// once (a large packet built where it is queued, not copied there); null,
+// with nothing taken and nothing logged, where tpkt2_add would drop it.
+uint8_t* tpkt2_take(uint32_t size);
 void tpkt2_done(tpkt_hold* h);
 // Frees every inbound (outbound) holder whose packet carries the command and,
 // when an identity is given, the same slot id.

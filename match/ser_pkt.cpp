@@ -24,10 +24,10 @@ uint8_t* out_buf() { return g_ser_mng->out_buf; }
 
 void queue_out(uint32_t size) { tpkt2_add(out_buf(), size); }
 
-// The full state of the game record into the outbound buffer.
-void full_state_build(const pkt_ident* ident, uint32_t cmd, uint32_t arg)
+// The full state of the game record into `out` (sizeof(pkt_full) bytes).
+void full_state_build(uint8_t* out, const pkt_ident* ident, uint32_t cmd, uint32_t arg)
 {
-    auto* p = reinterpret_cast<pkt_full*>(out_buf());
+    auto* p = reinterpret_cast<pkt_full*>(out);
     const ser_game* g = g_ser_mng->game;
     int teams = g->team_cnt < 0 ? 0 : g->team_cnt > TEAM_MAX ? TEAM_MAX : g->team_cnt;
     // Zero only what the team copies below leave: the head up to the
@@ -126,17 +126,26 @@ void ser_cmd_send(ser_slot* slot, uint32_t cmd, uint32_t arg)
     queue_out(PKT_SHORT_SIZE);
 }
 
-void ser_state_send(ser_slot* slot, uint32_t cmd, uint32_t arg)
+namespace {
+
+// The full state built straight into its outbound holder (a megabyte not
+// copied); where the queue cannot take it, built in the outbound buffer
+// and handed to the queue, which drops it with its message.
+void full_state_out(const pkt_ident* ident, uint32_t cmd, uint32_t arg)
 {
-    full_state_build(&slot->ident, cmd, arg);
+    if (uint8_t* p = tpkt2_take(sizeof(pkt_full))) {
+        full_state_build(p, ident, cmd, arg);
+        return;
+    }
+    full_state_build(out_buf(), ident, cmd, arg);
     queue_out(sizeof(pkt_full));
 }
 
-void ser_state_reply(const pkt_ident* ident)
-{
-    full_state_build(ident, CMD_FULL_REQ, 0);
-    queue_out(sizeof(pkt_full));
-}
+}  // namespace
+
+void ser_state_send(ser_slot* slot, uint32_t cmd, uint32_t arg) { full_state_out(&slot->ident, cmd, arg); }
+
+void ser_state_reply(const pkt_ident* ident) { full_state_out(ident, CMD_FULL_REQ, 0); }
 
 void ser_team_entry(const pkt_ident* ident, int32_t team_no, const uint8_t* team_pkt)
 {

@@ -295,6 +295,8 @@ uint32_t g_charge_seen[MJGAMECHR_MAX][TEAM_MEMBER_SLOTS];
 // Per actor: the same for the skills and effects of members 1 to 6 at once
 // (one question for a team whose members nothing has touched).
 uint32_t g_charge_team_seen[MJGAMECHR_MAX];
+// The same for the whole team (every member's skill and effect words).
+uint32_t g_charge_all_seen[MJGAMECHR_MAX];
 
 // The effects that keep a member's charge popups at the charge last shown.
 bool holds_shown_charge(btl_member& m)
@@ -345,6 +347,15 @@ void kouka_draw_mng()
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
             continue;
+        // The whole team asked at once: the words of all eight members lie
+        // in watched pages where the seat's record is placed for it
+        // (match/mjgamepkt.cpp).
+        const size_t all_lo = offsetof(mjbtlteam, member) + offsetof(btl_member, waza);
+        const size_t all_hi = offsetof(mjbtlteam, member) + sizeof(btl_member) * (TEAM_MEMBER_SLOTS - 1) +
+                              offsetof(btl_member, kouka_end) + sizeof(btl_member::kouka_end);
+        const uint32_t all_watch = rec_watch_unchanged(t, all_lo, all_hi);
+        if (all_watch != 0 && all_watch == g_charge_all_seen[a])
+            continue;
         // Members 1 to 6 asked at once: their bytes lie in watched pages
         // wherever the record starts (the first and the last member's may
         // reach past the watched pages).
@@ -380,6 +391,7 @@ void kouka_draw_mng()
         }
         if (!rest_seen)
             g_charge_team_seen[a] = rec_watch_unchanged(t, team_lo, team_hi);
+        g_charge_all_seen[a] = rec_watch_unchanged(t, all_lo, all_hi);
     }
 }
 

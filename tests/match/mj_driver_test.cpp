@@ -100,6 +100,39 @@ TEST(MatchDriver, ASilentSeatTripsTheWatchdogWithItsDump)
     EXPECT_EQ(g_mj.active, 0);
 }
 
+// The tile and points checks pass over steps that leave the table as it
+// was last found sound; a table changed after a long quiet stretch is
+// still checked, and its fault named at the step that made it.
+TEST(MatchDriver, AFaultMadeAfterQuietStepsIsCaughtAtItsStep)
+{
+    struct fault_case {
+        const char* says;
+        std::function<void(ru3_sys&)> make;
+    };
+    const fault_case cases[] = {
+        {"points at ", [](ru3_sys& t) { t.seat[0].ten += 1000; }},
+        {"tiles at ", [](ru3_sys& t) { t.seat[0].hai[0] = t.seat[1].hai[0]; }},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.says);
+        TempDir dir;
+        mjsim_opts o;
+        o.dump_dir = dir.path();
+        std::string error;
+        ASSERT_TRUE(mjsim_teams(o, 4, error)) << error;
+        mjsim_hooks hooks;
+        constexpr int64_t AT = 400;
+        hooks.each_frame = [&](int64_t frame) {
+            if (frame == AT && g_ser_game)
+                c.make(g_ser_game->sys);
+        };
+        const mjsim_match m = mjsim_play(o, 4, 5, &hooks);
+        ASSERT_FALSE(m.ok);
+        EXPECT_EQ(m.error.rfind(c.says, 0), 0u) << m.error;
+        EXPECT_EQ(m.frames, AT);
+    }
+}
+
 TEST(MatchDriver, SecondExitAndSkipFlag)
 {
     const uint32_t blocks = mem_tag_count();

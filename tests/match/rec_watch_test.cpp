@@ -116,6 +116,36 @@ TEST_F(RecWatch, EveryWriteReachesTheDestinationOfTheNextCopy)
     EXPECT_LT(st.faults, 12) << "a page is opened once, and only where it changed";
 }
 
+TEST_F(RecWatch, ScatteredOpenPagesOnBothSidesAreCopiedWhereverTheyLie)
+{
+    // Writes strewn over both records, so that each has several runs of
+    // closed pages and the two grids cross; copies both ways. The check
+    // (on in this fixture) counts any copy that left a difference.
+    rec_watch_copy(b, a, REC);
+    uint32_t x = 12345;
+    auto next = [&x](uint32_t n) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 8) % n;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        for (int k = static_cast<int>(next(4)); k > 0; --k)
+            a[next(static_cast<uint32_t>(REC))] ^= static_cast<uint8_t>(1 + next(255));
+        for (int k = static_cast<int>(next(3)); k > 0; --k)
+            b[next(static_cast<uint32_t>(REC))] ^= static_cast<uint8_t>(1 + next(255));
+        if (next(2))
+            rec_watch_copy(b, a, REC);
+        else
+            rec_watch_copy(a, b, REC);
+        ASSERT_EQ(std::memcmp(a, b, REC), 0);
+        if (round % 50 == 49) {
+            rec_watch_park(a);  // closes a's pages again: runs start over
+            rec_watch_copy(b, a, REC);
+        }
+    }
+    EXPECT_EQ(rec_watch_stats_get().whole_copies, 5);
+}
+
 TEST_F(RecWatch, ANewPartnerOrAnOutsideSourceLeavesEveryCopyWhole)
 {
     rec_watch_copy(b, a, REC);

@@ -48,8 +48,17 @@ TEST_F(SerPkt, EveryPacketBuiltTakesTheNextSequenceAcknowledgementsIncluded)
 TEST_F(SerPkt, TwoTeamFullStateIsZeroWhereTeamsThreeAndFourWouldBe)
 {
     match_connect(1);
+    const uint32_t seq = g_ser_mng->next_seq;
     ser_state_send(ser_reg_slot(0), CMD_FULL, 0);
-    const auto* p = reinterpret_cast<const pkt_full*>(g_ser_mng->out_buf);
+    // the packet as queued for the seat
+    const pkt_full* p = nullptr;
+    for (int i = 0; i < g_ser_mng->out_top; ++i) {
+        const tpkt_hold& h = g_ser_mng->out_hold[i];
+        if (h.used && h.pkt && h.size == sizeof(pkt_full) &&
+            reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
+            p = reinterpret_cast<const pkt_full*>(h.pkt);
+    }
+    ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->head.cmd, CMD_FULL);
     EXPECT_EQ(p->all_ones, 0xFFFFFFFFu);
     EXPECT_EQ(p->team_cnt, 2u);

@@ -11,6 +11,7 @@
 #include "match/mj_main.h"
 #include "flow/para2.h"
 #include "match/mjgamechr.h"
+#include "match/mjgamepkt.h"
 #include "match/rec_watch.h"
 #include "match/team_rec.h"
 #include "skills/kouka.h"
@@ -110,26 +111,40 @@ TEST_F(DamTest, TheChargePassFollowsChargesChangedInAWatchedTeam)
         w.waza_id = static_cast<int16_t>(np_skill);
         w.np = w.np_shown = 100;
     }
-    ASSERT_TRUE(rec_watch_add(&teams[0], sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
-    for (int pass = 0; pass < 3; ++pass)
+    // The team where the fixture has it, and the same team placed as a
+    // seat's record is, where the whole team is asked at once.
+    std::vector<uint8_t> block(mjgamechr_team_block_size());
+    mjbtlteam* placed = mjgamechr_team_in_block(block.data());
+    std::memcpy(placed, &teams[0], sizeof(mjbtlteam));
+    const size_t all_lo = offsetof(mjbtlteam, member[0].waza);
+    const size_t all_hi = offsetof(mjbtlteam, member[7].kouka_end) + sizeof(btl_member::kouka_end);
+    for (mjbtlteam* team : {&teams[0], placed}) {
+        SCOPED_TRACE(team == placed ? "placed as a seat's record" : "where the fixture has it");
+        actors[0].team = team;
+        ASSERT_TRUE(rec_watch_add(team, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+        if (team == placed)
+            EXPECT_NE(rec_watch_unchanged(team, all_lo, all_hi), 0u) << "every member's words in watched pages";
+        for (int pass = 0; pass < 3; ++pass)
+            kouka_draw_mng();
+        EXPECT_NE(rec_watch_unchanged(team, offsetof(mjbtlteam, member[1]), offsetof(mjbtlteam, member[7])), 0u)
+            << "nothing lagged: the passes wrote nothing";
+        for (int m : {0, 7, 3}) {
+            SCOPED_TRACE(m);
+            waza_rec& w = team->member[m].waza[0];
+            w.np = 250 + m;
+            kouka_draw_mng();
+            EXPECT_EQ(w.np_shown, 250 + m);
+            kouka_draw_mng();
+        }
+        // Watched anew (as at a new match) after a change made unwatched.
+        rec_watch_remove(team);
+        team->member[3].waza[0].np = 400;
+        ASSERT_TRUE(rec_watch_add(team, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
         kouka_draw_mng();
-    EXPECT_NE(rec_watch_unchanged(&teams[0], offsetof(mjbtlteam, member[1]), offsetof(mjbtlteam, member[7])), 0u)
-        << "nothing lagged: the passes wrote nothing";
-    for (int m : {0, 7, 3}) {
-        SCOPED_TRACE(m);
-        waza_rec& w = teams[0].member[m].waza[0];
-        w.np = 250 + m;
-        kouka_draw_mng();
-        EXPECT_EQ(w.np_shown, 250 + m);
-        kouka_draw_mng();
+        EXPECT_EQ(team->member[3].waza[0].np_shown, 400);
+        rec_watch_remove(team);
     }
-    // Watched anew (as at a new match) after a change made unwatched.
-    rec_watch_remove(&teams[0]);
-    teams[0].member[3].waza[0].np = 400;
-    ASSERT_TRUE(rec_watch_add(&teams[0], sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
-    kouka_draw_mng();
-    EXPECT_EQ(teams[0].member[3].waza[0].np_shown, 400);
-    rec_watch_remove(&teams[0]);
+    actors[0].team = &teams[0];
     para2_unload();
 }
 

@@ -21,6 +21,7 @@
 #include "match/rec_watch.h"
 #include "match/ser_main.h"
 #include "match/ser_mng.h"
+#include "match/ten_ledger.h"
 #include "platform/seed.h"
 #include "tools/lib/json_lite.h"
 #include "tools/lib/match_check.h"
@@ -67,6 +68,10 @@ struct observer {
     int64_t total = -1;
     int32_t req_active = 0;
     match_watchdog dog;
+    // the table and the ledger as the last tile and points checks passed them
+    bool sound_seen = false;
+    ru3_sys sound_sys;
+    int64_t sound_ledger = 0;
 
     observer(const mjsim_opts& opts, mjsim_match& match, const std::string& dump)
         : o(opts), m(match), dog(WATCHDOG_STEPS, dump)
@@ -155,11 +160,20 @@ struct observer {
             sum += t.seat[r].ten;
         if (total < 0)
             total = sum;
-        if (t.yama[0].hai != 0)
-            if (std::string f = tile_places_fault(&t); !f.empty())
-                return "tiles at " + std::to_string(g.mst) + ": " + f;
-        if (std::string p = points_ledger_fault(&t, total); !p.empty())
-            return "points at " + std::to_string(g.mst) + ": " + p;
+        // The tile and points checks read the table and the ledger alone: a
+        // step that left both as they were last found sound passes them again
+        // (most steps only wait).
+        const int64_t ledger = ten_ledger();
+        if (!sound_seen || ledger != sound_ledger || std::memcmp(&sound_sys, &t, sizeof t) != 0) {
+            if (t.yama[0].hai != 0)
+                if (std::string f = tile_places_fault(&t); !f.empty())
+                    return "tiles at " + std::to_string(g.mst) + ": " + f;
+            if (std::string p = points_ledger_fault(&t, total); !p.empty())
+                return "points at " + std::to_string(g.mst) + ": " + p;
+            std::memcpy(&sound_sys, &t, sizeof t);
+            sound_ledger = ledger;
+            sound_seen = true;
+        }
         if (!dog.step())
             return "watchdog: " + dog.report();
         return {};
