@@ -51,9 +51,9 @@ const pic_block& pic_block_menus2()
         // Start partner selection.
         b.push_back(pic_panel("CID_CHRSEL_BG_ST", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_ST_ITA", 414, 77));
-        b.push_back(pic_plate("CID_CHRSEL_ST_ITA_ACT", 414, 77));
+        b.push_back(pic_glow("CID_CHRSEL_ST_ITA_ACT", 414, 77));
         b.push_back(pic_plate("CID_CHRSEL_ST_ITA_W", 414, 44));
-        b.push_back(pic_plate("CID_CHRSEL_ST_ITA_ACT_W", 414, 44));
+        b.push_back(pic_glow("CID_CHRSEL_ST_ITA_ACT_W", 414, 44));
         // Names at (0, 32 id), titles beside them at x 160.
         b.push_back(pic_name_sheet("CID_CHRSEL_ST_CHRNAME", 1024, 1344, 128, 24, 32, 512, 160, 300));
         // Wars.

@@ -1,0 +1,106 @@
+// The demo set's menu pictures read as the game's own: no placeholder words,
+// lit forms that let the plate under them read, stand pictures as wide as
+// the rows read them, and every page the staff rolls show.
+#include "app/end_roll.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/pic_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A run of three or more Latin letters (a label or an English caption): the
+// texts a player reads are Japanese; the few Latin units are two letters.
+bool reads_as_placeholder(const std::string& text)
+{
+    int run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {  // a double-byte character: skip its second byte
+            run = 0;
+            ++i;
+            continue;
+        }
+        run = std::isalpha(c) ? run + 1 : 0;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
+uint8_t alpha_at(const image_rgba& image, uint32_t x, uint32_t y)
+{
+    return image.rgba[(size_t(y) * image.w + x) * 4 + 3];
+}
+
+}  // namespace
+
+TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
+{
+    for (const pic_entry& e : pic_manifest()) {
+        for (const std::string& t : e.texts)
+            EXPECT_FALSE(reads_as_placeholder(t)) << e.label << " says \"" << t << "\"";
+        for (const pic_mark& m : e.marks)
+            EXPECT_FALSE(reads_as_placeholder(m.text)) << e.label << " says \"" << m.text << "\"";
+    }
+}
+
+// The lit forms laid over a row whose name and text lie under them: a rim
+// the eye finds and a see-through middle, so the hovered row still reads.
+TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
+{
+    for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT"}) {
+        const pic_entry* e = pic_find(label);
+        ASSERT_NE(e, nullptr) << label;
+        const image_rgba image = pic_make(*e);
+        EXPECT_LT(alpha_at(image, image.w / 2, image.h / 2), 128) << label << ": the middle hides the row";
+        EXPECT_EQ(alpha_at(image, image.w / 2, 1), 255) << label << ": no rim along the top";
+        EXPECT_GT(alpha_at(image, image.w / 2, image.h / 2), 0) << label << ": the middle is no hit area";
+    }
+}
+
+// The selection rows read a stand picture 1000 dots wide: one figure, with
+// nothing beside it that would repeat it.
+TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
+{
+    int stands = 0;
+    for (const pic_entry& e : pic_manifest()) {
+        if (e.label.rfind("CID_CHR_STAND_", 0) != 0 || e.label.rfind("CID_CHR_STAND_C_", 0) == 0)
+            continue;
+        ++stands;
+        ASSERT_GE(e.w, 1000u) << e.label;
+        const image_rgba image = pic_make(e);
+        uint32_t figure = 0, beside = 0;
+        for (uint32_t y = 0; y < image.h; ++y)
+            for (uint32_t x = 0; x < 1000; ++x)
+                (x < 512 ? figure : beside) += alpha_at(image, x, y) != 0;
+        EXPECT_GT(figure, 0u) << e.label;
+        EXPECT_EQ(beside, 0u) << e.label;
+    }
+    EXPECT_GE(stands, 9);
+}
+
+// Every page the two staff rolls show is in the set.
+TEST(DemoPictures, TheStaffRollsFindEveryPageTheyShow)
+{
+    std::vector<std::string> held;
+    for (const demo_picture& p : demo_pictures())
+        held.push_back(p.label);
+    for (int roll : {1, 2}) {
+        int count = 0;
+        const end_roll_row* rows = end_roll_script(roll, &count);
+        ASSERT_GT(count, 0);
+        for (int i = 0; i < count; ++i)
+            if (rows[i].picture)
+                EXPECT_TRUE(pic_find(rows[i].picture) ||
+                            std::find(held.begin(), held.end(), rows[i].picture) != held.end())
+                    << "roll " << roll << " row " << i << " shows " << rows[i].picture;
+    }
+}
