@@ -2,6 +2,8 @@
 // lit forms that let the plate under them read, stand pictures as wide as
 // the rows read them, and every page the staff rolls show.
 #include "app/end_roll.h"
+#include "flow/content.h"
+#include "tools/lib/demo_chr.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/pic_manifest.h"
@@ -103,4 +105,30 @@ TEST(DemoPictures, TheStaffRollsFindEveryPageTheyShow)
                             std::find(held.begin(), held.end(), rows[i].picture) != held.end())
                     << "roll " << roll << " row " << i << " shows " << rows[i].picture;
     }
+}
+
+// The four-seat pick slots: each seat's cell says whose seat it is in its
+// corner and leaves the picked face under it to be seen; the face leaves
+// its name to the slot's name plate.
+TEST(DemoPictures, FourSeatPickSlotsSayWhoseSeatEachIs)
+{
+    const pic_entry* upper = pic_find("CID_CHRSELV4_CHR_BG_UE");
+    const pic_entry* lower = pic_find("CID_CHRSELV4_CHR_BG_SITA");
+    ASSERT_TRUE(upper && lower);
+    const image_rgba over = pic_make(*upper), under = pic_make(*lower);
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t y = 136 * k;
+        EXPECT_EQ(alpha_at(over, 144, y + 66), 0) << "seat " << k << ": the face is covered";
+        EXPECT_EQ(alpha_at(under, 144, y + 66), 255) << "seat " << k << ": no ground";
+        uint32_t tag = 0;
+        for (const pic_mark& m : upper->marks)
+            tag += m.y >= y && m.y + m.h <= y + 132 && !m.text.empty();
+        EXPECT_EQ(tag, 1u) << "seat " << k << " has no tag of its own";
+    }
+    const pic_entry* face = pic_find("CID_CHR_V4_SEL_FACE_" + std::string(chr_code_get(DEMO_PARTNER)));
+    ASSERT_NE(face, nullptr);
+    const image_rgba pick = pic_make(*face);
+    // Where the name plate (116 x 20 at 152, 102) lies, the face shows its
+    // figure, not a name of its own on a dark band.
+    EXPECT_EQ(alpha_at(pick, 190, 110), 255);
 }

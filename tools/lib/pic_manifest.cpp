@@ -106,7 +106,7 @@ uint32_t pic_chr_colour(int id)
     return 0xff000000u | rgb;
 }
 
-void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out)
+void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out, bool named)
 {
     const uint32_t colour = pic_chr_colour(id);
     const uint32_t dark = 0xff000000u | ((colour >> 1) & 0x7f7f7f);
@@ -125,7 +125,7 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     }
     if (!cut_out)
         c.frame(x, y, w, h, 0xffe0e0e0);
-    const char* name = chr_name_tbl[id];
+    const char* name = named ? chr_name_tbl[id] : nullptr;
     if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
         const int nx = cut_out ? x + w / 6 : x + 1, nw = cut_out ? w - w / 3 : w - 2;
@@ -379,7 +379,7 @@ image_rgba pic_make(const pic_entry& e)
         if (chr > 0 && e.texts.empty()) {
             // Standing pictures stand over other things: the figure alone.
             pic_chr_paint(c, 0, 0, e.cell_w ? int(e.cell_w) : c.w, c.h, chr,
-                          e.label.find("_STAND_") != std::string::npos);
+                          e.label.find("_STAND_") != std::string::npos, !e.bare);
             break;
         }
         c.fill(0, 0, c.w, c.h, 0xffe0e0e0);

@@ -71,6 +71,9 @@ struct pic_entry {
     // plate: the lit form laid over a hovered plate, a gold rim round a
     // light tint, so what the plate under it says still reads.
     bool glow = false;
+    // A character's panel: the figure without its name (a name plate of
+    // the screen's own lies over it).
+    bool bare = false;
 };
 
 // A block of pictures for one group of screens.
@@ -122,10 +125,10 @@ int pic_chr_id(const std::string& label);
 // The colour that tells a character apart in every picture of it.
 uint32_t pic_chr_colour(int id);
 // A character's picture: a figure in its colour with its name along the
-// bottom, in the box (x, y, w, h) of the canvas; cut out: the figure and
-// name alone on a clear ground.
+// bottom (unless not named), in the box (x, y, w, h) of the canvas; cut
+// out: the figure and name alone on a clear ground.
 struct demo_canvas;
-void pic_chr_paint(demo_canvas& canvas, int x, int y, int w, int h, int id, bool cut_out = false);
+void pic_chr_paint(demo_canvas& canvas, int x, int y, int w, int h, int id, bool cut_out = false, bool named = true);
 
 // The alpha of a plate placeholder at (x, y): 0 in its cut corners.
 bool pic_plate_opaque(uint32_t w, uint32_t h, uint32_t x, uint32_t y);

@@ -41,8 +41,26 @@ const pic_block& pic_block_menus2()
         for (int k = 1; k <= 4; ++k)
             b.push_back(pic_plate("CID_PARTY_WAKU_SP_" + std::to_string(k), 128, 34));
         // Four-player selection.
-        b.push_back(pic_glyphs("CID_CHRSELV4_CHR_BG_SITA", 288, 544, 288, 132, 0, 136, 4));
-        b.push_back(pic_clear("CID_CHRSELV4_CHR_BG_UE", 288, 544));
+        // The pick slots, one 288 x 132 cell a seat from (0, 136 k): the
+        // ground under the face, and over it a rim with the seat's tag.
+        {
+            static const char* const seats[4] = {"あなた", "対戦相手１", "対戦相手２", "対戦相手３"};
+            static const uint32_t grounds[4] = {0xff284878u, 0xff783028u, 0xff286838u, 0xff685828u};
+            pic_entry sita = pic_clear("CID_CHRSELV4_CHR_BG_SITA", 288, 544);
+            pic_entry ue = pic_clear("CID_CHRSELV4_CHR_BG_UE", 288, 544);
+            for (uint32_t k = 0; k < 4; ++k) {
+                const uint32_t y = 136 * k, rim = grounds[k] | 0x00303030u;
+                sita.marks.push_back({0, y, 288, 132, "", true, grounds[k]});
+                for (const pic_mark& edge : {pic_mark{0, y, 288, 3, "", true, rim},
+                                             pic_mark{0, y + 129, 288, 3, "", true, rim},
+                                             pic_mark{0, y, 3, 132, "", true, rim},
+                                             pic_mark{285, y, 3, 132, "", true, rim}})
+                    ue.marks.push_back(edge);
+                ue.marks.push_back({6, y + 6, 112, 22, seats[k], true, 0xc0000000u});
+            }
+            b.push_back(sita);
+            b.push_back(ue);
+        }
         b.push_back(pic_name_sheet("CID_CHRSELV4_CHR_NAME", 256, 1024, 116, 20, 24, 128));
         // Special match and partner selection.
         b.push_back(pic_panel("CID_CHRSEL_BG_SP", 1280, 720));
@@ -125,7 +143,10 @@ const pic_block& pic_block_menus2()
             b.push_back(pic_panel("CID_CHR_FACE40_" + c, 40, 40));
             b.push_back(pic_panel("CID_CHR_FACE42_" + c, 42, 42));
             b.push_back(pic_panel("CID_CHR_FACE46_" + c, 46, 46));
-            b.push_back(pic_panel("CID_CHR_V4_SEL_FACE_" + c, 288, 132));
+            // The pick slot's name plate lies over its bottom right.
+            pic_entry pick = pic_panel("CID_CHR_V4_SEL_FACE_" + c, 288, 132);
+            pick.bare = true;
+            b.push_back(pick);
         }
         return b;
     }();
