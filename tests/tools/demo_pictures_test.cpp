@@ -132,3 +132,34 @@ TEST(DemoPictures, FourSeatPickSlotsSayWhoseSeatEachIs)
     // figure, not a name of its own on a dark band.
     EXPECT_EQ(alpha_at(pick, 190, 110), 255);
 }
+
+// The wars grid: the clear marks (a hollow and a full star) lie on each
+// member's cell from 50 rows down; the member's figure and name keep above
+// them, and the two marks are told apart.
+TEST(DemoPictures, WarsGridMarksReadOverTheMembers)
+{
+    const pic_entry* sheet = pic_find("CID_SD_CHR_WARS");
+    const pic_entry* stars = pic_find("CID_WARS_CHR_HOSI");
+    ASSERT_TRUE(sheet && stars);
+    const image_rgba members = pic_make(*sheet);
+    for (int id : demo_picture_cast()) {
+        if (id >= 40)
+            continue;
+        const uint32_t u = uint32_t(id - 1) % 8 * 80, v = uint32_t(id - 1) / 8 * 80;
+        uint32_t above = 0, under = 0;
+        for (uint32_t y = 0; y < 80; ++y)
+            for (uint32_t x = 0; x < 80; ++x)
+                (y < 50 ? above : under) += alpha_at(members, u + x, v + y) != 0;
+        EXPECT_GT(above, 0u) << "character " << id << " has no figure";
+        EXPECT_EQ(under, 0u) << "character " << id << " lies under its clear marks";
+    }
+    const image_rgba marks = pic_make(*stars);
+    uint32_t hollow = 0, full = 0;
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 20; ++x) {
+            hollow += alpha_at(marks, x, y) != 0;
+            full += alpha_at(marks, x, 48 + y) != 0;
+        }
+    EXPECT_GT(hollow, 0u);
+    EXPECT_GT(full, hollow) << "the cleared mark does not stand out";
+}

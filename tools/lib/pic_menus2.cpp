@@ -26,8 +26,9 @@ const pic_block& pic_block_menus2()
         // start partner, the wars' members and the wars' ranks, each within
         // the 368 dots the narrowest of them shows.
         b.push_back(pic_say(pic_captions("CID_CHRSEL_INFO_NAME", 1024, 192, 360, 24, 24, 8),
-                            {"キャラクターを選んでください", "一人目の相手を選んでください",
-                             "二人目の相手を選んでください", "三人目の相手を選んでください", "決定で対局を始めます",
+                            {"キャラクターを選んでください", "自分のキャラを選んでください",
+                             "一人目の相手を選んでください", "二人目の相手を選んでください",
+                             "三人目の相手を選んでください",
                              "最初の仲間を選んでください", "ウォーズに出る仲間を選んでください",
                              "挑むランクを選んでください"}));
         b.push_back(pic_plate("CID_CV_CHR_ACT", 64, 64));
@@ -78,13 +79,40 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_panel("CID_CHRSEL_BG_WARS", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_WARS_ITA", 414, 77));
         b.push_back(pic_plate("CID_CHRSEL_WARS_ITA_ACT", 414, 77));
-        for (const char* l : {"CID_WARS_RANK_ITA_A", "CID_WARS_RANK_ITA_B", "CID_WARS_RANK_ITA_C",
-                              "CID_WARS_RANK_ITA_D", "CID_WARS_RANK_ITA_ACT"})
-            b.push_back(pic_plate(l, 502, 140));
-        b.push_back(pic_glyphs("CID_WARS_RANK_ITA_CLR", 330, 512, 330, 36, 0, 40, 11, 0, 74));
-        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS", 640, 800, 80, 80, 80, 80, 80)));
-        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS_W", 576, 720, 72, 72, 72, 72, 80)));
-        b.push_back(pic_glyphs("CID_WARS_CHR_HOSI", 20, 68, 20, 20, 0, 48, 2));
+        // The wars' rank plates, one a difficulty, and their lit form.
+        {
+            static const char* const ranks[4][2] = {{"ＥＡＳＹ", "七人の相手に挑む　入門"},
+                                                    {"ＮＯＲＭＡＬ", "七人の相手に挑む　標準"},
+                                                    {"ＨＡＲＤ", "七人の相手に挑む　上級"},
+                                                    {"ＥＸＰＥＲＴ", "七人の相手に挑む　最上級"}};
+            const char* const labels[4] = {"CID_WARS_RANK_ITA_A", "CID_WARS_RANK_ITA_B", "CID_WARS_RANK_ITA_C",
+                                           "CID_WARS_RANK_ITA_D"};
+            for (int r = 0; r < 4; ++r) {
+                pic_entry plate = pic_plate(labels[r], 502, 140);
+                plate.marks = {{60, 24, 382, 40, ranks[r][0], false}, {60, 76, 382, 28, ranks[r][1], false}};
+                b.push_back(plate);
+            }
+            b.push_back(pic_glow("CID_WARS_RANK_ITA_ACT", 502, 140));
+        }
+        // The rank's clear gauge, by clear count (the tenth and on alike).
+        {
+            static const char* const digits[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+            std::vector<std::string> counts;
+            for (int n = 0; n <= 10; ++n)
+                counts.push_back(std::string("クリア　") + (n < 10 ? digits[n] : "１０以上") + "回");
+            b.push_back(pic_say(pic_glyphs("CID_WARS_RANK_ITA_CLR", 330, 512, 330, 36, 0, 40, 11, 0, 74), counts));
+        }
+        // The wars grid's members: each figure and name keeps to the top of
+        // its cell, above the row of clear marks the grid lays on it.
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS", 640, 800, 80, 50, 80, 80, 80)));
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS_W", 576, 720, 72, 45, 72, 72, 80)));
+        // A character's clear mark per rank: a hollow star (not cleared)
+        // at (0, 0), a full one (cleared) at (0, 48).
+        {
+            pic_entry stars = pic_clear("CID_WARS_CHR_HOSI", 20, 68);
+            stars.marks = {{0, 0, 20, 20, "☆", false}, {0, 48, 20, 20, "★", false}};
+            b.push_back(stars);
+        }
         // Party screen: background, tab and slot icons (48 x 48, ten a
         // row; the current ones a row below), the formation view's dolls,
         // size headers and highlights, and the size backgrounds.

@@ -37,7 +37,7 @@ pic_entry name_sheet(const std::string& label)
 // The credit cards' lines: the roll shows them in cards of rows 0-3, 3-10,
 // 10-13, 13-16 and 16-19 (the second roll: 0-3, 3-10 and 10-19).
 const char* const kCreditLines[19] = {
-    "麻雀ＴＡＶ", "デモデータ版", "",                                     // 0-3
+    "デモデータ版", "制作スタッフ", "",                                   // 0-3
     "企画・原案", "ＴＡＶ制作室", "", "シナリオ", "ＴＡＶ制作室", "", "",  // 3-10
     "プログラム", "ＴＡＶ制作室", "",                                     // 10-13
     "グラフィック", "ＴＡＶ制作室", "",                                   // 13-16
