@@ -3,6 +3,7 @@
 // the rows read them, and every page the staff rolls show.
 #include "app/end_roll.h"
 #include "flow/content.h"
+#include "menus/cg_gallery.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/image_io.h"
@@ -162,4 +163,22 @@ TEST(DemoPictures, WarsGridMarksReadOverTheMembers)
         }
     EXPECT_GT(hollow, 0u);
     EXPECT_GT(full, hollow) << "the cleared mark does not stand out";
+}
+
+// The gallery's buttons and thumbnails: every one a page shows says what it
+// does or whose picture it opens.
+TEST(DemoPictures, EveryGalleryButtonAndThumbnailSaysWhatItIs)
+{
+    cgmode_list_set();
+    ASSERT_NE(cg_case, nullptr);
+    std::vector<std::string> labels = {"CID_CGMODE_OFF"};
+    for (int p = 0; p < cg_case->pages; ++p)
+        for (int i = cg_case->page[p].first; i < cg_case->page[p].first + cg_case->page[p].count; ++i)
+            labels.push_back(cg_case->entry[i].thumb);
+    EXPECT_GT(labels.size(), 10u);
+    for (const std::string& label : labels) {
+        const pic_entry* e = pic_find(label);
+        ASSERT_NE(e, nullptr) << label;
+        EXPECT_TRUE(!e->texts.empty() && !e->texts[0].empty()) << label << " says nothing";
+    }
 }

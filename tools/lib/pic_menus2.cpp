@@ -3,6 +3,8 @@
 
 #include "flow/content.h"
 
+#include <cstdlib>
+
 const pic_block& pic_block_menus2()
 {
     static const pic_block block = [] {
@@ -149,13 +151,29 @@ const pic_block& pic_block_menus2()
         // the demo cast's pictures.
         b.push_back(pic_panel("CID_CGMODE_BACK_BG", 1280, 720));
         b.push_back(pic_plate("CID_CGMODE_SEL", 172, 96));
-        b.push_back(pic_glyphs("CID_CGMODE_MODE_MOJI", 112, 64, 112, 32, 0, 32, 2));
-        for (const char* l : {"CID_CGMODE_OFF", "CID_CGMODE_EXIT", "CID_CGMODE_MODE_SEAN", "CID_CGMODE_MODE_CG",
-                              "CID_CGMODE_ENDING_A", "CID_CGMODE_ENDING_B", "CID_CGMODE_PAGE_NEXT",
-                              "CID_CGMODE_PAGE_FRONT"})
-            b.push_back(pic_panel(l, 172, 96));
-        for (const char* l : {"C03_0", "C03_1", "C03_9", "C03_2", "C16_0", "C16_1", "C28_0"})
-            b.push_back(pic_panel(std::string("CID_CGS_") + l, 172, 96));
+        b.push_back(pic_say(pic_glyphs("CID_CGMODE_MODE_MOJI", 112, 64, 112, 32, 0, 32, 2), {"ギャラリー", ""}));
+        {
+            static const char* const buttons[][2] = {
+                {"CID_CGMODE_OFF", "？？？"},           {"CID_CGMODE_EXIT", "戻る"},
+                {"CID_CGMODE_MODE_SEAN", "シーン回想へ"}, {"CID_CGMODE_MODE_CG", "ＣＧ鑑賞へ"},
+                {"CID_CGMODE_ENDING_A", "エンディングＡ"}, {"CID_CGMODE_ENDING_B", "エンディングＢ"},
+                {"CID_CGMODE_PAGE_NEXT", "次のページ"},  {"CID_CGMODE_PAGE_FRONT", "前のページ"}};
+            for (const auto& [label, text] : buttons)
+                b.push_back(pic_say(pic_panel(label, 172, 96), {text}));
+        }
+        // The thumbnails: whose picture, and which of theirs.
+        {
+            static const char* const digits[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+            int last = 0, n = 0;
+            for (const char* l : {"C03_0", "C03_1", "C03_9", "C03_2", "C16_0", "C16_1", "C28_0"}) {
+                const int id = std::atoi(l + 1);
+                n = id == last ? n + 1 : 1;
+                last = id;
+                const char* name = id < CHR_ID_COUNT ? chr_name_tbl[id] : "";
+                b.push_back(pic_say(pic_panel(std::string("CID_CGS_") + l, 172, 96),
+                                    {name, std::string("思い出　その") + digits[n % 10]}));
+            }
+        }
         for (const char* l : {"C03_0_1", "C03_0_2", "C03_1_1", "C03_9_1", "C03_2_1", "C16_0_1", "C16_0_2",
                               "C16_1_1", "C28_0_1", "C38_2_1", "C213_2_1"})
             b.push_back(pic_panel(std::string("CID_CG_") + l, 1280, 720));
