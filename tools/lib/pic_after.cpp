@@ -18,14 +18,17 @@ pic_entry save_para()
     const char* const marks[] = {".", ":", "/"};
     for (uint32_t i = 0; i < 3; ++i)
         e.marks.push_back({0, 240 + 24 * i, 16, 20, marks[i], false});
+    const char* const slots[4] = {"ＳＬＯＴ１", "ＳＬＯＴ２", "ＳＬＯＴ３", "ＳＬＯＴ４"};
     for (uint32_t k = 0; k < 4; ++k)
-        e.marks.push_back({96, 24 * k, 76, 22, "SLOT " + std::to_string(k + 1), true});
-    const char* const values[] = {"EVENT", "ITEM", "QP", "EMBER"};
+        e.marks.push_back({96, 24 * k, 76, 22, slots[k], true});
+    const char* const values[] = {"イベント", "アイテム", "ＱＰ", "エンバー"};
     for (uint32_t r = 0; r < 4; ++r)
         e.marks.push_back({96, 96 + 24 * r, 60, 22, values[r], true});
-    e.marks.push_back({192, 48, 64, 22, "TIME", true});
+    e.marks.push_back({192, 48, 64, 22, "時間", true});
+    // The party's five totals, as the party page names them.
+    const char* const totals[5] = {"点数", "ハイパイ", "テンパイ", "リーチ１発", "ツモアガリ"};
     for (uint32_t r = 0; r < 5; ++r)
-        e.marks.push_back({192, 96 + 24 * r, 80, 22, "PARA " + std::to_string(r + 1), true});
+        e.marks.push_back({192, 96 + 24 * r, 80, 22, totals[r], true});
     return e;
 }
 
@@ -41,16 +44,19 @@ const pic_block& pic_block_after()
         pic_entry window = pic_clear("CID_CHRSEL_INFO_ITA2", 640, 256);
         window.marks = {{0, 0, 640, 256, "", true}};  // plain, so the lines read well
         b.push_back(window);
-        // The wars clear: two backgrounds, the row sheet (row plate, title
-        // strip, taken mark) and the cursor.
+        // The wars clear: two backgrounds, the row sheet and the cursor. The
+        // sheet holds the row ground the bonus's name and description are
+        // written on (0, 0), the list's title (0, 136) and the taken mark
+        // (0, 184); the cursor is a lit rim that lets the row read.
         b.push_back(pic_panel("CID_WARS_CLR_BG_A", 1280, 720));
         b.push_back(pic_panel("CID_WARS_CLR_BG_B", 1280, 720));
         pic_entry rows = pic_clear("CID_WARS_CLR_ITA", 512, 256);
-        rows.marks = {{0, 0, 490, 128, "BONUS ROW", true},
-                      {0, 136, 490, 42, "CLEAR BONUS", true},
-                      {0, 184, 136, 64, "TAKEN", true}};
+        rows.marks = {{0, 0, 490, 128, "", true, 0xff404860u},
+                      {2, 2, 486, 124, "", true, 0xe0283048u},
+                      {0, 136, 490, 42, "クリアボーナスを一つ選んでください", true, 0xff604020u},
+                      {0, 184, 136, 64, "取得済み", true, 0xffa02828u}};
         b.push_back(rows);
-        b.push_back(pic_plate("CID_WARS_CLR_ITA_ACT", 512, 128));
+        b.push_back(pic_glow("CID_WARS_CLR_ITA_ACT", 490, 128));
         // The four-player result: rank plates 128 x 96 at (0, 128 r) and the
         // balloons' highlights by seat (a bar along the top; the balloons
         // are the table's).

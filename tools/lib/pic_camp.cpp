@@ -260,12 +260,16 @@ const pic_block& pic_block_camp()
             b.push_back(pic_plate(l, 160, 91));
         for (int k = 1; k <= 6; ++k) {
             pic_entry wep = pic_clear("CID_FUNE_WEP_" + std::to_string(k), 1024, 576);
-            wep.marks = {{256, 136, 440, 6, "", true}, {704, 136, 272, 24, "SLOT " + std::to_string(k), true}};
+            static const char* const slots[6] = {"兵装スロット１", "兵装スロット２", "兵装スロット３",
+                                                 "兵装スロット４", "兵装スロット５", "兵装スロット６"};
+            wep.marks = {{256, 136, 440, 6, "", true}, {704, 136, 272, 24, slots[k - 1], true}};
             b.push_back(wep);
         }
         {
-            pic_entry names = pic_captions("CID_FUNE_WEP_NAME", 256, 256, 126, 30, 32, 6);
+            pic_entry names = pic_say(pic_captions("CID_FUNE_WEP_NAME", 256, 256, 126, 30, 32, 6),
+                                      {"兵装１", "兵装２", "兵装３", "兵装４", "兵装５", "兵装６"});
             names.frame_x = 128;
+            names.second_lit = true;
             b.push_back(names);
         }
         for (const char* l : {"CID_FUNE_ITA_0", "CID_FUNE_ITA_1", "CID_FUNE_ITA_2", "CID_FUNE_ITA_3",
@@ -273,8 +277,8 @@ const pic_block& pic_block_camp()
             b.push_back(pic_plate(l, 48, 48));
         {
             pic_entry kaz = pic_glyphs("CID_FUNE_ITA_KAZ", 256, 128, 14, 18, 16, 0, 10, 0, 64);
-            kaz.marks = {{0, 32, 114, 24, "PRICE", true}, {168, 64, 32, 18, "EM", false},
-                         {0, 96, 112, 31, "BUY", true}};
+            kaz.marks = {{0, 32, 114, 24, "価格", true}, {168, 64, 32, 18, "エンバー", false},
+                         {0, 96, 112, 31, "購入", true}, {128, 0, 112, 32, "", true, 0x60ffd060u}};
             b.push_back(kaz);
         }
         // Per character of the demo cast: face, party, hensei, info, card

@@ -106,7 +106,7 @@ uint32_t pic_chr_colour(int id)
     return 0xff000000u | rgb;
 }
 
-void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out)
+void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out, bool named)
 {
     const uint32_t colour = pic_chr_colour(id);
     const uint32_t dark = 0xff000000u | ((colour >> 1) & 0x7f7f7f);
@@ -125,7 +125,7 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     }
     if (!cut_out)
         c.frame(x, y, w, h, 0xffe0e0e0);
-    const char* name = chr_name_tbl[id];
+    const char* name = named ? chr_name_tbl[id] : nullptr;
     if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
         const int nx = cut_out ? x + w / 6 : x + 1, nw = cut_out ? w - w / 3 : w - 2;
@@ -142,10 +142,8 @@ pic_entry pic_names(pic_entry entry)
     return entry;
 }
 
-namespace {
-
 // The titles the selection rows show under a name, for the demo cast.
-const char* chr_title(int id)
+const char* pic_chr_title(int id)
 {
     switch (id) {
     case 1: return "旅立ちの相棒";
@@ -162,8 +160,6 @@ const char* chr_title(int id)
     }
 }
 
-}  // namespace
-
 pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t step,
                          uint32_t b_x, uint32_t title_x, uint32_t title_w)
 {
@@ -176,7 +172,7 @@ pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint3
         if (y + std::max(ch, title_w ? step : 0) > h || x + cw > w)
             continue;
         e.marks.push_back({x, y, cw, ch, name, true, 0xe0283048u});
-        if (const char* title = title_w ? chr_title(id) : nullptr; title && x + title_x + title_w <= w)
+        if (const char* title = title_w ? pic_chr_title(id) : nullptr; title && x + title_x + title_w <= w)
             e.marks.push_back({x + title_x, y, title_w, step, title, false});
     }
     return e;
@@ -196,6 +192,13 @@ pic_entry pic_panel(const std::string& label, uint32_t w, uint32_t h)
 pic_entry pic_plate(const std::string& label, uint32_t w, uint32_t h)
 {
     return {label, w, h, pic_shape::plate, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+pic_entry pic_glow(const std::string& label, uint32_t w, uint32_t h)
+{
+    pic_entry e = pic_plate(label, w, h);
+    e.glow = true;
+    return e;
 }
 
 pic_entry pic_clear(const std::string& label, uint32_t w, uint32_t h)
@@ -326,7 +329,11 @@ const pic_block& pic_block_menus1()
             const char* code = chr_code_get(id);
             if (!code || !code[0])
                 continue;
-            b.push_back(pic_panel(std::string("CID_CHR_STAND_") + code, 512, 576));
+            // Read up to 1000 wide by the selection rows: the figure in the
+            // left 512, clear beside it.
+            pic_entry stand = pic_panel(std::string("CID_CHR_STAND_") + code, 1024, 576);
+            stand.cell_w = 512;
+            b.push_back(stand);
             b.push_back(pic_panel(std::string("CID_CHR_S_SD_00_") + code, 128, 128));
             b.push_back(pic_panel(std::string("CID_CHR_FACE32_") + code, 32, 32));
             b.push_back(pic_panel(std::string("CID_CHR_FACE40_") + code, 40, 40));
@@ -371,7 +378,8 @@ image_rgba pic_make(const pic_entry& e)
     case pic_shape::panel:
         if (chr > 0 && e.texts.empty()) {
             // Standing pictures stand over other things: the figure alone.
-            pic_chr_paint(c, 0, 0, c.w, c.h, chr, e.label.find("_STAND_") != std::string::npos);
+            pic_chr_paint(c, 0, 0, e.cell_w ? int(e.cell_w) : c.w, c.h, chr,
+                          e.label.find("_STAND_") != std::string::npos, !e.bare);
             break;
         }
         c.fill(0, 0, c.w, c.h, 0xffe0e0e0);
@@ -386,10 +394,20 @@ image_rgba pic_make(const pic_entry& e)
     case pic_shape::plate: {
         // Lit forms (shown over the hovered plate) in gold.
         const uint32_t fill = e.label.find("_ACT") != std::string::npos ? 0xffb08018u : panel;
+        constexpr uint32_t rim = 3;
+        const auto inner = [&](uint32_t x, uint32_t y) {
+            return x >= rim && y >= rim && pic_plate_opaque(e.w, e.h, x - rim, y - rim) &&
+                   pic_plate_opaque(e.w, e.h, x + rim, y - rim) && pic_plate_opaque(e.w, e.h, x - rim, y + rim) &&
+                   pic_plate_opaque(e.w, e.h, x + rim, y + rim);
+        };
         for (uint32_t y = 0; y < e.h; ++y)
             for (uint32_t x = 0; x < e.w; ++x)
-                if (pic_plate_opaque(e.w, e.h, x, y))
-                    c.fill(int(x), int(y), int(x) + 1, int(y) + 1, fill);
+                if (pic_plate_opaque(e.w, e.h, x, y)) {
+                    const uint32_t argb = !e.glow ? fill : inner(x, y) ? 0x40ffd060u : 0xffe0b030u;
+                    c.fill(int(x), int(y), int(x) + 1, int(y) + 1, argb);
+                }
+        if (e.glow)
+            break;
         if (const char* say = chr > 0 && e.texts.empty() ? chr_name_tbl[chr] : cell_text(0))
             c.text_in(say, int(e.h / 3), 0, int(e.w - 2 * (e.h / 3)), int(e.h), 0xffffffff);
         break;

@@ -43,7 +43,9 @@ struct pic_entry {
     uint32_t w, h;
     pic_shape shape;
     // The cell grid of glyphs and captions: cell size and the step between
-    // cells (0 for a single cell); cells are numbered across then down.
+    // cells (0 for a single cell); cells are numbered across then down. A
+    // character's panel: cell_w, when set, is the figure's width (the rest
+    // of the picture is clear).
     uint32_t cell_w, cell_h;
     uint32_t step_x, step_y;
     uint32_t cells;
@@ -66,6 +68,12 @@ struct pic_entry {
     // for g below 40, else 180 + g - 40, cut out: the rows stand them side
     // by side), eight cells a row.
     bool faces = false;
+    // plate: the lit form laid over a hovered plate, a gold rim round a
+    // light tint, so what the plate under it says still reads.
+    bool glow = false;
+    // A character's panel: the figure without its name (a name plate of
+    // the screen's own lies over it).
+    bool bare = false;
 };
 
 // A block of pictures for one group of screens.
@@ -87,6 +95,8 @@ image_rgba pic_make(const pic_entry& entry);
 pic_entry pic_panel(const std::string& label, uint32_t w, uint32_t h);
 pic_entry pic_plate(const std::string& label, uint32_t w, uint32_t h);
 pic_entry pic_clear(const std::string& label, uint32_t w, uint32_t h);
+// A plate's lit form that lets the plate's texts show (pic_entry::glow).
+pic_entry pic_glow(const std::string& label, uint32_t w, uint32_t h);
 // A sheet of `cells` glyph cells of cw x ch, step (sx, sy), from (ox, oy).
 pic_entry pic_glyphs(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t sx,
                      uint32_t sy, uint32_t cells, uint32_t ox = 0, uint32_t oy = 0);
@@ -107,15 +117,18 @@ pic_entry pic_say(pic_entry entry, std::vector<std::string> texts);
 // The display name of the character whose code name ends a label
 // ("CID_CHR_FACE40_C003": character 3), or null.
 const char* pic_chr_name(const std::string& label);
+// The title the selection rows and name cards give a character of the
+// demo cast, or null.
+const char* pic_chr_title(int id);
 // That character's id, or 0.
 int pic_chr_id(const std::string& label);
 // The colour that tells a character apart in every picture of it.
 uint32_t pic_chr_colour(int id);
 // A character's picture: a figure in its colour with its name along the
-// bottom, in the box (x, y, w, h) of the canvas; cut out: the figure and
-// name alone on a clear ground.
+// bottom (unless not named), in the box (x, y, w, h) of the canvas; cut
+// out: the figure and name alone on a clear ground.
 struct demo_canvas;
-void pic_chr_paint(demo_canvas& canvas, int x, int y, int w, int h, int id, bool cut_out = false);
+void pic_chr_paint(demo_canvas& canvas, int x, int y, int w, int h, int id, bool cut_out = false, bool named = true);
 
 // The alpha of a plate placeholder at (x, y): 0 in its cut corners.
 bool pic_plate_opaque(uint32_t w, uint32_t h, uint32_t x, uint32_t y);

@@ -3,6 +3,8 @@
 
 #include "flow/content.h"
 
+#include <cstdlib>
+
 const pic_block& pic_block_menus2()
 {
     static const pic_block block = [] {
@@ -26,8 +28,9 @@ const pic_block& pic_block_menus2()
         // start partner, the wars' members and the wars' ranks, each within
         // the 368 dots the narrowest of them shows.
         b.push_back(pic_say(pic_captions("CID_CHRSEL_INFO_NAME", 1024, 192, 360, 24, 24, 8),
-                            {"キャラクターを選んでください", "一人目の相手を選んでください",
-                             "二人目の相手を選んでください", "三人目の相手を選んでください", "決定で対局を始めます",
+                            {"キャラクターを選んでください", "自分のキャラを選んでください",
+                             "一人目の相手を選んでください", "二人目の相手を選んでください",
+                             "三人目の相手を選んでください",
                              "最初の仲間を選んでください", "ウォーズに出る仲間を選んでください",
                              "挑むランクを選んでください"}));
         b.push_back(pic_plate("CID_CV_CHR_ACT", 64, 64));
@@ -41,8 +44,26 @@ const pic_block& pic_block_menus2()
         for (int k = 1; k <= 4; ++k)
             b.push_back(pic_plate("CID_PARTY_WAKU_SP_" + std::to_string(k), 128, 34));
         // Four-player selection.
-        b.push_back(pic_glyphs("CID_CHRSELV4_CHR_BG_SITA", 288, 544, 288, 132, 0, 136, 4));
-        b.push_back(pic_clear("CID_CHRSELV4_CHR_BG_UE", 288, 544));
+        // The pick slots, one 288 x 132 cell a seat from (0, 136 k): the
+        // ground under the face, and over it a rim with the seat's tag.
+        {
+            static const char* const seats[4] = {"あなた", "対戦相手１", "対戦相手２", "対戦相手３"};
+            static const uint32_t grounds[4] = {0xff284878u, 0xff783028u, 0xff286838u, 0xff685828u};
+            pic_entry sita = pic_clear("CID_CHRSELV4_CHR_BG_SITA", 288, 544);
+            pic_entry ue = pic_clear("CID_CHRSELV4_CHR_BG_UE", 288, 544);
+            for (uint32_t k = 0; k < 4; ++k) {
+                const uint32_t y = 136 * k, rim = grounds[k] | 0x00303030u;
+                sita.marks.push_back({0, y, 288, 132, "", true, grounds[k]});
+                for (const pic_mark& edge : {pic_mark{0, y, 288, 3, "", true, rim},
+                                             pic_mark{0, y + 129, 288, 3, "", true, rim},
+                                             pic_mark{0, y, 3, 132, "", true, rim},
+                                             pic_mark{285, y, 3, 132, "", true, rim}})
+                    ue.marks.push_back(edge);
+                ue.marks.push_back({6, y + 6, 112, 22, seats[k], true, 0xc0000000u});
+            }
+            b.push_back(sita);
+            b.push_back(ue);
+        }
         b.push_back(pic_name_sheet("CID_CHRSELV4_CHR_NAME", 256, 1024, 116, 20, 24, 128));
         // Special match and partner selection.
         b.push_back(pic_panel("CID_CHRSEL_BG_SP", 1280, 720));
@@ -51,22 +72,49 @@ const pic_block& pic_block_menus2()
         // Start partner selection.
         b.push_back(pic_panel("CID_CHRSEL_BG_ST", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_ST_ITA", 414, 77));
-        b.push_back(pic_plate("CID_CHRSEL_ST_ITA_ACT", 414, 77));
+        b.push_back(pic_glow("CID_CHRSEL_ST_ITA_ACT", 414, 77));
         b.push_back(pic_plate("CID_CHRSEL_ST_ITA_W", 414, 44));
-        b.push_back(pic_plate("CID_CHRSEL_ST_ITA_ACT_W", 414, 44));
+        b.push_back(pic_glow("CID_CHRSEL_ST_ITA_ACT_W", 414, 44));
         // Names at (0, 32 id), titles beside them at x 160.
         b.push_back(pic_name_sheet("CID_CHRSEL_ST_CHRNAME", 1024, 1344, 128, 24, 32, 512, 160, 300));
         // Wars.
         b.push_back(pic_panel("CID_CHRSEL_BG_WARS", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_WARS_ITA", 414, 77));
         b.push_back(pic_plate("CID_CHRSEL_WARS_ITA_ACT", 414, 77));
-        for (const char* l : {"CID_WARS_RANK_ITA_A", "CID_WARS_RANK_ITA_B", "CID_WARS_RANK_ITA_C",
-                              "CID_WARS_RANK_ITA_D", "CID_WARS_RANK_ITA_ACT"})
-            b.push_back(pic_plate(l, 502, 140));
-        b.push_back(pic_glyphs("CID_WARS_RANK_ITA_CLR", 330, 512, 330, 36, 0, 40, 11, 0, 74));
-        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS", 640, 800, 80, 80, 80, 80, 80)));
-        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS_W", 576, 720, 72, 72, 72, 72, 80)));
-        b.push_back(pic_glyphs("CID_WARS_CHR_HOSI", 20, 68, 20, 20, 0, 48, 2));
+        // The wars' rank plates, one a difficulty, and their lit form.
+        {
+            static const char* const ranks[4][2] = {{"ＥＡＳＹ", "七人の相手に挑む　入門"},
+                                                    {"ＮＯＲＭＡＬ", "七人の相手に挑む　標準"},
+                                                    {"ＨＡＲＤ", "七人の相手に挑む　上級"},
+                                                    {"ＥＸＰＥＲＴ", "七人の相手に挑む　最上級"}};
+            const char* const labels[4] = {"CID_WARS_RANK_ITA_A", "CID_WARS_RANK_ITA_B", "CID_WARS_RANK_ITA_C",
+                                           "CID_WARS_RANK_ITA_D"};
+            for (int r = 0; r < 4; ++r) {
+                pic_entry plate = pic_plate(labels[r], 502, 140);
+                plate.marks = {{60, 24, 382, 40, ranks[r][0], false}, {60, 76, 382, 28, ranks[r][1], false}};
+                b.push_back(plate);
+            }
+            b.push_back(pic_glow("CID_WARS_RANK_ITA_ACT", 502, 140));
+        }
+        // The rank's clear gauge, by clear count (the tenth and on alike).
+        {
+            static const char* const digits[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+            std::vector<std::string> counts;
+            for (int n = 0; n <= 10; ++n)
+                counts.push_back(std::string("クリア　") + (n < 10 ? digits[n] : "１０以上") + "回");
+            b.push_back(pic_say(pic_glyphs("CID_WARS_RANK_ITA_CLR", 330, 512, 330, 36, 0, 40, 11, 0, 74), counts));
+        }
+        // The wars grid's members: each figure and name keeps to the top of
+        // its cell, above the row of clear marks the grid lays on it.
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS", 640, 800, 80, 50, 80, 80, 80)));
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_WARS_W", 576, 720, 72, 45, 72, 72, 80)));
+        // A character's clear mark per rank: a hollow star (not cleared)
+        // at (0, 0), a full one (cleared) at (0, 48).
+        {
+            pic_entry stars = pic_clear("CID_WARS_CHR_HOSI", 20, 68);
+            stars.marks = {{0, 0, 20, 20, "☆", false}, {0, 48, 20, 20, "★", false}};
+            b.push_back(stars);
+        }
         // Party screen: background, tab and slot icons (48 x 48, ten a
         // row; the current ones a row below), the formation view's dolls,
         // size headers and highlights, and the size backgrounds.
@@ -103,13 +151,29 @@ const pic_block& pic_block_menus2()
         // the demo cast's pictures.
         b.push_back(pic_panel("CID_CGMODE_BACK_BG", 1280, 720));
         b.push_back(pic_plate("CID_CGMODE_SEL", 172, 96));
-        b.push_back(pic_glyphs("CID_CGMODE_MODE_MOJI", 112, 64, 112, 32, 0, 32, 2));
-        for (const char* l : {"CID_CGMODE_OFF", "CID_CGMODE_EXIT", "CID_CGMODE_MODE_SEAN", "CID_CGMODE_MODE_CG",
-                              "CID_CGMODE_ENDING_A", "CID_CGMODE_ENDING_B", "CID_CGMODE_PAGE_NEXT",
-                              "CID_CGMODE_PAGE_FRONT"})
-            b.push_back(pic_panel(l, 172, 96));
-        for (const char* l : {"C03_0", "C03_1", "C03_9", "C03_2", "C16_0", "C16_1", "C28_0"})
-            b.push_back(pic_panel(std::string("CID_CGS_") + l, 172, 96));
+        b.push_back(pic_say(pic_glyphs("CID_CGMODE_MODE_MOJI", 112, 64, 112, 32, 0, 32, 2), {"ギャラリー", ""}));
+        {
+            static const char* const buttons[][2] = {
+                {"CID_CGMODE_OFF", "？？？"},           {"CID_CGMODE_EXIT", "戻る"},
+                {"CID_CGMODE_MODE_SEAN", "シーン回想へ"}, {"CID_CGMODE_MODE_CG", "ＣＧ鑑賞へ"},
+                {"CID_CGMODE_ENDING_A", "エンディングＡ"}, {"CID_CGMODE_ENDING_B", "エンディングＢ"},
+                {"CID_CGMODE_PAGE_NEXT", "次のページ"},  {"CID_CGMODE_PAGE_FRONT", "前のページ"}};
+            for (const auto& [label, text] : buttons)
+                b.push_back(pic_say(pic_panel(label, 172, 96), {text}));
+        }
+        // The thumbnails: whose picture, and which of theirs.
+        {
+            static const char* const digits[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+            int last = 0, n = 0;
+            for (const char* l : {"C03_0", "C03_1", "C03_9", "C03_2", "C16_0", "C16_1", "C28_0"}) {
+                const int id = std::atoi(l + 1);
+                n = id == last ? n + 1 : 1;
+                last = id;
+                const char* name = id < CHR_ID_COUNT ? chr_name_tbl[id] : "";
+                b.push_back(pic_say(pic_panel(std::string("CID_CGS_") + l, 172, 96),
+                                    {name, std::string("思い出　その") + digits[n % 10]}));
+            }
+        }
         for (const char* l : {"C03_0_1", "C03_0_2", "C03_1_1", "C03_9_1", "C03_2_1", "C16_0_1", "C16_0_2",
                               "C16_1_1", "C28_0_1", "C38_2_1", "C213_2_1"})
             b.push_back(pic_panel(std::string("CID_CG_") + l, 1280, 720));
@@ -125,7 +189,10 @@ const pic_block& pic_block_menus2()
             b.push_back(pic_panel("CID_CHR_FACE40_" + c, 40, 40));
             b.push_back(pic_panel("CID_CHR_FACE42_" + c, 42, 42));
             b.push_back(pic_panel("CID_CHR_FACE46_" + c, 46, 46));
-            b.push_back(pic_panel("CID_CHR_V4_SEL_FACE_" + c, 288, 132));
+            // The pick slot's name plate lies over its bottom right.
+            pic_entry pick = pic_panel("CID_CHR_V4_SEL_FACE_" + c, 288, 132);
+            pick.bare = true;
+            b.push_back(pick);
         }
         return b;
     }();

@@ -1,0 +1,184 @@
+// The demo set's menu pictures read as the game's own: no placeholder words,
+// lit forms that let the plate under them read, stand pictures as wide as
+// the rows read them, and every page the staff rolls show.
+#include "app/end_roll.h"
+#include "flow/content.h"
+#include "menus/cg_gallery.h"
+#include "tools/lib/demo_chr.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/pic_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A run of three or more Latin letters (a label or an English caption): the
+// texts a player reads are Japanese; the few Latin units are two letters.
+bool reads_as_placeholder(const std::string& text)
+{
+    int run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {  // a double-byte character: skip its second byte
+            run = 0;
+            ++i;
+            continue;
+        }
+        run = std::isalpha(c) ? run + 1 : 0;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
+uint8_t alpha_at(const image_rgba& image, uint32_t x, uint32_t y)
+{
+    return image.rgba[(size_t(y) * image.w + x) * 4 + 3];
+}
+
+}  // namespace
+
+TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
+{
+    for (const pic_entry& e : pic_manifest()) {
+        for (const std::string& t : e.texts)
+            EXPECT_FALSE(reads_as_placeholder(t)) << e.label << " says \"" << t << "\"";
+        for (const pic_mark& m : e.marks)
+            EXPECT_FALSE(reads_as_placeholder(m.text)) << e.label << " says \"" << m.text << "\"";
+    }
+}
+
+// The lit forms laid over a row whose name and text lie under them: a rim
+// the eye finds and a see-through middle, so the hovered row still reads.
+TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
+{
+    for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT"}) {
+        const pic_entry* e = pic_find(label);
+        ASSERT_NE(e, nullptr) << label;
+        const image_rgba image = pic_make(*e);
+        EXPECT_LT(alpha_at(image, image.w / 2, image.h / 2), 128) << label << ": the middle hides the row";
+        EXPECT_EQ(alpha_at(image, image.w / 2, 1), 255) << label << ": no rim along the top";
+        EXPECT_GT(alpha_at(image, image.w / 2, image.h / 2), 0) << label << ": the middle is no hit area";
+    }
+}
+
+// The selection rows read a stand picture 1000 dots wide: one figure, with
+// nothing beside it that would repeat it.
+TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
+{
+    int stands = 0;
+    for (const pic_entry& e : pic_manifest()) {
+        if (e.label.rfind("CID_CHR_STAND_", 0) != 0 || e.label.rfind("CID_CHR_STAND_C_", 0) == 0)
+            continue;
+        ++stands;
+        ASSERT_GE(e.w, 1000u) << e.label;
+        const image_rgba image = pic_make(e);
+        uint32_t figure = 0, beside = 0;
+        for (uint32_t y = 0; y < image.h; ++y)
+            for (uint32_t x = 0; x < 1000; ++x)
+                (x < 512 ? figure : beside) += alpha_at(image, x, y) != 0;
+        EXPECT_GT(figure, 0u) << e.label;
+        EXPECT_EQ(beside, 0u) << e.label;
+    }
+    EXPECT_GE(stands, 9);
+}
+
+// Every page the two staff rolls show is in the set.
+TEST(DemoPictures, TheStaffRollsFindEveryPageTheyShow)
+{
+    std::vector<std::string> held;
+    for (const demo_picture& p : demo_pictures())
+        held.push_back(p.label);
+    for (int roll : {1, 2}) {
+        int count = 0;
+        const end_roll_row* rows = end_roll_script(roll, &count);
+        ASSERT_GT(count, 0);
+        for (int i = 0; i < count; ++i)
+            if (rows[i].picture)
+                EXPECT_TRUE(pic_find(rows[i].picture) ||
+                            std::find(held.begin(), held.end(), rows[i].picture) != held.end())
+                    << "roll " << roll << " row " << i << " shows " << rows[i].picture;
+    }
+}
+
+// The four-seat pick slots: each seat's cell says whose seat it is in its
+// corner and leaves the picked face under it to be seen; the face leaves
+// its name to the slot's name plate.
+TEST(DemoPictures, FourSeatPickSlotsSayWhoseSeatEachIs)
+{
+    const pic_entry* upper = pic_find("CID_CHRSELV4_CHR_BG_UE");
+    const pic_entry* lower = pic_find("CID_CHRSELV4_CHR_BG_SITA");
+    ASSERT_TRUE(upper && lower);
+    const image_rgba over = pic_make(*upper), under = pic_make(*lower);
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t y = 136 * k;
+        EXPECT_EQ(alpha_at(over, 144, y + 66), 0) << "seat " << k << ": the face is covered";
+        EXPECT_EQ(alpha_at(under, 144, y + 66), 255) << "seat " << k << ": no ground";
+        uint32_t tag = 0;
+        for (const pic_mark& m : upper->marks)
+            tag += m.y >= y && m.y + m.h <= y + 132 && !m.text.empty();
+        EXPECT_EQ(tag, 1u) << "seat " << k << " has no tag of its own";
+    }
+    const pic_entry* face = pic_find("CID_CHR_V4_SEL_FACE_" + std::string(chr_code_get(DEMO_PARTNER)));
+    ASSERT_NE(face, nullptr);
+    const image_rgba pick = pic_make(*face);
+    // Where the name plate (116 x 20 at 152, 102) lies, the face shows its
+    // figure, not a name of its own on a dark band.
+    EXPECT_EQ(alpha_at(pick, 190, 110), 255);
+}
+
+// The wars grid: the clear marks (a hollow and a full star) lie on each
+// member's cell from 50 rows down; the member's figure and name keep above
+// them, and the two marks are told apart.
+TEST(DemoPictures, WarsGridMarksReadOverTheMembers)
+{
+    const pic_entry* sheet = pic_find("CID_SD_CHR_WARS");
+    const pic_entry* stars = pic_find("CID_WARS_CHR_HOSI");
+    ASSERT_TRUE(sheet && stars);
+    const image_rgba members = pic_make(*sheet);
+    for (int id : demo_picture_cast()) {
+        if (id >= 40)
+            continue;
+        const uint32_t u = uint32_t(id - 1) % 8 * 80, v = uint32_t(id - 1) / 8 * 80;
+        uint32_t above = 0, under = 0;
+        for (uint32_t y = 0; y < 80; ++y)
+            for (uint32_t x = 0; x < 80; ++x)
+                (y < 50 ? above : under) += alpha_at(members, u + x, v + y) != 0;
+        EXPECT_GT(above, 0u) << "character " << id << " has no figure";
+        EXPECT_EQ(under, 0u) << "character " << id << " lies under its clear marks";
+    }
+    const image_rgba marks = pic_make(*stars);
+    uint32_t hollow = 0, full = 0;
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 20; ++x) {
+            hollow += alpha_at(marks, x, y) != 0;
+            full += alpha_at(marks, x, 48 + y) != 0;
+        }
+    EXPECT_GT(hollow, 0u);
+    EXPECT_GT(full, hollow) << "the cleared mark does not stand out";
+}
+
+// The gallery's buttons and thumbnails: every one a page shows says what it
+// does or whose picture it opens.
+TEST(DemoPictures, EveryGalleryButtonAndThumbnailSaysWhatItIs)
+{
+    cgmode_list_set();
+    ASSERT_NE(cg_case, nullptr);
+    std::vector<std::string> labels = {"CID_CGMODE_OFF"};
+    for (int p = 0; p < cg_case->pages; ++p)
+        for (int i = cg_case->page[p].first; i < cg_case->page[p].first + cg_case->page[p].count; ++i)
+            labels.push_back(cg_case->entry[i].thumb);
+    EXPECT_GT(labels.size(), 10u);
+    for (const std::string& label : labels) {
+        const pic_entry* e = pic_find(label);
+        ASSERT_NE(e, nullptr) << label;
+        EXPECT_TRUE(!e->texts.empty() && !e->texts[0].empty()) << label << " says nothing";
+    }
+}
