@@ -2,6 +2,7 @@
 // game's own readers accept, with pictures of the listed sizes, sounds,
 // music and the markers of content set A; a second build writes nothing.
 #include "test_paths.h"
+#include "demo_cache.h"
 #include "flow/para2.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demo_story.h"
@@ -26,11 +27,23 @@
 
 TEST(DemoData, BuildsAFolderTheGameReadsAndRebuildsNothing)
 {
+    // The set the builder made into an empty folder for this build tree,
+    // copied (not linked: a rebuild that writes must not write into the
+    // cache) into a folder of this test's own.
+    std::string cache, error;
+    ASSERT_TRUE(demo_cache_folder(cache, error)) << error;
     TempDir dir;
-    demo_report report;
-    std::string error;
-    ASSERT_TRUE(demodata_build(dir.path(), TAV_SOURCE_DIR, report, error)) << error;
-    EXPECT_GT(report.written, 20);
+    std::vector<std::string> files;
+    demo_cache_detail::list_files(cache, "", files);
+    EXPECT_GT(files.size(), 20u);
+    for (const std::string& name : files) {
+        bytes_t bytes;
+        ASSERT_TRUE(tool_read_file(cache + "/" + name, bytes)) << name;
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos)
+            ::mkdir((dir / name.substr(0, slash)).c_str(), 0777);
+        ASSERT_TRUE(tool_write_file(dir / name, bytes)) << name;
+    }
 
     game_folder_set(dir.path().c_str());
     data_set_check();
@@ -84,7 +97,7 @@ TEST(DemoData, BuildsAFolderTheGameReadsAndRebuildsNothing)
     demo_report again;
     ASSERT_TRUE(demodata_build(dir.path(), TAV_SOURCE_DIR, again, error)) << error;
     EXPECT_EQ(again.written, 0);
-    EXPECT_EQ(again.kept, report.written);
+    EXPECT_EQ(size_t(again.kept), files.size());
 }
 
 TEST(DemoData, MissingEffectSourceIsAnError)

@@ -38,16 +38,21 @@ bytes_t texfile_rle_row(const uint8_t* row, size_t n)
     return out;
 }
 
-static bytes_t rle_plane(const std::vector<uint8_t>& bytes, uint32_t w, uint32_t h)
+// One plane: a count per row, then the coded rows. row(y, line) puts row y's
+// w bytes in line.
+template <class Row>
+static bytes_t rle_plane(uint32_t w, uint32_t h, Row row)
 {
     bytes_t counts, rows;
     put_u8(counts, 0);
     put_u8(counts, TEXFILE_RLE);
+    std::vector<uint8_t> line(w);
     for (uint32_t y = 0; y < h; ++y) {
-        bytes_t row = texfile_rle_row(bytes.data() + static_cast<size_t>(y) * w, w);
-        put_u8(counts, static_cast<uint8_t>(row.size() >> 8));
-        put_u8(counts, static_cast<uint8_t>(row.size()));
-        rows.insert(rows.end(), row.begin(), row.end());
+        row(y, line.data());
+        bytes_t coded = texfile_rle_row(line.data(), w);
+        put_u8(counts, static_cast<uint8_t>(coded.size() >> 8));
+        put_u8(counts, static_cast<uint8_t>(coded.size()));
+        rows.insert(rows.end(), coded.begin(), coded.end());
     }
     counts.insert(counts.end(), rows.begin(), rows.end());
     return counts;
@@ -94,13 +99,6 @@ bool texfile_write(const image_rgba& image, uint32_t ox, uint32_t oy, bool alpha
                 "x" + std::to_string(TEXFILE_MAX_SIDE) + " canvas";
         return false;
     }
-    std::vector<uint8_t> chan[4];
-    for (auto& c : chan)
-        c.assign(static_cast<size_t>(w) * image.h, 0);
-    for (uint32_t y = 0; y < image.h; ++y)
-        for (uint32_t x = 0; x < image.w; ++x)
-            for (int c = 0; c < 4; ++c)
-                chan[c][static_cast<size_t>(y) * w + x] = image.rgba[(static_cast<size_t>(y) * image.w + x) * 4 + c];
     texfile_image img{};
     img.kind = 1;
     img.width = image.w;
@@ -113,7 +111,15 @@ bool texfile_write(const image_rgba& image, uint32_t ox, uint32_t oy, bool alpha
     std::vector<bytes_t> planes;
     for (int c = 0; c < (alpha ? 4 : 3); ++c) {
         img.plane_id[c] = ids[c];
-        planes.push_back(rle_plane(chan[c], w, image.h));
+        // Each row of the plane is made from the picture as it is coded
+        // (a whole plane per channel made every picture cost four more
+        // blocks of its size); the columns past the picture's width are 0.
+        planes.push_back(rle_plane(w, image.h, [&](uint32_t y, uint8_t* line) {
+            const uint8_t* px = image.rgba.data() + static_cast<size_t>(y) * image.w * 4 + c;
+            for (uint32_t x = 0; x < image.w; ++x)
+                line[x] = px[static_cast<size_t>(x) * 4];
+            std::memset(line + image.w, 0, w - image.w);
+        }));
     }
     if (!alpha)
         img.plane_id[3] = TEXFILE_PLANE_ALPHA;  // unused, size 0
@@ -135,6 +141,9 @@ bool texfile_write_paletted(uint32_t w, uint32_t h, const std::vector<uint8_t>& 
     img.height = h;
     img.storage = TEXFILE_PLANAR;
     img.format = TEXFILE_PALETTED;
-    assemble(img, {rle_plane(index, w, h)}, palette_bgra, out);
+    assemble(img,
+             {rle_plane(w, h,
+                        [&](uint32_t y, uint8_t* line) { std::memcpy(line, index.data() + static_cast<size_t>(y) * w, w); })},
+             palette_bgra, out);
     return true;
 }
