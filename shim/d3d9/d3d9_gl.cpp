@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -354,7 +355,8 @@ public:
     bool ClearDepth(Surface& depth, const RECT& rect, float z) override;
     void Draw(const DrawCall& call) override;
     bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) override;
-    void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged) override;
+    void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged,
+                 const std::vector<RECT>* damage) override;
     void Clip(const RECT* r) override;
     // The window's menu bar (pixels top row first) over its top bar_px rows.
     void DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, int ww, int wh, int bar_px);
@@ -375,8 +377,38 @@ private:
     // The frame in framebuffer `fbo` (0: none, black) onto the window's back
     // buffer as Present shows it, with the menu bar; not yet swapped.
     void Compose(GLuint fbo, const RECT& src, const RECT& dst);
+    // Where Compose puts the picture src in a window of ww x wh drawable
+    // pixels under a menu bar bar_px high (over the picture when bar_over).
+    static RECT Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over);
+    // The window's back buffer to the screen: swapped, or where the window
+    // system can show a part of it, copied as it is (it then stays what the
+    // window shows).
+    void ShowWindow(int ww, int wh);
+    // Only the boxes of `damage` composed again and shown; false (nothing
+    // done) when the picture is scaled or lies under the menu bar.
+    bool ShowDamage(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over,
+                    const std::vector<RECT>& damage);
+    // The menu bar's height in drawable pixels of a window wh of them high.
+    int BarPixels(bool has_bar, int bar_h, int wh) const;
+    // On a software rasterizer a swap sends the whole window's pixels to the
+    // window system, and a changed frame changes little of them. Where GLX
+    // can show a rectangle of the back buffer (GLX_MESA_copy_sub_buffer), a
+    // frame shows only its changed boxes and the back buffer keeps the rest.
+    void FindSubBufferCopy();
+    using GlxCopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int w, int h);
+    using GlxCurrentDisplay = void* (*)();
+    using GlxCurrentDrawable = unsigned long (*)();
+    GlxCopySubBuffer copySubBuffer_ = nullptr;
+    GlxCurrentDisplay glxDisplay_ = nullptr;
+    GlxCurrentDrawable glxDrawable_ = nullptr;
     // The last frame composed again and read back, top row first.
     bool ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh);
+    // The window's back buffer, bottom row first.
+    void ReadWindow(std::vector<uint32_t>& rows, int ww, int wh);
+    // TAV_D3D9_FRAME_CHECK: the window after ShowDamage against the whole
+    // frame composed again; a difference is reported on stderr.
+    void CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh);
+    bool windowCheck_ = false;
     void EnsureTexture(Surface& s);
     void EnsureFramebuffer(Surface& s);
     void EnsureDepth(Surface& s);
@@ -613,6 +645,8 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     SDL_GL_SetSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     const GLubyte* r = gl_.glGetString(GL_RENDERER);
     renderer_ = r ? reinterpret_cast<const char*>(r) : "";
+    FindSubBufferCopy();
+    windowCheck_ = std::getenv("TAV_D3D9_FRAME_CHECK") != nullptr;
     gl_.glGenVertexArrays(1, &vao_);
     gl_.glGenBuffers(1, &vbo_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -1877,14 +1911,16 @@ int GLBackend::WatchWindow(void* self, SDL_Event* e)
     return 0;
 }
 
-void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unchanged)
+void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unchanged,
+                        const std::vector<RECT>* damage)
 {
     MakeCurrent();
     Flush();
     bb.SyncToGpu();
     EnsureFramebuffer(bb);
-    const bool same = unchanged && lastFbo_ == bb.glFramebuffer && std::memcmp(&lastSrc_, &src, sizeof src) == 0 &&
-                      std::memcmp(&lastDst_, &dst, sizeof dst) == 0;
+    const bool sameSource = lastFbo_ == bb.glFramebuffer && std::memcmp(&lastSrc_, &src, sizeof src) == 0 &&
+                            std::memcmp(&lastDst_, &dst, sizeof dst) == 0;
+    const bool same = unchanged && sameSource;
     lastFbo_ = bb.glFramebuffer;
     lastSrc_ = src;
     lastDst_ = dst;
@@ -1905,19 +1941,100 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     std::vector<uint32_t> bar;
     int bar_w = 0, bar_h = 0;
     bool bar_over = false;
-    if (!shim_menu_strip(window_, bar, bar_w, bar_h, bar_over)) bar.clear();
-    if (same && composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_) {
+    const bool has_bar = shim_menu_strip(window_, bar, bar_w, bar_h, bar_over);
+    if (!has_bar) bar.clear();
+    const bool sameWindow = composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_;
+    if (same && sameWindow) {
         gl_.glFlush();
         PaceFrames();
         return;
     }
+    if (sameWindow && sameSource && damage &&
+        ShowDamage(bb.glFramebuffer, src, dst, ww, wh, BarPixels(has_bar, bar_h, wh), has_bar && bar_over, *damage)) {
+        if (windowCheck_) CheckWindow(bb.glFramebuffer, src, dst, ww, wh);
+        PaceFrames();
+        return;
+    }
     Compose(bb.glFramebuffer, src, dst);
-    SDL_GL_SwapWindow(window_);
+    ShowWindow(ww, wh);
     PaceFrames();
     composed_ = true;
     composedW_ = ww;
     composedH_ = wh;
     composedBar_.swap(bar);
+}
+
+void GLBackend::FindSubBufferCopy()
+{
+    copySubBuffer_ = nullptr;
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool software = renderer_.find("llvmpipe") != std::string::npos ||
+                          renderer_.find("softpipe") != std::string::npos ||
+                          renderer_.find("swrast") != std::string::npos;
+    if (!software || !video || std::strcmp(video, "x11") != 0 || std::getenv("TAV_D3D9_WHOLE_SWAP")) return;
+    using QueryExtensions = const char* (*)(void* display, int screen);
+    using CurrentContext = void* (*)();
+    using QueryContext = int (*)(void* display, void* context, int attribute, int* value);
+    const auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    const auto context = reinterpret_cast<CurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    const auto queryContext = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
+    glxDisplay_ = reinterpret_cast<GlxCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    glxDrawable_ = reinterpret_cast<GlxCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    if (!query || !context || !queryContext || !glxDisplay_ || !glxDrawable_) return;
+    void* display = glxDisplay_();
+    void* current = context();
+    if (!display || !current || !glxDrawable_()) return;  // not a GLX context (EGL)
+    constexpr int kGlxScreen = 0x800C;
+    int screen = 0;
+    if (queryContext(display, current, kGlxScreen, &screen) != 0) return;
+    const char* extensions = query(display, screen);
+    if (!extensions) return;
+    const std::string list = std::string(" ") + extensions + " ";
+    if (list.find(" GLX_MESA_copy_sub_buffer ") == std::string::npos) return;
+    copySubBuffer_ = reinterpret_cast<GlxCopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+}
+
+int GLBackend::BarPixels(bool has_bar, int bar_h, int wh) const
+{
+    int win_w = 0, win_h = 0;
+    if (has_bar) SDL_GetWindowSize(window_, &win_w, &win_h);
+    return has_bar && win_h > 0 ? bar_h * wh / win_h : 0;
+}
+
+void GLBackend::ShowWindow(int ww, int wh)
+{
+    if (copySubBuffer_) copySubBuffer_(glxDisplay_(), glxDrawable_(), 0, 0, ww, wh);
+    else SDL_GL_SwapWindow(window_);
+}
+
+bool GLBackend::ShowDamage(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over,
+                           const std::vector<RECT>& damage)
+{
+    if (!copySubBuffer_ || !fbo || bar_over) return false;
+    const RECT d = Placement(src, dst, ww, wh, bar_px, bar_over);
+    if (d.right - d.left != src.right - src.left || d.bottom - d.top != src.bottom - src.top) return false;
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    std::vector<RECT> shown;
+    for (const RECT& box : damage) {
+        const RECT r{std::max(box.left, src.left), std::max(box.top, src.top), std::min(box.right, src.right),
+                     std::min(box.bottom, src.bottom)};
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        // The same pixels the whole blit would put there: one to one.
+        const LONG left = d.left + (r.left - src.left), top = d.top + (r.top - src.top);
+        const LONG right = left + (r.right - r.left), bottom = top + (r.bottom - r.top);
+        gl_.glBlitFramebuffer(r.left, r.top, r.right, r.bottom, left, wh - top, right, wh - bottom,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        shown.push_back(RECT{left, top, right, bottom});
+    }
+    void* display = glxDisplay_();
+    const unsigned long drawable = glxDrawable_();
+    for (const RECT& r : shown)
+        copySubBuffer_(display, drawable, static_cast<int>(r.left), static_cast<int>(wh - r.bottom),
+                       static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+    return true;
 }
 
 void GLBackend::PaceFrames()
@@ -1930,51 +2047,37 @@ void GLBackend::PaceFrames()
     frameFence_ = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
+RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over)
+{
+    // A menu bar above the client area moves the picture below it; in full
+    // screen the bar lies over the picture.
+    const LONG top = bar_over ? 0 : bar_px;
+    if (dst.right >= 0) return RECT{dst.left, dst.top + top, dst.right, dst.bottom + top};
+    // The whole picture onto the whole window, its shape kept: a window of
+    // another shape (full screen on a wider desktop) gets bars.
+    const int sw = src.right - src.left, sh = src.bottom - src.top, room = wh - top;
+    RECT d{0, top, ww, wh};
+    if (sw > 0 && sh > 0 && room > 0 && static_cast<int64_t>(ww) * sh != static_cast<int64_t>(room) * sw) {
+        const double scale = std::min(static_cast<double>(ww) / sw, static_cast<double>(room) / sh);
+        const int fw = static_cast<int>(sw * scale + 0.5), fh = static_cast<int>(sh * scale + 0.5);
+        d.left = (ww - fw) / 2;
+        d.top = top + (room - fh) / 2;
+        d.right = d.left + fw;
+        d.bottom = d.top + fh;
+    }
+    return d;
+}
+
 void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
 {
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
-    RECT d = dst;
-    if (d.right < 0) {
-        // The whole picture onto the whole window, its shape kept: a window
-        // of another shape (full screen on a wider desktop) gets bars.
-        const int sw = src.right - src.left, sh = src.bottom - src.top;
-        d = RECT{0, 0, ww, wh};
-        if (sw > 0 && sh > 0 && static_cast<int64_t>(ww) * sh != static_cast<int64_t>(wh) * sw) {
-            const double scale = std::min(static_cast<double>(ww) / sw, static_cast<double>(wh) / sh);
-            const int fw = static_cast<int>(sw * scale + 0.5), fh = static_cast<int>(sh * scale + 0.5);
-            d.left = (ww - fw) / 2;
-            d.top = (wh - fh) / 2;
-            d.right = d.left + fw;
-            d.bottom = d.top + fh;
-        }
-    }
-    // A menu bar above the client area moves the picture below it; in full
-    // screen the bar lies over the picture.
     std::vector<uint32_t> bar;
     int bar_w = 0, bar_h = 0;
     bool bar_over = false;
     const bool has_bar = shim_menu_strip(window_, bar, bar_w, bar_h, bar_over);
-    int win_w = 0, win_h = 0;
-    SDL_GetWindowSize(window_, &win_w, &win_h);
-    const int bar_px = has_bar && win_h > 0 ? bar_h * wh / win_h : 0;
-    if (has_bar && !bar_over) {
-        if (dst.right < 0) {
-            const int sw = src.right - src.left, sh = src.bottom - src.top, room = wh - bar_px;
-            d = RECT{0, bar_px, ww, wh};
-            if (sw > 0 && sh > 0 && room > 0 && static_cast<int64_t>(ww) * sh != static_cast<int64_t>(room) * sw) {
-                const double scale = std::min(static_cast<double>(ww) / sw, static_cast<double>(room) / sh);
-                const int fw = static_cast<int>(sw * scale + 0.5), fh = static_cast<int>(sh * scale + 0.5);
-                d.left = (ww - fw) / 2;
-                d.top = bar_px + (room - fh) / 2;
-                d.right = d.left + fw;
-                d.bottom = d.top + fh;
-            }
-        } else {
-            d.top += bar_px;
-            d.bottom += bar_px;
-        }
-    }
+    const int bar_px = BarPixels(has_bar, bar_h, wh);
+    const RECT d = Placement(src, dst, ww, wh, bar_px, has_bar && bar_over);
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1997,19 +2100,41 @@ bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
         return false;
     MakeCurrent();
     Flush();
-    composed_ = false;
-    Compose(lastFbo_, lastSrc_, lastDst_);
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
     if (ww <= 0 || wh <= 0)
         return false;
-    overlayRow_.resize(static_cast<size_t>(ww) * wh);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    gl_.glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, overlayRow_.data());
+    // A back buffer that is only ever copied to the window is what it shows.
+    if (!copySubBuffer_ || !composed_ || ww != composedW_ || wh != composedH_) {
+        composed_ = false;
+        Compose(lastFbo_, lastSrc_, lastDst_);
+    }
+    ReadWindow(overlayRow_, ww, wh);
     argb.resize(overlayRow_.size());
     for (int row = 0; row < wh; ++row)
         std::memcpy(&argb[static_cast<size_t>(row) * ww], &overlayRow_[static_cast<size_t>(wh - 1 - row) * ww],
                     static_cast<size_t>(ww) * 4);
     return true;
+}
+
+void GLBackend::ReadWindow(std::vector<uint32_t>& rows, int ww, int wh)
+{
+    rows.resize(static_cast<size_t>(ww) * wh);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl_.glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+}
+
+void GLBackend::CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh)
+{
+    std::vector<uint32_t> shown, whole;
+    ReadWindow(shown, ww, wh);
+    Compose(fbo, src, dst);
+    ReadWindow(whole, ww, wh);
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != whole[i]) {
+            std::fprintf(stderr, "d3d9 frame check: the window differs from the whole window at (%zu, %zu)\n",
+                         i % static_cast<size_t>(ww), static_cast<size_t>(wh) - 1 - i / static_cast<size_t>(ww));
+            return;
+        }
 }
 
 bool GLBackend::WindowImage(std::vector<uint32_t>& argb, int& width, int& height)
@@ -2044,7 +2169,8 @@ bool GLBackend::ShowOverlay(const uint32_t* argb, int w, int h, int x, int y)
             }
         }
     DrawBarStrip(overlayPixels_, ww, wh, ww, wh, wh);
-    SDL_GL_SwapWindow(window_);
+    composed_ = false;
+    ShowWindow(ww, wh);
     return true;
 }
 

@@ -307,7 +307,10 @@ public:
     // the back end has no GPU and the caller copies the memory.
     virtual bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) = 0;
     // `unchanged`: the back buffer holds the picture the last Present showed.
-    virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged) = 0;
+    // `damage` (null: unknown) holds every box of the back buffer that may
+    // differ from the picture the last Present showed.
+    virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged,
+                         const std::vector<RECT>* damage) = 0;
     // Every clear and draw from now on is scissored to r as well (null: no more).
     virtual void Clip(const RECT* r) { (void)r; }
     virtual std::string Renderer() const = 0;
