@@ -1363,6 +1363,14 @@ size_t TextureMemoryHeld(IDirect3DTexture9* texture)
     return held;
 }
 
+size_t TextureGpuTexelBytes(IDirect3DTexture9* texture)
+{
+    const auto& levels = static_cast<Texture*>(texture)->levels;
+    if (levels.empty() || !levels[0]->glTexture) return 0;
+    static constexpr size_t kBytes[] = {4, 2, 1};
+    return kBytes[levels[0]->glPacking];
+}
+
 }  // namespace shim::d3d9
 
 namespace shim::fx {

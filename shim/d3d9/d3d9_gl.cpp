@@ -409,8 +409,31 @@ private:
     // frame composed again; a difference is reported on stderr.
     void CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh);
     bool windowCheck_ = false;
-    void EnsureTexture(Surface& s);
+    // Texel storage: a picture whose every texel is grey keeps grey and
+    // alpha (two bytes a texel), one that is white throughout keeps alpha
+    // alone (one byte), each swizzled back so that sampling reads exactly
+    // what the four bytes would give. Only an uploaded picture is kept so;
+    // anything drawn into or copied out of a texture first makes it RGBA8
+    // again (Unpack).
+    enum Packing : uint8_t { kRgba = 0, kGreyAlpha = 1, kWhiteAlpha = 2 };
+    // How an A8R8G8B8 picture of `rows` rows, `step` bytes apart, can be kept.
+    static Packing PackingOf(const uint8_t* top, ptrdiff_t step, UINT width, UINT rows);
+    // The texture (made with `packing` storage if it is made here).
+    void EnsureTexture(Surface& s, Packing packing = kRgba);
+    // Gives the bound texture storage of its size in `packing`.
+    void TextureStorage(const Surface& s, Packing packing);
+    // A framebuffer to draw into: the texture stored as RGBA8.
     void EnsureFramebuffer(Surface& s);
+    // A framebuffer on the texture as it is stored (to read it back).
+    void AttachFramebuffer(Surface& s);
+    // Moves a packed texture's texels into RGBA8 storage.
+    void Unpack(Surface& s);
+    // The rows of a picture UploadRows chose to keep packed.
+    void UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step);
+    // Rows y..y+rows-1 of the bound read framebuffer, `width` texels wide
+    // and stored as `packing` says, as A8R8G8B8 words (`argb` holds width x
+    // rows of them).
+    void ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_t* argb);
     void EnsureDepth(Surface& s);
     void AttachDepth(Surface& target, Surface* depth);
     // `opaque`: the draw's alpha is 1 everywhere (OpaqueDraw), so an alpha
@@ -533,6 +556,7 @@ private:
     struct Spare {
         UINT width, height;
         GLuint texture, framebuffer;
+        Packing packing;
     };
     std::vector<Spare> spares_;
     static constexpr size_t kSpareCount = 4;
@@ -673,19 +697,21 @@ void GLBackend::MakeCurrent()
     }
 }
 
-void GLBackend::EnsureTexture(Surface& s)
+void GLBackend::EnsureTexture(Surface& s, Packing packing)
 {
     if (s.glTexture) return;
     Flush();
     for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
-        if (spare->width != s.width || spare->height != s.height) continue;
+        if (spare->width != s.width || spare->height != s.height || spare->packing != packing) continue;
         s.glTexture = spare->texture;
         s.glFramebuffer = spare->framebuffer;
         s.glAttachedDepth = 0;
+        s.glPacking = packing;
         spares_.erase(spare);
         Forgotten(s.glTexture);
         gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, HasAlpha(s.format) ? GL_ALPHA : GL_ONE);
+        if (packing == kRgba)
+            gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, HasAlpha(s.format) ? GL_ALPHA : GL_ONE);
         return;
     }
     gl_.glGenTextures(1, &s.glTexture);
@@ -694,10 +720,40 @@ void GLBackend::EnsureTexture(Surface& s)
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), 0,
-                     GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    TextureStorage(s, packing);
+}
+
+void GLBackend::TextureStorage(const Surface& s, Packing packing)
+{
+    static constexpr GLint kFormat[] = {GL_RGBA8, GL_RG8, GL_R8};
+    static constexpr GLenum kLayout[] = {GL_BGRA, GL_RG, GL_RED};
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, kFormat[packing], static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height),
+                     0, kLayout[packing], GL_UNSIGNED_BYTE, nullptr);
     // Formats without alpha are sampled with alpha 1, whatever was stored.
-    if (!HasAlpha(s.format)) gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    const GLint alpha = HasAlpha(s.format) ? GL_ALPHA : GL_ONE;
+    const GLint swizzle[3][4] = {{GL_RED, GL_GREEN, GL_BLUE, alpha},
+                                 {GL_RED, GL_RED, GL_RED, GL_GREEN},
+                                 {GL_ONE, GL_ONE, GL_ONE, GL_RED}};
+    static constexpr GLenum kSwizzle[] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                                          GL_TEXTURE_SWIZZLE_A};
+    for (int c = 0; c < 4; ++c) gl_.glTexParameteri(GL_TEXTURE_2D, kSwizzle[c], swizzle[packing][c]);
+}
+
+GLBackend::Packing GLBackend::PackingOf(const uint8_t* top, ptrdiff_t step, UINT width, UINT rows)
+{
+    bool white = true;
+    for (UINT y = 0; y < rows; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(top + static_cast<ptrdiff_t>(y) * step);
+        uint32_t notGrey = 0, notWhite = 0;
+        for (UINT x = 0; x < width; ++x) {
+            const uint32_t v = row[x];
+            notGrey |= ((v >> 16) ^ v) | ((v >> 8) ^ v);
+            notWhite |= ~v;
+        }
+        if (notGrey & 0xFF) return kRgba;
+        white = white && (notWhite & 0xFFFFFF) == 0;
+    }
+    return white ? kWhiteAlpha : kGreyAlpha;
 }
 
 // Depth surfaces live on the GPU only, as depth textures.
@@ -761,6 +817,12 @@ bool GLBackend::ClearDepth(Surface& depth, const RECT& r, float z)
 void GLBackend::EnsureFramebuffer(Surface& s)
 {
     EnsureTexture(s);
+    Unpack(s);
+    AttachFramebuffer(s);
+}
+
+void GLBackend::AttachFramebuffer(Surface& s)
+{
     if (s.glFramebuffer) return;
     Flush();
     s.glAttachedDepth = 0;
@@ -792,14 +854,29 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
 {
     MakeCurrent();
     Flush();
-    EnsureTexture(s);
-    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
-    const bool alpha = HasAlpha(s.format);
-    if (alpha) opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
     // Words in the pictures' own layout go as they are, rows `step` apart.
     const bool direct = s.format == D3DFMT_A8R8G8B8 && step >= static_cast<ptrdiff_t>(s.width) * 4 && step % 4 == 0 &&
                         reinterpret_cast<uintptr_t>(top) % alignof(uint32_t) == 0;
+    // A picture that is no target may be kept packed (a target is drawn
+    // into, which needs all four bytes).
+    const Packing packing = direct && !s.IsRenderTarget() ? PackingOf(top, step, s.width, s.height) : kRgba;
+    EnsureTexture(s, packing);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    if (s.glPacking != packing) {
+        if (s.glFramebuffer == lastFbo_) lastFbo_ = 0;
+        if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
+        s.glFramebuffer = 0;
+        s.glAttachedDepth = 0;
+        TextureStorage(s, packing);
+        s.glPacking = packing;
+    }
+    const bool alpha = HasAlpha(s.format);
+    if (alpha) opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
     const UINT rowWords = direct ? static_cast<UINT>(step / 4) : s.width;
+    if (packing != kRgba) {
+        UploadPacked(s, top, step);
+        return;
+    }
     if (direct && rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowWords));
     for (UINT y = 0; y < s.height;) {
         const UINT rows = std::min(s.height - y, BandRows(s.width));
@@ -819,21 +896,109 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
     if (direct && rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void GLBackend::UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step)
+{
+    const bool grey = s.glPacking == kGreyAlpha;
+    const UINT texel = grey ? 2 : 1;
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (UINT y = 0; y < s.height;) {
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        const uint32_t* argb = reinterpret_cast<const uint32_t*>(top + static_cast<ptrdiff_t>(y) * step);
+        if (HasAlpha(s.format)) MapAlpha(s, argb, static_cast<UINT>(step / 4), y, rows);
+        scratch_.resize((static_cast<size_t>(s.width) * rows * texel + 3) / 4);
+        uint8_t* out = reinterpret_cast<uint8_t*>(scratch_.data());
+        for (UINT r = 0; r < rows; ++r) {
+            const uint32_t* row = argb + static_cast<size_t>(r) * static_cast<size_t>(step / 4);
+            if (grey) {
+                for (UINT x = 0; x < s.width; ++x, out += 2) {
+                    out[0] = static_cast<uint8_t>(row[x]);
+                    out[1] = static_cast<uint8_t>(row[x] >> 24);
+                }
+            } else {
+                for (UINT x = 0; x < s.width; ++x) *out++ = static_cast<uint8_t>(row[x] >> 24);
+            }
+        }
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
+                            static_cast<GLsizei>(rows), grey ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
+        y += rows;
+    }
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void GLBackend::ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_t* argb)
+{
+    const size_t count = static_cast<size_t>(width) * rows;
+    if (packing == kRgba) {
+        gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_BGRA,
+                         GL_UNSIGNED_BYTE, argb);
+        return;
+    }
+    // The stored bytes land at the start of `argb` and are spread out into
+    // words from the last one back, so none is overwritten before it is read.
+    const bool grey = packing == kGreyAlpha;
+    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows),
+                     grey ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, argb);
+    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(argb);
+    for (size_t i = count; i-- > 0;) {
+        uint32_t v;
+        if (grey) {
+            const uint32_t g = in[2 * i], a = in[2 * i + 1];
+            v = a << 24 | g << 16 | g << 8 | g;
+        } else {
+            v = static_cast<uint32_t>(in[i]) << 24 | 0xFFFFFFu;
+        }
+        std::memcpy(argb + i, &v, sizeof v);
+    }
+}
+
 void GLBackend::Download(Surface& s)
 {
     if (!s.glTexture || IsDepthFormat(s.format)) return;
     MakeCurrent();
     Flush();
-    EnsureFramebuffer(s);
+    AttachFramebuffer(s);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, s.glFramebuffer);
     const size_t rowBytes = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
     for (UINT y = 0; y < s.height;) {
         const UINT rows = std::min(s.height - y, BandRows(s.width));
         scratch_.resize(static_cast<size_t>(s.width) * rows);
-        gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(s.width), static_cast<GLsizei>(rows), GL_BGRA,
-                         GL_UNSIGNED_BYTE, scratch_.data());
+        ReadRows(s.width, static_cast<Packing>(s.glPacking), y, rows, scratch_.data());
         FromArgb(s.format, scratch_.data(), s.bytes.data() + y * rowBytes, s.width * rows);
         y += rows;
+    }
+}
+
+void GLBackend::Unpack(Surface& s)
+{
+    if (s.glPacking == kRgba) return;
+    Flush();
+    AttachFramebuffer(s);
+    const GLuint packed = s.glTexture, packedFbo = s.glFramebuffer;
+    const auto packing = static_cast<Packing>(s.glPacking);
+    // What is known of its alpha holds for the new storage too.
+    auto alphaMap = opaque_.extract(packed);
+    s.glTexture = s.glFramebuffer = 0;
+    s.glAttachedDepth = 0;
+    s.glPacking = kRgba;
+    EnsureTexture(s);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, packedFbo);
+    for (UINT y = 0; y < s.height;) {
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        scratch_.resize(static_cast<size_t>(s.width) * rows);
+        ReadRows(s.width, packing, y, rows, scratch_.data());
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
+                            static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, scratch_.data());
+        y += rows;
+    }
+    gl_.glDeleteFramebuffers(1, &packedFbo);
+    Forgotten(packed);
+    gl_.glDeleteTextures(1, &packed);
+    if (!alphaMap.empty()) {
+        alphaMap.key() = s.glTexture;
+        opaque_.insert(std::move(alphaMap));
     }
 }
 
@@ -856,7 +1021,7 @@ void GLBackend::Forget(Surface& s)
             spares_.erase(spares_.begin());
         }
         Forgotten(s.glTexture);
-        spares_.push_back({s.width, s.height, s.glTexture, s.glFramebuffer});
+        spares_.push_back({s.width, s.height, s.glTexture, s.glFramebuffer, static_cast<Packing>(s.glPacking)});
         s.glFramebuffer = s.glTexture = 0;
     }
     if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
@@ -866,6 +1031,7 @@ void GLBackend::Forget(Surface& s)
     }
     s.glFramebuffer = s.glTexture = 0;
     s.glDepthSerial = s.glAttachedDepth = 0;
+    s.glPacking = kRgba;
 }
 
 bool GLBackend::Clear(Surface& target, const RECT& whole_r, D3DCOLOR color)

@@ -179,6 +179,10 @@ public:
     // GPU mirror (OpenGL back end).
     unsigned glTexture = 0;
     unsigned glFramebuffer = 0;
+    // How the GL texture stores its texels: 0 as they are (RGBA8), or a
+    // picture whose every texel is grey (R = G = B) as grey and alpha, or
+    // one that is white throughout as alpha alone (GLBackend's Packing).
+    uint8_t glPacking = 0;
     uint64_t glDepthSerial = 0;    // a depth surface: its GL depth texture's serial
     uint64_t glAttachedDepth = 0;  // a target: the serial of the depth texture on its framebuffer
     bool memoryNewer = true;
