@@ -721,6 +721,7 @@ void GLBackend::EnsureTexture(Surface& s, Packing packing)
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     TextureStorage(s, packing);
+    s.glPacking = packing;
 }
 
 void GLBackend::TextureStorage(const Surface& s, Packing packing)
