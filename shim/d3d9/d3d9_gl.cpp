@@ -744,15 +744,14 @@ GLBackend::Packing GLBackend::PackingOf(const uint8_t* top, ptrdiff_t step, UINT
 {
     bool white = true;
     for (UINT y = 0; y < rows; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(top + static_cast<ptrdiff_t>(y) * step);
-        uint32_t notGrey = 0, notWhite = 0;
-        for (UINT x = 0; x < width; ++x) {
-            const uint32_t v = row[x];
-            notGrey |= ((v >> 16) ^ v) | ((v >> 8) ^ v);
-            notWhite |= ~v;
+        const uint8_t* bgra = top + static_cast<ptrdiff_t>(y) * step;
+        unsigned notGrey = 0, notWhite = 0;
+        for (UINT x = 0; x < width; ++x, bgra += 4) {
+            notGrey |= (bgra[0] ^ bgra[1]) | (bgra[0] ^ bgra[2]);
+            notWhite |= bgra[0] ^ 0xFFu;
         }
-        if (notGrey & 0xFF) return kRgba;
-        white = white && (notWhite & 0xFFFFFF) == 0;
+        if (notGrey) return kRgba;
+        white = white && notWhite == 0;
     }
     return white ? kWhiteAlpha : kGreyAlpha;
 }
@@ -860,7 +859,9 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
                         reinterpret_cast<uintptr_t>(top) % alignof(uint32_t) == 0;
     // A picture that is no target may be kept packed (a target is drawn
     // into, which needs all four bytes).
-    const Packing packing = direct && !s.IsRenderTarget() ? PackingOf(top, step, s.width, s.height) : kRgba;
+    const bool packable = s.format == D3DFMT_A8R8G8B8 && !s.IsRenderTarget() &&
+                          (step < 0 ? -step : step) >= static_cast<ptrdiff_t>(s.width) * 4;
+    const Packing packing = packable ? PackingOf(top, step, s.width, s.height) : kRgba;
     EnsureTexture(s, packing);
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
     if (s.glPacking != packing) {
@@ -900,23 +901,26 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
 void GLBackend::UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step)
 {
     const bool grey = s.glPacking == kGreyAlpha;
-    const UINT texel = grey ? 2 : 1;
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (UINT y = 0; y < s.height;) {
+        // The band's rows as words (whatever their order and alignment in
+        // the picture), then packed over themselves from the front.
         const UINT rows = std::min(s.height - y, BandRows(s.width));
-        const uint32_t* argb = reinterpret_cast<const uint32_t*>(top + static_cast<ptrdiff_t>(y) * step);
-        if (HasAlpha(s.format)) MapAlpha(s, argb, static_cast<UINT>(step / 4), y, rows);
-        scratch_.resize((static_cast<size_t>(s.width) * rows * texel + 3) / 4);
+        const size_t count = static_cast<size_t>(s.width) * rows;
+        scratch_.resize(count);
+        for (UINT r = 0; r < rows; ++r)
+            std::memcpy(scratch_.data() + static_cast<size_t>(r) * s.width, top + static_cast<ptrdiff_t>(y + r) * step,
+                        static_cast<size_t>(s.width) * 4);
+        MapAlpha(s, scratch_.data(), s.width, y, rows);
         uint8_t* out = reinterpret_cast<uint8_t*>(scratch_.data());
-        for (UINT r = 0; r < rows; ++r) {
-            const uint32_t* row = argb + static_cast<size_t>(r) * static_cast<size_t>(step / 4);
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, out + 4 * i, sizeof v);
             if (grey) {
-                for (UINT x = 0; x < s.width; ++x, out += 2) {
-                    out[0] = static_cast<uint8_t>(row[x]);
-                    out[1] = static_cast<uint8_t>(row[x] >> 24);
-                }
+                out[2 * i] = static_cast<uint8_t>(v);
+                out[2 * i + 1] = static_cast<uint8_t>(v >> 24);
             } else {
-                for (UINT x = 0; x < s.width; ++x) *out++ = static_cast<uint8_t>(row[x] >> 24);
+                out[i] = static_cast<uint8_t>(v >> 24);
             }
         }
         gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
