@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "d3dx9.h"
 #include "shim/alpha_probe.h"
 #include "shim/gl_device.h"
 
@@ -608,6 +609,26 @@ TEST_F(GLDevice, GreyPicturesKeepFewerBytesAndDrawAsTheirColouredTwins)
         EXPECT_EQ(sd::TextureGpuTexelBytes(coloured), 4u);
         EXPECT_TRUE(want == got) << "drawn";
         EXPECT_TRUE(holds(packed, picture)) << "read back";
+
+        // The same picture through the picture loader, whose rows come
+        // bottom up and a file header's 18 bytes off the words.
+        std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kT, 0, kTH, 0, 32, 8};
+        for (int y = kTH; y-- > 0;) {
+            const auto* row = reinterpret_cast<const uint8_t*>(&picture[y * kT]);
+            tga.insert(tga.end(), row, row + kT * 4);
+        }
+        IDirect3DTexture9* loaded = nullptr;
+        ASSERT_EQ(dev->CreateTexture(kT, kTH, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &loaded, nullptr), D3D_OK);
+        IDirect3DSurface9* level = nullptr;
+        loaded->GetSurfaceLevel(0, &level);
+        ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, tga.data(), static_cast<UINT>(tga.size()),
+                                                  nullptr, D3DX_FILTER_NONE, 0, nullptr),
+                  D3D_OK);
+        level->Release();
+        frame(loaded, got);
+        EXPECT_EQ(sd::TextureGpuTexelBytes(loaded), c.bytes);
+        EXPECT_TRUE(want == got) << "loaded and drawn";
+        loaded->Release();
 
         // A lock that writes colour makes it four bytes again.
         write(packed, 3, 2, 0xFF3080C0);
