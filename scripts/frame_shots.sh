@@ -8,7 +8,9 @@
 # Usage: scripts/frame_shots.sh BUILD_DIR OUT_DIR
 #        scripts/frame_shots.sh --compare DIR_A DIR_B   (exit 1 when a shot differs)
 # Extra environment for the program comes from FRAME_SHOTS_ENV (for example
-# TAV_D3D9_FULL_FRAMES=1).
+# TAV_D3D9_FULL_FRAMES=1, or SDL_VIDEODRIVER=x11 DISPLAY=:N for a visible
+# window, where every frame shown in part is also checked against the whole
+# window composed again).
 set -e
 table_frames="400 500 600 700 800 900 1000 1100 1200 1300"
 event_frames="100 180 260 340 420 500 580 660 740 820"

@@ -110,7 +110,7 @@ public:
     bool ClearDepth(Surface&, const RECT&, float) override { return false; }
     void Draw(const DrawCall&) override {}
     bool Stretch(Surface&, const RECT&, Surface&, const RECT&, bool) override { return false; }
-    void Present(Surface&, const RECT&, const RECT&, bool) override {}
+    void Present(Surface&, const RECT&, const RECT&, bool, const std::vector<RECT>*) override {}
     std::string Renderer() const override { return ""; }
 };
 
@@ -427,9 +427,14 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*)
     const bool unchanged = FinishFrame();
     const LONG w = static_cast<LONG>(backBuffer_->width), h = static_cast<LONG>(backBuffer_->height);
     RECT s = src ? *src : RECT{0, 0, w, h};
-    if (!clip_rect(s, w, h)) return D3D_OK;
+    if (!clip_rect(s, w, h)) {
+        // Nothing shown: the next frame's boxes would miss this one's.
+        presentSkipped_ = true;
+        return D3D_OK;
+    }
     RECT d = dst ? *dst : RECT{0, 0, -1, -1};  // -1: the whole window
-    backend_->Present(*backBuffer_, s, d, unchanged);
+    backend_->Present(*backBuffer_, s, d, unchanged, frameDamageKnown_ && !presentSkipped_ ? &frameDamage_ : nullptr);
+    presentSkipped_ = false;
     // Keep the presented picture for GetFrontBufferData: on the GPU it stays
     // in the back buffer until that changes or it is asked for (SaveFront);
     // for tests and without a GPU its words are kept in memory.
@@ -1356,6 +1361,14 @@ size_t TextureMemoryHeld(IDirect3DTexture9* texture)
     if (texture)
         for (const auto& level : static_cast<Texture*>(texture)->levels) held += level->bytes.size();
     return held;
+}
+
+size_t TextureGpuTexelBytes(IDirect3DTexture9* texture)
+{
+    const auto& levels = static_cast<Texture*>(texture)->levels;
+    if (levels.empty() || !levels[0]->glTexture) return 0;
+    static constexpr size_t kBytes[] = {4, 2, 1};
+    return kBytes[levels[0]->glPacking];
 }
 
 }  // namespace shim::d3d9

@@ -244,6 +244,11 @@ private:
     bool holding_ = false;   // and still held back
     bool frameKeyed_ = true;
     bool lastFrameValid_ = false;
+    // What the last FinishFrame found changed since the frame before, for
+    // Present (known only for two keyed frames in a row).
+    std::vector<RECT> frameDamage_;
+    bool frameDamageKnown_ = false;
+    bool presentSkipped_ = false;  // the last frame was not shown
     bool statesKeyValid_ = false;
     bool frameDebug_ = false;
     bool frameCheck_ = false;

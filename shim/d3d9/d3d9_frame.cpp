@@ -448,6 +448,8 @@ bool Device::FinishFrame()
         std::fprintf(stderr, "d3d9 frame %llu: %zu commands, %s%s, %zu boxes\n",
                      static_cast<unsigned long long>(frameSerial_), frame_.size(), selfContained ? "whole" : "open",
                      frameKeyed_ ? "" : " unkeyed", damage.size());
+    frameDamageKnown_ = keyed && lastFrameValid_;
+    frameDamage_.swap(damage);
     lastFrame_.clear();
     if (keyed)
         for (const FrameCommand& c : frame_) lastFrame_.push_back({c.key, c.box});

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -354,7 +355,8 @@ public:
     bool ClearDepth(Surface& depth, const RECT& rect, float z) override;
     void Draw(const DrawCall& call) override;
     bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) override;
-    void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged) override;
+    void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged,
+                 const std::vector<RECT>* damage) override;
     void Clip(const RECT* r) override;
     // The window's menu bar (pixels top row first) over its top bar_px rows.
     void DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, int ww, int wh, int bar_px);
@@ -375,10 +377,63 @@ private:
     // The frame in framebuffer `fbo` (0: none, black) onto the window's back
     // buffer as Present shows it, with the menu bar; not yet swapped.
     void Compose(GLuint fbo, const RECT& src, const RECT& dst);
+    // Where Compose puts the picture src in a window of ww x wh drawable
+    // pixels under a menu bar bar_px high (over the picture when bar_over).
+    static RECT Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over);
+    // The window's back buffer to the screen: swapped, or where the window
+    // system can show a part of it, copied as it is (it then stays what the
+    // window shows).
+    void ShowWindow(int ww, int wh);
+    // Only the boxes of `damage` composed again and shown; false (nothing
+    // done) when the picture is scaled or lies under the menu bar.
+    bool ShowDamage(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over,
+                    const std::vector<RECT>& damage);
+    // The menu bar's height in drawable pixels of a window wh of them high.
+    int BarPixels(bool has_bar, int bar_h, int wh) const;
+    // On a software rasterizer a swap sends the whole window's pixels to the
+    // window system, and a changed frame changes little of them. Where GLX
+    // can show a rectangle of the back buffer (GLX_MESA_copy_sub_buffer), a
+    // frame shows only its changed boxes and the back buffer keeps the rest.
+    void FindSubBufferCopy();
+    using GlxCopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int w, int h);
+    using GlxCurrentDisplay = void* (*)();
+    using GlxCurrentDrawable = unsigned long (*)();
+    GlxCopySubBuffer copySubBuffer_ = nullptr;
+    GlxCurrentDisplay glxDisplay_ = nullptr;
+    GlxCurrentDrawable glxDrawable_ = nullptr;
     // The last frame composed again and read back, top row first.
     bool ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh);
-    void EnsureTexture(Surface& s);
+    // The window's back buffer, bottom row first.
+    void ReadWindow(std::vector<uint32_t>& rows, int ww, int wh);
+    // TAV_D3D9_FRAME_CHECK: the window after ShowDamage against the whole
+    // frame composed again; a difference is reported on stderr.
+    void CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh);
+    bool windowCheck_ = false;
+    // Texel storage: a picture whose every texel is grey keeps grey and
+    // alpha (two bytes a texel), one that is white throughout keeps alpha
+    // alone (one byte), each swizzled back so that sampling reads exactly
+    // what the four bytes would give. Only an uploaded picture is kept so;
+    // anything drawn into or copied out of a texture first makes it RGBA8
+    // again (Unpack).
+    enum Packing : uint8_t { kRgba = 0, kGreyAlpha = 1, kWhiteAlpha = 2 };
+    // How an A8R8G8B8 picture of `rows` rows, `step` bytes apart, can be kept.
+    static Packing PackingOf(const uint8_t* top, ptrdiff_t step, UINT width, UINT rows);
+    // The texture (made with `packing` storage if it is made here).
+    void EnsureTexture(Surface& s, Packing packing = kRgba);
+    // Gives the bound texture storage of its size in `packing`.
+    void TextureStorage(const Surface& s, Packing packing);
+    // A framebuffer to draw into: the texture stored as RGBA8.
     void EnsureFramebuffer(Surface& s);
+    // A framebuffer on the texture as it is stored (to read it back).
+    void AttachFramebuffer(Surface& s);
+    // Moves a packed texture's texels into RGBA8 storage.
+    void Unpack(Surface& s);
+    // The rows of a picture UploadRows chose to keep packed.
+    void UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step);
+    // Rows y..y+rows-1 of the bound read framebuffer, `width` texels wide
+    // and stored as `packing` says, as A8R8G8B8 words (`argb` holds width x
+    // rows of them).
+    void ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_t* argb);
     void EnsureDepth(Surface& s);
     void AttachDepth(Surface& target, Surface* depth);
     // `opaque`: the draw's alpha is 1 everywhere (OpaqueDraw), so an alpha
@@ -501,6 +556,7 @@ private:
     struct Spare {
         UINT width, height;
         GLuint texture, framebuffer;
+        Packing packing;
     };
     std::vector<Spare> spares_;
     static constexpr size_t kSpareCount = 4;
@@ -613,6 +669,8 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     SDL_GL_SetSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     const GLubyte* r = gl_.glGetString(GL_RENDERER);
     renderer_ = r ? reinterpret_cast<const char*>(r) : "";
+    FindSubBufferCopy();
+    windowCheck_ = std::getenv("TAV_D3D9_FRAME_CHECK") != nullptr;
     gl_.glGenVertexArrays(1, &vao_);
     gl_.glGenBuffers(1, &vbo_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -639,19 +697,21 @@ void GLBackend::MakeCurrent()
     }
 }
 
-void GLBackend::EnsureTexture(Surface& s)
+void GLBackend::EnsureTexture(Surface& s, Packing packing)
 {
     if (s.glTexture) return;
     Flush();
     for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
-        if (spare->width != s.width || spare->height != s.height) continue;
+        if (spare->width != s.width || spare->height != s.height || spare->packing != packing) continue;
         s.glTexture = spare->texture;
         s.glFramebuffer = spare->framebuffer;
         s.glAttachedDepth = 0;
+        s.glPacking = packing;
         spares_.erase(spare);
         Forgotten(s.glTexture);
         gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, HasAlpha(s.format) ? GL_ALPHA : GL_ONE);
+        if (packing == kRgba)
+            gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, HasAlpha(s.format) ? GL_ALPHA : GL_ONE);
         return;
     }
     gl_.glGenTextures(1, &s.glTexture);
@@ -660,10 +720,40 @@ void GLBackend::EnsureTexture(Surface& s)
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), 0,
-                     GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    TextureStorage(s, packing);
+    s.glPacking = packing;
+}
+
+void GLBackend::TextureStorage(const Surface& s, Packing packing)
+{
+    static constexpr GLint kFormat[] = {GL_RGBA8, GL_RG8, GL_R8};
+    static constexpr GLenum kLayout[] = {GL_BGRA, GL_RG, GL_RED};
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, kFormat[packing], static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height),
+                     0, kLayout[packing], GL_UNSIGNED_BYTE, nullptr);
     // Formats without alpha are sampled with alpha 1, whatever was stored.
-    if (!HasAlpha(s.format)) gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    const GLint alpha = HasAlpha(s.format) ? GL_ALPHA : GL_ONE;
+    const GLint swizzle[3][4] = {{GL_RED, GL_GREEN, GL_BLUE, alpha},
+                                 {GL_RED, GL_RED, GL_RED, GL_GREEN},
+                                 {GL_ONE, GL_ONE, GL_ONE, GL_RED}};
+    static constexpr GLenum kSwizzle[] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                                          GL_TEXTURE_SWIZZLE_A};
+    for (int c = 0; c < 4; ++c) gl_.glTexParameteri(GL_TEXTURE_2D, kSwizzle[c], swizzle[packing][c]);
+}
+
+GLBackend::Packing GLBackend::PackingOf(const uint8_t* top, ptrdiff_t step, UINT width, UINT rows)
+{
+    bool white = true;
+    for (UINT y = 0; y < rows; ++y) {
+        const uint8_t* bgra = top + static_cast<ptrdiff_t>(y) * step;
+        unsigned notGrey = 0, notWhite = 0;
+        for (UINT x = 0; x < width; ++x, bgra += 4) {
+            notGrey |= (bgra[0] ^ bgra[1]) | (bgra[0] ^ bgra[2]);
+            notWhite |= bgra[0] ^ 0xFFu;
+        }
+        if (notGrey) return kRgba;
+        white = white && notWhite == 0;
+    }
+    return white ? kWhiteAlpha : kGreyAlpha;
 }
 
 // Depth surfaces live on the GPU only, as depth textures.
@@ -727,6 +817,12 @@ bool GLBackend::ClearDepth(Surface& depth, const RECT& r, float z)
 void GLBackend::EnsureFramebuffer(Surface& s)
 {
     EnsureTexture(s);
+    Unpack(s);
+    AttachFramebuffer(s);
+}
+
+void GLBackend::AttachFramebuffer(Surface& s)
+{
     if (s.glFramebuffer) return;
     Flush();
     s.glAttachedDepth = 0;
@@ -758,14 +854,31 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
 {
     MakeCurrent();
     Flush();
-    EnsureTexture(s);
-    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
-    const bool alpha = HasAlpha(s.format);
-    if (alpha) opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
     // Words in the pictures' own layout go as they are, rows `step` apart.
     const bool direct = s.format == D3DFMT_A8R8G8B8 && step >= static_cast<ptrdiff_t>(s.width) * 4 && step % 4 == 0 &&
                         reinterpret_cast<uintptr_t>(top) % alignof(uint32_t) == 0;
+    // A picture that is no target may be kept packed (a target is drawn
+    // into, which needs all four bytes).
+    const bool packable = s.format == D3DFMT_A8R8G8B8 && !s.IsRenderTarget() &&
+                          (step < 0 ? -step : step) >= static_cast<ptrdiff_t>(s.width) * 4;
+    const Packing packing = packable ? PackingOf(top, step, s.width, s.height) : kRgba;
+    EnsureTexture(s, packing);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    if (s.glPacking != packing) {
+        if (s.glFramebuffer == lastFbo_) lastFbo_ = 0;
+        if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
+        s.glFramebuffer = 0;
+        s.glAttachedDepth = 0;
+        TextureStorage(s, packing);
+        s.glPacking = packing;
+    }
+    const bool alpha = HasAlpha(s.format);
+    if (alpha) opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
     const UINT rowWords = direct ? static_cast<UINT>(step / 4) : s.width;
+    if (packing != kRgba) {
+        UploadPacked(s, top, step);
+        return;
+    }
     if (direct && rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowWords));
     for (UINT y = 0; y < s.height;) {
         const UINT rows = std::min(s.height - y, BandRows(s.width));
@@ -785,21 +898,112 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
     if (direct && rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void GLBackend::UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step)
+{
+    const bool grey = s.glPacking == kGreyAlpha;
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (UINT y = 0; y < s.height;) {
+        // The band's rows as words (whatever their order and alignment in
+        // the picture), then packed over themselves from the front.
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        const size_t count = static_cast<size_t>(s.width) * rows;
+        scratch_.resize(count);
+        for (UINT r = 0; r < rows; ++r)
+            std::memcpy(scratch_.data() + static_cast<size_t>(r) * s.width, top + static_cast<ptrdiff_t>(y + r) * step,
+                        static_cast<size_t>(s.width) * 4);
+        MapAlpha(s, scratch_.data(), s.width, y, rows);
+        uint8_t* out = reinterpret_cast<uint8_t*>(scratch_.data());
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, out + 4 * i, sizeof v);
+            if (grey) {
+                out[2 * i] = static_cast<uint8_t>(v);
+                out[2 * i + 1] = static_cast<uint8_t>(v >> 24);
+            } else {
+                out[i] = static_cast<uint8_t>(v >> 24);
+            }
+        }
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
+                            static_cast<GLsizei>(rows), grey ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
+        y += rows;
+    }
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void GLBackend::ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_t* argb)
+{
+    const size_t count = static_cast<size_t>(width) * rows;
+    if (packing == kRgba) {
+        gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_BGRA,
+                         GL_UNSIGNED_BYTE, argb);
+        return;
+    }
+    // The stored bytes land at the start of `argb` and are spread out into
+    // words from the last one back, so none is overwritten before it is read.
+    const bool grey = packing == kGreyAlpha;
+    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows),
+                     grey ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, argb);
+    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(argb);
+    for (size_t i = count; i-- > 0;) {
+        uint32_t v;
+        if (grey) {
+            const uint32_t g = in[2 * i], a = in[2 * i + 1];
+            v = a << 24 | g << 16 | g << 8 | g;
+        } else {
+            v = static_cast<uint32_t>(in[i]) << 24 | 0xFFFFFFu;
+        }
+        std::memcpy(argb + i, &v, sizeof v);
+    }
+}
+
 void GLBackend::Download(Surface& s)
 {
     if (!s.glTexture || IsDepthFormat(s.format)) return;
     MakeCurrent();
     Flush();
-    EnsureFramebuffer(s);
+    AttachFramebuffer(s);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, s.glFramebuffer);
     const size_t rowBytes = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
     for (UINT y = 0; y < s.height;) {
         const UINT rows = std::min(s.height - y, BandRows(s.width));
         scratch_.resize(static_cast<size_t>(s.width) * rows);
-        gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(s.width), static_cast<GLsizei>(rows), GL_BGRA,
-                         GL_UNSIGNED_BYTE, scratch_.data());
+        ReadRows(s.width, static_cast<Packing>(s.glPacking), y, rows, scratch_.data());
         FromArgb(s.format, scratch_.data(), s.bytes.data() + y * rowBytes, s.width * rows);
         y += rows;
+    }
+}
+
+void GLBackend::Unpack(Surface& s)
+{
+    if (s.glPacking == kRgba) return;
+    Flush();
+    AttachFramebuffer(s);
+    const GLuint packed = s.glTexture, packedFbo = s.glFramebuffer;
+    const auto packing = static_cast<Packing>(s.glPacking);
+    // What is known of its alpha holds for the new storage too.
+    auto alphaMap = opaque_.extract(packed);
+    s.glTexture = s.glFramebuffer = 0;
+    s.glAttachedDepth = 0;
+    s.glPacking = kRgba;
+    EnsureTexture(s);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, packedFbo);
+    for (UINT y = 0; y < s.height;) {
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        scratch_.resize(static_cast<size_t>(s.width) * rows);
+        ReadRows(s.width, packing, y, rows, scratch_.data());
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
+                            static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, scratch_.data());
+        y += rows;
+    }
+    gl_.glDeleteFramebuffers(1, &packedFbo);
+    Forgotten(packed);
+    gl_.glDeleteTextures(1, &packed);
+    if (!alphaMap.empty()) {
+        alphaMap.key() = s.glTexture;
+        opaque_.insert(std::move(alphaMap));
     }
 }
 
@@ -822,7 +1026,7 @@ void GLBackend::Forget(Surface& s)
             spares_.erase(spares_.begin());
         }
         Forgotten(s.glTexture);
-        spares_.push_back({s.width, s.height, s.glTexture, s.glFramebuffer});
+        spares_.push_back({s.width, s.height, s.glTexture, s.glFramebuffer, static_cast<Packing>(s.glPacking)});
         s.glFramebuffer = s.glTexture = 0;
     }
     if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
@@ -832,6 +1036,7 @@ void GLBackend::Forget(Surface& s)
     }
     s.glFramebuffer = s.glTexture = 0;
     s.glDepthSerial = s.glAttachedDepth = 0;
+    s.glPacking = kRgba;
 }
 
 bool GLBackend::Clear(Surface& target, const RECT& whole_r, D3DCOLOR color)
@@ -1877,14 +2082,16 @@ int GLBackend::WatchWindow(void* self, SDL_Event* e)
     return 0;
 }
 
-void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unchanged)
+void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unchanged,
+                        const std::vector<RECT>* damage)
 {
     MakeCurrent();
     Flush();
     bb.SyncToGpu();
     EnsureFramebuffer(bb);
-    const bool same = unchanged && lastFbo_ == bb.glFramebuffer && std::memcmp(&lastSrc_, &src, sizeof src) == 0 &&
-                      std::memcmp(&lastDst_, &dst, sizeof dst) == 0;
+    const bool sameSource = lastFbo_ == bb.glFramebuffer && std::memcmp(&lastSrc_, &src, sizeof src) == 0 &&
+                            std::memcmp(&lastDst_, &dst, sizeof dst) == 0;
+    const bool same = unchanged && sameSource;
     lastFbo_ = bb.glFramebuffer;
     lastSrc_ = src;
     lastDst_ = dst;
@@ -1905,19 +2112,100 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     std::vector<uint32_t> bar;
     int bar_w = 0, bar_h = 0;
     bool bar_over = false;
-    if (!shim_menu_strip(window_, bar, bar_w, bar_h, bar_over)) bar.clear();
-    if (same && composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_) {
+    const bool has_bar = shim_menu_strip(window_, bar, bar_w, bar_h, bar_over);
+    if (!has_bar) bar.clear();
+    const bool sameWindow = composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_;
+    if (same && sameWindow) {
         gl_.glFlush();
         PaceFrames();
         return;
     }
+    if (sameWindow && sameSource && damage &&
+        ShowDamage(bb.glFramebuffer, src, dst, ww, wh, BarPixels(has_bar, bar_h, wh), has_bar && bar_over, *damage)) {
+        if (windowCheck_) CheckWindow(bb.glFramebuffer, src, dst, ww, wh);
+        PaceFrames();
+        return;
+    }
     Compose(bb.glFramebuffer, src, dst);
-    SDL_GL_SwapWindow(window_);
+    ShowWindow(ww, wh);
     PaceFrames();
     composed_ = true;
     composedW_ = ww;
     composedH_ = wh;
     composedBar_.swap(bar);
+}
+
+void GLBackend::FindSubBufferCopy()
+{
+    copySubBuffer_ = nullptr;
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool software = renderer_.find("llvmpipe") != std::string::npos ||
+                          renderer_.find("softpipe") != std::string::npos ||
+                          renderer_.find("swrast") != std::string::npos;
+    if (!software || !video || std::strcmp(video, "x11") != 0 || std::getenv("TAV_D3D9_WHOLE_SWAP")) return;
+    using QueryExtensions = const char* (*)(void* display, int screen);
+    using CurrentContext = void* (*)();
+    using QueryContext = int (*)(void* display, void* context, int attribute, int* value);
+    const auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    const auto context = reinterpret_cast<CurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    const auto queryContext = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
+    glxDisplay_ = reinterpret_cast<GlxCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    glxDrawable_ = reinterpret_cast<GlxCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    if (!query || !context || !queryContext || !glxDisplay_ || !glxDrawable_) return;
+    void* display = glxDisplay_();
+    void* current = context();
+    if (!display || !current || !glxDrawable_()) return;  // not a GLX context (EGL)
+    constexpr int kGlxScreen = 0x800C;
+    int screen = 0;
+    if (queryContext(display, current, kGlxScreen, &screen) != 0) return;
+    const char* extensions = query(display, screen);
+    if (!extensions) return;
+    const std::string list = std::string(" ") + extensions + " ";
+    if (list.find(" GLX_MESA_copy_sub_buffer ") == std::string::npos) return;
+    copySubBuffer_ = reinterpret_cast<GlxCopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+}
+
+int GLBackend::BarPixels(bool has_bar, int bar_h, int wh) const
+{
+    int win_w = 0, win_h = 0;
+    if (has_bar) SDL_GetWindowSize(window_, &win_w, &win_h);
+    return has_bar && win_h > 0 ? bar_h * wh / win_h : 0;
+}
+
+void GLBackend::ShowWindow(int ww, int wh)
+{
+    if (copySubBuffer_) copySubBuffer_(glxDisplay_(), glxDrawable_(), 0, 0, ww, wh);
+    else SDL_GL_SwapWindow(window_);
+}
+
+bool GLBackend::ShowDamage(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over,
+                           const std::vector<RECT>& damage)
+{
+    if (!copySubBuffer_ || !fbo || bar_over) return false;
+    const RECT d = Placement(src, dst, ww, wh, bar_px, bar_over);
+    if (d.right - d.left != src.right - src.left || d.bottom - d.top != src.bottom - src.top) return false;
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    std::vector<RECT> shown;
+    for (const RECT& box : damage) {
+        const RECT r{std::max(box.left, src.left), std::max(box.top, src.top), std::min(box.right, src.right),
+                     std::min(box.bottom, src.bottom)};
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        // The same pixels the whole blit would put there: one to one.
+        const LONG left = d.left + (r.left - src.left), top = d.top + (r.top - src.top);
+        const LONG right = left + (r.right - r.left), bottom = top + (r.bottom - r.top);
+        gl_.glBlitFramebuffer(r.left, r.top, r.right, r.bottom, left, wh - top, right, wh - bottom,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        shown.push_back(RECT{left, top, right, bottom});
+    }
+    void* display = glxDisplay_();
+    const unsigned long drawable = glxDrawable_();
+    for (const RECT& r : shown)
+        copySubBuffer_(display, drawable, static_cast<int>(r.left), static_cast<int>(wh - r.bottom),
+                       static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+    return true;
 }
 
 void GLBackend::PaceFrames()
@@ -1930,51 +2218,37 @@ void GLBackend::PaceFrames()
     frameFence_ = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
+RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over)
+{
+    // A menu bar above the client area moves the picture below it; in full
+    // screen the bar lies over the picture.
+    const LONG top = bar_over ? 0 : bar_px;
+    if (dst.right >= 0) return RECT{dst.left, dst.top + top, dst.right, dst.bottom + top};
+    // The whole picture onto the whole window, its shape kept: a window of
+    // another shape (full screen on a wider desktop) gets bars.
+    const int sw = src.right - src.left, sh = src.bottom - src.top, room = wh - top;
+    RECT d{0, top, ww, wh};
+    if (sw > 0 && sh > 0 && room > 0 && static_cast<int64_t>(ww) * sh != static_cast<int64_t>(room) * sw) {
+        const double scale = std::min(static_cast<double>(ww) / sw, static_cast<double>(room) / sh);
+        const int fw = static_cast<int>(sw * scale + 0.5), fh = static_cast<int>(sh * scale + 0.5);
+        d.left = (ww - fw) / 2;
+        d.top = top + (room - fh) / 2;
+        d.right = d.left + fw;
+        d.bottom = d.top + fh;
+    }
+    return d;
+}
+
 void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
 {
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
-    RECT d = dst;
-    if (d.right < 0) {
-        // The whole picture onto the whole window, its shape kept: a window
-        // of another shape (full screen on a wider desktop) gets bars.
-        const int sw = src.right - src.left, sh = src.bottom - src.top;
-        d = RECT{0, 0, ww, wh};
-        if (sw > 0 && sh > 0 && static_cast<int64_t>(ww) * sh != static_cast<int64_t>(wh) * sw) {
-            const double scale = std::min(static_cast<double>(ww) / sw, static_cast<double>(wh) / sh);
-            const int fw = static_cast<int>(sw * scale + 0.5), fh = static_cast<int>(sh * scale + 0.5);
-            d.left = (ww - fw) / 2;
-            d.top = (wh - fh) / 2;
-            d.right = d.left + fw;
-            d.bottom = d.top + fh;
-        }
-    }
-    // A menu bar above the client area moves the picture below it; in full
-    // screen the bar lies over the picture.
     std::vector<uint32_t> bar;
     int bar_w = 0, bar_h = 0;
     bool bar_over = false;
     const bool has_bar = shim_menu_strip(window_, bar, bar_w, bar_h, bar_over);
-    int win_w = 0, win_h = 0;
-    SDL_GetWindowSize(window_, &win_w, &win_h);
-    const int bar_px = has_bar && win_h > 0 ? bar_h * wh / win_h : 0;
-    if (has_bar && !bar_over) {
-        if (dst.right < 0) {
-            const int sw = src.right - src.left, sh = src.bottom - src.top, room = wh - bar_px;
-            d = RECT{0, bar_px, ww, wh};
-            if (sw > 0 && sh > 0 && room > 0 && static_cast<int64_t>(ww) * sh != static_cast<int64_t>(room) * sw) {
-                const double scale = std::min(static_cast<double>(ww) / sw, static_cast<double>(room) / sh);
-                const int fw = static_cast<int>(sw * scale + 0.5), fh = static_cast<int>(sh * scale + 0.5);
-                d.left = (ww - fw) / 2;
-                d.top = bar_px + (room - fh) / 2;
-                d.right = d.left + fw;
-                d.bottom = d.top + fh;
-            }
-        } else {
-            d.top += bar_px;
-            d.bottom += bar_px;
-        }
-    }
+    const int bar_px = BarPixels(has_bar, bar_h, wh);
+    const RECT d = Placement(src, dst, ww, wh, bar_px, has_bar && bar_over);
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1997,19 +2271,41 @@ bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
         return false;
     MakeCurrent();
     Flush();
-    composed_ = false;
-    Compose(lastFbo_, lastSrc_, lastDst_);
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
     if (ww <= 0 || wh <= 0)
         return false;
-    overlayRow_.resize(static_cast<size_t>(ww) * wh);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    gl_.glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, overlayRow_.data());
+    // A back buffer that is only ever copied to the window is what it shows.
+    if (!copySubBuffer_ || !composed_ || ww != composedW_ || wh != composedH_) {
+        composed_ = false;
+        Compose(lastFbo_, lastSrc_, lastDst_);
+    }
+    ReadWindow(overlayRow_, ww, wh);
     argb.resize(overlayRow_.size());
     for (int row = 0; row < wh; ++row)
         std::memcpy(&argb[static_cast<size_t>(row) * ww], &overlayRow_[static_cast<size_t>(wh - 1 - row) * ww],
                     static_cast<size_t>(ww) * 4);
     return true;
+}
+
+void GLBackend::ReadWindow(std::vector<uint32_t>& rows, int ww, int wh)
+{
+    rows.resize(static_cast<size_t>(ww) * wh);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl_.glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+}
+
+void GLBackend::CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh)
+{
+    std::vector<uint32_t> shown, whole;
+    ReadWindow(shown, ww, wh);
+    Compose(fbo, src, dst);
+    ReadWindow(whole, ww, wh);
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != whole[i]) {
+            std::fprintf(stderr, "d3d9 frame check: the window differs from the whole window at (%zu, %zu)\n",
+                         i % static_cast<size_t>(ww), static_cast<size_t>(wh) - 1 - i / static_cast<size_t>(ww));
+            return;
+        }
 }
 
 bool GLBackend::WindowImage(std::vector<uint32_t>& argb, int& width, int& height)
@@ -2044,7 +2340,8 @@ bool GLBackend::ShowOverlay(const uint32_t* argb, int w, int h, int x, int y)
             }
         }
     DrawBarStrip(overlayPixels_, ww, wh, ww, wh, wh);
-    SDL_GL_SwapWindow(window_);
+    composed_ = false;
+    ShowWindow(ww, wh);
     return true;
 }
 

@@ -179,6 +179,10 @@ public:
     // GPU mirror (OpenGL back end).
     unsigned glTexture = 0;
     unsigned glFramebuffer = 0;
+    // How the GL texture stores its texels: 0 as they are (RGBA8), or a
+    // picture whose every texel is grey (R = G = B) as grey and alpha, or
+    // one that is white throughout as alpha alone (GLBackend's Packing).
+    uint8_t glPacking = 0;
     uint64_t glDepthSerial = 0;    // a depth surface: its GL depth texture's serial
     uint64_t glAttachedDepth = 0;  // a target: the serial of the depth texture on its framebuffer
     bool memoryNewer = true;
@@ -307,7 +311,10 @@ public:
     // the back end has no GPU and the caller copies the memory.
     virtual bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) = 0;
     // `unchanged`: the back buffer holds the picture the last Present showed.
-    virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged) = 0;
+    // `damage` (null: unknown) holds every box of the back buffer that may
+    // differ from the picture the last Present showed.
+    virtual void Present(Surface& backBuffer, const RECT& src, const RECT& dst, bool unchanged,
+                         const std::vector<RECT>* damage) = 0;
     // Every clear and draw from now on is scissored to r as well (null: no more).
     virtual void Clip(const RECT* r) { (void)r; }
     virtual std::string Renderer() const = 0;

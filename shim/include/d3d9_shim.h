@@ -129,5 +129,9 @@ uint64_t UnchangedFrames(IDirect3DDevice9* device);
 // them once the GPU holds its picture, and holds them again from the first
 // lock on.
 size_t TextureMemoryHeld(IDirect3DTexture9* texture);
+// Bytes a texel of the texture's first level takes on the GPU (0: none
+// there yet): 4, or on OpenGL 2 for a picture that is grey throughout and 1
+// for one that is white throughout, kept as grey and alpha or alpha alone.
+size_t TextureGpuTexelBytes(IDirect3DTexture9* texture);
 
 }  // namespace shim::d3d9

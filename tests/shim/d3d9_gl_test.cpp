@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "d3dx9.h"
 #include "shim/alpha_probe.h"
 #include "shim/gl_device.h"
 
@@ -524,4 +525,171 @@ TEST_F(GLDevice, TexturesOnTheGpuOnlyComeThroughALostDevice)
     EXPECT_EQ(Pixel(3, 5), 0xFF3080C0u);
     EXPECT_EQ(Pixel(12, 14), 0xFF3080C0u);
     managed->Release();
+}
+
+// A picture whose every texel is grey (or white) is kept in fewer bytes on
+// the GPU, and draws, reads back through a lock, takes a coloured lock and
+// is copied exactly as its four-byte twin, which differs from it only in a
+// corner texel no draw or copy reaches. Odd sizes give rows of bytes that
+// are no whole number of words.
+TEST_F(GLDevice, GreyPicturesKeepFewerBytesAndDrawAsTheirColouredTwins)
+{
+    constexpr int kW = 96, kH = 64, kT = 30, kTH = 18;
+    Open(kW, kH, D3DFMT_X8R8G8B8);
+    uint32_t seed = 5;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const struct Case {
+        const char* name;
+        uint32_t rgb;  // 0: a grey of its own in every texel
+        size_t bytes;
+    } cases[] = {{"grey", 0, 2}, {"white", 0xFFFFFF, 1}};
+    auto readBack = [&](std::vector<uint32_t>& out) {
+        IDirect3DSurface9* bb = nullptr;
+        dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        out.resize(kW * kH);
+        for (int y = 0; y < kH; ++y) std::memcpy(&out[y * kW], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, kW * 4);
+        bb->UnlockRect();
+        bb->Release();
+    };
+    auto frame = [&](IDirect3DTexture9* t, std::vector<uint32_t>& out) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1, 0);
+        dev->SetTexture(0, t);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        for (const DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT}) {
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+            if (filter == D3DTEXF_LINEAR)
+                Quad(0, 0, 90, 60, 0xC0FFA040, 0.5f, 0.5f);  // stretched, tinted: texels up to about 16, 10
+            else
+                Quad(49.5f, 39.5f, 64.5f, 48.5f, 0xFFFFFFFF, 0.5f, 0.5f);  // one to one
+        }
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        dev->SetTexture(0, nullptr);
+        readBack(out);
+    };
+    auto write = [](IDirect3DTexture9* t, int x, int y, uint32_t argb) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
+        t->UnlockRect(0);
+    };
+    auto holds = [](IDirect3DTexture9* t, const std::vector<uint32_t>& picture) {
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        size_t differ = 0;
+        for (int y = 0; y < kTH; ++y)
+            differ += std::memcmp(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &picture[y * kT], kT * 4) != 0;
+        t->UnlockRect(0);
+        return differ == 0;
+    };
+    std::vector<uint32_t> want, got;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> picture(kT * kTH);
+        for (uint32_t& texel : picture) {
+            const uint32_t r = next();
+            texel = (r >> 8 & 0xFF) << 24 | (c.rgb ? c.rgb : (r & 0xFF) * 0x010101u);
+        }
+        std::vector<uint32_t> twin = picture;
+        twin.back() = 0x80FF4000;
+        IDirect3DTexture9* packed = Texture(kT, kTH, picture.data());
+        IDirect3DTexture9* coloured = Texture(kT, kTH, twin.data());
+        frame(coloured, want);
+        frame(packed, got);
+        EXPECT_EQ(sd::TextureGpuTexelBytes(packed), c.bytes);
+        EXPECT_EQ(sd::TextureGpuTexelBytes(coloured), 4u);
+        EXPECT_TRUE(want == got) << "drawn";
+        EXPECT_TRUE(holds(packed, picture)) << "read back";
+
+        // The same picture through the picture loader, whose rows come
+        // bottom up and a file header's 18 bytes off the words.
+        std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kT, 0, kTH, 0, 32, 8};
+        for (int y = kTH; y-- > 0;) {
+            const auto* row = reinterpret_cast<const uint8_t*>(&picture[y * kT]);
+            tga.insert(tga.end(), row, row + kT * 4);
+        }
+        IDirect3DTexture9* loaded = nullptr;
+        ASSERT_EQ(dev->CreateTexture(kT, kTH, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &loaded, nullptr), D3D_OK);
+        IDirect3DSurface9* level = nullptr;
+        loaded->GetSurfaceLevel(0, &level);
+        ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(level, nullptr, nullptr, tga.data(), static_cast<UINT>(tga.size()),
+                                                  nullptr, D3DX_FILTER_NONE, 0, nullptr),
+                  D3D_OK);
+        level->Release();
+        frame(loaded, got);
+        EXPECT_EQ(sd::TextureGpuTexelBytes(loaded), c.bytes);
+        EXPECT_TRUE(want == got) << "loaded and drawn";
+        loaded->Release();
+
+        // A lock that writes colour makes it four bytes again.
+        write(packed, 3, 2, 0xFF3080C0);
+        write(coloured, 3, 2, 0xFF3080C0);
+        frame(coloured, want);
+        frame(packed, got);
+        EXPECT_EQ(sd::TextureGpuTexelBytes(packed), 4u);
+        EXPECT_TRUE(want == got) << "drawn after a coloured lock";
+        // And one that makes it grey again packs it again.
+        write(packed, 3, 2, picture[2 * kT + 3]);
+        frame(packed, got);
+        EXPECT_EQ(sd::TextureGpuTexelBytes(packed), c.bytes);
+        EXPECT_TRUE(holds(packed, picture)) << "read back after a grey lock";
+        packed->Release();
+        coloured->Release();
+
+        // Copied out of a default-pool texture (which stores it in four
+        // bytes from then on) and into one.
+        IDirect3DTexture9* pair[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(dev->CreateTexture(kT, kTH, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &pair[i],
+                                         nullptr),
+                      D3D_OK);
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(pair[i]->LockRect(0, &lr, nullptr, 0), D3D_OK);
+            for (int y = 0; y < kTH; ++y)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &(i ? twin : picture)[y * kT], kT * 4);
+            pair[i]->UnlockRect(0);
+        }
+        frame(pair[0], got);
+        ASSERT_EQ(sd::TextureGpuTexelBytes(pair[0]), c.bytes);
+        IDirect3DSurface9* bb = nullptr;
+        IDirect3DSurface9* from = nullptr;
+        dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+        const RECT part{0, 0, kT - 1, kTH - 1}, left{0, 0, kT - 1, kTH - 1}, right{40, 0, 40 + kT - 1, kTH - 1};
+        for (int i = 0; i < 2; ++i) {
+            pair[i]->GetSurfaceLevel(0, &from);
+            ASSERT_EQ(dev->StretchRect(from, &part, bb, i ? &right : &left, D3DTEXF_NONE), D3D_OK);
+            from->Release();
+        }
+        EXPECT_EQ(sd::TextureGpuTexelBytes(pair[0]), 4u);
+        EXPECT_TRUE(holds(pair[0], picture)) << "read back after the copy";
+        readBack(got);
+        size_t differ = 0;
+        for (int y = 0; y < kTH - 1; ++y)
+            differ += std::memcmp(&got[y * kW], &got[y * kW + 40], (kT - 1) * 4) != 0;
+        EXPECT_EQ(differ, 0u) << "rows copied differently";
+        // Into the grey one: a coloured copy.
+        write(pair[0], 0, 0, picture[0]);
+        frame(pair[0], got);
+        ASSERT_EQ(sd::TextureGpuTexelBytes(pair[0]), c.bytes);
+        pair[1]->GetSurfaceLevel(0, &from);
+        IDirect3DSurface9* to = nullptr;
+        pair[0]->GetSurfaceLevel(0, &to);
+        ASSERT_EQ(dev->StretchRect(from, nullptr, to, nullptr, D3DTEXF_NONE), D3D_OK);
+        EXPECT_EQ(sd::TextureGpuTexelBytes(pair[0]), 4u);
+        EXPECT_TRUE(holds(pair[0], twin)) << "read back after a copy into it";
+        to->Release();
+        from->Release();
+        bb->Release();
+        pair[0]->Release();
+        pair[1]->Release();
+    }
 }
