@@ -23,6 +23,7 @@
 #include "platform/game_quad.h"
 #include "platform/startup.h"
 #include "shim_hooks.h"
+#include "temp_dir.h"
 
 namespace sd = shim::d3d9;
 
@@ -109,7 +110,9 @@ protected:
 
     void MakeTextures()
     {
-        const std::string dir = TAV_BINARY_DIR;
+        // A folder of this test's own: the back ends' cases run side by side
+        // under ctest and would overwrite each other's pictures.
+        const std::string dir = pictures_.path();
         png_of(dir + "/game3d_file.png", kFilePicture, 4, 4);
         const std::vector<uint8_t> mem = png_of(dir + "/game3d_mem.png", kMemoryPicture, 2, 2);
         fileTex = CreateTextureFromFile((dir + "/game3d_file.png").c_str(), FORMAT_KIND_TEXTURE32, 0);
@@ -165,6 +168,7 @@ protected:
         return 0xFF000000;
     }
 
+    TempDir pictures_;
     CTexture* fileTex = nullptr;
     CTexture* memTex = nullptr;
     CTexture* target = nullptr;
