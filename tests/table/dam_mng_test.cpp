@@ -122,8 +122,9 @@ TEST_F(DamTest, TheChargePassFollowsChargesChangedInAWatchedTeam)
         SCOPED_TRACE(team == placed ? "placed as a seat's record" : "where the fixture has it");
         actors[0].team = team;
         ASSERT_TRUE(rec_watch_add(team, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
-        if (team == placed)
+        if (team == placed) {
             EXPECT_NE(rec_watch_unchanged(team, all_lo, all_hi), 0u) << "every member's words in watched pages";
+        }
         for (int pass = 0; pass < 3; ++pass)
             kouka_draw_mng();
         EXPECT_NE(rec_watch_unchanged(team, offsetof(mjbtlteam, member[1]), offsetof(mjbtlteam, member[7])), 0u)
