@@ -306,7 +306,7 @@ bool idle_step(mjgamechr* a)
     } else if (mjgamechr* o = mjgamechr_other_get(a->team)) {
         serifu_set_B_rand(o, 1);
     }
-    serifu_ctrl();
+    serifu_ctrl_step(1);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "skills/waza_cpu.h"
 #include "table/hand_draw.h"
 #include "table/hand_sute.h"
+#include "table/serifu.h"
 #include "table/table_services.h"
 
 namespace {
@@ -90,7 +91,7 @@ int32_t discard_now(mjgamechr* a, int slot)
 int32_t line_start(mjgamechr* speaker, int32_t type)
 {
     serifu_set_A(speaker, type);
-    serifu_ctrl();
+    serifu_ctrl_step(1);
     act_step.step = STEP_LINE;
     return 0;
 }

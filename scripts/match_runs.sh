@@ -29,20 +29,19 @@ cp "$BUILD/tav" "$WORK/game/tav"
 mkdir -p "$WORK/config" "$WORK/runtime"
 
 # The scripted two-seat run (seed 2, planned with scripts/played_plan.py):
-# the first hand goes to the opponent; in the second the player discards
-# toward ready, declares riichi (frame 3835) and wins by tsumo (4326). Its
-# trace must hold the player's riichi and then the player's win; the run
-# stops a few hundred frames after the win.
+# the first hand goes to the opponent; a riichi in the second does not win;
+# in the third the player declares riichi (frame 7650) and wins by tsumo
+# (8033). Its trace must hold the player's riichi and then the player's
+# win; the run stops a few hundred frames after the win.
 RIICHI_SCRIPT=tests/table/scripts/two_seat_riichi.txt
-RIICHI_FRAMES=4630
-# The scripted four-seat run (seed 3, slot 1 at the menus loaded, planned
-# with MATCH=2 END=1 scripts/played_plan.py): a riichi in the first hand
-# that does not win, a riichi (3311) and a ron (3504) in the second; then
-# every hand goes to the computer (おまかせ) to the match's end (13314). Its
-# trace must hold both (the first win and the riichi before it) and end
-# like a whole match.
+RIICHI_FRAMES=8330
+# The scripted four-seat run (seed 6, slot 1 at the menus loaded, planned
+# with MATCH=2 END=1 scripts/played_plan.py): a riichi (1747) and a ron
+# (1865) in the first hand; then Return and Escape every 20 frames answer
+# whatever waits to the match's end (14713). Its trace must hold both (the
+# win and the riichi before it) and end like a whole match.
 RIICHI4_SCRIPT=tests/table/scripts/four_seat_riichi.txt
-RIICHI4_FRAMES=13614
+RIICHI4_FRAMES=15013
 
 fail=0
 for run in "two 1" "four 3" "played 0" "riichi 0" "riichi4 2"; do
@@ -61,7 +60,7 @@ for run in "two 1" "four 3" "played 0" "riichi 0" "riichi4 2"; do
   elif [ "$name" = riichi4 ]; then
     cp "$RIICHI4_SCRIPT" "$WORK/input.txt"
     "$BUILD/mksave" menus "$WORK/game/TAV_001.SAV" テスト > /dev/null
-    seed=3 frames=$RIICHI4_FRAMES watch="TAV_WATCHDOG=1800" slot=TAV_001
+    seed=6 frames=$RIICHI4_FRAMES watch="TAV_WATCHDOG=1800" slot=TAV_001
   elif [ "$row" = 0 ]; then
     awk -v end="$FRAMES" 'BEGIN { for (f = 270; f < end - 400; f += 20)
       printf "%d down Return\n%d up Return\n%d down Escape\n%d up Escape\n", f, f + 2, f + 10, f + 12 }' \

@@ -19,6 +19,8 @@
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "platform/log.h"
+#include "platform/window_proc.h"
 
 serifu_slot g_serifu_slot[SERIFU_SLOTS];
 serifu_slot* g_serifu_cur;
@@ -172,6 +174,10 @@ void serifu_draw_ex_off(serifu_slot* s)
     s->owner = s->last_owner = nullptr;
     s->type = 0;
     s->speaker = 0;
+    s->state = 0;
+    s->timer = 0;
+    s->shown = 0;
+    s->voice_on = 0;
     s->busy = 0;
     if (g_serifu_cur == s)
         g_serifu_cur = nullptr;
@@ -249,6 +255,7 @@ void serifu_draw_on()
     mes_line(line, text, sizeof text, voice, sizeof voice, nullptr, 0, nullptr, nullptr);
     s->timer = (int(std::strlen(text)) / 2 + 10) * 48;
     s->shown = 1;
+    LogTxtPrintf("serifu %u team %d type %d\n", g_FramesRun, t->team_no, type);
     voice_stop();
     s->voice_on = voice[0] ? (voice_play(voice) ? 1 : 0) : 0;
 

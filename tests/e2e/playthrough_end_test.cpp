@@ -49,18 +49,18 @@ namespace {
 
 // The picture of the four-seat result screen, taken while it waits for the
 // decide that leaves it.
-constexpr int RESULT_SHOT = 23338;
+constexpr int RESULT_SHOT = 18729;
 // The named points of the script, by frame, and its last frame.
 const playthrough_shots shots = {
     {310, "11_clear_bonus"},        {380, "12_root"},           {565, "13_opponent_16"},
     {600, "14_talk"},               {690, "15_deal_window"},    {1025, "16_turn_window"},
-    {2600, "17_last_draws"},        {2820, "18_follow_up"},     {2930, "19_staff_roll"},
-    {3010, "20_after_ending"},      {3090, "21_news"},          {3340, "22_opponents_after"},
-    {3430, "23_root"},              {3510, "24_wars"},          {3700, "25_four_seat_selection"},
-    {3760, "26_four_seat_table"},   {7550, "27_four_seat_hand"}, {RESULT_SHOT, "28_four_seat_result"},
-    {23838, "29_title"},            {23928, "30_gallery"},      {24008, "31_gallery_scenes"},
+    {2600, "17_last_draws"},        {2988, "18_follow_up"},     {3098, "19_staff_roll"},
+    {3178, "20_after_ending"},      {3258, "21_news"},          {3508, "22_opponents_after"},
+    {3598, "23_root"},              {3678, "24_wars"},          {3868, "25_four_seat_selection"},
+    {3928, "26_four_seat_table"},   {7718, "27_four_seat_hand"}, {RESULT_SHOT, "28_four_seat_result"},
+    {19229, "29_title"},            {19319, "30_gallery"},      {19399, "31_gallery_scenes"},
 };
-constexpr int LAST_FRAME = 24028;
+constexpr int LAST_FRAME = 19419;
 // The seed under which the match against 16 ends in the first hand.
 constexpr int SEED = 3;
 constexpr int SKILL_FRAME = 1032;  // the click on the partner's skill

@@ -99,7 +99,7 @@ TEST_F(TableRun, BothTablesAfterTheDealMatchTheirPicturesAndTraceTheDeal)
         int row;    // of the demo match list: the watched matches
         int frame;  // with seed 1, three frames after the deal's last presentation
         const char* name;
-    } cases[] = {{1, 676, "table_two_after_deal"}, {3, 428, "table_four_after_deal"}};
+    } cases[] = {{1, 971, "table_two_after_deal"}, {3, 428, "table_four_after_deal"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((game + "/LOG.TXT").c_str());
@@ -269,17 +269,23 @@ TEST_F(TableRun, ThePlayerLeavesATargetListAndUsesASkill)
 }
 
 // At the player's first turn the turn window's "選択ツモ" (a chosen draw,
-// used with a discard) is clicked and the drawn tile clicked away; at the
-// team's next draw the draw-choice window opens (kind 10 in the line log)
-// and the player's seat answers the draw-choice state.
+// used with a discard) is clicked and the drawn tile clicked away; the
+// opponent answers it with its counter and the hand starts again (from
+// frame 501), where the player does the same at its first turn (610). At
+// the team's next draw the draw-choice window opens (kind 10 in the line
+// log) and the player's seat answers the draw-choice state.
 TEST_F(TableRun, ThePlayersChosenDrawOpensTheDrawChoice)
 {
     const std::string script = road_script() + answer_all(270, 380) +
                                "384 move 450 247\n386 click left\n"  // 選択ツモ
                                "394 move 988 670\n396 click left\n"  // the drawn tile
-                               + answer_all(400, 900);
+                               + answer_all(400, 620) +
+                               "614 move 450 247\n616 click left\n"  // the hand again: 選択ツモ
+                               "624 move 988 670\n626 click left\n"  // the drawn tile
+                               + answer_all(630, 900);
     const std::vector<std::string> t = played_run(*this, script, 900);
     EXPECT_TRUE(has_line(t, "act team 0 state 145 answer 145")) << joined(t);
+    EXPECT_TRUE(has_line(t, "draw state 419")) << "the counter's rollback\n" << joined(t);
     EXPECT_TRUE(has_line(t, "act team 0 state 134 answer")) << "the draw choice\n" << joined(t);
     const std::string log = text_of(game + "/LOG.TXT");
     EXPECT_NE(log.find(" kind 10:"), std::string::npos) << "the draw-choice window opened";
@@ -317,6 +323,9 @@ struct riichi_case {
 // of the player's between them but draws, discards and passes.
 void riichi_and_win_check(TableRun& t, const riichi_case& c)
 {
+    // the scripts were planned with the riichi auto-discard on, the preset:
+    // the player's riichi turns go by themselves
+    t.sys_write(1);
     if (c.row == 2) {  // the four-seat match starts from a slot at the menus
         save_writer slot;
         ASSERT_TRUE(save_preset("menus", "テスト", slot));
@@ -344,22 +353,22 @@ void riichi_and_win_check(TableRun& t, const riichi_case& c)
 
 }  // namespace
 
-// Two seats (seed 2): the first hand goes to the opponent; the riichi and
-// the tsumo come in the second, and the run stops after the win.
+// Two seats (seed 2): the first hand goes to the opponent; a riichi in the
+// second does not win; the riichi and the tsumo come in the third, and the
+// run stops after the win.
 TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtTheTwoSeatTable)
 {
-    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 2, 4630, "act team 0 state 145 answer 376", nullptr});
+    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 2, 8330, "act team 0 state 145 answer 376", nullptr});
 }
 
-// Four seats (seed 3, slot 1 loaded): a riichi in the first hand that does
-// not win, a riichi and a ron in the second; then Return and Escape every 20
-// frames answer whatever waits (おまかせ would not carry the hands: any
-// press takes the seat back) to the match's final ranking, after which the
-// menus save the slot.
+// Four seats (seed 6, slot 1 loaded): a riichi and a ron in the first hand;
+// then Return and Escape every 20 frames answer whatever waits (おまかせ
+// would not carry the hands: any press takes the seat back) to the match's
+// final ranking, after which the menus save the slot.
 TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtTheFourSeatTable)
 {
     riichi_and_win_check(*this,
-                         {"four_seat_riichi.txt", 2, 3, 19126, "act team 0 state 260 answer 352", "TAV_001.SAV"});
+                         {"four_seat_riichi.txt", 2, 6, 15013, "act team 0 state 260 answer 352", "TAV_001.SAV"});
 }
 
 // The played four-seat demo match (seed 1), slot 1 loaded: Return and
@@ -397,6 +406,31 @@ TEST_F(TableRun, ThePlayedMatchReachesItsEndWithEveryPresentationAcknowledged)
 {
     played_run(*this, road_script() + answer_all(270, 10400), 10800);
     match_end_check(text_of(game + "/LOG.TXT"), "TAV_002.SAV");
+}
+
+// The watched two-seat demo match (seed 1): the speech lines keep speaking
+// after the first hand. After the first hand's end (its win or draw state,
+// 406 or 409) a seat speaks a line on the hand it was dealt (types 21-23)
+// or of the hand in play (17, 18, 24-26); a line slot that kept its state
+// from the first hand would never show them again.
+TEST_F(TableRun, TheWatchedMatchSpeaksItsHandLinesInALaterHand)
+{
+    played_run(*this, road_script(), 5000, 1, 1);
+    std::istringstream in(text_of(game + "/LOG.TXT"));
+    bool first_hand_over = false;
+    std::vector<int> later;
+    for (std::string line; std::getline(in, line);) {
+        unsigned frame = 0;
+        int team = 0, type = 0;
+        if (line.find("draw state 406") != std::string::npos || line.find("draw state 409") != std::string::npos)
+            first_hand_over = first_hand_over || line.rfind("trace ", 0) == 0;
+        else if (first_hand_over && std::sscanf(line.c_str(), "serifu %u team %d type %d", &frame, &team, &type) == 3)
+            later.push_back(type);
+    }
+    ASSERT_TRUE(first_hand_over) << "the first hand did not end";
+    EXPECT_TRUE(std::any_of(later.begin(), later.end(),
+                            [](int t) { return (t >= 17 && t <= 18) || (t >= 21 && t <= 26); }))
+        << "no hand line after the first hand";
 }
 
 namespace {
@@ -460,32 +494,35 @@ TEST_F(TableRun, ThePlayerThrowsTheTilesPointedAtByMouseAndKeys)
 }
 
 // The played two-seat demo match (seed 1): a click on the deal window's
-// "おまかせ" gives the hand to the computer, which answers the player's
-// first draw and discard; Escape at frame 720, during the opponent's turn,
-// takes the seat back. From then on the player's seat waits for the player:
-// with no further input none of its requests is answered.
+// "おまかせ" gives the hand to the computer; its deal-time skill is
+// countered and the hand starts again, where a second click on "おまかせ"
+// (566) gives it back to the computer, which answers the player's first
+// draw and discard; Escape at frame 1058, during the opponent's turn, takes
+// the seat back. From then on the player's seat waits for the player: with
+// no further input none of its requests is answered.
 TEST_F(TableRun, EscapeTakesTheHandBackFromTheComputer)
 {
     const std::string script =
         road_script() + "258 move 860 197\n262 click left\n"  // おまかせ
-                        "720 down Escape\n722 up Escape\n";
-    const std::vector<std::string> t = played_run(*this, script, 1000, 0, 1);
+                        "566 click left\n"                    // おまかせ in the hand played again
+                        "1058 down Escape\n1060 up Escape\n";
+    const std::vector<std::string> t = played_run(*this, script, 1300, 0, 1);
     int before = 0, after = 0;
     std::istringstream in(text_of(game + "/LOG.TXT"));
     for (std::string line; std::getline(in, line);) {
         unsigned frame = 0;
         int team = -1;
         if (std::sscanf(line.c_str(), "trace %u act team %d", &frame, &team) == 2 && team == 0)
-            ++(frame < 720 ? before : after);
+            ++(frame < 1058 ? before : after);
     }
     EXPECT_GE(before, 2) << "the computer played the player's first turn\n" << joined(t);
     EXPECT_EQ(after, 0) << "after the Escape the player's seat waits for the player\n" << joined(t);
 }
 
 // The riichi auto-discard (on by the system file): the two-seat planned
-// script up to the player's riichi (frame 3835), then no input at all. The
-// player's next three turns draw and throw by themselves; the turn after
-// them, where tsumo is possible, stops at the turn window.
+// script up to the player's winning riichi (frame 7650), then no input at
+// all. The player's next turns draw and throw by themselves; the turn where
+// tsumo is possible stops at the turn window.
 TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
 {
     sys_write(1);
@@ -494,9 +531,9 @@ TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
     std::istringstream in(std::string(data.begin(), data.end()));
     std::string script;
     for (std::string line; std::getline(in, line);)
-        if (std::atoi(line.c_str()) <= 3840)
+        if (std::atoi(line.c_str()) <= 7655)
             script += line + "\n";
-    const std::vector<std::string> t = played_run(*this, script, 4300, 0, 2);
+    const std::vector<std::string> t = played_run(*this, script, 8300, 0, 2);
     const auto riichi = std::find(t.begin(), t.end(), "act team 0 state 145 answer 167");
     ASSERT_NE(riichi, t.end()) << joined(t);
     const long turns = std::count(riichi, t.end(), "act team 0 state 145 answer 145");

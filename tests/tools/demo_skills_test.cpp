@@ -120,6 +120,7 @@ TEST(DemoSkills, TheCastReachesEveryAnswerOfThePlayersWindows)
         {"window 22: the tsumo guard", window(TIMING_TSUMO_GUARD)},
         {"window 23: the riichi guard", window(TIMING_RIICHI_GUARD)},
         {"window 16: after the deal", window(TIMING_AFTER_DEAL)},
+        {"window 18: the counter question", window(TIMING_GUARD)},
         {"a special move (class 4) at the turn",
          [](const cast_skill& s) { return s.cls == 4 && waza_timing_chk(TIMING_TURN, s.w); }},
     };

@@ -14,6 +14,7 @@
 
 #include "app/mem_tag.h"
 #include "match/mj_main.h"
+#include "demo_cache.h"
 #include "test_paths.h"
 
 namespace {
@@ -101,6 +102,27 @@ TEST(MjSim, MatchLinesAreStableAndAMatchAloneEqualsItsRunAmongOthers)
     ASSERT_EQ(alone.size(), 2u);
     EXPECT_EQ(alone[0], a[3]);
     EXPECT_EQ(mem_tag_count(), blocks);
+}
+
+// A seeded two-seat match of the demo cast with skills: the computer
+// answers a skill with the counter, and the hand rolls back (state 416).
+TEST(MjSim, ASeededSkillMatchReachesTheCounterAndTheRollback)
+{
+    std::string folder, error;
+    ASSERT_TRUE(demo_cache_folder(folder, error)) << error;
+    mjsim_opts o;
+    o.matches = 1;
+    o.seed = 1;
+    o.seats = 2;
+    o.skills = true;
+    o.data = folder;
+    int status = -1;
+    const std::vector<std::string> a = lines_of(o, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a[0].find("\"error\""), std::string::npos) << a[0];
+    EXPECT_EQ(a[0].find("\"rollbacks\":0,"), std::string::npos) << a[0];
+    EXPECT_NE(a[0].find("\"rollbacks\":"), std::string::npos) << a[0];
 }
 
 TEST(MjSim, AShortSoakOfBothLayoutsEndsWithoutFailure)

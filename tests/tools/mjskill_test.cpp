@@ -57,9 +57,9 @@ TEST(Mjskill, AllRunsEveryDemoRow)
         ASSERT_TRUE(json_parse(line, v, err)) << err << ": " << line;
         if (const json_value* id = v.get("id")) {
             ids.insert(static_cast<int>(id->number));
-            // the status skills (seal, poison) tell the log what landed
+            // the status skills (seal, poison, stun) tell the log what landed
             const int n = static_cast<int>(id->number);
-            if (n == 0) {  // rows 4 and 6 once they carry a level text
+            if (n == 4 || n == 6 || n == 7) {
                 const std::string& text = v.get("line")->text;
                 const std::string head = cp932_to_utf8("が発動！CR");
                 const size_t at = text.find(head);

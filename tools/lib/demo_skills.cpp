@@ -163,9 +163,10 @@ void demo_skill_rows(para2_writer& w)
     w.waza(14).level(0).param(0, 50).param(1, 50);
     w.waza(15).level(0).param(3, 2);
     w.waza(43).level(0).param(6, 3);
-    // The status skills' rows (4, 6, 7) carry no level text yet: the demo
-    // match and the story's first match show their log lines, and a longer
-    // log there moves the scripted runs (landed_text shows it once given).
+    // The status skills' lines write no log text: their rows say what landed.
+    w.waza(4).level(0).desc("相手の鳴きを封じた！");
+    w.waza(6).level(0).desc("相手を毒の霧が包んだ！");
+    w.waza(7).level(0).desc("相手を気絶させた！");
     // The hero's four team skills, called by the card window (three cards of
     // kind 2, 1, 0, or the cards played without a combination). Kind 1: no
     // window lists them and the computer never picks them.
