@@ -23,7 +23,9 @@
 #include "platform/game_quad.h"
 #include "platform/startup.h"
 #include "shim_hooks.h"
-#include "temp_dir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sd = shim::d3d9;
 
@@ -106,13 +108,17 @@ protected:
         Game3D::Release();
         sd::ClearBackendChoice();
         sd::ResetProfile();
+        for (const char* name : {"/game3d_file.png", "/game3d_mem.png"})
+            ::remove((picturesDir_ + name).c_str());
+        ::rmdir(picturesDir_.c_str());
     }
 
     void MakeTextures()
     {
-        // A folder of this test's own: the back ends' cases run side by side
-        // under ctest and would overwrite each other's pictures.
-        const std::string dir = pictures_.path();
+        // A folder of this process's own: the back ends' cases run side by
+        // side under ctest and would overwrite each other's pictures.
+        const std::string& dir = picturesDir_;
+        ::mkdir(dir.c_str(), 0777);
         png_of(dir + "/game3d_file.png", kFilePicture, 4, 4);
         const std::vector<uint8_t> mem = png_of(dir + "/game3d_mem.png", kMemoryPicture, 2, 2);
         fileTex = CreateTextureFromFile((dir + "/game3d_file.png").c_str(), FORMAT_KIND_TEXTURE32, 0);
@@ -168,7 +174,7 @@ protected:
         return 0xFF000000;
     }
 
-    TempDir pictures_;
+    const std::string picturesDir_ = std::string(TAV_BINARY_DIR) + "/game3d_" + std::to_string(::getpid());
     CTexture* fileTex = nullptr;
     CTexture* memTex = nullptr;
     CTexture* target = nullptr;
