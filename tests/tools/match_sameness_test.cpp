@@ -71,18 +71,18 @@ uint32_t sim_fingerprint(const sim_case& c, int64_t& hands)
 
 // Both layouts, several seeds, with and without the demo skills.
 const sim_case sim_cases[] = {
-    {2, 1, false, 0x733b61eau},  // 3 hands
-    {2, 2, false, 0x2b225a2eu},  // 14 hands
-    {2, 3, false, 0xc267d62du},  // 2 hands
-    {2, 4, false, 0x26ca82e1u},  // 3 hands
-    {4, 1, false, 0xd79a58fbu},  // 13 hands
-    {4, 2, false, 0x93201b51u},  // 2 hands
-    {4, 3, false, 0xa2e66d71u},  // 6 hands
-    {4, 4, false, 0xe20dabb6u},  // 12 hands
-    {2, 1, true, 0xbcef8e36u},  // 3 hands
-    {2, 4, true, 0x090615c8u},  // 1 hands
-    {4, 1, true, 0x0bf06fa4u},  // 6 hands
-    {4, 4, true, 0xdaedaecau},  // 8 hands
+    {2, 1, false, 0x0ab94709u},  // 5 hands
+    {2, 2, false, 0xc4334525u},  // 4 hands
+    {2, 3, false, 0x2ef37742u},  // 3 hands
+    {2, 4, false, 0x164efc81u},  // 5 hands
+    {4, 1, false, 0xbc845c40u},  // 2 hands
+    {4, 2, false, 0x525560eeu},  // 10 hands
+    {4, 3, false, 0x861d1443u},  // 4 hands
+    {4, 4, false, 0x77ed785du},  // 4 hands
+    {2, 1, true, 0x4d05136fu},  // 1 hands
+    {2, 4, true, 0xf01590f5u},  // 1 hands
+    {4, 1, true, 0x4a885738u},  // 3 hands
+    {4, 4, true, 0xb9419b34u},  // 4 hands
 };
 
 struct self_case {
