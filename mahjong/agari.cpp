@@ -244,20 +244,6 @@ bool mentu_chk(const uint8_t tiles[12], const seat_rec* seat)
     return false;
 }
 
-int mentu_list(const uint8_t* tiles, int n, const seat_rec* seat, mentu_rec out[16])
-{
-    if (melds_of(seat) >= 4)
-        return 1;
-    uint8_t table[HAI_TABLE], cand[4];
-    if (!mentu_prepare(tiles, n, table, cand))
-        return 0;
-    int cuts = mentu_nuki_all(table, out, cand);
-    for (int i = 0; i < cuts; ++i)
-        if (out[i].count + melds_of(seat) >= 4)
-            return cuts;
-    return 0;
-}
-
 // ---------------------------------------------------------------------------
 // Complete-hand tests.
 

@@ -47,7 +47,6 @@ int mentu_nuki_all(const uint8_t table[HAI_TABLE], mentu_rec out[16], const uint
 bool agari_kokusi(seat_rec* seat);
 bool agari_7toitu(seat_rec* seat);
 void agari_normal(seat_rec* seat);
-int mentu_list(const uint8_t* tiles, int n, const seat_rec* seat, mentu_rec out[16]);
 void mati_chk(agari_rec& rec, const seat_rec* seat);
 // Clears the list and the seat's agari_sel, runs the three decompositions.
 void agari_decompose(seat_rec* seat);
