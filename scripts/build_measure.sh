@@ -23,6 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 git clone -q --no-hardlinks . "$WORK/src"
+# The shared test data lies beside the repository (beside the worktrees'
+# folder for a worktree): the clone sees the same folder beside it.
+for shared in ../shared ../../shared; do
+  if [ -d "$shared/data" ]; then ln -s "$(cd "$shared" && pwd)" "$WORK/shared"; break; fi
+done
 cd "$WORK/src"
 export CCACHE_DISABLE=1
 
