@@ -94,12 +94,15 @@ void page_block_copy(void* dst, const void* src, size_t n)
     const size_t head = size_t(first - d);
     std::memcpy(d, s, head);
     const size_t page = page_block_size();
-    // Runs of pages that would receive only zeros are dropped in one call.
+    // Runs of pages that would receive only zeros are dropped in one call. A
+    // page that already reads zero needs nothing: it starts no run (each call
+    // costs a flush of the address space's mappings, far more than reading a
+    // page), though a run passes over it.
     uint8_t* zero_run = nullptr;
     for (uint8_t* at = first; at < last; at += page) {
         const uint8_t* from = s + (at - d);
         if (all_zero(from, page)) {
-            if (!zero_run)
+            if (!zero_run && !all_zero(at, page))
                 zero_run = at;
             continue;
         }

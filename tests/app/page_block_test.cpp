@@ -65,28 +65,39 @@ TEST(PageBlock, ZeroAndCopyGiveTheBytesOfMemsetAndMemcpy)
     };
     mapping src(12), dst(12);
     ASSERT_TRUE(src.p && dst.p);
+    // What the copy writes over: every page holding data, or every other
+    // page already zero (runs to give back start on data and pass over zeros).
+    auto fill_dst = [&](bool every_other_zero) {
+        std::memset(dst.p, 0xA5, dst.size);
+        if (every_other_zero)
+            for (size_t at = page; at + page <= dst.size; at += 2 * page)
+                std::memset(dst.p + at, 0, page);
+    };
     for (const block_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::memset(src.p, 0, src.size);
-        for (size_t at : c.set)
-            src.p[c.offset + at] = uint8_t(0x11 + at % 200);
-        std::memset(dst.p, 0xA5, dst.size);
-        page_block_copy(dst.p + c.offset, src.p + c.offset, c.size);
-        EXPECT_EQ(std::memcmp(dst.p + c.offset, src.p + c.offset, c.size), 0);
-        // Nothing outside the block is touched.
-        if (c.offset) {
-            EXPECT_EQ(dst.p[c.offset - 1], 0xA5);
-        }
-        EXPECT_EQ(dst.p[c.offset + c.size], 0xA5);
+        for (bool every_other_zero : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (every_other_zero ? ", over every other page zero" : ""));
+            std::memset(src.p, 0, src.size);
+            for (size_t at : c.set)
+                src.p[c.offset + at] = uint8_t(0x11 + at % 200);
+            fill_dst(every_other_zero);
+            const uint8_t before = c.offset ? dst.p[c.offset - 1] : 0, after = dst.p[c.offset + c.size];
+            page_block_copy(dst.p + c.offset, src.p + c.offset, c.size);
+            EXPECT_EQ(std::memcmp(dst.p + c.offset, src.p + c.offset, c.size), 0);
+            // Nothing outside the block is touched.
+            if (c.offset) {
+                EXPECT_EQ(dst.p[c.offset - 1], before);
+            }
+            EXPECT_EQ(dst.p[c.offset + c.size], after);
 
-        std::memset(dst.p, 0xA5, dst.size);
-        page_block_zero(dst.p + c.offset, c.size);
-        for (size_t at = 0; at < c.size; ++at)
-            ASSERT_EQ(dst.p[c.offset + at], 0) << at;
-        if (c.offset) {
-            EXPECT_EQ(dst.p[c.offset - 1], 0xA5);
+            std::memset(dst.p, 0xA5, dst.size);
+            page_block_zero(dst.p + c.offset, c.size);
+            for (size_t at = 0; at < c.size; ++at)
+                ASSERT_EQ(dst.p[c.offset + at], 0) << at;
+            if (c.offset) {
+                EXPECT_EQ(dst.p[c.offset - 1], 0xA5);
+            }
+            EXPECT_EQ(dst.p[c.offset + c.size], 0xA5);
         }
-        EXPECT_EQ(dst.p[c.offset + c.size], 0xA5);
     }
     page_block_zero(nullptr, 10);
     page_block_copy(nullptr, src.p, 10);
