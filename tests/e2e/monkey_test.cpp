@@ -226,6 +226,7 @@ TEST_F(MonkeyRun, AFailedRunKeepsWhatRepeatsItAndRepeatsTheSame)
     ASSERT_TRUE(monkey_spec_read(s.run_dir + "/run.json", again, error)) << error;
     again.run_dir = s.run_dir + "/replay";
     again.script = s.run_dir + "/input.txt";
+    again.picture = false;  // the first run's picture is checked above
     const monkey_result twice = monkey_run(again);
     EXPECT_FALSE(twice.ok);
     EXPECT_EQ(twice.why, r.why);

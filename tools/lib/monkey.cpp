@@ -532,7 +532,7 @@ monkey_result monkey_run(const monkey_run_spec& spec)
         const std::string gl_game = spec.run_dir + "/game_gl";
         std::vector<bytes_t> unused;
         int gl_signal = 0;
-        if (game_prepare(spec, gl_game, unused, error)) {
+        if (spec.picture && game_prepare(spec, gl_game, unused, error)) {
             game_play(spec, gl_game, "gl", 100, spec.run_dir, spec.run_dir + "/out_gl.txt", gl_signal);
             keep_last_shot(spec.run_dir, 100, spec.frames, spec.run_dir + "/last_shot.png");
         }

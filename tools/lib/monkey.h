@@ -33,6 +33,9 @@ struct monkey_run_spec {
     std::string run_dir;    // made afresh for the run; removed when the run passes
     std::string script;     // a kept script to play instead of a new one (a replay)
     int timeout_s = 0;      // 0: from the frames
+    // A failed run is played again on the OpenGL device for a picture of the
+    // screen near the fault (last_shot.png).
+    bool picture = true;
 };
 
 struct monkey_result {
