@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -11,23 +12,18 @@ namespace {
 
 bool all_zero(const uint8_t* p, size_t n)
 {
-    // A page-sized run compared a word at a time; unaligned ends by bytes.
-    while (n && (uintptr_t(p) & 7)) {
-        if (*p++)
+    // Compared with a block of zeros by memcmp: as quick as a loop over words
+    // in a release build, and in the sanitizer build one check of the range
+    // instead of one per word.
+    static const uint8_t zeros[4096] = {};
+    while (n) {
+        const size_t k = n < sizeof zeros ? n : sizeof zeros;
+        if (std::memcmp(p, zeros, k) != 0)
             return false;
-        --n;
+        p += k;
+        n -= k;
     }
-    uint64_t any = 0;
-    for (; n >= 64; n -= 64, p += 64) {
-        uint64_t w[8];
-        std::memcpy(w, p, 64);
-        any |= w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7];
-        if (any)
-            return false;
-    }
-    for (; n; --n)
-        any |= *p++;
-    return any == 0;
+    return true;
 }
 
 // Gives whole pages back: they read as zero from now on. Falls back to
@@ -94,16 +90,36 @@ void page_block_copy(void* dst, const void* src, size_t n)
     const size_t head = size_t(first - d);
     std::memcpy(d, s, head);
     const size_t page = page_block_size();
-    // Runs of pages that would receive only zeros are dropped in one call. A
-    // page that already reads zero needs nothing: it starts no run (each call
-    // costs a flush of the address space's mappings, far more than reading a
-    // page), though a run passes over it.
+    // Runs of pages that would receive only zeros are dropped in one call.
+    // Dropping a page that is mapped costs a flush of the address space's
+    // mappings (on a virtual machine about a millisecond a call); dropping
+    // one that is not costs next to nothing, and reading one that is not
+    // maps it (tens of microseconds there). So a page that is not in memory
+    // joins the run unread, a page in memory that already reads zero is left
+    // as it is, and a page that holds data joins the run.
+    constexpr size_t kAsk = 256;  // pages asked about at once
+    unsigned char in_memory[kAsk];
+    size_t base = 0, known = 0;  // in_memory[k] is page base + k, up to known
     uint8_t* zero_run = nullptr;
-    for (uint8_t* at = first; at < last; at += page) {
+    size_t index = 0;
+    for (uint8_t* at = first; at < last; at += page, ++index) {
         const uint8_t* from = s + (at - d);
         if (all_zero(from, page)) {
-            if (!zero_run && !all_zero(at, page))
+            if (index >= known) {
+                const size_t count = std::min(kAsk, size_t(last - at) / page);
+                if (::mincore(at, count * page, in_memory) != 0)
+                    std::memset(in_memory, 1, count);  // unknown: read the pages
+                base = index;
+                known = index + count;
+            }
+            if ((in_memory[index - base] & 1) && all_zero(at, page)) {
+                if (zero_run) {
+                    pages_drop(zero_run, size_t(at - zero_run));
+                    zero_run = nullptr;
+                }
+            } else if (!zero_run) {
                 zero_run = at;
+            }
             continue;
         }
         if (zero_run) {

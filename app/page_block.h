@@ -1,9 +1,9 @@
 // Large blocks that are mostly zero (the 19 MB save records and their work
 // copies) kept out of resident memory. Zeroing gives the block's whole pages
 // back to the system instead of writing them; a copy writes only the pages
-// that receive a byte other than zero and gives back the others that held
-// data. A page that is never written is never made resident, and reading it
-// costs no memory.
+// that receive a byte other than zero and gives back the others (a page in
+// memory that already reads zero is left as it is). A page that is never
+// written is never made resident, and reading it costs no memory.
 // The blocks are ordinary process memory: heap, static storage or private
 // anonymous mappings.
 #pragma once

@@ -125,4 +125,11 @@ TEST(PageBlock, PagesThatHoldOnlyZerosAreGivenBack)
     EXPECT_EQ(block.resident(40, 1), 1);
     EXPECT_EQ(block.p[5 * page + 1], 1);
     EXPECT_EQ(block.p[40 * page + page - 1], 2);
+
+    // Copied over a block whose pages were given back: the copy reads none
+    // of them, so they stay out of memory.
+    page_block_zero(block.p, block.size);
+    page_block_copy(block.p, source.p, block.size);
+    EXPECT_EQ(block.resident(0, 64), 2);
+    EXPECT_EQ(std::memcmp(block.p, source.p, block.size), 0);
 }
