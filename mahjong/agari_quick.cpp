@@ -195,28 +195,47 @@ group_adds honour_adds(const uint8_t h[7])
 
 constexpr int GROUP_FIRST[4] = {1, 10, 19, HAI_TON};
 
+// For the groups' cut answers as two 4-bit masks (sets, pair), bit a of
+// the low nibble: every group but a cuts into sets; of the high nibble:
+// another group h holds the pair while every group but a and h cuts into sets.
+struct adds_rule_table {
+    uint8_t v[256];
+    constexpr adds_rule_table() : v()
+    {
+        for (int sets = 0; sets < 16; ++sets)
+            for (int pair = 0; pair < 16; ++pair) {
+                uint8_t r = 0;
+                for (int a = 0; a < 4; ++a) {
+                    const int others = 0xF & ~(1 << a);
+                    if ((sets & others) == others)
+                        r = static_cast<uint8_t>(r | 1 << a);
+                    for (int h = 0; h < 4; ++h) {
+                        const int rest = others & ~(1 << h);
+                        if (h != a && (pair >> h & 1) && (sets & rest) == rest)
+                            r = static_cast<uint8_t>(r | 16 << a);
+                    }
+                }
+                v[sets | pair << 4] = r;
+            }
+    }
+};
+constexpr adds_rule_table ADDS_RULE;
+
 // The kinds (bit k) whose one more tile makes sets and one pair of the four
 // groups: a group's added tile makes its pair while every other group cuts
 // into sets, or makes its sets while another group holds the pair and the
 // rest cut into sets.
 uint64_t normal_adds(const group_adds g[4])
 {
+    int sets = 0, pair = 0;
+    for (int h = 0; h < 4; ++h) {
+        sets |= (g[h].bits & CUT_SETS ? 1 : 0) << h;
+        pair |= (g[h].bits & CUT_PAIR ? 1 : 0) << h;
+    }
+    const uint8_t rule = ADDS_RULE.v[sets | pair << 4];
     uint64_t out = 0;
     for (int a = 0; a < 4; ++a) {
-        bool others_sets = true, pair_elsewhere = false;
-        for (int h = 0; h < 4; ++h) {
-            if (h == a)
-                continue;
-            others_sets = others_sets && (g[h].bits & CUT_SETS);
-            if (!(g[h].bits & CUT_PAIR))
-                continue;
-            bool rest = true;
-            for (int j = 0; j < 4 && rest; ++j)
-                if (j != a && j != h && !(g[j].bits & CUT_SETS))
-                    rest = false;
-            pair_elsewhere = pair_elsewhere || rest;
-        }
-        const uint64_t m = (others_sets ? g[a].pair : 0u) | (pair_elsewhere ? g[a].sets : 0u);
+        const uint64_t m = (rule >> a & 1 ? g[a].pair : 0u) | (rule >> (4 + a) & 1 ? g[a].sets : 0u);
         out |= m << GROUP_FIRST[a];
     }
     return out;
@@ -294,7 +313,7 @@ bool agari_quick_possible(const agari_quick_t& q)
 
 uint64_t agari_quick_waits(const agari_quick_t& q)
 {
-    constexpr uint64_t ALL = ((uint64_t{1} << 35) - 1) & ~uint64_t{1};
+    constexpr uint64_t ALL = AGARI_QUICK_KINDS;
     if (q.odd || q.tiles != 3 * (4 - q.melds) + 1)
         return ALL;
     const uint8_t* cnt = q.cnt;
@@ -329,6 +348,29 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
         }
     }
     return out;
+}
+
+uint64_t agari_quick_waits_without(seat_rec* s, int slot)
+{
+    const hai_code saved = s->hai[slot];
+    s->hai[slot] = 0;
+    agari_quick_t q;
+    agari_quick_load(s, q);
+    s->hai[slot] = saved;
+    return agari_quick_waits(q);
+}
+
+uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
+{
+    const hai_code c = s->hai[slot];
+    const int key = c == 0 ? 0 : hai_valid(c) ? hai_kind_of(c) : -1;
+    if (key < 0)
+        return agari_quick_waits_without(s, slot);
+    if (!(known >> key & 1)) {
+        waits[key] = agari_quick_waits_without(s, slot);
+        known |= uint64_t{1} << key;
+    }
+    return waits[key];
 }
 
 int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)

@@ -87,18 +87,6 @@ void cpu_reset(mjgamechr* a)
     a->chg = {-1, -1, -1};
 }
 
-// The quick waits of the hand with the slot emptied: a pure function of the
-// tile counts, so slots holding the same kind share one answer.
-static uint64_t waits_without(seat_rec* s, int slot)
-{
-    const hai_code saved = s->hai[slot];
-    s->hai[slot] = 0;
-    agari_quick_t q;
-    agari_quick_load(s, q);
-    s->hai[slot] = saved;
-    return agari_quick_waits(q);
-}
-
 // The full test of each kind the quick waits leave, with the slot's tile
 // replaced by it.
 static bool mati_sute_kinds(seat_rec* s, int slot, uint8_t kinds[HAI_TABLE], uint64_t waits)
@@ -106,8 +94,7 @@ static bool mati_sute_kinds(seat_rec* s, int slot, uint8_t kinds[HAI_TABLE], uin
     std::memset(kinds, 0, HAI_TABLE);
     const hai_code saved = s->hai[slot];
     bool any = false;
-    constexpr uint64_t KINDS = ((uint64_t{1} << (HAI_KIND_MAX + 1)) - 1) & ~uint64_t{1};
-    for (uint64_t left = waits & KINDS; left; left &= left - 1) {
+    for (uint64_t left = waits & AGARI_QUICK_KINDS; left; left &= left - 1) {
         const int k = std::countr_zero(left);
         s->hai[slot] = static_cast<hai_code>(k);
         if (agari_list(s) > 0) {
@@ -132,31 +119,16 @@ bool mati_sute_chk(seat_rec* s, int slot, uint8_t kinds[HAI_TABLE])
     }
     // Only kinds that can complete the tiles left without the slot's tile
     // need the full test; the rest make no arrangement.
-    return mati_sute_kinds(s, slot, kinds, waits_without(s, slot));
+    return mati_sute_kinds(s, slot, kinds, agari_quick_waits_without(s, slot));
 }
 
 void mati_sute_tbl(seat_rec* s, uint8_t table[MATI_SUTE_SIZE])
 {
     std::memset(table, 0, MATI_SUTE_SIZE);
     const int last = tumo_slot(s);
-    // The quick waits by the kind taken out (entry 0 for an empty slot); a
-    // byte that is no tile is not shared.
-    uint64_t waits_of[HAI_TABLE];
-    uint64_t known = 0;
+    agari_quick_waits_by_kind quick;
     for (int slot = 0; slot <= last && slot < 16; ++slot) {
-        const hai_code c = s->hai[slot];
-        const int key = c == 0 ? 0 : hai_valid(c) ? hai_kind_of(c) : -1;
-        uint64_t waits;
-        if (key >= 0 && (known >> key & 1)) {
-            waits = waits_of[key];
-        } else {
-            waits = waits_without(s, slot);
-            if (key >= 0) {
-                waits_of[key] = waits;
-                known |= uint64_t{1} << key;
-            }
-        }
-        if (mati_sute_kinds(s, slot, mati_sute_row(table, slot), waits)) {
+        if (mati_sute_kinds(s, slot, mati_sute_row(table, slot), quick.get(s, slot))) {
             table[1 + slot] = 1;
             table[0] = 1;
         }
