@@ -35,13 +35,21 @@ struct tag_seen {
 tag_seen g_tag_seen[TAG_MAX];
 int g_tag_seen_cnt = 0;
 
+// The last address asked for by its low bits, in front of the list.
+tag_seen g_tag_fast[16];
+
 int tag_id(const char* tag)
 {
     if (!tag)
         return 0;
+    tag_seen& fast = g_tag_fast[reinterpret_cast<uintptr_t>(tag) / 4 % 16];
+    if (fast.at == tag)
+        return fast.id;
     for (int i = 0; i < g_tag_seen_cnt; ++i)
-        if (g_tag_seen[i].at == tag)
-            return g_tag_seen[i].id;
+        if (g_tag_seen[i].at == tag) {
+            fast = g_tag_seen[i];
+            return fast.id;
+        }
     int id = 0;
     for (int i = 0; i < g_tag_cnt && !id; ++i)
         if (std::strcmp(g_tag_text[i], tag) == 0)
@@ -54,6 +62,7 @@ int tag_id(const char* tag)
     }
     if (g_tag_seen_cnt < TAG_MAX)
         g_tag_seen[g_tag_seen_cnt++] = {tag, id};
+    fast = {tag, id};
     return id;
 }
 
