@@ -130,15 +130,7 @@ bool normal_ok(const uint8_t bits[4])
     return false;
 }
 
-// A group's cut answers now and with one more tile of each of its kinds:
-// bit i of `sets` (of `pair`) set when a tile of the group's kind i added
-// leaves it cut into sets only (into sets and one pair). A kind already held
-// four times adds nothing.
-struct group_adds {
-    uint8_t bits;
-    uint16_t sets;
-    uint16_t pair;
-};
+using group_adds = agari_quick_group;
 
 // The answers of a suit by its key, with its add answers, kept in a table
 // filled on first use: sets in bits 0..8, pair in bits 9..17, the suit's
@@ -241,11 +233,15 @@ uint64_t normal_adds(const group_adds g[4])
     return out;
 }
 
+group_adds group_of(const uint8_t cnt[HAI_TABLE], int g)
+{
+    return g < 3 ? suit_adds(suit_key_of(cnt, g)) : honour_adds(cnt + HAI_TON);
+}
+
 void groups_of(const uint8_t cnt[HAI_TABLE], group_adds g[4])
 {
-    for (int s = 0; s < 3; ++s)
-        g[s] = suit_adds(suit_key_of(cnt, s));
-    g[3] = honour_adds(cnt + HAI_TON);
+    for (int s = 0; s < 4; ++s)
+        g[s] = group_of(cnt, s);
 }
 
 bool pairs_or_orphans(const uint8_t cnt[HAI_TABLE], int melds)
@@ -270,6 +266,40 @@ bool above_four(const uint8_t cnt[HAI_TABLE])
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         over |= cnt[k] > 4;
     return over != 0;
+}
+
+// The waits of the tiles from their groups' answers (the tile count one
+// short of complete and no fifth copy).
+uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4])
+{
+    const uint8_t* cnt = q.cnt;
+    uint64_t out = normal_adds(g);
+    if (q.melds == 0) {
+        // Seven pairs and thirteen orphans: the pair count and the orphan
+        // kinds held, each raised by at most one by the added tile.
+        int pairs = 0, orphans = 0;
+        for (int k = 1; k <= HAI_KIND_MAX; ++k)
+            pairs += cnt[k] >= 2;
+        for (int k : yaochu_list)
+            orphans += cnt[k] > 0;
+        if (pairs >= 6 || orphans >= 12) {
+            uint64_t singles = 0, below_four = 0, orphan_missing = 0;
+            for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+                singles |= uint64_t{cnt[k] == 1} << k;
+                below_four |= uint64_t{cnt[k] < 4} << k;
+            }
+            for (int k : yaochu_list)
+                orphan_missing |= uint64_t{cnt[k] == 0} << k;
+            if (pairs >= 7 || orphans == 13)
+                out |= AGARI_QUICK_KINDS;
+            if (pairs == 6)
+                out |= singles;
+            if (orphans == 12)
+                out |= orphan_missing;
+            out &= below_four;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -321,33 +351,7 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
         return 0;
     group_adds g[4];
     groups_of(cnt, g);
-    uint64_t out = normal_adds(g);
-    if (q.melds == 0) {
-        // Seven pairs and thirteen orphans: the pair count and the orphan
-        // kinds held, each raised by at most one by the added tile.
-        int pairs = 0, orphans = 0;
-        for (int k = 1; k <= HAI_KIND_MAX; ++k)
-            pairs += cnt[k] >= 2;
-        for (int k : yaochu_list)
-            orphans += cnt[k] > 0;
-        if (pairs >= 6 || orphans >= 12) {
-            uint64_t singles = 0, below_four = 0, orphan_missing = 0;
-            for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-                singles |= uint64_t{cnt[k] == 1} << k;
-                below_four |= uint64_t{cnt[k] < 4} << k;
-            }
-            for (int k : yaochu_list)
-                orphan_missing |= uint64_t{cnt[k] == 0} << k;
-            if (pairs >= 7 || orphans == 13)
-                out |= ALL;
-            if (pairs == 6)
-                out |= singles;
-            if (orphans == 12)
-                out |= orphan_missing;
-            out &= below_four;
-        }
-    }
-    return out;
+    return waits_of_groups(q, g);
 }
 
 uint64_t agari_quick_waits_without(seat_rec* s, int slot)
@@ -366,11 +370,39 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     const int key = c == 0 ? 0 : hai_valid(c) ? hai_kind_of(c) : -1;
     if (key < 0)
         return agari_quick_waits_without(s, slot);
-    if (!(known >> key & 1)) {
-        waits[key] = agari_quick_waits_without(s, slot);
-        known |= uint64_t{1} << key;
+    if (known >> key & 1)
+        return waits[key];
+    known |= uint64_t{1} << key;
+    if (!loaded) {
+        agari_quick_load(s, full);
+        loaded = true;
     }
-    return waits[key];
+    if (key == 0)  // an empty slot: the tiles as they stand
+        return waits[0] = agari_quick_waits(full);
+    // As agari_quick_load with the slot emptied: one tile of the kind less.
+    agari_quick_t q = full;
+    --q.cnt[key];
+    --q.tiles;
+    if (q.odd || q.tiles != 3 * (4 - q.melds) + 1)
+        return waits[key] = AGARI_QUICK_KINDS;
+    if (above_four(q.cnt))
+        return waits[key] = 0;
+    // The other groups hold the same counts as the full tiles (none above
+    // four, as just checked).
+    const int own = hai_suit[key];
+    group_adds g[4];
+    for (int i = 0; i < 4; ++i) {
+        if (i == own) {
+            g[i] = group_of(q.cnt, i);
+            continue;
+        }
+        if (!(group_known >> i & 1)) {
+            group[i] = group_of(full.cnt, i);
+            group_known = static_cast<uint8_t>(group_known | 1u << i);
+        }
+        g[i] = group[i];
+    }
+    return waits[key] = waits_of_groups(q, g);
 }
 
 int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
