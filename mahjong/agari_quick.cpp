@@ -335,9 +335,14 @@ bool agari_quick_possible(const agari_quick_t& q)
         return false;  // no such hand is valid
     if (pairs_or_orphans(q.cnt, q.melds))
         return true;
+    // No count is above four here. A group that cuts neither way leaves no
+    // standard shape.
     uint8_t bits[4];
-    for (int g = 0; g < 4; ++g)
-        bits[g] = group_bits(q.cnt, g);
+    for (int g = 0; g < 4; ++g) {
+        bits[g] = g < 3 ? suit_lookup(suit_key_of(q.cnt, g)) : group_bits(q.cnt, g);
+        if (!(bits[g] & (CUT_SETS | CUT_PAIR)))
+            return false;
+    }
     return normal_ok(bits);
 }
 
