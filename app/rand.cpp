@@ -5,33 +5,6 @@
 
 rand_state g_rand = {};
 
-static uint16_t rotl16(uint16_t v) { return static_cast<uint16_t>((v << 1) | (v >> 15)); }
-static uint16_t rotr16(uint16_t v) { return static_cast<uint16_t>((v >> 1) | (v << 15)); }
-
-static void rand_shift_history(rand_state& s)
-{
-    s.P4 = s.P3;
-    s.P3 = s.P2;
-    s.P2 = s.P1;
-    s.P1 = s.V;
-}
-
-uint32_t rand_get()
-{
-    rand_state& s = g_rand;
-    s.S1 = static_cast<uint16_t>(s.S1 + s.C);
-    s.N = static_cast<uint16_t>(s.N + 1);
-    s.S2 = static_cast<uint16_t>(s.S2 + s.L);
-    rand_shift_history(s);
-    uint16_t x = static_cast<uint16_t>(static_cast<uint16_t>(s.V + s.L + s.R + s.C) ^ s.V);
-    s.S0 = static_cast<uint16_t>(s.S0 + x);
-    s.R = rotr16(s.R);
-    s.L = rotl16(s.L);
-    s.V = static_cast<uint16_t>(x + 1);
-    s.C = static_cast<uint16_t>(s.C + 1);
-    return s.V;
-}
-
 void rand_stir(int frame_rate)
 {
     int f = frame_rate;

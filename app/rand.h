@@ -19,8 +19,34 @@ static_assert(sizeof(rand_state) == 24);
 
 extern rand_state g_rand;
 
-// The next value (16 bits).
-uint32_t rand_get();
+// The last four values move down one place and the current value becomes P1
+// (every draw and every stir).
+inline void rand_shift_history(rand_state& s)
+{
+    s.P4 = s.P3;
+    s.P3 = s.P2;
+    s.P2 = s.P1;
+    s.P1 = s.V;
+}
+
+// The next value (16 bits). Inline: the deal and the computer players draw
+// hundreds of values a hand, and a call per value showed in the profile.
+inline uint32_t rand_get()
+{
+    rand_state& s = g_rand;
+    s.S1 = static_cast<uint16_t>(s.S1 + s.C);
+    s.N = static_cast<uint16_t>(s.N + 1);
+    s.S2 = static_cast<uint16_t>(s.S2 + s.L);
+    rand_shift_history(s);
+    const uint16_t x = static_cast<uint16_t>(static_cast<uint16_t>(s.V + s.L + s.R + s.C) ^ s.V);
+    s.S0 = static_cast<uint16_t>(s.S0 + x);
+    s.R = static_cast<uint16_t>((s.R >> 1) | (s.R << 15));
+    s.L = static_cast<uint16_t>((s.L << 1) | (s.L >> 15));
+    s.V = static_cast<uint16_t>(x + 1);
+    s.C = static_cast<uint16_t>(s.C + 1);
+    return s.V;
+}
+
 // The per-frame stir, with the measured frame rate (0 or >= 55 counts as 60,
 // below 15 as 12). Reads crt_rand() and seed_tick_count().
 void rand_stir(int frame_rate);

@@ -130,15 +130,7 @@ bool normal_ok(const uint8_t bits[4])
     return false;
 }
 
-// A group's cut answers now and with one more tile of each of its kinds:
-// bit i of `sets` (of `pair`) set when a tile of the group's kind i added
-// leaves it cut into sets only (into sets and one pair). A kind already held
-// four times adds nothing.
-struct group_adds {
-    uint8_t bits;
-    uint16_t sets;
-    uint16_t pair;
-};
+using group_adds = agari_quick_group;
 
 // The answers of a suit by its key, with its add answers, kept in a table
 // filled on first use: sets in bits 0..8, pair in bits 9..17, the suit's
@@ -195,38 +187,61 @@ group_adds honour_adds(const uint8_t h[7])
 
 constexpr int GROUP_FIRST[4] = {1, 10, 19, HAI_TON};
 
+// For the groups' cut answers as two 4-bit masks (sets, pair), bit a of
+// the low nibble: every group but a cuts into sets; of the high nibble:
+// another group h holds the pair while every group but a and h cuts into sets.
+struct adds_rule_table {
+    uint8_t v[256];
+    constexpr adds_rule_table() : v()
+    {
+        for (int sets = 0; sets < 16; ++sets)
+            for (int pair = 0; pair < 16; ++pair) {
+                uint8_t r = 0;
+                for (int a = 0; a < 4; ++a) {
+                    const int others = 0xF & ~(1 << a);
+                    if ((sets & others) == others)
+                        r = static_cast<uint8_t>(r | 1 << a);
+                    for (int h = 0; h < 4; ++h) {
+                        const int rest = others & ~(1 << h);
+                        if (h != a && (pair >> h & 1) && (sets & rest) == rest)
+                            r = static_cast<uint8_t>(r | 16 << a);
+                    }
+                }
+                v[sets | pair << 4] = r;
+            }
+    }
+};
+constexpr adds_rule_table ADDS_RULE;
+
 // The kinds (bit k) whose one more tile makes sets and one pair of the four
 // groups: a group's added tile makes its pair while every other group cuts
 // into sets, or makes its sets while another group holds the pair and the
 // rest cut into sets.
 uint64_t normal_adds(const group_adds g[4])
 {
+    int sets = 0, pair = 0;
+    for (int h = 0; h < 4; ++h) {
+        sets |= (g[h].bits & CUT_SETS ? 1 : 0) << h;
+        pair |= (g[h].bits & CUT_PAIR ? 1 : 0) << h;
+    }
+    const uint8_t rule = ADDS_RULE.v[sets | pair << 4];
     uint64_t out = 0;
     for (int a = 0; a < 4; ++a) {
-        bool others_sets = true, pair_elsewhere = false;
-        for (int h = 0; h < 4; ++h) {
-            if (h == a)
-                continue;
-            others_sets = others_sets && (g[h].bits & CUT_SETS);
-            if (!(g[h].bits & CUT_PAIR))
-                continue;
-            bool rest = true;
-            for (int j = 0; j < 4 && rest; ++j)
-                if (j != a && j != h && !(g[j].bits & CUT_SETS))
-                    rest = false;
-            pair_elsewhere = pair_elsewhere || rest;
-        }
-        const uint64_t m = (others_sets ? g[a].pair : 0u) | (pair_elsewhere ? g[a].sets : 0u);
+        const uint64_t m = (rule >> a & 1 ? g[a].pair : 0u) | (rule >> (4 + a) & 1 ? g[a].sets : 0u);
         out |= m << GROUP_FIRST[a];
     }
     return out;
 }
 
+group_adds group_of(const uint8_t cnt[HAI_TABLE], int g)
+{
+    return g < 3 ? suit_adds(suit_key_of(cnt, g)) : honour_adds(cnt + HAI_TON);
+}
+
 void groups_of(const uint8_t cnt[HAI_TABLE], group_adds g[4])
 {
-    for (int s = 0; s < 3; ++s)
-        g[s] = suit_adds(suit_key_of(cnt, s));
-    g[3] = honour_adds(cnt + HAI_TON);
+    for (int s = 0; s < 4; ++s)
+        g[s] = group_of(cnt, s);
 }
 
 bool pairs_or_orphans(const uint8_t cnt[HAI_TABLE], int melds)
@@ -251,6 +266,40 @@ bool above_four(const uint8_t cnt[HAI_TABLE])
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         over |= cnt[k] > 4;
     return over != 0;
+}
+
+// The waits of the tiles from their groups' answers (the tile count one
+// short of complete and no fifth copy).
+uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4])
+{
+    const uint8_t* cnt = q.cnt;
+    uint64_t out = normal_adds(g);
+    if (q.melds == 0) {
+        // Seven pairs and thirteen orphans: the pair count and the orphan
+        // kinds held, each raised by at most one by the added tile.
+        int pairs = 0, orphans = 0;
+        for (int k = 1; k <= HAI_KIND_MAX; ++k)
+            pairs += cnt[k] >= 2;
+        for (int k : yaochu_list)
+            orphans += cnt[k] > 0;
+        if (pairs >= 6 || orphans >= 12) {
+            uint64_t singles = 0, below_four = 0, orphan_missing = 0;
+            for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+                singles |= uint64_t{cnt[k] == 1} << k;
+                below_four |= uint64_t{cnt[k] < 4} << k;
+            }
+            for (int k : yaochu_list)
+                orphan_missing |= uint64_t{cnt[k] == 0} << k;
+            if (pairs >= 7 || orphans == 13)
+                out |= AGARI_QUICK_KINDS;
+            if (pairs == 6)
+                out |= singles;
+            if (orphans == 12)
+                out |= orphan_missing;
+            out &= below_four;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -286,15 +335,20 @@ bool agari_quick_possible(const agari_quick_t& q)
         return false;  // no such hand is valid
     if (pairs_or_orphans(q.cnt, q.melds))
         return true;
+    // No count is above four here. A group that cuts neither way leaves no
+    // standard shape.
     uint8_t bits[4];
-    for (int g = 0; g < 4; ++g)
-        bits[g] = group_bits(q.cnt, g);
+    for (int g = 0; g < 4; ++g) {
+        bits[g] = g < 3 ? suit_lookup(suit_key_of(q.cnt, g)) : group_bits(q.cnt, g);
+        if (!(bits[g] & (CUT_SETS | CUT_PAIR)))
+            return false;
+    }
     return normal_ok(bits);
 }
 
 uint64_t agari_quick_waits(const agari_quick_t& q)
 {
-    constexpr uint64_t ALL = ((uint64_t{1} << 35) - 1) & ~uint64_t{1};
+    constexpr uint64_t ALL = AGARI_QUICK_KINDS;
     if (q.odd || q.tiles != 3 * (4 - q.melds) + 1)
         return ALL;
     const uint8_t* cnt = q.cnt;
@@ -302,33 +356,58 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
         return 0;
     group_adds g[4];
     groups_of(cnt, g);
-    uint64_t out = normal_adds(g);
-    if (q.melds == 0) {
-        // Seven pairs and thirteen orphans: the pair count and the orphan
-        // kinds held, each raised by at most one by the added tile.
-        int pairs = 0, orphans = 0;
-        for (int k = 1; k <= HAI_KIND_MAX; ++k)
-            pairs += cnt[k] >= 2;
-        for (int k : yaochu_list)
-            orphans += cnt[k] > 0;
-        if (pairs >= 6 || orphans >= 12) {
-            uint64_t singles = 0, below_four = 0, orphan_missing = 0;
-            for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-                singles |= uint64_t{cnt[k] == 1} << k;
-                below_four |= uint64_t{cnt[k] < 4} << k;
-            }
-            for (int k : yaochu_list)
-                orphan_missing |= uint64_t{cnt[k] == 0} << k;
-            if (pairs >= 7 || orphans == 13)
-                out |= ALL;
-            if (pairs == 6)
-                out |= singles;
-            if (orphans == 12)
-                out |= orphan_missing;
-            out &= below_four;
-        }
+    return waits_of_groups(q, g);
+}
+
+uint64_t agari_quick_waits_without(seat_rec* s, int slot)
+{
+    const hai_code saved = s->hai[slot];
+    s->hai[slot] = 0;
+    agari_quick_t q;
+    agari_quick_load(s, q);
+    s->hai[slot] = saved;
+    return agari_quick_waits(q);
+}
+
+uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
+{
+    const hai_code c = s->hai[slot];
+    const int key = c == 0 ? 0 : hai_valid(c) ? hai_kind_of(c) : -1;
+    if (key < 0)
+        return agari_quick_waits_without(s, slot);
+    if (known >> key & 1)
+        return waits[key];
+    known |= uint64_t{1} << key;
+    if (!loaded) {
+        agari_quick_load(s, full);
+        loaded = true;
     }
-    return out;
+    if (key == 0)  // an empty slot: the tiles as they stand
+        return waits[0] = agari_quick_waits(full);
+    // As agari_quick_load with the slot emptied: one tile of the kind less.
+    agari_quick_t q = full;
+    --q.cnt[key];
+    --q.tiles;
+    if (q.odd || q.tiles != 3 * (4 - q.melds) + 1)
+        return waits[key] = AGARI_QUICK_KINDS;
+    if (above_four(q.cnt))
+        return waits[key] = 0;
+    // The other groups hold the same counts as the full tiles (none above
+    // four, as just checked).
+    const int own = hai_suit[key];
+    group_adds g[4];
+    for (int i = 0; i < 4; ++i) {
+        if (i == own) {
+            g[i] = group_of(q.cnt, i);
+            continue;
+        }
+        if (!(group_known >> i & 1)) {
+            group[i] = group_of(full.cnt, i);
+            group_known = static_cast<uint8_t>(group_known | 1u << i);
+        }
+        g[i] = group[i];
+    }
+    return waits[key] = waits_of_groups(q, g);
 }
 
 int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)

@@ -19,6 +19,9 @@ struct agari_quick_t {
     bool odd;  // a byte that is no tile, or a meld count outside 0..4
 };
 
+// Bit k set for every tile kind k (1..34).
+constexpr uint64_t AGARI_QUICK_KINDS = ((uint64_t{1} << (HAI_KIND_MAX + 1)) - 1) & ~uint64_t{1};
+
 void agari_quick_load(const seat_rec* s, agari_quick_t& q);
 
 // False only when no complete hand can be made of exactly these tiles.
@@ -28,6 +31,36 @@ bool agari_quick_possible(const agari_quick_t& q);
 // k certainly makes no complete hand. Every bit is set when the tile count is
 // not one short of complete.
 uint64_t agari_quick_waits(const agari_quick_t& q);
+
+// agari_quick_waits of the seat's tiles with the slot emptied (the slot is
+// put back).
+uint64_t agari_quick_waits_without(seat_rec* s, int slot);
+
+// A group's cut answers now and with one more tile of each of its kinds:
+// bits (bit 0 sets only, bit 1 sets and one pair), and bit i of `sets` (of
+// `pair`) set when a tile of the group's kind i added leaves it cut into sets
+// only (into sets and one pair). A kind already held four times adds nothing.
+struct agari_quick_group {
+    uint8_t bits;
+    uint16_t sets;
+    uint16_t pair;
+};
+
+// The same, kept by the kind taken out for the slot walks over one hand: the
+// answer is a function of the tile counts, so slots holding the same kind
+// share it (a byte that is no tile is not shared). The seat's tiles are
+// counted once, at the first call; they must not change between the calls
+// (a slot changed and put back in between is fine). Taking one tile out
+// changes only its own group's answers, so the other groups' are kept too.
+struct agari_quick_waits_by_kind {
+    uint64_t waits[HAI_TABLE];
+    uint64_t known = 0;
+    agari_quick_t full;  // the seat's tiles as they stand
+    bool loaded = false;
+    agari_quick_group group[4];  // the full tiles' answers by group
+    uint8_t group_known = 0;
+    uint64_t get(seat_rec* s, int slot);
+};
 
 // The standard shape (sets and a pair) only, for the tenpai tests, exact:
 // with one tile short of complete, 1 when a tile of some kind in `allowed`

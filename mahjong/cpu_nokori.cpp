@@ -319,9 +319,17 @@ void cpu_sute_koritu(mjgamechr* a, const shape_rec* shape)
     int suit_tiles[4] = {};
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         suit_tiles[hai_suit[k]] += hist[k];
+    // Bit u of want[v]: some group holds v block tiles and u isolated tiles.
+    // Every (v, u) draws its number whether or not a group matches.
+    uint16_t want[16] = {};
+    for (int g = 0; g < 4; ++g)
+        if (block_tiles[g] >= 0 && block_tiles[g] <= 15 && isolated[g] >= 1 && isolated[g] <= 8)
+            want[block_tiles[g]] = static_cast<uint16_t>(want[block_tiles[g]] | 1u << isolated[g]);
     for (int v = 0; v <= 15; ++v)
         for (int u = 1; u <= 8; ++u) {
             const uint32_t st = rand_get();
+            if (!(want[v] >> u & 1))
+                continue;
             for (int j = 0; j < 4; ++j) {
                 const int g = static_cast<int>((st + static_cast<uint32_t>(j)) % 4);
                 if (block_tiles[g] != v || isolated[g] != u)

@@ -18,6 +18,7 @@
 #include "skills/skill_links.h"
 #include "table/hand_draw.h"
 
+#include <bit>
 #include <cstring>
 
 const char* const cpu_plan_name[CPU_PLAN_NAMES] = {
@@ -86,22 +87,15 @@ void cpu_reset(mjgamechr* a)
     a->chg = {-1, -1, -1};
 }
 
-bool mati_sute_chk(seat_rec* s, int slot, uint8_t kinds[HAI_TABLE])
+// The full test of each kind the quick waits leave, with the slot's tile
+// replaced by it.
+static bool mati_sute_kinds(seat_rec* s, int slot, uint8_t kinds[HAI_TABLE], uint64_t waits)
 {
     std::memset(kinds, 0, HAI_TABLE);
-    if (slot < 0 || slot >= 16)
-        return false;
     const hai_code saved = s->hai[slot];
-    // Only kinds that can complete the tiles left without the slot's tile
-    // need the full test; the rest make no arrangement.
-    s->hai[slot] = 0;
-    agari_quick_t q;
-    agari_quick_load(s, q);
-    const uint64_t waits = agari_quick_waits(q);
     bool any = false;
-    for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-        if (!(waits >> k & 1))
-            continue;
+    for (uint64_t left = waits & AGARI_QUICK_KINDS; left; left &= left - 1) {
+        const int k = std::countr_zero(left);
         s->hai[slot] = static_cast<hai_code>(k);
         if (agari_list(s) > 0) {
             kinds[k] = 1;
@@ -117,15 +111,28 @@ bool mati_sute_chk(seat_rec* s, int slot, uint8_t kinds[HAI_TABLE])
     return any;
 }
 
+bool mati_sute_chk(seat_rec* s, int slot, uint8_t kinds[HAI_TABLE])
+{
+    if (slot < 0 || slot >= 16) {
+        std::memset(kinds, 0, HAI_TABLE);
+        return false;
+    }
+    // Only kinds that can complete the tiles left without the slot's tile
+    // need the full test; the rest make no arrangement.
+    return mati_sute_kinds(s, slot, kinds, agari_quick_waits_without(s, slot));
+}
+
 void mati_sute_tbl(seat_rec* s, uint8_t table[MATI_SUTE_SIZE])
 {
     std::memset(table, 0, MATI_SUTE_SIZE);
     const int last = tumo_slot(s);
-    for (int slot = 0; slot <= last; ++slot)
-        if (mati_sute_chk(s, slot, mati_sute_row(table, slot))) {
+    agari_quick_waits_by_kind quick;
+    for (int slot = 0; slot <= last && slot < 16; ++slot) {
+        if (mati_sute_kinds(s, slot, mati_sute_row(table, slot), quick.get(s, slot))) {
             table[1 + slot] = 1;
             table[0] = 1;
         }
+    }
 }
 
 // The debug print does nothing in this program; the lines' tile names are

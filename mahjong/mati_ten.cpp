@@ -16,6 +16,7 @@
 #include "match/mjgamechr.h"
 #include "platform/log.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -24,20 +25,15 @@ bool slot_ok(int slot) { return slot >= 0 && slot < 14; }
 
 // Puts each kind into the slot and values the hand; a winning kind whose
 // entry is still 0 gets the best arrangement's points. The slot's tile is
-// put back. Returns the number of entries set.
-int fill_slot(seat_rec* s, uint32_t table[MATI_TABLE], int slot)
+// put back. Returns the number of entries set. Kinds that cannot complete
+// the other tiles (not in the slot's quick waits) make no arrangement: only
+// the others are valued.
+int fill_slot(seat_rec* s, uint32_t table[MATI_TABLE], int slot, uint64_t waits)
 {
     int n = 0;
     const hai_code saved = s->hai[slot];
-    // Kinds that cannot complete the other tiles make no arrangement: only
-    // the others are valued.
-    s->hai[slot] = 0;
-    agari_quick_t q;
-    agari_quick_load(s, q);
-    const uint64_t waits = agari_quick_waits(q);
-    for (int k = 1; k <= HAI_KIND_MAX; ++k) {
-        if (!(waits >> k & 1))
-            continue;
+    for (uint64_t left = waits & AGARI_QUICK_KINDS; left; left &= left - 1) {
+        const int k = std::countr_zero(left);
         s->hai[slot] = static_cast<hai_code>(k);
         if (agari_best(s) && table[k] == 0 && s->agari_sel.points > 0) {
             table[k] = static_cast<uint32_t>(s->agari_sel.points);
@@ -62,11 +58,12 @@ int fill_table(seat_rec* s, uint32_t table[MATI_TABLE])
     const int last = tumo_slot(s);
     if (!s->riti && s->hai[last]) {
         int n = 0;
+        agari_quick_waits_by_kind quick;
         for (int slot = 0; slot <= last; ++slot)
-            n += fill_slot(s, table, slot);
+            n += fill_slot(s, table, slot, quick.get(s, slot));
         return n;
     }
-    return fill_slot(s, table, last);
+    return fill_slot(s, table, last, agari_quick_waits_without(s, last));
 }
 
 // A copy still in the wall, neither drawn nor shown.
@@ -192,16 +189,16 @@ static int mati_ten_after(seat_rec* s, uint32_t table[MATI_TABLE], int slot, boo
         if (sort) {
             s->hai[slot] = 0;
             hai_sort(s->hai);
-            n = fill_slot(s, table, last);
+            n = fill_slot(s, table, last, agari_quick_waits_without(s, last));
         } else {
-            n = fill_slot(s, table, slot);
+            n = fill_slot(s, table, slot, agari_quick_waits_without(s, slot));
         }
         std::memcpy(s->hai, saved, sizeof saved);
         return n;
     }
     if (slot != last)
         return 0;
-    return fill_slot(s, table, last);
+    return fill_slot(s, table, last, agari_quick_waits_without(s, last));
 }
 
 int mati_ten_sute(seat_rec* s, uint32_t table[MATI_TABLE], int slot) { return mati_ten_after(s, table, slot, true); }

@@ -403,11 +403,34 @@ void hai_seen_map(uint8_t out[256], const seat_rec* seat, int mode)
     const int logged = t->sute_cnt < 0 ? 0 : t->sute_cnt > 136 ? 136 : t->sute_cnt;
     for (int i = 0; i < logged; ++i)
         shown[t->sute_log[i].hai] = 1;
+    // The melds (and with mode, the hands) of every seat in one pass each:
+    // a code is seen when some seat holds it, or when some seat holds four
+    // tiles of its kind (the answers of naki_hai_chk and tehai_naki_chk).
+    uint8_t held[256] = {};
+    bool kind_full[64] = {};
+    for (int r = 0; r < seat_count(t); ++r) {
+        const seat_rec& sr = t->seat[r];
+        uint8_t same[64] = {};
+        auto hold = [&](hai_code h) {
+            if (!h)
+                return;
+            held[h] = 1;
+            ++same[hai_kind_of(h)];
+        };
+        if (mode)
+            for (int i = 0; i < 14; ++i)
+                hold(sr.hai[i]);
+        const int n = sr.naki_cnt < 0 ? 0 : sr.naki_cnt > 4 ? 4 : sr.naki_cnt;
+        for (int m = 0; m < n; ++m)
+            for (int j = 0; j < 4; ++j)
+                hold(sr.naki[m].tiles[j]);
+        for (int k = 1; k <= HAI_KIND_MAX; ++k)
+            kind_full[k] = kind_full[k] || same[k] >= 4;
+    }
     for (int kind = 1; kind <= HAI_KIND_MAX; ++kind)
         for (int copy = 0; copy < 4; ++copy) {
             hai_code c = hai_make(kind, copy);
-            bool seen = shown[c] || (mode ? tehai_naki_chk(c) : naki_hai_chk(c));
-            if (seen)
+            if (shown[c] || held[c] || kind_full[kind])
                 out[c] = 1;
         }
     if (seat)

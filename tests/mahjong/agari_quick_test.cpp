@@ -91,3 +91,35 @@ TEST_F(TableTest, QuickShapeTestsNeverRefuseACompleteHand)
     EXPECT_GT(complete, 20);
     EXPECT_GT(near, 100);
 }
+
+// The waits kept by the kind taken out answer for every slot as the waits
+// of that slot emptied, with copies of a kind in several slots, an empty
+// slot and a byte that is no tile.
+TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
+{
+    std::mt19937 gen(23);
+    for (int round = 0; round < 2000; ++round) {
+        seat_rec* s = &ru3_sys_cur->seat[0];
+        std::memset(s->hai, 0, sizeof s->hai);
+        s->naki_cnt = 0;
+        const int lo = 1 + static_cast<int>(gen() % 28);
+        for (int i = 0; i < 14; ++i)
+            s->hai[i] = hai_make(lo + static_cast<int>(gen() % 7), static_cast<int>(gen() % 4));
+        if (round % 5 == 1)
+            s->hai[gen() % 14] = 0;
+        if (round % 7 == 2) {
+            // A byte of kind 0 that is no tile after an empty slot: the two
+            // must not share an answer (without the byte the hand waits).
+            s->hai[13] = 0;
+            s->hai[14] = 0x40;
+        }
+        if (round % 11 == 3)
+            s->hai[gen() % 14] = 0x3F;  // kind 63: no tile
+        agari_quick_waits_by_kind quick;
+        for (int slot = 0; slot < 16; ++slot) {
+            const hai_code before = s->hai[slot];
+            ASSERT_EQ(quick.get(s, slot), agari_quick_waits_without(s, slot)) << round << " slot " << slot;
+            ASSERT_EQ(s->hai[slot], before);
+        }
+    }
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 TEST_F(TableTest, ShuffleHoldsEveryCodeOnceAndDealsFourSeats)
 {
     yama_reset();
@@ -152,4 +154,66 @@ TEST_F(TableTest, UnseenCountsAndDuplicateRepair)
     hai_copy_fix();
     EXPECT_EQ(std::memcmp(wall, t->yama, sizeof wall), 0);
     EXPECT_NE(tile_places_fault(t), "");
+}
+
+// The seen map is built in one pass over the melds and hands; on random
+// tables (melds that share codes and kinds across seats, four of a kind in
+// one seat's melds or hand, discards and shown indicators) every code must
+// get the answer of the per-code checks, in both modes.
+TEST_F(TableTest, SeenMapAgreesWithThePerCodeChecks)
+{
+    std::mt19937 gen(11);
+    ru3_sys* t = ru3_sys_cur;
+    auto code = [&] { return hai_make(1 + static_cast<int>(gen() % 34), static_cast<int>(gen() % 4)); };
+    int by_kind = 0;  // codes seen only through four of their kind in one seat
+    for (int round = 0; round < 400; ++round) {
+        yama_reset();
+        haipai_kubari();
+        for (int r = 0; r < 4; ++r) {
+            seat_rec& s = t->seat[r];
+            s.naki_cnt = static_cast<int>(gen() % 5);
+            const int base = static_cast<int>(gen() % 30) + 1;
+            for (int m = 0; m < s.naki_cnt; ++m) {
+                naki_rec& n = s.naki[m];
+                n = {};
+                n.type = NAKI_PON;
+                for (int j = 0; j < 4; ++j) {
+                    // Mostly the same few kinds, so that four of a kind gather.
+                    const int kind = gen() % 2 ? base : hai_kind_of(code());
+                    n.tiles[j] = j == 3 && gen() % 2 ? 0 : hai_make(kind, static_cast<int>(gen() % 4));
+                }
+            }
+            if (gen() % 4 == 0)
+                for (int i = 0; i < 4; ++i)
+                    s.hai[i] = hai_make(base, i);
+        }
+        t->sute_cnt = static_cast<int>(gen() % 40);
+        for (int i = 0; i < t->sute_cnt; ++i)
+            t->sute_log[i] = {code(), SUTE_NORMAL, 1, 0};
+        t->dora_cnt = static_cast<int>(gen() % 4);
+        t->dora_hide = gen() % 5 == 0;
+        const seat_rec* own = gen() % 3 ? &t->seat[gen() % 4] : nullptr;
+        for (int mode = 0; mode < 2; ++mode) {
+            uint8_t map[256];
+            hai_seen_map(map, own, mode);
+            for (int c = 0; c < 256; ++c) {
+                bool seen = false;
+                const hai_code h = static_cast<hai_code>(c);
+                if (hai_valid(h)) {
+                    seen = dora_indicator_chk(h) || sute_hai_state(h) != 0 || (mode ? tehai_naki_chk(h) : naki_hai_chk(h));
+                    bool in_meld = false;
+                    for (const seat_rec& s : t->seat)
+                        for (int m = 0; m < s.naki_cnt; ++m)
+                            for (hai_code x : s.naki[m].tiles)
+                                in_meld = in_meld || x == h;
+                    by_kind += !mode && naki_hai_chk(h) && !in_meld;
+                }
+                if (own)
+                    for (int i = 0; i < 14; ++i)
+                        seen = seen || (own->hai[i] && own->hai[i] == c);
+                ASSERT_EQ(map[c], seen ? 1 : 0) << "round " << round << " mode " << mode << " code " << c;
+            }
+        }
+    }
+    EXPECT_GT(by_kind, 50);
 }

@@ -47,6 +47,8 @@ TEST_F(PktBlock, AFreedBlockComesBackOnlyForTheSameSizeAndTag)
         const char* tag_asked;
         bool same_block;
     };
+    // The same text at another address is the same tag.
+    static const char tpkt_elsewhere[] = "tpkt";
     const reuse_case cases[] = {
         {BIG, "tpkt2", BIG, "tpkt2", true},
         {BIG + 8, "rbuf2", BIG + 8, "rbuf2", true},
@@ -56,6 +58,8 @@ TEST_F(PktBlock, AFreedBlockComesBackOnlyForTheSameSizeAndTag)
         {100, "tpkt", 100, "tpkt", true},
         {100, "tpkt", 104, "tpkt", false},
         {100, "tpkt", 100, "rbuf2", false},
+        {100, "tpkt", 100, tpkt_elsewhere, true},
+        {100, "tpkt2", 100, tpkt_elsewhere, false},
     };
     for (const reuse_case& c : cases) {
         void* a = pkt_block_alloc(c.size_freed, c.tag_freed);
