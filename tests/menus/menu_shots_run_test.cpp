@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct MenuShot {
     const char* name;
     int x, y, w, h;  // the compared region
 };
+
+// ctest names a parameterised case after its printed parameter: printed as
+// raw bytes, the name pointer and padding made a new name at every build.
+void PrintTo(const MenuShot& s, std::ostream* os)
+{
+    *os << s.name;
+}
 
 // One program run per screen, so each has its own time limit and they can
 // run side by side.
