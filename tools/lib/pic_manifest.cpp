@@ -142,22 +142,26 @@ pic_entry pic_names(pic_entry entry)
     return entry;
 }
 
-// The titles the selection rows show under a name, for the demo cast.
+// The titles the selection rows and name cards show under a name, for
+// the cast of set A and the hero.
 const char* pic_chr_title(int id)
 {
-    switch (id) {
-    case 1: return "旅立ちの相棒";
-    case 3: return "紅葉の打ち手";
-    case 7: return "椿の剣士";
-    case 16: return "港町の勝負師";
-    case 20: return "光の巫女";
-    case 28: return "若き挑戦者";
-    case 34: return "勇気の守り手";
-    case 37: return "聖夜の魔法使い";
-    case 38: return "風読みの雀士";
-    case 39: case 40: return "主人公";
-    default: return nullptr;
-    }
+    static const char* const titles[39] = {
+        nullptr,
+        "旅立ちの相棒", "春風の雀士", "紅葉の打ち手", "棗の薬師",
+        "陽だまりの娘", "水辺の歌い手", "椿の剣士", "菖蒲の舞姫",
+        "疾風の剣士", "瑠璃の魔導士", "蒼馬の騎士", "柚子の商人",
+        "鉄壁の戦士", "蛍火の巫女", "海辺の船乗り", "港町の勝負師",
+        "千尋の学者", "迅雷の拳士", "茜空の弓使い", "光の巫女",
+        "庵の書家", "蓮の僧侶", "匠の鍛冶師", "蒼天の打ち手",
+        "雪見の娘", "大地の守人", "霞の忍び", "若き挑戦者",
+        "渚の踊り子", "灯火の旅人", "雫の詩人", "風花の画家",
+        "鈴の音の歌姫", "勇気の守り手", "森の案内人", "菫の占い師",
+        "聖夜の魔法使い", "風読みの雀士",
+    };
+    if (id == 39 || id == 40)
+        return "主人公";
+    return id > 0 && id < 39 ? titles[id] : nullptr;
 }
 
 pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t step,
