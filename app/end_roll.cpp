@@ -6,6 +6,7 @@
 #include "app/end_roll.h"
 
 #include "app/bgm.h"
+#include "app/draw_link.h"
 #include "app/fade.h"
 #include "app/rend.h"
 #include "app/spr.h"
@@ -451,6 +452,10 @@ void page_draw(rend_obj* object)
     if (!st.roll || st.row >= def().count)
         return;
     const end_roll_row& r = def().rows[st.row];
+    // Each page is composed afresh: a page without a full-screen picture
+    // (a band) must not show the page before it.
+    if (gfx.text && gfx.text->slot && gfx.text->slot->texture)
+        draw_link.texture_clear(gfx.text->slot->texture, 0);
     if (is_band(r.chr_a)) {
         const bool upper = r.chr_a == def().band_a;
         const int first = upper ? 19 : 29;

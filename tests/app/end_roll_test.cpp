@@ -299,6 +299,7 @@ protected:
         }
         EXPECT_EQ(g_end_roll.row, row);
         rec->quads.clear();
+        rec->calls.clear();
         end_roll_draw(nullptr);
         return rec->quads;
     }
@@ -343,4 +344,7 @@ TEST_F(EndRollPageTest, BandPageDrawsTheCardSheetsBand)
     const std::vector<sprite_draw> quads = page_of(band_row);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_TRUE(has(quads, 384, 160, 19 * 32, 448, 10 * 32));
+    // Composed on a cleared page: the page before it (a full-screen
+    // picture) does not show round the band.
+    EXPECT_NE(std::find(rec->calls.begin(), rec->calls.end(), "clear 2048x1024 0"), rec->calls.end());
 }
