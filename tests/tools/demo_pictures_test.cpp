@@ -190,8 +190,8 @@ TEST(DemoPictures, EveryGalleryButtonAndThumbnailSaysWhatItIs)
 // Every character a player of the demo can meet: the cast of set A (the
 // story's opponents and companions, and the wars, which draw opponents from
 // all of it, 36 with them) and the hero. Each has a name of its own (no
-// numbered placeholder), a title, and its pictures in every family the
-// screens read by code name.
+// numbered placeholder), a colour of its own, a title, and its pictures in
+// every family the screens read by code name.
 TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
 {
     std::set<int> met = {39, 40};
@@ -210,6 +210,7 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
     EXPECT_TRUE(met.count(36)) << "the wars' last pool holds 36";
     const std::vector<int>& cast = demo_picture_cast();
     std::set<std::string> names;
+    std::set<uint32_t> colours;
     for (int id : met) {
         SCOPED_TRACE("character " + std::to_string(id));
         const std::string name = chr_name_tbl[id];
@@ -219,6 +220,7 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
         if (id < 39) {
             EXPECT_TRUE(names.insert(name).second) << "a name two characters share";
         }
+        EXPECT_TRUE(colours.insert(pic_chr_colour(id)).second) << "a colour two characters share";
         EXPECT_NE(pic_chr_title(id), nullptr);
         EXPECT_NE(std::find(cast.begin(), cast.end(), id), cast.end()) << "not in the demo's picture cast";
         const std::string code = chr_code_get(id);

@@ -94,15 +94,21 @@ const char* pic_chr_name(const std::string& label)
 
 uint32_t pic_chr_colour(int id)
 {
-    // Hues far apart for neighbouring ids: the golden angle around the wheel.
+    // Fourteen hues, neighbouring ids five hues apart, each in three shades
+    // (light, dark, plain) by the id's run of fourteen: no two of ids
+    // 0..41 (set A and the heroes) share a colour.
     static const uint8_t wheel[6][3] = {{220, 60, 60}, {220, 200, 50}, {60, 190, 70},
                                         {50, 190, 210}, {70, 90, 220}, {200, 70, 200}};
-    const int turn = (id * 137) % 360, part = turn / 60, within = turn % 60;
+    const int turn = id % 14 * 5 % 14 * 360 / 14, part = turn / 60, within = turn % 60;
+    const int shade = (id / 14 + 1) % 3;
     const uint8_t* a = wheel[part];
     const uint8_t* b = wheel[(part + 1) % 6];
     uint32_t rgb = 0;
-    for (int c = 0; c < 3; ++c)
-        rgb = rgb << 8 | uint32_t(a[c] + (b[c] - a[c]) * within / 60);
+    for (int c = 0; c < 3; ++c) {
+        int v = a[c] + (b[c] - a[c]) * within / 60;
+        v = shade == 1 ? v + (255 - v) * 45 / 100 : shade == 2 ? v * 60 / 100 : v;
+        rgb = rgb << 8 | uint32_t(v);
+    }
     return 0xff000000u | rgb;
 }
 
