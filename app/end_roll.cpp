@@ -6,10 +6,12 @@
 #include "app/end_roll.h"
 
 #include "app/bgm.h"
+#include "app/draw_link.h"
 #include "app/fade.h"
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "app/voice.h"
 #include "platform/input_words.h"
 #include "platform/window_proc.h"
 
@@ -29,12 +31,13 @@ constexpr end_roll_row picture_page(int start, int hold, const char* picture, pa
 {
     return {start, 30, hold, fade_out, show, 4, 2, picture, -1, -1, 0, 0, 0, 0, 0, 0};
 }
-// One or two portraits over a background, their name cards at the bottom
-// left and right.
-constexpr end_roll_row portrait_page(int start, int hold, const char* background, int chr_a, int chr_b = -1)
+// A portrait over a background: the stand picture drawn at its own size
+// from its name card's place, so the card lies over the picture's clear top
+// left and the figure stands at the middle of the page.
+constexpr int PORTRAIT_X = 384, PORTRAIT_Y = 192;
+constexpr end_roll_row portrait_page(int start, int hold, const char* background, int chr)
 {
-    return {start, 30, hold, 30, FADING_IN, 4, 2, background, chr_a, chr_b, 0, 0, 64, 560,
-            chr_b >= 0 ? 816 : 0, chr_b >= 0 ? 560 : 0};
+    return {start, 30, hold, 30, FADING_IN, 4, 2, background, chr, -1, 0, 0, PORTRAIT_X, PORTRAIT_Y, 0, 0};
 }
 // A band of the card sheet.
 constexpr end_roll_row band_page(int start, int hold, int band)
@@ -46,27 +49,27 @@ constexpr end_roll_row roll_end(int start) { return {start, 0, 0, 0, 1, 4, 2, nu
 const end_roll_row roll1_rows[] = {
     picture_page(0, 1560, "CID_TITLE_ED"),
     picture_page(1680, 210, "CID_ED_01"),
-    portrait_page(1980, 210, "CID_ED_BG", 1),
-    portrait_page(2280, 210, "CID_ED_BG", 2, 3),
+    portrait_page(1980, 210, "CID_ED_BG", 38),
+    portrait_page(2280, 210, "CID_ED_BG", 3),
     picture_page(2580, 210, "CID_ED_04", SHOWN_AT_ONCE),
     picture_page(2880, 210, "CID_ED_05"),
-    portrait_page(3180, 210, "CID_ED_BG", 4),
-    portrait_page(3480, 210, "CID_ED_BG", 5, 6),
+    portrait_page(3180, 210, "CID_ED_BG", 16),
+    portrait_page(3480, 210, "CID_ED_BG", 28),
     picture_page(3780, 210, "CID_ED_08", SHOWN_AT_ONCE),
     picture_page(4080, 210, "CID_ED_09"),
     band_page(4380, 210, 107),
-    portrait_page(4680, 240, "CID_ED_BG", 1, 2),
+    portrait_page(4680, 240, "CID_ED_BG", 34),
     picture_page(5010, 240, "CID_ED_12", SHOWN_AT_ONCE),
     picture_page(5340, 240, "CID_ED_13"),
-    portrait_page(5670, 240, "CID_ED_BG", 3),
-    portrait_page(6000, 240, "CID_ED_BG", 4, 5),
+    portrait_page(5670, 240, "CID_ED_BG", 37),
+    portrait_page(6000, 240, "CID_ED_BG", 1),
     picture_page(6330, 240, "CID_ED_16", SHOWN_AT_ONCE),
     picture_page(6660, 240, "CID_ED_17"),
     band_page(6990, 240, 108),
-    portrait_page(7320, 240, "CID_ED_BG", 6, 1),
+    portrait_page(7320, 240, "CID_ED_BG", 7),
     picture_page(7650, 240, "CID_ED_20", SHOWN_AT_ONCE),
     picture_page(7980, 240, "CID_ED_21"),
-    portrait_page(8310, 240, "CID_ED_BG", 2),
+    portrait_page(8310, 240, "CID_ED_BG", 20),
     picture_page(8640, 300, "CID_LOGO", FADING_IN, 60),
     roll_end(9060),
 };
@@ -74,36 +77,36 @@ const end_roll_row roll1_rows[] = {
 const end_roll_row roll2_rows[] = {
     picture_page(0, 1080, "CID_TITLE2_ED"),
     picture_page(1200, 210, "CID_ED2_01"),
-    portrait_page(1500, 210, "CID_ED2_BG", 1),
-    portrait_page(1800, 210, "CID_ED2_BG", 2, 3),
+    portrait_page(1500, 210, "CID_ED2_BG", 38),
+    portrait_page(1800, 210, "CID_ED2_BG", 1),
     picture_page(2100, 210, "CID_ED2_04", SHOWN_AT_ONCE),
     picture_page(2400, 210, "CID_ED2_05"),
-    portrait_page(2700, 210, "CID_ED2_BG", 4),
-    portrait_page(3000, 210, "CID_ED2_BG", 5, 6),
+    portrait_page(2700, 210, "CID_ED2_BG", 3),
+    portrait_page(3000, 210, "CID_ED2_BG", 7),
     picture_page(3300, 210, "CID_ED2_08", SHOWN_AT_ONCE),
     picture_page(3600, 210, "CID_ED2_09"),
     band_page(3900, 210, 307),
-    portrait_page(4200, 270, "CID_ED2_BG", 1, 2),
+    portrait_page(4200, 270, "CID_ED2_BG", 16),
     picture_page(4560, 270, "CID_ED2_12", SHOWN_AT_ONCE),
     picture_page(4920, 270, "CID_ED2_13"),
-    portrait_page(5280, 270, "CID_ED2_BG", 3),
-    portrait_page(5640, 270, "CID_ED2_BG", 4, 5),
+    portrait_page(5280, 270, "CID_ED2_BG", 20),
+    portrait_page(5640, 270, "CID_ED2_BG", 24),
     picture_page(6000, 270, "CID_ED2_16", SHOWN_AT_ONCE),
     picture_page(6360, 270, "CID_ED2_17"),
-    portrait_page(6720, 270, "CID_ED2_BG", 6),
-    portrait_page(7080, 270, "CID_ED2_BG", 1, 2),
+    portrait_page(6720, 270, "CID_ED2_BG", 28),
+    portrait_page(7080, 270, "CID_ED2_BG", 31),
     picture_page(7440, 270, "CID_ED2_20", SHOWN_AT_ONCE),
     picture_page(7800, 270, "CID_ED2_21"),
     band_page(8160, 270, 308),
-    portrait_page(8520, 270, "CID_ED2_BG", 3, 4),
+    portrait_page(8520, 270, "CID_ED2_BG", 34),
     picture_page(8880, 270, "CID_ED2_24", SHOWN_AT_ONCE),
     picture_page(9240, 270, "CID_ED2_25"),
-    portrait_page(9600, 270, "CID_ED2_BG", 5),
-    portrait_page(9960, 270, "CID_ED2_BG", 6, 1),
+    portrait_page(9600, 270, "CID_ED2_BG", 36),
+    portrait_page(9960, 270, "CID_ED2_BG", 37),
     picture_page(10320, 270, "CID_ED2_28", SHOWN_AT_ONCE),
     picture_page(10680, 270, "CID_ED2_29"),
     portrait_page(11040, 270, "CID_ED2_BG", 2),
-    portrait_page(11400, 270, "CID_ED2_BG", 3, 4),
+    portrait_page(11400, 270, "CID_ED2_BG", 19),
     picture_page(11760, 270, "CID_ED2_32", SHOWN_AT_ONCE),
     picture_page(12120, 270, "CID_ED2_33"),
     picture_page(12480, 300, "CID_LOGO", FADING_IN, 60),
@@ -149,8 +152,12 @@ struct roll_gfx {
 };
 roll_gfx gfx;
 
-const char* const* stand_codes = nullptr;
-int stand_count = 0;
+// The stand code a portrait's picture is named by: the character's code
+// name (chr_code_tbl).
+const char* stand_code(int chr)
+{
+    return chr <= CHR_CODE_MAX ? chr_code_tbl[chr] : nullptr;
+}
 
 const roll_def& def() { return roll_defs[g_end_roll.roll == 2 ? 1 : 0]; }
 
@@ -175,9 +182,9 @@ bool is_band(int chr)
 
 tex_slot* portrait_load(int chr)
 {
-    if (chr < 0 || chr > def().max_chr || chr >= stand_count || is_band(chr))
+    if (chr < 0 || chr > def().max_chr || is_band(chr))
         return nullptr;
-    const char* code = stand_codes[chr];
+    const char* code = stand_code(chr);
     if (!code || !code[0])
         return nullptr;
     char label[128];
@@ -445,6 +452,10 @@ void page_draw(rend_obj* object)
     if (!st.roll || st.row >= def().count)
         return;
     const end_roll_row& r = def().rows[st.row];
+    // Each page is composed afresh: a page without a full-screen picture
+    // (a band) must not show the page before it.
+    if (gfx.text && gfx.text->slot && gfx.text->slot->texture)
+        draw_link.texture_clear(gfx.text->slot->texture, 0);
     if (is_band(r.chr_a)) {
         const bool upper = r.chr_a == def().band_a;
         const int first = upper ? 19 : 29;
@@ -514,12 +525,6 @@ int end_roll_name_row(int roll, int chr, const char** sheet)
     if (sheet)
         *sheet = row >= 0 ? name : nullptr;
     return row >= 0 ? row : -1;
-}
-
-void end_roll_stand_codes_set(const char* const* codes, int count)
-{
-    stand_codes = codes;
-    stand_count = codes ? count : 0;
 }
 
 void end_roll_start() { roll_start(1); }

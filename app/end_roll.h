@@ -24,7 +24,10 @@ struct end_roll_row {
     int mode;           // draw mode (4)
     int fade_out_kind;  // 2: the page fades out
     const char* picture;  // full-screen picture label, or null
-    int chr_a, chr_b;   // portraits (-1 none); a band number as chr_a draws a band
+    // Portraits by character number (-1 none): the stand picture
+    // "CID_CHR_STAND_<code name>" (chr_code_tbl). A band number as chr_a
+    // draws a band.
+    int chr_a, chr_b;
     int unused0, unused1;
     int card_ax, card_ay, card_bx, card_by;  // name-card positions
 };
@@ -50,10 +53,6 @@ int end_roll_clock(int ms);
 // which sheet ("CID_ENDING_NAME", "CID_ENDING2_NAME" or
 // "CID_ENDING2_NAME_B"); -1 when the number has no row (no card drawn).
 int end_roll_name_row(int roll, int chr, const char** sheet);
-// The stand codes of the cast by character number, used for the portraits
-// "CID_CHR_STAND_<code>"; null entries (and numbers past the count) draw no
-// portrait. The table is the caller's and must outlive the roll.
-void end_roll_stand_codes_set(const char* const* codes, int count);
 // The draw callbacks of "r_end_a".
 void end_roll_draw(rend_obj* object);
 void end_roll2_draw(rend_obj* object);

@@ -1,7 +1,8 @@
 // One reviewed picture of the first staff roll on the OpenGL device: its
-// first portrait page (cast 1 over the portrait background) held, drawn from
-// the demo data's roll pictures through the page's render target, with the
-// name card at the bottom left. The frame must match
+// first portrait page (the partner's stand picture, found by the code name
+// the game gives the character, over the portrait background) held, drawn
+// from the demo data's roll pictures through the page's render target, with
+// the name card over the picture's top left. The frame must match
 // tests/app/golden/end_roll_page.png; TAV_UPDATE_GOLDEN=1 writes it anew
 // (review it before committing).
 #include "test_paths.h"
@@ -16,6 +17,7 @@
 #include "app/spr.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
+#include "flow/content.h"
 #include "d3d9_shim.h"
 #include "effect_archive.h"
 #include "engine_frame.h"
@@ -60,7 +62,12 @@ protected:
             ASSERT_NE(e, nullptr) << label << " is in the demo data";
             pictures.push_back(*e);
         }
-        pictures.push_back(pic_plate("CID_CHR_STAND_AKA", 512, 576));
+        // The first portrait page's character, by its code name as the
+        // roll names it.
+        const std::string stand = std::string("CID_CHR_STAND_") + chr_code_get(end_roll_script(1, nullptr)[2].chr_a);
+        const pic_entry* e = pic_find(stand);
+        ASSERT_NE(e, nullptr) << stand << " is in the demo data";
+        pictures.push_back(*e);
         std::vector<arc_item> items;
         for (const pic_entry& e : pictures)
             engine_picture_item(items, e.label, pic_make(e));
@@ -82,7 +89,6 @@ protected:
     {
         if (started_) {
             end_roll_free();
-            end_roll_stand_codes_set(nullptr, 0);
             for (rend_obj& o : rend_pool)
                 rend_free(&o);
             spr_free_all();
@@ -110,11 +116,9 @@ protected:
 
 TEST_F(EndRollGl, APortraitPageShowsItsNameCard)
 {
-    const char* const codes[] = {nullptr, "AKA"};
-    end_roll_stand_codes_set(codes, 2);
     end_roll_start();
     const end_roll_row& row = end_roll_script(1, nullptr)[2];
-    ASSERT_EQ(row.chr_a, 1);
+    ASSERT_GT(row.chr_a, 0);
     // On to the page's hold, past its fade-in.
     for (int tt = 0; tt <= row.start + row.fade_in + 10; ++tt) {
         g_ElapsedSeconds = seconds_at(tt);

@@ -9,6 +9,7 @@
 #include "app/sys_file.h"
 #include "app/tex.h"
 #include "draw_recorder.h"
+#include "flow/content.h"
 #include "platform/input_words.h"
 #include "platform/window_proc.h"
 
@@ -244,7 +245,6 @@ class EndRollPageTest : public EndRollTest {
 protected:
     TempDir dir;
     char cwd[4096] = {};
-    const char* codes[7] = {nullptr, "AKA", "AO", "KI", "MIDORI", "SHIRO", "KURO"};
     void SetUp() override
     {
         EndRollTest::SetUp();
@@ -259,10 +259,12 @@ protected:
         game_folder_set(dir.path().c_str());
         fileok_init();
         std::vector<arc_item> items;
+        // The first portrait page's character, by its code name.
+        const std::string stand = std::string("CID_CHR_STAND_") + chr_code_get(end_roll_script(1, nullptr)[2].chr_a);
         const std::pair<const char*, image_rgba> pictures[] = {
             {"CID_ENDING_NAME", plain_image(1024, 256)},
             {"CID_ENDING_NAME2", plain_image(448, 1152)},
-            {"CID_CHR_STAND_AKA", plain_image(256, 512)},
+            {stand.c_str(), plain_image(256, 512)},
         };
         for (const auto& [label, im] : pictures) {
             arc_item it;
@@ -279,11 +281,9 @@ protected:
         ASSERT_TRUE(tool_write_file(dir / "L.DAT", bytes_t(list.begin(), list.end())));
         cls_filectrl_init();
         ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
-        end_roll_stand_codes_set(codes, 7);
     }
     void TearDown() override
     {
-        end_roll_stand_codes_set(nullptr, 0);
         EndRollTest::TearDown();
         ASSERT_EQ(chdir(cwd), 0);
     }
@@ -299,6 +299,7 @@ protected:
         }
         EXPECT_EQ(g_end_roll.row, row);
         rec->quads.clear();
+        rec->calls.clear();
         end_roll_draw(nullptr);
         return rec->quads;
     }
@@ -317,16 +318,17 @@ TEST_F(EndRollPageTest, PortraitPageDrawsItsNameCard)
 {
     int count = 0;
     const end_roll_row& r = end_roll_script(1, &count)[2];
-    ASSERT_EQ(r.chr_a, 1);
+    ASSERT_GT(r.chr_a, 0);
     ASSERT_EQ(r.chr_b, -1);
     const std::vector<sprite_draw> quads = page_of(2);
-    const float x = float(r.card_ax), y = float(r.card_ay);
-    EXPECT_TRUE(has(quads, x, y, 32, 399, 32)) << "name strip of row 1";
+    const float x = float(r.card_ax), y = float(r.card_ay), v = float(32 * r.chr_a);
+    EXPECT_TRUE(has(quads, x, y, v, 399, 32)) << "name strip of the character's row";
     EXPECT_TRUE(has(quads, x + 32, y + 32, 0, 80, 32)) << "first label strip";
     EXPECT_TRUE(has(quads, x + 32, y + 56, 0, 80, 32)) << "second label strip";
-    EXPECT_TRUE(has(quads, x + 112, y + 32, 32, 300, 32)) << "first text";
-    EXPECT_TRUE(has(quads, x + 112, y + 56, 32, 184, 32)) << "second text";
-    // The portrait, fitted to its texture, at the card position.
+    EXPECT_TRUE(has(quads, x + 112, y + 32, v, 300, 32)) << "first text";
+    EXPECT_TRUE(has(quads, x + 112, y + 56, v, 184, 32)) << "second text";
+    // The portrait (the stand picture named by the character's code name),
+    // fitted to its texture, at the card position.
     EXPECT_TRUE(has(quads, x, y, 0, 256, 512));
 }
 
@@ -342,4 +344,7 @@ TEST_F(EndRollPageTest, BandPageDrawsTheCardSheetsBand)
     const std::vector<sprite_draw> quads = page_of(band_row);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_TRUE(has(quads, 384, 160, 19 * 32, 448, 10 * 32));
+    // Composed on a cleared page: the page before it (a full-screen
+    // picture) does not show round the band.
+    EXPECT_NE(std::find(rec->calls.begin(), rec->calls.end(), "clear 2048x1024 0"), rec->calls.end());
 }

@@ -8,6 +8,7 @@
 #include "app/mem_tag.h"
 #include "app/sound_link.h"
 #include "app/sys_file.h"
+#include "app/voice.h"
 #include "dsound_test.h"
 #include "platform/file_layer.h"
 #include "platform/game_sound.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 struct SoundAppFixture : ::testing::Test {
@@ -42,6 +44,7 @@ struct SoundAppFixture : ::testing::Test {
         g_AppActive = true;
         g_MeasuredFps = 60;  // 16 units a frame
         tags_ = mem_tag_count();
+        std::memcpy(codes_, chr_code_tbl, sizeof codes_);
     }
     void Start(bool withDecoder = true) {
         if (!withDecoder) ShimHideModule("Adec.dll", true);
@@ -56,6 +59,9 @@ struct SoundAppFixture : ::testing::Test {
         cd.reset();
         dir.reset();
         EXPECT_EQ(shim_dsound::live_voices(), 0);
+        // The voice tests name speakers of their own: the game's code
+        // names, which later tests load pictures by, are given back.
+        std::memcpy(chr_code_tbl, codes_, sizeof codes_);
     }
     // Defines labels in a new archive of the game folder, named by a new
     // list file (later definitions win).
@@ -103,4 +109,5 @@ struct SoundAppFixture : ::testing::Test {
 
 private:
     uint32_t tags_ = 0;
+    char codes_[CHR_CODE_MAX + 1][CHR_CODE_TEXT] = {};
 };

@@ -1,9 +1,12 @@
 // The demo set's menu pictures read as the game's own: no placeholder words,
 // lit forms that let the plate under them read, stand pictures as wide as
-// the rows read them, and every page the staff rolls show.
+// the rows read them, every page the staff rolls show, and a name and
+// pictures for every character a player can meet.
 #include "app/end_roll.h"
 #include "flow/content.h"
+#include "flow/roster.h"
 #include "menus/cg_gallery.h"
+#include "menus/wars_prep.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/image_io.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,5 +184,107 @@ TEST(DemoPictures, EveryGalleryButtonAndThumbnailSaysWhatItIs)
         const pic_entry* e = pic_find(label);
         ASSERT_NE(e, nullptr) << label;
         EXPECT_TRUE(!e->texts.empty() && !e->texts[0].empty()) << label << " says nothing";
+    }
+}
+
+// Every character a player of the demo can meet: the cast of set A (the
+// story's opponents and companions, and the wars, which draw opponents from
+// all of it, 36 with them) and the hero. Each has a name of its own (no
+// numbered placeholder), a colour of its own, a title, and its pictures in
+// every family the screens read by code name.
+TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
+{
+    std::set<int> met = {39, 40};
+    for (const int* id = cast_a_list; *id >= 0; ++id)
+        met.insert(*id);
+    for (int s = 0; s < 7; ++s) {
+        const int* ids = nullptr;
+        const int n = wars_stage_grp(0, s, &ids);
+        met.insert(ids, ids + n);
+    }
+    for (int rank : {0, 3}) {
+        const int* ids = nullptr;
+        const int n = wars_last_pool(0, rank, &ids);
+        met.insert(ids, ids + n);
+    }
+    EXPECT_TRUE(met.count(36)) << "the wars' last pool holds 36";
+    const std::vector<int>& cast = demo_picture_cast();
+    std::set<std::string> names;
+    std::set<uint32_t> colours;
+    for (int id : met) {
+        SCOPED_TRACE("character " + std::to_string(id));
+        const std::string name = chr_name_tbl[id];
+        EXPECT_FALSE(name.empty());
+        EXPECT_NE(name.rfind("キャラ", 0), 0u) << "a numbered placeholder";
+        EXPECT_NE(name.rfind("ユニット", 0), 0u) << "a numbered placeholder";
+        if (id < 39) {
+            EXPECT_TRUE(names.insert(name).second) << "a name two characters share";
+        }
+        EXPECT_TRUE(colours.insert(pic_chr_colour(id)).second) << "a colour two characters share";
+        EXPECT_NE(pic_chr_title(id), nullptr);
+        EXPECT_NE(std::find(cast.begin(), cast.end(), id), cast.end()) << "not in the demo's picture cast";
+        const std::string code = chr_code_get(id);
+        for (const char* family : {"CID_CHR_STAND_", "CID_CHR_STAND_C_", "CID_CHR_S_SD_00_", "CID_CHR_FACE32_",
+                                   "CID_CHR_FACE40_", "CID_CHR_FACE46_", "CID_CHR_FACE58_", "CID_CHR_PARTY_"}) {
+            const pic_entry* e = pic_find(family + code);
+            ASSERT_NE(e, nullptr) << family << code;
+            const image_rgba image = pic_make(*e);
+            uint32_t seen = 0;
+            for (uint32_t y = 0; y < image.h; ++y)
+                for (uint32_t x = 0; x < image.w; ++x)
+                    seen += alpha_at(image, x, y) != 0;
+            EXPECT_GT(seen, 0u) << family << code << " is blank";
+        }
+    }
+}
+
+// The staff rolls' portrait pages: each character's stand picture, named by
+// its code name, and its row of the name sheet with its name and title;
+// the card, drawn over the picture's top left, lies where the figure
+// leaves the picture clear, so the texts read.
+TEST(DemoPictures, TheStaffRollsNameAndShowEveryCharacterOfTheirPortraitPages)
+{
+    for (int roll : {1, 2}) {
+        int count = 0, portraits = 0;
+        const end_roll_row* rows = end_roll_script(roll, &count);
+        for (int i = 0; i < count; ++i) {
+            const int chr = rows[i].chr_a;
+            if (!rows[i].picture || chr < 0)
+                continue;
+            SCOPED_TRACE("roll " + std::to_string(roll) + " character " + std::to_string(chr));
+            ++portraits;
+            EXPECT_EQ(rows[i].chr_b, -1) << "one portrait a page: the stand pictures hold one figure";
+            const char* sheet = nullptr;
+            const int row = end_roll_name_row(roll, chr, &sheet);
+            ASSERT_GE(row, 0);
+            const pic_entry* names = pic_find(sheet);
+            ASSERT_NE(names, nullptr) << sheet;
+            ASSERT_GE(names->h, uint32_t(32 * row + 32)) << sheet << " has no row " << row;
+            bool named = false, titled = false;
+            for (const pic_mark& m : names->marks) {
+                named |= m.x == 0 && m.y == uint32_t(32 * row) && m.text == chr_name_tbl[chr];
+                titled |= m.x == 600 && m.y == uint32_t(32 * row) && m.text == pic_chr_title(chr);
+            }
+            EXPECT_TRUE(named);
+            EXPECT_TRUE(titled);
+            const pic_entry* stand = pic_find(std::string("CID_CHR_STAND_") + chr_code_get(chr));
+            ASSERT_NE(stand, nullptr);
+            const image_rgba figure = pic_make(*stand);
+            // The card's texts: the name strip, the two labels, the title
+            // row and the short voice line, in the picture's own place.
+            const uint32_t card[][4] = {{0, 0, 399, 32}, {32, 32, 80, 56}, {112, 32, 300, 24}, {112, 56, 88, 20}};
+            uint32_t covered = 0;
+            for (const auto& r : card)
+                for (uint32_t y = r[1]; y < r[1] + r[3]; ++y)
+                    for (uint32_t x = r[0]; x < r[0] + r[2]; ++x)
+                        covered += alpha_at(figure, x, y) != 0;
+            EXPECT_EQ(covered, 0u) << "the card's texts lie over the figure";
+            uint32_t shown = 0;
+            for (uint32_t y = 0; y < figure.h; ++y)
+                for (uint32_t x = 0; x < figure.w; ++x)
+                    shown += alpha_at(figure, x, y) != 0;
+            EXPECT_GT(shown, figure.w * figure.h / 8) << "the portrait shows little of a figure";
+        }
+        EXPECT_GE(portraits, 9) << "roll " << roll;
     }
 }

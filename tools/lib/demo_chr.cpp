@@ -4,6 +4,8 @@
 #include "tools/lib/demo_camp.h"
 #include "tools/lib/demo_camp2.h"
 
+#include <algorithm>
+
 namespace {
 
 struct demo_chr {
@@ -56,8 +58,11 @@ const std::vector<int>& demo_picture_cast()
         std::vector<int> out;
         for (const demo_chr& c : demo_cast)
             out.push_back(c.id);
-        for (int id : {7, 20, 24, 31})
-            out.push_back(id);
+        // Then the rest of set A: the wars draw its opponents from all of
+        // it, and each one beaten may join.
+        for (int id = 1; id <= 38; ++id)
+            if (std::find(out.begin(), out.end(), id) == out.end())
+                out.push_back(id);
         return out;
     }();
     return ids;

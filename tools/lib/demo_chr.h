@@ -19,7 +19,8 @@ constexpr int demo_reward_base(int d) { return DEMO_REWARD_BASE + 500 * d; }
 // The rows join the demo master file through demo_para2_more_rows
 // (tools/lib/demo_skills.h), after the skill rows.
 
-// The characters the demo's pictures show: the cast of the master rows, the
-// opponents the story opens after the first win (7 and 20) and the two whose
-// notices follow the story's end (24 and 31).
+// The characters the demo's pictures show: the cast of the master rows,
+// then every other character of set A (1..38): the story opens some as
+// opponents, its end announces others, and the wars draw their opponents
+// from all of them.
 const std::vector<int>& demo_picture_cast();

@@ -94,15 +94,21 @@ const char* pic_chr_name(const std::string& label)
 
 uint32_t pic_chr_colour(int id)
 {
-    // Hues far apart for neighbouring ids: the golden angle around the wheel.
+    // Fourteen hues, neighbouring ids five hues apart, each in three shades
+    // (light, dark, plain) by the id's run of fourteen: no two of ids
+    // 0..41 (set A and the heroes) share a colour.
     static const uint8_t wheel[6][3] = {{220, 60, 60}, {220, 200, 50}, {60, 190, 70},
                                         {50, 190, 210}, {70, 90, 220}, {200, 70, 200}};
-    const int turn = (id * 137) % 360, part = turn / 60, within = turn % 60;
+    const int turn = id % 14 * 5 % 14 * 360 / 14, part = turn / 60, within = turn % 60;
+    const int shade = (id / 14 + 1) % 3;
     const uint8_t* a = wheel[part];
     const uint8_t* b = wheel[(part + 1) % 6];
     uint32_t rgb = 0;
-    for (int c = 0; c < 3; ++c)
-        rgb = rgb << 8 | uint32_t(a[c] + (b[c] - a[c]) * within / 60);
+    for (int c = 0; c < 3; ++c) {
+        int v = a[c] + (b[c] - a[c]) * within / 60;
+        v = shade == 1 ? v + (255 - v) * 45 / 100 : shade == 2 ? v * 60 / 100 : v;
+        rgb = rgb << 8 | uint32_t(v);
+    }
     return 0xff000000u | rgb;
 }
 
@@ -142,22 +148,26 @@ pic_entry pic_names(pic_entry entry)
     return entry;
 }
 
-// The titles the selection rows show under a name, for the demo cast.
+// The titles the selection rows and name cards show under a name, for
+// the cast of set A and the hero.
 const char* pic_chr_title(int id)
 {
-    switch (id) {
-    case 1: return "旅立ちの相棒";
-    case 3: return "紅葉の打ち手";
-    case 7: return "椿の剣士";
-    case 16: return "港町の勝負師";
-    case 20: return "光の巫女";
-    case 28: return "若き挑戦者";
-    case 34: return "勇気の守り手";
-    case 37: return "聖夜の魔法使い";
-    case 38: return "風読みの雀士";
-    case 39: case 40: return "主人公";
-    default: return nullptr;
-    }
+    static const char* const titles[39] = {
+        nullptr,
+        "旅立ちの相棒", "春風の雀士", "紅葉の打ち手", "棗の薬師",
+        "陽だまりの娘", "水辺の歌い手", "椿の剣士", "菖蒲の舞姫",
+        "疾風の剣士", "瑠璃の魔導士", "蒼馬の騎士", "柚子の商人",
+        "鉄壁の戦士", "蛍火の巫女", "海辺の船乗り", "港町の勝負師",
+        "千尋の学者", "迅雷の拳士", "茜空の弓使い", "光の巫女",
+        "庵の書家", "蓮の僧侶", "匠の鍛冶師", "蒼天の打ち手",
+        "雪見の娘", "大地の守人", "霞の忍び", "若き挑戦者",
+        "渚の踊り子", "灯火の旅人", "雫の詩人", "風花の画家",
+        "鈴の音の歌姫", "勇気の守り手", "森の案内人", "菫の占い師",
+        "聖夜の魔法使い", "風読みの雀士",
+    };
+    if (id == 39 || id == 40)
+        return "主人公";
+    return id > 0 && id < 39 ? titles[id] : nullptr;
 }
 
 pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t step,

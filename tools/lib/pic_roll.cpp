@@ -2,7 +2,7 @@
 // the picture pages and portrait backgrounds the roll scripts show, the name
 // sheets and the credit-card sheets. A name sheet holds a 32-row strip per
 // cast member: the name at x 0 (399 wide), the title at 600 (300 wide) and
-// the voice at 400 (184 wide), the two texts 24 rows high as the name card
+// the voice at 400 (184 wide), the texts 24 rows high as the name card
 // stacks them; row 0 holds their two labels (80 wide). A card sheet is 448
 // wide: the credit cards' rows 0-19, then the two bands (rows 19-29 and
 // 29-36).
@@ -16,20 +16,37 @@
 
 namespace {
 
-// The cast rows the demo rolls name (cast ids 1-6).
-constexpr uint32_t kFirstCast = 1, kLastCast = 6;
-
-pic_entry name_sheet(const std::string& label)
+// The characters a roll's portrait pages show (numbers below 128, which
+// both rolls' name sheets hold by number).
+std::set<int> roll_cast(int roll)
 {
-    pic_entry e = pic_clear(label, 1024, 256);
+    std::set<int> cast;
+    int count = 0;
+    const end_roll_row* rows = end_roll_script(roll, &count);
+    for (int i = 0; i < count; ++i)
+        for (int chr : {rows[i].chr_a, rows[i].chr_b})
+            if (chr > 0 && chr < 100)  // band numbers are 107 and up
+                cast.insert(chr);
+    return cast;
+}
+
+// A name sheet: a row for each character the roll shows, as tall as its
+// last row needs.
+pic_entry name_sheet(const std::string& label, int roll)
+{
+    const std::set<int> cast = roll_cast(roll);
+    const uint32_t rows = cast.empty() ? 1 : uint32_t(*cast.rbegin()) + 1;
+    pic_entry e = pic_clear(label, 1024, (32 * rows + 255) / 256 * 256);
     e.marks.push_back({600, 0, 80, 24, "称号", true});
     e.marks.push_back({400, 0, 80, 24, "ＣＶ", true});
-    for (uint32_t r = kFirstCast; r <= kLastCast; ++r) {
-        const char* name = r < uint32_t(CHR_ID_COUNT) ? chr_name_tbl[r] : nullptr;
-        e.marks.push_back({0, 32 * r, 399, 30, name ? name : "", true});
-        const char* title = pic_chr_title(int(r));
-        e.marks.push_back({600, 32 * r, 300, 24, title ? title : "旅の雀士", false});
-        e.marks.push_back({400, 32 * r, 184, 24, "ボイスなし", false});
+    for (int id : cast) {
+        const uint32_t y = 32 * uint32_t(id);
+        e.marks.push_back({0, y, 399, 30, chr_name_tbl[id], true});
+        const char* title = pic_chr_title(id);
+        e.marks.push_back({600, y, 300, 24, title ? title : "", false});
+        // Short and low, left of where the portrait's head comes under
+        // the card.
+        e.marks.push_back({400, y, 96, 20, "ボイスなし", false});
     }
     return e;
 }
@@ -86,8 +103,8 @@ const pic_block& pic_block_roll()
         b.push_back(title_page("CID_TITLE2_ED", "スタッフロール　第二部"));
         b.push_back(pic_panel("CID_ED_BG", 1280, 720));
         b.push_back(pic_panel("CID_ED2_BG", 1280, 720));
-        b.push_back(name_sheet("CID_ENDING_NAME"));
-        b.push_back(name_sheet("CID_ENDING2_NAME_B"));
+        b.push_back(name_sheet("CID_ENDING_NAME", 1));
+        b.push_back(name_sheet("CID_ENDING2_NAME_B", 2));
         // Roll 2's numbers from 179 start at row 0 of this sheet; the demo
         // rolls name no one there, so it is the plain sheet.
         b.push_back(pic_clear("CID_ENDING2_NAME", 1024, 256));
