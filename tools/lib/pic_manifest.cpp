@@ -194,6 +194,13 @@ pic_entry pic_plate(const std::string& label, uint32_t w, uint32_t h)
     return {label, w, h, pic_shape::plate, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
+void pic_rim(pic_entry& entry, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t t, uint32_t argb)
+{
+    for (const pic_mark& edge : {pic_mark{x, y, w, t, "", true, argb}, pic_mark{x, y + h - t, w, t, "", true, argb},
+                                 pic_mark{x, y, t, h, "", true, argb}, pic_mark{x + w - t, y, t, h, "", true, argb}})
+        entry.marks.push_back(edge);
+}
+
 pic_entry pic_glow(const std::string& label, uint32_t w, uint32_t h)
 {
     pic_entry e = pic_plate(label, w, h);

@@ -52,13 +52,9 @@ const pic_block& pic_block_menus2()
             pic_entry sita = pic_clear("CID_CHRSELV4_CHR_BG_SITA", 288, 544);
             pic_entry ue = pic_clear("CID_CHRSELV4_CHR_BG_UE", 288, 544);
             for (uint32_t k = 0; k < 4; ++k) {
-                const uint32_t y = 136 * k, rim = grounds[k] | 0x00303030u;
+                const uint32_t y = 136 * k;
                 sita.marks.push_back({0, y, 288, 132, "", true, grounds[k]});
-                for (const pic_mark& edge : {pic_mark{0, y, 288, 3, "", true, rim},
-                                             pic_mark{0, y + 129, 288, 3, "", true, rim},
-                                             pic_mark{0, y, 3, 132, "", true, rim},
-                                             pic_mark{285, y, 3, 132, "", true, rim}})
-                    ue.marks.push_back(edge);
+                pic_rim(ue, 0, y, 288, 132, 3, grounds[k] | 0x00303030u);
                 ue.marks.push_back({6, y + 6, 112, 22, seats[k], true, 0xc0000000u});
             }
             b.push_back(sita);
@@ -80,7 +76,41 @@ const pic_block& pic_block_menus2()
         // Wars.
         b.push_back(pic_panel("CID_CHRSEL_BG_WARS", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_WARS_ITA", 414, 77));
-        b.push_back(pic_plate("CID_CHRSEL_WARS_ITA_ACT", 414, 77));
+        // The hovered opponent's plate: a lit rim, so its face and name read
+        // (its shape is also the plates' hit mask).
+        b.push_back(pic_glow("CID_CHRSEL_WARS_ITA_ACT", 414, 77));
+        // The wars grid: the plate under all of its cells (a faint outline
+        // for each place, so the grid's room shows), the frame of a held
+        // member's cell and the lit rim on the hovered one (square, as the
+        // cells are), by variant.
+        {
+            static const struct {
+                const char *plate, *frame, *act;
+                uint32_t columns, rows, pitch;
+            } grids[3] = {{"CID_WARS_CHR_BG", "CID_WARS_CHR_ITA", "CID_WARS_CHR_ACT", 5, 8, 75},
+                          {"CID_WARS_CHR_BG_W", "CID_WARS_CHR_ITA_W", "CID_WARS_CHR_ACT_W", 8, 9, 70},
+                          {"CID_WARS_CHR_BG_W2", "CID_WARS_CHR_ITA_W", "CID_WARS_CHR_ACT_W", 5, 9, 70}};
+            for (const auto& g : grids) {
+                const uint32_t w = g.columns * g.pitch, h = g.rows * g.pitch;
+                pic_entry plate = pic_clear(g.plate, w, h);
+                plate.marks.push_back({0, 0, w, h, "", true, 0xd8101828u});
+                for (uint32_t r = 0; r < g.rows; ++r)
+                    for (uint32_t c = 0; c < g.columns; ++c)
+                        pic_rim(plate, c * g.pitch + 3, r * g.pitch + 3, g.pitch - 6, g.pitch - 6, 1, 0x60a0b0d0u);
+                pic_rim(plate, 0, 0, w, h, 2, 0xffa0a8c0u);
+                b.push_back(plate);
+                if (g.pitch == 70 && g.columns == 5)
+                    continue;  // the narrow plate shares the wide grid's frame and cursor
+                pic_entry frame = pic_clear(g.frame, g.pitch, g.pitch);
+                frame.marks.push_back({2, 2, g.pitch - 4, g.pitch - 4, "", true, 0xd0283858u});
+                pic_rim(frame, 2, 2, g.pitch - 4, g.pitch - 4, 2, 0xffa8b8d8u);
+                b.push_back(frame);
+                pic_entry act = pic_clear(g.act, g.pitch, g.pitch);
+                act.marks.push_back({0, 0, g.pitch, g.pitch, "", true, 0x30ffd060u});
+                pic_rim(act, 0, 0, g.pitch, g.pitch, 3, 0xffe0b030u);
+                b.push_back(act);
+            }
+        }
         // The wars' rank plates, one a difficulty, and their lit form.
         {
             static const char* const ranks[4][2] = {{"ＥＡＳＹ", "七人の相手に挑む　入門"},
