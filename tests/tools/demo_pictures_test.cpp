@@ -1,6 +1,7 @@
 // The demo set's menu pictures read as the game's own: no placeholder words,
 // lit forms that let the plate under them read, stand pictures as wide as
-// the rows read them, and every page the staff rolls show.
+// the rows read them, every page the staff rolls show, members laid close
+// that keep to their step, and places that say which.
 #include "app/end_roll.h"
 #include "flow/content.h"
 #include "menus/cg_gallery.h"
@@ -59,7 +60,8 @@ TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
 // the eye finds and a see-through middle, so the hovered row still reads.
 TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 {
-    for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT"}) {
+    for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT",
+                              "CID_CHRSEL_WARS_ITA_ACT", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ACT_W"}) {
         const pic_entry* e = pic_find(label);
         ASSERT_NE(e, nullptr) << label;
         const image_rgba image = pic_make(*e);
@@ -163,6 +165,45 @@ TEST(DemoPictures, WarsGridMarksReadOverTheMembers)
         }
     EXPECT_GT(hollow, 0u);
     EXPECT_GT(full, hollow) << "the cleared mark does not stand out";
+}
+
+// The member sheets whose members a screen lays closer than a cell apart
+// (the party band 52 dots, the save rows 110): each figure and its name
+// keep to that step in the middle of the cell, so no member covers the
+// name of the one beside it.
+TEST(DemoPictures, MembersLaidCloseKeepToTheStepTheyAreLaidAt)
+{
+    const struct {
+        const char* label;
+        uint32_t cell, step;
+    } sheets[] = {{"CID_SD_CHR_PARTY", 100, 52}, {"CID_SD_CHR_SAVE", 180, 110}};
+    for (const auto& s : sheets) {
+        const pic_entry* e = pic_find(s.label);
+        ASSERT_NE(e, nullptr) << s.label;
+        const image_rgba image = pic_make(*e);
+        for (int id : demo_picture_cast()) {
+            if (id >= 40)
+                continue;
+            const uint32_t u = uint32_t(id - 1) % 8 * s.cell, v = uint32_t(id - 1) / 8 * s.cell;
+            uint32_t left = s.cell, right = 0;
+            for (uint32_t y = 0; y < s.cell; ++y)
+                for (uint32_t x = 0; x < s.cell; ++x)
+                    if (alpha_at(image, u + x, v + y) != 0) {
+                        left = std::min(left, x);
+                        right = std::max(right, x + 1);
+                    }
+            ASSERT_LT(left, right) << s.label << ": character " << id << " has no figure";
+            EXPECT_LE(right - left, s.step) << s.label << ": character " << id << " is wider than its step";
+        }
+    }
+}
+
+// The four-player result's rank plates name the places.
+TEST(DemoPictures, TheFourPlayerResultNamesEachPlace)
+{
+    const pic_entry* plates = pic_find("CID_MA_P4_RANK");
+    ASSERT_NE(plates, nullptr);
+    EXPECT_EQ(plates->texts, (std::vector<std::string>{"１位", "２位", "３位", "４位"}));
 }
 
 // The gallery's buttons and thumbnails: every one a page shows says what it

@@ -128,7 +128,10 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     const char* name = named ? chr_name_tbl[id] : nullptr;
     if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
-        const int nx = cut_out ? x + w / 6 : x + 1, nw = cut_out ? w - w / 3 : w - 2;
+        // A narrow figure (a sheet whose members stand close) takes its
+        // name across its whole width.
+        const bool inset = cut_out && w >= 64;
+        const int nx = inset ? x + w / 6 : x + 1, nw = inset ? w - w / 3 : w - 2;
         c.fill(nx, y + h - th - 4, nx + nw, y + h - 1, 0xc0000000);
         c.text_in(name, nx, y + h - th - 4, nw, th + 3, 0xffffffff);
     }

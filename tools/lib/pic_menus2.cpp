@@ -40,7 +40,9 @@ const pic_block& pic_block_menus2()
         // The four saved parties' tabs by number (the current one's at x 96).
         b.push_back(pic_say(pic_glyphs("CID_PARTY_WAKU_NAME", 192, 112, 24, 112, 24, 0, 8),
                             {"１", "２", "３", "４", "１", "２", "３", "４"}));
-        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 100, 100, 100, 100, 80)));
+        // The party members stand 52 dots apart along the band: each figure
+        // keeps to the middle 52 of its 100-dot cell.
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 52, 100, 100, 100, 80, 24, 0)));
         for (int k = 1; k <= 4; ++k)
             b.push_back(pic_plate("CID_PARTY_WAKU_SP_" + std::to_string(k), 128, 34));
         // Four-player selection.
