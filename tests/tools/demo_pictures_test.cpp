@@ -198,6 +198,23 @@ TEST(DemoPictures, MembersLaidCloseKeepToTheStepTheyAreLaidAt)
     }
 }
 
+// The formation dolls: each member's doll is a figure with its number,
+// not a bare digit, and no two dolls look alike.
+TEST(DemoPictures, FormationDollsAreFiguresToldApart)
+{
+    const pic_entry* sheet = pic_find("CID_CHRSEL_JIN_DOLL");
+    ASSERT_NE(sheet, nullptr);
+    const image_rgba dolls = pic_make(*sheet);
+    std::vector<uint32_t> bodies;
+    for (uint32_t d = 0; d < 4; ++d) {
+        const uint32_t x = 64 * d + 20, y = 36;  // the middle of the body
+        EXPECT_EQ(alpha_at(dolls, x, y), 255) << "doll " << d << " has no body";
+        bodies.push_back(*reinterpret_cast<const uint32_t*>(&dolls.rgba[(size_t(y) * dolls.w + x) * 4]));
+    }
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(std::unique(bodies.begin(), bodies.end()), bodies.end()) << "two dolls share a colour";
+}
+
 // The four-player result's rank plates name the places.
 TEST(DemoPictures, TheFourPlayerResultNamesEachPlace)
 {

@@ -154,8 +154,25 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_plate("CID_CHRSEL_FACE_BG", 256, 256));
         b.push_back(pic_glyphs("CID_MENU_ICON48", 480, 384, 48, 48, 48, 48, 80));
         b.push_back(pic_plate("CID_MENU_ICON48_ON", 480, 192));
-        b.push_back(pic_glyphs("CID_CHRSEL_JIN_DOLL", 256, 80, 40, 80, 64, 0, 4));
-        b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 352, 120, 22, 0, 24, 3, 0, 280));
+        // The formation dolls, one a member (40 x 80 at 64 d): a small
+        // figure in the member's colour with its number under it.
+        {
+            static const char* const numbers[4] = {"１", "２", "３", "４"};
+            static const uint32_t colours[4] = {0xffd04848u, 0xff4878d0u, 0xff48a860u, 0xffd0a030u};
+            pic_entry dolls = pic_clear("CID_CHRSEL_JIN_DOLL", 256, 80);
+            for (uint32_t d = 0; d < 4; ++d) {
+                const uint32_t x = 64 * d;
+                dolls.marks.push_back({x + 13, 4, 14, 14, "", true, colours[d]});
+                dolls.marks.push_back({x + 6, 20, 28, 34, "", true, colours[d]});
+                dolls.marks.push_back({x, 56, 40, 22, numbers[d], true, 0xc0000000u});
+            }
+            b.push_back(dolls);
+        }
+        // The formation sizes' headers (0, 280 + 24 k) are left blank: the
+        // camp's formation page lays them under its tabs, and the dolls
+        // under them already count the members.
+        b.push_back(pic_say(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 352, 120, 22, 0, 24, 3, 0, 280),
+                            {"", "", ""}));
         for (const char* l : {"CID_CHRSEL_JIN_BG_2", "CID_CHRSEL_JIN_BG_3", "CID_CHRSEL_JIN_BG_4"})
             b.push_back(pic_panel(l, 1050, 400));
         // Rank and talk panels.
