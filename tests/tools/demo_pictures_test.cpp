@@ -215,6 +215,17 @@ TEST(DemoPictures, FormationDollsAreFiguresToldApart)
     EXPECT_EQ(std::unique(bodies.begin(), bodies.end()), bodies.end()) << "two dolls share a colour";
 }
 
+// The ship page writes a price's digits and its currency mark across the
+// price plate (0, 32, 114 x 24): the plate carries no word under them.
+TEST(DemoPictures, ThePricePlateLeavesRoomForThePrice)
+{
+    const pic_entry* kaz = pic_find("CID_FUNE_ITA_KAZ");
+    ASSERT_NE(kaz, nullptr);
+    for (const pic_mark& m : kaz->marks)
+        if (m.x < 114 && m.x + m.w > 0 && m.y < 32 + 24 && m.y + m.h > 32)
+            EXPECT_TRUE(m.text.empty()) << "\"" << m.text << "\" lies under the price";
+}
+
 // The four-player result's rank plates name the places.
 TEST(DemoPictures, TheFourPlayerResultNamesEachPlace)
 {

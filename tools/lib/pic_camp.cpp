@@ -276,8 +276,11 @@ const pic_block& pic_block_camp()
                               "CID_FUNE_ITA_4", "CID_FUNE_ITA_5"})
             b.push_back(pic_plate(l, 48, 48));
         {
+            // The price plate (0, 32) is a plain ground: the page writes
+            // the price's digits and its currency mark across it, so a
+            // word of its own would lie under them.
             pic_entry kaz = pic_glyphs("CID_FUNE_ITA_KAZ", 256, 128, 14, 18, 16, 0, 10, 0, 64);
-            kaz.marks = {{0, 32, 114, 24, "価格", true}, {168, 64, 32, 18, "エンバー", false},
+            kaz.marks = {{0, 32, 114, 24, "", true}, {168, 64, 32, 18, "エンバー", false},
                          {0, 96, 112, 31, "購入", true}, {128, 0, 112, 32, "", true, 0x60ffd060u}};
             b.push_back(kaz);
         }
