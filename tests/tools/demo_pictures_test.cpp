@@ -226,12 +226,22 @@ TEST(DemoPictures, ThePricePlateLeavesRoomForThePrice)
             EXPECT_TRUE(m.text.empty()) << "\"" << m.text << "\" lies under the price";
 }
 
-// The four-player result's rank plates name the places.
-TEST(DemoPictures, TheFourPlayerResultNamesEachPlace)
+// Sheets whose cells a screen reads by a place or a difficulty name it
+// (where the placeholder showed the cell's number, 0 for the first).
+TEST(DemoPictures, CellsReadByPlaceOrDifficultyNameIt)
 {
-    const pic_entry* plates = pic_find("CID_MA_P4_RANK");
-    ASSERT_NE(plates, nullptr);
-    EXPECT_EQ(plates->texts, (std::vector<std::string>{"１位", "２位", "３位", "４位"}));
+    const struct {
+        const char* label;
+        std::vector<std::string> texts;
+    } sheets[] = {{"CID_MA_P4_RANK", {"１位", "２位", "３位", "４位"}},
+                  {"CID_CHRSEL_STAT_HIS_NAME2",
+                   {"ＥＡＳＹで勝った相手", "ＮＯＲＭＡＬで勝った相手", "ＨＡＲＤで勝った相手",
+                    "ＥＸＰＥＲＴで勝った相手"}}};
+    for (const auto& s : sheets) {
+        const pic_entry* e = pic_find(s.label);
+        ASSERT_NE(e, nullptr) << s.label;
+        EXPECT_EQ(e->texts, s.texts) << s.label;
+    }
 }
 
 // The gallery's buttons and thumbnails: every one a page shows says what it

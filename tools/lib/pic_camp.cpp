@@ -189,7 +189,11 @@ const pic_block& pic_block_camp()
         // The match history page.
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG", 1024, 128));
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG2", 1024, 256));
-        b.push_back(pic_captions("CID_CHRSEL_STAT_HIS_NAME2", 256, 128, 256, 24, 24, 4));
+        // The history panels' titles: panel k holds the opponents beaten at
+        // difficulty k.
+        b.push_back(pic_say(pic_captions("CID_CHRSEL_STAT_HIS_NAME2", 256, 128, 256, 24, 24, 4),
+                            {"ＥＡＳＹで勝った相手", "ＮＯＲＭＡＬで勝った相手", "ＨＡＲＤで勝った相手",
+                             "ＥＸＰＥＲＴで勝った相手"}));
         b.push_back(pic_glyphs("CID_CHRSEL_RANK_CHR", 128, 512, 64, 64, 0, 0, 1, 0, 416));
         // The seal slots page and its seal panel: the slot buttons, the lock
         // over them, the status panel and the character pictures; the
