@@ -27,6 +27,33 @@ protected:
             n += t.in_use && !t.rtex;
         return n;
     }
+    // From the root menu into the wars scene, noting what was in use before.
+    void wars_enter()
+    {
+        enter(MENU_ROOT);
+        menu_money_on();
+        menu_rank_sel_on();
+        spr0 = spr_use_count;
+        pics0 = pictures();
+        hits0 = counts().hit;
+        wars_mode = menu_mode_get(MENU_WARS);
+        ASSERT_NE(wars_mode, nullptr);
+        wars_mode->init();
+        menu_mode = MENU_WARS;
+        menu_shell->cur_mode = MENU_WARS;
+        run(3);
+    }
+    // Out of the wars scene: it gives back every sprite, picture and group.
+    void wars_leave()
+    {
+        wars_mode->exit();
+        wars_mode_flag = 0;
+        EXPECT_EQ(spr_use_count, spr0);
+        EXPECT_EQ(pictures(), pics0);
+        EXPECT_EQ(counts().hit, hits0);
+    }
+    const menu_mode_ent* wars_mode = nullptr;
+    int spr0 = 0, pics0 = 0, hits0 = 0;
 };
 
 }  // namespace
@@ -93,16 +120,7 @@ TEST_F(SelRig, WarsOpponentsStandAsPlatesWithFacesAndTheHoveredStandPicture)
         p.hero = 40;
     }
     rec->wars_party_idx = 2;
-    enter(MENU_ROOT);
-    menu_money_on();
-    menu_rank_sel_on();
-    const int spr = spr_use_count, pics = pictures(), hits = counts().hit;
-    const menu_mode_ent* e = menu_mode_get(MENU_WARS);
-    ASSERT_NE(e, nullptr);
-    e->init();
-    menu_mode = MENU_WARS;
-    menu_shell->cur_mode = MENU_WARS;
-    run(3);
+    wars_enter();
     ASSERT_NE(wars_work, nullptr);
     ASSERT_EQ(wars_work->count, 6);
     auto code = [](const char* prefix, int id) { return std::string(prefix) + chr_code_get(id); };
@@ -149,11 +167,7 @@ TEST_F(SelRig, WarsOpponentsStandAsPlatesWithFacesAndTheHoveredStandPicture)
     EXPECT_EQ(wars_work->hovered, -1);
     EXPECT_FALSE(wars_work->stand_spr->visible);
 
-    e->exit();
-    wars_mode_flag = 0;
-    EXPECT_EQ(spr_use_count, spr);
-    EXPECT_EQ(pictures(), pics);
-    EXPECT_EQ(counts().hit, hits);
+    wars_leave();
 }
 
 // The preparation face: the grid's plate under the cells, a frame on each
@@ -166,16 +180,7 @@ TEST_F(SelRig, WarsPreparationLaysThePlateFramesAndCursorsOfItsGrid)
     save_rec->first_choice = 3;
     for (int id = 1; id <= 6; ++id)
         save_rec->nakama_join[id] = 1;
-    enter(MENU_ROOT);
-    menu_money_on();
-    menu_rank_sel_on();
-    const int spr = spr_use_count, pics = pictures(), hits = counts().hit;
-    const menu_mode_ent* e = menu_mode_get(MENU_WARS);
-    ASSERT_NE(e, nullptr);
-    e->init();
-    menu_mode = MENU_WARS;
-    menu_shell->cur_mode = MENU_WARS;
-    run(3);
+    wars_enter();
     ASSERT_NE(wars_work, nullptr);
     ASSERT_EQ(wars_state, WARS_CHR_INPUT);
     ASSERT_EQ(wars_work->variant, 0);
@@ -217,11 +222,7 @@ TEST_F(SelRig, WarsPreparationLaysThePlateFramesAndCursorsOfItsGrid)
     ASSERT_EQ(wars_work->hovered, 1);
     shows(wars_work->cursor, "CID_WARS_RANK_ITA_ACT", 14, 54 + 152, 14);
 
-    e->exit();
-    wars_mode_flag = 0;
-    EXPECT_EQ(spr_use_count, spr);
-    EXPECT_EQ(pictures(), pics);
-    EXPECT_EQ(counts().hit, hits);
+    wars_leave();
 }
 
 TEST_F(SelRig, TheCampReturnsToTheSceneThatOpenedIt)
