@@ -394,14 +394,24 @@ void saveload_row_draw(rend_obj* o)
             spr_draw(&s);
         }
     }
-    if (!p.exists)
+    const char* line = saveload_row_line(p);
+    if (!p.exists) {
+        menu_text_put(o, line, 21, 0, 200, 9, 160, 168, 192, 255);
         return;
+    }
     if (!p.ok) {
-        menu_text_put(o, "このデータは壊れています", 21, 0, 200, 9, 255, 96, 96, 255);
+        menu_text_put(o, line, 21, 0, 200, 9, 255, 96, 96, 255);
         menu_text_put(o, save_damage_text(save_damage(p.damage)), 16, 1000, 200, 50, 255, 200, 200, 255);
         return;
     }
-    menu_text_put(o, p.name, 21, 0, 200, 9, 255, 255, 255, 255);
+    menu_text_put(o, line, 21, 0, 200, 9, 255, 255, 255, 255);
+}
+
+const char* saveload_row_line(const saveload_preview& p)
+{
+    if (!p.exists)
+        return "データがありません";
+    return p.ok ? p.name : "このデータは壊れています";
 }
 
 void saveload_ask()

@@ -97,6 +97,11 @@ void saveload_preview_read(int slot, saveload_preview& out, uint8_t* image);
 // the four value rows, the five party values and the file's date with its
 // time. Answers the count (at most cap).
 int saveload_row_cells(int k, const saveload_preview& p, saveload_cell* out, int cap);
+// The line a row shows in the hero name's place: the name of a readable
+// file, a notice for a damaged one, and for a slot without a file the
+// notice that it is empty (so a free slot is told from a used one at a
+// glance).
+const char* saveload_row_line(const saveload_preview& p);
 
 // The cell of a party member's face on the row faces' sheet (180 x 180
 // cells, eight a row): ids 1..127 from row 0, ids from 180 on from row 5.

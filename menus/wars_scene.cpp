@@ -100,9 +100,17 @@ bool hover_follow(hit_mas* g)
     if (v >= 0) {
         menu_se(1);
         const hit_data* it = hit_cur_get(g);
+        // The cursor: the grid's mask on a member, the lit rank plate on a
+        // rank, the plate mask on an opponent's plate.
+        tex_slot* pic = g == w.rank_hit ? w.rank_act : w.prep ? w.grid_mask : w.plate_mask;
         if (w.cursor && it) {
-            spr_set(w.cursor, nullptr, it->x, it->y, 0, 0, it->w, it->h, 14);
-            w.cursor->colour = {0, 255, 255, 128};
+            if (pic) {
+                menu_spr_pic(w.cursor, pic, it->x, it->y, 14, it->w, it->h);
+                w.cursor->colour = {255, 255, 255, 255};
+            } else {
+                spr_set(w.cursor, nullptr, it->x, it->y, 0, 0, it->w, it->h, 14);
+                w.cursor->colour = {0, 255, 255, 128};
+            }
             w.cursor->visible = 1;
         }
     } else {
@@ -217,6 +225,19 @@ void prep_build()
     }
     if (!waza_info_win)
         waza_info_build();
+    // The variant's plate under the grid, the cursor on a member and the
+    // frame of each member's cell.
+    static const char* const grid_labels[3][3] = {
+        {"CID_WARS_CHR_BG", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ITA"},
+        {"CID_WARS_CHR_BG_W", "CID_WARS_CHR_ACT_W", "CID_WARS_CHR_ITA_W"},
+        {"CID_WARS_CHR_BG_W2", "CID_WARS_CHR_ACT_W", "CID_WARS_CHR_ITA_W"}};
+    const char* const* grid = grid_labels[w.variant >= 0 && w.variant < 3 ? w.variant : 0];
+    w.grid_plate_pic = tex_load(grid[0]);
+    w.grid_mask = tex_load(grid[1]);
+    w.grid_frame = tex_load(grid[2]);
+    w.rank_act = tex_load("CID_WARS_RANK_ITA_ACT");
+    if (w.grid_plate_pic && (w.grid_plate = spr_new()))
+        menu_spr_pic(w.grid_plate, w.grid_plate_pic, 11, 48, 8, columns * pitch, rows * pitch);
     w.star_pic = tex_load("CID_WARS_CHR_HOSI");
     w.gauge_pic = tex_load("CID_WARS_RANK_ITA_CLR");
     w.rank_hit = group(w.rank_count, 1, w.rank_count, "WARRC");
@@ -243,6 +264,8 @@ void prep_build()
                 spr_set(w.cell[i], w.sheet, x, y, u, v, 72, 72, 11);
             }
             w.cell[i]->visible = 1;
+            if (w.grid_frame && (w.frame[i] = spr_new()))
+                menu_spr_pic(w.frame[i], w.grid_frame, x, y, 10, pitch, pitch);
             cell_stars(i, x, y);
         }
     }
@@ -278,7 +301,10 @@ void rank_show()
     for (int r = 0; r < 4; ++r)
         w.clear[r] = rec ? rec->clear_cnt[r] : 0;
     menu_hide(w.cursor);
+    menu_hide(w.grid_plate);
     for (spr_entry* s : w.cell)
+        menu_hide(s);
+    for (spr_entry* s : w.frame)
         menu_hide(s);
     for (auto& cell : w.star)
         for (spr_entry* s : cell)
@@ -563,6 +589,9 @@ void release()
     sel_party_free(w.party);
     for (spr_entry*& s : w.cell)
         menu_spr_drop(s);
+    for (spr_entry*& s : w.frame)
+        menu_spr_drop(s);
+    menu_spr_drop(w.grid_plate);
     for (int k = 0; k < 8; ++k) {
         for (spr_entry** s : {&w.plate[k], &w.face[k], &w.title[k]})
             menu_spr_drop(*s);
@@ -589,7 +618,8 @@ void release()
     }
     for (tex_slot*& t : w.rank_pic)
         menu_tex_drop(t);
-    for (tex_slot** t : {&w.sheet, &w.name_pic, &w.bg_pic, &w.plate_pic, &w.plate_mask})
+    for (tex_slot** t : {&w.sheet, &w.name_pic, &w.bg_pic, &w.plate_pic, &w.plate_mask, &w.grid_plate_pic,
+                         &w.grid_mask, &w.grid_frame, &w.rank_act})
         menu_tex_drop(*t);
 }
 

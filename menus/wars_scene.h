@@ -46,6 +46,12 @@ struct wars_work_t {
     spr_entry* rank_plate[4];
     spr_entry* gauge[4];     // clear gauge of each rank plate
     spr_entry* star[72][4];  // clear stars of each grid cell by rank
+    spr_entry* frame[72];    // the grid cells' frames, under the members
+    spr_entry* grid_plate;   // the plate under the whole grid
+    tex_slot* grid_plate_pic;
+    tex_slot* grid_mask;     // the hovered cell's cursor
+    tex_slot* grid_frame;
+    tex_slot* rank_act;      // the hovered rank's cursor
     spr_entry* info_line;
     spr_entry* stand_spr;
     tex_slot* stand;

@@ -184,7 +184,7 @@ TEST_F(TitleTest, ItemRateByList)
     EXPECT_EQ(item_rate_get(nullptr), 0);
 }
 
-TEST_F(TitleTest, DamagedSlotIsShownWithItsReasonAndNeverLoaded)
+TEST_F(TitleTest, EmptyAndDamagedSlotsSayWhatTheyAreAndAreNeverLoaded)
 {
     save_writer good = save_writer::started("ロード", 1);
     good.play_time(3, 25, 0).money(1200, 34);
@@ -207,6 +207,11 @@ TEST_F(TitleTest, DamagedSlotIsShownWithItsReasonAndNeverLoaded)
     EXPECT_EQ(p3.ok, 0);
     EXPECT_NE(std::string(p3.why).find("5000 bytes"), std::string::npos) << p3.why;
     EXPECT_EQ(p3.damage, SAVE_DAMAGE_SIZE);
+
+    // The name's place says which rows are used, damaged or empty.
+    EXPECT_STREQ(saveload_row_line(p1), "ロード");
+    EXPECT_STREQ(saveload_row_line(saveload->preview[1]), "データがありません");
+    EXPECT_STREQ(saveload_row_line(p3), "このデータは壊れています");
 
     for (int slot : {3, 2}) {  // damaged, then empty
         saveload->current = slot;

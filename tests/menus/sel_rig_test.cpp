@@ -3,6 +3,7 @@
 // picture and hotspot group it took; the opponent icons answer only over
 // their mask's opaque pixels; the wars opponents stand as plates with their
 // faces, names and titles, and the hovered one's stand picture shows; the
+// wars grid lies on its plate with a frame per member and its own cursors; the
 // camp opened from a scene's button list comes back to that scene.
 #include "menus/shell_rig.h"
 
@@ -26,6 +27,33 @@ protected:
             n += t.in_use && !t.rtex;
         return n;
     }
+    // From the root menu into the wars scene, noting what was in use before.
+    void wars_enter()
+    {
+        enter(MENU_ROOT);
+        menu_money_on();
+        menu_rank_sel_on();
+        spr0 = spr_use_count;
+        pics0 = pictures();
+        hits0 = counts().hit;
+        wars_mode = menu_mode_get(MENU_WARS);
+        ASSERT_NE(wars_mode, nullptr);
+        wars_mode->init();
+        menu_mode = MENU_WARS;
+        menu_shell->cur_mode = MENU_WARS;
+        run(3);
+    }
+    // Out of the wars scene: it gives back every sprite, picture and group.
+    void wars_leave()
+    {
+        wars_mode->exit();
+        wars_mode_flag = 0;
+        EXPECT_EQ(spr_use_count, spr0);
+        EXPECT_EQ(pictures(), pics0);
+        EXPECT_EQ(counts().hit, hits0);
+    }
+    const menu_mode_ent* wars_mode = nullptr;
+    int spr0 = 0, pics0 = 0, hits0 = 0;
 };
 
 }  // namespace
@@ -92,16 +120,7 @@ TEST_F(SelRig, WarsOpponentsStandAsPlatesWithFacesAndTheHoveredStandPicture)
         p.hero = 40;
     }
     rec->wars_party_idx = 2;
-    enter(MENU_ROOT);
-    menu_money_on();
-    menu_rank_sel_on();
-    const int spr = spr_use_count, pics = pictures(), hits = counts().hit;
-    const menu_mode_ent* e = menu_mode_get(MENU_WARS);
-    ASSERT_NE(e, nullptr);
-    e->init();
-    menu_mode = MENU_WARS;
-    menu_shell->cur_mode = MENU_WARS;
-    run(3);
+    wars_enter();
     ASSERT_NE(wars_work, nullptr);
     ASSERT_EQ(wars_work->count, 6);
     auto code = [](const char* prefix, int id) { return std::string(prefix) + chr_code_get(id); };
@@ -148,11 +167,62 @@ TEST_F(SelRig, WarsOpponentsStandAsPlatesWithFacesAndTheHoveredStandPicture)
     EXPECT_EQ(wars_work->hovered, -1);
     EXPECT_FALSE(wars_work->stand_spr->visible);
 
-    e->exit();
-    wars_mode_flag = 0;
-    EXPECT_EQ(spr_use_count, spr);
-    EXPECT_EQ(pictures(), pics);
-    EXPECT_EQ(counts().hit, hits);
+    wars_leave();
+}
+
+// The preparation face: the grid's plate under the cells, a frame on each
+// held member's cell, the grid's mask as the cursor on a member and the lit
+// rank plate as the cursor on a rank; the rank choice hides the grid's
+// plate and frames with it.
+TEST_F(SelRig, WarsPreparationLaysThePlateFramesAndCursorsOfItsGrid)
+{
+    save_rec->content_a = 1;
+    save_rec->first_choice = 3;
+    for (int id = 1; id <= 6; ++id)
+        save_rec->nakama_join[id] = 1;
+    wars_enter();
+    ASSERT_NE(wars_work, nullptr);
+    ASSERT_EQ(wars_state, WARS_CHR_INPUT);
+    ASSERT_EQ(wars_work->variant, 0);
+    ASSERT_GT(wars_work->count, 1);
+    auto shows = [](const spr_entry* s, const char* label, int x, int y, int priority) {
+        ASSERT_NE(s, nullptr) << label;
+        ASSERT_NE(s->tex, nullptr) << label;
+        EXPECT_STREQ(s->tex->name, label);
+        EXPECT_TRUE(s->visible) << label;
+        EXPECT_EQ(s->x, x) << label;
+        EXPECT_EQ(s->y, y) << label;
+        EXPECT_EQ(s->priority - spr_prio_base, priority) << label;
+    };
+    shows(wars_work->grid_plate, "CID_WARS_CHR_BG", 11, 48, 8);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const int x = 11 + 75 * (i % 5), y = 48 + 75 * (i / 5);
+        if (i < wars_work->count) {
+            shows(wars_work->frame[i], "CID_WARS_CHR_ITA", x, y, 10);
+            EXPECT_LT(wars_work->frame[i]->priority, wars_work->cell[i]->priority) << "the member stands on its frame";
+        } else {
+            EXPECT_EQ(wars_work->frame[i], nullptr) << "an empty place has no frame";
+        }
+    }
+    hover(11 + 75 + 30, 48 + 30);
+    ASSERT_EQ(wars_work->hovered, wars_work->id[1]);
+    shows(wars_work->cursor, "CID_WARS_CHR_ACT", 11 + 75, 48, 14);
+    EXPECT_EQ(wars_work->cursor->colour.a, 255) << "the picture's own colours";
+    hover(11 + 75 * 4 + 30, 48 + 75 * 7 + 30);  // an empty place
+    EXPECT_EQ(wars_work->hovered, -1);
+    EXPECT_FALSE(wars_work->cursor->visible);
+
+    click(11 + 30, 48 + 30);
+    ASSERT_TRUE(run_until([] { return wars_state == WARS_RANK_INPUT; }, 20));
+    EXPECT_FALSE(wars_work->grid_plate->visible);
+    for (int i = 0; i < wars_work->count; ++i)
+        EXPECT_FALSE(wars_work->frame[i]->visible) << i;
+    hover(14 + 100, 54 + 152 + 50);
+    ASSERT_EQ(wars_work->hovered, 1);
+    shows(wars_work->cursor, "CID_WARS_RANK_ITA_ACT", 14, 54 + 152, 14);
+
+    wars_leave();
 }
 
 TEST_F(SelRig, TheCampReturnsToTheSceneThatOpenedIt)

@@ -1,7 +1,8 @@
 // The demo set's menu pictures read as the game's own: no placeholder words,
 // lit forms that let the plate under them read, stand pictures as wide as
-// the rows read them, every page the staff rolls show, and a name and
-// pictures for every character a player can meet.
+// the rows read them, every page the staff rolls show, a name and pictures
+// for every character a player can meet, members laid close that keep to
+// their step, and places that say which.
 #include "app/end_roll.h"
 #include "flow/content.h"
 #include "flow/roster.h"
@@ -63,7 +64,8 @@ TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
 // the eye finds and a see-through middle, so the hovered row still reads.
 TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 {
-    for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT"}) {
+    for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT",
+                              "CID_CHRSEL_WARS_ITA_ACT", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ACT_W"}) {
         const pic_entry* e = pic_find(label);
         ASSERT_NE(e, nullptr) << label;
         const image_rgba image = pic_make(*e);
@@ -167,6 +169,83 @@ TEST(DemoPictures, WarsGridMarksReadOverTheMembers)
         }
     EXPECT_GT(hollow, 0u);
     EXPECT_GT(full, hollow) << "the cleared mark does not stand out";
+}
+
+// The member sheets whose members a screen lays closer than a cell apart
+// (the party band 52 dots, the save rows 110): each figure and its name
+// keep to that step in the middle of the cell, so no member covers the
+// name of the one beside it.
+TEST(DemoPictures, MembersLaidCloseKeepToTheStepTheyAreLaidAt)
+{
+    const struct {
+        const char* label;
+        uint32_t cell, step;
+    } sheets[] = {{"CID_SD_CHR_PARTY", 100, 52}, {"CID_SD_CHR_SAVE", 180, 110}};
+    for (const auto& s : sheets) {
+        const pic_entry* e = pic_find(s.label);
+        ASSERT_NE(e, nullptr) << s.label;
+        const image_rgba image = pic_make(*e);
+        for (int id : demo_picture_cast()) {
+            if (id >= 40)
+                continue;
+            const uint32_t u = uint32_t(id - 1) % 8 * s.cell, v = uint32_t(id - 1) / 8 * s.cell;
+            uint32_t left = s.cell, right = 0;
+            for (uint32_t y = 0; y < s.cell; ++y)
+                for (uint32_t x = 0; x < s.cell; ++x)
+                    if (alpha_at(image, u + x, v + y) != 0) {
+                        left = std::min(left, x);
+                        right = std::max(right, x + 1);
+                    }
+            ASSERT_LT(left, right) << s.label << ": character " << id << " has no figure";
+            EXPECT_LE(right - left, s.step) << s.label << ": character " << id << " is wider than its step";
+        }
+    }
+}
+
+// The formation dolls: each member's doll is a figure with its number,
+// not a bare digit, and no two dolls look alike.
+TEST(DemoPictures, FormationDollsAreFiguresToldApart)
+{
+    const pic_entry* sheet = pic_find("CID_CHRSEL_JIN_DOLL");
+    ASSERT_NE(sheet, nullptr);
+    const image_rgba dolls = pic_make(*sheet);
+    std::vector<uint32_t> bodies;
+    for (uint32_t d = 0; d < 4; ++d) {
+        const uint32_t x = 64 * d + 20, y = 36;  // the middle of the body
+        EXPECT_EQ(alpha_at(dolls, x, y), 255) << "doll " << d << " has no body";
+        bodies.push_back(*reinterpret_cast<const uint32_t*>(&dolls.rgba[(size_t(y) * dolls.w + x) * 4]));
+    }
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(std::unique(bodies.begin(), bodies.end()), bodies.end()) << "two dolls share a colour";
+}
+
+// The ship page writes a price's digits and its currency mark across the
+// price plate (0, 32, 114 x 24): the plate carries no word under them.
+TEST(DemoPictures, ThePricePlateLeavesRoomForThePrice)
+{
+    const pic_entry* kaz = pic_find("CID_FUNE_ITA_KAZ");
+    ASSERT_NE(kaz, nullptr);
+    for (const pic_mark& m : kaz->marks)
+        if (m.x < 114 && m.x + m.w > 0 && m.y < 32 + 24 && m.y + m.h > 32)
+            EXPECT_TRUE(m.text.empty()) << "\"" << m.text << "\" lies under the price";
+}
+
+// Sheets whose cells a screen reads by a place or a difficulty name it
+// (where the placeholder showed the cell's number, 0 for the first).
+TEST(DemoPictures, CellsReadByPlaceOrDifficultyNameIt)
+{
+    const struct {
+        const char* label;
+        std::vector<std::string> texts;
+    } sheets[] = {{"CID_MA_P4_RANK", {"１位", "２位", "３位", "４位"}},
+                  {"CID_CHRSEL_STAT_HIS_NAME2",
+                   {"ＥＡＳＹで勝った相手", "ＮＯＲＭＡＬで勝った相手", "ＨＡＲＤで勝った相手",
+                    "ＥＸＰＥＲＴで勝った相手"}}};
+    for (const auto& s : sheets) {
+        const pic_entry* e = pic_find(s.label);
+        ASSERT_NE(e, nullptr) << s.label;
+        EXPECT_EQ(e->texts, s.texts) << s.label;
+    }
 }
 
 // The gallery's buttons and thumbnails: every one a page shows says what it

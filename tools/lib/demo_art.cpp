@@ -196,5 +196,8 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
     c.frame(0, 0, c.w, c.h, 0xffa0a8c0u);
     if (const char* name = screen_name(label))
         c.text_in(name, 16, 8, std::min(c.w - 32, 320), std::min(c.h - 16, 40), INK);
+    // The name entry's guide, above the name (the entry stands from y 208).
+    if (is(label, "CID_VLT_NAME_BG"))
+        c.text_centred("名前をいれてください（６文字まで・「決定」で次へ）", 150, 28, GOLD);
     return c.rgba();
 }

@@ -33,8 +33,6 @@ const demo_picture fixed[] = {
     {"CID_RANK_SEL_BG", 256, 128},
     {"CID_TEX_ICON_MARK", 128, 256},
     {"CID_SP_ICON", 384, 400},
-    // The save rows' party faces: 180 x 180 cells, eight a row (ids 1..40).
-    {"CID_SD_CHR_SAVE", 1440, 900},
 };
 
 }  // namespace

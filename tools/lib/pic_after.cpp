@@ -39,6 +39,10 @@ const pic_block& pic_block_after()
     static const pic_block block = [] {
         pic_block b;
         b.push_back(save_para());
+        // The save rows' party faces: 180 x 180 cells, eight a row (ids
+        // 1..40); the row lays them 110 dots apart, so each figure keeps to
+        // the middle 110 of its cell.
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_SAVE", 1440, 900, 110, 180, 180, 180, 40, 35, 0)));
         // The news: background and message window.
         b.push_back(pic_panel("CID_CHRSEL_BG_INFO", 1280, 720));
         pic_entry window = pic_clear("CID_CHRSEL_INFO_ITA2", 640, 256);
@@ -60,7 +64,7 @@ const pic_block& pic_block_after()
         // The four-player result: rank plates 128 x 96 at (0, 128 r) and the
         // balloons' highlights by seat (a bar along the top; the balloons
         // are the table's).
-        b.push_back(pic_glyphs("CID_MA_P4_RANK", 128, 512, 128, 96, 0, 128, 4));
+        b.push_back(pic_say(pic_glyphs("CID_MA_P4_RANK", 128, 512, 128, 96, 0, 128, 4), {"１位", "２位", "３位", "４位"}));
         for (int s = 1; s <= 4; ++s) {
             pic_entry lit = pic_clear("CID_MA_SERIFU_BG_P" + std::to_string(s) + "_U", 660, 160);
             lit.marks = {{0, 0, 512, 6, "", true}};

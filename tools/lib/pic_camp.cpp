@@ -189,7 +189,11 @@ const pic_block& pic_block_camp()
         // The match history page.
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG", 1024, 128));
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG2", 1024, 256));
-        b.push_back(pic_captions("CID_CHRSEL_STAT_HIS_NAME2", 256, 128, 256, 24, 24, 4));
+        // The history panels' titles: panel k holds the opponents beaten at
+        // difficulty k.
+        b.push_back(pic_say(pic_captions("CID_CHRSEL_STAT_HIS_NAME2", 256, 128, 256, 24, 24, 4),
+                            {"ＥＡＳＹで勝った相手", "ＮＯＲＭＡＬで勝った相手", "ＨＡＲＤで勝った相手",
+                             "ＥＸＰＥＲＴで勝った相手"}));
         b.push_back(pic_glyphs("CID_CHRSEL_RANK_CHR", 128, 512, 64, 64, 0, 0, 1, 0, 416));
         // The seal slots page and its seal panel: the slot buttons, the lock
         // over them, the status panel and the character pictures; the
@@ -276,8 +280,11 @@ const pic_block& pic_block_camp()
                               "CID_FUNE_ITA_4", "CID_FUNE_ITA_5"})
             b.push_back(pic_plate(l, 48, 48));
         {
+            // The price plate (0, 32) is a plain ground: the page writes
+            // the price's digits and its currency mark across it, so a
+            // word of its own would lie under them.
             pic_entry kaz = pic_glyphs("CID_FUNE_ITA_KAZ", 256, 128, 14, 18, 16, 0, 10, 0, 64);
-            kaz.marks = {{0, 32, 114, 24, "価格", true}, {168, 64, 32, 18, "エンバー", false},
+            kaz.marks = {{0, 32, 114, 24, "", true}, {168, 64, 32, 18, "エンバー", false},
                          {0, 96, 112, 31, "購入", true}, {128, 0, 112, 32, "", true, 0x60ffd060u}};
             b.push_back(kaz);
         }

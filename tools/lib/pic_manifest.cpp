@@ -134,7 +134,10 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     const char* name = named ? chr_name_tbl[id] : nullptr;
     if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
-        const int nx = cut_out ? x + w / 6 : x + 1, nw = cut_out ? w - w / 3 : w - 2;
+        // A narrow figure (a sheet whose members stand close) takes its
+        // name across its whole width.
+        const bool inset = cut_out && w >= 64;
+        const int nx = inset ? x + w / 6 : x + 1, nw = inset ? w - w / 3 : w - 2;
         c.fill(nx, y + h - th - 4, nx + nw, y + h - 1, 0xc0000000);
         c.text_in(name, nx, y + h - th - 4, nw, th + 3, 0xffffffff);
     }
@@ -202,6 +205,13 @@ pic_entry pic_panel(const std::string& label, uint32_t w, uint32_t h)
 pic_entry pic_plate(const std::string& label, uint32_t w, uint32_t h)
 {
     return {label, w, h, pic_shape::plate, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+void pic_rim(pic_entry& entry, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t t, uint32_t argb)
+{
+    for (const pic_mark& edge : {pic_mark{x, y, w, t, "", true, argb}, pic_mark{x, y + h - t, w, t, "", true, argb},
+                                 pic_mark{x, y, t, h, "", true, argb}, pic_mark{x + w - t, y, t, h, "", true, argb}})
+        entry.marks.push_back(edge);
 }
 
 pic_entry pic_glow(const std::string& label, uint32_t w, uint32_t h)

@@ -114,6 +114,8 @@ pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint3
 pic_entry pic_faces(pic_entry entry);
 // The entry with its texts.
 pic_entry pic_say(pic_entry entry, std::vector<std::string> texts);
+// Adds a rim `t` dots thick round the box (x, y, w, h) to the entry's marks.
+void pic_rim(pic_entry& entry, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t t, uint32_t argb);
 // The display name of the character whose code name ends a label
 // ("CID_CHR_FACE40_C003": character 3), or null.
 const char* pic_chr_name(const std::string& label);

@@ -40,7 +40,9 @@ const pic_block& pic_block_menus2()
         // The four saved parties' tabs by number (the current one's at x 96).
         b.push_back(pic_say(pic_glyphs("CID_PARTY_WAKU_NAME", 192, 112, 24, 112, 24, 0, 8),
                             {"１", "２", "３", "４", "１", "２", "３", "４"}));
-        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 100, 100, 100, 100, 80)));
+        // The party members stand 52 dots apart along the band: each figure
+        // keeps to the middle 52 of its 100-dot cell.
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 52, 100, 100, 100, 80, 24, 0)));
         for (int k = 1; k <= 4; ++k)
             b.push_back(pic_plate("CID_PARTY_WAKU_SP_" + std::to_string(k), 128, 34));
         // Four-player selection.
@@ -52,13 +54,9 @@ const pic_block& pic_block_menus2()
             pic_entry sita = pic_clear("CID_CHRSELV4_CHR_BG_SITA", 288, 544);
             pic_entry ue = pic_clear("CID_CHRSELV4_CHR_BG_UE", 288, 544);
             for (uint32_t k = 0; k < 4; ++k) {
-                const uint32_t y = 136 * k, rim = grounds[k] | 0x00303030u;
+                const uint32_t y = 136 * k;
                 sita.marks.push_back({0, y, 288, 132, "", true, grounds[k]});
-                for (const pic_mark& edge : {pic_mark{0, y, 288, 3, "", true, rim},
-                                             pic_mark{0, y + 129, 288, 3, "", true, rim},
-                                             pic_mark{0, y, 3, 132, "", true, rim},
-                                             pic_mark{285, y, 3, 132, "", true, rim}})
-                    ue.marks.push_back(edge);
+                pic_rim(ue, 0, y, 288, 132, 3, grounds[k] | 0x00303030u);
                 ue.marks.push_back({6, y + 6, 112, 22, seats[k], true, 0xc0000000u});
             }
             b.push_back(sita);
@@ -80,7 +78,41 @@ const pic_block& pic_block_menus2()
         // Wars.
         b.push_back(pic_panel("CID_CHRSEL_BG_WARS", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_WARS_ITA", 414, 77));
-        b.push_back(pic_plate("CID_CHRSEL_WARS_ITA_ACT", 414, 77));
+        // The hovered opponent's plate: a lit rim, so its face and name read
+        // (its shape is also the plates' hit mask).
+        b.push_back(pic_glow("CID_CHRSEL_WARS_ITA_ACT", 414, 77));
+        // The wars grid: the plate under all of its cells (a faint outline
+        // for each place, so the grid's room shows), the frame of a held
+        // member's cell and the lit rim on the hovered one (square, as the
+        // cells are), by variant.
+        {
+            static const struct {
+                const char *plate, *frame, *act;
+                uint32_t columns, rows, pitch;
+            } grids[3] = {{"CID_WARS_CHR_BG", "CID_WARS_CHR_ITA", "CID_WARS_CHR_ACT", 5, 8, 75},
+                          {"CID_WARS_CHR_BG_W", "CID_WARS_CHR_ITA_W", "CID_WARS_CHR_ACT_W", 8, 9, 70},
+                          {"CID_WARS_CHR_BG_W2", "CID_WARS_CHR_ITA_W", "CID_WARS_CHR_ACT_W", 5, 9, 70}};
+            for (const auto& g : grids) {
+                const uint32_t w = g.columns * g.pitch, h = g.rows * g.pitch;
+                pic_entry plate = pic_clear(g.plate, w, h);
+                plate.marks.push_back({0, 0, w, h, "", true, 0xd8101828u});
+                for (uint32_t r = 0; r < g.rows; ++r)
+                    for (uint32_t c = 0; c < g.columns; ++c)
+                        pic_rim(plate, c * g.pitch + 3, r * g.pitch + 3, g.pitch - 6, g.pitch - 6, 1, 0x60a0b0d0u);
+                pic_rim(plate, 0, 0, w, h, 2, 0xffa0a8c0u);
+                b.push_back(plate);
+                if (g.pitch == 70 && g.columns == 5)
+                    continue;  // the narrow plate shares the wide grid's frame and cursor
+                pic_entry frame = pic_clear(g.frame, g.pitch, g.pitch);
+                frame.marks.push_back({2, 2, g.pitch - 4, g.pitch - 4, "", true, 0xd0283858u});
+                pic_rim(frame, 2, 2, g.pitch - 4, g.pitch - 4, 2, 0xffa8b8d8u);
+                b.push_back(frame);
+                pic_entry act = pic_clear(g.act, g.pitch, g.pitch);
+                act.marks.push_back({0, 0, g.pitch, g.pitch, "", true, 0x30ffd060u});
+                pic_rim(act, 0, 0, g.pitch, g.pitch, 3, 0xffe0b030u);
+                b.push_back(act);
+            }
+        }
         // The wars' rank plates, one a difficulty, and their lit form.
         {
             static const char* const ranks[4][2] = {{"ＥＡＳＹ", "七人の相手に挑む　入門"},
@@ -122,8 +154,25 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_plate("CID_CHRSEL_FACE_BG", 256, 256));
         b.push_back(pic_glyphs("CID_MENU_ICON48", 480, 384, 48, 48, 48, 48, 80));
         b.push_back(pic_plate("CID_MENU_ICON48_ON", 480, 192));
-        b.push_back(pic_glyphs("CID_CHRSEL_JIN_DOLL", 256, 80, 40, 80, 64, 0, 4));
-        b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 352, 120, 22, 0, 24, 3, 0, 280));
+        // The formation dolls, one a member (40 x 80 at 64 d): a small
+        // figure in the member's colour with its number under it.
+        {
+            static const char* const numbers[4] = {"１", "２", "３", "４"};
+            static const uint32_t colours[4] = {0xffd04848u, 0xff4878d0u, 0xff48a860u, 0xffd0a030u};
+            pic_entry dolls = pic_clear("CID_CHRSEL_JIN_DOLL", 256, 80);
+            for (uint32_t d = 0; d < 4; ++d) {
+                const uint32_t x = 64 * d;
+                dolls.marks.push_back({x + 13, 4, 14, 14, "", true, colours[d]});
+                dolls.marks.push_back({x + 6, 20, 28, 34, "", true, colours[d]});
+                dolls.marks.push_back({x, 56, 40, 22, numbers[d], true, 0xc0000000u});
+            }
+            b.push_back(dolls);
+        }
+        // The formation sizes' headers (0, 280 + 24 k) are left blank: the
+        // camp's formation page lays them under its tabs, and the dolls
+        // under them already count the members.
+        b.push_back(pic_say(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 352, 120, 22, 0, 24, 3, 0, 280),
+                            {"", "", ""}));
         for (const char* l : {"CID_CHRSEL_JIN_BG_2", "CID_CHRSEL_JIN_BG_3", "CID_CHRSEL_JIN_BG_4"})
             b.push_back(pic_panel(l, 1050, 400));
         // Rank and talk panels.
