@@ -2,7 +2,8 @@
 // copies) kept out of resident memory. Zeroing gives the block's whole pages
 // back to the system instead of writing them; a copy writes only the pages
 // that receive a byte other than zero and gives the others back. A page that
-// is never written is never made resident, and reading it costs no memory.
+// is never written is never made resident, but on some systems reading it
+// makes it so: writers of a whole block skip what page_block_absent names.
 // The blocks are ordinary process memory: heap, static storage or private
 // anonymous mappings.
 #pragma once
