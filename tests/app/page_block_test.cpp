@@ -70,22 +70,16 @@ TEST(PageBlock, ZeroAndCopyGiveTheBytesOfMemsetAndMemcpy)
         std::memset(src.p, 0, src.size);
         for (size_t at : c.set)
             src.p[c.offset + at] = uint8_t(0x11 + at % 200);
-        std::memset(dst.p, 0xA5, dst.size);
-        page_block_copy(dst.p + c.offset, src.p + c.offset, c.size);
-        EXPECT_EQ(std::memcmp(dst.p + c.offset, src.p + c.offset, c.size), 0);
-        // Nothing outside the block is touched.
-        if (c.offset) {
-            EXPECT_EQ(dst.p[c.offset - 1], 0xA5);
+        // Both copies give memcpy's bytes; nothing outside the block is touched.
+        for (auto copy : {page_block_copy, page_block_update}) {
+            std::memset(dst.p, 0xA5, dst.size);
+            copy(dst.p + c.offset, src.p + c.offset, c.size);
+            EXPECT_EQ(std::memcmp(dst.p + c.offset, src.p + c.offset, c.size), 0);
+            if (c.offset) {
+                EXPECT_EQ(dst.p[c.offset - 1], 0xA5);
+            }
+            EXPECT_EQ(dst.p[c.offset + c.size], 0xA5);
         }
-        EXPECT_EQ(dst.p[c.offset + c.size], 0xA5);
-
-        std::memset(dst.p, 0xA5, dst.size);
-        page_block_update(dst.p + c.offset, src.p + c.offset, c.size);
-        EXPECT_EQ(std::memcmp(dst.p + c.offset, src.p + c.offset, c.size), 0);
-        if (c.offset) {
-            EXPECT_EQ(dst.p[c.offset - 1], 0xA5);
-        }
-        EXPECT_EQ(dst.p[c.offset + c.size], 0xA5);
 
         std::memset(dst.p, 0xA5, dst.size);
         page_block_zero(dst.p + c.offset, c.size);
