@@ -3,11 +3,16 @@
 // that saving once needed the grant.
 #include "app/file_io.h"
 
+#include "app/page_block.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 char game_folder[1024];
 
@@ -151,8 +156,45 @@ void file_save_forget_grant() { g_save_needed_grant = false; }
 
 // One try: the whole buffer into the temporary file, then the temporary file
 // renamed over the old one. The old file is touched only by the rename.
+// Writes size bytes of buffer; when sparse, the pages that were never
+// written go out as zeros from a buffer of our own, unread.
+static bool write_block(HANDLE file, const void* buffer, uint32_t size, bool sparse)
+{
+    const auto put = [file](const void* from, uint32_t n) {
+        DWORD done = 0;
+        return WriteFile(file, from, n, &done, nullptr) && done == n;
+    };
+    if (!sparse)
+        return put(buffer, size);
+    const uint8_t* p = static_cast<const uint8_t*>(buffer);
+    const size_t page = page_block_size();
+    const std::vector<bool> absent = page_block_absent(p, size);
+    static const std::vector<uint8_t> zeros(page * 16, 0);
+    const uintptr_t base = uintptr_t(p) / page * page;
+    const auto zero_at = [&](uint32_t at) { return absent[(uintptr_t(p) + at - base) / page]; };
+    // The offset in the block where the page holding byte `at` ends.
+    const auto page_end = [&](uint32_t at) {
+        return uint32_t(std::min<uintptr_t>(size, (uintptr_t(p) + at - base) / page * page + page + base - uintptr_t(p)));
+    };
+    uint32_t at = 0;
+    while (at < size) {
+        const bool zero = zero_at(at);
+        uint32_t end = page_end(at);
+        while (end < size && zero_at(end) == zero)
+            end = page_end(end);
+        for (uint32_t from = at; from < end;) {
+            const uint32_t n = zero ? uint32_t(std::min<size_t>(end - from, zeros.size())) : end - from;
+            if (!put(zero ? zeros.data() : p + from, n))
+                return false;
+            from += n;
+        }
+        at = end;
+    }
+    return true;
+}
+
 static bool save_try(const std::string& path, const std::string& temp, const void* buffer,
-                     uint32_t size, DWORD& error)
+                     uint32_t size, bool sparse, DWORD& error)
 {
     HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -162,9 +204,7 @@ static bool save_try(const std::string& path, const std::string& temp, const voi
         file_io.sleep(120);
         return false;
     }
-    DWORD put = 0;
-    bool ok = WriteFile(file, buffer, size, &put, nullptr) && put == size &&
-              (!file_save_flush || FlushFileBuffers(file));
+    bool ok = write_block(file, buffer, size, sparse) && (!file_save_flush || FlushFileBuffers(file));
     if (!ok)
         error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     if (!CloseHandle(file) && ok) {
@@ -183,7 +223,7 @@ static bool save_try(const std::string& path, const std::string& temp, const voi
     return ok;
 }
 
-int file_save(const char* name, const void* buffer, uint32_t size)
+static int save_file(const char* name, const void* buffer, uint32_t size, bool sparse)
 {
     std::string path = game_folder_path(name);
     std::string temp = path + ".tmp";
@@ -193,7 +233,7 @@ int file_save(const char* name, const void* buffer, uint32_t size)
     bool granted = false;
     DWORD error = ERROR_SUCCESS;
     for (int tries = 1; tries <= 10; ++tries) {
-        if (save_try(path, temp, buffer, size, error)) {
+        if (save_try(path, temp, buffer, size, sparse, error)) {
             saved = true;
             break;
         }
@@ -220,6 +260,13 @@ int file_save(const char* name, const void* buffer, uint32_t size)
     if (g_save_needed_grant && !granted)
         file_grant_everyone(name);
     return 1;
+}
+
+int file_save(const char* name, const void* buffer, uint32_t size) { return save_file(name, buffer, size, false); }
+
+int file_save_sparse(const char* name, const void* buffer, uint32_t size)
+{
+    return save_file(name, buffer, size, true);
 }
 
 int file_exist(const char* name)

@@ -49,6 +49,10 @@ int file_temp_remove(const char* name);
 // streak (no file failing before it) is shown in a box with its cause, the
 // rest are traced, until every failing file has been saved again.
 int file_save(const char* name, const void* buffer, uint32_t size);
+// file_save for a large, mostly empty block of heap or static storage (the
+// save record): the pages that were never written are written to the file as
+// zeros without being read, so saving does not make them resident.
+int file_save_sparse(const char* name, const void* buffer, uint32_t size);
 // The game folder's file as the player reads it: the host's separators only.
 std::string file_path_shown(const char* name);
 // The cause of a failed save in a few words: disk full, read-only, no

@@ -1,6 +1,7 @@
 // Zeroing and copying large, mostly empty blocks page by page.
 #include "app/page_block.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -131,4 +132,44 @@ void page_block_copy(void* dst, const void* src, size_t n)
     if (zero_run)
         pages_drop(zero_run, size_t(last - zero_run));
     std::memcpy(last, s + (last - d), size_t(d + n - last));
+}
+
+void page_block_update(void* dst, const void* src, size_t n)
+{
+    if (!dst || !src || !n)
+        return;
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    const uint8_t* s = static_cast<const uint8_t*>(src);
+    const size_t page = page_block_size();
+    while (n) {
+        // Up to the next page bound of the destination.
+        const size_t piece = std::min(n, page - uintptr_t(d) % page);
+        if (std::memcmp(d, s, piece) != 0)
+            std::memcpy(d, s, piece);
+        d += piece;
+        s += piece;
+        n -= piece;
+    }
+}
+
+std::vector<bool> page_block_absent(const void* block, size_t n)
+{
+    if (!block || !n)
+        return {};
+    const uintptr_t page = page_block_size();
+    const uintptr_t first = uintptr_t(block) / page, last = (uintptr_t(block) + n - 1) / page;
+    std::vector<bool> absent(last - first + 1, false);
+    const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return absent;
+    // One 64-bit entry a page: bit 63 resident, bit 62 swapped out.
+    std::vector<uint64_t> entries(absent.size());
+    const size_t want = entries.size() * sizeof(uint64_t);
+    const ssize_t got = ::pread(fd, entries.data(), want, off_t(first * sizeof(uint64_t)));
+    ::close(fd);
+    if (got != ssize_t(want))
+        return absent;
+    for (size_t i = 0; i < entries.size(); ++i)
+        absent[i] = ((entries[i] >> 62) & 3) == 0;
+    return absent;
 }

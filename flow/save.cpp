@@ -290,7 +290,8 @@ int save_slot_write_ex(int force)
         return 0;
     const char* name = save_file_name(save_slot_no);
     std::snprintf(save_name_game, sizeof save_name_game, "%s", game_folder_path(name).c_str());
-    if (!file_save(name, save_rec, GAMEFLAG_REC_SIZE))
+    // Saved without reading the record's empty pages, which would make them resident.
+    if (!file_save_sparse(name, save_rec, GAMEFLAG_REC_SIZE))
         return 0;
     run_watch_saved(save_slot_no);
     save_sys_write();

@@ -15,6 +15,7 @@
 #include "app/filectrl.h"
 #include "app/gameflag.h"
 #include "app/hit.h"
+#include "app/page_block.h"
 #include "app/rend.h"
 #include "app/se.h"
 #include "app/spr.h"
@@ -432,22 +433,30 @@ void save_v2_migrate()
         chr_rec_v2* c2 = chr_rec_v2_get(id);
         if (!c || !c2)
             continue;
-        const auto cap16 = [](int32_t x) { return uint16_t(std::min<uint32_t>(uint32_t(x), V2_COUNT_CAP)); };
-        const auto cap8 = [](int32_t x) { return uint8_t(std::min<uint32_t>(uint32_t(x), V2_VALUE_CAP)); };
+        // Only values that change are stored: a new game's record is mostly
+        // zeros, and its untouched pages stay out of resident memory.
+        const auto cap16 = [](uint16_t& at, int32_t x) {
+            if (const auto v = uint16_t(std::min<uint32_t>(uint32_t(x), V2_COUNT_CAP)); at != v)
+                at = v;
+        };
+        const auto cap8 = [](uint8_t& at, int32_t x) {
+            if (const auto v = uint8_t(std::min<uint32_t>(uint32_t(x), V2_VALUE_CAP)); at != v)
+                at = v;
+        };
         for (int k = 0; k < CHR_TEKI_BASE; ++k) {
             for (int d = 0; d < CHR_DIFFS; ++d) {
-                c2->fought[k][d] = cap16(c->fought[k][d]);
-                c2->wins[k][d] = cap16(c->wins[k][d]);
-                c2->losses[k][d] = cap16(c->losses[k][d]);
-                c2->matches[k][d] = cap16(c->matches[k][d]);
+                cap16(c2->fought[k][d], c->fought[k][d]);
+                cap16(c2->wins[k][d], c->wins[k][d]);
+                cap16(c2->losses[k][d], c->losses[k][d]);
+                cap16(c2->matches[k][d], c->matches[k][d]);
             }
-            c2->teki_state[k] = cap8(c->teki_state[k]);
-            c2->teki_played[k] = cap8(c->teki_played[k]);
-            c2->teki_roster[k] = cap8(c->teki_roster[k]);
+            cap8(c2->teki_state[k], c->teki_state[k]);
+            cap8(c2->teki_played[k], c->teki_played[k]);
+            cap8(c2->teki_roster[k], c->teki_roster[k]);
         }
         static_assert(sizeof c2->job_copy == sizeof c->hero_job_lv);
-        std::memcpy(c2->job_copy, c->hero_job_lv, sizeof c->hero_job_lv);
-        std::memcpy(c->hero_job_lv_v2, c->hero_job_lv, sizeof c->hero_job_lv);
+        page_block_update(c2->job_copy, c->hero_job_lv, sizeof c->hero_job_lv);
+        page_block_update(c->hero_job_lv_v2, c->hero_job_lv, sizeof c->hero_job_lv);
     }
     chr_pair_sync(38);
     save_slot_write_ex(1);

@@ -3,6 +3,8 @@
 # off (as the e2e tests set them), and the run with a shot at each named
 # point. Expects $build, $out and $src; sets $work. The device is OpenGL
 # unless TAV_D3D9_BACKEND names another (null: headless, as the tests run).
+# The run's peak resident memory is said with its exit code; llvmpipe's
+# threads (LP_NUM_THREADS) move it by tens of MB from run to run.
 
 pt_folder() {
     work=$(mktemp -d)
@@ -28,11 +30,22 @@ pt_run() {
         shots="$shots${shots:+,}${point%%:*}:$out/${point#*:}.png"
     done
     status=0
+    # The peak resident memory: GNU time's when it is there, else the most
+    # the frame log saw at a frame's end (OpenGL only: a frame's CPU, whether
+    # it was skipped, and the resident set in KiB, one line a frame).
+    timer=""
+    [ -x /usr/bin/time ] && timer="/usr/bin/time -f %M -o $work/peak_kb"
     (cd "$work/game" && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAV_D3D9_BACKEND="${TAV_D3D9_BACKEND:-gl}" \
         ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/rt" \
         TAV_SEED=$1 TAV_WATCHDOG=1500 TAV_FRAMES=$2 TAV_INPUT="$3" \
-        TAV_SHOT="$shots" ./tav > "$out/out.txt" 2>&1) || status=$?
+        TAV_D3D9_FRAME_STATS="$out/frame_stats.txt" TAV_SHOT="$shots" $timer ./tav > "$out/out.txt" 2>&1) || status=$?
     cp "$work/game/LOG.TXT" "$out/LOG.TXT" 2> /dev/null || true
-    echo "exit $status; pictures in $out"
+    peak_kb=""
+    if [ -s "$work/peak_kb" ]; then
+        peak_kb=$(tail -n 1 "$work/peak_kb")
+    elif [ -s "$out/frame_stats.txt" ]; then
+        peak_kb=$(awk '$3 > m { m = $3 } END { print m }' "$out/frame_stats.txt")
+    fi
+    echo "exit $status; pictures in $out${peak_kb:+; peak resident memory $((peak_kb / 1024)) MB}"
     exit $status
 }

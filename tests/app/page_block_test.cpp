@@ -79,15 +79,17 @@ TEST(PageBlock, ZeroAndCopyGiveTheBytesOfMemsetAndMemcpy)
             std::memset(src.p, 0, src.size);
             for (size_t at : c.set)
                 src.p[c.offset + at] = uint8_t(0x11 + at % 200);
-            fill_dst(every_other_zero);
-            const uint8_t before = c.offset ? dst.p[c.offset - 1] : 0, after = dst.p[c.offset + c.size];
-            page_block_copy(dst.p + c.offset, src.p + c.offset, c.size);
-            EXPECT_EQ(std::memcmp(dst.p + c.offset, src.p + c.offset, c.size), 0);
-            // Nothing outside the block is touched.
-            if (c.offset) {
-                EXPECT_EQ(dst.p[c.offset - 1], before);
+            // Both copies give memcpy's bytes; nothing outside the block is touched.
+            for (auto copy : {page_block_copy, page_block_update}) {
+                fill_dst(every_other_zero);
+                const uint8_t before = c.offset ? dst.p[c.offset - 1] : 0, after = dst.p[c.offset + c.size];
+                copy(dst.p + c.offset, src.p + c.offset, c.size);
+                EXPECT_EQ(std::memcmp(dst.p + c.offset, src.p + c.offset, c.size), 0);
+                if (c.offset) {
+                    EXPECT_EQ(dst.p[c.offset - 1], before);
+                }
+                EXPECT_EQ(dst.p[c.offset + c.size], after);
             }
-            EXPECT_EQ(dst.p[c.offset + c.size], after);
 
             std::memset(dst.p, 0xA5, dst.size);
             page_block_zero(dst.p + c.offset, c.size);
@@ -102,6 +104,26 @@ TEST(PageBlock, ZeroAndCopyGiveTheBytesOfMemsetAndMemcpy)
     page_block_zero(nullptr, 10);
     page_block_copy(nullptr, src.p, 10);
     page_block_copy(dst.p, nullptr, 10);
+    page_block_update(nullptr, src.p, 10);
+    page_block_update(dst.p, nullptr, 10);
+}
+
+TEST(PageBlock, AnUpdateWritesOnlyThePagesThatDiffer)
+{
+    // The block is read-only but for page 2: writing any other page would
+    // fault, so the update must only read the pages that already match.
+    const size_t page = page_block_size();
+    mapping block(4), source(4);
+    ASSERT_TRUE(block.p && source.p);
+    std::memset(block.p, 0, block.size);
+    std::memset(source.p, 0, source.size);
+    source.p[2 * page + 5] = 7;
+    ASSERT_EQ(::mprotect(block.p, 2 * page, PROT_READ), 0);
+    ASSERT_EQ(::mprotect(block.p + 3 * page, page, PROT_READ), 0);
+    page_block_update(block.p + 1, source.p + 1, block.size - 2);
+    EXPECT_EQ(block.p[2 * page + 5], 7);
+    EXPECT_EQ(std::memcmp(block.p, source.p, block.size), 0);
+    ASSERT_EQ(::mprotect(block.p, block.size, PROT_READ | PROT_WRITE), 0);
 }
 
 TEST(PageBlock, PagesThatHoldOnlyZerosAreGivenBack)
