@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -366,4 +367,31 @@ TEST(DemoPictures, TheStaffRollsNameAndShowEveryCharacterOfTheirPortraitPages)
         }
         EXPECT_GE(portraits, 9) << "roll " << roll;
     }
+
+// The wars bonus window (300 x 96 drawn) writes its rows in 12-dot text
+// from (16, 21), grey (128) while a bonus is not earned and light yellow
+// once it is: both read against the ground under them (a contrast of at
+// least 4.5 to 1).
+TEST(DemoPictures, TheBonusWindowsRowsReadOnItsGround)
+{
+    const pic_entry* e = pic_find("CID_WAZA_BB_BG");
+    ASSERT_NE(e, nullptr);
+    const image_rgba image = pic_make(*e);
+    auto lum = [](double r, double g, double b) {
+        auto lin = [](double c) {
+            c /= 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+    };
+    auto ratio = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    const double grey = lum(128, 128, 128), lit = lum(255, 255, 192);
+    for (uint32_t y = 20; y < 90; ++y)
+        for (uint32_t x = 16; x < 290; ++x) {
+            const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+            ASSERT_EQ(p[3], 255) << x << ", " << y;
+            const double ground = lum(p[0], p[1], p[2]);
+            ASSERT_GE(ratio(grey, ground), 4.5) << "grey text at " << x << ", " << y;
+            ASSERT_GE(ratio(lit, ground), 4.5) << "lit text at " << x << ", " << y;
+        }
 }

@@ -36,4 +36,40 @@ TEST(SelwinPictures, EveryPictureTheWindowsLoadIsInTheSet)
         EXPECT_FALSE(it.data.empty()) << it.label;
 }
 
+// The member panel lays the name strip (25 wide, from the strip's column)
+// over the left of the portrait: the strip writes the name down its length
+// and the portrait keeps its right part for the figure, with no name of its
+// own for the strip to cut.
+TEST(SelwinPictures, TheNameStripReadsTheNameAndThePortraitLeavesItRoom)
+{
+    const image_rgba strips = demo_selwin_picture("CID_MA_WIN_CHR_NAME");
+    ASSERT_GT(strips.w, 0u);
+    auto white = [](const image_rgba& im, uint32_t x, uint32_t y) {
+        const uint8_t* px = &im.rgba[(size_t(y) * im.w + x) * 4];
+        return px[0] == 0xff && px[1] == 0xff && px[2] == 0xff && px[3] == 0xff;
+    };
+    for (int id : {40, 3, 16, 28, 34, 37}) {
+        const char* name = chr_name_tbl[id];
+        size_t chars = 0;
+        for (const char* c = name; *c; ++chars)
+            c += (static_cast<unsigned char>(*c) >= 0x81 && c[1]) ? 2 : 1;
+        // the ink runs down the strip, a character's height for each one
+        const uint32_t col = uint32_t(40 - id) * 24;
+        uint32_t top = 120, bottom = 0;
+        for (uint32_t y = 0; y < 120; ++y)
+            for (uint32_t x = col + 1; x < col + 23; ++x)
+                if (white(strips, x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        ASSERT_LT(top, bottom) << "character " << id << "'s strip is blank";
+        EXPECT_GE(bottom - top, 14 * chars - 6) << "character " << id << "'s strip";
+        const image_rgba face = demo_selwin_picture(std::string("CID_CHR_BTL_COM_") + chr_code_get(id));
+        ASSERT_GT(face.w, 0u) << id;
+        for (uint32_t y = 1; y < 119; ++y)
+            for (uint32_t x = 1; x < 59; ++x)
+                ASSERT_FALSE(white(face, x, y)) << "character " << id << "'s portrait writes at " << x << ", " << y;
+    }
+}
+
 }  // namespace

@@ -117,3 +117,26 @@ TEST(DemoTablePictures, NamePlatesStandWhereTheTableReadsThem)
 }
 
 }  // namespace
+
+// The member tags (72 x 62 at (96 k, 320) and (96 k, 384) of the parts
+// sheet): the panel lays card pips over a tag, three rows from (4, 4), 12
+// dots a pip, so the slot's word stands right of four pips in a row.
+TEST(DemoTablePictures, MemberTagsWordsStandClearOfTheCardPips)
+{
+    const image_rgba parts = demo_table_picture("CID_MA_PARTS");
+    ASSERT_GE(parts.h, 448u);
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t x0 = 96 * k, y0 = 320 + 64 * side;
+            int ink = 0;
+            for (uint32_t y = y0 + 1; y < y0 + 61; ++y)
+                for (uint32_t x = x0 + 1; x < x0 + 71; ++x) {
+                    const uint8_t* p = &parts.rgba[(size_t(y) * parts.w + x) * 4];
+                    if (p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff) {
+                        ++ink;
+                        EXPECT_GE(x, x0 + 4 + 4 * 12) << "tag " << side << "/" << k << " writes under the pips";
+                    }
+                }
+            EXPECT_GT(ink, 20) << "tag " << side << "/" << k << " has no word";
+        }
+}

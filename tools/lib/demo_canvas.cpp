@@ -43,6 +43,28 @@ void demo_canvas::text_centred(const char* text, int y, int height, uint32_t arg
     tga_text_draw(tga, (w - tw) / 2, y, text, height, argb);
 }
 
+void demo_canvas::text_down(const char* text, int x, int y, int bw, int bh, int step, uint32_t argb)
+{
+    // the characters (Shift-JIS: a lead byte takes the next one)
+    std::vector<std::string> chars;
+    for (const char* c = text; *c;) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        const int n = ((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) && c[1] ? 2 : 1;
+        const std::string ch(c, n);
+        chars.push_back(ch == "ー" ? std::string("｜") : ch);
+        c += n;
+    }
+    if (chars.empty())
+        return;
+    const int count = static_cast<int>(chars.size());
+    step = std::min(step, bh / count);
+    int top = y + (bh - step * count) / 2;
+    for (const std::string& ch : chars) {
+        text_in(ch.c_str(), x, top, bw, step, argb);
+        top += step;
+    }
+}
+
 void demo_canvas::text_in(const char* text, int x, int y, int bw, int bh, uint32_t argb)
 {
     // Start from the height at which the text about fits (a byte is half

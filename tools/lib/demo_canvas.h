@@ -26,6 +26,10 @@ struct demo_canvas {
     void text_centred(const char* text, int y, int height, uint32_t argb);
     // Text centred in a box, shrunk until it fits; nothing when it cannot.
     void text_in(const char* text, int x, int y, int bw, int bh, uint32_t argb);
+    // Text written downward in a box, one character under the other, each
+    // at most step tall and centred in the box's width; the long-vowel bar
+    // stands upright.
+    void text_down(const char* text, int x, int y, int bw, int bh, int step, uint32_t argb);
     image_rgba rgba() const;
 };
 

@@ -282,7 +282,12 @@ const pic_block& pic_block_menus1()
         b.push_back(gamewin);
         // Skill info window, parameter panel.
         b.push_back(pic_panel("CID_WAZA_INFO_BG", 512, 512));
-        b.push_back(pic_panel("CID_WAZA_BB_BG", 512, 128));
+        // The wars bonus window, 300 x 96 drawn: its rows are 12-dot text,
+        // grey while a bonus is not earned, so its ground is dark.
+        pic_entry bonus = pic_panel("CID_WAZA_BB_BG", 512, 128);
+        bonus.marks.push_back({0, 0, 300, 96, "", true, 0xffe0c080u});
+        bonus.marks.push_back({2, 2, 296, 92, "", true, 0xff0a0c14u});
+        b.push_back(bonus);
         b.push_back(pic_panel("CID_VS_INFO_BG", 512, 128));
         for (const char* l : {"CID_CHRSEL_VIEW_PARA_NAME_V2", "CID_CHRSEL_VIEW_PARA_NAME_UP", "CID_CHRSEL_VIEW_PARA_NAME_SP"})
             b.push_back(pic_names(pic_captions(l, 640, 1024, 320, 25, 25, 40)));

@@ -3,6 +3,7 @@
 #include "tools/lib/demo_chr.h"
 
 #include <cstdio>
+#include <string>
 
 #include "flow/content.h"
 #include "tools/lib/demo_canvas.h"
@@ -33,27 +34,34 @@ image_rgba bar()
     return p.rgba();
 }
 
-// The name strips: character id n (1..40) at column (40 - n) x 24.
+// The name strips: character id n (1..40) at column (40 - n) x 24, the
+// name written down the strip one character under the other. The panel
+// lays the strip over the left 25 dots of the portrait.
 image_rgba name_strips()
 {
     demo_canvas p(1024, 128);
-    for (int id = 1; id <= 40; ++id) {
+    for (int id : demo_picture_cast()) {
+        if (id < 1 || id > 40)
+            continue;
         const int x = (40 - id) * 24;
-        p.fill(x, 0, x + 24, 120, 0xc0203050u);
+        p.fill(x, 0, x + 24, 120, 0xe0203050u);
         p.frame(x, 0, 24, 120, 0xffa0a0c0u);
-        char num[8];
-        std::snprintf(num, sizeof num, "%d", id);
-        p.text_in(num, x, 48, 24, 24, 0xffffffffu);
+        p.text_down(chr_name_tbl[id], x + 1, 4, 22, 112, 22, 0xffffffffu);
     }
     return p.rgba();
 }
 
+// A member's portrait, 60 x 120: the name strip covers its left 25 dots, so
+// the figure stands in the rest and carries no name of its own.
 image_rgba portrait(int id)
 {
     demo_canvas p(64, 128);
-    p.fill(0, 0, 60, 120, 0xff405070u + static_cast<uint32_t>(id * 0x030507));
+    const uint32_t ground = 0xff405070u + static_cast<uint32_t>(id * 0x030507);
+    p.fill(0, 0, 60, 120, ground);
+    const uint32_t body = 0xff000000u | ((~ground & 0x00fefefeu) / 2 + 0x00404040u);
+    p.fill(36, 22, 52, 40, body);  // head
+    p.fill(31, 42, 57, 100, body);  // body
     p.frame(0, 0, 60, 120, 0xffe0e0e0u);
-    p.text_in(chr_name_tbl[id], 0, 40, 60, 40, 0xffffffffu);
     return p.rgba();
 }
 
@@ -175,6 +183,14 @@ std::vector<std::string> demo_selwin_labels()
     for (const picture& p : pictures())
         labels.push_back(p.label);
     return labels;
+}
+
+image_rgba demo_selwin_picture(const std::string& label)
+{
+    for (picture& p : pictures())
+        if (p.label == label)
+            return std::move(p.image);
+    return {};
 }
 
 bool demo_selwin_items(std::vector<arc_item>& items, std::string& error)

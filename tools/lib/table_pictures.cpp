@@ -169,14 +169,16 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     for (int i = 0; i < 3; ++i)
         p.frame(384 + i, 288 + i, 100 - 2 * i, 100 - 2 * i, 0xfff0e0a0u);
     // the member tags: the seat's slots (the hero's own at (288, 320)) and
-    // the opponent's
+    // the opponent's. The panel lays the card pips over a tag, rows 19
+    // apart from (4, 4) and 12 dots a pip, so the slot's word runs down the
+    // right edge, clear of up to four pips a row.
     static const char* const tags[2][4] = {{"先鋒", "中堅", "大将", "主人公"}, {"先鋒", "中堅", "大将", "控え"}};
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 4; ++k) {
             const int x = 96 * k, y = 320 + 64 * side;
             p.fill(x, y, x + 72, y + 62, side ? 0xc0602020u : 0xc0204060u);
             p.frame(x, y, 72, 62, 0xfff0e0a0u);
-            p.text_in(tags[side][k], x + 4, y + 4, 64, 54, white);
+            p.text_down(tags[side][k], x + 53, y + 3, 18, 56, 18, white);
         }
     return p.rgba();
 }
