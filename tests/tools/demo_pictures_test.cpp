@@ -367,6 +367,7 @@ TEST(DemoPictures, TheStaffRollsNameAndShowEveryCharacterOfTheirPortraitPages)
         }
         EXPECT_GE(portraits, 9) << "roll " << roll;
     }
+}
 
 // The wars bonus window (300 x 96 drawn) writes its rows in 12-dot text
 // from (16, 21), grey (128) while a bonus is not earned and light yellow
