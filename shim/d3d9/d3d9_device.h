@@ -120,6 +120,9 @@ public:
     bool fullFrames = false;  // every frame drawn whole (nothing held back or compared)
     uint64_t unchangedFrames = 0;
     uint64_t frameCheckFailures = 0;
+    // The pixels the last Present's changed boxes cover (-1: the frame was
+    // drawn whole).
+    int64_t ChangedPixels() const;
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
