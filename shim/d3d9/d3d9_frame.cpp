@@ -163,6 +163,48 @@ uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey) const
     return hash_bytes(call.vertices, static_cast<size_t>(call.vertexCount) * call.stride, h);
 }
 
+uint64_t Device::StatesKey()
+{
+    if (!statesKeyFresh_) {
+        uint64_t h = hash_bytes(states_.render, sizeof states_.render, 0x1234567);
+        h = hash_bytes(states_.stage, sizeof states_.stage, h);
+        h = hash_bytes(states_.sampler, sizeof states_.sampler, h);
+        statesKey_ = hash_bytes(transforms_, sizeof transforms_, h);
+        statesKeyFresh_ = true;
+    }
+    return statesKey_;
+}
+
+// A panel drawn again with the same pictures keeps its version, so a frame
+// that samples it is the same frame. A step the keys cannot see (an
+// effect's draw, one that tests or writes depth, one that samples the
+// target itself; a lock, a copy, a read-back) gives a new version and ends
+// the chain until the next fill of the whole target.
+void Device::TargetDrawn(const DrawCall& call)
+{
+    Surface& t = *call.target;
+    bool keyed = !t.isBackBuffer && t.contentsKeyed && !call.pass &&
+                 !(call.depth && (states_.render[D3DRS_ZENABLE] != D3DZB_FALSE || states_.render[D3DRS_STENCILENABLE]));
+    for (const Surface* s : call.textures) keyed = keyed && s != &t;
+    if (keyed)
+        t.MarkGpuWrittenAs(hash_value(t.version, DrawKey(call, StatesKey())));
+    else
+        t.MarkGpuWritten();
+}
+
+void Device::TargetFilled(Surface& s, const RECT& area, D3DCOLOR color)
+{
+    const bool whole = area.left <= 0 && area.top <= 0 && area.right >= static_cast<LONG>(s.width) &&
+                       area.bottom >= static_cast<LONG>(s.height);
+    if (s.isBackBuffer || (!whole && !s.contentsKeyed)) {
+        s.MarkGpuWritten();
+        return;
+    }
+    uint64_t h = whole ? hash_value(s.format, hash_value(s.height, hash_value(s.width, 0xF111ull))) : s.version;
+    h = hash_value(area, hash_value(color, h));
+    s.MarkGpuWrittenAs(h);
+}
+
 bool Device::HoldDraw(const DrawCall& call)
 {
     if (!frameOn_) return false;
@@ -175,10 +217,7 @@ bool Device::HoldDraw(const DrawCall& call)
         FrameSnapshot snap;
         snap.states = states_;
         std::memcpy(snap.transforms, transforms_, sizeof snap.transforms);
-        uint64_t h = hash_bytes(states_.render, sizeof states_.render, 0x1234567);
-        h = hash_bytes(states_.stage, sizeof states_.stage, h);
-        h = hash_bytes(states_.sampler, sizeof states_.sampler, h);
-        snap.key = hash_bytes(transforms_, sizeof transforms_, h);
+        snap.key = StatesKey();
         snapshots_.push_back(snap);
         statesKeyValid_ = true;
     }

@@ -8,7 +8,8 @@
 // between two draws of one frame, write the back buffer through a lock, move
 // a transformed quad, leave out the opening clear, and change a frame at
 // both ends with unchanged draws between (only the changed draws' boxes are
-// drawn again). A long fade of
+// drawn again). A panel drawn again into its render target with the same
+// draws leaves the frame that shows it skipped. A long fade of
 // screen-filling pictures holds no more memory at its end than a few frames
 // in.
 #include <gtest/gtest.h>
@@ -275,6 +276,69 @@ TEST_F(GLDevice, ChangesAtBothEndsDrawOnlyTheirBoxes)
         }
     }
     EXPECT_EQ(whole->Release(), 0u);
+}
+
+// A panel drawn into a render target and shown on the screen, as the table
+// draws its members' panels: drawn again with the same draws after a clear
+// of the whole panel, it keeps its version and the frame is skipped; another
+// draw, a texture it draws written again (even with the same pixels) or a
+// draw over it without that clear each give a frame that is drawn.
+TEST_F(GLDevice, RedrawnTargetsKeepTheirFramesSkipped)
+{
+    Open(kW, kH, D3DFMT_X8R8G8B8);
+    sd::SetFrameTracking(dev, true);
+    struct Step {
+        const char* what;
+        D3DCOLOR inner;  // the colour of the panel's inner quad
+        bool clear;      // the whole panel cleared first
+        bool repaint;    // its picture written again with the same pixels
+        bool skipped;
+    };
+    const Step steps[] = {
+        {"drawn first", 0xFFE02020, true, false, false},
+        {"the same draws again", 0xFFE02020, true, false, true},
+        {"an inner quad of another colour", 0xFF20E020, true, false, false},
+        {"the same draws again", 0xFF20E020, true, false, true},
+        {"its picture written again", 0xFF20E020, true, true, false},
+        {"the same draws again", 0xFF20E020, true, false, true},
+        {"drawn over without the clear", 0xFF20E020, false, false, false},
+    };
+    {
+        Scene s(dev);
+        IDirect3DTexture9* panel = nullptr;
+        ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &panel, nullptr),
+                  D3D_OK);
+        for (const Step& step : steps) {
+            const uint64_t before = sd::UnchangedFrames(dev);
+            IDirect3DSurface9* screen = nullptr;
+            IDirect3DSurface9* target = nullptr;
+            dev->GetRenderTarget(0, &screen);
+            panel->GetSurfaceLevel(0, &target);
+            dev->SetRenderTarget(0, target);
+            if (step.clear) s.Clear(0xFF000000);
+            if (step.repaint) s.Paint(0xFF2040C0);
+            s.Quad(0, 0, 16, 16, 0xFFFFFFFF, true);
+            s.Quad(4, 4, 12, 12, step.inner);
+            dev->SetRenderTarget(0, screen);
+            target->Release();
+            screen->Release();
+            s.Clear(0xFF101010);
+            dev->SetFVF(kFvf);
+            dev->SetTexture(0, panel);
+            const Vertex v[4] = {{8, 8, 0, 1, 0xFFFFFFFF, 0, 0}, {40, 8, 0, 1, 0xFFFFFFFF, 1, 0},
+                                 {40, 40, 0, 1, 0xFFFFFFFF, 1, 1}, {8, 40, 0, 1, 0xFFFFFFFF, 0, 1}};
+            EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+            dev->SetTexture(0, nullptr);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            // The panel, twice its size: the picture's edge, the inner quad.
+            const std::vector<uint32_t> front = s.Front();
+            EXPECT_EQ(front[4 * kW + 4], 0xFF101010u) << step.what;
+            EXPECT_EQ(front[10 * kW + 10], 0xFF2040C0u) << step.what;
+            EXPECT_EQ(front[24 * kW + 24], step.inner) << step.what;
+            EXPECT_EQ(sd::UnchangedFrames(dev) - before, step.skipped ? 1u : 0u) << step.what;
+        }
+        panel->Release();
+    }
 }
 
 namespace {
