@@ -40,18 +40,22 @@ void* cls_filectrl_load_pause(const char* label)
 
 static uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
-int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* plane,
-                         uint32_t plane_size, uint32_t cw, uint32_t ch, uint32_t iw, uint32_t ih,
-                         uint32_t left, uint32_t top)
+namespace {
+
+// A plane's cells into a canvas whose other cells are left as they are (the
+// callers' canvases start zero): row y of the image lands on canvas row
+// top + y from column left, cells past the image's width or the canvas are
+// read and dropped. Answers as texfile_plane_decode does.
+int plane_cells(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* plane, uint32_t plane_size,
+                uint32_t cw, uint32_t ch, uint32_t iw, uint32_t ih, uint32_t left, uint32_t top)
 {
-    if (!dest)
-        return 0;
-    // Everything outside the image is zero; image cells are written below.
-    for (uint64_t i = 0; i < static_cast<uint64_t>(cw) * ch; ++i)
-        dest[i * step + channel] = 0;
-    auto put = [&](uint32_t x, uint32_t y, uint8_t v) {
-        if (x < iw && left + static_cast<uint64_t>(x) < cw && top + static_cast<uint64_t>(y) < ch)
-            dest[(static_cast<uint64_t>(top + y) * cw + left + x) * step + channel] = v;
+    // The row's first cell, and how many of its cells the canvas takes.
+    auto row_at = [&](uint32_t y, uint32_t& room) -> uint8_t* {
+        room = 0;
+        if (top + static_cast<uint64_t>(y) >= ch || left >= cw)
+            return nullptr;
+        room = std::min(iw, cw - left);
+        return dest + ((static_cast<uint64_t>(top) + y) * cw + left) * step + channel;
     };
     if (!plane || plane_size < 2)
         return -1;
@@ -61,9 +65,12 @@ int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const u
         const uint8_t* bytes = plane + 2;
         uint32_t avail = plane_size - 2;
         for (uint32_t y = 0; y < ih; ++y) {
+            uint32_t room = 0;
+            uint8_t* row = row_at(y, room);
             uint64_t at = static_cast<uint64_t>(y) * row_bytes;
-            for (uint32_t x = 0; x < std::min(row_bytes, iw); ++x)
-                put(x, y, at + x < avail ? bytes[at + x] : 0);
+            const uint32_t n = std::min({row_bytes, iw, room});
+            for (uint32_t x = 0; row && x < n; ++x)
+                row[static_cast<size_t>(x) * step] = at + x < avail ? bytes[at + x] : 0;
         }
         return 1;
     }
@@ -89,6 +96,8 @@ int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const u
         if (count > plane_size - data_at)
             return -1;
         const uint8_t* in = plane + data_at;
+        uint32_t room = 0;
+        uint8_t* row = row_at(y, room);
         uint32_t used = 0;
         uint32_t x = 0;
         while (used < count) {
@@ -96,19 +105,42 @@ int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const u
             if (n <= 128) {
                 if (count - used < n + 1u)
                     return -1;
-                for (uint32_t k = 0; k <= n; ++k)
-                    put(x++, y, in[used++]);
+                const uint32_t end = std::min(x + n + 1u, room);
+                for (uint32_t k = x; k < end; ++k)
+                    row[static_cast<size_t>(k) * step] = in[used + (k - x)];
+                used += n + 1u;
+                x += n + 1u;
             } else {
                 if (count - used < 1)
                     return -1;
                 uint8_t v = in[used++];
-                for (uint32_t k = 0; k < 257u - n; ++k)
-                    put(x++, y, v);
+                const uint32_t run = 257u - n;
+                const uint32_t end = std::min(x + run, room);
+                if (step == 1 && x < end)
+                    std::memset(row + x, v, end - x);
+                else
+                    for (uint32_t k = x; k < end; ++k)
+                        row[static_cast<size_t>(k) * step] = v;
+                x += run;
             }
         }
         data_at += count;
     }
     return 1;
+}
+
+}  // namespace
+
+int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* plane,
+                         uint32_t plane_size, uint32_t cw, uint32_t ch, uint32_t iw, uint32_t ih,
+                         uint32_t left, uint32_t top)
+{
+    if (!dest)
+        return 0;
+    // Everything outside the image is zero; image cells are written below.
+    for (uint64_t i = 0; i < static_cast<uint64_t>(cw) * ch; ++i)
+        dest[i * step + channel] = 0;
+    return plane_cells(dest, step, channel, plane, plane_size, cw, ch, iw, ih, left, top);
 }
 
 namespace {
@@ -146,7 +178,7 @@ uint8_t* texfile_planes(const uint8_t* data, uint32_t size, uint32_t rec, uint8_
         uint32_t n = 0;
         const uint8_t* plane = i >= 0 ? plane_of(data, size, rec, img, i, n) : nullptr;
         if (plane)
-            texfile_plane_decode(pixels, 4, channel, plane, n, W, H, w, h, left, top);
+            plane_cells(pixels, 4, channel, plane, n, W, H, w, h, left, top);
     };
     auto opaque = [&]() {
         for (uint32_t y = top; y < std::min<uint64_t>(H, static_cast<uint64_t>(top) + h); ++y)
@@ -209,7 +241,7 @@ uint8_t* texfile_planes(const uint8_t* data, uint32_t size, uint32_t rec, uint8_
         uint32_t n = 0;
         const uint8_t* plane = plane_of(data, size, rec, img, 0, n);
         if (plane && !index.empty())
-            texfile_plane_decode(index.data(), 1, 0, plane, n, w, h, w, h, 0, 0);
+            plane_cells(index.data(), 1, 0, plane, n, w, h, w, h, 0, 0);
         for (uint32_t y = 0; y < std::min(h, H); ++y)
             for (uint32_t x = 0; x < std::min(w, W); ++x) {
                 const uint8_t* e = palette + 4 * index[static_cast<size_t>(y) * w + x];

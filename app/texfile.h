@@ -75,9 +75,9 @@ int texfile_check(const void* data, uint32_t size);
 // refused (the reason on the standard error stream, led by source when it is
 // given: the label and the archive the data came from).
 uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out, const char* source = nullptr);
-// Fills the canvas (W x H pixels) from the record; rec is the start of the
-// record inside data, which holds size bytes. Every plane read stays inside
-// the data and every write inside the canvas.
+// Fills the canvas (W x H pixels, all zero on entry) from the record; rec is
+// the start of the record inside data, which holds size bytes. Every plane
+// read stays inside the data and every write inside the canvas.
 uint8_t* texfile_planes(const uint8_t* data, uint32_t size, uint32_t rec, uint8_t* pixels, uint32_t W,
                         uint32_t H, uint32_t left, uint32_t top);
 // One plane into every step-th byte from channel of a canvas of cw x ch

@@ -86,11 +86,72 @@ void sprite_free(spr_entry*& s)
     s = nullptr;
 }
 
-void tex_release(tex_slot*& t)
+// The windows' pictures (frames, bar, name strip, members' portraits) are
+// loaded by the first window of a match that shows them and kept until the
+// table goes: a window opens at nearly every turn, and loading them again
+// at each opening made those frames the table's slowest.
+struct held_picture {
+    char label[64];
+    tex_slot* tex;
+    CTexture* texture;  // what the slot held when it was kept
+    // Whether the slot still holds the picture (all slots freed at once
+    // leave the entry behind).
+    bool valid() const { return tex->in_use && tex->texture == texture && std::strcmp(tex->name, label) == 0; }
+};
+constexpr int kHeldPictures = 24;
+held_picture held[kHeldPictures];
+int held_count = 0;
+
+bool picture_held(const tex_slot* t)
 {
-    if (t)
+    for (int i = 0; i < held_count; ++i)
+        if (held[i].tex == t && held[i].valid())
+            return true;
+    return false;
+}
+
+// The picture by label; kept for the match while there is room.
+tex_slot* picture_get(const char* label)
+{
+    for (int i = 0; i < held_count; ++i)
+        if (std::strcmp(held[i].label, label) == 0) {
+            if (held[i].valid())
+                return held[i].tex;
+            held[i] = held[--held_count];
+            break;
+        }
+    tex_slot* t = tex_load(label);
+    if (t && held_count < kHeldPictures && std::strlen(label) < sizeof held[0].label) {
+        held_picture& h = held[held_count++];
+        std::snprintf(h.label, sizeof h.label, "%s", label);
+        h.tex = t;
+        h.texture = t->texture;
+    }
+    return t;
+}
+
+// A window lets go of a picture: one the match keeps stays.
+void picture_release(tex_slot*& t)
+{
+    if (t && !picture_held(t))
         tex_free(t);
     t = nullptr;
+}
+
+// Whether the window shows the picture.
+bool window_uses(const selwin* w, const tex_slot* t)
+{
+    if (!w || !t)
+        return false;
+    if (w->tex_sys == t || w->tex_chr == t || w->tex_name == t || w->tex_frame == t || w->tex_bar == t)
+        return true;
+    for (const selwin_panel& p : w->com)
+        if (p.portrait_tex == t)
+            return true;
+    for (const selwin_panel& p : w->chr)
+        if (p.portrait_tex == t)
+            return true;
+    return false;
 }
 
 void target_release(rend_obj*& o)
@@ -119,7 +180,7 @@ void panel_free(selwin_panel& p)
     sprite_free(p.frame);
     sprite_free(p.portrait);
     sprite_free(p.name);
-    tex_release(p.portrait_tex);
+    picture_release(p.portrait_tex);
     target_release(p.status);
     sprite_free(p.status_spr);
     for (spr_entry*& c : p.card)
@@ -219,7 +280,7 @@ int chr_panel(selwin* w, int member_no, const btl_member* m)
         if (code && code[0]) {
             char label[96];
             std::snprintf(label, sizeof label, "CID_CHR_BTL_COM_%s", code);
-            p.portrait_tex = tex_load(label);
+            p.portrait_tex = picture_get(label);
         }
         p.portrait = sprite();
         if (p.portrait) {
@@ -546,13 +607,13 @@ selwin* selwin_init(mjgamechr* a, int kind)
     if (w->team)
         hglv(*w->team);
     const bool com = selwin_panel_kind(kind);
-    w->tex_sys = tex_load("CID_MA_WIN_BG_SYS");
-    w->tex_chr = tex_load("CID_MA_WIN_BG_CHR");
+    w->tex_sys = picture_get("CID_MA_WIN_BG_SYS");
+    w->tex_chr = picture_get("CID_MA_WIN_BG_CHR");
     if (com)
-        w->tex_name = tex_load("CID_MA_WIN_CHR_NAME");
+        w->tex_name = picture_get("CID_MA_WIN_CHR_NAME");
     w->alt_frame = (kind < 1 || kind >= 4) ? 1 : 0;
-    w->tex_frame = tex_load(w->alt_frame ? "CID_MA_SELWIN_BG2" : "CID_MA_SELWIN_BG");
-    w->tex_bar = tex_load("CID_MA_SELWIN_BAR");
+    w->tex_frame = picture_get(w->alt_frame ? "CID_MA_SELWIN_BG2" : "CID_MA_SELWIN_BG");
+    w->tex_bar = picture_get("CID_MA_SELWIN_BAR");
     w->setu = rend_new(1024, 512, "r_setu");
     if (w->setu) {
         w->setu->draw_cb = setu_cb;
@@ -608,11 +669,11 @@ void selwin_free(selwin* w)
 {
     if (!w)
         return;
-    tex_release(w->tex_sys);
-    tex_release(w->tex_chr);
-    tex_release(w->tex_name);
-    tex_release(w->tex_frame);
-    tex_release(w->tex_bar);
+    picture_release(w->tex_sys);
+    picture_release(w->tex_chr);
+    picture_release(w->tex_name);
+    picture_release(w->tex_frame);
+    picture_release(w->tex_bar);
     sprite_free(w->setu_bg);
     sprite_free(w->setu_text);
     sprite_free(w->frame);
@@ -644,6 +705,23 @@ void selwin_end()
     g_bafu.win_open = 0;
     selwin_free(w);
 }
+
+void selwin_pictures_free()
+{
+    // A picture the open window shows becomes the window's own.
+    for (int i = 0; i < held_count; ++i)
+        if (held[i].valid() && !window_uses(g_selwin, held[i].tex))
+            tex_free(held[i].tex);
+    selwin_pictures_forget();
+}
+
+void selwin_pictures_forget()
+{
+    std::memset(held, 0, sizeof held);
+    held_count = 0;
+}
+
+int selwin_pictures_held() { return held_count; }
 
 void selwin_make_current(selwin* w)
 {

@@ -207,6 +207,13 @@ void selwin_free(selwin* w);
 void selwin_end();
 // The window becomes the current one (the one before is freed).
 void selwin_make_current(selwin* w);
+// The windows' pictures a match keeps from the first window that shows each
+// until the table goes: freed (a picture the current window shows is left
+// to that window), or forgotten when the slots are cleared anyway.
+void selwin_pictures_free();
+void selwin_pictures_forget();
+// How many pictures are kept.
+int selwin_pictures_held();
 // The window's hotspot group (capacity SELWIN_HITS).
 hit_mas* selwin_hit_init(selwin* w);
 void selwin_hit_link(selwin* w);

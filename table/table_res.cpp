@@ -7,6 +7,7 @@
 #include "table/table_services.h"
 #include "table/hud.h"
 #include "table/present.h"
+#include "table/selwin.h"
 #include "table/serifu.h"
 #include "table/talk_info.h"
 
@@ -23,12 +24,14 @@ void mj_table_res_free()
     serifu_all_off();
     talk_info_draw_off();
     agari_d_off();
+    selwin_pictures_free();
     table_screen_release();
 }
 
 void mj_table_work_clear()
 {
     table_statics_reset();
+    selwin_pictures_forget();
     table_talk_reset();
     hud_reset();
     talk_info_reset();

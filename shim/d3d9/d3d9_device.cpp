@@ -791,7 +791,7 @@ void Device::FillRect(Surface& s, const RECT& r, D3DCOLOR color)
     if (s.IsRenderTarget() && backend_->UsesGpu()) {
         s.SyncToGpu();
         if (backend_->Clear(s, r, color)) {
-            s.MarkGpuWritten();
+            TargetFilled(s, r, color);
             return;
         }
     }
@@ -1138,7 +1138,7 @@ void Device::DrawNow(const DrawCall& call)
     for (Surface* s : call.samplers)
         if (s) s->SyncToGpu();
     backend_->Draw(call);
-    call.target->MarkGpuWritten();
+    TargetDrawn(call);
 }
 
 // What each sampler of the pass reads: a texture set on the sampler itself,
@@ -1350,6 +1350,7 @@ bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT
 
 void SetFrameTracking(IDirect3DDevice9* device, bool on) { dev(device)->fullFrames = !on; }
 uint64_t UnchangedFrames(IDirect3DDevice9* device) { return dev(device)->unchangedFrames; }
+int64_t ChangedPixels(IDirect3DDevice9* device) { return dev(device)->ChangedPixels(); }
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 

@@ -120,6 +120,9 @@ public:
     bool fullFrames = false;  // every frame drawn whole (nothing held back or compared)
     uint64_t unchangedFrames = 0;
     uint64_t frameCheckFailures = 0;
+    // The pixels the last Present's changed boxes cover (-1: the frame was
+    // drawn whole).
+    int64_t ChangedPixels() const;
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
@@ -177,7 +180,15 @@ private:
     };
     RECT DrawBox(const DrawCall& call) const;
     uint64_t DrawKey(const DrawCall& call, uint64_t statesKey) const;
-    void StatesChanged() { statesKeyValid_ = false; }
+    void StatesChanged() { statesKeyValid_ = statesKeyFresh_ = false; }
+    // A key of the render, stage and sampler states and the transforms.
+    uint64_t StatesKey();
+    // A render target other than the back buffer after a draw into it or
+    // a fill of `area` with `color`: its version becomes a key of what made
+    // its picture when every step since a fill of the whole target is keyed
+    // (so the same steps again give the same version), else a new one.
+    void TargetDrawn(const DrawCall& call);
+    void TargetFilled(Surface& s, const RECT& area, D3DCOLOR color);
     // True when the command is held back (drawn at Present).
     bool HoldDraw(const DrawCall& call);
     bool HoldClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z);
@@ -250,6 +261,8 @@ private:
     bool frameDamageKnown_ = false;
     bool presentSkipped_ = false;  // the last frame was not shown
     bool statesKeyValid_ = false;
+    bool statesKeyFresh_ = false;  // statesKey_ holds StatesKey()
+    uint64_t statesKey_ = 0;
     bool frameDebug_ = false;
     bool frameCheck_ = false;
     std::unique_ptr<Surface> checkTarget_;

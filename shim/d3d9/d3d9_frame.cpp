@@ -4,9 +4,9 @@
 // it can touch. A frame that opens by clearing the whole back buffer is a
 // function of its command list alone, so against the last presented one:
 // - the same list: nothing is drawn, composed or swapped;
-// - otherwise the lists' common head and tail are left out and what is
-//   left, old and new, gives the changed boxes; the whole frame is drawn
-//   again scissored to them (a draw outside them is not sent at all).
+// - otherwise the commands of either list that the other does not hold in
+//   the same order give the changed boxes; the whole frame is drawn again
+//   scissored to them (a draw outside them is not sent at all).
 // Whatever the keys cannot see makes the frame whole: a draw through an
 // effect (its parameters are read when drawn), a lock or copy into the back
 // buffer. Whatever would change what a held-back draw reads (a write to a
@@ -163,6 +163,48 @@ uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey) const
     return hash_bytes(call.vertices, static_cast<size_t>(call.vertexCount) * call.stride, h);
 }
 
+uint64_t Device::StatesKey()
+{
+    if (!statesKeyFresh_) {
+        uint64_t h = hash_bytes(states_.render, sizeof states_.render, 0x1234567);
+        h = hash_bytes(states_.stage, sizeof states_.stage, h);
+        h = hash_bytes(states_.sampler, sizeof states_.sampler, h);
+        statesKey_ = hash_bytes(transforms_, sizeof transforms_, h);
+        statesKeyFresh_ = true;
+    }
+    return statesKey_;
+}
+
+// A panel drawn again with the same pictures keeps its version, so a frame
+// that samples it is the same frame. A step the keys cannot see (an
+// effect's draw, one that tests or writes depth, one that samples the
+// target itself; a lock, a copy, a read-back) gives a new version and ends
+// the chain until the next fill of the whole target.
+void Device::TargetDrawn(const DrawCall& call)
+{
+    Surface& t = *call.target;
+    bool keyed = !t.isBackBuffer && t.contentsKeyed && !call.pass &&
+                 !(call.depth && (states_.render[D3DRS_ZENABLE] != D3DZB_FALSE || states_.render[D3DRS_STENCILENABLE]));
+    for (const Surface* s : call.textures) keyed = keyed && s != &t;
+    if (keyed)
+        t.MarkGpuWrittenAs(hash_value(t.version, DrawKey(call, StatesKey())));
+    else
+        t.MarkGpuWritten();
+}
+
+void Device::TargetFilled(Surface& s, const RECT& area, D3DCOLOR color)
+{
+    const bool whole = area.left <= 0 && area.top <= 0 && area.right >= static_cast<LONG>(s.width) &&
+                       area.bottom >= static_cast<LONG>(s.height);
+    if (s.isBackBuffer || (!whole && !s.contentsKeyed)) {
+        s.MarkGpuWritten();
+        return;
+    }
+    uint64_t h = whole ? hash_value(s.format, hash_value(s.height, hash_value(s.width, 0xF111ull))) : s.version;
+    h = hash_value(area, hash_value(color, h));
+    s.MarkGpuWrittenAs(h);
+}
+
 bool Device::HoldDraw(const DrawCall& call)
 {
     if (!frameOn_) return false;
@@ -175,10 +217,7 @@ bool Device::HoldDraw(const DrawCall& call)
         FrameSnapshot snap;
         snap.states = states_;
         std::memcpy(snap.transforms, transforms_, sizeof snap.transforms);
-        uint64_t h = hash_bytes(states_.render, sizeof states_.render, 0x1234567);
-        h = hash_bytes(states_.stage, sizeof states_.stage, h);
-        h = hash_bytes(states_.sampler, sizeof states_.sampler, h);
-        snap.key = hash_bytes(transforms_, sizeof transforms_, h);
+        snap.key = StatesKey();
         snapshots_.push_back(snap);
         statesKeyValid_ = true;
     }
@@ -407,6 +446,68 @@ static void merge_boxes(std::vector<RECT>& boxes)
     boxes.swap(kept);
 }
 
+// The boxes of the commands that differ between the last frame's `was` and
+// this frame's `now` (what is left of both without their common head and
+// tail): the commands outside a longest run of identical commands in the
+// same order, found as a shortest edit script diagonal by diagonal. A pixel
+// that none of these boxes covers is drawn by the same commands in the same
+// order in both frames, so it is unchanged: a window that opens or a tile
+// that moves costs its own boxes, not those of everything drawn between it
+// and the next change. Past kMaxEdits differing commands every command's box
+// counts, as it did before the search.
+template <typename Was, typename Now>
+static void changed_boxes(const Was* was, size_t m, const Now* now, size_t n, std::vector<RECT>& damage)
+{
+    constexpr int kMaxEdits = 128;
+    const int old_count = static_cast<int>(m), new_count = static_cast<int>(n);
+    const int most = std::min(old_count + new_count, kMaxEdits);
+    // x, the commands of `was` passed, at the end of the furthest path on
+    // each diagonal k = x - y (index k + off); trace keeps them after each
+    // step d (2d + 1 values from d * d on).
+    const int off = most + 1;
+    std::vector<int> v(static_cast<size_t>(2 * most + 3), 0), trace;
+    int found = -1;
+    for (int d = 0; d <= most && found < 0; ++d) {
+        for (int k = -d; k <= d; k += 2) {
+            const bool down = k == -d || (k != d && v[k - 1 + off] < v[k + 1 + off]);
+            int x = down ? v[k + 1 + off] : v[k - 1 + off] + 1;
+            int y = x - k;
+            while (x < old_count && y < new_count && was[x].key == now[y].key) ++x, ++y;
+            v[k + off] = x;
+            if (x >= old_count && y >= new_count) {
+                found = d;
+                break;
+            }
+        }
+        for (int k = -d; k <= d; ++k) trace.push_back(v[k + off]);
+    }
+    if (found < 0) {
+        for (size_t i = 0; i < m; ++i) damage.push_back(was[i].box);
+        for (size_t i = 0; i < n; ++i) damage.push_back(now[i].box);
+        return;
+    }
+    // Back from the end: each step's one command that is not matched.
+    int x = old_count, y = new_count;
+    for (int d = found; d > 0; --d) {
+        const int k = x - y;
+        auto before = [&](int kk) { return trace[static_cast<size_t>((d - 1) * (d - 1) + kk + d - 1)]; };
+        const bool down = k == -d || (k != d && before(k - 1) < before(k + 1));
+        const int pk = down ? k + 1 : k - 1;
+        const int px = before(pk), py = px - pk;
+        damage.push_back(down ? now[py].box : was[px].box);
+        x = px;
+        y = py;
+    }
+}
+
+int64_t Device::ChangedPixels() const
+{
+    if (!frameDamageKnown_) return -1;
+    int64_t pixels = 0;
+    for (const RECT& r : frameDamage_) pixels += area(r);
+    return pixels;
+}
+
 bool Device::FinishFrame()
 {
     const LONG w = static_cast<LONG>(backBuffer_->width), h = static_cast<LONG>(backBuffer_->height);
@@ -426,10 +527,8 @@ bool Device::FinishFrame()
         size_t head = 0, tail = 0;
         while (head < n && head < m && frame_[head].key == lastFrame_[head].key) ++head;
         while (tail < n - head && tail < m - head && frame_[n - 1 - tail].key == lastFrame_[m - 1 - tail].key) ++tail;
-        for (size_t i = head; i < n - tail; ++i)
-            if (!empty(frame_[i].box)) damage.push_back(frame_[i].box);
-        for (size_t i = head; i < m - tail; ++i)
-            if (!empty(lastFrame_[i].box)) damage.push_back(lastFrame_[i].box);
+        changed_boxes(lastFrame_.data() + head, m - head - tail, frame_.data() + head, n - head - tail, damage);
+        damage.erase(std::remove_if(damage.begin(), damage.end(), [](const RECT& r) { return empty(r); }), damage.end());
         unchanged = head == n && n == m;
         merge_boxes(damage);
         const RECT all{0, 0, w, h};

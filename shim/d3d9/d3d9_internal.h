@@ -146,6 +146,11 @@ public:
     void SyncToGpu();
     void MarkMemoryWritten();
     void MarkGpuWritten();
+    // A write on the GPU whose result is named by `contents` (a key of what
+    // drew it since the surface was last filled whole, see
+    // Device::TargetWritten): the version is the key, so the same clears
+    // and draws again leave the version they left before.
+    void MarkGpuWrittenAs(uint64_t contents);
     // The whole picture written at once from rows of words in this surface's
     // own layout (`step` bytes apart, negative for bottom-up rows), straight
     // to the GPU when main memory need not hold it: no copy of the picture is
@@ -195,7 +200,13 @@ public:
     bool filled = false;
     uint8_t fill[16] = {};
     // Changes with every write; no two pictures of any surfaces share one.
+    // A version with the top bit set is a key of the keyed clears and draws
+    // that made the picture (MarkGpuWrittenAs): surfaces that share one hold
+    // the same pixels; the others come from a counter and are never shared.
     uint64_t version;
+    // The picture is a function of the keyed writes since a fill of the
+    // whole surface (and `version` is their key); any other write ends it.
+    bool contentsKeyed = false;
     // The frame serial of the device's held-back commands that read it.
     uint64_t heldIn = 0;
     // The store holds nothing but the pixel px (BytesPerPixel bytes).

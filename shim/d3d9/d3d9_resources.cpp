@@ -220,6 +220,8 @@ void Surface::SyncToMemory()
     if (gpuNewer) {
         Core().device->backend().Download(*this);
         gpuNewer = false;
+        // What comes next is written over pixels that went through memory.
+        contentsKeyed = false;
         // Read back once, it is wanted again: from now on it stays.
         if (dropped) keepMemory = true;
     }
@@ -238,6 +240,7 @@ void Surface::MarkMemoryWritten()
 {
     if (core.device) core.device->BeforeWrite(*this);
     version = ++g_lastVersion;
+    contentsKeyed = false;
     memoryNewer = true;
     gpuNewer = false;
     blank = false;
@@ -250,6 +253,7 @@ bool Surface::WriteWholeOnGpu(const uint8_t* top, ptrdiff_t step)
     if (locked || format != D3DFMT_A8R8G8B8 || !MemoryOptional()) return false;
     if (core.device) core.device->BeforeWrite(*this);
     version = ++g_lastVersion;
+    contentsKeyed = false;
     bytes = PixelBytes();
     Core().device->backend().UploadRows(*this, top, step);
     memoryNewer = false;
@@ -263,6 +267,7 @@ void Surface::MarkGpuWritten()
 {
     if (!Core().device->backend().UsesGpu()) return;
     version = ++g_lastVersion;
+    contentsKeyed = false;
     gpuNewer = true;
     memoryNewer = false;
     blank = false;
@@ -270,10 +275,19 @@ void Surface::MarkGpuWritten()
     DropMemory();
 }
 
+void Surface::MarkGpuWrittenAs(uint64_t contents)
+{
+    MarkGpuWritten();
+    if (!Core().device->backend().UsesGpu()) return;
+    version = contents | 1ull << 63;
+    contentsKeyed = true;
+}
+
 void Surface::Wipe()
 {
     if (core.device) core.device->BeforeWrite(*this);
     version = ++g_lastVersion;
+    contentsKeyed = false;
     // Fresh zero pages: nothing is walked, nothing stays resident.
     bytes = MemoryOptional() ? PixelBytes() : PixelBytes(static_cast<size_t>(pitch) * height);
     memoryNewer = true;

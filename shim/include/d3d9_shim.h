@@ -124,6 +124,9 @@ size_t ProgramCount(IDirect3DDevice9* device);
 // effect from the next frame), and how many Presents found nothing changed.
 void SetFrameTracking(IDirect3DDevice9* device, bool on);
 uint64_t UnchangedFrames(IDirect3DDevice9* device);
+// The pixels the changed boxes of the last Present cover (0 when nothing
+// changed, -1 when the frame was drawn whole).
+int64_t ChangedPixels(IDirect3DDevice9* device);
 // Bytes of main memory the texture's levels hold for their pixels now. On
 // the OpenGL back end a plain managed or default-pool texture lets go of
 // them once the GPU holds its picture, and holds them again from the first

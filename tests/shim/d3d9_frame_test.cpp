@@ -6,7 +6,10 @@
 // both. The frames move, recolour and reorder quads, rewrite a texture
 // (through its lock and through the picture loader) between frames and
 // between two draws of one frame, write the back buffer through a lock, move
-// a transformed quad, and leave out the opening clear. A long fade of
+// a transformed quad, leave out the opening clear, and change a frame at
+// both ends with unchanged draws between (only the changed draws' boxes are
+// drawn again). A panel drawn again into its render target with the same
+// draws leaves the frame that shows it skipped. A long fade of
 // screen-filling pictures holds no more memory at its end than a few frames
 // in.
 #include <gtest/gtest.h>
@@ -36,7 +39,7 @@ constexpr UINT kW = 64, kH = 48;
 
 class Scene {
 public:
-    explicit Scene(IDirect3DDevice9* d) : dev(d)
+    explicit Scene(IDirect3DDevice9* d, UINT w = kW, UINT h = kH) : dev(d), width(w), height(h)
     {
         dev->SetRenderState(D3DRS_LIGHTING, FALSE);
         dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -103,12 +106,13 @@ public:
     std::vector<uint32_t> Front()
     {
         IDirect3DSurface9* mem = nullptr;
-        EXPECT_EQ(dev->CreateOffscreenPlainSurface(kW, kH, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
+        EXPECT_EQ(dev->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
         EXPECT_EQ(dev->GetFrontBufferData(0, mem), D3D_OK);
         D3DLOCKED_RECT lr;
         mem->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-        std::vector<uint32_t> out(kW * kH);
-        for (UINT y = 0; y < kH; ++y) std::memcpy(&out[y * kW], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, kW * 4);
+        std::vector<uint32_t> out(width * height);
+        for (UINT y = 0; y < height; ++y)
+            std::memcpy(&out[y * width], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, width * 4);
         mem->UnlockRect();
         mem->Release();
         for (uint32_t& p : out) p |= 0xFF000000u;
@@ -186,12 +190,33 @@ public:
             Quad(44, 34, 60, 46, 0xFFFFFFFF, true);
             break;
         case 16: Load(0xFF4040C0); base(2); break;  // and between frames
+        case 17:                  // changes at both ends with a picture between them that stays
+        case 18:
+        case 19: {
+            const float u = static_cast<float>(width) / kW;  // drawn to the scene's size
+            Clear(0xFF000000);
+            Blend(false);
+            const float ax = i == 17 ? 10 : 12;
+            Quad(ax * u, 8 * u, (ax + 12) * u, 16 * u, 0xFFE02020);  // under the picture's corner
+            Quad(16 * u, 12 * u, 48 * u, 44 * u, 0xFFFFFFFF, true);
+            if (i == 19) {        // a window opens over the picture
+                Blend(true);
+                Quad(22 * u, 18 * u, 42 * u, 38 * u, 0x80FFFF00);
+                Blend(false);
+            }
+            Blend(true);
+            Quad(30 * u, 4 * u, 50 * u, 30 * u, 0x8020FF20);
+            Blend(false);
+            Quad(54 * u, 40 * u, 62 * u, 46 * u, i == 18 ? 0xFFE0E020 : 0xFF2020E0);
+            break;
+        }
         default: break;
         }
     }
     static float ax_blend() { return 26; }
 
     IDirect3DDevice9* dev;
+    UINT width, height;
     IDirect3DTexture9* tex = nullptr;
 };
 
@@ -206,7 +231,7 @@ TEST_F(GLDevice, ComparedFramesShowWhatWholeFramesShow)
     sd::SetFrameTracking(whole, false);
     {
         Scene tracked(dev), reference(whole);
-        for (int i = 0; i <= 16; ++i) {
+        for (int i = 0; i <= 19; ++i) {
             std::vector<uint32_t> midA, midB;
             tracked.Frame(i, &midA);
             reference.Frame(i, &midB);
@@ -220,6 +245,100 @@ TEST_F(GLDevice, ComparedFramesShowWhatWholeFramesShow)
     EXPECT_EQ(sd::UnchangedFrames(dev), 2u);
     EXPECT_EQ(sd::UnchangedFrames(whole), 0u);
     EXPECT_EQ(whole->Release(), 0u);
+}
+
+// A frame that changes at both ends draws again only the changed draws'
+// boxes, not everything drawn between the first change and the last: on a
+// screen four times the size, the moved quad and the recoloured one (48 x 32
+// and 32 x 24 pixels, each box perhaps a pixel wider), then the window that
+// opens and the recoloured one (80 x 80 and 32 x 24); everything from the
+// first change on would cover more than 20000.
+TEST_F(GLDevice, ChangesAtBothEndsDrawOnlyTheirBoxes)
+{
+    constexpr UINT w = kW * 4, h = kH * 4;
+    Open(w, h, D3DFMT_X8R8G8B8);
+    IDirect3DDevice9* whole = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
+    sd::SetFrameTracking(dev, true);
+    sd::SetFrameTracking(whole, false);
+    {
+        Scene tracked(dev, w, h), reference(whole, w, h);
+        const int64_t most[] = {-1, 3500, 8500};
+        for (int i = 17; i <= 19; ++i) {
+            tracked.Frame(i, nullptr);
+            reference.Frame(i, nullptr);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(whole->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            EXPECT_EQ(tracked.Front(), reference.Front()) << "frame " << i;
+            if (i == 17) continue;
+            EXPECT_GT(sd::ChangedPixels(dev), 0) << "frame " << i;
+            EXPECT_LT(sd::ChangedPixels(dev), most[i - 17]) << "frame " << i;
+        }
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}
+
+// A panel drawn into a render target and shown on the screen, as the table
+// draws its members' panels: drawn again with the same draws after a clear
+// of the whole panel, it keeps its version and the frame is skipped; another
+// draw, a texture it draws written again (even with the same pixels) or a
+// draw over it without that clear each give a frame that is drawn.
+TEST_F(GLDevice, RedrawnTargetsKeepTheirFramesSkipped)
+{
+    Open(kW, kH, D3DFMT_X8R8G8B8);
+    sd::SetFrameTracking(dev, true);
+    struct Step {
+        const char* what;
+        D3DCOLOR inner;  // the colour of the panel's inner quad
+        bool clear;      // the whole panel cleared first
+        bool repaint;    // its picture written again with the same pixels
+        bool skipped;
+    };
+    const Step steps[] = {
+        {"drawn first", 0xFFE02020, true, false, false},
+        {"the same draws again", 0xFFE02020, true, false, true},
+        {"an inner quad of another colour", 0xFF20E020, true, false, false},
+        {"the same draws again", 0xFF20E020, true, false, true},
+        {"its picture written again", 0xFF20E020, true, true, false},
+        {"the same draws again", 0xFF20E020, true, false, true},
+        {"drawn over without the clear", 0xFF20E020, false, false, false},
+    };
+    {
+        Scene s(dev);
+        IDirect3DTexture9* panel = nullptr;
+        ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &panel, nullptr),
+                  D3D_OK);
+        for (const Step& step : steps) {
+            const uint64_t before = sd::UnchangedFrames(dev);
+            IDirect3DSurface9* screen = nullptr;
+            IDirect3DSurface9* target = nullptr;
+            dev->GetRenderTarget(0, &screen);
+            panel->GetSurfaceLevel(0, &target);
+            dev->SetRenderTarget(0, target);
+            if (step.clear) s.Clear(0xFF000000);
+            if (step.repaint) s.Paint(0xFF2040C0);
+            s.Quad(0, 0, 16, 16, 0xFFFFFFFF, true);
+            s.Quad(4, 4, 12, 12, step.inner);
+            dev->SetRenderTarget(0, screen);
+            target->Release();
+            screen->Release();
+            s.Clear(0xFF101010);
+            dev->SetFVF(kFvf);
+            dev->SetTexture(0, panel);
+            const Vertex v[4] = {{8, 8, 0, 1, 0xFFFFFFFF, 0, 0}, {40, 8, 0, 1, 0xFFFFFFFF, 1, 0},
+                                 {40, 40, 0, 1, 0xFFFFFFFF, 1, 1}, {8, 40, 0, 1, 0xFFFFFFFF, 0, 1}};
+            EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+            dev->SetTexture(0, nullptr);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            // The panel, twice its size: the picture's edge, the inner quad.
+            const std::vector<uint32_t> front = s.Front();
+            EXPECT_EQ(front[4 * kW + 4], 0xFF101010u) << step.what;
+            EXPECT_EQ(front[10 * kW + 10], 0xFF2040C0u) << step.what;
+            EXPECT_EQ(front[24 * kW + 24], step.inner) << step.what;
+            EXPECT_EQ(sd::UnchangedFrames(dev) - before, step.skipped ? 1u : 0u) << step.what;
+        }
+        panel->Release();
+    }
 }
 
 namespace {

@@ -581,4 +581,26 @@ TEST_F(TableGl, ThePlayersWindowsMatchTheirPictures)
         shoot(c.name, c.x, c.y, c.w, c.h);
     }
     windows_off();
+
+    // The windows' pictures stay for the match: the turn window opens
+    // again without loading any, and they go with the table, those the
+    // open window shows when it closes.
+    auto pictures = [] {
+        int n = 0;
+        for (const tex_slot& s : tex_slots)
+            n += s.in_use && !s.rtex;
+        return n;
+    };
+    const int kept = selwin_pictures_held(), before = pictures();
+    ASSERT_GT(kept, 0);
+    tumo_waza_init(&actors[0]);
+    ASSERT_NE(g_selwin, nullptr);
+    EXPECT_EQ(pictures(), before) << "nothing loaded again";
+    tex_slot* frame = g_selwin->tex_sys;
+    ASSERT_NE(frame, nullptr);
+    selwin_pictures_free();
+    EXPECT_EQ(selwin_pictures_held(), 0);
+    EXPECT_TRUE(frame->in_use && std::strcmp(frame->name, "CID_MA_WIN_BG_SYS") == 0) << "kept for the open window";
+    windows_off();
+    EXPECT_EQ(pictures(), before - kept);
 }
