@@ -58,8 +58,11 @@ shot_kind classify(const image_rgba& im)
     if (level(at(im, 640, 150)) < 8 && level(at(im, 200, 600)) < 8 && level(corner) > 20 &&
         bright(im, 130, 74, 1150, 646) > 50)
         return CAPTION;
-    // The visual choice: the cursor's light bar on row 0 over the dark band.
-    if (level(at(im, 430, 270)) > level(at(im, 430, 320)) + 30 && bright(im, 436, 255, 700, 290) > 30)
+    // The visual choice: the cursor's light bar on row 0 over the dark band
+    // the choice lays across the scene (a light figure's head beside row 0
+    // has the bar's brightness but no band under it).
+    if (level(at(im, 50, 150)) > level(at(im, 50, 250)) + 25 &&
+        level(at(im, 430, 270)) > level(at(im, 430, 320)) + 30 && bright(im, 436, 255, 700, 290) > 30)
         return VSEL;
     // A story: the background (the same colour across a row) beside a
     // stand picture, text in the window.
