@@ -4,6 +4,7 @@
 #include "match/ser_main.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -310,28 +311,60 @@ void team_pks_only(const int32_t* team_id, int32_t state)
 
 }  // namespace
 
+namespace {
+
+// Every step asks both tables about its state: the rows by state number
+// (row + 1, 0 for none), built once from the tables above.
+constexpr int32_t STATE_INDEX_MAX = 512;
+template <typename Row, size_t N>
+constexpr std::array<uint8_t, STATE_INDEX_MAX> rows_by_state(const Row (&rows)[N])
+{
+    static_assert(N < 255);
+    std::array<uint8_t, STATE_INDEX_MAX> at{};
+    for (size_t i = N; i-- > 0;)  // the first row of a state wins, as a search would find it
+        at[static_cast<size_t>(rows[i].s)] = static_cast<uint8_t>(i + 1);
+    return at;
+}
+template <typename Row, size_t N>
+constexpr bool states_fit(const Row (&rows)[N])
+{
+    for (const Row& r : rows)
+        if (r.s < 0 || r.s >= STATE_INDEX_MAX)
+            return false;
+    return true;
+}
+static_assert(states_fit(act_table) && states_fit(draw_table), "a state beyond the index");
+constexpr auto act_at = rows_by_state(act_table);
+constexpr auto draw_at = rows_by_state(draw_table);
+
+template <typename Row, size_t N>
+const Row* row_of(const Row (&rows)[N], const std::array<uint8_t, STATE_INDEX_MAX>& at, int32_t s)
+{
+    if (s < 0 || s >= STATE_INDEX_MAX || at[static_cast<size_t>(s)] == 0)
+        return nullptr;
+    return &rows[at[static_cast<size_t>(s)] - 1];
+}
+
+}  // namespace
+
 bool ser_act_state(int32_t s, int32_t* dflt)
 {
-    for (const act_row& r : act_table)
-        if (r.s == s) {
-            if (dflt)
-                *dflt = r.dflt;
-            return true;
-        }
-    return false;
+    const act_row* r = row_of(act_table, act_at, s);
+    if (r && dflt)
+        *dflt = r->dflt;
+    return r != nullptr;
 }
 
 bool ser_draw_state(int32_t s, int32_t* next, bool* keeps_pks)
 {
-    for (const draw_row& r : draw_table)
-        if (r.s == s) {
-            if (next)
-                *next = r.next;
-            if (keeps_pks)
-                *keeps_pks = r.keeps_pks;
-            return true;
-        }
-    return false;
+    const draw_row* r = row_of(draw_table, draw_at, s);
+    if (!r)
+        return false;
+    if (next)
+        *next = r->next;
+    if (keeps_pks)
+        *keeps_pks = r->keeps_pks;
+    return true;
 }
 
 bool ser_jump_answer(int32_t answer)
