@@ -103,14 +103,19 @@ void list_remove(tpkt_hold** list, int32_t& cnt, const tpkt_hold* h, bool outbou
         cnt = 0;
 }
 
+bool head_matches(const uint8_t* pkt, const pkt_ident* ident, uint32_t cmd)
+{
+    const auto* head = reinterpret_cast<const pkt_head*>(pkt);
+    if (head->cmd != cmd)
+        return false;
+    return !ident || head->id.slot_id == ident->slot_id;
+}
+
 bool holder_matches(const tpkt_hold* h, const pkt_ident* ident, uint32_t cmd)
 {
     if (!h->used || !h->pkt || h->size < sizeof(pkt_head))
         return false;
-    const auto* head = reinterpret_cast<const pkt_head*>(h->pkt);
-    if (head->cmd != cmd)
-        return false;
-    return !ident || head->id.slot_id == ident->slot_id;
+    return head_matches(h->pkt, ident, cmd);
 }
 
 }  // namespace
@@ -153,6 +158,7 @@ void ser_mng_free()
     ser_mng* m = g_ser_mng;
     if (!m)
         return;
+    m->in_quick_cnt = 0;  // held in the object: nothing to free
     for (const mjbtlteam& team : m->rec.team)
         rec_watch_remove(&team);
     pkt_block_free(m->out_buf, m->out_buf_size, "msrt");
@@ -178,12 +184,59 @@ void ser_rollback()
     }
 }
 
+namespace {
+
+static_assert(SER_QUICK_SIZE == PKT_SHORT_SIZE);
+
+bool g_in_hold = true;
+
+// A seat's acknowledgement of a connection check: the only packet every
+// step brings, and the only one held outside the queue.
+bool cchk_ack(const void* pkt, uint32_t size)
+{
+    if (size != SER_QUICK_SIZE)
+        return false;
+    const auto* h = static_cast<const pkt_head*>(pkt);
+    return h->id.kind == PKT_KIND_EP_ACK && h->cmd == CMD_CCHK;
+}
+
+bool in_queue_add(ser_mng* m, const void* pkt, uint32_t size)
+{
+    return queue_add(m->in_hold, m->in_list, m->in_cnt, m->in_top, m->in_cap, pkt, size, "tpkt");
+}
+
+}  // namespace
+
 bool tpkt_add(const void* pkt, uint32_t size)
 {
     ser_mng* m = g_ser_mng;
     if (!m || !pkt)
         return false;
-    return queue_add(m->in_hold, m->in_list, m->in_cnt, m->in_top, m->in_cap, pkt, size, "tpkt");
+    // Held while the queue is empty: the queue then has a free holder and a
+    // free list place for it, and the holders it would take are the lowest.
+    if (g_in_hold && m->in_cnt == 0 && m->in_hold && m->in_quick_cnt < SER_QUICK_MAX && cchk_ack(pkt, size)) {
+        std::memcpy(m->in_quick[m->in_quick_cnt++], pkt, size);
+        return true;
+    }
+    ser_in_settle();
+    return in_queue_add(m, pkt, size);
+}
+
+void ser_in_hold_enable(bool on)
+{
+    ser_in_settle();
+    g_in_hold = on;
+}
+
+void ser_in_settle()
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || m->in_quick_cnt == 0)
+        return;
+    const int n = m->in_quick_cnt;
+    m->in_quick_cnt = 0;
+    for (int i = 0; i < n; ++i)
+        in_queue_add(m, m->in_quick[i], SER_QUICK_SIZE);
 }
 
 void tpkt_free(tpkt_hold* h)
@@ -191,6 +244,7 @@ void tpkt_free(tpkt_hold* h)
     ser_mng* m = g_ser_mng;
     if (!m || !h)
         return;
+    ser_in_settle();
     pkt_block_free(h->pkt, h->size, "tpkt");
     std::memset(h, 0, sizeof *h);
     list_remove(m->in_list, m->in_cnt, h, false);
@@ -229,6 +283,13 @@ void tpkt_drop_cmd(const pkt_ident* ident, uint32_t cmd)
     ser_mng* m = g_ser_mng;
     if (!m || !m->in_hold)
         return;
+    // A held acknowledgement that would be dropped is queued first, with
+    // those before and after it, so that the gaps left are the queue's own.
+    for (int i = 0; i < m->in_quick_cnt; ++i)
+        if (head_matches(m->in_quick[i], ident, cmd)) {
+            ser_in_settle();
+            break;
+        }
     for (int i = 0; i < m->in_top; ++i)
         if (holder_matches(&m->in_hold[i], ident, cmd))
             tpkt_free(&m->in_hold[i]);

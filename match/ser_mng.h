@@ -25,6 +25,8 @@ constexpr int SER_SLOT_NONE = -1;          // a free entry of the registered-slo
 constexpr uint32_t SER_SEQ_START = 10000;  // first referee sequence number
 constexpr uint32_t SER_OUT_BUF_SIZE = 2112656;
 constexpr int SER_STATUS_RESET = 4;
+constexpr int SER_QUICK_MAX = 8;           // connection-check acknowledgements held outside the queue
+constexpr uint32_t SER_QUICK_SIZE = 84;    // their size (a short packet)
 
 // Referee states (mst) that the set-up and the step name.
 enum ser_state : int32_t {
@@ -169,6 +171,13 @@ struct ser_mng {
     // One past the highest holder used since creation: no holder at or
     // above it is in use, so the scans of the queues stop there.
     int32_t in_top, out_top;
+    // The seats' acknowledgements of connection checks that arrived while
+    // the inbound queue was empty, in arrival order, not yet given holders
+    // (tpkt_add). Every step brings a few; the next inbound operation
+    // either queues them as tpkt_add would have (ser_in_settle) or, in
+    // ser_pkt_in, takes them as it would have taken them from the queue.
+    int32_t in_quick_cnt;
+    uint8_t in_quick[SER_QUICK_MAX][SER_QUICK_SIZE];
 };
 
 extern ser_mng* g_ser_mng;
@@ -184,6 +193,13 @@ void ser_rollback();
 // Inbound queue: copies a packet into a free holder; false when it was
 // dropped (queue full, or no memory for the copy), with a log line.
 bool tpkt_add(const void* pkt, uint32_t size);
+// Queues the held connection-check acknowledgements (in_quick) as tpkt_add
+// would have queued them on arrival; every inbound operation but ser_pkt_in's
+// own taking of them calls it first.
+void ser_in_settle();
+// Holds connection-check acknowledgements outside the queue (on, the
+// default) or queues every packet on arrival (off; the tests compare the two).
+void ser_in_hold_enable(bool on);
 void tpkt_free(tpkt_hold* h);
 // Outbound queue: the same on the outbound arrays.
 bool tpkt2_add(const void* pkt, uint32_t size);

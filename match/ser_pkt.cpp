@@ -485,11 +485,41 @@ void ser_pkt_recv(tpkt_hold* in)
     }
 }
 
+namespace {
+
+// The held connection-check acknowledgements (in_quick), taken as the loop
+// of ser_pkt_in takes them from the queue, where they would stand alone and
+// in the lowest holders: each drops its slot's outstanding checks, and with
+// them any later acknowledgement of the same slot.
+void quick_acks_take(ser_mng* m)
+{
+    const int n = m->in_quick_cnt;
+    uint8_t acks[SER_QUICK_MAX][SER_QUICK_SIZE];
+    std::memcpy(acks, m->in_quick, sizeof acks[0] * static_cast<size_t>(n));
+    m->in_quick_cnt = 0;
+    if (m->in_top < n)
+        m->in_top = n;
+    bool dropped[SER_QUICK_MAX] = {};
+    for (int i = 0; i < n; ++i) {
+        if (dropped[i])
+            continue;
+        pkt_head h;
+        std::memcpy(&h, acks[i], sizeof h);
+        tpkt2_drop_cmd(&h.id, CMD_CCHK);
+        for (int j = i + 1; j < n; ++j)
+            dropped[j] = dropped[j] || reinterpret_cast<const pkt_head*>(acks[j])->id.slot_id == h.id.slot_id;
+    }
+}
+
+}  // namespace
+
 void ser_pkt_in()
 {
     ser_mng* m = g_ser_mng;
     if (!m)
         return;
+    if (m->in_quick_cnt > 0)
+        quick_acks_take(m);  // the queue is empty while any is held
     for (int i = 0; i < m->in_cnt; ++i) {
         tpkt_hold* in = m->in_list[i];
         if (!in || !in->used || !in->pkt)

@@ -20,6 +20,7 @@
 #include "mahjong/cpu_naki.h"
 #include "mahjong/tumo_luck.h"
 #include "match/mjgamechr.h"
+#include "match/mj_pkt.h"
 #include "match/mjgamepkt.h"
 #include "match/seat_act.h"
 #include "match/ser_mng.h"
@@ -131,6 +132,95 @@ TEST(MatchDriver, AFaultMadeAfterQuietStepsIsCaughtAtItsStep)
         EXPECT_EQ(m.error.rfind(c.says, 0), 0u) << m.error;
         EXPECT_EQ(m.frames, AT);
     }
+}
+
+// Everything of the connection protocol one step leaves behind: the
+// referee's state and table, its counters, slots and both queues (holders, packet
+// bytes, list places with their gaps), and every seat channel with its
+// slots' packets (whose check bytes follow the runtime generator).
+uint32_t protocol_crc()
+{
+    uint32_t c = 0;
+    auto add = [&c](const void* p, size_t n) {
+        c = static_cast<uint32_t>(crc32(c, static_cast<const Bytef*>(p), static_cast<uInt>(n)));
+    };
+    const ser_mng* m = g_ser_mng;
+    add(&m->game->mst, sizeof m->game->mst);
+    add(&m->game->sys, sizeof m->game->sys);
+    const int32_t words[] = {static_cast<int32_t>(m->next_seq), m->in_cnt, m->out_cnt, m->in_top, m->out_top, m->joined, m->in_quick_cnt};
+    add(words, sizeof words);
+    add(m->slot, sizeof m->slot);
+    auto queue = [&](const tpkt_hold* hold, tpkt_hold* const* list, int32_t cnt) {
+        for (int i = 0; i < cnt; ++i) {
+            const int32_t at = list[i] ? static_cast<int32_t>(list[i] - hold) : -1;
+            add(&at, sizeof at);
+        }
+        for (int i = 0; i < SER_QUEUE_MAX; ++i) {
+            const tpkt_hold& h = hold[i];
+            const uint32_t f[] = {h.used, h.size, h.state, h.frames, h.done, h.pkt ? 1u : 0u};
+            add(f, sizeof f);
+            if (h.pkt)
+                add(h.pkt, h.size);
+        }
+    };
+    queue(m->in_hold, m->in_list, m->in_cnt);
+    queue(m->out_hold, m->out_list, m->out_cnt);
+    for (int e = 0; e < g_mjgamepkt_cnt; ++e) {
+        const mj_pkt* ch = g_mjgamepkt[e]->ch;
+        const int32_t f[] = {static_cast<int32_t>(ch->next_seq), ch->state, ch->peer_phase, ch->draw_req, ch->team_no,
+                             ch->release0, ch->slot_index};
+        add(f, sizeof f);
+        for (const mj_pkt_slot* slots : {ch->send, ch->recv})
+            for (int i = 0; i < MJ_PKT_SLOTS; ++i) {
+                const mj_pkt_slot& s = slots[i];
+                const uint32_t g[] = {s.in_use, s.size, s.sent, s.acked, s.frames};
+                add(g, sizeof g);
+                if (s.in_use && s.pkt)
+                    add(s.pkt, s.size);
+            }
+    }
+    return c;
+}
+
+// The seats' acknowledgements of connection checks, held outside the
+// inbound queue, leave every step of a match as queueing each one on
+// arrival leaves it: the same protocol state after every step.
+TEST(MatchDriver, HeldCheckAcknowledgementsLeaveEveryStepAsTheQueueWould)
+{
+    struct run {
+        std::vector<uint32_t> steps;
+        std::string line;
+    };
+    auto play = [](int seats, uint32_t seed, bool hold) {
+        ser_in_hold_enable(hold);
+        mjsim_opts o;
+        o.hands = true;
+        std::string error;
+        EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
+        for (mjbtlteam& t : g_mj_team)
+            t.points = 1500;
+        run r;
+        mjsim_hooks hooks;
+        hooks.each_frame = [&](int64_t) { r.steps.push_back(protocol_crc()); };
+        const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
+        EXPECT_TRUE(m.ok) << m.error;
+        r.line = mjsim_line(o, m);
+        ser_in_hold_enable(true);
+        return r;
+    };
+    for (int seats : {2, 4})
+        for (uint32_t seed : {3u, 21u}) {
+            SCOPED_TRACE(testing::Message() << seats << " seats, seed " << seed);
+            const run queued = play(seats, seed, false);
+            const run held = play(seats, seed, true);
+            ASSERT_GE(queued.steps.size(), 1000u);
+            ASSERT_EQ(held.steps.size(), queued.steps.size());
+            size_t first = 0;
+            while (first < held.steps.size() && held.steps[first] == queued.steps[first])
+                ++first;
+            EXPECT_EQ(first, held.steps.size()) << "the first step that differs";
+            EXPECT_EQ(held.line, queued.line);
+        }
 }
 
 TEST(MatchDriver, SecondExitAndSkipFlag)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -317,3 +318,85 @@ TEST_F(SerPkt, EndpointRefusesBadJoinRepliesAndTeamCounts)
 }
 
 }  // namespace
+
+// Acknowledgements of connection checks held outside the inbound queue
+// leave it as queueing each on arrival does: the packets after them take
+// the same places (gaps included) and are handled in the same order, and
+// the checks they answer are dropped.
+TEST_F(SerPkt, HeldCheckAcknowledgementsKeepTheQueuesOrder)
+{
+    enum op_kind { ACK, DRAW_ACK, DROP_CHECKS, TAKE };
+    struct op {
+        op_kind kind;
+        int team;     // the slot's team
+        int32_t arg;  // the draw acknowledgement's state
+    };
+    struct order_case {
+        const char* what;
+        bool holds;  // some acknowledgement arrives while the queue is empty
+        std::vector<op> ops;
+    };
+    const order_case cases[] = {
+        {"two held, then data", true, {{ACK, 0, 0}, {ACK, 1, 0}, {DRAW_ACK, 0, 44}, {TAKE, 0, 0}}},
+        {"the first held one dropped: its gap is filled", true, {{ACK, 0, 0}, {ACK, 1, 0}, {DROP_CHECKS, 0, 0},
+                                                           {DRAW_ACK, 1, 44}, {DRAW_ACK, 1, 46}, {TAKE, 0, 0}}},
+        {"a drop that matches none", true, {{ACK, 0, 0}, {DROP_CHECKS, 1, 0}, {DRAW_ACK, 1, 44}, {TAKE, 0, 0}}},
+        {"the same slot twice", true, {{ACK, 1, 0}, {ACK, 1, 0}, {ACK, 0, 0}, {TAKE, 0, 0}, {ACK, 0, 0}, {TAKE, 0, 0}}},
+        {"data first, the acknowledgements queued", false, {{DRAW_ACK, 0, 46}, {ACK, 0, 0}, {ACK, 1, 0}, {TAKE, 0, 0}}},
+    };
+    struct seen {
+        std::vector<int64_t> steps;  // after every operation: the queue and the slots
+        int held = 0;                // the most acknowledgements held at once
+    };
+    auto play = [&](const order_case& c, bool hold) {
+        match_connect(1);
+        ser_in_hold_enable(hold);
+        seen s;
+        for (int t = 0; t < 2; ++t)
+            ser_cchk_send(ser_reg_slot(t));
+        for (const op& o : c.ops) {
+            const ser_slot* slot = ser_reg_slot(o.team);
+            switch (o.kind) {
+            case ACK: {
+                auto p = inbound(slot->ident, CMD_CCHK, PKT_SHORT_SIZE, PKT_KIND_EP_ACK);
+                EXPECT_TRUE(tpkt_add(p.data(), PKT_SHORT_SIZE));
+                break;
+            }
+            case DRAW_ACK: {
+                auto p = inbound(slot->ident, CMD_DRAW_ACK, 72);
+                store_i32le(p.data() + 68, o.arg);
+                EXPECT_TRUE(tpkt_add(p.data(), 72));
+                break;
+            }
+            case DROP_CHECKS: tpkt_drop_cmd(&slot->ident, CMD_CCHK); break;
+            case TAKE: ser_pkt_in(); break;
+            }
+            s.held = std::max(s.held, g_ser_mng->in_quick_cnt);
+            if (o.kind == ACK || o.kind == DROP_CHECKS)
+                continue;  // the queue is looked at where nothing can be held: after data and after taking
+            const ser_mng* m = g_ser_mng;
+            s.steps.push_back(m->in_cnt);
+            for (int i = 0; i < m->in_cnt; ++i) {
+                const tpkt_hold* h = m->in_list[i];
+                const pkt_head* ph = h ? reinterpret_cast<const pkt_head*>(h->pkt) : nullptr;
+                s.steps.push_back(ph ? int64_t{ph->cmd} << 32 | ph->id.slot_id : -1);
+            }
+            for (int t = 0; t < 2; ++t) {
+                s.steps.push_back(ser_reg_slot(t)->draw_ack);
+                s.steps.push_back(tpkt2_pending(&ser_reg_slot(t)->ident, CMD_CCHK) != nullptr);
+            }
+        }
+        ser_in_hold_enable(true);
+        match_release();
+        return s;
+    };
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const seen queued = play(c, false);
+        const seen held = play(c, true);
+        EXPECT_EQ(held.steps, queued.steps);
+        EXPECT_GT(queued.steps.size(), 4u);
+        EXPECT_EQ(queued.held, 0);
+        EXPECT_EQ(held.held > 0, c.holds);
+    }
+}
