@@ -7,6 +7,7 @@
 #include "match/mjgamepkt.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "app/mem_tag.h"
 #include "app/rand.h"
@@ -53,14 +54,20 @@ void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
 }
 
 // The referee's and the seats' team records are watched for writes to
-// their member blocks, so that the copies between them move only what
-// changed (match/rec_watch.h). The skill words after the members are
-// copied whole: watching them too saves less than their pages' first
-// writes cost (a fault and a system call each).
+// their member blocks, the per-skill use counts and computer intervals,
+// and the skill-result records, so that the copies between them move only
+// what changed (match/rec_watch.h). The other words after the members are
+// copied whole: most matches write every page of them, and a page's first
+// write costs a fault and a system call.
 void team_watch(mjbtlteam* team)
 {
+    static const rec_watch_range cold[] = {
+        {offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)},
+        {offsetof(mjbtlteam, waza_use), offsetof(mjbtlteam, waza_seal)},
+        {offsetof(mjbtlteam, kekka), offsetof(mjbtlteam, hit_code)},
+    };
     if (team && !rec_watch_has(team))
-        rec_watch_add(team, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act));
+        rec_watch_add(team, sizeof(mjbtlteam), cold, static_cast<int>(std::size(cold)));
 }
 
 // The team copies carried after a table image, matched to the actors by

@@ -19,7 +19,8 @@ struct watched {
     size_t size;
     uint8_t* page_lo;   // the first page wholly inside the rarely changed bytes
     int pages;          // pages watched from page_lo (at most 64)
-    uint64_t written;   // pages written (and so open) since the record was watched
+    uint64_t cold;      // pages wholly inside the rarely changed bytes: the others are never closed
+    uint64_t written;   // pages open: written since the record was watched, or not cold
     int partner;        // the record this one was made equal to, or -1
     uint32_t serial;    // the number of this watch
 };
@@ -140,20 +141,40 @@ struct run {
 };
 constexpr int RUNS_MAX = WATCH_PAGES_MAX / 2 + 1;
 
+// Calls f(first page, pages) for every run of set bits of the mask, in
+// ascending order.
+template <typename F>
+void each_run(uint64_t mask, F f)
+{
+    while (mask) {
+        const int a = __builtin_ctzll(mask);
+        const uint64_t rest = ~(mask >> a);
+        const int len = rest ? __builtin_ctzll(rest) : 64 - a;
+        f(a, len);
+        mask = a + len >= 64 ? 0 : mask & ~(((uint64_t{1} << len) - 1) << a);
+    }
+}
+
 int closed_runs(const watched& w, run* out)
 {
     const unsigned shift = page_shift();
     const size_t first = static_cast<size_t>(w.page_lo - w.base);
-    uint64_t closed = all_pages(w) & ~w.written;
     int n = 0;
-    while (closed) {
-        const int a = __builtin_ctzll(closed);
-        const uint64_t rest = ~(closed >> a);
-        const int len = rest ? __builtin_ctzll(rest) : 64 - a;
+    each_run(all_pages(w) & ~w.written, [&](int a, int len) {
         out[n++] = run{first + (static_cast<size_t>(a) << shift), first + (static_cast<size_t>(a + len) << shift)};
-        closed = a + len >= 64 ? 0 : closed & ~(((uint64_t{1} << len) - 1) << a);
-    }
+    });
     return n;
+}
+
+// Sets the protection of every run of the pages in `mask` (one call a run).
+bool protect_runs(const watched& w, uint64_t mask, int prot)
+{
+    const size_t pg = page_size();
+    bool ok = true;
+    each_run(mask, [&](int a, int len) {
+        ok = mprotect(w.page_lo + static_cast<size_t>(a) * pg, static_cast<size_t>(len) * pg, prot) == 0 && ok;
+    });
+    return ok;
 }
 
 // dst := src over [lo, hi), closed pages of the destination: each page's
@@ -218,8 +239,17 @@ bool rec_watch_enabled() { return g_enabled; }
 
 bool rec_watch_add(void* rec, size_t size, size_t cold_lo, size_t cold_hi)
 {
-    if (!g_enabled || !rec || cold_lo >= cold_hi || cold_hi > size)
+    const rec_watch_range cold{cold_lo, cold_hi};
+    return rec_watch_add(rec, size, &cold, 1);
+}
+
+bool rec_watch_add(void* rec, size_t size, const rec_watch_range* cold, int n)
+{
+    if (!g_enabled || !rec || !cold || n < 1)
         return false;
+    for (int i = 0; i < n; ++i)
+        if (cold[i].lo >= cold[i].hi || cold[i].hi > size || (i > 0 && cold[i].lo < cold[i - 1].hi))
+            return false;
     if (find(rec) >= 0)
         return true;
     int slot = -1;
@@ -230,19 +260,31 @@ bool rec_watch_add(void* rec, size_t size, size_t cold_lo, size_t cold_hi)
         return false;
     const size_t pg = page_size();
     auto* base = static_cast<uint8_t*>(rec);
-    const auto lo = reinterpret_cast<uintptr_t>(base + cold_lo);
-    const auto hi = reinterpret_cast<uintptr_t>(base + cold_hi);
-    const uintptr_t first = (lo + pg - 1) / pg * pg;
-    const uintptr_t last = hi / pg * pg;
+    auto page_up = [&](size_t off) { return (reinterpret_cast<uintptr_t>(base + off) + pg - 1) / pg * pg; };
+    auto page_down = [&](size_t off) { return reinterpret_cast<uintptr_t>(base + off) / pg * pg; };
+    const uintptr_t first = page_up(cold[0].lo);
+    const uintptr_t last = page_down(cold[n - 1].hi);
     if (last <= first)
         return false;
     const int pages = static_cast<int>(std::min<uintptr_t>((last - first) / pg, WATCH_PAGES_MAX));
     auto* page_lo = reinterpret_cast<uint8_t*>(first);
-    if (mprotect(page_lo, static_cast<size_t>(pages) * pg, PROT_READ) != 0)
+    uint64_t cold_pages = 0;
+    for (int i = 0; i < n; ++i) {
+        const uintptr_t lo = std::max(page_up(cold[i].lo), first);
+        const uintptr_t hi = std::min(page_down(cold[i].hi), first + static_cast<uintptr_t>(pages) * pg);
+        for (uintptr_t p = lo; p < hi; p += pg)
+            cold_pages |= uint64_t{1} << ((p - first) / pg);
+    }
+    watched w{true, base, size, page_lo, pages, cold_pages, 0, -1, 0};
+    w.written = all_pages(w) & ~cold_pages;
+    if (!protect_runs(w, cold_pages, PROT_READ)) {
+        protect_runs(w, cold_pages, PROT_READ | PROT_WRITE);
         return false;
+    }
     if (++g_serial == 0)
         ++g_serial;
-    g_watch[slot] = watched{true, base, size, page_lo, pages, 0, -1, g_serial};
+    w.serial = g_serial;
+    g_watch[slot] = w;
     return true;
 }
 
@@ -263,14 +305,15 @@ void rec_watch_park(const void* rec)
         return;
     unlink(i);
     watched& w = g_watch[i];
-    if (w.written) {
-        // Closed again in one call over the span of the written pages (the
-        // pages between are closed already), so that a run of matches does
-        // not leave every page open.
-        const size_t pg = page_size();
-        const int lo = __builtin_ctzll(w.written), hi = 63 - __builtin_clzll(w.written);
-        if (mprotect(w.page_lo + static_cast<size_t>(lo) * pg, static_cast<size_t>(hi - lo + 1) * pg, PROT_READ) == 0)
-            w.written = 0;
+    if (const uint64_t opened = w.written & w.cold) {
+        // Closed again in one call over the span of the written pages where
+        // no page between is left open for good (the pages between are
+        // closed already), so that a run of matches does not leave every
+        // page open.
+        const int lo = __builtin_ctzll(opened), hi = 63 - __builtin_clzll(opened);
+        const uint64_t span = (hi - lo + 1 >= 64 ? ~uint64_t{0} : (uint64_t{1} << (hi - lo + 1)) - 1) << lo;
+        if (span & ~w.cold ? protect_runs(w, opened, PROT_READ) : protect_runs(w, span, PROT_READ))
+            w.written &= ~w.cold;
     }
     if (++g_serial == 0)
         ++g_serial;

@@ -38,6 +38,13 @@ bool rec_watch_enabled();
 // full or the pages cannot be protected. Watching a watched record again
 // does nothing.
 bool rec_watch_add(void* rec, size_t size, size_t cold_lo, size_t cold_hi);
+// The same with several stretches of rarely changed bytes, in ascending
+// order, all within 64 pages of the first: the pages between them are
+// never closed (they are copied whole, as the bytes outside the stretches).
+struct rec_watch_range {
+    size_t lo, hi;
+};
+bool rec_watch_add(void* rec, size_t size, const rec_watch_range* cold, int n);
 // Opens the record's pages and forgets it (before it is freed). An address
 // that is not watched is ignored.
 void rec_watch_remove(const void* rec);

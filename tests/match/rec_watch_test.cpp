@@ -116,6 +116,58 @@ TEST_F(RecWatch, EveryWriteReachesTheDestinationOfTheNextCopy)
     EXPECT_LT(st.faults, 12) << "a page is opened once, and only where it changed";
 }
 
+// A record watched over two stretches: the pages between them are never
+// closed (written freely, copied whole), the stretches' pages are watched
+// as ever, and parking closes only the stretches' written pages again.
+TEST_F(RecWatch, PagesBetweenColdStretchesStayOpenAndAreCopiedWhole)
+{
+    rec_watch_clear();
+    // each record has whole pages in both stretches and between them
+    const rec_watch_range cold[] = {{COLD_LO, 2 * PG}, {3 * PG + PG / 2, COLD_HI}};
+    for (uint8_t* r : {a, b, c})
+        ASSERT_TRUE(rec_watch_add(r, REC, cold, 2));
+    const rec_watch_range overlapping[] = {{COLD_LO, 3 * PG}, {2 * PG, COLD_HI}};
+    EXPECT_FALSE(rec_watch_add(pa.mem + 7 * PG, PG / 2, overlapping, 2)) << "stretches out of order";
+    rec_watch_copy(b, a, REC);
+    rec_watch_copy(c, b, REC);
+    EXPECT_EQ(rec_watch_unchanged(c, 3 * PG, 3 * PG + 4), 0u) << "never closed";
+    EXPECT_NE(rec_watch_unchanged(c, PG + 8, PG + 12), 0u) << "closed, and not written";
+    rec_watch_stats_reset();
+    struct write_case {
+        const char* what;
+        uint8_t* rec;
+        size_t at;
+        int faults;  // pages opened by the write
+    };
+    const write_case cases[] = {
+        {"between the stretches, source", a, 3 * PG, 0},
+        {"between the stretches, destination", b, 3 * PG + 40, 0},
+        {"between the stretches, both sides", a, 2 * PG + PG / 2 + 1, 0},
+        {"the first stretch", a, PG + 8, 1},
+        {"the second stretch, destination", b, 5 * PG, 1},
+        {"outside every stretch", a, 20, 0},
+    };
+    for (const write_case& wc : cases) {
+        SCOPED_TRACE(wc.what);
+        const int64_t before = rec_watch_stats_get().faults;
+        wc.rec[wc.at] ^= 0x3C;
+        if (wc.rec == a)
+            b[2 * PG + PG / 2 + 1] ^= 0x5A;  // the other side writes between the stretches too
+        EXPECT_EQ(rec_watch_stats_get().faults - before, wc.faults);
+        rec_watch_copy(b, a, REC);
+        EXPECT_EQ(std::memcmp(a, b, REC), 0);
+        rec_watch_copy(c, b, REC);
+        EXPECT_EQ(std::memcmp(b, c, REC), 0);
+    }
+    a[4 * PG + 100] ^= 1;  // written pages in both stretches, the open pages between
+    rec_watch_park(a);
+    const int64_t before = rec_watch_stats_get().faults;
+    a[3 * PG] ^= 1;
+    EXPECT_EQ(rec_watch_stats_get().faults, before) << "parking leaves the pages between open";
+    a[PG + 8] ^= 1;
+    EXPECT_EQ(rec_watch_stats_get().faults, before + 1) << "and closes the stretch written before";
+}
+
 TEST_F(RecWatch, ScatteredOpenPagesOnBothSidesAreCopiedWhereverTheyLie)
 {
     // Writes strewn over both records, so that each has several runs of
