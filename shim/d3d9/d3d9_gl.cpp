@@ -485,6 +485,11 @@ private:
     // range of its texture coordinates, its filter and addressing) has
     // alpha 255.
     bool SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const;
+    // The range of the stage's coordinates over the draw's vertices; false
+    // when it cannot be known.
+    bool CoordRange(const DrawCall& call, const Layout& layout, int stage, double lo[2], double hi[2]) const;
+    // How the stage samples its texture's box (PixelStageKey::box; 0: none).
+    uint8_t BoxAddressing(const DrawCall& call, const Layout& layout, int stage) const;
     // What a draw, a clear or a copy into a surface does to what is known of
     // its alpha.
     void Written(const Surface& s);
@@ -540,6 +545,10 @@ private:
         uint8_t Of(long x0, long y0, long x1, long y1) const;
     };
     std::unordered_map<GLuint, AlphaMap> opaque_;
+    using AlphaNode = std::unordered_map<GLuint, AlphaMap>::node_type;
+    // The surface's texture `old` (and its framebuffer) deleted for its new
+    // one, which keeps what was known of the old one's alpha.
+    void Replaced(const Surface& s, GLuint old, GLuint oldFbo, AlphaNode alphaMap);
     // Rows top..top+rows-1 of an upload (`argb` holds those rows alone, in
     // A8R8G8B8 words, `step` bytes apart) into the surface's alpha map,
     // which the upload has filled first.
@@ -1086,9 +1095,14 @@ void GLBackend::Unbox(Surface& s)
                             static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, scratch_.data());
         y += rows;
     }
-    gl_.glDeleteFramebuffers(1, &fbo);
-    Forgotten(box);
-    gl_.glDeleteTextures(1, &box);
+    Replaced(s, box, fbo, std::move(alphaMap));
+}
+
+void GLBackend::Replaced(const Surface& s, GLuint old, GLuint oldFbo, AlphaNode alphaMap)
+{
+    gl_.glDeleteFramebuffers(1, &oldFbo);
+    Forgotten(old);
+    gl_.glDeleteTextures(1, &old);
     if (!alphaMap.empty()) {
         alphaMap.key() = s.glTexture;
         opaque_.insert(std::move(alphaMap));
@@ -1178,13 +1192,7 @@ void GLBackend::Unpack(Surface& s)
                             static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, scratch_.data());
         y += rows;
     }
-    gl_.glDeleteFramebuffers(1, &packedFbo);
-    Forgotten(packed);
-    gl_.glDeleteTextures(1, &packed);
-    if (!alphaMap.empty()) {
-        alphaMap.key() = s.glTexture;
-        opaque_.insert(std::move(alphaMap));
-    }
+    Replaced(s, packed, packedFbo, std::move(alphaMap));
 }
 
 void GLBackend::Forget(Surface& s)
@@ -1468,14 +1476,7 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout,
     for (int i = 0; i < 8; ++i) bound[i] = call.textures[i] != nullptr;
     PixelPipelineKey pixel = MakePixelPipelineKey(st.render, st.stage, bound);
     if (opaque) pixel.alphaFunc = D3DCMP_ALWAYS;
-    for (int i = 0; i < pixel.stageCount; ++i) {
-        const Surface* t = call.textures[i];
-        if (!t || !t->glBoxed) continue;
-        const DWORD* sp = st.sampler[i];
-        pixel.stages[i].box = static_cast<uint8_t>(kBoxed |
-                                                   (wrap_mode(sp[D3DSAMP_ADDRESSU]) == GL_CLAMP_TO_EDGE ? kBoxClampU : 0) |
-                                                   (wrap_mode(sp[D3DSAMP_ADDRESSV]) == GL_CLAMP_TO_EDGE ? kBoxClampV : 0));
-    }
+    for (int i = 0; i < pixel.stageCount; ++i) pixel.stages[i].box = BoxAddressing(call, layout, i);
     // A pass without shaders draws with the fixed-function programs.
     const fx::EffectPass* pass = call.pass;
     if (pass && pass->vertexCode.empty() && pass->fragmentCode.empty()) pass = nullptr;
@@ -1680,20 +1681,12 @@ uint8_t GLBackend::AlphaMap::Of(long x0, long y0, long x1, long y1) const
     return all == (kOpaque | kClear) ? static_cast<uint8_t>(kMixed) : all;
 }
 
-bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const
+bool GLBackend::CoordRange(const DrawCall& call, const Layout& layout, int stage, double lo[2], double hi[2]) const
 {
-    const Surface* t = call.textures[stage];
-    if (!t) return true;  // reads white
-    if (!HasAlpha(t->format)) return true;  // sampled with alpha 1
-    if (!t->glTexture) return false;
-    const auto found = opaque_.find(t->glTexture);
-    if (found == opaque_.end()) return false;
-    const AlphaMap& map = found->second;
-    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
     // The range of the stage's coordinates over the vertices (a triangle's
     // texels lie within its corners' range, perspective or not).
     const UINT set = call.states->stage[stage][D3DTSS_TEXCOORDINDEX] & 7;
-    double lo[2] = {0, 0}, hi[2] = {0, 0};
+    lo[0] = lo[1] = hi[0] = hi[1] = 0;
     for (const Attrib& a : layout) {
         if (a.location != kTex0 + static_cast<int>(set)) continue;
         if (a.type != GL_FLOAT || a.size < 2 || call.vertexCount == 0) return false;
@@ -1707,6 +1700,43 @@ bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int st
             }
         }
     }
+    return true;
+}
+
+uint8_t GLBackend::BoxAddressing(const DrawCall& call, const Layout& layout, int stage) const
+{
+    const Surface* t = call.textures[stage];
+    if (!t || !t->glBoxed) return 0;
+    const DWORD* sp = call.states->sampler[stage];
+    const bool clamp[2] = {wrap_mode(sp[D3DSAMP_ADDRESSU]) == GL_CLAMP_TO_EDGE,
+                           wrap_mode(sp[D3DSAMP_ADDRESSV]) == GL_CLAMP_TO_EDGE};
+    uint8_t box = static_cast<uint8_t>(kBoxed | (clamp[0] ? kBoxClampU : 0) | (clamp[1] ? kBoxClampV : 0));
+    // Where every texel coordinate t the draw can give stays where wrapping
+    // leaves it as it is ([-1, W - 1), with half a texel to spare) or
+    // clamping does ([0.5, W - 0.5]), the stage samples t as it is.
+    double lo[2], hi[2];
+    if (!CoordRange(call, layout, stage, lo, hi)) return box;
+    const double size[2] = {static_cast<double>(t->width), static_cast<double>(t->height)};
+    const uint8_t plain[2] = {kBoxPlainU, kBoxPlainV};
+    for (int c = 0; c < 2; ++c) {
+        const double first = clamp[c] ? 0.5 : -0.5, last = clamp[c] ? size[c] - 0.5 : size[c] - 1.5;
+        if (lo[c] * size[c] >= first && hi[c] * size[c] <= last) box |= plain[c];
+    }
+    return box;
+}
+
+bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const
+{
+    const Surface* t = call.textures[stage];
+    if (!t) return true;  // reads white
+    if (!HasAlpha(t->format)) return true;  // sampled with alpha 1
+    if (!t->glTexture) return false;
+    const auto found = opaque_.find(t->glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
+    double lo[2], hi[2];
+    if (!CoordRange(call, layout, stage, lo, hi)) return false;
     // The texels those coordinates can read, a texel wider on each side than
     // nearest or bilinear sampling needs, so rounding cannot reach past them.
     const DWORD* sp = call.states->sampler[stage];
@@ -1968,6 +1998,10 @@ void GLBackend::Draw(const DrawCall& call)
     if (batchable) {
         BatchKey(call, keyScratch_);
         keyScratch_.push_back(opaque ? 1 : 0);
+        // The batch draws with its first draw's program, whose boxed stages
+        // may leave out the addressing that only these vertices need not.
+        for (int i = 0; i < 8; ++i)
+            if (call.textures[i] && call.textures[i]->glBoxed) keyScratch_.push_back(BoxAddressing(call, layout, i));
         if (pendingCount_ && keyScratch_ == pendingKey_) {
             AppendTriangles(call);
             return;

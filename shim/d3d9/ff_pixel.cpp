@@ -151,15 +151,18 @@ const char* comparison(uint8_t func)
 // that range lie in the zero columns W - 2, W - 1 (the box leaves at least
 // two), so which side a rounded boundary falls on makes no difference.
 // Clamping keeps t in [0.5, W - 0.5], where both taps of the edge texel are
-// that texel, as clamped sampling reads there.
+// that texel, as clamped sampling reads there. An axis whose coordinates the
+// draw keeps inside those ranges (kBoxPlainU/V) is sampled as it is.
 std::string boxed_sample(const PixelStageKey& k, const std::string& n)
 {
     const std::string t = "t" + n, size = "ff_TexSize[" + n + "]";
     std::string s = "    vec2 " + t + " = fx_TexCoord[" + std::to_string(k.texCoord) + "].xy * " + size + ";\n";
     const char* axis[2] = {".x", ".y"};
-    const uint8_t clamp[2] = {kBoxClampU, kBoxClampV};
+    const uint8_t clamp[2] = {kBoxClampU, kBoxClampV}, plain[2] = {kBoxPlainU, kBoxPlainV};
     for (int c = 0; c < 2; ++c) {
         const std::string v = t + axis[c], w = size + axis[c];
+        if (k.box & plain[c])
+            continue;
         if (k.box & clamp[c])
             s += "    " + v + " = clamp(" + v + ", 0.5, " + w + " - 0.5);\n";
         else

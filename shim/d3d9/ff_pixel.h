@@ -26,11 +26,13 @@ struct PixelStageKey {
     uint8_t textureBound = 0;
     // A texture kept as its box (the texels that are not zero, with a zero
     // rim, in a rectangle texture; see GLBackend): kBoxed, with kBoxClampU /
-    // kBoxClampV where that axis clamps (otherwise it wraps). 0: the whole
-    // texture as a 2D texture.
+    // kBoxClampV where that axis clamps (otherwise it wraps), kBoxPlainU /
+    // kBoxPlainV. 0: the whole texture as a 2D texture.
     uint8_t box = 0;
 };
-enum : uint8_t { kBoxed = 1, kBoxClampU = 2, kBoxClampV = 4 };
+// kBoxPlainU / kBoxPlainV: the draw's coordinates on that axis stay where
+// the addressing changes nothing, so the stage leaves it out.
+enum : uint8_t { kBoxed = 1, kBoxClampU = 2, kBoxClampV = 4, kBoxPlainU = 8, kBoxPlainV = 16 };
 
 struct PixelPipelineKey {
     PixelStageKey stages[8];

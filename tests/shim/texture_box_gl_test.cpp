@@ -51,6 +51,10 @@ const BoxDraw kBoxDraws[] = {
      {3.9f, 30.2f, 188.4f, 150.6f}, {1, 1, 1, 1}, -0.13f, -0.21f, 0.47f, 0.52f},
     {"perspective", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, {60, 196, 250, 6}, {10, 10, 180, 180},
      {0.25f, 0.25f, 1, 1}, -0.4f, -0.2f, 0.9f, 0.8f},
+    {"wrapped, all but reaching the seam", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, {0, 256, 256, 0},
+     {0, 0, 192, 192}, {1, 1, 1, 1}, -0.5f / 256, -0.5f / 128, 254.5f / 256, 126.5f / 128},
+    {"clamped, all but reaching the edge", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, {0, 256, 256, 0},
+     {0, 0, 192, 192}, {1, 1, 1, 1}, 0.5f / 256, 0.5f / 128, 255.5f / 256, 127.5f / 128},
     {"mirrored: made whole", D3DTEXF_LINEAR, D3DTADDRESS_MIRROR, D3DTADDRESS_WRAP, {0, 256, 256, 0},
      {0, 0, 192, 192}, {1, 1, 1, 1}, -0.6f, -0.3f, 0.7f, 0.9f},
 };
