@@ -1372,6 +1372,14 @@ size_t TextureGpuTexelBytes(IDirect3DTexture9* texture)
     return kBytes[levels[0]->glPacking];
 }
 
+size_t TextureGpuTexels(IDirect3DTexture9* texture)
+{
+    const auto& levels = static_cast<Texture*>(texture)->levels;
+    if (levels.empty() || !levels[0]->glTexture) return 0;
+    const Surface& s = *levels[0];
+    return s.glBoxed ? static_cast<size_t>(s.glBoxW + 2) * (s.glBoxH + 2) : static_cast<size_t>(s.width) * s.height;
+}
+
 }  // namespace shim::d3d9
 
 namespace shim::fx {

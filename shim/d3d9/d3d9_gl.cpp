@@ -331,7 +331,7 @@ GLint wrap_mode(DWORD a)
 struct Program {
     GLuint id = 0;
     GLint rt = -1, vp = -1, depth = -1, world = -1, view = -1, proj = -1, fog = -1, fogColor = -1, alphaRef = -1,
-          tfactor = -1, constant = -1;
+          tfactor = -1, constant = -1, texSize = -1;
     bool effectPixels = false;   // the fragment stage is the effect's
     std::vector<GLint> params;   // effect programs: the uniform of each parameter
 };
@@ -420,8 +420,26 @@ private:
     static Packing PackingOf(const uint8_t* top, ptrdiff_t step, UINT width, UINT rows);
     // The texture (made with `packing` storage if it is made here).
     void EnsureTexture(Surface& s, Packing packing = kRgba);
-    // Gives the bound texture storage of its size in `packing`.
-    void TextureStorage(const Surface& s, Packing packing);
+    // Gives the texture bound to `target` storage in `packing` of the
+    // surface's size (its box's with the rim for a rectangle texture).
+    void TextureStorage(const Surface& s, Packing packing, GLenum target = GL_TEXTURE_2D);
+    // Boxes (Surface::glBoxed). Most pictures sit at the origin of a canvas
+    // of powers of two with zero texels around them, and a software
+    // rasterizer keeps (and zeroes) every texel of a texture's storage: such
+    // a picture keeps only its box. The fixed-function stages sample it as
+    // they would the whole texture (ff_pixel.cpp, boxed_sample); any other
+    // use makes it whole first (Unbox).
+    // The box [0, cw) x [0, ch) outside which the picture's words are zero;
+    // false when keeping it would not pay or cannot be sampled so (a size
+    // that is no power of two, fewer than two zero columns or rows left).
+    static bool ContentBox(const Surface& s, const uint8_t* top, ptrdiff_t step, UINT& cw, UINT& ch);
+    void UploadBoxed(Surface& s, const uint8_t* top, ptrdiff_t step, Packing packing, UINT cw, UINT ch);
+    void Unbox(Surface& s);
+    // Whether a stage with these sampler states can sample a box.
+    static bool BoxSamples(const DWORD* samplerStates);
+    // Deletes the surface's texture and framebuffer.
+    void DropTexture(Surface& s);
+    std::vector<uint32_t> zeros_, boxRows_;
     // A framebuffer to draw into: the texture stored as RGBA8.
     void EnsureFramebuffer(Surface& s);
     // A framebuffer on the texture as it is stored (to read it back).
@@ -431,9 +449,11 @@ private:
     // The rows of a picture UploadRows chose to keep packed.
     void UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step);
     // Rows y..y+rows-1 of the bound read framebuffer, `width` texels wide
-    // and stored as `packing` says, as A8R8G8B8 words (`argb` holds width x
-    // rows of them).
-    void ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_t* argb);
+    // from column x and stored as `packing` says, as A8R8G8B8 words (`argb`
+    // holds width x rows of them).
+    void ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_t* argb, UINT x = 0);
+    // Words packed over themselves from the front as `packing` stores them.
+    static void PackWords(uint32_t* words, size_t count, Packing packing);
     void EnsureDepth(Surface& s);
     void AttachDepth(Surface& target, Surface* depth);
     // `opaque`: the draw's alpha is 1 everywhere (OpaqueDraw), so an alpha
@@ -465,6 +485,11 @@ private:
     // range of its texture coordinates, its filter and addressing) has
     // alpha 255.
     bool SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const;
+    // The range of the stage's coordinates over the draw's vertices; false
+    // when it cannot be known.
+    bool CoordRange(const DrawCall& call, const Layout& layout, int stage, double lo[2], double hi[2]) const;
+    // How the stage samples its texture's box (PixelStageKey::box; 0: none).
+    uint8_t BoxAddressing(const DrawCall& call, const Layout& layout, int stage) const;
     // What a draw, a clear or a copy into a surface does to what is known of
     // its alpha.
     void Written(const Surface& s);
@@ -520,10 +545,14 @@ private:
         uint8_t Of(long x0, long y0, long x1, long y1) const;
     };
     std::unordered_map<GLuint, AlphaMap> opaque_;
-    // Rows top..top+rows-1 of an upload (`argb` holds those rows alone,
-    // rowWords apart) into the surface's alpha map, which the upload has
-    // filled first.
-    void MapAlpha(const Surface& s, const uint32_t* argb, UINT rowWords, UINT top, UINT rows);
+    using AlphaNode = std::unordered_map<GLuint, AlphaMap>::node_type;
+    // The surface's texture `old` (and its framebuffer) deleted for its new
+    // one, which keeps what was known of the old one's alpha.
+    void Replaced(const Surface& s, GLuint old, GLuint oldFbo, AlphaNode alphaMap);
+    // Rows top..top+rows-1 of an upload (`argb` holds those rows alone, in
+    // A8R8G8B8 words, `step` bytes apart) into the surface's alpha map,
+    // which the upload has filled first.
+    void MapAlpha(const Surface& s, const uint8_t* argb, ptrdiff_t step, UINT top, UINT rows);
     // Uploads and read-backs go by bands of rows of at most about 256 KiB,
     // so that a large picture needs no copy of its own size on the side.
     static UINT BandRows(UINT width)
@@ -724,12 +753,14 @@ void GLBackend::EnsureTexture(Surface& s, Packing packing)
     s.glPacking = packing;
 }
 
-void GLBackend::TextureStorage(const Surface& s, Packing packing)
+constexpr GLenum kLayout[] = {GL_BGRA, GL_RG, GL_RED};
+
+void GLBackend::TextureStorage(const Surface& s, Packing packing, GLenum target)
 {
     static constexpr GLint kFormat[] = {GL_RGBA8, GL_RG8, GL_R8};
-    static constexpr GLenum kLayout[] = {GL_BGRA, GL_RG, GL_RED};
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, kFormat[packing], static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height),
-                     0, kLayout[packing], GL_UNSIGNED_BYTE, nullptr);
+    const bool box = target == GL_TEXTURE_RECTANGLE;
+    gl_.glTexImage2D(target, 0, kFormat[packing], static_cast<GLsizei>(box ? s.glBoxW + 2 : s.width),
+                     static_cast<GLsizei>(box ? s.glBoxH + 2 : s.height), 0, kLayout[packing], GL_UNSIGNED_BYTE, nullptr);
     // Formats without alpha are sampled with alpha 1, whatever was stored.
     const GLint alpha = HasAlpha(s.format) ? GL_ALPHA : GL_ONE;
     const GLint swizzle[3][4] = {{GL_RED, GL_GREEN, GL_BLUE, alpha},
@@ -737,7 +768,7 @@ void GLBackend::TextureStorage(const Surface& s, Packing packing)
                                  {GL_ONE, GL_ONE, GL_ONE, GL_RED}};
     static constexpr GLenum kSwizzle[] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
                                           GL_TEXTURE_SWIZZLE_A};
-    for (int c = 0; c < 4; ++c) gl_.glTexParameteri(GL_TEXTURE_2D, kSwizzle[c], swizzle[packing][c]);
+    for (int c = 0; c < 4; ++c) gl_.glTexParameteri(target, kSwizzle[c], swizzle[packing][c]);
 }
 
 GLBackend::Packing GLBackend::PackingOf(const uint8_t* top, ptrdiff_t step, UINT width, UINT rows)
@@ -816,6 +847,7 @@ bool GLBackend::ClearDepth(Surface& depth, const RECT& r, float z)
 
 void GLBackend::EnsureFramebuffer(Surface& s)
 {
+    Unbox(s);
     EnsureTexture(s);
     Unpack(s);
     AttachFramebuffer(s);
@@ -823,6 +855,7 @@ void GLBackend::EnsureFramebuffer(Surface& s)
 
 void GLBackend::AttachFramebuffer(Surface& s)
 {
+    Unbox(s);
     if (s.glFramebuffer) return;
     Flush();
     s.glAttachedDepth = 0;
@@ -841,6 +874,7 @@ void GLBackend::Upload(Surface& s)
     if (s.blank) {
         // Zero pixels: cleared where they live (all of them, whatever the
         // clip), nothing to send.
+        if (s.glBoxed) DropTexture(s);
         const bool clipped = clipOn_;
         clipOn_ = false;
         Clear(s, RECT{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)}, 0);
@@ -862,6 +896,12 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
     const bool packable = s.format == D3DFMT_A8R8G8B8 && !s.IsRenderTarget() &&
                           (step < 0 ? -step : step) >= static_cast<ptrdiff_t>(s.width) * 4;
     const Packing packing = packable ? PackingOf(top, step, s.width, s.height) : kRgba;
+    UINT cw = 0, ch = 0;
+    if (packable && ContentBox(s, top, step, cw, ch)) {
+        UploadBoxed(s, top, step, packing, cw, ch);
+        return;
+    }
+    if (s.glBoxed) DropTexture(s);
     EnsureTexture(s, packing);
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
     if (s.glPacking != packing) {
@@ -890,7 +930,7 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
                        s.width);
             argb = scratch_.data();
         }
-        if (alpha) MapAlpha(s, argb, rowWords, y, rows);
+        if (alpha) MapAlpha(s, reinterpret_cast<const uint8_t*>(argb), static_cast<ptrdiff_t>(rowWords) * 4, y, rows);
         gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
                             static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, argb);
         y += rows;
@@ -911,18 +951,8 @@ void GLBackend::UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step)
         for (UINT r = 0; r < rows; ++r)
             std::memcpy(scratch_.data() + static_cast<size_t>(r) * s.width, top + static_cast<ptrdiff_t>(y + r) * step,
                         static_cast<size_t>(s.width) * 4);
-        MapAlpha(s, scratch_.data(), s.width, y, rows);
-        uint8_t* out = reinterpret_cast<uint8_t*>(scratch_.data());
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t v;
-            std::memcpy(&v, out + 4 * i, sizeof v);
-            if (grey) {
-                out[2 * i] = static_cast<uint8_t>(v);
-                out[2 * i + 1] = static_cast<uint8_t>(v >> 24);
-            } else {
-                out[i] = static_cast<uint8_t>(v >> 24);
-            }
-        }
+        MapAlpha(s, reinterpret_cast<const uint8_t*>(scratch_.data()), static_cast<ptrdiff_t>(s.width) * 4, y, rows);
+        PackWords(scratch_.data(), count, static_cast<Packing>(s.glPacking));
         gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
                             static_cast<GLsizei>(rows), grey ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
         y += rows;
@@ -930,11 +960,175 @@ void GLBackend::UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step)
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
-void GLBackend::ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_t* argb)
+// TAV_D3D9_WHOLE_TEXTURES=1 keeps every texture whole (SetTextureBoxes).
+int g_boxes = -1;
+
+bool boxes_on()
+{
+    if (g_boxes < 0) g_boxes = std::getenv("TAV_D3D9_WHOLE_TEXTURES") ? 0 : 1;
+    return g_boxes != 0;
+}
+
+// One past the last word of [from, to) of a row that is not zero (`from`
+// when all are).
+UINT last_word(const uint8_t* row, UINT from, UINT to)
+{
+    constexpr UINT kRun = 16;
+    while (to > from) {
+        const UINT start = to - std::min(kRun, to - from);
+        uint64_t any = 0;
+        for (UINT x = start; x < to; ++x) {
+            uint32_t v;
+            std::memcpy(&v, row + 4 * static_cast<size_t>(x), sizeof v);
+            any |= v;
+        }
+        if (any) {
+            for (UINT x = to; x > start; --x) {
+                uint32_t v;
+                std::memcpy(&v, row + 4 * static_cast<size_t>(x - 1), sizeof v);
+                if (v) return x;
+            }
+        }
+        to = start;
+    }
+    return from;
+}
+
+bool GLBackend::ContentBox(const Surface& s, const uint8_t* top, ptrdiff_t step, UINT& cw, UINT& ch)
+{
+    const UINT w = s.width, h = s.height;
+    // A box that saves less than 64 KiB is not worth a program of its own.
+    if (!boxes_on() || (w & (w - 1)) || (h & (h - 1)) || static_cast<uint64_t>(w) * h < 128u * 128u) return false;
+    auto row = [&](UINT y) { return top + static_cast<ptrdiff_t>(y) * step; };
+    ch = h;
+    while (ch > 0 && last_word(row(ch - 1), 0, w) == 0) --ch;
+    if (ch + 2 > h) return false;
+    cw = 0;
+    for (UINT y = 0; y < ch && cw + 2 <= w; ++y) cw = last_word(row(y), cw, w);
+    if (cw + 2 > w) return false;
+    const uint64_t whole = static_cast<uint64_t>(w) * h, box = static_cast<uint64_t>(cw + 2) * (ch + 2);
+    return box * 8 <= whole * 7 && whole - box >= 16384;
+}
+
+void GLBackend::UploadBoxed(Surface& s, const uint8_t* top, ptrdiff_t step, Packing packing, UINT cw, UINT ch)
+{
+    const UINT bw = cw + 2, bh = ch + 2;
+    if (s.glTexture && !(s.glBoxed && s.glBoxW == cw && s.glBoxH == ch && s.glPacking == packing)) DropTexture(s);
+    if (!s.glTexture) {
+        gl_.glGenTextures(1, &s.glTexture);
+        Forgotten(s.glTexture);
+        gl_.glBindTexture(GL_TEXTURE_RECTANGLE, s.glTexture);
+        gl_.glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_.glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl_.glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        s.glBoxed = true;
+        s.glBoxW = cw;
+        s.glBoxH = ch;
+        s.glPacking = packing;
+        TextureStorage(s, packing, GL_TEXTURE_RECTANGLE);
+    }
+    gl_.glBindTexture(GL_TEXTURE_RECTANGLE, s.glTexture);
+    // What is known of the alpha: the picture's rows, then the zero rows
+    // below them (one row stands for every row of a block).
+    opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);
+    MapAlpha(s, top, step, 0, ch);
+    zeros_.assign(std::max(s.width, bh), 0);
+    for (UINT y = ch; y < s.height; y = (y / kAlphaBlock + 1) * kAlphaBlock)
+        MapAlpha(s, reinterpret_cast<const uint8_t*>(zeros_.data()), 0, y, 1);
+    // The rim, then the box's rows band by band, stored as the whole
+    // picture would be.
+    const GLenum layout = kLayout[packing];
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto put = [&](UINT x, UINT y, UINT w, UINT h, const void* texels) {
+        gl_.glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                            static_cast<GLsizei>(w), static_cast<GLsizei>(h), layout, GL_UNSIGNED_BYTE, texels);
+    };
+    put(0, 0, bw, 1, zeros_.data());
+    put(0, bh - 1, bw, 1, zeros_.data());
+    put(0, 1, 1, ch, zeros_.data());
+    put(bw - 1, 1, 1, ch, zeros_.data());
+    for (UINT y = 0; cw && y < ch;) {
+        const UINT rows = std::min(ch - y, BandRows(cw));
+        scratch_.resize(static_cast<size_t>(cw) * rows);
+        for (UINT r = 0; r < rows; ++r)
+            std::memcpy(scratch_.data() + static_cast<size_t>(r) * cw, top + static_cast<ptrdiff_t>(y + r) * step,
+                        static_cast<size_t>(cw) * 4);
+        PackWords(scratch_.data(), scratch_.size(), packing);
+        put(1, 1 + y, cw, rows, scratch_.data());
+        y += rows;
+    }
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+// The box read back and written into a whole RGBA8 texture, zero around it.
+void GLBackend::Unbox(Surface& s)
+{
+    if (!s.glBoxed) return;
+    Flush();
+    const GLuint box = s.glTexture;
+    const auto packing = static_cast<Packing>(s.glPacking);
+    const UINT cw = s.glBoxW, ch = s.glBoxH;
+    GLuint fbo = 0;
+    gl_.glGenFramebuffers(1, &fbo);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, box, 0);
+    auto alphaMap = opaque_.extract(box);
+    s.glTexture = 0;
+    s.glBoxed = false;
+    s.glBoxW = s.glBoxH = 0;
+    s.glPacking = kRgba;
+    EnsureTexture(s);
+    gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
+    for (UINT y = 0; y < s.height;) {
+        const UINT rows = std::min(s.height - y, BandRows(s.width));
+        scratch_.assign(static_cast<size_t>(s.width) * rows, 0);
+        const UINT boxRows = y < ch ? std::min(rows, ch - y) : 0;
+        if (boxRows && cw) {
+            boxRows_.resize(static_cast<size_t>(cw) * boxRows);
+            ReadRows(cw, packing, 1 + y, boxRows, boxRows_.data(), 1);
+            for (UINT r = 0; r < boxRows; ++r)
+                std::memcpy(scratch_.data() + static_cast<size_t>(r) * s.width, boxRows_.data() + static_cast<size_t>(r) * cw,
+                            static_cast<size_t>(cw) * 4);
+        }
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
+                            static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, scratch_.data());
+        y += rows;
+    }
+    Replaced(s, box, fbo, std::move(alphaMap));
+}
+
+void GLBackend::Replaced(const Surface& s, GLuint old, GLuint oldFbo, AlphaNode alphaMap)
+{
+    gl_.glDeleteFramebuffers(1, &oldFbo);
+    Forgotten(old);
+    gl_.glDeleteTextures(1, &old);
+    if (!alphaMap.empty()) {
+        alphaMap.key() = s.glTexture;
+        opaque_.insert(std::move(alphaMap));
+    }
+}
+
+void GLBackend::PackWords(uint32_t* words, size_t count, Packing packing)
+{
+    uint8_t* out = reinterpret_cast<uint8_t*>(words);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t v;
+        std::memcpy(&v, out + 4 * i, sizeof v);
+        if (packing == kGreyAlpha) {
+            out[2 * i] = static_cast<uint8_t>(v);
+            out[2 * i + 1] = static_cast<uint8_t>(v >> 24);
+        } else if (packing == kWhiteAlpha) {
+            out[i] = static_cast<uint8_t>(v >> 24);
+        }
+    }
+}
+
+void GLBackend::ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_t* argb, UINT x)
 {
     const size_t count = static_cast<size_t>(width) * rows;
     if (packing == kRgba) {
-        gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_BGRA,
+        gl_.glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_BGRA,
                          GL_UNSIGNED_BYTE, argb);
         return;
     }
@@ -942,8 +1136,8 @@ void GLBackend::ReadRows(UINT width, Packing packing, UINT y, UINT rows, uint32_
     // words from the last one back, so none is overwritten before it is read.
     const bool grey = packing == kGreyAlpha;
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl_.glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows),
-                     grey ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, argb);
+    gl_.glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(rows), grey ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, argb);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     const uint8_t* in = reinterpret_cast<const uint8_t*>(argb);
     for (size_t i = count; i-- > 0;) {
@@ -998,13 +1192,7 @@ void GLBackend::Unpack(Surface& s)
                             static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, scratch_.data());
         y += rows;
     }
-    gl_.glDeleteFramebuffers(1, &packedFbo);
-    Forgotten(packed);
-    gl_.glDeleteTextures(1, &packed);
-    if (!alphaMap.empty()) {
-        alphaMap.key() = s.glTexture;
-        opaque_.insert(std::move(alphaMap));
-    }
+    Replaced(s, packed, packedFbo, std::move(alphaMap));
 }
 
 void GLBackend::Forget(Surface& s)
@@ -1014,7 +1202,7 @@ void GLBackend::Forget(Surface& s)
     MakeCurrent();
     Flush();
     const bool large = static_cast<uint64_t>(s.width) * s.height >= 256u * 256u;
-    if (s.glTexture && !IsDepthFormat(s.format) && large) {
+    if (s.glTexture && !IsDepthFormat(s.format) && large && !s.glBoxed) {
         if (s.glFramebuffer && s.glAttachedDepth) {
             gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
             gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
@@ -1029,14 +1217,25 @@ void GLBackend::Forget(Surface& s)
         spares_.push_back({s.width, s.height, s.glTexture, s.glFramebuffer, static_cast<Packing>(s.glPacking)});
         s.glFramebuffer = s.glTexture = 0;
     }
-    if (s.glFramebuffer) gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
+    DropTexture(s);
+    s.glDepthSerial = 0;
+}
+
+void GLBackend::DropTexture(Surface& s)
+{
+    if (s.glFramebuffer) {
+        if (s.glFramebuffer == lastFbo_) lastFbo_ = 0;
+        gl_.glDeleteFramebuffers(1, &s.glFramebuffer);
+    }
     if (s.glTexture) {
         Forgotten(s.glTexture);
         gl_.glDeleteTextures(1, &s.glTexture);
     }
     s.glFramebuffer = s.glTexture = 0;
-    s.glDepthSerial = s.glAttachedDepth = 0;
+    s.glAttachedDepth = 0;
     s.glPacking = kRgba;
+    s.glBoxed = false;
+    s.glBoxW = s.glBoxH = 0;
 }
 
 bool GLBackend::Clear(Surface& target, const RECT& whole_r, D3DCOLOR color)
@@ -1263,6 +1462,7 @@ Program GLBackend::Build(const std::string& vs, const std::string& fs, const fx:
     p.alphaRef = gl_.glGetUniformLocation(p.id, "ff_AlphaRef");
     p.tfactor = gl_.glGetUniformLocation(p.id, "ff_TextureFactor");
     p.constant = gl_.glGetUniformLocation(p.id, "ff_StageConstant");
+    p.texSize = gl_.glGetUniformLocation(p.id, "ff_TexSize");
     if (pass && pass->parameters)
         for (const fx::Parameter& param : *pass->parameters)
             p.params.push_back(gl_.glGetUniformLocation(p.id, param.name.c_str()));
@@ -1276,6 +1476,7 @@ const Program* GLBackend::ProgramFor(const DrawCall& call, const Layout& layout,
     for (int i = 0; i < 8; ++i) bound[i] = call.textures[i] != nullptr;
     PixelPipelineKey pixel = MakePixelPipelineKey(st.render, st.stage, bound);
     if (opaque) pixel.alphaFunc = D3DCMP_ALWAYS;
+    for (int i = 0; i < pixel.stageCount; ++i) pixel.stages[i].box = BoxAddressing(call, layout, i);
     // A pass without shaders draws with the fixed-function programs.
     const fx::EffectPass* pass = call.pass;
     if (pass && pass->vertexCode.empty() && pass->fragmentCode.empty()) pass = nullptr;
@@ -1387,26 +1588,39 @@ GLuint GLBackend::WhiteTexture()
 void GLBackend::BindSampler(int unit, Surface* t, const DWORD* sp)
 {
     gl_.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    // A box is sampled in texel units, clamped to its zero rim; the stage's
+    // program does the addressing.
+    const bool box = t && t->glBoxed;
+    const GLenum target = box ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     if (t) {
         EnsureTexture(*t);
-        gl_.glBindTexture(GL_TEXTURE_2D, t->glTexture);
+        gl_.glBindTexture(target, t->glTexture);
     } else {
         gl_.glBindTexture(GL_TEXTURE_2D, WhiteTexture());
     }
     // Sampling state lives in the GL texture: it is set only when it changes
     // (a change makes the driver revalidate the texture).
-    const SamplerKey want{sp[D3DSAMP_MAGFILTER], sp[D3DSAMP_MINFILTER], sp[D3DSAMP_ADDRESSU], sp[D3DSAMP_ADDRESSV],
-                          sp[D3DSAMP_BORDERCOLOR]};
+    const SamplerKey want{sp[D3DSAMP_MAGFILTER], sp[D3DSAMP_MINFILTER], box ? DWORD{D3DTADDRESS_CLAMP} : sp[D3DSAMP_ADDRESSU],
+                          box ? DWORD{D3DTADDRESS_CLAMP} : sp[D3DSAMP_ADDRESSV], box ? 0 : sp[D3DSAMP_BORDERCOLOR]};
     SamplerKey& have = samplerOf_[t ? t->glTexture : white_];
     if (have == want) return;
     have = want;
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_mode(sp[D3DSAMP_ADDRESSU]));
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_mode(sp[D3DSAMP_ADDRESSV]));
+    gl_.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, want.mag == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    gl_.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, want.min == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    gl_.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap_mode(want.u));
+    gl_.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap_mode(want.v));
     float border[4];
-    ColorToVec4(sp[D3DSAMP_BORDERCOLOR], border);
-    gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    ColorToVec4(want.border, border);
+    gl_.glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
+}
+
+bool GLBackend::BoxSamples(const DWORD* sp)
+{
+    // The same filter either way: no level of detail picks between them (the
+    // wrapped coordinate jumps by W at the seam, which would change it).
+    const bool samePoint = (sp[D3DSAMP_MAGFILTER] == D3DTEXF_POINT) == (sp[D3DSAMP_MINFILTER] == D3DTEXF_POINT);
+    const GLint u = wrap_mode(sp[D3DSAMP_ADDRESSU]), v = wrap_mode(sp[D3DSAMP_ADDRESSV]);
+    return samePoint && (u == GL_REPEAT || u == GL_CLAMP_TO_EDGE) && (v == GL_REPEAT || v == GL_CLAMP_TO_EDGE);
 }
 
 const Layout& GLBackend::LayoutFor(const DrawCall& call)
@@ -1435,18 +1649,20 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
     return fvfLayouts_.back().second;
 }
 
-void GLBackend::MapAlpha(const Surface& s, const uint32_t* argb, UINT rowWords, UINT top, UINT rows)
+void GLBackend::MapAlpha(const Surface& s, const uint8_t* argb, ptrdiff_t step, UINT top, UINT rows)
 {
     AlphaMap& map = opaque_[s.glTexture];
     for (UINT y = top; y < top + rows; ++y) {
         uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
-        const uint32_t* row = argb + static_cast<size_t>(y - top) * rowWords;
+        const uint8_t* row = argb + static_cast<ptrdiff_t>(y - top) * step;
         for (UINT bx = 0; bx < map.columns; ++bx) {
             const UINT x0 = bx * kAlphaBlock, x1 = std::min(s.width, x0 + kAlphaBlock);
             uint32_t all = ~0u, any = 0;
             for (UINT x = x0; x < x1; ++x) {
-                all &= row[x];
-                any |= row[x];
+                uint32_t v;
+                std::memcpy(&v, row + 4 * static_cast<size_t>(x), sizeof v);
+                all &= v;
+                any |= v;
             }
             if ((all >> 24) != 0xFF) blocks[bx] &= static_cast<uint8_t>(~kOpaque);
             if ((any >> 24) != 0) blocks[bx] &= static_cast<uint8_t>(~kClear);
@@ -1465,20 +1681,12 @@ uint8_t GLBackend::AlphaMap::Of(long x0, long y0, long x1, long y1) const
     return all == (kOpaque | kClear) ? static_cast<uint8_t>(kMixed) : all;
 }
 
-bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const
+bool GLBackend::CoordRange(const DrawCall& call, const Layout& layout, int stage, double lo[2], double hi[2]) const
 {
-    const Surface* t = call.textures[stage];
-    if (!t) return true;  // reads white
-    if (!HasAlpha(t->format)) return true;  // sampled with alpha 1
-    if (!t->glTexture) return false;
-    const auto found = opaque_.find(t->glTexture);
-    if (found == opaque_.end()) return false;
-    const AlphaMap& map = found->second;
-    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
     // The range of the stage's coordinates over the vertices (a triangle's
     // texels lie within its corners' range, perspective or not).
     const UINT set = call.states->stage[stage][D3DTSS_TEXCOORDINDEX] & 7;
-    double lo[2] = {0, 0}, hi[2] = {0, 0};
+    lo[0] = lo[1] = hi[0] = hi[1] = 0;
     for (const Attrib& a : layout) {
         if (a.location != kTex0 + static_cast<int>(set)) continue;
         if (a.type != GL_FLOAT || a.size < 2 || call.vertexCount == 0) return false;
@@ -1492,6 +1700,43 @@ bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int st
             }
         }
     }
+    return true;
+}
+
+uint8_t GLBackend::BoxAddressing(const DrawCall& call, const Layout& layout, int stage) const
+{
+    const Surface* t = call.textures[stage];
+    if (!t || !t->glBoxed) return 0;
+    const DWORD* sp = call.states->sampler[stage];
+    const bool clamp[2] = {wrap_mode(sp[D3DSAMP_ADDRESSU]) == GL_CLAMP_TO_EDGE,
+                           wrap_mode(sp[D3DSAMP_ADDRESSV]) == GL_CLAMP_TO_EDGE};
+    uint8_t box = static_cast<uint8_t>(kBoxed | (clamp[0] ? kBoxClampU : 0) | (clamp[1] ? kBoxClampV : 0));
+    // Where every texel coordinate t the draw can give stays where wrapping
+    // leaves it as it is ([-1, W - 1), with half a texel to spare) or
+    // clamping does ([0.5, W - 0.5]), the stage samples t as it is.
+    double lo[2], hi[2];
+    if (!CoordRange(call, layout, stage, lo, hi)) return box;
+    const double size[2] = {static_cast<double>(t->width), static_cast<double>(t->height)};
+    const uint8_t plain[2] = {kBoxPlainU, kBoxPlainV};
+    for (int c = 0; c < 2; ++c) {
+        const double first = clamp[c] ? 0.5 : -0.5, last = clamp[c] ? size[c] - 0.5 : size[c] - 1.5;
+        if (lo[c] * size[c] >= first && hi[c] * size[c] <= last) box |= plain[c];
+    }
+    return box;
+}
+
+bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const
+{
+    const Surface* t = call.textures[stage];
+    if (!t) return true;  // reads white
+    if (!HasAlpha(t->format)) return true;  // sampled with alpha 1
+    if (!t->glTexture) return false;
+    const auto found = opaque_.find(t->glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
+    double lo[2], hi[2];
+    if (!CoordRange(call, layout, stage, lo, hi)) return false;
     // The texels those coordinates can read, a texel wider on each side than
     // nearest or bilinear sampling needs, so rounding cannot reach past them.
     const DWORD* sp = call.states->sampler[stage];
@@ -1753,12 +1998,22 @@ void GLBackend::Draw(const DrawCall& call)
     if (batchable) {
         BatchKey(call, keyScratch_);
         keyScratch_.push_back(opaque ? 1 : 0);
+        // The batch draws with its first draw's program, whose boxed stages
+        // may leave out the addressing that only these vertices need not.
+        for (int i = 0; i < 8; ++i)
+            if (call.textures[i] && call.textures[i]->glBoxed) keyScratch_.push_back(BoxAddressing(call, layout, i));
         if (pendingCount_ && keyScratch_ == pendingKey_) {
             AppendTriangles(call);
             return;
         }
     }
     Flush();
+    // Boxes that this draw cannot sample as boxes are made whole first.
+    const bool effectPixels = call.pass && !call.pass->fragmentCode.empty();
+    for (int i = 0; i < 16; ++i) {
+        Surface* t = i < 8 && !effectPixels ? call.textures[i] : effectPixels ? call.samplers[i] : nullptr;
+        if (t && t->glBoxed && (effectPixels || !BoxSamples(call.states->sampler[i]))) Unbox(*t);
+    }
     Surface& target = *call.target;
     EnsureFramebuffer(target);
     Written(target);
@@ -1819,6 +2074,15 @@ void GLBackend::Draw(const DrawCall& call)
             Surface* t = call.textures[i];
             if (!t || st.stage[i][D3DTSS_COLOROP] == D3DTOP_DISABLE) continue;
             BindSampler(i, t, st.sampler[i]);
+        }
+        if (p->texSize >= 0) {
+            float sizes[16] = {};
+            for (int i = 0; i < 8; ++i)
+                if (call.textures[i] && call.textures[i]->glBoxed) {
+                    sizes[2 * i] = static_cast<float>(call.textures[i]->width);
+                    sizes[2 * i + 1] = static_cast<float>(call.textures[i]->height);
+                }
+            gl_.glUniform2fv(p->texSize, 8, sizes);
         }
     }
     gl_.glActiveTexture(GL_TEXTURE0);
@@ -2348,5 +2612,7 @@ bool GLBackend::ShowOverlay(const uint32_t* argb, int w, int h, int x, int y)
 }  // namespace
 
 std::unique_ptr<BackendImpl> MakeGLBackend() { return std::make_unique<GLBackend>(); }
+
+void SetTextureBoxes(bool on) { g_boxes = on ? 1 : 0; }
 
 }  // namespace shim::d3d9

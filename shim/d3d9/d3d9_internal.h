@@ -188,6 +188,11 @@ public:
     // picture whose every texel is grey (R = G = B) as grey and alpha, or
     // one that is white throughout as alpha alone (GLBackend's Packing).
     uint8_t glPacking = 0;
+    // A picture whose texels outside [0, glBoxW) x [0, glBoxH) are all zero
+    // may keep only that box on the GPU, with a zero rim of one texel, as a
+    // rectangle texture of (glBoxW + 2) x (glBoxH + 2) (GLBackend).
+    bool glBoxed = false;
+    UINT glBoxW = 0, glBoxH = 0;
     uint64_t glDepthSerial = 0;    // a depth surface: its GL depth texture's serial
     uint64_t glAttachedDepth = 0;  // a target: the serial of the depth texture on its framebuffer
     bool memoryNewer = true;

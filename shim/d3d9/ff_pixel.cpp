@@ -140,6 +140,38 @@ const char* comparison(uint8_t func)
     }
 }
 
+// A boxed stage samples its box in texel units, which reads what the whole
+// texture would: W and H are powers of two, so t = u * W is exactly the
+// coordinate the sampler itself would work out, and the texel indices and
+// filter weights are the same numbers. The box's texel (x, y) is the whole
+// texture's (x - 1, y - 1) (the offset is added to the integer indices,
+// after the weights are taken); outside the box the sampler clamps to its
+// zero rim, where the whole texture holds zero too. Wrapping moves t by a
+// multiple of W (exact) into [-1, W - 1): the taps around either end of
+// that range lie in the zero columns W - 2, W - 1 (the box leaves at least
+// two), so which side a rounded boundary falls on makes no difference.
+// Clamping keeps t in [0.5, W - 0.5], where both taps of the edge texel are
+// that texel, as clamped sampling reads there. An axis whose coordinates the
+// draw keeps inside those ranges (kBoxPlainU/V) is sampled as it is.
+std::string boxed_sample(const PixelStageKey& k, const std::string& n)
+{
+    const std::string t = "t" + n, size = "ff_TexSize[" + n + "]";
+    std::string s = "    vec2 " + t + " = fx_TexCoord[" + std::to_string(k.texCoord) + "].xy * " + size + ";\n";
+    const char* axis[2] = {".x", ".y"};
+    const uint8_t clamp[2] = {kBoxClampU, kBoxClampV}, plain[2] = {kBoxPlainU, kBoxPlainV};
+    for (int c = 0; c < 2; ++c) {
+        const std::string v = t + axis[c], w = size + axis[c];
+        if (k.box & plain[c])
+            continue;
+        if (k.box & clamp[c])
+            s += "    " + v + " = clamp(" + v + ", 0.5, " + w + " - 0.5);\n";
+        else
+            s += "    " + v + " -= " + w + " * floor((" + v + " + 1.0) / " + w + ");\n";
+    }
+    s += "    vec4 tex" + n + " = textureOffset(ff_Texture" + n + ", " + t + ", ivec2(1));\n";
+    return s;
+}
+
 }  // namespace
 
 bool PixelPipelineKey::operator<(const PixelPipelineKey& other) const
@@ -187,8 +219,14 @@ std::string FixedFunctionFragmentShader(const PixelPipelineKey& key)
     std::string s;
     s += "in vec4 fx_Diffuse;\nin vec4 fx_Specular;\nin vec4 fx_TexCoord[8];\nin float fx_Fog;\n";
     s += "out vec4 fx_Color;\n";
-    for (int i = 0; i < 8; ++i)
-        s += "uniform sampler2D ff_Texture" + std::to_string(i) + ";\n";
+    bool boxed = false;
+    for (int i = 0; i < 8; ++i) {
+        const bool box = i < key.stageCount && (key.stages[i].box & kBoxed);
+        boxed = boxed || box;
+        s += std::string(box ? "uniform sampler2DRect ff_Texture" : "uniform sampler2D ff_Texture") + std::to_string(i) +
+             ";\n";
+    }
+    if (boxed) s += "uniform vec2 ff_TexSize[8];\n";
     s += "uniform vec4 ff_TextureFactor;\nuniform vec4 ff_StageConstant[8];\nuniform vec4 ff_FogColor;\n";
     s += "uniform float ff_AlphaRef;\n";
     s += "void main()\n{\n";
@@ -196,7 +234,9 @@ std::string FixedFunctionFragmentShader(const PixelPipelineKey& key)
     for (int i = 0; i < key.stageCount; ++i) {
         const PixelStageKey& k = key.stages[i];
         const std::string n = std::to_string(i);
-        if (k.textureBound)
+        if (k.textureBound && (k.box & kBoxed))
+            s += boxed_sample(k, n);
+        else if (k.textureBound)
             s += "    vec4 tex" + n + " = texture(ff_Texture" + n + ", fx_TexCoord[" + std::to_string(k.texCoord) +
                  "].xy);\n";
         else

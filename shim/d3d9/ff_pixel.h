@@ -5,8 +5,9 @@
 // The fragment shader reads what the vertex stage hands on:
 //   in vec4 fx_Diffuse, fx_Specular;  in vec4 fx_TexCoord[8];  in float fx_Fog;
 // (fx_Fog is Direct3D's fog factor: 1 keeps the colour, 0 is all fog) and
-// writes `out vec4 fx_Color`. Its uniforms are ff_Texture0..7 (sampler2D),
-// ff_TextureFactor, ff_StageConstant[8], ff_FogColor (vec4 each) and ff_AlphaRef
+// writes `out vec4 fx_Color`. Its uniforms are ff_Texture0..7 (sampler2D, or
+// sampler2DRect for a boxed stage), ff_TexSize[8] (a boxed stage's whole
+// texture size, declared only when a stage is boxed), ff_TextureFactor, ff_StageConstant[8], ff_FogColor (vec4 each) and ff_AlphaRef
 // (float, 0 to 255).
 #pragma once
 
@@ -23,7 +24,15 @@ struct PixelStageKey {
     uint8_t resultArg = 1;  // D3DTA_CURRENT or D3DTA_TEMP
     uint8_t texCoord = 0;   // texture coordinate set read by the stage
     uint8_t textureBound = 0;
+    // A texture kept as its box (the texels that are not zero, with a zero
+    // rim, in a rectangle texture; see GLBackend): kBoxed, with kBoxClampU /
+    // kBoxClampV where that axis clamps (otherwise it wraps), kBoxPlainU /
+    // kBoxPlainV. 0: the whole texture as a 2D texture.
+    uint8_t box = 0;
 };
+// kBoxPlainU / kBoxPlainV: the draw's coordinates on that axis stay where
+// the addressing changes nothing, so the stage leaves it out.
+enum : uint8_t { kBoxed = 1, kBoxClampU = 2, kBoxClampV = 4, kBoxPlainU = 8, kBoxPlainV = 16 };
 
 struct PixelPipelineKey {
     PixelStageKey stages[8];

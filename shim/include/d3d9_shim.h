@@ -136,5 +136,15 @@ size_t TextureMemoryHeld(IDirect3DTexture9* texture);
 // there yet): 4, or on OpenGL 2 for a picture that is grey throughout and 1
 // for one that is white throughout, kept as grey and alpha or alpha alone.
 size_t TextureGpuTexelBytes(IDirect3DTexture9* texture);
+// Texels the GPU stores for the texture's first level (0: none there yet).
+// On OpenGL a picture whose texels are zero outside a box at its top left
+// keeps only that box with a zero rim of one texel, where it saves enough;
+// it is sampled exactly as the whole picture would be, and made whole for
+// any other use (drawn into, copied, read back, sampled by an effect or
+// with mirrored or border addressing).
+size_t TextureGpuTexels(IDirect3DTexture9* texture);
+// Whether OpenGL textures may keep their box (on unless
+// TAV_D3D9_WHOLE_TEXTURES is set); takes effect at the next upload.
+void SetTextureBoxes(bool on);
 
 }  // namespace shim::d3d9
