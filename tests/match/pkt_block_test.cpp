@@ -139,11 +139,20 @@ TEST_F(PktBlock, BlocksKeptAcrossMatchesServeTheNextOnesAndLeaveWithTheKeeper)
     {
         const pkt_block_keeper keep;
         // each match set up in the blocks the one before left, of either layout
+        // (a two-seat match after a four-seat one finds teams 3 and 4 of the
+        // referee's record as the four-seat match left them)
         for (int round = 0; round < 2; ++round) {
             EXPECT_EQ(match_crcs(4, 34), fresh4) << round;
             EXPECT_GT(pkt_block_cache_count(), 0) << "kept after the match";
+            EXPECT_EQ(rec_watch_count(), 8) << "the seats' and the referee's team records wait watched";
             EXPECT_EQ(match_crcs(2, 33), fresh2) << round;
         }
+        // the same teams again in the same blocks: every team record, the
+        // referee's too, is set up without opening a page
+        EXPECT_EQ(match_crcs(4, 34), fresh4);
+        rec_watch_stats_reset();
+        EXPECT_EQ(match_crcs(4, 34), fresh4);
+        EXPECT_EQ(rec_watch_stats_get().faults, 0);
         // a zero-filled block comes back zeroed
         auto* p = static_cast<uint8_t*>(pkt_block_alloc(BIG, "zeroed"));
         std::memset(p, 0xA5, BIG);
