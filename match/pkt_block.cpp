@@ -92,7 +92,40 @@ void* cached(uint32_t size, const char* tag_text)
     return nullptr;
 }
 
+// Blocks with more than one holder: the holders besides the first, and the
+// tag the block was taken under.
+constexpr int SHARED_MAX = 16;
+struct shared_block {
+    void* block;
+    int extra;
+    const char* tag;
+};
+shared_block g_shared[SHARED_MAX];
+
+shared_block* shared_find(const void* block)
+{
+    for (shared_block& e : g_shared)
+        if (e.block == block)
+            return &e;
+    return nullptr;
+}
+
 }  // namespace
+
+void* pkt_block_share(void* block, uint32_t size, const char* tag)
+{
+    if (!block || size < PKT_BLOCK_CACHE_MIN)
+        return nullptr;
+    shared_block* e = shared_find(block);
+    if (!e) {
+        e = shared_find(nullptr);
+        if (!e)
+            return nullptr;
+        *e = shared_block{block, 0, tag};
+    }
+    ++e->extra;
+    return block;
+}
 
 void* pkt_block_alloc(uint32_t size, const char* tag)
 {
@@ -114,6 +147,14 @@ void pkt_block_free(void* block, uint32_t size, const char* tag)
 {
     if (!block)
         return;
+    if (shared_block* e = shared_find(block)) {
+        if (e->extra > 0) {
+            --e->extra;  // another holder keeps it
+            return;
+        }
+        tag = e->tag;  // the last holder: back under the tag it was taken with
+        *e = shared_block{};
+    }
     const int id = g_cache_on ? tag_id(tag) : -1;
     if (id >= 0 && size >= PKT_BLOCK_CACHE_MIN && g_cache_cnt < PKT_BLOCK_CACHE_MAX) {
         g_cache[g_cache_cnt++] = {block, size, id};

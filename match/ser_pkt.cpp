@@ -189,7 +189,7 @@ void tpkt2_send()
             continue;
         if (h->frames == 0 || h->frames > SER_RESEND_FRAMES) {
             h->frames = 0;
-            int r = mjgamepkt_recv(h->pkt, h->size);
+            int r = mjgamepkt_recv(h->pkt, h->size, "tpkt2");
             if (r == MJGAMEPKT_NO_ENDPOINT) {
                 const pkt_head* p = head_of(h);
                 LogTxtPrintf("tpkt2_send: no endpoint at 192.168.0.%u for command %u, packet dropped\n",
