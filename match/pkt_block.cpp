@@ -195,6 +195,8 @@ void pkt_block_cache_enable(bool on)
         pkt_block_cache_clear();
 }
 
+bool pkt_block_keeping() { return g_keep && g_cache_on; }
+
 void pkt_block_keep(bool on)
 {
     g_keep = on;

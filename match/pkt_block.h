@@ -56,6 +56,9 @@ void pkt_block_cache_enable(bool on);
 // tracked block outlives it.
 void pkt_block_keep(bool on);
 
+// True while the cached blocks are kept across matches.
+bool pkt_block_keeping();
+
 // Keeps the blocks for its lifetime (a run of matches).
 struct pkt_block_keeper {
     pkt_block_keeper() { pkt_block_keep(true); }

@@ -176,9 +176,13 @@ void ser_mng_free()
         return;
     // The watch stays with a block the cache keeps for the next match, so
     // that its team records need no new protection (pkt_block_free removes
-    // it when it frees the block instead).
-    for (const mjbtlteam& team : m->rec.team)
-        rec_watch_park(&team);
+    // it if it frees the block after all).
+    for (const mjbtlteam& team : m->rec.team) {
+        if (pkt_block_keeping())
+            rec_watch_park(&team);
+        else
+            rec_watch_remove(&team);
+    }
     g_team_kept = 0;
     pkt_block_free(m->out_buf, m->out_buf_size, "msrt");
     for (tpkt_hold* arr : {m->in_hold, m->out_hold}) {
