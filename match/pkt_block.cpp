@@ -101,6 +101,7 @@ struct shared_block {
     const char* tag;
 };
 shared_block g_shared[SHARED_MAX];
+int g_shared_cnt = 0;  // entries in use: the frees of unshared blocks skip the table
 
 shared_block* shared_find(const void* block)
 {
@@ -122,6 +123,7 @@ void* pkt_block_share(void* block, uint32_t size, const char* tag)
         if (!e)
             return nullptr;
         *e = shared_block{block, 0, tag};
+        ++g_shared_cnt;
     }
     ++e->extra;
     return block;
@@ -147,13 +149,14 @@ void pkt_block_free(void* block, uint32_t size, const char* tag)
 {
     if (!block)
         return;
-    if (shared_block* e = shared_find(block)) {
+    if (shared_block* e = g_shared_cnt > 0 ? shared_find(block) : nullptr) {
         if (e->extra > 0) {
             --e->extra;  // another holder keeps it
             return;
         }
         tag = e->tag;  // the last holder: back under the tag it was taken with
         *e = shared_block{};
+        --g_shared_cnt;
     }
     const int id = g_cache_on ? tag_id(tag) : -1;
     if (id >= 0 && size >= PKT_BLOCK_CACHE_MIN && g_cache_cnt < PKT_BLOCK_CACHE_MAX) {
