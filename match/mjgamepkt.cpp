@@ -132,7 +132,7 @@ void mjgamepkt_free_all()
     g_mjgamepkt_cnt = 0;
 }
 
-int mjgamepkt_recv(const uint8_t* pkt, uint32_t size)
+int mjgamepkt_recv(const uint8_t* pkt, uint32_t size, const char* block_tag)
 {
     if (!pkt || size < sizeof(pkt_head))
         return MJGAMEPKT_NO_ENDPOINT;
@@ -148,10 +148,17 @@ int mjgamepkt_recv(const uint8_t* pkt, uint32_t size)
         mj_pkt_slot& s = ep->ch->recv[h->chan];
         if (s.in_use)
             return MJGAMEPKT_BUSY;
-        auto* copy = static_cast<uint8_t*>(pkt_block_alloc(size, "rbuf2"));
-        if (!copy)
-            return MJGAMEPKT_BUSY;
-        std::memcpy(copy, pkt, size);
+        // A large packet of the referee's queue is read where it lies: no
+        // one writes a queued packet, and the block stays until both sides
+        // have freed it.
+        auto* copy = block_tag ? static_cast<uint8_t*>(pkt_block_share(const_cast<uint8_t*>(pkt), size, block_tag))
+                               : nullptr;
+        if (!copy) {
+            copy = static_cast<uint8_t*>(pkt_block_alloc(size, "rbuf2"));
+            if (!copy)
+                return MJGAMEPKT_BUSY;
+            std::memcpy(copy, pkt, size);
+        }
         std::memset(&s, 0, sizeof s);
         s.in_use = 1;
         s.pkt = copy;

@@ -39,7 +39,11 @@ enum mjgamepkt_recv_result : int {
     MJGAMEPKT_BUSY = 1,          // the receive slot is busy: left to the resend
     MJGAMEPKT_NO_ENDPOINT = -1,  // no endpoint has that address
 };
-int mjgamepkt_recv(const uint8_t* pkt, uint32_t size);
+// Delivers a copy of the packet into the addressed endpoint's receive slot.
+// With `block_tag`, the packet is a block from pkt_block_alloc taken under
+// that tag, which nothing writes while it is queued: a large one is then
+// shared with the slot instead of copied (pkt_block_share).
+int mjgamepkt_recv(const uint8_t* pkt, uint32_t size, const char* block_tag = nullptr);
 
 // A table actor made from an identity block and a team record, with its own
 // heap copy of the team and its seat in the client table state.

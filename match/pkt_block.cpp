@@ -92,7 +92,42 @@ void* cached(uint32_t size, const char* tag_text)
     return nullptr;
 }
 
+// Blocks with more than one holder: the holders besides the first, and the
+// tag the block was taken under.
+constexpr int SHARED_MAX = 16;
+struct shared_block {
+    void* block;
+    int extra;
+    const char* tag;
+};
+shared_block g_shared[SHARED_MAX];
+int g_shared_cnt = 0;  // entries in use: the frees of unshared blocks skip the table
+
+shared_block* shared_find(const void* block)
+{
+    for (shared_block& e : g_shared)
+        if (e.block == block)
+            return &e;
+    return nullptr;
+}
+
 }  // namespace
+
+void* pkt_block_share(void* block, uint32_t size, const char* tag)
+{
+    if (!block || size < PKT_BLOCK_CACHE_MIN)
+        return nullptr;
+    shared_block* e = shared_find(block);
+    if (!e) {
+        e = shared_find(nullptr);
+        if (!e)
+            return nullptr;
+        *e = shared_block{block, 0, tag};
+        ++g_shared_cnt;
+    }
+    ++e->extra;
+    return block;
+}
 
 void* pkt_block_alloc(uint32_t size, const char* tag)
 {
@@ -114,6 +149,15 @@ void pkt_block_free(void* block, uint32_t size, const char* tag)
 {
     if (!block)
         return;
+    if (shared_block* e = g_shared_cnt > 0 ? shared_find(block) : nullptr) {
+        if (e->extra > 0) {
+            --e->extra;  // another holder keeps it
+            return;
+        }
+        tag = e->tag;  // the last holder: back under the tag it was taken with
+        *e = shared_block{};
+        --g_shared_cnt;
+    }
     const int id = g_cache_on ? tag_id(tag) : -1;
     if (id >= 0 && size >= PKT_BLOCK_CACHE_MIN && g_cache_cnt < PKT_BLOCK_CACHE_MAX) {
         g_cache[g_cache_cnt++] = {block, size, id};
@@ -153,6 +197,8 @@ void pkt_block_cache_enable(bool on)
     if (!on)
         pkt_block_cache_clear();
 }
+
+bool pkt_block_keeping() { return g_keep && g_cache_on; }
 
 void pkt_block_keep(bool on)
 {

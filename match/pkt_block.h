@@ -35,6 +35,12 @@ void* pkt_block_alloc_zero(uint32_t size, const char* tag);
 // Returns a block of `size` bytes from pkt_block_alloc (or mem_tag_alloc
 // with the same tag); null does nothing.
 void pkt_block_free(void* block, uint32_t size, const char* tag);
+// Another holder of a large block from pkt_block_alloc taken under `tag`
+// (a packet handed on unchanged instead of copied): the block stays until
+// every holder has freed it, and then goes back under `tag` whoever frees
+// it last. Null when the block is small or cannot be shared (the table of
+// shared blocks is full): the caller copies it instead.
+void* pkt_block_share(void* block, uint32_t size, const char* tag);
 // Frees every cached block.
 void pkt_block_cache_clear();
 // The end of a match: frees every cached block unless they are kept.
@@ -49,6 +55,9 @@ void pkt_block_cache_enable(bool on);
 // driver that turns it on turns it off when its matches are done, so no
 // tracked block outlives it.
 void pkt_block_keep(bool on);
+
+// True while the cached blocks are kept across matches.
+bool pkt_block_keeping();
 
 // Keeps the blocks for its lifetime (a run of matches).
 struct pkt_block_keeper {

@@ -392,6 +392,79 @@ void rec_watch_copy(void* dst, const void* src, size_t size)
     }
 }
 
+void rec_watch_copy_out(void* dst, const void* src, size_t size, uint32_t& seen)
+{
+    const int i = find(src);
+    if (i < 0 || g_watch[i].size != size || g_watch[i].serial != seen) {
+        std::memcpy(dst, src, size);
+        seen = i >= 0 && g_watch[i].size == size ? g_watch[i].serial : 0;
+        return;
+    }
+    run r[RUNS_MAX];
+    const int n = closed_runs(g_watch[i], r);
+    auto* d = static_cast<uint8_t*>(dst);
+    const auto* s = static_cast<const uint8_t*>(src);
+    size_t off = 0;
+    for (int k = 0; k < n; ++k) {
+        std::memcpy(d + off, s + off, r[k].lo - off);
+        off = r[k].hi;
+    }
+    std::memcpy(d + off, s + off, size - off);
+}
+
+void rec_watch_zero(void* rec, size_t size)
+{
+    const int d = find(rec);
+    if (d < 0 || g_watch[d].size != size) {
+        if (d >= 0)
+            rec_watch_remove(rec);
+        std::memset(rec, 0, size);
+        return;
+    }
+    const watched& w = g_watch[d];
+    const size_t pg = page_size();
+    run r[RUNS_MAX];
+    const int n = closed_runs(w, r);
+    size_t off = 0;
+    for (int i = 0; i < n; ++i) {
+        std::memset(w.base + off, 0, r[i].lo - off);
+        for (size_t p = r[i].lo; p < r[i].hi; p += pg) {
+            uint8_t* page = w.base + p;
+            // zero throughout when its first byte is and every byte equals the next
+            if (page[0] != 0 || std::memcmp(page, page + 1, pg - 1) != 0)
+                std::memset(page, 0, pg);
+        }
+        off = r[i].hi;
+    }
+    std::memset(w.base + off, 0, w.size - off);
+}
+
+bool rec_watch_zero_open(void* block, size_t size)
+{
+    auto* lo = static_cast<uint8_t*>(block);
+    // the closed runs of every record inside, in address order
+    run keep[WATCH_MAX * RUNS_MAX];
+    int n = 0;
+    for (const watched& w : g_watch) {
+        if (!w.used || w.base < lo || w.base >= lo + size)
+            continue;
+        run r[RUNS_MAX];
+        const int k = closed_runs(w, r);
+        const size_t at = static_cast<size_t>(w.base - lo);
+        for (int i = 0; i < k; ++i)
+            if (at + r[i].hi <= size)
+                keep[n++] = run{at + r[i].lo, at + r[i].hi};
+    }
+    std::sort(keep, keep + n, [](const run& a, const run& b) { return a.lo < b.lo; });
+    size_t off = 0;
+    for (int i = 0; i < n; ++i) {
+        std::memset(lo + off, 0, keep[i].lo - off);
+        off = keep[i].hi;
+    }
+    std::memset(lo + off, 0, size - off);
+    return n > 0;
+}
+
 uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi)
 {
     const int i = find(rec);

@@ -80,6 +80,23 @@ void rec_watch_verify(bool on);
 void rec_watch_sweep(bool on);
 int64_t rec_watch_mismatches();
 
+// dst := src (size bytes) where dst is a plain copy that only these calls
+// write (a snapshot taken again and again): `seen` keeps the watch number
+// src had at the last call (0 for none). Pages of src that are closed now
+// under that same number have not been written since, so dst holds them
+// already and they are skipped.
+void rec_watch_copy_out(void* dst, const void* src, size_t size, uint32_t& seen);
+// rec := zeros (size bytes), as rec_watch_copy from a zeroed source: a
+// closed page of a watched record is written (and so opened) only where it
+// holds a byte other than zero.
+void rec_watch_zero(void* rec, size_t size);
+// Zero-fills [block, block + size) except the closed pages of the watched
+// records that start inside it (records parked with a kept block), which
+// keep their bytes instead of being opened by the fill. True when some
+// record kept bytes: the caller gives each such record its bytes before
+// anything reads it (rec_watch_copy, rec_watch_zero).
+bool rec_watch_zero_open(void* block, size_t size);
+
 // Nonzero when the bytes [lo, hi) of a watched record lie in closed pages,
 // that is have not been written since the record was watched: the number
 // of that watch, different for every rec_watch_add. A reader that saw the

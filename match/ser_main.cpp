@@ -292,7 +292,7 @@ void hand_start_snapshot()
         m->rollback_req = 0;
         rollback_spent();
     }
-    std::memcpy(&m->rollback, m->game, sizeof(ser_game));
+    ser_rollback_take();
     ten_ledger_hand_mark();
 }
 
@@ -415,6 +415,8 @@ void ser_main()
     }
 
     const int32_t s = g->mst;
+    if (s > MST_HANDSHAKE)  // every team that joins has registered
+        ser_team_settle();
     switch (s) {
     case MST_HANDSHAKE:
         handshake10();

@@ -2,6 +2,7 @@
 // the two packet queues and the slot clears (see ser_mng.h).
 #include "match/ser_mng.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "app/boot_services.h"
@@ -14,6 +15,16 @@
 
 ser_mng* g_ser_mng = nullptr;
 ser_game* g_ser_game = nullptr;
+
+namespace {
+
+// Team records of the game record whose closed watched pages still hold a
+// past match's bytes where zeros belong (a bit per team number).
+uint32_t g_team_kept = 0;
+// The watch number each team record had when the rollback copy last took it.
+uint32_t g_rollback_seen[TEAM_MAX];
+
+}  // namespace
 
 const uint32_t ser_slot_ids[SER_SLOT_MAX] = {
     71, 72, 73, 74, 75, 76, 77, 78, 289, 833, 1377, 1633, 529, 1073, 1617, 2161,
@@ -122,9 +133,18 @@ bool holder_matches(const tpkt_hold* h, const pkt_ident* ident, uint32_t cmd)
 
 void ser_mng_init()
 {
-    auto* m = static_cast<ser_mng*>(pkt_block_alloc_zero(sizeof(ser_mng), "ser_mng"));
+    auto* m = static_cast<ser_mng*>(pkt_block_alloc(sizeof(ser_mng), "ser_mng"));
     if (!m)
         fatal_error("ser_mng: no memory for the referee");
+    // A block kept from the last match brings its team records still
+    // watched (parked by ser_mng_free): their closed pages keep their bytes
+    // instead of being opened by the fill, until registration or
+    // ser_team_settle gives them theirs.
+    g_team_kept = 0;
+    if (rec_watch_zero_open(m, sizeof *m))
+        for (int t = 0; t < TEAM_MAX; ++t)
+            if (rec_watch_has(&m->rec.team[t]))
+                g_team_kept |= 1u << t;
     g_ser_mng = m;
     m->out_buf = static_cast<uint8_t*>(pkt_block_alloc_zero(SER_OUT_BUF_SIZE, "msrt"));
     if (!m->out_buf)
@@ -134,6 +154,7 @@ void ser_mng_init()
     m->joined = 0;
     m->next_seq = SER_SEQ_START;
     std::memset(&m->rollback, 0, sizeof m->rollback);
+    std::memset(g_rollback_seen, 0, sizeof g_rollback_seen);
     g_ser_game = m->game;
     m->status = SER_STATUS_RESET;
     m->seats_expected = 0;
@@ -159,8 +180,16 @@ void ser_mng_free()
     if (!m)
         return;
     m->in_quick_cnt = 0;  // held in the object: nothing to free
-    for (const mjbtlteam& team : m->rec.team)
-        rec_watch_remove(&team);
+    // The watch stays with a block the cache keeps for the next match, so
+    // that its team records need no new protection (pkt_block_free removes
+    // it if it frees the block after all).
+    for (const mjbtlteam& team : m->rec.team) {
+        if (pkt_block_keeping())
+            rec_watch_park(&team);
+        else
+            rec_watch_remove(&team);
+    }
+    g_team_kept = 0;
     pkt_block_free(m->out_buf, m->out_buf_size, "msrt");
     for (tpkt_hold* arr : {m->in_hold, m->out_hold}) {
         if (!arr)
@@ -206,6 +235,45 @@ bool in_queue_add(ser_mng* m, const void* pkt, uint32_t size)
 }
 
 }  // namespace
+
+void ser_rollback_take()
+{
+    ser_mng* m = g_ser_mng;
+    if (!m)
+        return;
+    ser_game& r = m->rollback;
+    const ser_game& g = *m->game;
+    // A team's pages unwritten since the last copy are in it already.
+    static_assert(offsetof(ser_game, sys) == offsetof(ser_game, team) + sizeof(mjbtlteam) * TEAM_MAX);
+    std::memcpy(&r, &g, offsetof(ser_game, team));
+    for (int t = 0; t < TEAM_MAX; ++t)
+        rec_watch_copy_out(&r.team[t], &g.team[t], sizeof(mjbtlteam), g_rollback_seen[t]);
+    std::memcpy(&r.sys, &g.sys, sizeof(ser_game) - offsetof(ser_game, sys));
+}
+
+void ser_team_clear(int t)
+{
+    if (g_ser_game && t >= 0 && t < TEAM_MAX && rec_watch_zero_open(&g_ser_game->team[t], sizeof(mjbtlteam)))
+        g_team_kept |= 1u << t;
+}
+
+void ser_team_store(int t, const mjbtlteam* team)
+{
+    if (!g_ser_game || t < 0 || t >= TEAM_MAX)
+        return;
+    rec_watch_copy(&g_ser_game->team[t], team, sizeof(mjbtlteam));
+    g_team_kept &= ~(1u << t);
+}
+
+void ser_team_settle()
+{
+    if (!g_team_kept)
+        return;
+    for (int t = 0; t < TEAM_MAX; ++t)
+        if (g_ser_game && g_team_kept & 1u << t)
+            rec_watch_zero(&g_ser_game->team[t], sizeof(mjbtlteam));
+    g_team_kept = 0;
+}
 
 bool tpkt_add(const void* pkt, uint32_t size)
 {

@@ -189,6 +189,18 @@ void ser_mng_init();
 void ser_mng_free();
 // The rollback copy replaces the whole game record.
 void ser_rollback();
+// The game record copied as the rollback copy (at every hand start).
+void ser_rollback_take();
+// A team record of the game record cleared for a registration; where a
+// write watch keeps pages closed, they keep their bytes until the record is
+// stored or settled.
+void ser_team_clear(int t);
+// The registered team's bytes into team record t.
+void ser_team_store(int t, const mjbtlteam* team);
+// Zeroes what ser_mng_init and ser_team_clear left in place in the team
+// records that were not stored since; the referee does so once the
+// handshake is over, before anything reads them.
+void ser_team_settle();
 
 // Inbound queue: copies a packet into a free holder; false when it was
 // dropped (queue full, or no memory for the copy), with a log line.

@@ -189,7 +189,7 @@ void tpkt2_send()
             continue;
         if (h->frames == 0 || h->frames > SER_RESEND_FRAMES) {
             h->frames = 0;
-            int r = mjgamepkt_recv(h->pkt, h->size);
+            int r = mjgamepkt_recv(h->pkt, h->size, "tpkt2");
             if (r == MJGAMEPKT_NO_ENDPOINT) {
                 const pkt_head* p = head_of(h);
                 LogTxtPrintf("tpkt2_send: no endpoint at 192.168.0.%u for command %u, packet dropped\n",
@@ -325,7 +325,7 @@ void ser_team_join(ser_slot* slot, int32_t team_no, mjbtlteam* team)
     slot->registered = 1;
     slot->team_no = team_no;
     g->slot_idx[team_no] = slot->index;
-    std::memcpy(&g->team[team_no], team, sizeof(mjbtlteam));
+    ser_team_store(team_no, team);
     g->team[team_no].team_no = team_no;
     if (!slot->team_mark[team_no]) {
         slot->team_mark[team_no] = 1;
@@ -355,7 +355,8 @@ void ser_game_reset(int32_t layout, int32_t team_cnt)
     for (int32_t& s : g->slot_idx)
         s = SER_SLOT_NONE;
     std::memset(&g->sys, 0, sizeof g->sys);
-    std::memset(g->team, 0, sizeof g->team);
+    for (int t = 0; t < TEAM_MAX; ++t)
+        ser_team_clear(t);
 }
 
 void ser_seki_set(int seat_a, int seat_b)

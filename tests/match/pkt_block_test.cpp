@@ -119,6 +119,43 @@ TEST_F(PktBlock, TheCacheHoldsABoundedNumberAndOffFreesAtOnce)
     EXPECT_EQ(mem_tag_count(), blocks);
 }
 
+// A block handed on to a second holder stays until both have freed it, in
+// either order, and goes back under the tag it was taken with; with the
+// cache off it is freed only then. A small block is not shared.
+TEST_F(PktBlock, ASharedBlockStaysUntilItsLastHolderFreesItAndReturnsUnderItsTag)
+{
+    for (bool cache : {true, false})
+        for (bool taker_first : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "cache " << cache << ", taker frees first " << taker_first);
+            pkt_block_cache_enable(cache);
+            auto* p = static_cast<uint8_t*>(pkt_block_alloc(BIG, "tpkt2"));
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 0x5A, BIG);
+            EXPECT_EQ(pkt_block_share(p, BIG, "tpkt2"), p);
+            const char* first = taker_first ? "tpkt2" : "rbuf2";
+            const char* last = taker_first ? "rbuf2" : "tpkt2";
+            pkt_block_free(p, BIG, first);
+            EXPECT_EQ(pkt_block_cache_count(), 0) << "the other holder keeps it";
+            EXPECT_EQ(mem_tag_count(), blocks + 1);
+            EXPECT_EQ(std::count(p, p + BIG, 0x5A), static_cast<long>(BIG)) << "untouched for the other holder";
+            pkt_block_free(p, BIG, last);
+            if (cache) {
+                EXPECT_EQ(pkt_block_cache_count(), 1);
+                void* other = pkt_block_alloc(BIG, "rbuf2");
+                EXPECT_NE(other, p) << "not under the second holder's tag";
+                pkt_block_free(other, BIG, "rbuf2");
+                void* again = pkt_block_alloc(BIG, "tpkt2");
+                EXPECT_EQ(again, p) << "back under the tag it was taken with";
+                pkt_block_free(again, BIG, "tpkt2");
+            } else {
+                EXPECT_EQ(mem_tag_count(), blocks);
+            }
+            pkt_block_cache_clear();
+        }
+    uint8_t small[64];
+    EXPECT_EQ(pkt_block_share(small, sizeof small, "tpkt"), nullptr);
+}
+
 TEST_F(PktBlock, ASeededMatchIsTheSameWithRecycledBlocksAsWithFreshOnes)
 {
     for (int seats : {2, 4}) {
@@ -139,11 +176,20 @@ TEST_F(PktBlock, BlocksKeptAcrossMatchesServeTheNextOnesAndLeaveWithTheKeeper)
     {
         const pkt_block_keeper keep;
         // each match set up in the blocks the one before left, of either layout
+        // (a two-seat match after a four-seat one finds teams 3 and 4 of the
+        // referee's record as the four-seat match left them)
         for (int round = 0; round < 2; ++round) {
             EXPECT_EQ(match_crcs(4, 34), fresh4) << round;
             EXPECT_GT(pkt_block_cache_count(), 0) << "kept after the match";
+            EXPECT_EQ(rec_watch_count(), 8) << "the seats' and the referee's team records wait watched";
             EXPECT_EQ(match_crcs(2, 33), fresh2) << round;
         }
+        // the same teams again in the same blocks: every team record, the
+        // referee's too, is set up without opening a page
+        EXPECT_EQ(match_crcs(4, 34), fresh4);
+        rec_watch_stats_reset();
+        EXPECT_EQ(match_crcs(4, 34), fresh4);
+        EXPECT_EQ(rec_watch_stats_get().faults, 0);
         // a zero-filled block comes back zeroed
         auto* p = static_cast<uint8_t*>(pkt_block_alloc(BIG, "zeroed"));
         std::memset(p, 0xA5, BIG);

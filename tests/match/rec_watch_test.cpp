@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -299,6 +300,102 @@ TEST_F(RecWatch, AParkedRecordIsFilledOpeningOnlyThePagesThatDiffer)
     // a copy between a and b after the park is whole and makes them partners again
     rec_watch_copy(b, a, REC);
     EXPECT_EQ(std::memcmp(a, b, REC), 0);
+}
+
+// A kept block is zero-filled around the closed pages of the parked record
+// inside it, which keep their bytes and stay closed; zeroing the record then
+// opens only the closed pages that held a byte other than zero.
+TEST_F(RecWatch, AZeroFillPassesOverParkedPagesAndZeroingOpensOnlyNonzeroOnes)
+{
+    rec_watch_verify(false);
+    // a's closed pages: the whole pages inside its rarely changed bytes
+    const auto at = reinterpret_cast<uintptr_t>(a);
+    const size_t lo = (at + COLD_LO + PG - 1) / PG * PG - at;
+    const size_t hi = (at + COLD_HI) / PG * PG - at;
+    ASSERT_EQ((hi - lo) / PG, 4u);
+    // parked as a kept block brings it: zeros in its closed pages but for
+    // a byte in the second and one in the fourth
+    rec_watch_remove(a);
+    std::memset(a + lo, 0, hi - lo);
+    a[lo + PG + 7] = 9;
+    a[hi - 1] = 4;
+    ASSERT_TRUE(rec_watch_add(a, REC, COLD_LO, COLD_HI));
+    rec_watch_park(a);
+    const std::vector<uint8_t> before(a, a + REC);
+
+    const int64_t faults = rec_watch_stats_get().faults;
+    EXPECT_TRUE(rec_watch_zero_open(pa.mem, pa.size));
+    EXPECT_EQ(rec_watch_stats_get().faults, faults) << "no closed page written";
+    const uint8_t* keep_lo = a + lo;
+    const uint8_t* keep_hi = a + hi;
+    for (const uint8_t* p = pa.mem; p < pa.mem + pa.size; ++p) {
+        const bool kept = p >= keep_lo && p < keep_hi;
+        ASSERT_EQ(*p, kept ? before[static_cast<size_t>(p - a)] : 0) << "byte " << p - pa.mem;
+    }
+    EXPECT_NE(rec_watch_unchanged(a, lo, hi), 0u);
+
+    rec_watch_zero(a, REC);
+    EXPECT_EQ(std::count(a, a + REC, 0), static_cast<long>(REC));
+    EXPECT_EQ(rec_watch_stats_get().faults, faults + 2) << "the two pages that held a byte";
+    EXPECT_NE(rec_watch_unchanged(a, lo, lo + PG), 0u) << "a zero page stays closed";
+    EXPECT_NE(rec_watch_unchanged(a, lo + 2 * PG, lo + 3 * PG), 0u);
+    EXPECT_EQ(rec_watch_unchanged(a, lo + PG, lo + 2 * PG), 0u);
+    EXPECT_EQ(rec_watch_unchanged(a, lo + 3 * PG, hi), 0u);
+
+    // a block with no watched record is zero-filled whole
+    rec_watch_remove(b);
+    EXPECT_FALSE(rec_watch_zero_open(pb.mem, pb.size));
+    EXPECT_EQ(std::count(pb.mem, pb.mem + pb.size, 0), static_cast<long>(pb.size));
+    // and an unwatched record is zeroed plainly
+    std::memset(b, 7, REC);
+    rec_watch_zero(b, REC);
+    EXPECT_EQ(std::count(b, b + REC, 0), static_cast<long>(REC));
+}
+
+// A snapshot taken again and again from a watched record: after any write
+// to the record between two takes, the snapshot equals the record; only
+// pages left closed under the same watch are passed over.
+TEST_F(RecWatch, ASnapshotTakenAgainFollowsEveryWriteAndSkipsOnlyUnwrittenPages)
+{
+    struct write_case {
+        const char* what;
+        std::function<void(uint8_t* rec)> write;
+    };
+    const write_case cases[] = {
+        {"nothing", [](uint8_t*) {}},
+        {"a field in a closed page", [](uint8_t* r) { r[3 * PG + 5] ^= 0x21; }},
+        {"a byte outside the watched bytes", [](uint8_t* r) { r[7] ^= 1; }},
+        {"the last byte", [](uint8_t* r) { r[REC - 1] ^= 0x80; }},
+        {"the whole record", [](uint8_t* r) { std::memset(r, 0x3C, REC); }},
+        {"closed again under a new number", [](uint8_t* r) { rec_watch_park(r); }},
+        {"a page written after it was closed again", [](uint8_t* r) { r[2 * PG + 100] ^= 0x44; }},
+        {"watched anew", [](uint8_t* r) {
+             rec_watch_remove(r);
+             r[4 * PG] ^= 9;
+             ASSERT_TRUE(rec_watch_add(r, REC, COLD_LO, COLD_HI));
+         }},
+        {"no longer watched", [](uint8_t* r) { rec_watch_remove(r); r[3 * PG] ^= 0x11; }},
+    };
+    std::vector<uint8_t> snap(REC, 0xEE);
+    uint32_t seen = 0;
+    rec_watch_copy_out(snap.data(), a, REC, seen);
+    ASSERT_EQ(std::memcmp(snap.data(), a, REC), 0);
+    for (const write_case& wc : cases) {
+        SCOPED_TRACE(wc.what);
+        wc.write(a);
+        rec_watch_copy_out(snap.data(), a, REC, seen);
+        ASSERT_EQ(std::memcmp(snap.data(), a, REC), 0);
+    }
+
+    // what is skipped: a closed page under the same number is not copied
+    // (here the snapshot was changed behind the calls' back to show it)
+    ASSERT_TRUE(rec_watch_add(a, REC, COLD_LO, COLD_HI));
+    rec_watch_copy_out(snap.data(), a, REC, seen);
+    snap[3 * PG] ^= 1;
+    snap[5] ^= 1;
+    rec_watch_copy_out(snap.data(), a, REC, seen);
+    EXPECT_EQ(snap[5], a[5]) << "bytes outside the closed pages are copied";
+    EXPECT_NE(snap[3 * PG], a[3 * PG]) << "a closed page is passed over";
 }
 
 TEST_F(RecWatch, UnchangedBytesKeepTheirWatchNumberUntilWritten)
