@@ -42,10 +42,12 @@ static uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8
 
 namespace {
 
-// A plane's cells into a canvas whose other cells are left as they are (the
-// callers' canvases start zero): row y of the image lands on canvas row
-// top + y from column left, cells past the image's width or the canvas are
-// read and dropped. Answers as texfile_plane_decode does.
+// A plane's cells into a canvas whose other cells are left as they are: row
+// y of the image lands on canvas row top + y from column left, cells past
+// the image's width or the canvas are read and dropped. The channel must be
+// zero on entry (every caller's is), so runs of zero are not written: the
+// transparent stretches of a sheet cost nothing. Answers as
+// texfile_plane_decode does.
 int plane_cells(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* plane, uint32_t plane_size,
                 uint32_t cw, uint32_t ch, uint32_t iw, uint32_t ih, uint32_t left, uint32_t top)
 {
@@ -116,9 +118,10 @@ int plane_cells(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* p
                 uint8_t v = in[used++];
                 const uint32_t run = 257u - n;
                 const uint32_t end = std::min(x + run, room);
-                if (step == 1 && x < end)
+                // A run of zero leaves the canvas as it is.
+                if (v != 0 && step == 1 && x < end)
                     std::memset(row + x, v, end - x);
-                else
+                else if (v != 0)
                     for (uint32_t k = x; k < end; ++k)
                         row[static_cast<size_t>(k) * step] = v;
                 x += run;

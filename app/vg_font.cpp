@@ -145,6 +145,23 @@ int vg_font_list_parse(uint16_t* map, const uint8_t* list, uint32_t size, const 
     return entered;
 }
 
+namespace {
+
+// The page's sheet texture, loaded when missing (a missing sheet is said
+// once and not looked for again until the sheets are released).
+void sheet_load(vg_font_page& page)
+{
+    if (page.tex || page.sheet_missing)
+        return;
+    page.tex = tex_load(page.sheet);
+    if (!page.tex) {
+        page.sheet_missing = 1;
+        LogTxtPrintf("vg_font: sheet %s is missing; its page has no glyphs\n", page.sheet);
+    }
+}
+
+}  // namespace
+
 void vg_font_load(vg_font_rec* font)
 {
     if (!usable(font))
@@ -154,13 +171,7 @@ void vg_font_load(vg_font_rec* font)
             continue;
         if (!page.map)
             map_build(page);
-        if (!page.tex && !page.sheet_missing) {
-            page.tex = tex_load(page.sheet);
-            if (!page.tex) {
-                page.sheet_missing = 1;
-                LogTxtPrintf("vg_font: sheet %s is missing; its page has no glyphs\n", page.sheet);
-            }
-        }
+        sheet_load(page);
     }
 }
 
@@ -170,13 +181,19 @@ int vg_font_glyph(vg_font_rec* font, vg_glyph* out, uint16_t code)
         *out = {};
     if (!usable(font) || !out)
         return 0;
-    vg_font_load(font);
-    for (const vg_font_page& page : font->page) {
+    // Every page's map is built, but only the sheet of the page that gives
+    // the glyph is loaded: a 2048 x 2048 sheet costs a frame, and most texts
+    // never reach the later pages.
+    for (vg_font_page& page : font->page)
+        if (page.used && !page.map)
+            map_build(page);
+    for (vg_font_page& page : font->page) {
         if (!page.used || !page.map)
             continue;
         const uint16_t at = page.map[code];
         if (!at)
             continue;
+        sheet_load(page);
         out->tex = page.tex;
         out->x = (at & 0xff) * font->pitch_w;
         out->y = (at >> 8) * font->pitch_h;

@@ -54,6 +54,8 @@ void vg_font_clear();
 void vg_font_init();
 void vg_font_load(vg_font_rec* font);
 // 1 and the glyph when the font has the character (lead byte low), else 0.
+// Builds every page's glyph map; loads only the sheet of the page that gives
+// the glyph (vg_font_load loads them all).
 int vg_font_glyph(vg_font_rec* font, vg_glyph* out, uint16_t code);
 void vg_font_tex_free(vg_font_rec* font);
 void vg_font_tex_free_all();

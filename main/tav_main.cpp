@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePages(argv);
     std::string error;
     if (!test_options_from_env(&error)) {
         std::fprintf(stderr, "tav: %s\n", error.c_str());

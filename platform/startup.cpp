@@ -33,6 +33,8 @@
 
 #include "shim_hooks.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +112,41 @@ bool own_folder_as_game_folder(bool store)
 }
 
 }  // namespace
+
+std::string HugePagesTunables(const char* tunables, const char* huge_page_mode)
+{
+    static const char kSetting[] = "glibc.malloc.hugetlb";
+    if (tunables && std::strstr(tunables, kSetting))
+        return {};  // set already (by us or by the user, whatever its value)
+    // Nothing to gain where the system gives no huge pages.
+    if (!huge_page_mode || !std::strchr(huge_page_mode, '[') || std::strstr(huge_page_mode, "[never]"))
+        return {};
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    return value + kSetting + "=1";
+}
+
+void RestartWithHugePages(char** argv)
+{
+    if (!argv || !argv[0])
+        return;
+    char mode[128] = {};
+    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+        const size_t n = std::fread(mode, 1, sizeof mode - 1, f);
+        mode[n] = '\0';
+        std::fclose(f);
+    }
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const std::string before = tunables ? tunables : "";
+    const std::string value = HugePagesTunables(tunables, mode);
+    if (value.empty() || setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    // The same program goes on as it is when it cannot start again.
+    if (tunables)
+        setenv("GLIBC_TUNABLES", before.c_str(), 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
+}
 
 bool FindGameFolder(const char* command_line)
 {

@@ -40,6 +40,19 @@ extern HANDLE g_hInstanceMutex;
 // Set by the engine start, cleared by Shutdown; Shutdown does nothing without it.
 extern bool g_EngineStarted;
 
+// Pictures take blocks of up to 16 MB, and the first touch of fresh small
+// pages costs several times the copy into them; the C library backs its
+// blocks with huge pages when a setting asks, which it reads only when a
+// program starts. So the program starts itself again with the setting, once,
+// before anything else (argv as main received it). Returns when the setting
+// is there already, the system has no huge pages, or the start failed.
+void RestartWithHugePages(char** argv);
+// The setting RestartWithHugePages starts again with: the C library's
+// settings as they are (null: none) with huge pages asked for, or empty when
+// no new start is wanted (the settings name huge pages already, or the
+// system's huge page mode, as its file says it, is "[never]" or unknown).
+std::string HugePagesTunables(const char* tunables, const char* huge_page_mode);
+
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
 int Boot(HINSTANCE instance);
 bool InitPlatformServices();

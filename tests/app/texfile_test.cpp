@@ -148,6 +148,16 @@ TEST(Texfile, RunLengthRowsAndRawPlanes)
         EXPECT_EQ(out[i], 7);
     EXPECT_EQ(out[257], 9);
     EXPECT_EQ(out[258], 9);
+    // A run of zeros over a canvas that held another picture reads zero, and
+    // the other channels of a four-byte canvas keep what they held.
+    const bytes_t zeros_then_fives = {0, 1, 0, 4, 253, 0, 255, 5};  // four 0s, two 5s
+    std::vector<uint8_t> cells(6 * 4, 0xEE);
+    EXPECT_EQ(texfile_plane_decode(cells.data(), 4, 1, zeros_then_fives.data(),
+                                   static_cast<uint32_t>(zeros_then_fives.size()), 6, 1, 6, 1, 0, 0),
+              1);
+    for (int x = 0; x < 6; ++x)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(cells[x * 4 + c], c != 1 ? 0xEE : x < 4 ? 0 : 5) << x << " " << c;
     EXPECT_EQ(out[259], 0);
 
     // A raw plane of 12 bytes: 12 / 3 rows = 4 bytes a row, placed at (1, 1)

@@ -64,6 +64,39 @@ TEST_F(VgFontTest, MissingPagesLeaveGapsAndAreNotRetriedEveryGlyph)
     EXPECT_EQ(vg_font_glyph(vg_font26, &g, ch("Ｂ")), 0);
 }
 
+TEST_F(VgFontTest, AGlyphLoadsOnlyTheSheetOfItsPage)
+{
+    // Each step: a character looked up (or, with none, the whole font
+    // loaded), then which of the 26-dot font's sheets A and B are loaded.
+    struct step {
+        const char* ch;
+        bool a, b;
+    };
+    const step steps[] = {
+        {"Ｚ", false, false},  // no page has it: no sheet
+        {"４", false, true},   // page B only
+        {"Ａ", true, true},
+        {nullptr, true, true},
+    };
+    vg_glyph g;
+    vg_font_tex_free_all();
+    for (const step& s : steps) {
+        if (s.ch)
+            vg_font_glyph(vg_font26, &g, ch(s.ch));
+        else
+            vg_font_load(vg_font26);
+        const char* what = s.ch ? s.ch : "whole font";
+        EXPECT_EQ(vg_font26->page[0].tex != nullptr, s.a) << what;
+        EXPECT_EQ(vg_font26->page[1].tex != nullptr, s.b) << what;
+        EXPECT_NE(vg_font26->page[0].map, nullptr) << what;
+        EXPECT_NE(vg_font26->page[1].map, nullptr) << what;
+    }
+    // The sheet the glyph names is the one loaded for it.
+    vg_font_tex_free_all();
+    ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("４")), 1);
+    EXPECT_EQ(g.tex, vg_font26->page[1].tex);
+}
+
 TEST(VgFontList, RowsAndColumnsPast255AreSkipped)
 {
     std::vector<uint16_t> map(65536);

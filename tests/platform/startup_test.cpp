@@ -258,3 +258,28 @@ TEST(MicroThread, TwoThreadsTakeTurnsAndTheWorkerEndsAtExit)
 }
 
 }  // namespace
+
+TEST(StartupHugePages, TheRestartAsksForHugePagesOnceAndKeepsTheOtherSettings)
+{
+    struct row {
+        const char* tunables;  // null: none set
+        const char* mode;      // the system's huge page mode file, null when absent
+        const char* want;      // "" when no new start is wanted
+    };
+    const row rows[] = {
+        {nullptr, "always [madvise] never\n", "glibc.malloc.hugetlb=1"},
+        {nullptr, "[always] madvise never\n", "glibc.malloc.hugetlb=1"},
+        {"", "always [madvise] never", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "always [madvise] never", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        // Asked for already, by a restart or by the user (whatever the value).
+        {"glibc.malloc.hugetlb=1", "always [madvise] never", ""},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=0", "[always] madvise never", ""},
+        // No huge pages to be had, or no word of them.
+        {nullptr, "always madvise [never]\n", ""},
+        {nullptr, "", ""},
+        {nullptr, nullptr, ""},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(HugePagesTunables(r.tunables, r.mode), r.want)
+            << (r.tunables ? r.tunables : "(none)") << " / " << (r.mode ? r.mode : "(no file)");
+}
