@@ -786,7 +786,9 @@ void selwin_hit_link(selwin* w)
     if (g_KeyInputMode && w->hit->count > 0 && w->hit->current < 0)
         w->hit->current = 0;
     hit_spr_off(w->hit);
-    // until an item is hovered the panel says how the window is left
+    // until an item is hovered the panel says how the window is left (at
+    // two seats, where it lies inside the window; at four its panel would
+    // cover the side rivers while a call is decided)
     if (w->hover < 0)
         selwin_setu_draw(w, -1);
 }
@@ -832,7 +834,7 @@ void selwin_setu_draw(selwin* w, int item)
         return;
     const bool show = item >= 0 ? item < w->cnt && w->item[item].cls != SELWIN_PANEL &&
                                       !(w->item[item].kind >= 5 && w->item[item].kind <= 20)
-                                : selwin_leave_hint(w->kind) != nullptr;
+                                : selwin_leave_hint(w->kind) != nullptr && !selwin_four();
     if (!show) {
         if (w->setu_bg)
             w->setu_bg->visible = 0;

@@ -258,6 +258,12 @@ TEST_F(Windows, TheFourSeatTableLowersTheWindowsAndListsNoSkills)
         EXPECT_EQ(g_selwin->item[i].cls, SELWIN_COM) << "no skill rows at four seats";
     EXPECT_EQ(item(MJCOM_CARD), -1);
     EXPECT_EQ(item(MJCOM_SETU), -1);
+    // the explanation panel lies over the side rivers here: it waits for a
+    // hovered command, even in a call window
+    ronsel_init(a);
+    ASSERT_NE(g_selwin->setu_text, nullptr);
+    EXPECT_EQ(g_selwin->setu_text->visible, 0);
+    EXPECT_EQ(g_selwin->setu_bg->visible, 0);
 }
 
 // A member panel marks each card the member holds, B cards first, six a row
