@@ -105,6 +105,13 @@ const mes_cmd mes_cmd_tbl[MES_CMD_ROWS + 1] = {
 const evt_stand_row evt_stand_tbl[] = {
     {"CID_CHR_STAND_C01", "C01"},
     {"CID_CHR_STAND_C03", "C03"},
+    {"CID_CHR_STAND_C07", "C07"},
+    {"CID_CHR_STAND_C16", "C16"},
+    {"CID_CHR_STAND_C20", "C20"},
+    {"CID_CHR_STAND_C28", "C28"},
+    {"CID_CHR_STAND_C34", "C34"},
+    {"CID_CHR_STAND_C37", "C37"},
+    {"CID_CHR_STAND_C38", "C38"},
     {"CID_CHR_STAND_HERO", "主人公"},
     {"CID_CHR_STAND_C01", "SD_C01"},
     {"CID_BG_00", "仮"},

@@ -481,11 +481,21 @@ int32_t mjcom_ban_turns(int id, const seat_rec* seat, mjbtlteam* team)
     }
 }
 
+const char* selwin_leave_hint(int kind)
+{
+    switch (kind) {
+    case SELWIN_K_TURN: return "右クリックかＥＳＣキーで閉じて、捨てる牌を選びます";
+    case SELWIN_K_RON: case SELWIN_K_TYANKAN: case SELWIN_K_RON_GRD: case SELWIN_K_NAKI_GRD: case SELWIN_K_GRD:
+    case SELWIN_K_TUMO_GRD: case SELWIN_K_RITI_GRD:
+        return "右クリックかＥＳＣキーで見送ります";
+    default: return nullptr;
+    }
+}
+
 int selwin_setu_runs(selwin* w, int item, rend_text out[], int max)
 {
-    if (!w || item < 0 || item >= w->cnt || !out || max < 1)
+    if (!w || !out || max < 1)
         return 0;
-    const selwin_item& it = w->item[item];
     int n = 0;
     auto run = [&](int x, int y, int chars, int line_step) -> rend_text* {
         if (n >= max)
@@ -503,6 +513,16 @@ int selwin_setu_runs(selwin* w, int item, rend_text out[], int max)
         r.line_step = line_step;
         return &r;
     };
+    if (item < 0 || item >= w->cnt) {
+        // Nothing under the cursor: how the window is left, where it can be.
+        const char* hint = item < 0 ? selwin_leave_hint(w->kind) : nullptr;
+        if (!hint)
+            return 0;
+        rend_text* r = run(0, 6, 30, 20);
+        sjis_copy(r->text, hint, REND_TEXT_BYTES);
+        return n;
+    }
+    const selwin_item& it = w->item[item];
     if (it.cls == SELWIN_COM) {
         mjbtlteam* team = it.team ? it.team : w->team;
         const int32_t ban = mjcom_ban_turns(it.id, w->actor ? w->actor->seat : nullptr, team);
@@ -766,6 +786,11 @@ void selwin_hit_link(selwin* w)
     if (g_KeyInputMode && w->hit->count > 0 && w->hit->current < 0)
         w->hit->current = 0;
     hit_spr_off(w->hit);
+    // until an item is hovered the panel says how the window is left (at
+    // two seats, where it lies inside the window; at four its panel would
+    // cover the side rivers while a call is decided)
+    if (w->hover < 0)
+        selwin_setu_draw(w, -1);
 }
 
 void selwin_cur_draw(selwin* w, const hit_data* h, spr_entry* bar, int item)
@@ -807,8 +832,9 @@ void selwin_setu_draw(selwin* w, int item)
 {
     if (!w)
         return;
-    const bool show = item >= 0 && item < w->cnt && w->item[item].cls != SELWIN_PANEL &&
-                      !(w->item[item].kind >= 5 && w->item[item].kind <= 20);
+    const bool show = item >= 0 ? item < w->cnt && w->item[item].cls != SELWIN_PANEL &&
+                                      !(w->item[item].kind >= 5 && w->item[item].kind <= 20)
+                                : selwin_leave_hint(w->kind) != nullptr && !selwin_four();
     if (!show) {
         if (w->setu_bg)
             w->setu_bg->visible = 0;

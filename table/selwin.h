@@ -266,8 +266,13 @@ int32_t mjcom_ban_turns(int id, const seat_rec* seat, mjbtlteam* team);
 // command's explanation with its running ban ("　封印" and the turns); a
 // skill's name, its cost line, its seal note while disabled ("封印中" and
 // the turns) and its description. Answers the runs written (at most `max`).
+// With no item (-1) the runs are the window's leave hint, if it has one.
 constexpr int SELWIN_SETU_RUNS = 4;
 int selwin_setu_runs(selwin* w, int item, rend_text out[], int max);
+// How a window of the kind is left with a right click or Escape, for the
+// explanation panel while no item is hovered (at the two-seat table only);
+// null where cancelling does nothing (the deal-time commands).
+const char* selwin_leave_hint(int kind);
 // The character advance of a label `width` pixels wide drawn 16 a character:
 // 16 up to 176 pixels, squeezed beyond.
 int mjcom_label_step(int width);

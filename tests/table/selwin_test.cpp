@@ -258,6 +258,12 @@ TEST_F(Windows, TheFourSeatTableLowersTheWindowsAndListsNoSkills)
         EXPECT_EQ(g_selwin->item[i].cls, SELWIN_COM) << "no skill rows at four seats";
     EXPECT_EQ(item(MJCOM_CARD), -1);
     EXPECT_EQ(item(MJCOM_SETU), -1);
+    // the explanation panel lies over the side rivers here: it waits for a
+    // hovered command, even in a call window
+    ronsel_init(a);
+    ASSERT_NE(g_selwin->setu_text, nullptr);
+    EXPECT_EQ(g_selwin->setu_text->visible, 0);
+    EXPECT_EQ(g_selwin->setu_bg->visible, 0);
 }
 
 // A member panel marks each card the member holds, B cards first, six a row
@@ -356,6 +362,9 @@ TEST_F(Windows, TheTurnWindowTakesASealedCommandTheCallWindowRefusesIt)
     EXPECT_EQ(choose(i, ronsel_ctrl), 352);
 }
 
+// What a right click or Escape answers in each window, and what the window
+// says of it until an item is hovered: a player who does not want the call
+// or the riichi offered must learn there how to go on without it.
 TEST_F(Windows, CancelByWindow)
 {
     open(MJ_LAYOUT_TWO);
@@ -363,14 +372,29 @@ TEST_F(Windows, CancelByWindow)
         void (*init)(mjgamechr*);
         int32_t (*poll)();
         int32_t answer;
+        const char* hint;  // null: the panel stays hidden
     } cases[] = {
-        {waza_haipai_init, waza_haipai_ctrl, 0},  // cancel does nothing at the deal
-        {tumo_waza_init, tumo_waza_ctrl, 2},
-        {ronsel_init, ronsel_ctrl, 1},
-        {tyankan_win_init, tyankan_win_ctrl, 1},
+        {waza_haipai_init, waza_haipai_ctrl, 0, nullptr},  // cancel does nothing at the deal
+        {tumo_waza_init, tumo_waza_ctrl, 2, "右クリックかＥＳＣキーで閉じて、捨てる牌を選びます"},
+        {ronsel_init, ronsel_ctrl, 1, "右クリックかＥＳＣキーで見送ります"},
+        {tyankan_win_init, tyankan_win_ctrl, 1, "右クリックかＥＳＣキーで見送ります"},
     };
     for (const auto& c : cases) {
         c.init(a);
+        ASSERT_NE(g_selwin, nullptr);
+        SCOPED_TRACE(g_selwin->kind);
+        rend_text runs[SELWIN_SETU_RUNS];
+        const int n = selwin_setu_runs(g_selwin, -1, runs, SELWIN_SETU_RUNS);
+        ASSERT_NE(g_selwin->setu_text, nullptr);
+        if (!c.hint) {
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(g_selwin->setu_text->visible, 0);
+        } else {
+            ASSERT_EQ(n, 1);
+            EXPECT_STREQ(runs[0].text, c.hint);
+            EXPECT_LE(int(std::strlen(c.hint)) / 2, runs[0].chars) << "the hint keeps to one line";
+            EXPECT_EQ(g_selwin->setu_text->visible, 1);
+        }
         g_BtnTrigger = BTN_CANCEL;
         EXPECT_EQ(c.poll(), c.answer);
         g_BtnTrigger = 0;

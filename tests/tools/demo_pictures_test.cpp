@@ -8,6 +8,7 @@
 #include "flow/roster.h"
 #include "menus/cg_gallery.h"
 #include "menus/wars_prep.h"
+#include "tools/lib/demo_art.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/image_io.h"
@@ -66,7 +67,7 @@ TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
 TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 {
     for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT",
-                              "CID_CHRSEL_WARS_ITA_ACT", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ACT_W"}) {
+                              "CID_CHRSEL_WARS_ITA_ACT", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ACT_W", "CID_CV_CHR_ACT"}) {
         const pic_entry* e = pic_find(label);
         ASSERT_NE(e, nullptr) << label;
         const image_rgba image = pic_make(*e);
@@ -395,4 +396,58 @@ TEST(DemoPictures, TheBonusWindowsRowsReadOnItsGround)
             ASSERT_GE(ratio(grey, ground), 4.5) << "grey text at " << x << ", " << y;
             ASSERT_GE(ratio(lit, ground), 4.5) << "lit text at " << x << ", " << y;
         }
+}
+
+// The opponent card (board, partner and special-match hovers) cuts its tags,
+// star and unit from the sheets at these places: each one says what the
+// figure beside it is, where the blank cells left a bare number.
+TEST(DemoPictures, TheOpponentCardSaysWhatItsFiguresAre)
+{
+    const struct {
+        const char* label;
+        uint32_t x, y, w, h;
+        const char* text;
+    } cuts[] = {
+        {"CID_CHRSEL_VIEW_PARA_TEN", 32, 64, 48, 26, "強さ"}, {"CID_CHRSEL_VIEW_PARA_TEN", 32, 96, 24, 24, "★"},
+        {"CID_CHRSEL_VIEW_PARA_TEN", 32, 32, 48, 26, "点数"}, {"CID_CHRSEL_VIEW_PARA_TEN", 32, 0, 26, 26, "点"},
+        {"CID_KIZUNA_ISI", 288, 64, 48, 24, "未勝利"},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        const pic_entry* e = pic_find(c.label);
+        ASSERT_NE(e, nullptr);
+        const auto m = std::find_if(e->marks.begin(), e->marks.end(), [&](const pic_mark& k) {
+            return k.x == c.x && k.y == c.y && k.w == c.w && k.h == c.h;
+        });
+        ASSERT_NE(m, e->marks.end()) << "nothing drawn where the card cuts";
+        EXPECT_EQ(m->text, c.text);
+        // the points digits keep their column (0, 24 d), 20 wide
+        EXPECT_GE(m->x, 20u);
+    }
+    const image_rgba ten = pic_make(*pic_find("CID_CHRSEL_VIEW_PARA_TEN"));
+    int ink = 0;
+    for (uint32_t y = 64; y < 90; ++y)
+        for (uint32_t x = 32; x < 80; ++x)
+            ink += ten.rgba[(size_t(y) * ten.w + x) * 4] > 200 ? 1 : 0;
+    EXPECT_GT(ink, 20) << "the strength tag is drawn";
+}
+
+// A new game's slot screen opens with a plate the player must click away
+// (512 x 128): it says what the screen is for and how the plate goes.
+TEST(DemoPictures, TheNewGamesSlotPlateSaysWhatToDo)
+{
+    const image_rgba plate = demo_art("CID_SAVELOAD_INFO_BG", 512, 128);
+    ASSERT_EQ(plate.w, 512u);
+    ASSERT_EQ(plate.h, 128u);
+    auto ink = [&](uint32_t y0, uint32_t y1, bool gold) {
+        int n = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = 8; x < 504; ++x) {
+                const uint8_t* p = &plate.rgba[(size_t(y) * plate.w + x) * 4];
+                n += p[0] > 200 && (gold ? p[2] < 160 : p[2] > 200) ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(ink(24, 64, false), 200) << "the line saying what to choose";
+    EXPECT_GT(ink(72, 104, true), 100) << "the line saying how the plate goes";
 }

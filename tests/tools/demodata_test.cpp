@@ -3,6 +3,7 @@
 // music and the markers of content set A; a second build writes nothing.
 #include "test_paths.h"
 #include "demo_cache.h"
+#include "flow/mes_parse.h"
 #include "flow/para2.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demo_story.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -198,4 +200,35 @@ TEST(DemoData, TheSetCheckFindsUnresolvedLabelsTwiceHeldLabelsAndABadMasterFile)
         EXPECT_FALSE(demo_set_check({{"B", &cut}, {"S", &se}, {"V", &voices}}, error));
         EXPECT_NE(error.find("the master file does not load"), std::string::npos) << error;
     }
+}
+
+// The talks before a board match (*Cnn_1ST, *Cnn_2ND): each one stands its
+// speaker's figure (#STM:Cnn) and the set holds that picture, so no opponent
+// speaks from an empty screen.
+TEST(DemoData, EveryTalkBeforeAMatchShowsItsSpeaker)
+{
+    bytes_t data;
+    ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tools/story/mes_00.txt", data));
+    const std::string text(data.begin(), data.end());
+    std::vector<arc_item> base, se, voices;
+    std::string error;
+    ASSERT_TRUE(demo_story_items(TAV_SOURCE_DIR, base, se, voices, error)) << error;
+    int talks = 0;
+    for (size_t at = text.find("\n*C"); at != std::string::npos; at = text.find("\n*C", at + 1)) {
+        const size_t end = text.find("\n*", at + 1);
+        const std::string block = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        const size_t bar = block.find('_');
+        const std::string tail = block.substr(bar + 1, 3);
+        if (bar == std::string::npos || (tail != "1ST" && tail != "2ND"))
+            continue;
+        const std::string code = block.substr(1, bar - 1);  // "C38"
+        SCOPED_TRACE(block.substr(0, block.find('\n')));
+        ++talks;
+        EXPECT_NE(block.find("#STM:" + code + "\n"), std::string::npos) << "the speaker is not stood";
+        char label[64];
+        evt_pic_label(code.c_str(), label, sizeof label);
+        EXPECT_TRUE(std::any_of(base.begin(), base.end(), [&](const arc_item& i) { return i.label == label; }))
+            << label << " is not in the set";
+    }
+    EXPECT_GE(talks, 16);
 }

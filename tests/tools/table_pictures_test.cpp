@@ -140,3 +140,25 @@ TEST(DemoTablePictures, MemberTagsWordsStandClearOfTheCardPips)
             EXPECT_GT(ink, 20) << "tag " << side << "/" << k << " has no word";
         }
 }
+
+// The count of tiles left (two 10 x 16 digits over CID_MA_NOKORI_NAME at
+// (0, 18) at two seats and (0, 24) at four): the plate names the count
+// above and right of the digits and leaves them their ground.
+TEST(DemoTablePictures, TheTilesLeftCountIsNamedClearOfItsDigits)
+{
+    const image_rgba name = demo_table_picture("CID_MA_NOKORI_NAME");
+    ASSERT_EQ(name.w, 48u);
+    ASSERT_EQ(name.h, 48u);
+    int above = 0, right = 0;
+    for (uint32_t y = 1; y < 47; ++y)
+        for (uint32_t x = 1; x < 47; ++x) {
+            const uint8_t* p = &name.rgba[(size_t(y) * name.w + x) * 4];
+            if (p[0] < 0x80)
+                continue;  // the ground
+            EXPECT_FALSE(x < 26 && y >= 18 && y < 40) << "a word under the digits at " << x << ", " << y;
+            above += y < 18 ? 1 : 0;
+            right += x >= 26 && y >= 18 ? 1 : 0;
+        }
+    EXPECT_GT(above, 20) << "no word above the digits";
+    EXPECT_GT(right, 10) << "no unit right of the digits";
+}

@@ -72,6 +72,8 @@ image_rgba keyboard(int page)
 {
     demo_canvas c(540, 240);
     window(c, 0, 0, 540, 240);
+    // An opaque body: a new game's slot plate already lies under the board.
+    c.fill(4, 4, 536, 236, 0xff182038u);
     for (const name_key& k : name_key_tbl) {
         const char* text = k.kana[page];
         if (text[0] == '#') {
@@ -161,6 +163,14 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
         static const char* const talks[3] = {"会話：勝敗で変化", "会話：初対面", "会話：再会"};
         for (int v = 0; v < 3; ++v)
             c.text_in(talks[v], 0, 64 + 18 * v, 144, 18, INK);
+        return c.rgba();
+    }
+    if (is(label, "CID_SAVELOAD_INFO_BG")) {
+        // The plate a new game shows over the slots until it is clicked away:
+        // what the slot screen is for, and how the plate goes.
+        window(c, 0, 0, c.w, c.h);
+        c.text_in("データを保存するＳＬＯＴを選んでください", 24, 28, c.w - 48, 32, INK);
+        c.text_in("（クリックで閉じます）", 24, 76, c.w - 48, 24, GOLD);
         return c.rgba();
     }
     if (is(label, "CID_YESNO_BG") || is(label, "CID_YESNO_BG2") || is(label, "CID_MES_INFO_ITA")) {

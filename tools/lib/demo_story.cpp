@@ -191,7 +191,9 @@ bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base
     // Pictures.
     struct { const char* label; int kind; } pics[] = {
         {"CID_BG_04", 0}, {"CID_BG_05", 0}, {"CID_BG_11", 0}, {"CID_BG_14", 0}, {"CID_DEMO_CG01", 0},
-        {"CID_DEMO_CG02", 0}, {"CID_CHR_STAND_C01", 1}, {"CID_CHR_STAND_C03", 1}, {"CID_KURO", 2},
+        {"CID_DEMO_CG02", 0}, {"CID_CHR_STAND_C01", 1}, {"CID_CHR_STAND_C03", 1}, {"CID_CHR_STAND_C07", 1},
+        {"CID_CHR_STAND_C16", 1}, {"CID_CHR_STAND_C20", 1}, {"CID_CHR_STAND_C28", 1}, {"CID_CHR_STAND_C34", 1},
+        {"CID_CHR_STAND_C37", 1}, {"CID_CHR_STAND_C38", 1}, {"CID_KURO", 2},
         {"CID_SIRO", 3}, {"CID_VSEL_BG", 4}, {"CID_VSEL_ACT", 5},
     };
     for (const auto& p : pics) {

@@ -58,7 +58,13 @@ const pic_block& pic_block_camp()
         b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_XW", 512, 128, 64, 70, 64, 0, 5));
         b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_XW2", 512, 128, 64, 70, 64, 0, 5));
         b.push_back(pic_panel("CID_CHR_WAKU_HENSEI_X", 512, 1024));
-        b.push_back(pic_glyphs("CID_KIZUNA_ISI", 512, 128, 32, 32, 32, 0, 16));
+        {
+            // Below the glyphs, the opponent card's mark of an opponent not
+            // yet beaten at the current rank (48 x 24 at (288, 64)).
+            pic_entry isi = pic_glyphs("CID_KIZUNA_ISI", 512, 128, 32, 32, 32, 0, 16);
+            isi.marks = {{288, 64, 48, 24, "未勝利", true, 0xe0902828u}};
+            b.push_back(isi);
+        }
         // Page backgrounds.
         // (The wide layouts' forms, ending in W and W2, are not in the demo
         // set: the demo installs content set A alone. A game that keeps its

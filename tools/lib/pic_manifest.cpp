@@ -291,8 +291,17 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_panel("CID_VS_INFO_BG", 512, 128));
         for (const char* l : {"CID_CHRSEL_VIEW_PARA_NAME_V2", "CID_CHRSEL_VIEW_PARA_NAME_UP", "CID_CHRSEL_VIEW_PARA_NAME_SP"})
             b.push_back(pic_names(pic_captions(l, 640, 1024, 320, 25, 25, 40)));
-        // Points digits 20 x 22 at (0, 24 d).
-        b.push_back(pic_glyphs("CID_CHRSEL_VIEW_PARA_TEN", 128, 256, 20, 22, 0, 24, 10));
+        // The opponent card's sheet: points digits 20 x 22 at (0, 24 d); to
+        // their right the unit (32, 0), the points and strength tags (32, 32)
+        // and (32, 64), and the strength star (32, 96).
+        {
+            pic_entry ten = pic_glyphs("CID_CHRSEL_VIEW_PARA_TEN", 128, 256, 20, 22, 0, 24, 10);
+            ten.marks = {{32, 0, 26, 26, "点", false},
+                         {32, 32, 48, 26, "点数", true, 0xe0283048u},
+                         {32, 64, 48, 26, "強さ", true, 0xe0283048u},
+                         {32, 96, 24, 24, "★", false}};
+            b.push_back(ten);
+        }
         b.push_back(pic_panel("CID_CHRSEL_VIEW_PARA_TUYOSA", 128, 128));
         b.push_back(pic_panel("CID_CHRSEL_WIN_MARK", 64, 32));
         // Detail windows: the shell's digit sheet (12 x 20 digits at (0, 24 d);

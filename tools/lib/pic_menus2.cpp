@@ -33,7 +33,9 @@ const pic_block& pic_block_menus2()
                              "三人目の相手を選んでください",
                              "最初の仲間を選んでください", "ウォーズに出る仲間を選んでください",
                              "挑むランクを選んでください"}));
-        b.push_back(pic_plate("CID_CV_CHR_ACT", 64, 64));
+        // The board's cursor: a lit rim, so the hovered face and name still
+        // show (its shape is the icons' hit area too).
+        b.push_back(pic_glow("CID_CV_CHR_ACT", 64, 64));
         b.push_back(pic_plate("CID_PARTY_WAKU_ACT", 234, 120));
         b.push_back(pic_plate("CID_PARTY_WAKU_ON", 128, 34));
         b.push_back(pic_plate("CID_PARTY_WAKU_OFF", 128, 34));

@@ -565,6 +565,17 @@ image_rgba demo_table_picture(const std::string& label)
         return card_sheet();
     if (label == "CID_MA_PARTS")
         return parts_sheet(label, w, h);
+    if (label == "CID_MA_NOKORI_NAME") {
+        // The count of tiles left to draw: its two digits stand at (0, 18)
+        // at two seats and (0, 24) at four, 10 x 16 each; the words keep
+        // above and right of them.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0xc0182030u);
+        p.frame(0, 0, w, h, 0xffc0b080u);
+        p.text_in("残り", 0, 1, w, 16, 0xfff0e0a0u);
+        p.text_in("枚", 28, 22, 18, 18, 0xfff0e0a0u);
+        return p.rgba();
+    }
     if (label == "CID_MA_BG_SITA" || label == "CID_MA_BG_V4_SITA") {
         painter p(w, h);
         p.fill(0, 0, w, h, 0xff145a32u);
