@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,24 +121,44 @@ TEST(DemoTablePictures, NamePlatesStandWhereTheTableReadsThem)
 }  // namespace
 
 // The member tags (72 x 62 at (96 k, 320) and (96 k, 384) of the parts
-// sheet): the panel lays card pips over a tag, three rows from (4, 4), 12
-// dots a pip, so the slot's word stands right of four pips in a row.
-TEST(DemoTablePictures, MemberTagsWordsStandClearOfTheCardPips)
+// sheet): the panel lays up to five card pips a row over a tag, three rows
+// from (4, 4), 12 dots a pip, so the place's word stands right of the fifth
+// pip. Each place has its own word and reads the same on both sides (the
+// seat's fourth cell is also the hero's, wherever the hero stands).
+TEST(DemoTablePictures, MemberTagsNameTheirPlaceClearOfFiveCardPips)
 {
     const image_rgba parts = demo_table_picture("CID_MA_PARTS");
     ASSERT_GE(parts.h, 448u);
+    auto at = [&](uint32_t x, uint32_t y) { return &parts.rgba[(size_t(y) * parts.w + x) * 4]; };
+    // the columns a pip (11 x 17 from (16 r, 256)) inks
+    uint32_t pip_w = 0;
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t y = 256; y < 273; ++y)
+            for (uint32_t x = 0; x < 11; ++x)
+                if (at(16 * r + x, y)[3] != 0)
+                    pip_w = std::max(pip_w, x + 1);
+    ASSERT_GT(pip_w, 4u) << "the pips are no pips";
+    const uint32_t fifth_pip_end = 4 + 4 * 12 + pip_w;
+    std::vector<uint8_t> word[2][4];  // the white dots of each tag
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 4; ++k) {
             const uint32_t x0 = 96 * k, y0 = 320 + 64 * side;
             int ink = 0;
             for (uint32_t y = y0 + 1; y < y0 + 61; ++y)
                 for (uint32_t x = x0 + 1; x < x0 + 71; ++x) {
-                    const uint8_t* p = &parts.rgba[(size_t(y) * parts.w + x) * 4];
-                    if (p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff) {
+                    const uint8_t* p = at(x, y);
+                    const bool white = p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff;
+                    word[side][k].push_back(white);
+                    if (white) {
                         ++ink;
-                        EXPECT_GE(x, x0 + 4 + 4 * 12) << "tag " << side << "/" << k << " writes under the pips";
+                        EXPECT_GE(x, x0 + fifth_pip_end) << "tag " << side << "/" << k << " writes under the pips";
                     }
                 }
             EXPECT_GT(ink, 20) << "tag " << side << "/" << k << " has no word";
         }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(word[0][k], word[1][k]) << "place " << k << " reads differently on the two sides";
+        for (int j = 0; j < k; ++j)
+            EXPECT_NE(word[0][j], word[0][k]) << "places " << j << " and " << k << " share a word";
+    }
 }

@@ -149,9 +149,11 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     }
     // bonus pips by counter, payment pips spent and left
     const uint32_t bonus[3] = {0xffe04040u, 0xff40c0e0u, 0xffe0c040u};
+    // (inked in the left 7 of their 11 columns: the panel lays them 12
+    // apart, and the member tag's word stands right of the fifth)
     for (int r = 0; r < 3; ++r) {
-        p.fill(16 * r + 1, 257, 16 * r + 10, 272, bonus[r]);
-        p.frame(16 * r, 256, 11, 17, white);
+        p.fill(16 * r + 1, 257, 16 * r + 6, 272, bonus[r]);
+        p.frame(16 * r, 256, 7, 17, white);
     }
     p.fill(66, 258, 78, 270, 0xff505050u);
     p.frame(64, 256, 16, 16, 0xff909090u);
@@ -168,17 +170,26 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     // the frame under the auto button
     for (int i = 0; i < 3; ++i)
         p.frame(384 + i, 288 + i, 100 - 2 * i, 100 - 2 * i, 0xfff0e0a0u);
-    // the member tags: the seat's slots (the hero's own at (288, 320)) and
-    // the opponent's. The panel lays the card pips over a tag, rows 19
-    // apart from (4, 4) and 12 dots a pip, so the slot's word runs down the
-    // right edge, clear of up to four pips a row.
-    static const char* const tags[2][4] = {{"先鋒", "中堅", "大将", "主人公"}, {"先鋒", "中堅", "大将", "控え"}};
+    // The member tags: the seat's (from (0, 320)) and the opponent's (from
+    // (0, 384)), one a member place, named by the place in the team's order.
+    // The seat's fourth cell is the hero's wherever the hero stands; the
+    // hero's place is the party's last, so the hero is its captain (大将)
+    // and the word holds for both. The panel lays up to five card pips a row
+    // over a tag, rows 19 apart from (4, 4) and 12 dots a pip, so the word
+    // runs down the 13 columns right of the fifth pip, in the game's small
+    // text size.
+    static const char* const tags[4] = {"先鋒", "次鋒", "中堅", "大将"};
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 4; ++k) {
             const int x = 96 * k, y = 320 + 64 * side;
             p.fill(x, y, x + 72, y + 62, side ? 0xc0602020u : 0xc0204060u);
             p.frame(x, y, 72, 62, 0xfff0e0a0u);
-            p.text_down(tags[side][k], x + 53, y + 3, 18, 56, 18, white);
+            // the five places of each row's pips, dimly in the row's colour
+            for (int r = 0; r < 3; ++r)
+                for (int i = 0; i < 5; ++i)
+                    p.frame(x + 4 + 12 * i, y + 4 + 19 * r, 7, 17, 0x80000000u | (bonus[r] & 0x00ffffffu));
+            p.fill(x + 59, y + 1, x + 72, y + 61, side ? 0xff401010u : 0xff102440u);
+            p.text_down(tags[k], x + 58, y + 3, 14, 56, 14, white);
         }
     return p.rgba();
 }
