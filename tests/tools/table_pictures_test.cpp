@@ -6,6 +6,7 @@
 #include "match/team_rec.h"
 #include "table/serifu.h"
 #include "table/table_lay.h"
+#include "tools/lib/demo_chr.h"
 #include "tools/lib/filectrl_writer.h"
 
 #include <gtest/gtest.h>
@@ -160,5 +161,48 @@ TEST(DemoTablePictures, MemberTagsNameTheirPlaceClearOfFiveCardPips)
         EXPECT_EQ(word[0][k], word[1][k]) << "place " << k << " reads differently on the two sides";
         for (int j = 0; j < k; ++j)
             EXPECT_NE(word[0][j], word[0][k]) << "places " << j << " and " << k << " share a word";
+    }
+}
+
+// The four-seat table's own pictures leave clear what the table lays over
+// them or what lies under them: the score panel's face (224 x 160 over the
+// panel at (13, y)) keeps off the name plate at (60, 4), the rank badge at
+// (154, 50) and the point rows from y 120; the seat panels, which the table
+// turns and moves off the seat's frame over its river, are clear; the turn
+// column's slices under the turn seat's figure and name carry no words.
+TEST(DemoTablePictures, FourSeatPicturesKeepClearOfWhatTheTableLaysOverThem)
+{
+    struct box {
+        uint32_t x0, y0, x1, y1;
+    };
+    auto clear_in = [](const image_rgba& g, const box& b) {
+        for (uint32_t y = b.y0; y < b.y1 && y < g.h; ++y)
+            for (uint32_t x = b.x0; x < b.x1 && x < g.w; ++x)
+                if (g.rgba[(size_t(y) * g.w + x) * 4 + 3] != 0)
+                    return false;
+        return true;
+    };
+    const box plate{60, 4, 224, 27}, badge{154, 50, 217, 108}, points{0, 120, 224, 160}, all{0, 0, 1000, 1000};
+    for (int id : demo_picture_cast()) {
+        char label[64];
+        std::snprintf(label, sizeof label, "CID_CHR_V4_FACE_EX_%s", chr_code_get(id));
+        const image_rgba face = demo_table_picture(label);
+        ASSERT_EQ(face.w, 224u) << label;
+        EXPECT_TRUE(clear_in(face, plate)) << label << " lies under the name plate";
+        EXPECT_TRUE(clear_in(face, badge)) << label << " lies under the rank badge";
+        EXPECT_TRUE(clear_in(face, points)) << label << " lies under the points";
+        EXPECT_FALSE(clear_in(face, all)) << label << " shows no one";
+    }
+    for (const char* label : {"CID_MA_V4_BG_P1_EX", "CID_MA_V4_BG_P2_EX", "CID_MA_V4_BG_P3_EX", "CID_MA_V4_BG_P4_EX"})
+        EXPECT_TRUE(clear_in(demo_table_picture(label), all)) << label << " covers the river it is moved over";
+    const image_rgba naka = demo_table_picture("CID_MA_BG_V4_NAKA");
+    ASSERT_EQ(naka.w, 1000u);
+    for (uint32_t s = 0; s < 4; ++s) {
+        const uint8_t* ground = &naka.rgba[(size_t(20) * naka.w + 250 * s + 20) * 4];
+        int marked = 0;
+        for (uint32_t y = 10; y + 10 < naka.h; ++y)
+            for (uint32_t x = 250 * s + 10; x < 250 * s + 240; ++x)
+                marked += std::memcmp(&naka.rgba[(size_t(y) * naka.w + x) * 4], ground, 4) != 0;
+        EXPECT_EQ(marked, 0) << "the turn column's slice " << s << " carries marks";
     }
 }

@@ -3,6 +3,7 @@
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/present_pictures.h"
 #include "tools/lib/demo_canvas.h"
+#include "tools/lib/pic_manifest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -315,11 +316,11 @@ image_rgba digit_sheet(const std::string& label, int w, int h)
         p.text_in("-", 0, 200, 16, 16, ink);
         p.text_in("差", 0, 220, 16, 16, ink);
         p.text_in("トップとの差", 128, 0, 96, 20, ink);
+        // the rank badges, by place
+        static const char* const places[4] = {"１位", "２位", "３位", "４位"};
         for (int r = 0; r < 4; ++r) {
-            char t[4];
-            std::snprintf(t, sizeof t, "%d", r + 1);
             p.fill(64, 64 * r, 127, 64 * r + 58, 0xffa08020u);
-            p.text_in(t, 64, 64 * r, 63, 58, ink);
+            p.text_in(places[r], 64, 64 * r, 63, 58, ink);
         }
     }
     return p.rgba();
@@ -416,6 +417,29 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
 image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_out)
 {
     painter p(w, h);
+    if (label.rfind("CID_CHR_V4_FACE_EX_", 0) == 0) {
+        // The four-seat score panel's face, over the panel at its place:
+        // the name plate (60, 4) names the seat, the rank badge stands at
+        // (154, 50) and the points run along y 120 and 140, so the face is
+        // a figure in the panel's left middle and clear elsewhere.
+        p.fill(0, 0, w, h, 0x00000000u);
+        pic_chr_paint(p, 24, 30, 112, 88, id, true, false);
+        return p.rgba();
+    }
+    if (label.rfind("CID_CHR_V4_FACE_S_", 0) == 0) {
+        // The four-seat seat face: its top 28 rows lie under the seat's
+        // name plate and marks, which name it; the figure stands below.
+        p.fill(0, 0, w, h, 0xff000000u | ((pic_chr_colour(id) >> 2) & 0x3f3f3f));
+        pic_chr_paint(p, 0, 26, w, h - 26, id, true, false);
+        p.frame(0, 0, w, h, 0xffe0e0e0u);
+        return p.rgba();
+    }
+    if (label.rfind("CID_CHR_STAND_P4_", 0) == 0) {
+        // The turn column's figure, over the column's slice, with its name.
+        p.fill(0, 0, w, h, 0x00000000u);
+        pic_chr_paint(p, 0, 160, w, h - 170, id, true, true);
+        return p.rgba();
+    }
     p.fill(0, 0, w, h, cut_out ? 0x00000000u : hue(label));
     // Standing pictures are half see-through, the table shows under them.
     const uint32_t body = (hue(std::to_string(id) + "chr") & 0x00ffffffu) | (cut_out ? 0x60000000u : 0xff000000u);
@@ -576,6 +600,25 @@ image_rgba demo_table_picture(const std::string& label)
         return card_sheet();
     if (label == "CID_MA_PARTS")
         return parts_sheet(label, w, h);
+    if (label == "CID_MA_BG_V4_NAKA") {
+        // The turn column, a 250-dot slice by the turn seat under the seat's
+        // figure and name: a ground with a rim, no words.
+        painter p(w, h);
+        for (int s = 0; s < 4; ++s) {
+            p.fill(250 * s, 0, 250 * s + 250, h, 0xff1a2a3au);
+            for (int i = 0; i < 3; ++i)
+                p.frame(250 * s + 4 + i, 4 + i, 242 - 2 * i, h - 8 - 2 * i, 0xffa0b0c8u);
+        }
+        return p.rgba();
+    }
+    if (label.rfind("CID_MA_V4_BG_P", 0) == 0) {
+        // The four-seat seat panels: the table turns them with the seat and
+        // moves them off the seat's frame, over the seat's river, so they
+        // are left clear and the frame and face mark the seat.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
+        return p.rgba();
+    }
     if (label == "CID_MA_BG_SITA" || label == "CID_MA_BG_V4_SITA") {
         painter p(w, h);
         p.fill(0, 0, w, h, 0xff145a32u);
