@@ -206,3 +206,30 @@ TEST(DemoTablePictures, FourSeatPicturesKeepClearOfWhatTheTableLaysOverThem)
         EXPECT_EQ(marked, 0) << "the turn column's slice " << s << " carries marks";
     }
 }
+
+// The remaining-tile counter: a frame (56 x 56) under a caption (48 x 48,
+// 16 dots in, its last 8 columns past the frame) whose digits stand 18 (two
+// seats) or 24 (four seats) dots down it: the caption's word keeps above
+// the digits and inside the frame, and the frame carries nothing of its own.
+TEST(DemoTablePictures, TheRemainingTileCounterSaysWhatItCountsAboveItsDigits)
+{
+    const image_rgba name = demo_table_picture("CID_MA_NOKORI_NAME");
+    ASSERT_EQ(name.w, 48u);
+    int above = 0, under = 0;
+    for (uint32_t y = 0; y < name.h; ++y)
+        for (uint32_t x = 0; x < name.w; ++x)
+            if (name.rgba[(size_t(y) * name.w + x) * 4 + 3] != 0)
+                ++(y < 18 && x < 40 ? above : under);
+    EXPECT_GT(above, 20) << "the caption says nothing";
+    EXPECT_EQ(under, 0) << "the caption runs into the digits or past the frame";
+    for (const char* label : {"CID_MA_NOKORI_BG", "CID_MA_NOKORI_BG_VS"}) {
+        const image_rgba frame = demo_table_picture(label);
+        ASSERT_EQ(frame.w, 56u) << label;
+        const uint8_t* ground = &frame.rgba[(size_t(4) * frame.w + 4) * 4];
+        int marked = 0;
+        for (uint32_t y = 4; y < 52; ++y)
+            for (uint32_t x = 4; x < 52; ++x)
+                marked += std::memcmp(&frame.rgba[(size_t(y) * frame.w + x) * 4], ground, 4) != 0;
+        EXPECT_EQ(marked, 0) << label << " carries marks under the counter";
+    }
+}

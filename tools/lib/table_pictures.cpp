@@ -600,6 +600,25 @@ image_rgba demo_table_picture(const std::string& label)
         return card_sheet();
     if (label == "CID_MA_PARTS")
         return parts_sheet(label, w, h);
+    if (label == "CID_MA_NOKORI_BG" || label == "CID_MA_NOKORI_BG_VS") {
+        // The remaining-tile counter's frame (56 x 56): its caption and
+        // digits lie over its middle.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0xe0203040u);
+        p.frame(0, 0, w, h, 0xffe0c060u);
+        p.frame(2, 2, w - 4, h - 4, 0x80e0c060u);
+        return p.rgba();
+    }
+    if (label == "CID_MA_NOKORI_NAME") {
+        // The counter's caption (48 x 48, 16 dots in from the frame, so
+        // its last 8 columns lie past the frame): the digits stand 18 (two
+        // seats) or 24 (four seats) dots down it, so the word keeps to the
+        // rows above them and inside the frame.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
+        p.text_in("残り", 0, 0, 36, 18, 0xffffffffu);
+        return p.rgba();
+    }
     if (label == "CID_MA_BG_V4_NAKA") {
         // The turn column, a 250-dot slice by the turn seat under the seat's
         // figure and name: a ground with a rim, no words.
