@@ -451,3 +451,32 @@ TEST(DemoPictures, TheNewGamesSlotPlateSaysWhatToDo)
     EXPECT_GT(ink(24, 64, false), 200) << "the line saying what to choose";
     EXPECT_GT(ink(72, 104, true), 100) << "the line saying how the plate goes";
 }
+
+// A screen's own ground may carry its name; the menus' shared ground lies
+// under the partner and four-seat choices, the four-player result and every
+// menu that keeps the shell's ground, so a name on it would misname most of
+// them. Inside its rim a ground without words is one colour a row.
+TEST(DemoPictures, OnlyAScreensOwnGroundNamesTheScreen)
+{
+    const struct {
+        const char* label;
+        bool named;
+    } cases[] = {{"CID_CHRSEL_BG_VS", false}, {"CID_LOAD_BG", true}, {"CID_SAVE_BG", true}, {"CID_VLT_NAME_BG", true}};
+    for (const auto& c : cases) {
+        const image_rgba g = demo_art(c.label, 1280, 720);
+        ASSERT_EQ(g.w, 1280u) << c.label;
+        int marked_rows = 0;
+        for (uint32_t y = 1; y + 1 < g.h; ++y) {
+            const uint8_t* row = &g.rgba[size_t(y) * g.w * 4];
+            for (uint32_t x = 2; x + 1 < g.w; ++x)
+                if (std::memcmp(row + 4 * x, row + 4, 4) != 0) {
+                    ++marked_rows;
+                    break;
+                }
+        }
+        if (c.named)
+            EXPECT_GT(marked_rows, 8) << c.label << " names no screen";
+        else
+            EXPECT_EQ(marked_rows, 0) << c.label << " carries words or marks";
+    }
+}

@@ -6,14 +6,17 @@
 #include "match/team_rec.h"
 #include "table/serifu.h"
 #include "table/table_lay.h"
+#include "tools/lib/demo_chr.h"
 #include "tools/lib/filectrl_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,26 +122,116 @@ TEST(DemoTablePictures, NamePlatesStandWhereTheTableReadsThem)
 }  // namespace
 
 // The member tags (72 x 62 at (96 k, 320) and (96 k, 384) of the parts
-// sheet): the panel lays card pips over a tag, three rows from (4, 4), 12
-// dots a pip, so the slot's word stands right of four pips in a row.
-TEST(DemoTablePictures, MemberTagsWordsStandClearOfTheCardPips)
+// sheet): the panel lays up to five card pips a row over a tag, three rows
+// from (4, 4), 12 dots a pip, so the place's word stands right of the fifth
+// pip. Each place has its own word and reads the same on both sides (the
+// seat's fourth cell is also the hero's, wherever the hero stands).
+TEST(DemoTablePictures, MemberTagsNameTheirPlaceClearOfFiveCardPips)
 {
     const image_rgba parts = demo_table_picture("CID_MA_PARTS");
     ASSERT_GE(parts.h, 448u);
+    auto at = [&](uint32_t x, uint32_t y) { return &parts.rgba[(size_t(y) * parts.w + x) * 4]; };
+    // the columns a pip (11 x 17 from (16 r, 256)) inks
+    uint32_t pip_w = 0;
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t y = 256; y < 273; ++y)
+            for (uint32_t x = 0; x < 11; ++x)
+                if (at(16 * r + x, y)[3] != 0)
+                    pip_w = std::max(pip_w, x + 1);
+    ASSERT_GT(pip_w, 4u) << "the pips are no pips";
+    const uint32_t fifth_pip_end = 4 + 4 * 12 + pip_w;
+    std::vector<uint8_t> word[2][4];  // the white dots of each tag
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 4; ++k) {
             const uint32_t x0 = 96 * k, y0 = 320 + 64 * side;
             int ink = 0;
             for (uint32_t y = y0 + 1; y < y0 + 61; ++y)
                 for (uint32_t x = x0 + 1; x < x0 + 71; ++x) {
-                    const uint8_t* p = &parts.rgba[(size_t(y) * parts.w + x) * 4];
-                    if (p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff) {
+                    const uint8_t* p = at(x, y);
+                    const bool white = p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff;
+                    word[side][k].push_back(white);
+                    if (white) {
                         ++ink;
-                        EXPECT_GE(x, x0 + 4 + 4 * 12) << "tag " << side << "/" << k << " writes under the pips";
+                        EXPECT_GE(x, x0 + fifth_pip_end) << "tag " << side << "/" << k << " writes under the pips";
                     }
                 }
             EXPECT_GT(ink, 20) << "tag " << side << "/" << k << " has no word";
         }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(word[0][k], word[1][k]) << "place " << k << " reads differently on the two sides";
+        for (int j = 0; j < k; ++j)
+            EXPECT_NE(word[0][j], word[0][k]) << "places " << j << " and " << k << " share a word";
+    }
+}
+
+// The four-seat table's own pictures leave clear what the table lays over
+// them or what lies under them: the score panel's face (224 x 160 over the
+// panel at (13, y)) keeps off the name plate at (60, 4), the rank badge at
+// (154, 50) and the point rows from y 120; the seat panels, which the table
+// turns and moves off the seat's frame over its river, are clear; the turn
+// column's slices under the turn seat's figure and name carry no words.
+TEST(DemoTablePictures, FourSeatPicturesKeepClearOfWhatTheTableLaysOverThem)
+{
+    struct box {
+        uint32_t x0, y0, x1, y1;
+    };
+    auto clear_in = [](const image_rgba& g, const box& b) {
+        for (uint32_t y = b.y0; y < b.y1 && y < g.h; ++y)
+            for (uint32_t x = b.x0; x < b.x1 && x < g.w; ++x)
+                if (g.rgba[(size_t(y) * g.w + x) * 4 + 3] != 0)
+                    return false;
+        return true;
+    };
+    const box plate{60, 4, 224, 27}, badge{154, 50, 217, 108}, points{0, 120, 224, 160}, all{0, 0, 1000, 1000};
+    for (int id : demo_picture_cast()) {
+        char label[64];
+        std::snprintf(label, sizeof label, "CID_CHR_V4_FACE_EX_%s", chr_code_get(id));
+        const image_rgba face = demo_table_picture(label);
+        ASSERT_EQ(face.w, 224u) << label;
+        EXPECT_TRUE(clear_in(face, plate)) << label << " lies under the name plate";
+        EXPECT_TRUE(clear_in(face, badge)) << label << " lies under the rank badge";
+        EXPECT_TRUE(clear_in(face, points)) << label << " lies under the points";
+        EXPECT_FALSE(clear_in(face, all)) << label << " shows no one";
+    }
+    for (const char* label : {"CID_MA_V4_BG_P1_EX", "CID_MA_V4_BG_P2_EX", "CID_MA_V4_BG_P3_EX", "CID_MA_V4_BG_P4_EX"})
+        EXPECT_TRUE(clear_in(demo_table_picture(label), all)) << label << " covers the river it is moved over";
+    const image_rgba naka = demo_table_picture("CID_MA_BG_V4_NAKA");
+    ASSERT_EQ(naka.w, 1000u);
+    for (uint32_t s = 0; s < 4; ++s) {
+        const uint8_t* ground = &naka.rgba[(size_t(20) * naka.w + 250 * s + 20) * 4];
+        int marked = 0;
+        for (uint32_t y = 10; y + 10 < naka.h; ++y)
+            for (uint32_t x = 250 * s + 10; x < 250 * s + 240; ++x)
+                marked += std::memcmp(&naka.rgba[(size_t(y) * naka.w + x) * 4], ground, 4) != 0;
+        EXPECT_EQ(marked, 0) << "the turn column's slice " << s << " carries marks";
+    }
+}
+
+// The remaining-tile counter: a frame (56 x 56) under a caption (48 x 48,
+// 16 dots in, its last 8 columns past the frame) whose digits stand 18 (two
+// seats) or 24 (four seats) dots down it: the caption's word keeps above
+// the digits and inside the frame, and the frame carries nothing of its own.
+TEST(DemoTablePictures, TheRemainingTileCounterSaysWhatItCountsAboveItsDigits)
+{
+    const image_rgba name = demo_table_picture("CID_MA_NOKORI_NAME");
+    ASSERT_EQ(name.w, 48u);
+    int above = 0, under = 0;
+    for (uint32_t y = 0; y < name.h; ++y)
+        for (uint32_t x = 0; x < name.w; ++x)
+            if (name.rgba[(size_t(y) * name.w + x) * 4 + 3] != 0)
+                ++(y < 18 && x < 40 ? above : under);
+    EXPECT_GT(above, 20) << "the caption says nothing";
+    EXPECT_EQ(under, 0) << "the caption runs into the digits or past the frame";
+    for (const char* label : {"CID_MA_NOKORI_BG", "CID_MA_NOKORI_BG_VS"}) {
+        const image_rgba frame = demo_table_picture(label);
+        ASSERT_EQ(frame.w, 56u) << label;
+        const uint8_t* ground = &frame.rgba[(size_t(4) * frame.w + 4) * 4];
+        int marked = 0;
+        for (uint32_t y = 4; y < 52; ++y)
+            for (uint32_t x = 4; x < 52; ++x)
+                marked += std::memcmp(&frame.rgba[(size_t(y) * frame.w + x) * 4], ground, 4) != 0;
+        EXPECT_EQ(marked, 0) << label << " carries marks under the counter";
+    }
 }
 
 // The count of tiles left (two 10 x 16 digits over CID_MA_NOKORI_NAME at

@@ -104,15 +104,17 @@ image_rgba yesno_buttons()
     return c.rgba();
 }
 
-// The names of the screens whose grounds carry one.
+// The names of the screens whose grounds carry one. The menus' shared
+// ground (CID_CHRSEL_BG_VS) names none: it lies under the partner and
+// four-seat choices, the four-player result and every menu that keeps the
+// shell's ground.
 const char* screen_name(const char* label)
 {
     static const struct {
         const char* label;
         const char* name;
     } names[] = {
-        {"CID_LOAD_BG", "ロード"},        {"CID_SAVE_BG", "セーブ"},     {"CID_VLT_NAME_BG", "主人公の名前"},
-        {"CID_CHRSEL_BG_VS", "対戦相手"},
+        {"CID_LOAD_BG", "ロード"}, {"CID_SAVE_BG", "セーブ"}, {"CID_VLT_NAME_BG", "主人公の名前"},
     };
     for (const auto& n : names)
         if (is(label, n.label))

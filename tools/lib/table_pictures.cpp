@@ -3,6 +3,7 @@
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/present_pictures.h"
 #include "tools/lib/demo_canvas.h"
+#include "tools/lib/pic_manifest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -149,9 +150,11 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     }
     // bonus pips by counter, payment pips spent and left
     const uint32_t bonus[3] = {0xffe04040u, 0xff40c0e0u, 0xffe0c040u};
+    // (inked in the left 7 of their 11 columns: the panel lays them 12
+    // apart, and the member tag's word stands right of the fifth)
     for (int r = 0; r < 3; ++r) {
-        p.fill(16 * r + 1, 257, 16 * r + 10, 272, bonus[r]);
-        p.frame(16 * r, 256, 11, 17, white);
+        p.fill(16 * r + 1, 257, 16 * r + 6, 272, bonus[r]);
+        p.frame(16 * r, 256, 7, 17, white);
     }
     p.fill(66, 258, 78, 270, 0xff505050u);
     p.frame(64, 256, 16, 16, 0xff909090u);
@@ -168,17 +171,26 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     // the frame under the auto button
     for (int i = 0; i < 3; ++i)
         p.frame(384 + i, 288 + i, 100 - 2 * i, 100 - 2 * i, 0xfff0e0a0u);
-    // the member tags: the seat's slots (the hero's own at (288, 320)) and
-    // the opponent's. The panel lays the card pips over a tag, rows 19
-    // apart from (4, 4) and 12 dots a pip, so the slot's word runs down the
-    // right edge, clear of up to four pips a row.
-    static const char* const tags[2][4] = {{"先鋒", "中堅", "大将", "主人公"}, {"先鋒", "中堅", "大将", "控え"}};
+    // The member tags: the seat's (from (0, 320)) and the opponent's (from
+    // (0, 384)), one a member place, named by the place in the team's order.
+    // The seat's fourth cell is the hero's wherever the hero stands; the
+    // hero's place is the party's last, so the hero is its captain (大将)
+    // and the word holds for both. The panel lays up to five card pips a row
+    // over a tag, rows 19 apart from (4, 4) and 12 dots a pip, so the word
+    // runs down the 13 columns right of the fifth pip, in the game's small
+    // text size.
+    static const char* const tags[4] = {"先鋒", "次鋒", "中堅", "大将"};
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 4; ++k) {
             const int x = 96 * k, y = 320 + 64 * side;
             p.fill(x, y, x + 72, y + 62, side ? 0xc0602020u : 0xc0204060u);
             p.frame(x, y, 72, 62, 0xfff0e0a0u);
-            p.text_down(tags[side][k], x + 53, y + 3, 18, 56, 18, white);
+            // the five places of each row's pips, dimly in the row's colour
+            for (int r = 0; r < 3; ++r)
+                for (int i = 0; i < 5; ++i)
+                    p.frame(x + 4 + 12 * i, y + 4 + 19 * r, 7, 17, 0x80000000u | (bonus[r] & 0x00ffffffu));
+            p.fill(x + 59, y + 1, x + 72, y + 61, side ? 0xff401010u : 0xff102440u);
+            p.text_down(tags[k], x + 58, y + 3, 14, 56, 14, white);
         }
     return p.rgba();
 }
@@ -304,11 +316,11 @@ image_rgba digit_sheet(const std::string& label, int w, int h)
         p.text_in("-", 0, 200, 16, 16, ink);
         p.text_in("差", 0, 220, 16, 16, ink);
         p.text_in("トップとの差", 128, 0, 96, 20, ink);
+        // the rank badges, by place
+        static const char* const places[4] = {"１位", "２位", "３位", "４位"};
         for (int r = 0; r < 4; ++r) {
-            char t[4];
-            std::snprintf(t, sizeof t, "%d", r + 1);
             p.fill(64, 64 * r, 127, 64 * r + 58, 0xffa08020u);
-            p.text_in(t, 64, 64 * r, 63, 58, ink);
+            p.text_in(places[r], 64, 64 * r, 63, 58, ink);
         }
     }
     return p.rgba();
@@ -405,6 +417,29 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
 image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_out)
 {
     painter p(w, h);
+    if (label.rfind("CID_CHR_V4_FACE_EX_", 0) == 0) {
+        // The four-seat score panel's face, over the panel at its place:
+        // the name plate (60, 4) names the seat, the rank badge stands at
+        // (154, 50) and the points run along y 120 and 140, so the face is
+        // a figure in the panel's left middle and clear elsewhere.
+        p.fill(0, 0, w, h, 0x00000000u);
+        pic_chr_paint(p, 24, 30, 112, 88, id, true, false);
+        return p.rgba();
+    }
+    if (label.rfind("CID_CHR_V4_FACE_S_", 0) == 0) {
+        // The four-seat seat face: its top 28 rows lie under the seat's
+        // name plate and marks, which name it; the figure stands below.
+        p.fill(0, 0, w, h, 0xff000000u | ((pic_chr_colour(id) >> 2) & 0x3f3f3f));
+        pic_chr_paint(p, 0, 26, w, h - 26, id, true, false);
+        p.frame(0, 0, w, h, 0xffe0e0e0u);
+        return p.rgba();
+    }
+    if (label.rfind("CID_CHR_STAND_P4_", 0) == 0) {
+        // The turn column's figure, over the column's slice, with its name.
+        p.fill(0, 0, w, h, 0x00000000u);
+        pic_chr_paint(p, 0, 160, w, h - 170, id, true, true);
+        return p.rgba();
+    }
     p.fill(0, 0, w, h, cut_out ? 0x00000000u : hue(label));
     // Standing pictures are half see-through, the table shows under them.
     const uint32_t body = (hue(std::to_string(id) + "chr") & 0x00ffffffu) | (cut_out ? 0x60000000u : 0xff000000u);
@@ -565,15 +600,42 @@ image_rgba demo_table_picture(const std::string& label)
         return card_sheet();
     if (label == "CID_MA_PARTS")
         return parts_sheet(label, w, h);
-    if (label == "CID_MA_NOKORI_NAME") {
-        // The count of tiles left to draw: its two digits stand at (0, 18)
-        // at two seats and (0, 24) at four, 10 x 16 each; the words keep
-        // above and right of them.
+    if (label == "CID_MA_NOKORI_BG" || label == "CID_MA_NOKORI_BG_VS") {
+        // The remaining-tile counter's frame (56 x 56): its caption and
+        // digits lie over its middle.
         painter p(w, h);
-        p.fill(0, 0, w, h, 0xc0182030u);
-        p.frame(0, 0, w, h, 0xffc0b080u);
-        p.text_in("残り", 0, 1, w, 16, 0xfff0e0a0u);
-        p.text_in("枚", 28, 22, 18, 18, 0xfff0e0a0u);
+        p.fill(0, 0, w, h, 0xe0203040u);
+        p.frame(0, 0, w, h, 0xffe0c060u);
+        p.frame(2, 2, w - 4, h - 4, 0x80e0c060u);
+        return p.rgba();
+    }
+    if (label == "CID_MA_NOKORI_NAME") {
+        // The counter's caption (48 x 48, 16 dots in from the frame, so
+        // its last 8 columns lie past the frame): the digits stand 18 (two
+        // seats) or 24 (four seats) dots down it, so the word keeps to the
+        // rows above them and inside the frame.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
+        p.text_in("残り", 0, 0, 36, 18, 0xffffffffu);
+        return p.rgba();
+    }
+    if (label == "CID_MA_BG_V4_NAKA") {
+        // The turn column, a 250-dot slice by the turn seat under the seat's
+        // figure and name: a ground with a rim, no words.
+        painter p(w, h);
+        for (int s = 0; s < 4; ++s) {
+            p.fill(250 * s, 0, 250 * s + 250, h, 0xff1a2a3au);
+            for (int i = 0; i < 3; ++i)
+                p.frame(250 * s + 4 + i, 4 + i, 242 - 2 * i, h - 8 - 2 * i, 0xffa0b0c8u);
+        }
+        return p.rgba();
+    }
+    if (label.rfind("CID_MA_V4_BG_P", 0) == 0) {
+        // The four-seat seat panels: the table turns them with the seat and
+        // moves them off the seat's frame, over the seat's river, so they
+        // are left clear and the frame and face mark the seat.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
         return p.rgba();
     }
     if (label == "CID_MA_BG_SITA" || label == "CID_MA_BG_V4_SITA") {
