@@ -391,6 +391,8 @@ const pic_entry* pic_find(const std::string& label)
     return nullptr;
 }
 
+uint32_t pic_panel_colour(const std::string& label) { return panel_colour(label); }
+
 image_rgba pic_make(const pic_entry& e)
 {
     demo_canvas c{int(e.w), int(e.h)};
@@ -399,11 +401,20 @@ image_rgba pic_make(const pic_entry& e)
         return g < e.texts.size() ? e.texts[g].c_str() : nullptr;
     };
     const int chr = pic_chr_id(e.label);
+    // White text, rimmed in black for a sheet laid over other pictures.
+    const auto say_in = [&](const char* text, int x, int y, int w, int h) {
+        if (e.outline)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx || dy)
+                        c.text_in(text, x + dx, y + dy, w, h, 0xff000000);
+        c.text_in(text, x, y, w, h, 0xffffffff);
+    };
     switch (e.shape) {
     case pic_shape::panel:
         if (chr > 0 && e.texts.empty()) {
             // Standing pictures stand over other things: the figure alone.
-            pic_chr_paint(c, 0, 0, e.cell_w ? int(e.cell_w) : c.w, c.h, chr,
+            pic_chr_paint(c, 0, 0, e.cell_w ? int(e.cell_w) : c.w, e.cell_h ? int(e.cell_h) : c.h, chr,
                           e.label.find("_STAND_") != std::string::npos, !e.bare);
             break;
         }
@@ -450,7 +461,7 @@ image_rgba pic_make(const pic_entry& e)
                 continue;
             }
             const char* say = cell_text(g);
-            c.text_in(say ? say : glyph_text(g), x, y, int(e.cell_w), int(e.cell_h), 0xffffffff);
+            say_in(say ? say : glyph_text(g), x, y, int(e.cell_w), int(e.cell_h));
         }
         break;
     case pic_shape::captions:
@@ -487,7 +498,7 @@ image_rgba pic_make(const pic_entry& e)
         const int x = int(m.x), y = int(m.y), w = int(m.w), h = int(m.h);
         if (m.filled)
             c.fill(x, y, x + w, y + h, m.fill ? m.fill : panel);
-        c.text_in(m.text.c_str(), x, y, w, h, 0xffffffff);
+        say_in(m.text.c_str(), x, y, w, h);
     }
     return c.rgba();
 }
