@@ -97,6 +97,31 @@ TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
     EXPECT_GE(stands, 9);
 }
 
+// A standing figure's name lies on its right side: the selection scenes
+// stand it at x 92 and lay their lists over its left side (the wars grid's
+// plate, 85% opaque, reaches x 386), so a name across the middle was half
+// hidden under the grid.
+TEST(DemoPictures, AStandingFiguresNameLiesRightOfTheListsLaidOverIt)
+{
+    int stands = 0;
+    for (const pic_entry& e : pic_manifest()) {
+        if (e.label.rfind("CID_CHR_STAND_", 0) != 0 || e.label.rfind("CID_CHR_STAND_C_", 0) == 0)
+            continue;
+        ++stands;
+        const image_rgba image = pic_make(e);
+        uint32_t left = 0, right = 0;
+        for (uint32_t y = 0; y < image.h; ++y)
+            for (uint32_t x = 0; x < 512; ++x) {
+                const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+                if (p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240)
+                    (x + 92 < 386 ? left : right) += 1;
+            }
+        EXPECT_EQ(left, 0u) << e.label << ": the name lies under the lists";
+        EXPECT_GT(right, 50u) << e.label << ": no name";
+    }
+    EXPECT_GE(stands, 9);
+}
+
 // Every page the two staff rolls show is in the set.
 TEST(DemoPictures, TheStaffRollsFindEveryPageTheyShow)
 {

@@ -135,9 +135,13 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
         // A narrow figure (a sheet whose members stand close) takes its
-        // name across its whole width.
+        // name across its whole width. A standing figure keeps it to its
+        // right side: the selection scenes lay their lists and grids over
+        // its left side (they stand it at x 92, the lists reach x 386).
         const bool inset = cut_out && w >= 64;
-        const int nx = inset ? x + w / 6 : x + 1, nw = inset ? w - w / 3 : w - 2;
+        const bool standing = cut_out && w >= 400;
+        const int nx = standing ? x + w * 19 / 32 : inset ? x + w / 6 : x + 1;
+        const int nw = standing ? w * 3 / 8 : inset ? w - w / 3 : w - 2;
         c.fill(nx, y + h - th - 4, nx + nw, y + h - 1, 0xc0000000);
         c.text_in(name, nx, y + h - th - 4, nw, th + 3, 0xffffffff);
     }
