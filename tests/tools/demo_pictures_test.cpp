@@ -77,7 +77,10 @@ TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 }
 
 // The selection rows read a stand picture 1000 dots wide: one figure, with
-// nothing beside it that would repeat it.
+// nothing beside it that would repeat it. Its name lies on its right side:
+// the selection scenes stand it at x 92 and lay their lists over its left
+// side (the wars grid's plate, 85% opaque, reaches x 386), so a name across
+// the middle was half hidden under the grid.
 TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
 {
     int stands = 0;
@@ -87,37 +90,18 @@ TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
         ++stands;
         ASSERT_GE(e.w, 1000u) << e.label;
         const image_rgba image = pic_make(e);
-        uint32_t figure = 0, beside = 0;
+        uint32_t figure = 0, beside = 0, name_left = 0, name_right = 0;
         for (uint32_t y = 0; y < image.h; ++y)
-            for (uint32_t x = 0; x < 1000; ++x)
+            for (uint32_t x = 0; x < 1000; ++x) {
                 (x < 512 ? figure : beside) += alpha_at(image, x, y) != 0;
-        EXPECT_GT(figure, 0u) << e.label;
-        EXPECT_EQ(beside, 0u) << e.label;
-    }
-    EXPECT_GE(stands, 9);
-}
-
-// A standing figure's name lies on its right side: the selection scenes
-// stand it at x 92 and lay their lists over its left side (the wars grid's
-// plate, 85% opaque, reaches x 386), so a name across the middle was half
-// hidden under the grid.
-TEST(DemoPictures, AStandingFiguresNameLiesRightOfTheListsLaidOverIt)
-{
-    int stands = 0;
-    for (const pic_entry& e : pic_manifest()) {
-        if (e.label.rfind("CID_CHR_STAND_", 0) != 0 || e.label.rfind("CID_CHR_STAND_C_", 0) == 0)
-            continue;
-        ++stands;
-        const image_rgba image = pic_make(e);
-        uint32_t left = 0, right = 0;
-        for (uint32_t y = 0; y < image.h; ++y)
-            for (uint32_t x = 0; x < 512; ++x) {
                 const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
                 if (p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240)
-                    (x + 92 < 386 ? left : right) += 1;
+                    (x + 92 < 386 ? name_left : name_right) += 1;
             }
-        EXPECT_EQ(left, 0u) << e.label << ": the name lies under the lists";
-        EXPECT_GT(right, 50u) << e.label << ": no name";
+        EXPECT_GT(figure, 0u) << e.label;
+        EXPECT_EQ(beside, 0u) << e.label;
+        EXPECT_EQ(name_left, 0u) << e.label << ": the name lies under the lists";
+        EXPECT_GT(name_right, 50u) << e.label << ": no name";
     }
     EXPECT_GE(stands, 9);
 }
@@ -372,6 +356,17 @@ TEST(DemoPictures, MarksOverAFaceOrAMemberLeaveItShowing)
         EXPECT_EQ(inside, 0u) << "covers the picture under it";
         EXPECT_GT(edge, 2 * (m.w + m.h)) << "no rim";
     }
+    // The seal page's lock, at (0, 0), over the leave tab (above y 56) and
+    // the first faces of the list (from (8, 92)).
+    const pic_entry* lock = pic_find("CID_MENU_MASK_SIRUSI");
+    ASSERT_NE(lock, nullptr);
+    const image_rgba image = pic_make(*lock);
+    uint32_t over = 0, word = 0;
+    for (uint32_t y = 0; y < image.h; ++y)
+        for (uint32_t x = 0; x < image.w; ++x)
+            (y < 56 || (y >= 92 && x >= 8) ? over : word) += alpha_at(image, x, y) != 0;
+    EXPECT_EQ(over, 0u) << "the lock covers the leave tab or a face";
+    EXPECT_GT(word, 0u);
 }
 
 // The featured and seal pages draw a character from its 256-dot cell of one

@@ -310,9 +310,11 @@ const pic_block& pic_block_camp()
             b.push_back(btn);
         }
         {
-            // The lock stands at (0, 0) over the leave tab: clear above y 56.
+            // The lock stands at (0, 0) over the leave tab and the first
+            // faces of the list (from (8, 92)): its word keeps to the band
+            // between them.
             pic_entry lock = pic_clear("CID_MENU_MASK_SIRUSI", 128, 128);
-            lock.marks = {{8, 60, 112, 60, "絆10で解放", true, 0xd0402020u}};
+            lock.marks = {{8, 58, 112, 30, "絆10で解放", true, 0xd0402020u}};
             b.push_back(lock);
         }
         {
