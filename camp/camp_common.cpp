@@ -356,14 +356,14 @@ void camp_info_panel_draw(camp_info_panel_t& p, tex_slot* sheet, const chr_rec& 
         for (spr_entry*& s : p.digit[i])
             if (!s)
                 s = spr_new();
-        camp_digits_v(p.digit[i], 7, sheet, values[i], ones_x, y0 + 18 * i, 0, 22, 16, 20, 15, priority);
+        camp_digits_v(p.digit[i], 7, sheet, values[i], ones_x, y0 + CAMP_INFO_STEP * i, 0, 22, 16, 20, 15, priority);
     }
     camp_put(p.icon, sheet, ones_x + 15, y0, 0, 220, 24, 24, priority);
     camp_hide_all(p.star);
     const int bond = int(rec.bond_lv);
     if (stars_x >= 0 && bond < 10)
         for (int i = 0; i < 10; ++i)
-            camp_put(p.star[i], sheet, stars_x + 16 * i, y0 + 18 * CAMP_INFO_LINES + 2, i < bond ? 24 : 40, 220, 16,
+            camp_put(p.star[i], sheet, stars_x + 16 * i, y0 + CAMP_INFO_STEP * CAMP_INFO_LINES + 2, i < bond ? 24 : 40, 220, 16,
                      16, priority);
 }
 

@@ -123,6 +123,8 @@ bool camp_name_cell(int chr_id, int u_high, int step, int& u, int& v);
 // right-aligned number of 16x20 digits of the value sheet, 15 pixels
 // apart, 18 pixels between lines, the first with the sheet's 24x24 icon.
 constexpr int CAMP_INFO_LINES = 13;
+constexpr int CAMP_INFO_Y0 = 390;    // the first line's top on both pages
+constexpr int CAMP_INFO_STEP = 18;
 struct camp_info_panel_t {
     spr_entry* digit[CAMP_INFO_LINES][7];
     spr_entry* icon;

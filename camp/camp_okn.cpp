@@ -110,7 +110,7 @@ void info_draw()
     if (pg.stand_tex)
         if (spr_entry* s = camp_put(pg.stand, pg.stand_tex, w ? 183 : 160, 82, 0, 0, 0, 0, 2))
             spr_tex_fit(s);
-    camp_info_panel_draw(pg.info, pg.para_tex, a, w ? 609 : 563, 390, -1, 10);
+    camp_info_panel_draw(pg.info, pg.para_tex, a, w ? 609 : 563, CAMP_INFO_Y0, -1, 10);
     camp_stone st[16];
     const int n = camp_stones(int(a.bond_lv), 11, w ? 424 : 378, 390 + 18 * 13 + 4, st);
     for (int i = 0; i < n && i < 16; ++i)

@@ -293,11 +293,11 @@ void chr_panel_draw()
     if (c <= 0)
         return;
     pg.info_pic_tex = camp_chr_pic_load("CID_CHR_INFO_", c);
-    camp_put(pg.info_pic, pg.info_pic_tex, 708, 101, 0, 0, 256, 265, 4);
+    camp_put(pg.info_pic, pg.info_pic_tex, 708, 101, 0, 0, 256, 1024, 4);
     int u = 0, v = 0;
     if (camp_name_cell(c, 256, 24, u, v))
         camp_put(pg.info_name, pg.name_tex, 708, 366, u, v, 256, 23, 5);
-    camp_info_panel_draw(pg.info, pg.para_tex, a, 908, 390, 712, 5);
+    camp_info_panel_draw(pg.info, pg.para_tex, a, 908, CAMP_INFO_Y0, 712, 5);
     camp_bonus_text_show(pg.info_bonus, c, 708, 101, 6);
 }
 

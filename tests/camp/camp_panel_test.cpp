@@ -1,14 +1,18 @@
 // The items and hero pages put their window picture on the menu shell's
 // panel; every other page, and the camp left, take it down again and give
-// the picture back.
+// the picture back. The character panels of the party, featured and seal
+// pages name their value lines on the demo pictures under them.
+#include "camp/camp_common.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_make.h"
+#include "flow/content.h"
 #include "menus/shell_rig.h"
 #include "tools/lib/demo_camp.h"
 #include "tools/lib/demo_chr.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -67,4 +71,124 @@ TEST_F(CampPanel, TheItemsAndHeroPagesShowTheirWindowAndTheOtherPagesNone)
     waz_exit();
     EXPECT_EQ(loaded(HERO), 0);
     EXPECT_TRUE(sprites_of(HERO).empty());
+}
+
+namespace {
+
+// The demo set's picture of a label, made once.
+const image_rgba& demo_picture(const std::string& label)
+{
+    static std::map<std::string, image_rgba> made;
+    auto it = made.find(label);
+    if (it == made.end()) {
+        const pic_entry* e = pic_find(label);
+        it = made.emplace(label, e ? pic_make(*e) : image_rgba{}).first;
+    }
+    return it->second;
+}
+
+// What the screen shows at (x, y) of the given pictures, the one of the
+// highest priority that is not clear there: its pixel, or null for none.
+const uint8_t* ground_at(const std::vector<spr_entry*>& sprites, int x, int y)
+{
+    const uint8_t* best = nullptr;
+    int best_priority = -1;
+    for (const spr_entry* s : sprites) {
+        if (x < s->x || y < s->y || x >= s->x + s->w || y >= s->y + s->h || s->priority <= best_priority)
+            continue;
+        const image_rgba& image = demo_picture(s->tex->name);
+        const int u = s->u + x - s->x, v = s->v + y - s->y;
+        if (u < 0 || v < 0 || u >= int(image.w) || v >= int(image.h))
+            continue;
+        const uint8_t* p = &image.rgba[(size_t(v) * image.w + size_t(u)) * 4];
+        if (p[3] == 0)
+            continue;
+        best = p;
+        best_priority = s->priority;
+    }
+    return best;
+}
+
+// White text (the panels' light rims are greyer).
+bool ink(const uint8_t* p) { return p && p[3] > 200 && p[0] > 240 && p[1] > 240 && p[2] > 240; }
+
+// The lines of value digits drawn from a sheet: the top of each line and
+// the left edge of its leftmost digit.
+std::map<int, int> digit_lines(const std::vector<spr_entry*>& sheet)
+{
+    std::map<int, int> left;
+    for (const spr_entry* s : sheet)
+        if (s->w == 16 && s->h == 20 && s->u == 0) {
+            auto [it, fresh] = left.emplace(s->y, s->x);
+            if (!fresh)
+                it->second = std::min(it->second, s->x);
+        }
+    return left;
+}
+
+}  // namespace
+
+// Each value line of a character panel has a label on the pictures under it,
+// left of its digits, and nothing of the label lies under the digits; a line
+// on no picture (past the backdrop's end) stands where the picture under
+// the panel is drawn, or it lies on the shell's ground and is counted.
+TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
+{
+    slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
+    enter(MENU_WAZ);
+    ASSERT_NE(camp_work, nullptr);
+    const struct {
+        int page;
+        int hover_x, hover_y;       // a face of the page's list
+        const char* backdrop;
+        const char* picture;        // the character's picture over it, or null
+        int lines;                  // the value lines drawn
+        int unlabelled;             // lines no picture of the page can hold
+    } pages[] = {
+        {CAMP_PART, 349, 137, "CID_HENSEI_CHR_INFO_BG", "CID_CHR_INFO_", 13, 0},
+        {CAMP_OKN, 32, 116, "CID_HENSEI_CHR_INFO_BG3", nullptr, 13, 3},
+        {CAMP_SIREI, 32, 116, "CID_SIREI_CHR_INFO_BG3", nullptr, 16, 8},
+    };
+    for (const auto& pg : pages) {
+        SCOPED_TRACE(pg.page);
+        camp_page_set(pg.page);
+        run(2);
+        hover(pg.hover_x, pg.hover_y);
+        run(1);
+        const int c = int(camp_rec_after.chr_id);
+        ASSERT_GT(c, 0) << "no character shown";
+        std::vector<spr_entry*> under = sprites_of(pg.backdrop);
+        ASSERT_EQ(under.size(), 1u);
+        const int left = under[0]->x;
+        if (pg.picture) {
+            const std::string label = std::string(pg.picture) + chr_code_get(c);
+            for (spr_entry* s : sprites_of(label.c_str()))
+                under.push_back(s);
+            ASSERT_EQ(under.size(), 2u) << label;
+        }
+        const std::map<int, int> lines = digit_lines(sprites_of("CID_ABI_HENSEI_PARA"));
+        ASSERT_EQ(int(lines.size()), pg.lines);
+        int unlabelled = 0;
+        for (const auto& [y, digits_x] : lines) {
+            SCOPED_TRACE("line at y " + std::to_string(y));
+            int label_ink = 0, ground = 0, under_digits = 0;
+            for (int yy = y; yy < y + 20; ++yy) {
+                for (int x = left + 4; x < digits_x - 4; ++x)
+                    label_ink += ink(ground_at(under, x, yy));
+                for (int x = digits_x; x < digits_x + 16; ++x) {
+                    const uint8_t* p = ground_at(under, x, yy);
+                    ground += p != nullptr;
+                    under_digits += ink(p);
+                }
+            }
+            EXPECT_EQ(under_digits, 0) << "a label lies under the digits";
+            if (ground < 16 * 20) {
+                ++unlabelled;
+                EXPECT_EQ(label_ink, 0);
+                continue;
+            }
+            EXPECT_GT(label_ink, 30) << "no label";
+        }
+        EXPECT_EQ(unlabelled, pg.unlabelled);
+    }
 }

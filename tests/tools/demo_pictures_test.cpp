@@ -78,7 +78,10 @@ TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 }
 
 // The selection rows read a stand picture 1000 dots wide: one figure, with
-// nothing beside it that would repeat it.
+// nothing beside it that would repeat it. Its name lies on its right side:
+// the selection scenes stand it at x 92 and lay their lists over its left
+// side (the wars grid's plate, 85% opaque, reaches x 386), so a name across
+// the middle was half hidden under the grid.
 TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
 {
     int stands = 0;
@@ -88,12 +91,18 @@ TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
         ++stands;
         ASSERT_GE(e.w, 1000u) << e.label;
         const image_rgba image = pic_make(e);
-        uint32_t figure = 0, beside = 0;
+        uint32_t figure = 0, beside = 0, name_left = 0, name_right = 0;
         for (uint32_t y = 0; y < image.h; ++y)
-            for (uint32_t x = 0; x < 1000; ++x)
+            for (uint32_t x = 0; x < 1000; ++x) {
                 (x < 512 ? figure : beside) += alpha_at(image, x, y) != 0;
+                const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+                if (p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240)
+                    (x + 92 < 386 ? name_left : name_right) += 1;
+            }
         EXPECT_GT(figure, 0u) << e.label;
         EXPECT_EQ(beside, 0u) << e.label;
+        EXPECT_EQ(name_left, 0u) << e.label << ": the name lies under the lists";
+        EXPECT_GT(name_right, 50u) << e.label << ": no name";
     }
     EXPECT_GE(stands, 9);
 }
@@ -306,7 +315,8 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
         EXPECT_NE(std::find(cast.begin(), cast.end(), id), cast.end()) << "not in the demo's picture cast";
         const std::string code = chr_code_get(id);
         for (const char* family : {"CID_CHR_STAND_", "CID_CHR_STAND_C_", "CID_CHR_S_SD_00_", "CID_CHR_FACE32_",
-                                   "CID_CHR_FACE40_", "CID_CHR_FACE46_", "CID_CHR_FACE58_", "CID_CHR_PARTY_"}) {
+                                   "CID_CHR_FACE40_", "CID_CHR_FACE46_", "CID_CHR_FACE58_", "CID_CHR_PARTY_",
+                                   "CID_CHR_INFO_"}) {
             const pic_entry* e = pic_find(family + code);
             ASSERT_NE(e, nullptr) << family << code;
             const image_rgba image = pic_make(*e);
@@ -316,6 +326,71 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
                     seen += alpha_at(image, x, y) != 0;
             EXPECT_GT(seen, 0u) << family << code << " is blank";
         }
+    }
+}
+
+// Marks a page lays over a face or a member's picture (the selected
+// character's rim in the camp lists, the party page's class frames) leave
+// the picture under them showing: clear inside, drawn at their edge.
+TEST(DemoPictures, MarksOverAFaceOrAMemberLeaveItShowing)
+{
+    const struct {
+        const char* label;
+        uint32_t x, y, w, h;  // the region a page draws over the picture
+    } marks[] = {
+        {"CID_CHR_SITA", 128, 0, 64, 70},           {"CID_CHR_SITA", 128, 72, 55, 59},
+        {"CID_CHR_SITA", 192, 72, 60, 70},          {"CID_CHR_WAKU_HENSEI_X", 0, 0, 242, 103},
+        {"CID_CHR_WAKU_HENSEI_X", 0, 108, 242, 103}, {"CID_CHR_WAKU_HENSEI_X", 0, 216, 242, 103},
+        {"CID_CHR_WAKU_HENSEI_X", 0, 324, 242, 103}, {"CID_CHR_WAKU_HENSEI_X", 256, 0, 200, 103},
+    };
+    for (const auto& m : marks) {
+        SCOPED_TRACE(std::string(m.label) + " at " + std::to_string(m.x) + ", " + std::to_string(m.y));
+        const pic_entry* e = pic_find(m.label);
+        ASSERT_NE(e, nullptr);
+        const image_rgba image = pic_make(*e);
+        uint32_t edge = 0, inside = 0;
+        for (uint32_t y = m.y; y < m.y + m.h; ++y)
+            for (uint32_t x = m.x; x < m.x + m.w; ++x) {
+                const bool at_edge = x < m.x + 3 || y < m.y + 3 || x >= m.x + m.w - 3 || y >= m.y + m.h - 3;
+                (at_edge ? edge : inside) += alpha_at(image, x, y) != 0;
+            }
+        EXPECT_EQ(inside, 0u) << "covers the picture under it";
+        EXPECT_GT(edge, 2 * (m.w + m.h)) << "no rim";
+    }
+    // The seal page's lock, at (0, 0), over the leave tab (above y 56) and
+    // the first faces of the list (from (8, 92)).
+    const pic_entry* lock = pic_find("CID_MENU_MASK_SIRUSI");
+    ASSERT_NE(lock, nullptr);
+    const image_rgba image = pic_make(*lock);
+    uint32_t over = 0, word = 0;
+    for (uint32_t y = 0; y < image.h; ++y)
+        for (uint32_t x = 0; x < image.w; ++x)
+            (y < 56 || (y >= 92 && x >= 8) ? over : word) += alpha_at(image, x, y) != 0;
+    EXPECT_EQ(over, 0u) << "the lock covers the leave tab or a face";
+    EXPECT_GT(word, 0u);
+}
+
+// The featured and seal pages draw a character from its 256-dot cell of one
+// sheet (eight a row, cell id - 1): every character of set A and the heroes
+// stands in its own cell, in its own colour.
+TEST(DemoPictures, ThePanelPictureSheetShowsEachCharacterInItsCell)
+{
+    const pic_entry* e = pic_find("CID_SD_CHR_INFO");
+    ASSERT_NE(e, nullptr);
+    const image_rgba image = pic_make(*e);
+    for (int id = 1; id <= 40; ++id) {
+        SCOPED_TRACE("character " + std::to_string(id));
+        const uint32_t colour = pic_chr_colour(id);
+        const uint32_t x0 = 256 * uint32_t((id - 1) % 8), y0 = 256 * uint32_t((id - 1) / 8);
+        ASSERT_LE(y0 + 256, image.h);
+        uint32_t own = 0;
+        for (uint32_t y = y0; y < y0 + 256; ++y)
+            for (uint32_t x = x0; x < x0 + 256; ++x) {
+                const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+                own += p[3] == 255 && p[0] == (colour >> 16 & 0xff) && p[1] == (colour >> 8 & 0xff) &&
+                       p[2] == (colour & 0xff);
+            }
+        EXPECT_GT(own, 256u * 256u / 8) << "the cell does not show the character";
     }
 }
 

@@ -2,6 +2,8 @@
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/demo_chr.h"
 
+#include "app/tga_text.h"
+#include "camp/camp_common.h"
 #include "camp/camp_job.h"
 #include "flow/content.h"
 
@@ -16,6 +18,38 @@ const char* seal_slot_name(uint32_t k)
 {
     static const char* const names[5] = {"第一の印", "第二の印", "第三の印", "第四の印", "第五の印"};
     return k < 5 ? names[k] : "";
+}
+
+// What the thirteen value lines of the character panels (the party and
+// featured pages) show, from the top: the five mahjong values, the NP per
+// draw and at the start, the level of the skills and of the noble
+// phantasm, and the charge a draw of each suit adds.
+const char* const info_line_names[CAMP_INFO_LINES] = {
+    "点数",     "ハイパイ", "テンパイ",   "リーチ1発",  "ツモアガリ", "ツモＮＰ",    "初期ＮＰ",
+    "スキルＬｖ", "宝具Ｌｖ", "萬子チャージ", "索子チャージ", "筒子チャージ", "字牌チャージ"};
+
+// Labels, left-aligned at (x, top of line) in a picture drawn with its top
+// left at (px, py), for the lines of the screen's tops y0 + step k that the
+// picture holds whole, at most max_w wide.
+void line_labels(pic_entry& e, int px, int py, int x, int y0, int step, const char* const* names, int count,
+                 int max_w)
+{
+    for (int k = 0; k < count; ++k) {
+        const int y = y0 + step * k - py;
+        if (y < 0 || y + 20 > int(e.h) || !names[k][0])
+            continue;
+        const int w = std::min(max_w, tga_text_width(names[k], 16) + 4);
+        e.marks.push_back({uint32_t(x - px), uint32_t(y), uint32_t(w), 20, names[k], false});
+    }
+}
+
+// The party page's backdrop and the featured page's: the panel, with the
+// labels of the lines it holds (the backdrop ends above the last ones).
+pic_entry info_backdrop(const char* label, int px)
+{
+    pic_entry e = pic_panel(label, 256, 512);
+    line_labels(e, px, 69, px + 16, CAMP_INFO_Y0, CAMP_INFO_STEP, info_line_names, CAMP_INFO_LINES, 120);
+    return e;
 }
 
 }  // namespace
@@ -53,11 +87,49 @@ const pic_block& pic_block_camp()
             b.push_back(pt);
         }
         b.push_back(pic_clear("CID_ABI_MENU_HIT", 1024, 256));
-        b.push_back(pic_plate("CID_CHR_SITA", 256, 256));
+        {
+            // The marks laid over the lists: the selected character's rim
+            // over its face cell (from (128, 0), the wide lists' from
+            // (128, 72) and (192, 72)), clear inside so the face shows; the
+            // party members' tag (72, 128) and the current job's (0, 176).
+            pic_entry sita = pic_clear("CID_CHR_SITA", 256, 256);
+            pic_rim(sita, 128, 0, 64, 70, 3, 0xfff0c040u);
+            pic_rim(sita, 128, 72, 55, 59, 3, 0xfff0c040u);
+            pic_rim(sita, 192, 72, 60, 70, 3, 0xfff0c040u);
+            sita.marks.push_back({72, 128, 54, 18, "編成中", true, 0xe0802020u});
+            sita.marks.push_back({0, 176, 68, 22, "使用中", true, 0xe0806010u});
+            b.push_back(sita);
+        }
         b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_X", 512, 128, 64, 70, 64, 0, 5));
         b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_XW", 512, 128, 64, 70, 64, 0, 5));
         b.push_back(pic_glyphs("CID_CHR_WAKU_MINI_XW2", 512, 128, 64, 70, 64, 0, 5));
-        b.push_back(pic_panel("CID_CHR_WAKU_HENSEI_X", 512, 1024));
+        {
+            // The party page's member frames, drawn over the member's
+            // picture: a rim in the colour of the character's class
+            // (0, 108 k), the wide forms at x 256; class 4, an empty place,
+            // says so. The variant strips (32 v, 576): four cells 25 apart,
+            // the variant in play lit. The EX ability icons (36 c, 704).
+            static const uint32_t rim[4] = {0xffc0c8d8u, 0xfff0c040u, 0xffe05050u, 0xff60c0f0u};
+            pic_entry waku = pic_clear("CID_CHR_WAKU_HENSEI_X", 512, 1024);
+            for (uint32_t k = 0; k < 5; ++k)
+                for (uint32_t x : {0u, 256u}) {
+                    const uint32_t w = x ? 200 : 242;
+                    if (k < 4) {
+                        pic_rim(waku, x, 108 * k, w, 103, 3, rim[k]);
+                        continue;
+                    }
+                    waku.marks.push_back({x, 108 * k, w, 103, "", true, 0xc0283038u});
+                    waku.marks.push_back({x, 108 * k + 30, w, 40, "空き", false});
+                }
+            static const char* const cell[4] = {"1", "2", "3", "4"};
+            for (uint32_t v = 0; v < 4; ++v)
+                for (uint32_t c = 0; c < 4; ++c)
+                    waku.marks.push_back({32 * v, 576 + 25 * c, 23, 23, cell[c], true, c == v ? 0xffb08018u : 0xff303848u});
+            static const uint32_t ex[4] = {0xff804080u, 0xff306090u, 0xff408040u, 0xff505050u};
+            for (uint32_t c = 0; c < 4; ++c)
+                waku.marks.push_back({36 * c, 704, 36, 36, "EX", true, ex[c]});
+            b.push_back(waku);
+        }
         {
             // Below the glyphs, the opponent card's mark of an opponent not
             // yet beaten at the current rank (48 x 24 at (288, 64)).
@@ -74,11 +146,24 @@ const pic_block& pic_block_camp()
         // The party page.
         for (const char* l : {"CID_HENSEI_CHR_SET1", "CID_HENSEI_CHR_SET2", "CID_HENSEI_CHR_SET3", "CID_HENSEI_CHR_SET4"})
             b.push_back(pic_panel(l, 1024, 576));
-        b.push_back(pic_panel("CID_HENSEI_CHR_INFO_BG", 256, 512));
-        b.push_back(pic_panel("CID_HENSEI_CHR_INFO_BG3", 256, 512));
+        b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG", 694));
+        b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364));
         b.push_back(pic_panel("CID_HENSEI_FUNE_INFO_BG", 256, 512));
         b.push_back(pic_names(pic_captions("CID_HENSEI_ITEM_NAME_CHR_V2", 1024, 1024, 178, 20, 20, 50)));
-        b.push_back(pic_captions("CID_HENSEI_ITEM_NAME_ITEM_V2", 1024, 1024, 200, 24, 24, 42));
+        {
+            // The plates under the party page's members by item id (200 x
+            // 20 at (200 (id div 42), 24 (id mod 42))): the hero's jobs by
+            // name, the empty EX slot (id 1) as none; the EX abilities'
+            // plates stay blank (their icon says EX).
+            pic_entry plates = pic_clear("CID_HENSEI_ITEM_NAME_ITEM_V2", 1024, 1024);
+            const auto plate = [&](uint32_t id, const char* text) {
+                plates.marks.push_back({200 * (id / 42), 24 * (id % 42), 200, 20, text, true, 0xff403050u});
+            };
+            plate(1, "ＥＸなし");
+            for (uint32_t job = 2; job <= 70; job = job == 11 ? 61 : job + 1)
+                plate(job, camp_job_name_get(int(job)));
+            b.push_back(plates);
+        }
         b.push_back(pic_captions("CID_HENSEI_ITEM_NAME", 1024, 1024, 178, 20, 20, 50));
         {
             // The job page's rows: class c's jobs in a column at x 352 k
@@ -107,12 +192,27 @@ const pic_block& pic_block_camp()
             b.push_back(v2);
         }
         // The abilities and featured pages.
-        b.push_back(pic_glyphs("CID_ABI_HENSEI_PARA", 64, 256, 16, 20, 0, 22, 11));
+        {
+            // The panels' digits (0, 22 d), rimmed: the last lines lie off
+            // the backdrop. The unit of the first line (points) at (0, 220),
+            // the bond points' slash at (16, 0), the bond stars (filled at
+            // (24, 220), empty at (40, 220)).
+            pic_entry para = pic_glyphs("CID_ABI_HENSEI_PARA", 64, 256, 16, 20, 0, 22, 10);
+            para.outline = true;
+            para.marks = {{0, 220, 24, 24, "点", false}, {16, 0, 16, 20, "/", false},
+                          {25, 221, 14, 14, "", true, 0xfff0c040u}};
+            pic_rim(para, 41, 221, 14, 14, 1, 0xffc0c0c0u);
+            b.push_back(para);
+        }
         b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 40)));
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA_BG", 256, 256));
         b.push_back(pic_names(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 40)));
         b.push_back(pic_panel("CID_ABI_NAKAMA_PARA", 512, 512));
-        b.push_back(pic_captions("CID_ABI_NAKAMA_PA", 256, 256, 186, 46, 48, 4));
+        // The abilities page's buttons: the plate (0, 0) and the labels of
+        // pay (v 48), clear the pending steps (v 96), reset the variant
+        // (v 144).
+        b.push_back(pic_say(pic_captions("CID_ABI_NAKAMA_PA", 256, 256, 186, 46, 48, 4),
+                            {"", "強化する", "取り消す", "初期化"}));
         {
             // Digits 16 x 24 from (0, 128) (cell 10 the minus); the currency
             // lines' units beside them (embers at x 176, QP at x 224) and
@@ -216,13 +316,32 @@ const pic_block& pic_block_camp()
             b.push_back(btn);
         }
         {
-            // The lock stands at (0, 0) over the leave tab: clear above y 56.
+            // The lock stands at (0, 0) over the leave tab and the first
+            // faces of the list (from (8, 92)): its word keeps to the band
+            // between them.
             pic_entry lock = pic_clear("CID_MENU_MASK_SIRUSI", 128, 128);
-            lock.marks = {{8, 60, 112, 60, "絆10で解放", true, 0xd0402020u}};
+            lock.marks = {{8, 58, 112, 30, "絆10で解放", true, 0xd0402020u}};
             b.push_back(lock);
         }
-        b.push_back(pic_panel("CID_SIREI_CHR_INFO_BG3", 256, 512));
-        b.push_back(pic_panel("CID_SD_CHR_INFO", 2048, 1280));
+        {
+            // The seal page's backdrop at (694, 69): its four values from
+            // y 390, the bond level at 466, and the resistances from 500
+            // (to the effects the seals guard against), all 18 apart; it
+            // names the lines it holds.
+            static const char* const values[4] = {"ツモＮＰ", "初期ＮＰ", "スキルＬｖ", "宝具Ｌｖ"};
+            static const char* const bond[1] = {"絆レベル"};
+            static const char* const resists[12] = {
+                "毒耐性",     "やけど耐性",   "呪い耐性",   "スタン耐性",         "魅了耐性",           "行動不能耐性",
+                "即死耐性", "スキル封印耐性", "宝具封印耐性", "弱体耐性ダウン耐性", "ＮＰ獲得量ダウン耐性", "ＮＰ削除耐性"};
+            pic_entry info = pic_panel("CID_SIREI_CHR_INFO_BG3", 256, 512);
+            line_labels(info, 694, 69, 694 + 16, 390, 18, values, 4, 120);
+            line_labels(info, 694, 69, 694 + 16, 466, 18, bond, 1, 76);
+            line_labels(info, 694, 69, 694 + 16, 500, 18, resists, 12, 130);
+            b.push_back(info);
+        }
+        // The featured and seal pages' character pictures, 256 x 256 cells,
+        // eight a row, cell id - 1.
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_INFO", 2048, 1280, 256, 256, 256, 256, 40)));
         b.push_back(pic_panel("CID_MENU_BG_SIRUSI", 400, 720));
         b.push_back(pic_say(pic_captions("CID_SIRUSI_ITA_NAME", 512, 256, 360, 44, 48, 5),
                             {seal_slot_name(0), seal_slot_name(1), seal_slot_name(2), seal_slot_name(3),
@@ -307,7 +426,22 @@ const pic_block& pic_block_camp()
             b.push_back(pic_panel("CID_CHR_PARTY_W2_" + c, 48, 48));
             b.push_back(pic_panel("CID_CHR_HENSEI_" + c, 242, 103));
             b.push_back(pic_panel("CID_CHR_HENSEI_W_" + c, 200, 103));
-            b.push_back(pic_panel("CID_CHR_INFO_" + c, 256, 256));
+            {
+                // The party page's picture, drawn whole at (708, 101): the
+                // character at the top, and below the backdrop's end (y 581)
+                // a ground of its colour for the panel's last lines, with
+                // their labels.
+                pic_entry info = pic_panel("CID_CHR_INFO_" + c, 256, 1024);
+                info.cell_h = 256;
+                info.marks.push_back({0, 577 - 101, 242, 124, "", true, pic_panel_colour("CID_HENSEI_CHR_INFO_BG")});
+                line_labels(info, 708, 101, 694 + 16, CAMP_INFO_Y0, CAMP_INFO_STEP, info_line_names, CAMP_INFO_LINES,
+                            120);
+                // The backdrop already names the lines it holds.
+                info.marks.erase(std::remove_if(info.marks.begin() + 1, info.marks.end(),
+                                                [](const pic_mark& m) { return m.y + 101 + 20 <= 581; }),
+                                 info.marks.end());
+                b.push_back(info);
+            }
             b.push_back(pic_panel("CID_CHR_TATE_" + c, 256, 512));
         }
         return b;

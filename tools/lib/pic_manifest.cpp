@@ -135,9 +135,13 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
         // A narrow figure (a sheet whose members stand close) takes its
-        // name across its whole width.
+        // name across its whole width. A standing figure keeps it to its
+        // right side: the selection scenes lay their lists and grids over
+        // its left side (they stand it at x 92, the lists reach x 386).
         const bool inset = cut_out && w >= 64;
-        const int nx = inset ? x + w / 6 : x + 1, nw = inset ? w - w / 3 : w - 2;
+        const bool standing = cut_out && w >= 400;
+        const int nx = standing ? x + w * 19 / 32 : inset ? x + w / 6 : x + 1;
+        const int nw = standing ? w * 3 / 8 : inset ? w - w / 3 : w - 2;
         c.fill(nx, y + h - th - 4, nx + nw, y + h - 1, 0xc0000000);
         c.text_in(name, nx, y + h - th - 4, nw, th + 3, 0xffffffff);
     }
@@ -400,6 +404,8 @@ const pic_entry* pic_find(const std::string& label)
     return nullptr;
 }
 
+uint32_t pic_panel_colour(const std::string& label) { return panel_colour(label); }
+
 image_rgba pic_make(const pic_entry& e)
 {
     demo_canvas c{int(e.w), int(e.h)};
@@ -408,11 +414,20 @@ image_rgba pic_make(const pic_entry& e)
         return g < e.texts.size() ? e.texts[g].c_str() : nullptr;
     };
     const int chr = pic_chr_id(e.label);
+    // White text, rimmed in black for a sheet laid over other pictures.
+    const auto say_in = [&](const char* text, int x, int y, int w, int h) {
+        if (e.outline)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx || dy)
+                        c.text_in(text, x + dx, y + dy, w, h, 0xff000000);
+        c.text_in(text, x, y, w, h, 0xffffffff);
+    };
     switch (e.shape) {
     case pic_shape::panel:
         if (chr > 0 && e.texts.empty()) {
             // Standing pictures stand over other things: the figure alone.
-            pic_chr_paint(c, 0, 0, e.cell_w ? int(e.cell_w) : c.w, c.h, chr,
+            pic_chr_paint(c, 0, 0, e.cell_w ? int(e.cell_w) : c.w, e.cell_h ? int(e.cell_h) : c.h, chr,
                           e.label.find("_STAND_") != std::string::npos, !e.bare);
             break;
         }
@@ -459,7 +474,7 @@ image_rgba pic_make(const pic_entry& e)
                 continue;
             }
             const char* say = cell_text(g);
-            c.text_in(say ? say : glyph_text(g), x, y, int(e.cell_w), int(e.cell_h), 0xffffffff);
+            say_in(say ? say : glyph_text(g), x, y, int(e.cell_w), int(e.cell_h));
         }
         break;
     case pic_shape::captions:
@@ -496,7 +511,7 @@ image_rgba pic_make(const pic_entry& e)
         const int x = int(m.x), y = int(m.y), w = int(m.w), h = int(m.h);
         if (m.filled)
             c.fill(x, y, x + w, y + h, m.fill ? m.fill : panel);
-        c.text_in(m.text.c_str(), x, y, w, h, 0xffffffff);
+        say_in(m.text.c_str(), x, y, w, h);
     }
     return c.rgba();
 }

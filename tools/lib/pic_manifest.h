@@ -45,7 +45,7 @@ struct pic_entry {
     // The cell grid of glyphs and captions: cell size and the step between
     // cells (0 for a single cell); cells are numbered across then down. A
     // character's panel: cell_w, when set, is the figure's width (the rest
-    // of the picture is clear).
+    // of the picture is clear), cell_h its height (the rest below is clear).
     uint32_t cell_w, cell_h;
     uint32_t step_x, step_y;
     uint32_t cells;
@@ -74,6 +74,9 @@ struct pic_entry {
     // A character's panel: the figure without its name (a name plate of
     // the screen's own lies over it).
     bool bare = false;
+    // glyphs and marks: each text rimmed in black, so that it reads over
+    // whatever lies under the sheet's cells.
+    bool outline = false;
 };
 
 // A block of pictures for one group of screens.
@@ -131,6 +134,9 @@ uint32_t pic_chr_colour(int id);
 // out: the figure and name alone on a clear ground.
 struct demo_canvas;
 void pic_chr_paint(demo_canvas& canvas, int x, int y, int w, int h, int id, bool cut_out = false, bool named = true);
+
+// The ground colour of a panel placeholder.
+uint32_t pic_panel_colour(const std::string& label);
 
 // The alpha of a plate placeholder at (x, y): 0 in its cut corners.
 bool pic_plate_opaque(uint32_t w, uint32_t h, uint32_t x, uint32_t y);
