@@ -209,8 +209,9 @@ TEST(DemoTablePictures, FourSeatPicturesKeepClearOfWhatTheTableLaysOverThem)
 
 // The remaining-tile counter: a frame (56 x 56) under a caption (48 x 48,
 // 16 dots in, its last 8 columns past the frame) whose digits stand 18 (two
-// seats) or 24 (four seats) dots down it: the caption's word keeps above
-// the digits and inside the frame, and the frame carries nothing of its own.
+// seats) or 24 (four seats) dots down it, 20 wide: the caption's word keeps
+// above the digits, its unit right of them, both inside the frame, and the
+// frame carries nothing of its own.
 TEST(DemoTablePictures, TheRemainingTileCounterSaysWhatItCountsAboveItsDigits)
 {
     const image_rgba name = demo_table_picture("CID_MA_NOKORI_NAME");
@@ -218,8 +219,8 @@ TEST(DemoTablePictures, TheRemainingTileCounterSaysWhatItCountsAboveItsDigits)
     int above = 0, under = 0;
     for (uint32_t y = 0; y < name.h; ++y)
         for (uint32_t x = 0; x < name.w; ++x)
-            if (name.rgba[(size_t(y) * name.w + x) * 4 + 3] != 0)
-                ++(y < 18 && x < 40 ? above : under);
+            if (name.rgba[(size_t(y) * name.w + x) * 4 + 3] != 0 && !(x >= 24 && x < 40 && y >= 18 && y < 42))
+                ++(y < 18 && x < 40 ? above : under);  // (the unit stands right of the digits)
     EXPECT_GT(above, 20) << "the caption says nothing";
     EXPECT_EQ(under, 0) << "the caption runs into the digits or past the frame";
     for (const char* label : {"CID_MA_NOKORI_BG", "CID_MA_NOKORI_BG_VS"}) {

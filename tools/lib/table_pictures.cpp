@@ -612,11 +612,13 @@ image_rgba demo_table_picture(const std::string& label)
     if (label == "CID_MA_NOKORI_NAME") {
         // The counter's caption (48 x 48, 16 dots in from the frame, so
         // its last 8 columns lie past the frame): the digits stand 18 (two
-        // seats) or 24 (four seats) dots down it, so the word keeps to the
-        // rows above them and inside the frame.
+        // seats) or 24 (four seats) dots down it, 20 wide, so the word keeps
+        // to the rows above them and the unit to their right, both inside
+        // the frame.
         painter p(w, h);
         p.fill(0, 0, w, h, 0x00000000u);
         p.text_in("残り", 0, 0, 36, 18, 0xffffffffu);
+        p.text_in("枚", 26, 22, 14, 16, 0xffffffffu);
         return p.rgba();
     }
     if (label == "CID_MA_BG_V4_NAKA") {
