@@ -418,7 +418,7 @@ TEST(DemoPictures, TheStaffRollsNameAndShowEveryCharacterOfTheirPortraitPages)
             ASSERT_GE(names->h, uint32_t(32 * row + 32)) << sheet << " has no row " << row;
             bool named = false, titled = false;
             for (const pic_mark& m : names->marks) {
-                named |= m.x == 0 && m.y == uint32_t(32 * row) && m.text == chr_name_tbl[chr];
+                named |= m.x == 0 && m.y == uint32_t(32 * row) && m.text == pic_chr_label(chr);
                 titled |= m.x == 600 && m.y == uint32_t(32 * row) && m.text == pic_chr_title(chr);
             }
             EXPECT_TRUE(named);

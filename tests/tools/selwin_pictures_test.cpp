@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/content.h"
+#include "tools/lib/pic_manifest.h"
 #include "tools/lib/filectrl_writer.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST(SelwinPictures, TheNameStripReadsTheNameAndThePortraitLeavesItRoom)
         return px[0] == 0xff && px[1] == 0xff && px[2] == 0xff && px[3] == 0xff;
     };
     for (int id : {40, 3, 16, 28, 34, 37}) {
-        const char* name = chr_name_tbl[id];
+        const char* name = pic_chr_label(id);
         size_t chars = 0;
         for (const char* c = name; *c; ++chars)
             c += (static_cast<unsigned char>(*c) >= 0x81 && c[1]) ? 2 : 1;

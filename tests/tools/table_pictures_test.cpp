@@ -7,6 +7,7 @@
 #include "table/serifu.h"
 #include "table/table_lay.h"
 #include "tools/lib/demo_chr.h"
+#include "tools/lib/demo_canvas.h"
 #include "tools/lib/filectrl_writer.h"
 
 #include <gtest/gtest.h>
@@ -256,3 +257,61 @@ TEST(DemoTablePictures, TheTilesLeftCountIsNamedClearOfItsDigits)
     EXPECT_GT(above, 20) << "no word above the digits";
     EXPECT_GT(right, 10) << "no unit right of the digits";
 }
+
+namespace {
+
+// The dots a box of a picture shows in pure white (the colour every demo
+// name is written in, which no ground under it uses).
+std::vector<bool> white_in(const image_rgba& im, int x, int y, int w, int h)
+{
+    std::vector<bool> out;
+    for (int r = y; r < y + h; ++r)
+        for (int c = x; c < x + w; ++c) {
+            const uint8_t* p = &im.rgba[(size_t(r) * im.w + c) * 4];
+            out.push_back(p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff);
+        }
+    return out;
+}
+
+// The same box with only `word` written in it, on a black ground.
+std::vector<bool> word_in(const char* word, int pw, int ph, int x, int y, int w, int h)
+{
+    demo_canvas c(pw, ph);
+    c.fill(0, 0, pw, ph, 0xff000000u);
+    c.text_in(word, x, y, w, h, 0xffffffffu);
+    return white_in(c.rgba(), x, y, w, h);
+}
+
+// The hero is named by the player after the pictures are built, so the
+// table's pictures of the hero (its name plates at both layouts and the
+// two-seat battle pictures of a member) say "あなた", never the stand-in
+// name the game falls back to when no name was typed.
+TEST(DemoTablePictures, TheHerosPlatesAndPicturesSayYouNotTheStandInName)
+{
+    const image_rgba names = demo_table_picture("CID_MA_CHR_NAME");
+    ASSERT_GT(names.w, 0u);
+    struct box_case {
+        std::string label;
+        int id, x, y, w, h;  // h 0: the battle picture's middle band
+    };
+    std::vector<box_case> cases;
+    for (int id : {40, 39}) {
+        cases.push_back({"CID_MA_CHR_NAME", id, 0, 20 * id, 160, 20});
+        cases.push_back({"CID_MA_CHR_NAME", id, 256, 24 * id, 168, 23});
+        for (const char* family : {"CID_CHR_BTL_P1_", "CID_CHR_BTL_P2_"})
+            cases.push_back({family + std::string(chr_code_get(id)), id, 0, 0, 0, 0});
+    }
+    for (const box_case& k : cases) {
+        SCOPED_TRACE(k.label + " of " + std::to_string(k.id));
+        const image_rgba im = k.label == "CID_MA_CHR_NAME" ? names : demo_table_picture(k.label);
+        ASSERT_GT(im.w, 0u);
+        const int pw = int(im.w), ph = int(im.h);
+        const int x = k.x, w = k.h ? k.w : pw, h = k.h ? k.h : std::min(40, ph), y = k.h ? k.y : ph / 2 - 20;
+        ASSERT_LE(y + h, ph);
+        const std::vector<bool> seen = white_in(im, x, y, w, h);
+        EXPECT_EQ(seen, word_in("あなた", pw, ph, x, y, w, h)) << "the box does not read あなた";
+        EXPECT_NE(seen, word_in(chr_name_tbl[40], pw, ph, x, y, w, h)) << "the box reads the stand-in name";
+    }
+}
+
+}  // namespace

@@ -86,10 +86,17 @@ int pic_chr_id(const std::string& label)
     return code[0] && label.compare(cut + 1, std::string::npos, code) == 0 ? id : 0;
 }
 
+const char* pic_chr_label(int id)
+{
+    if (id == 39 || id == 40)
+        return "あなた";
+    return id >= 0 && id < CHR_ID_COUNT ? chr_name_tbl[id] : "";
+}
+
 const char* pic_chr_name(const std::string& label)
 {
     const int id = pic_chr_id(label);
-    return id > 0 ? chr_name_tbl[id] : nullptr;
+    return id > 0 ? pic_chr_label(id) : nullptr;
 }
 
 uint32_t pic_chr_colour(int id)
@@ -131,7 +138,7 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     }
     if (!cut_out)
         c.frame(x, y, w, h, 0xffe0e0e0);
-    const char* name = named ? chr_name_tbl[id] : nullptr;
+    const char* name = named ? pic_chr_label(id) : nullptr;
     if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
         // A narrow figure (a sheet whose members stand close) takes its
@@ -151,7 +158,7 @@ pic_entry pic_names(pic_entry entry)
 {
     entry.texts.clear();
     for (uint32_t id = 0; id < entry.cells; ++id)
-        entry.texts.push_back(id < uint32_t(CHR_ID_COUNT) ? chr_name_tbl[id] : "");
+        entry.texts.push_back(pic_chr_label(int(id)));
     return entry;
 }
 
@@ -182,7 +189,7 @@ pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint3
 {
     pic_entry e = pic_clear(label, w, h);
     for (int id = 1; id < CHR_ID_COUNT; ++id) {
-        const char* name = chr_name_tbl[id];
+        const char* name = pic_chr_label(id);
         if (!name || !name[0] || (id >= 128 && (id < 180 || b_x == 0)))
             continue;
         const uint32_t x = id < 128 ? 0 : b_x, y = step * uint32_t(id < 128 ? id : id - 180);
@@ -457,7 +464,7 @@ image_rgba pic_make(const pic_entry& e)
                 }
         if (e.glow)
             break;
-        if (const char* say = chr > 0 && e.texts.empty() ? chr_name_tbl[chr] : cell_text(0))
+        if (const char* say = chr > 0 && e.texts.empty() ? pic_chr_label(chr) : cell_text(0))
             c.text_in(say, int(e.h / 3), 0, int(e.w - 2 * (e.h / 3)), int(e.h), 0xffffffff);
         break;
     }

@@ -119,6 +119,11 @@ pic_entry pic_faces(pic_entry entry);
 pic_entry pic_say(pic_entry entry, std::vector<std::string> texts);
 // Adds a rim `t` dots thick round the box (x, y, w, h) to the entry's marks.
 void pic_rim(pic_entry& entry, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t t, uint32_t argb);
+// The name a picture paints for character `id` ("" outside the table).
+// The hero (40, and 39, its other look) is named by the player at the
+// name entry, after the pictures are built: its pictures say "あなた",
+// never the master row's stand-in name.
+const char* pic_chr_label(int id);
 // The display name of the character whose code name ends a label
 // ("CID_CHR_FACE40_C003": character 3), or null.
 const char* pic_chr_name(const std::string& label);

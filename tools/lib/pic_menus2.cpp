@@ -220,7 +220,7 @@ const pic_block& pic_block_menus2()
                 const int id = std::atoi(l + 1);
                 n = id == last ? n + 1 : 1;
                 last = id;
-                const char* name = id < CHR_ID_COUNT ? chr_name_tbl[id] : "";
+                const char* name = pic_chr_label(id);
                 b.push_back(pic_say(pic_panel(std::string("CID_CGS_") + l, 172, 96),
                                     {name, std::string("思い出　その") + digits[n % 10]}));
             }

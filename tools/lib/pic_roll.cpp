@@ -41,7 +41,7 @@ pic_entry name_sheet(const std::string& label, int roll)
     e.marks.push_back({400, 0, 80, 24, "ＣＶ", true});
     for (int id : cast) {
         const uint32_t y = 32 * uint32_t(id);
-        e.marks.push_back({0, y, 399, 30, chr_name_tbl[id], true});
+        e.marks.push_back({0, y, 399, 30, pic_chr_label(id), true});
         const char* title = pic_chr_title(id);
         e.marks.push_back({600, y, 300, 24, title ? title : "", false});
         // Short and low, left of where the portrait's head comes under

@@ -7,6 +7,7 @@
 
 #include "flow/content.h"
 #include "tools/lib/demo_canvas.h"
+#include "tools/lib/pic_manifest.h"
 #include "tools/lib/filectrl_writer.h"
 
 namespace {
@@ -46,7 +47,7 @@ image_rgba name_strips()
         const int x = (40 - id) * 24;
         p.fill(x, 0, x + 24, 120, 0xe0203050u);
         p.frame(x, 0, 24, 120, 0xffa0a0c0u);
-        p.text_down(chr_name_tbl[id], x + 1, 4, 22, 112, 22, 0xffffffffu);
+        p.text_down(pic_chr_label(id), x + 1, 4, 22, 112, 22, 0xffffffffu);
     }
     return p.rgba();
 }
@@ -127,7 +128,7 @@ image_rgba card_faces()
     for (int id : demo_picture_cast()) {
         const int x = ((id - 1) % 8) * 156 + 27, y = ((id - 1) / 8) * 156;
         p.fill(x, y, x + 102, y + 156, 0xff405070u + static_cast<uint32_t>(id * 0x030507));
-        p.text_in(chr_name_tbl[id], x, y + 50, 102, 40, 0xffffffffu);
+        p.text_in(pic_chr_label(id), x, y + 50, 102, 40, 0xffffffffu);
     }
     return p.rgba();
 }

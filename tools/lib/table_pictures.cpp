@@ -382,7 +382,7 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
         // x 256, a row of 24 per id); the same again from x 512 for ids
         // from 180.
         for (int id : demo_picture_cast()) {
-            const char* name = chr_name_tbl[id];
+            const char* name = pic_chr_label(id);
             for (int side : {0, 512}) {
                 p.fill(side, 20 * id, side + 160, 20 * id + 20, 0xff406080u);
                 p.text_in(name, side, 20 * id, 160, 20, 0xffffffffu);
@@ -446,7 +446,7 @@ image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_
     if (cut_out)
         p.fill(w / 3, h / 8, w - w / 3, h, body);
     p.frame(0, 0, w, h, 0xffe0e0e0u);
-    p.text_in(chr_name_tbl[id], 0, h / 2 - 20, w, std::min(40, h), 0xffffffffu);
+    p.text_in(pic_chr_label(id), 0, h / 2 - 20, w, std::min(40, h), 0xffffffffu);
     return p.rgba();
 }
 
