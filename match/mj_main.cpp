@@ -34,6 +34,7 @@
 #include "platform/log.h"
 #include "platform/window_proc.h"
 #include "skills/kouka_query.h"
+#include "skills/waza_kouka.h"
 #include "table/haipai_hint.h"
 #include "table/table_services.h"
 #include "table/table_state.h"
@@ -138,6 +139,7 @@ void mj_match_statics_reset()
     g_draw_done = 0;
     g_ser_naki_mirror = -1;
     haipai_hint = 0;
+    waza_kouka_reset();
 }
 
 void mj_main_init()

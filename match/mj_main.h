@@ -84,7 +84,8 @@ bool draw_has_presentation(int32_t state);
 
 // Every static a match leaves behind, set back as a new match expects them
 // (the deal builder's memory, the seats' handler state, the speech-line
-// choosers, the draw memory). Run by mj_main_init.
+// choosers, the draw memory, the skill engine's words and text buffers).
+// Run by mj_main_init.
 void mj_match_statics_reset();
 
 // --- Client reset and the final ranking ------------------------------------

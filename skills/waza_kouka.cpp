@@ -700,6 +700,12 @@ int waza_kouka_on()
 
 void waza_kouka_run() { waza_kouka_on(); }
 
+void waza_kouka_reset()
+{
+    g_waza_eng = {};
+    g_run = {};
+}
+
 void waza_stat_hit(mjbtlteam& team, const int32_t* lv)
 {
     const int cg = lv[14], sp = lv[15], dmg = lv[17], stop = lv[8];

@@ -126,6 +126,11 @@ void waza_type_stage(const waza_run_ctx& c);
 void waza_kouka_run();
 int waza_kouka_on();
 int waza_kouka_on_b(const waza_rec* w);
+// Sets the engine back as a new process holds it: the engine words and the
+// run's line and bonus buffers, whose bytes past the text's end reach the
+// team's log record. Run at the start of every match, so that a match plays
+// the same whatever ran before it.
+void waza_kouka_reset();
 // The stat changes of a skill that hits a team (the values of a skill's
 // lv_param words, or a counter-trigger record): C-gauge cut (14), SP cut
 // (15), SP damage (17) and stop turns (8), on the first member alone when

@@ -23,6 +23,7 @@
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/mjself.h"
 #include "tools/lib/mjsim.h"
+#include "tools/lib/mjskill.h"
 
 namespace {
 
@@ -100,24 +101,44 @@ const self_case self_cases[] = {
     {2, 3, 0x39b8f7eda3bf7b3full},
 };
 
-}  // namespace
-
-TEST(MatchSameness, SeededRefereedMatchesKeepTheirFingerprints)
+// Plays the pinned matches (only those with skills when asked) with the
+// demo master file loaded, checks each against its pin and answers the
+// hands played.
+int64_t check_sim_pins(bool skills_only)
 {
     const bytes_t image = demo_para2_image();
     std::string err;
-    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    EXPECT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
     int64_t total = 0;
     for (const sim_case& c : sim_cases) {
+        if (skills_only && !c.skills)
+            continue;
         int64_t hands = 0;
         const uint32_t got = sim_fingerprint(c, hands);
         total += hands;
-        if (print_pins())
+        if (print_pins() && !skills_only)
             std::printf("    {%d, %u, %s, 0x%08xu},  // %lld hands\n", c.seats, c.seed, c.skills ? "true" : "false", got,
                         static_cast<long long>(hands));
         EXPECT_EQ(got, c.pin) << c.seats << " seats, seed " << c.seed << (c.skills ? ", skills" : "");
     }
-    EXPECT_GE(total, 20) << "the pinned matches play enough hands to mean something";
+    return total;
+}
+
+}  // namespace
+
+TEST(MatchSameness, SeededRefereedMatchesKeepTheirFingerprints)
+{
+    EXPECT_GE(check_sim_pins(false), 20) << "the pinned matches play enough hands to mean something";
+}
+
+// A match plays the same whatever ran before it in the process: every demo
+// skill run on the headless table leaves its line in the skill engine, and
+// the pinned matches with skills still give their fingerprints after it.
+TEST(MatchSameness, RefereedMatchesDoNotDependOnEarlierSkillRuns)
+{
+    std::string out, err;
+    ASSERT_EQ(mjskill_run({"all", "--seeds", "1"}, out, err), 0) << err;
+    EXPECT_GE(check_sim_pins(true), 4);
 }
 
 TEST(MatchSameness, SeededSelfPlayKeepsItsLogHash)
