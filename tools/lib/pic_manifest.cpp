@@ -333,16 +333,16 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_panel("CID_VS_INFO_BG", 512, 128));
         // The opponent card's name strips, one per scene that reads it: the
         // opponents' scenes read characters at row id, the special matches
-        // their units at row id - 80 (and id - 129 at x 320), the third
-        // special list at row id - 160.
+        // their units at row id - 80, the third special list at row id - 160
+        // (with set A alone, as the demo installs: units 160..164). Set B's
+        // units (id - 129 at x 320, and 165..173) are not in the demo.
         b.push_back(pic_names(pic_captions("CID_CHRSEL_VIEW_PARA_NAME_V2", 640, 1024, 320, 25, 25, 40)));
         {
             pic_entry sp = pic_clear("CID_CHRSEL_VIEW_PARA_NAME_SP", 640, 1024);
             pic_name_rows(sp, 80, 107, 0, 320, 25, 25);
-            pic_name_rows(sp, 129, 156, 320, 320, 25, 25);
             b.push_back(sp);
             pic_entry up = pic_clear("CID_CHRSEL_VIEW_PARA_NAME_UP", 640, 1024);
-            pic_name_rows(up, 160, 173, 0, 320, 25, 25);
+            pic_name_rows(up, 160, 164, 0, 320, 25, 25);
             b.push_back(up);
         }
         // The opponent card's sheet: points digits 20 x 22 at (0, 24 d); to
@@ -403,9 +403,10 @@ const pic_block& pic_block_menus1()
         // a place the demo does not fill.
         for (const char* l : {"CID_CHRSEL_PP_KAZ", "CID_CHRSEL_SEL", "CID_CHRSEL_WIN_VSX", "CID_CHR_WAKU_BG",
                               "CID_CHR_WAKU_R", "CID_CHR_WAKU_SR", "CID_CHR_WAKU_SSR", "CID_COM_ITA", "CID_PARTY_WIN",
-                              "CID_SP_ICON_V3", "CID_VS_PARA_KAZ"})
+                              "CID_VS_PARA_KAZ"})
             b.push_back(pic_clear(l, 16, 16));
         b.push_back(pic_unit_icons("CID_SP_ICON", 80, 107));
+        b.push_back(pic_unit_icons("CID_SP_ICON_V3", 160, 164));
         // The shell's face tables, filled for the ids 1..40 and 180..220:
         // every id a face.
         for (int id = 1; id <= 220; id = id == 40 ? 180 : id + 1) {
