@@ -400,6 +400,11 @@ TEST(DemoPictures, EverySpecialMatchUnitHasANameAndPictures)
                         << "the icon lacks member " << members[k];
                     EXPECT_GT(colour_count(colour, 512 + 40 * (n % 3), 40 * (n / 3), 40, 40), 100u)
                         << "the face lacks member " << members[k];
+                    // The small faces of the first six lie on the icons of
+                    // the 25th and 28th, which keep their place.
+                    if (n >= 6)
+                        EXPECT_GT(colour_count(colour, 28 * (n % 3), 344 + 28 * (n / 3), 28, 28), 100u)
+                            << "the small face lacks member " << members[k];
                 }
             // Set B's characters (180 on, members of 161..163) are not in
             // the demo's cast.
@@ -411,9 +416,11 @@ TEST(DemoPictures, EverySpecialMatchUnitHasANameAndPictures)
                     EXPECT_NE(pic_find(std::string("CID_CHR_STAND_") + chr_code_get(stand[k])), nullptr)
                         << "no stand picture of " << stand[k];
         }
-        // The list's frame (0, 416), under the icon: a rim, clear where the icon lies.
-        EXPECT_EQ(alpha_at(sheet, 53, 438), 0) << list.icons;
-        EXPECT_EQ(alpha_at(sheet, 53, 416), 255) << list.icons;
+        // The list's frame (0, 416, 106 x 45), under the icon: a rim over
+        // the small faces that share its place, clear right of them.
+        EXPECT_EQ(alpha_at(sheet, 95, 438), 0) << list.icons;
+        for (const uint32_t x : {20u, 53u, 100u})
+            EXPECT_EQ(alpha_at(sheet, x, 416), 255) << list.icons << ": no rim at x " << x;
     }
 }
 

@@ -206,7 +206,7 @@ void pic_name_rows(pic_entry& entry, int first, int last, uint32_t x, uint32_t c
 
 pic_entry pic_unit_icons(const std::string& label, int first, int last)
 {
-    pic_entry e = pic_clear(label, 1024, 512);
+    pic_entry e = pic_clear(label, 1024, 1024);
     for (int id = first; id <= last; ++id) {
         const int* members = sp_member_get(id);
         if (!members)
@@ -223,10 +223,18 @@ pic_entry pic_unit_icons(const std::string& label, int first, int last)
         for (uint32_t i = 0; i < k; ++i)
             e.marks.push_back({x + 100 * i / k, y, 100 * (i + 1) / k - 100 * i / k, 39, "", true, colours[i]});
         e.marks.push_back({x, y + 19, 100, 20, chr_name_tbl[id], true, 0xe0101828u});
-        // The rank screen's face: the bands alone.
+        // The rank screen's faces, the bands alone: 40 dots at (512 + 40
+        // (n mod 3), 40 (n / 3)) and 28 dots at (28 (n mod 3), 344 + 28 (n /
+        // 3)). The 28-dot faces of the first six units lie on the list icons
+        // of the 25th and 28th (y 344..399): the icons keep that place.
         const uint32_t fx = 512 + 40 * (n % 3), fy = 40 * (n / 3);
         for (uint32_t i = 0; i < k; ++i)
             e.marks.push_back({fx + 40 * i / k, fy, 40 * (i + 1) / k - 40 * i / k, 40, "", true, colours[i]});
+        if (n >= 6) {
+            const uint32_t sx = 28 * (n % 3), sy = 344 + 28 * (n / 3);
+            for (uint32_t i = 0; i < k; ++i)
+                e.marks.push_back({sx + 28 * i / k, sy, 28 * (i + 1) / k - 28 * i / k, 28, "", true, colours[i]});
+        }
     }
     // The list frame, clear inside where the icon lies.
     pic_rim(e, 0, 416, 106, 45, 2, 0xffe0c080u);
