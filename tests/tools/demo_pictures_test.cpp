@@ -7,6 +7,7 @@
 #include "flow/content.h"
 #include "flow/roster.h"
 #include "menus/cg_gallery.h"
+#include "menus/sp_scene.h"
 #include "menus/wars_prep.h"
 #include "tools/lib/demo_art.h"
 #include "tools/lib/demo_chr.h"
@@ -326,6 +327,100 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
                     seen += alpha_at(image, x, y) != 0;
             EXPECT_GT(seen, 0u) << family << code << " is blank";
         }
+    }
+}
+
+// The special-match units a player meets: set A's list once its map is
+// cleared (the two halves, and 93, offered after the first thirteen), and
+// the third list at expert rank (160..164 with set A alone). Each has a
+// name of its own wherever a screen reads one, an icon in its members'
+// colours, and its members' stand pictures. The name strips are laid as
+// their readers read them: the opponent card of the special matches at row
+// id - 80 of its own strip (id - 160 of the third list's), the information
+// panel at (256, 24 (id - 80)), so no unit reads a character's name.
+TEST(DemoPictures, EverySpecialMatchUnitHasANameAndPictures)
+{
+    std::set<int> first_list = {93};
+    for (int second : {0, 1}) {
+        int ids[64];
+        const int n = sp_list_part_a(ids, second);
+        first_list.insert(ids, ids + n);
+    }
+    ASSERT_EQ(first_list.size(), 28u);
+    const struct {
+        std::set<int> units;
+        int first;
+        const char *strip, *icons;
+        bool panel;  // the information panel names it
+    } lists[] = {{first_list, 80, "CID_CHRSEL_VIEW_PARA_NAME_SP", "CID_SP_ICON", true},
+                 {{160, 161, 162, 163, 164}, 160, "CID_CHRSEL_VIEW_PARA_NAME_UP", "CID_SP_ICON_V3", false}};
+    std::set<std::string> names;
+    for (int id = 1; id <= 40; ++id)
+        names.insert(chr_name_tbl[id]);
+    // The name in the box (x, y, w, h) of a sheet: its one mark there.
+    const auto name_at = [](const char* label, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+        const pic_entry* e = pic_find(label);
+        std::vector<std::string> found;
+        for (const pic_mark& m : e ? e->marks : std::vector<pic_mark>{})
+            if (!m.text.empty() && m.x < x + w && m.x + m.w > x && m.y < y + h && m.y + m.h > y)
+                found.push_back(m.text);
+        return found.size() == 1 ? found[0] : std::to_string(found.size()) + " names";
+    };
+    for (const auto& list : lists) {
+        const pic_entry* icons = pic_find(list.icons);
+        ASSERT_NE(icons, nullptr) << list.icons;
+        const image_rgba sheet = pic_make(*icons);
+        const auto colour_count = [&](uint32_t colour, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+            uint32_t own = 0;
+            for (uint32_t y = y0; y < y0 + h; ++y)
+                for (uint32_t x = x0; x < x0 + w; ++x) {
+                    const uint8_t* p = &sheet.rgba[(size_t(y) * sheet.w + x) * 4];
+                    own += p[3] == 255 && p[0] == (colour >> 16 & 0xff) && p[1] == (colour >> 8 & 0xff) &&
+                           p[2] == (colour & 0xff);
+                }
+            return own;
+        };
+        for (int id : list.units) {
+            SCOPED_TRACE("unit " + std::to_string(id));
+            const std::string name = chr_name_tbl[id];
+            EXPECT_FALSE(reads_as_placeholder(name));
+            EXPECT_NE(name.rfind("ユニット", 0), 0u) << "a numbered placeholder";
+            EXPECT_TRUE(names.insert(name).second) << "a name a character or another unit has";
+            const uint32_t n = uint32_t(id - list.first);
+            EXPECT_EQ(name_at(list.strip, 0, 25 * n, 320, 25), name) << "the opponent card";
+            if (list.panel)
+                EXPECT_EQ(name_at("CID_CHRSEL_VIEW_PARA_NAME", 256, 24 * n, 240, 24), name) << "the information panel";
+            EXPECT_EQ(name_at(list.icons, 128 * (n % 3), 40 * (n / 3), 100, 39), name) << "the list's icon";
+            const int* members = sp_member_get(id);
+            ASSERT_NE(members, nullptr);
+            for (int k = 0; k < 4; ++k)
+                if (members[k] > 0) {
+                    const uint32_t colour = pic_chr_colour(members[k]);
+                    EXPECT_GT(colour_count(colour, 128 * (n % 3), 40 * (n / 3), 100, 39), 100u)
+                        << "the icon lacks member " << members[k];
+                    EXPECT_GT(colour_count(colour, 512 + 40 * (n % 3), 40 * (n / 3), 40, 40), 100u)
+                        << "the face lacks member " << members[k];
+                    // The small faces of the first six lie on the icons of
+                    // the 25th and 28th, which keep their place.
+                    if (n >= 6)
+                        EXPECT_GT(colour_count(colour, 28 * (n % 3), 344 + 28 * (n / 3), 28, 28), 100u)
+                            << "the small face lacks member " << members[k];
+                }
+            // Set B's characters (180 on, members of 161..163) are not in
+            // the demo's cast.
+            int stand[4];
+            const int shown = sp_stand_ids(id, stand);
+            ASSERT_GT(shown, 0);
+            for (int k = 0; k < shown; ++k)
+                if (stand[k] < 180)
+                    EXPECT_NE(pic_find(std::string("CID_CHR_STAND_") + chr_code_get(stand[k])), nullptr)
+                        << "no stand picture of " << stand[k];
+        }
+        // The list's frame (0, 416, 106 x 45), under the icon: a rim over
+        // the small faces that share its place, clear right of them.
+        EXPECT_EQ(alpha_at(sheet, 95, 438), 0) << list.icons;
+        for (const uint32_t x : {20u, 53u, 100u})
+            EXPECT_EQ(alpha_at(sheet, x, 416), 255) << list.icons << ": no rim at x " << x;
     }
 }
 

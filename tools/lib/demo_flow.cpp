@@ -32,7 +32,6 @@ const demo_picture fixed[] = {
     {"CID_TEX_SYS_PARA", 256, 256},
     {"CID_RANK_SEL_BG", 256, 128},
     {"CID_TEX_ICON_MARK", 128, 256},
-    {"CID_SP_ICON", 384, 400},
 };
 
 }  // namespace

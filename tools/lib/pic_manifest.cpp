@@ -202,6 +202,52 @@ pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint3
     return e;
 }
 
+void pic_name_rows(pic_entry& entry, int first, int last, uint32_t x, uint32_t cw, uint32_t ch, uint32_t step)
+{
+    for (int id = first; id <= last && id < CHR_ID_COUNT; ++id) {
+        const uint32_t y = step * uint32_t(id - first);
+        if (x + cw <= entry.w && y + ch <= entry.h && chr_name_tbl[id][0])
+            entry.marks.push_back({x, y, cw, ch, chr_name_tbl[id], true, 0xe0283048u});
+    }
+}
+
+pic_entry pic_unit_icons(const std::string& label, int first, int last)
+{
+    pic_entry e = pic_clear(label, 1024, 1024);
+    for (int id = first; id <= last; ++id) {
+        const int* members = sp_member_get(id);
+        if (!members)
+            continue;
+        std::vector<uint32_t> colours;
+        for (int k = 0; k < 4; ++k)
+            if (members[k] > 0)
+                colours.push_back(0xff000000u | pic_chr_colour(members[k]));
+        if (colours.empty())
+            continue;
+        const uint32_t n = uint32_t(id - first), k = uint32_t(colours.size());
+        // The list's icon: a band per member over the unit's name.
+        const uint32_t x = 128 * (n % 3), y = 40 * (n / 3);
+        for (uint32_t i = 0; i < k; ++i)
+            e.marks.push_back({x + 100 * i / k, y, 100 * (i + 1) / k - 100 * i / k, 39, "", true, colours[i]});
+        e.marks.push_back({x, y + 19, 100, 20, chr_name_tbl[id], true, 0xe0101828u});
+        // The rank screen's faces, the bands alone: 40 dots at (512 + 40
+        // (n mod 3), 40 (n / 3)) and 28 dots at (28 (n mod 3), 344 + 28 (n /
+        // 3)). The 28-dot faces of the first six units lie on the list icons
+        // of the 25th and 28th (y 344..399): the icons keep that place.
+        const uint32_t fx = 512 + 40 * (n % 3), fy = 40 * (n / 3);
+        for (uint32_t i = 0; i < k; ++i)
+            e.marks.push_back({fx + 40 * i / k, fy, 40 * (i + 1) / k - 40 * i / k, 40, "", true, colours[i]});
+        if (n >= 6) {
+            const uint32_t sx = 28 * (n % 3), sy = 344 + 28 * (n / 3);
+            for (uint32_t i = 0; i < k; ++i)
+                e.marks.push_back({sx + 28 * i / k, sy, 28 * (i + 1) / k - 28 * i / k, 28, "", true, colours[i]});
+        }
+    }
+    // The list frame, clear inside where the icon lies.
+    pic_rim(e, 0, 416, 106, 45, 2, 0xffe0c080u);
+    return e;
+}
+
 pic_entry pic_faces(pic_entry entry)
 {
     entry.faces = true;
@@ -300,8 +346,20 @@ const pic_block& pic_block_menus1()
         bonus.marks.push_back({2, 2, 296, 92, "", true, 0xff0a0c14u});
         b.push_back(bonus);
         b.push_back(pic_panel("CID_VS_INFO_BG", 512, 128));
-        for (const char* l : {"CID_CHRSEL_VIEW_PARA_NAME_V2", "CID_CHRSEL_VIEW_PARA_NAME_UP", "CID_CHRSEL_VIEW_PARA_NAME_SP"})
-            b.push_back(pic_names(pic_captions(l, 640, 1024, 320, 25, 25, 40)));
+        // The opponent card's name strips, one per scene that reads it: the
+        // opponents' scenes read characters at row id, the special matches
+        // their units at row id - 80, the third special list at row id - 160
+        // (with set A alone, as the demo installs: units 160..164). Set B's
+        // units (id - 129 at x 320, and 165..173) are not in the demo.
+        b.push_back(pic_names(pic_captions("CID_CHRSEL_VIEW_PARA_NAME_V2", 640, 1024, 320, 25, 25, 40)));
+        {
+            pic_entry sp = pic_clear("CID_CHRSEL_VIEW_PARA_NAME_SP", 640, 1024);
+            pic_name_rows(sp, 80, 107, 0, 320, 25, 25);
+            b.push_back(sp);
+            pic_entry up = pic_clear("CID_CHRSEL_VIEW_PARA_NAME_UP", 640, 1024);
+            pic_name_rows(up, 160, 164, 0, 320, 25, 25);
+            b.push_back(up);
+        }
         // The opponent card's sheet: points digits 20 x 22 at (0, 24 d); to
         // their right the unit (32, 0), the points and strength tags (32, 32)
         // and (32, 64), and the strength star (32, 96).
@@ -360,8 +418,10 @@ const pic_block& pic_block_menus1()
         // a place the demo does not fill.
         for (const char* l : {"CID_CHRSEL_PP_KAZ", "CID_CHRSEL_SEL", "CID_CHRSEL_WIN_VSX", "CID_CHR_WAKU_BG",
                               "CID_CHR_WAKU_R", "CID_CHR_WAKU_SR", "CID_CHR_WAKU_SSR", "CID_COM_ITA", "CID_PARTY_WIN",
-                              "CID_SP_ICON_V3", "CID_VS_PARA_KAZ"})
+                              "CID_VS_PARA_KAZ"})
             b.push_back(pic_clear(l, 16, 16));
+        b.push_back(pic_unit_icons("CID_SP_ICON", 80, 107));
+        b.push_back(pic_unit_icons("CID_SP_ICON_V3", 160, 164));
         // The shell's face tables, filled for the ids 1..40 and 180..220:
         // every id a face.
         for (int id = 1; id <= 220; id = id == 40 ? 180 : id + 1) {

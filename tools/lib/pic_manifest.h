@@ -113,6 +113,14 @@ pic_entry pic_names(pic_entry entry);
 // title_x to the right of its name.
 pic_entry pic_name_sheet(const std::string& label, uint32_t w, uint32_t h, uint32_t cw, uint32_t ch, uint32_t step,
                          uint32_t b_x, uint32_t title_x = 0, uint32_t title_w = 0);
+// Adds to a name strip the names of ids first..last, id at (x, step (id -
+// first)) in a cw x ch cell: the rows the special-match units are read at.
+void pic_name_rows(pic_entry& entry, int first, int last, uint32_t x, uint32_t cw, uint32_t ch, uint32_t step);
+// The special-match units' icon sheet of the units first..last: unit n
+// (id - first) as bands of its members' colours with the unit's name in
+// the 100 x 39 cell at (128 (n mod 3), 40 (n / 3)), and as faces of 40
+// and 28 dots (see the definition); the list frame at (0, 416).
+pic_entry pic_unit_icons(const std::string& label, int first, int last);
 // A glyph sheet of character pictures (pic_entry::faces).
 pic_entry pic_faces(pic_entry entry);
 // The entry with its texts.

@@ -195,7 +195,12 @@ const pic_block& pic_block_menus2()
             b.push_back(pic_panel(std::string("CID_CHRSEL_VIEW_ABI_NAME_") + l, 200, 20));
         for (const char* l : {"0", "2", "3", "4"})
             b.push_back(pic_plate(std::string("CID_ABI_ITA_VS_") + l, 213, 67));
-        b.push_back(pic_name_sheet("CID_CHRSEL_VIEW_PARA_NAME", 512, 1344, 240, 28, 32, 0));
+        // Characters at (0, 32 id); the special-match units at (256, 24 (id - 80)).
+        {
+            pic_entry names = pic_name_sheet("CID_CHRSEL_VIEW_PARA_NAME", 512, 1344, 240, 28, 32, 0);
+            pic_name_rows(names, 80, 107, 256, 240, 24, 24);
+            b.push_back(names);
+        }
         b.push_back(pic_glyphs("CID_CHRSEL_VS_RANK_NAME", 64, 128, 40, 16, 0, 0, 1, 0, 106));
         b.push_back(pic_glyphs("CID_ICON_SKL48", 480, 480, 48, 48, 48, 48, 100));
         // CG gallery: background, cursor, mode label, buttons, thumbnails and
