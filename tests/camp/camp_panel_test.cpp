@@ -192,3 +192,48 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
         EXPECT_EQ(unlabelled, pg.unlabelled);
     }
 }
+
+// The party page lays the character's bonus lines and its bond stars below
+// the value lines, the featured page its bonus lines and bond stones: no
+// star or stone lies on the bonus lines' band, and every bond mark stands
+// on the page (inside the screen).
+TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
+{
+    slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
+    enter(MENU_WAZ);
+    ASSERT_NE(camp_work, nullptr);
+    const struct {
+        int page;
+        int hover_x, hover_y;
+        const char* marks;  // the sheet the bond marks come from
+        size_t count;       // marks shown below bond level 10
+    } pages[] = {
+        {CAMP_PART, 349, 137, "CID_ABI_HENSEI_PARA", 10},
+    };
+    for (const auto& pg : pages) {
+        SCOPED_TRACE(pg.page);
+        camp_page_set(pg.page);
+        run(2);
+        hover(pg.hover_x, pg.hover_y);
+        run(1);
+        ASSERT_GT(int(camp_rec_after.chr_id), 0);
+        ASSERT_LT(int(camp_rec_after.bond_lv), 10);
+        const spr_entry* band = nullptr;
+        for (spr_entry* s : sprites_of("rchr"))
+            if (s->visible && s->v == 520)
+                band = s;
+        ASSERT_NE(band, nullptr) << "no bonus lines shown";
+        size_t marks = 0;
+        for (const spr_entry* s : sprites_of(pg.marks)) {
+            if (!s->visible || s->v != 220 || (s->u != 24 && s->u != 40))
+                continue;
+            ++marks;
+            SCOPED_TRACE("mark at " + std::to_string(s->x) + ", " + std::to_string(s->y));
+            const bool apart = s->y + s->h <= band->y || s->y >= band->y + band->h || s->x + s->w <= band->x ||
+                               s->x >= band->x + band->w;
+            EXPECT_TRUE(apart) << "a bond mark on the bonus lines";
+            EXPECT_LE(s->y + s->h, 720);
+        }
+        EXPECT_EQ(marks, pg.count);
+    }
+}

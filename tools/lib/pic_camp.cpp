@@ -131,10 +131,22 @@ const pic_block& pic_block_camp()
             b.push_back(waku);
         }
         {
-            // Below the glyphs, the opponent card's mark of an opponent not
-            // yet beaten at the current rank (48 x 24 at (288, 64)).
-            pic_entry isi = pic_glyphs("CID_KIZUNA_ISI", 512, 128, 32, 32, 32, 0, 16);
-            isi.marks = {{288, 64, 48, 24, "未勝利", true, 0xe0902828u}};
+            // The bond stones (drawn at half size): a lit stone per level
+            // (32 i, 0), the stone not yet earned (320, 0), the large stone
+            // of the highest levels (384, 0) 64 x 64; below them the
+            // opponent card's mark of an opponent not yet beaten at the
+            // current rank (48 x 24 at (288, 64)).
+            pic_entry isi = pic_clear("CID_KIZUNA_ISI", 512, 128);
+            for (uint32_t i = 0; i < 10; ++i) {
+                isi.marks.push_back({32 * i + 4, 4, 24, 24, "", true, 0xfff0c040u});
+                isi.marks.push_back({32 * i + 10, 8, 8, 8, "", true, 0xfffff0c0u});
+                pic_rim(isi, 32 * i + 2, 2, 28, 28, 2, 0xff603010u);
+            }
+            isi.marks.push_back({322, 2, 28, 28, "", true, 0x80202838u});
+            pic_rim(isi, 322, 2, 28, 28, 3, 0xffa0a8b8u);
+            isi.marks.push_back({388, 4, 56, 56, "絆", true, 0xffe05070u});
+            pic_rim(isi, 386, 2, 60, 60, 3, 0xfff0c040u);
+            isi.marks.push_back({288, 64, 48, 24, "未勝利", true, 0xe0902828u});
             b.push_back(isi);
         }
         // Page backgrounds.
@@ -430,10 +442,10 @@ const pic_block& pic_block_camp()
                 // The party page's picture, drawn whole at (708, 101): the
                 // character at the top, and below the backdrop's end (y 581)
                 // a ground of its colour for the panel's last lines, with
-                // their labels.
+                // their labels, the bonus lines and the bond stars under them.
                 pic_entry info = pic_panel("CID_CHR_INFO_" + c, 256, 1024);
                 info.cell_h = 256;
-                info.marks.push_back({0, 577 - 101, 242, 124, "", true, pic_panel_colour("CID_HENSEI_CHR_INFO_BG")});
+                info.marks.push_back({0, 577 - 101, 242, 130, "", true, pic_panel_colour("CID_HENSEI_CHR_INFO_BG")});
                 line_labels(info, 708, 101, 694 + 16, CAMP_INFO_Y0, CAMP_INFO_STEP, info_line_names, CAMP_INFO_LINES,
                             120);
                 // The backdrop already names the lines it holds.
