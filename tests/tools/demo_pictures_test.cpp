@@ -544,6 +544,41 @@ TEST(DemoPictures, TheBondStonesReadAsStonesLitOrNot)
     EXPECT_EQ(solid(384, 0, 64), 4u);
 }
 
+// The party page's ground (one picture per party) names the four party
+// tabs where the page reads them, the shown party's lit, and says how a
+// member is put into a slot in the band the page leaves free between the
+// camp's tabs (to y 50) and the party tabs (from y 70).
+TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
+{
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("party " + std::to_string(n));
+        const pic_entry* e = pic_find("CID_HENSEI_CHR_SET" + std::to_string(n));
+        ASSERT_NE(e, nullptr);
+        int hints = 0;
+        std::set<uint32_t> lit, plain;
+        for (const pic_mark& m : e->marks) {
+            if (m.y >= 70 && m.y + m.h <= 95) {
+                EXPECT_GE(m.x, 38u);
+                EXPECT_LE(m.x + m.w, 38u + 128 * 4);
+                static const char* const digit[4] = {"１", "２", "３", "４"};
+                const uint32_t k = (m.x - 38) / 128;
+                ASSERT_LT(k, 4u);
+                EXPECT_EQ(m.text, std::string("パーティ") + digit[k]);
+                (m.fill == 0xffb08018u ? lit : plain).insert(k);
+                continue;
+            }
+            ++hints;
+            EXPECT_GE(m.y, 50u);
+            EXPECT_LE(m.y + m.h, 70u);
+            EXPECT_LE(m.x + m.w, 694u) << "under the info backdrop";
+            EXPECT_NE(m.text.find("仲間"), std::string::npos);
+        }
+        EXPECT_EQ(hints, 1);
+        EXPECT_EQ(lit, std::set<uint32_t>{uint32_t(n - 1)});
+        EXPECT_EQ(plain.size(), 3u);
+    }
+}
+
 // A new game's slot screen opens with a plate the player must click away
 // (512 x 128): it says what the screen is for and how the plate goes.
 TEST(DemoPictures, TheNewGamesSlotPlateSaysWhatToDo)

@@ -156,8 +156,20 @@ const pic_block& pic_block_camp()
         for (const char* l : {"CID_MENU_BG_A", "CID_MENU_BG_C", "CID_MENU_BG_D", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
             b.push_back(pic_panel(l, 1024, 576));
         // The party page.
-        for (const char* l : {"CID_HENSEI_CHR_SET1", "CID_HENSEI_CHR_SET2", "CID_HENSEI_CHR_SET3", "CID_HENSEI_CHR_SET4"})
-            b.push_back(pic_panel(l, 1024, 576));
+        {
+            // The party page's ground by party: the four party tabs (128 x
+            // 25 at (38 + 128 k, 70), the shown party's lit) and, in the
+            // band between the camp's tabs and the party tabs, how members
+            // are put into the slots.
+            static const char* const party[4] = {"パーティ１", "パーティ２", "パーティ３", "パーティ４"};
+            for (uint32_t n = 0; n < 4; ++n) {
+                pic_entry set = pic_panel("CID_HENSEI_CHR_SET" + std::to_string(n + 1), 1024, 576);
+                for (uint32_t k = 0; k < 4; ++k)
+                    set.marks.push_back({38 + 128 * k + 2, 70, 124, 25, party[k], true, k == n ? 0xffb08018u : 0xff384058u});
+                set.marks.push_back({28, 52, 640, 17, "左の枠を選んでから、右の一覧の仲間を選ぶと、その枠に入ります", false});
+                b.push_back(set);
+            }
+        }
         b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG", 694));
         b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364));
         b.push_back(pic_panel("CID_HENSEI_FUNE_INFO_BG", 256, 512));
