@@ -18,6 +18,22 @@ namespace {
 
 class CampPanel : public ShellRig {
 protected:
+    // The camp of a saved game whose companions are the hero, the partner
+    // and two more.
+    void camp_open()
+    {
+        slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
+        enter(MENU_WAZ);
+        ASSERT_NE(camp_work, nullptr);
+    }
+    // A page with a face of its list under the pointer.
+    void page_hovered(int page, int x, int y)
+    {
+        camp_page_set(page);
+        run(2);
+        hover(x, y);
+        run(1);
+    }
     static int loaded(const char* label)
     {
         int n = 0;
@@ -35,9 +51,7 @@ const char* const HERO = "CID_CHRSEL_WIN_STAT_HERO";
 
 TEST_F(CampPanel, TheItemsAndHeroPagesShowTheirWindowAndTheOtherPagesNone)
 {
-    slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
-    enter(MENU_WAZ);
-    ASSERT_NE(camp_work, nullptr);
+    ASSERT_NO_FATAL_FAILURE(camp_open());
 
     const struct {
         int page;
@@ -134,9 +148,7 @@ std::map<int, int> digit_lines(const std::vector<spr_entry*>& sheet)
 // the panel is drawn, or it lies on the shell's ground and is counted.
 TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
 {
-    slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
-    enter(MENU_WAZ);
-    ASSERT_NE(camp_work, nullptr);
+    ASSERT_NO_FATAL_FAILURE(camp_open());
     const struct {
         int page;
         int hover_x, hover_y;       // a face of the page's list
@@ -151,10 +163,7 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
     };
     for (const auto& pg : pages) {
         SCOPED_TRACE(pg.page);
-        camp_page_set(pg.page);
-        run(2);
-        hover(pg.hover_x, pg.hover_y);
-        run(1);
+        page_hovered(pg.page, pg.hover_x, pg.hover_y);
         const int c = int(camp_rec_after.chr_id);
         ASSERT_GT(c, 0) << "no character shown";
         std::vector<spr_entry*> under = sprites_of(pg.backdrop);
@@ -199,9 +208,7 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
 // on the page (inside the screen).
 TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
 {
-    slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
-    enter(MENU_WAZ);
-    ASSERT_NE(camp_work, nullptr);
+    ASSERT_NO_FATAL_FAILURE(camp_open());
     const struct {
         int page;
         int hover_x, hover_y;
@@ -212,10 +219,7 @@ TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
     };
     for (const auto& pg : pages) {
         SCOPED_TRACE(pg.page);
-        camp_page_set(pg.page);
-        run(2);
-        hover(pg.hover_x, pg.hover_y);
-        run(1);
+        page_hovered(pg.page, pg.hover_x, pg.hover_y);
         ASSERT_GT(int(camp_rec_after.chr_id), 0);
         ASSERT_LT(int(camp_rec_after.bond_lv), 10);
         const spr_entry* band = nullptr;
