@@ -361,10 +361,10 @@ void camp_info_panel_draw(camp_info_panel_t& p, tex_slot* sheet, const chr_rec& 
     camp_put(p.icon, sheet, ones_x + 15, y0, 0, 220, 24, 24, priority);
     camp_hide_all(p.star);
     const int bond = int(rec.bond_lv);
+    const int stars_y = y0 + CAMP_INFO_STEP * (CAMP_INFO_LINES + CAMP_BONUS_LINES) + 8;
     if (stars_x >= 0 && bond < 10)
         for (int i = 0; i < 10; ++i)
-            camp_put(p.star[i], sheet, stars_x + 16 * i, y0 + CAMP_INFO_STEP * CAMP_INFO_LINES + 2, i < bond ? 24 : 40, 220, 16,
-                     16, priority);
+            camp_put(p.star[i], sheet, stars_x + 16 * i, stars_y, i < bond ? 24 : 40, 220, 16, 16, priority);
 }
 
 void camp_info_panel_hide(camp_info_panel_t& p)
@@ -424,7 +424,7 @@ void bonus_cb(rend_obj* o)
     const chr_rec& a = camp_rec_after;
     if (int(a.chr_id) <= 0)
         return;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < CAMP_BONUS_LINES; ++i) {
         char t[128] = "";
         chr_para_text(&a, 11 + i, t);
         camp_text_run(o, t, 39, 527 + 18 * i, {20, 12, 16, 66});

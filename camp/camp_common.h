@@ -125,6 +125,9 @@ bool camp_name_cell(int chr_id, int u_high, int step, int& u, int& v);
 constexpr int CAMP_INFO_LINES = 13;
 constexpr int CAMP_INFO_Y0 = 390;    // the first line's top on both pages
 constexpr int CAMP_INFO_STEP = 18;
+// The party and featured pages write the character's bonus texts below the
+// value lines, this many lines of the same step.
+constexpr int CAMP_BONUS_LINES = 3;
 struct camp_info_panel_t {
     spr_entry* digit[CAMP_INFO_LINES][7];
     spr_entry* icon;
@@ -133,7 +136,8 @@ struct camp_info_panel_t {
 void camp_info_values(const chr_rec& rec, int out[CAMP_INFO_LINES]);
 // Draws the lines with the ones digits at ones_x from y0; with stars_x at 0
 // or more, a row of ten 16x16 bond stars (filled below the bond level)
-// follows while the bond level is below 10.
+// follows while the bond level is below 10, under the bonus lines (which
+// it would otherwise cross).
 void camp_info_panel_draw(camp_info_panel_t& p, tex_slot* sheet, const chr_rec& rec, int ones_x, int y0,
                           int stars_x, int priority);
 void camp_info_panel_hide(camp_info_panel_t& p);

@@ -18,6 +18,22 @@ namespace {
 
 class CampPanel : public ShellRig {
 protected:
+    // The camp of a saved game whose companions are the hero, the partner
+    // and two more.
+    void camp_open()
+    {
+        slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
+        enter(MENU_WAZ);
+        ASSERT_NE(camp_work, nullptr);
+    }
+    // A page with a face of its list under the pointer.
+    void page_hovered(int page, int x, int y)
+    {
+        camp_page_set(page);
+        run(2);
+        hover(x, y);
+        run(1);
+    }
     static int loaded(const char* label)
     {
         int n = 0;
@@ -35,9 +51,7 @@ const char* const HERO = "CID_CHRSEL_WIN_STAT_HERO";
 
 TEST_F(CampPanel, TheItemsAndHeroPagesShowTheirWindowAndTheOtherPagesNone)
 {
-    slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
-    enter(MENU_WAZ);
-    ASSERT_NE(camp_work, nullptr);
+    ASSERT_NO_FATAL_FAILURE(camp_open());
 
     const struct {
         int page;
@@ -134,9 +148,7 @@ std::map<int, int> digit_lines(const std::vector<spr_entry*>& sheet)
 // the panel is drawn, or it lies on the shell's ground and is counted.
 TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
 {
-    slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
-    enter(MENU_WAZ);
-    ASSERT_NE(camp_work, nullptr);
+    ASSERT_NO_FATAL_FAILURE(camp_open());
     const struct {
         int page;
         int hover_x, hover_y;       // a face of the page's list
@@ -151,10 +163,7 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
     };
     for (const auto& pg : pages) {
         SCOPED_TRACE(pg.page);
-        camp_page_set(pg.page);
-        run(2);
-        hover(pg.hover_x, pg.hover_y);
-        run(1);
+        page_hovered(pg.page, pg.hover_x, pg.hover_y);
         const int c = int(camp_rec_after.chr_id);
         ASSERT_GT(c, 0) << "no character shown";
         std::vector<spr_entry*> under = sprites_of(pg.backdrop);
@@ -190,5 +199,45 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
             EXPECT_GT(label_ink, 30) << "no label";
         }
         EXPECT_EQ(unlabelled, pg.unlabelled);
+    }
+}
+
+// The party page lays the character's bonus lines and its bond stars below
+// the value lines, the featured page its bonus lines and bond stones: no
+// star or stone lies on the bonus lines' band, and every bond mark stands
+// on the page (inside the screen).
+TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    const struct {
+        int page;
+        int hover_x, hover_y;
+        const char* marks;  // the sheet the bond marks come from
+        size_t count;       // marks shown below bond level 10
+    } pages[] = {
+        {CAMP_PART, 349, 137, "CID_ABI_HENSEI_PARA", 10},
+    };
+    for (const auto& pg : pages) {
+        SCOPED_TRACE(pg.page);
+        page_hovered(pg.page, pg.hover_x, pg.hover_y);
+        ASSERT_GT(int(camp_rec_after.chr_id), 0);
+        ASSERT_LT(int(camp_rec_after.bond_lv), 10);
+        const spr_entry* band = nullptr;
+        for (spr_entry* s : sprites_of("rchr"))
+            if (s->visible && s->v == 520)
+                band = s;
+        ASSERT_NE(band, nullptr) << "no bonus lines shown";
+        size_t marks = 0;
+        for (const spr_entry* s : sprites_of(pg.marks)) {
+            if (!s->visible || s->v != 220 || (s->u != 24 && s->u != 40))
+                continue;
+            ++marks;
+            SCOPED_TRACE("mark at " + std::to_string(s->x) + ", " + std::to_string(s->y));
+            const bool apart = s->y + s->h <= band->y || s->y >= band->y + band->h || s->x + s->w <= band->x ||
+                               s->x >= band->x + band->w;
+            EXPECT_TRUE(apart) << "a bond mark on the bonus lines";
+            EXPECT_LE(s->y + s->h, 720);
+        }
+        EXPECT_EQ(marks, pg.count);
     }
 }

@@ -602,6 +602,78 @@ TEST(DemoPictures, TheOpponentCardSaysWhatItsFiguresAre)
     EXPECT_GT(ink, 20) << "the strength tag is drawn";
 }
 
+// The bond stones, drawn at half size from 32-dot cells: every level's lit
+// stone (32 i, 0) is the same stone, solid across its cell; the stone not
+// yet earned (320, 0) is a rim round a dim middle, so a row of ten reads
+// as the level at a glance; the large stone (384, 0) is solid too.
+TEST(DemoPictures, TheBondStonesReadAsStonesLitOrNot)
+{
+    const pic_entry* e = pic_find("CID_KIZUNA_ISI");
+    ASSERT_NE(e, nullptr);
+    const image_rgba image = pic_make(*e);
+    const auto solid = [&](uint32_t x0, uint32_t y0, uint32_t size) {
+        uint32_t n = 0;
+        for (uint32_t y = y0 + size / 4; y < y0 + 3 * size / 4; ++y)
+            for (uint32_t x = x0 + size / 4; x < x0 + 3 * size / 4; ++x)
+                n += alpha_at(image, x, y) == 255;
+        return n * 4 / (size * size / 4);  // quarters of the middle that are solid
+    };
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    for (uint32_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE("stone " + std::to_string(i));
+        EXPECT_EQ(solid(32 * i, 0, 32), 4u);
+        uint32_t differ = 0;
+        for (uint32_t y = 0; y < 32; ++y)
+            for (uint32_t x = 0; x < 32; ++x)
+                differ += pixel(32 * i + x, y) != pixel(x, y);
+        EXPECT_EQ(differ, 0u) << "not the same stone as the first level's";
+    }
+    EXPECT_EQ(solid(320, 0, 32), 0u) << "the stone not earned looks lit";
+    uint32_t rim = 0;
+    for (uint32_t k = 4; k < 28; ++k)
+        rim += (alpha_at(image, 320 + k, 3) == 255) + (alpha_at(image, 320 + 3, k) == 255);
+    EXPECT_EQ(rim, 48u) << "the stone not earned has no rim";
+    EXPECT_EQ(solid(384, 0, 64), 4u);
+}
+
+// The party page's ground (one picture per party) names the four party
+// tabs where the page reads them, the shown party's lit, and says how a
+// member is put into a slot in the band the page leaves free between the
+// camp's tabs (to y 50) and the party tabs (from y 70).
+TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
+{
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("party " + std::to_string(n));
+        const pic_entry* e = pic_find("CID_HENSEI_CHR_SET" + std::to_string(n));
+        ASSERT_NE(e, nullptr);
+        int hints = 0;
+        std::set<uint32_t> lit, plain;
+        for (const pic_mark& m : e->marks) {
+            if (m.y >= 70 && m.y + m.h <= 95) {
+                EXPECT_GE(m.x, 38u);
+                EXPECT_LE(m.x + m.w, 38u + 128 * 4);
+                static const char* const digit[4] = {"１", "２", "３", "４"};
+                const uint32_t k = (m.x - 38) / 128;
+                ASSERT_LT(k, 4u);
+                EXPECT_EQ(m.text, std::string("パーティ") + digit[k]);
+                (m.fill == 0xffb08018u ? lit : plain).insert(k);
+                continue;
+            }
+            ++hints;
+            EXPECT_GE(m.y, 50u);
+            EXPECT_LE(m.y + m.h, 70u);
+            EXPECT_LE(m.x + m.w, 694u) << "under the info backdrop";
+            EXPECT_NE(m.text.find("仲間"), std::string::npos);
+        }
+        EXPECT_EQ(hints, 1);
+        EXPECT_EQ(lit, std::set<uint32_t>{uint32_t(n - 1)});
+        EXPECT_EQ(plain.size(), 3u);
+    }
+}
+
 // A new game's slot screen opens with a plate the player must click away
 // (512 x 128): it says what the screen is for and how the plate goes.
 TEST(DemoPictures, TheNewGamesSlotPlateSaysWhatToDo)

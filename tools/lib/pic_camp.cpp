@@ -131,10 +131,22 @@ const pic_block& pic_block_camp()
             b.push_back(waku);
         }
         {
-            // Below the glyphs, the opponent card's mark of an opponent not
-            // yet beaten at the current rank (48 x 24 at (288, 64)).
-            pic_entry isi = pic_glyphs("CID_KIZUNA_ISI", 512, 128, 32, 32, 32, 0, 16);
-            isi.marks = {{288, 64, 48, 24, "未勝利", true, 0xe0902828u}};
+            // The bond stones (drawn at half size): a lit stone per level
+            // (32 i, 0), the stone not yet earned (320, 0), the large stone
+            // of the highest levels (384, 0) 64 x 64; below them the
+            // opponent card's mark of an opponent not yet beaten at the
+            // current rank (48 x 24 at (288, 64)).
+            pic_entry isi = pic_clear("CID_KIZUNA_ISI", 512, 128);
+            for (uint32_t i = 0; i < 10; ++i) {
+                isi.marks.push_back({32 * i + 4, 4, 24, 24, "", true, 0xfff0c040u});
+                isi.marks.push_back({32 * i + 10, 8, 8, 8, "", true, 0xfffff0c0u});
+                pic_rim(isi, 32 * i + 2, 2, 28, 28, 2, 0xff603010u);
+            }
+            isi.marks.push_back({322, 2, 28, 28, "", true, 0x80202838u});
+            pic_rim(isi, 322, 2, 28, 28, 3, 0xffa0a8b8u);
+            isi.marks.push_back({388, 4, 56, 56, "絆", true, 0xffe05070u});
+            pic_rim(isi, 386, 2, 60, 60, 3, 0xfff0c040u);
+            isi.marks.push_back({288, 64, 48, 24, "未勝利", true, 0xe0902828u});
             b.push_back(isi);
         }
         // Page backgrounds.
@@ -144,8 +156,20 @@ const pic_block& pic_block_camp()
         for (const char* l : {"CID_MENU_BG_A", "CID_MENU_BG_C", "CID_MENU_BG_D", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
             b.push_back(pic_panel(l, 1024, 576));
         // The party page.
-        for (const char* l : {"CID_HENSEI_CHR_SET1", "CID_HENSEI_CHR_SET2", "CID_HENSEI_CHR_SET3", "CID_HENSEI_CHR_SET4"})
-            b.push_back(pic_panel(l, 1024, 576));
+        {
+            // The party page's ground by party: the four party tabs (128 x
+            // 25 at (38 + 128 k, 70), the shown party's lit) and, in the
+            // band between the camp's tabs and the party tabs, how members
+            // are put into the slots.
+            static const char* const party[4] = {"パーティ１", "パーティ２", "パーティ３", "パーティ４"};
+            for (uint32_t n = 0; n < 4; ++n) {
+                pic_entry set = pic_panel("CID_HENSEI_CHR_SET" + std::to_string(n + 1), 1024, 576);
+                for (uint32_t k = 0; k < 4; ++k)
+                    set.marks.push_back({38 + 128 * k + 2, 70, 124, 25, party[k], true, k == n ? 0xffb08018u : 0xff384058u});
+                set.marks.push_back({28, 52, 640, 17, "左の枠を選んでから、右の一覧の仲間を選ぶと、その枠に入ります", false});
+                b.push_back(set);
+            }
+        }
         b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG", 694));
         b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364));
         b.push_back(pic_panel("CID_HENSEI_FUNE_INFO_BG", 256, 512));
@@ -430,10 +454,10 @@ const pic_block& pic_block_camp()
                 // The party page's picture, drawn whole at (708, 101): the
                 // character at the top, and below the backdrop's end (y 581)
                 // a ground of its colour for the panel's last lines, with
-                // their labels.
+                // their labels, the bonus lines and the bond stars under them.
                 pic_entry info = pic_panel("CID_CHR_INFO_" + c, 256, 1024);
                 info.cell_h = 256;
-                info.marks.push_back({0, 577 - 101, 242, 124, "", true, pic_panel_colour("CID_HENSEI_CHR_INFO_BG")});
+                info.marks.push_back({0, 577 - 101, 242, 130, "", true, pic_panel_colour("CID_HENSEI_CHR_INFO_BG")});
                 line_labels(info, 708, 101, 694 + 16, CAMP_INFO_Y0, CAMP_INFO_STEP, info_line_names, CAMP_INFO_LINES,
                             120);
                 // The backdrop already names the lines it holds.
