@@ -11,22 +11,6 @@
 
 namespace {
 
-bool all_zero(const uint8_t* p, size_t n)
-{
-    // Compared with a block of zeros by memcmp: as quick as a loop over words
-    // in a release build, and in the sanitizer build one check of the range
-    // instead of one per word.
-    static const uint8_t zeros[4096] = {};
-    while (n) {
-        const size_t k = n < sizeof zeros ? n : sizeof zeros;
-        if (std::memcmp(p, zeros, k) != 0)
-            return false;
-        p += k;
-        n -= k;
-    }
-    return true;
-}
-
 // Gives whole pages back: they read as zero from now on. Falls back to
 // writing zeros where the system refuses.
 void pages_drop(uint8_t* from, size_t n)
@@ -50,6 +34,23 @@ void whole_pages(uint8_t* p, size_t n, uint8_t*& first, uint8_t*& last)
 }
 
 }  // namespace
+
+bool page_block_all_zero(const void* block, size_t n)
+{
+    const auto* p = static_cast<const uint8_t*>(block);
+    // Compared with a block of zeros by memcmp: as quick as a loop over words
+    // in a release build, and in the sanitizer build one check of the range
+    // instead of one per word.
+    static const uint8_t zeros[4096] = {};
+    while (n) {
+        const size_t k = n < sizeof zeros ? n : sizeof zeros;
+        if (std::memcmp(p, zeros, k) != 0)
+            return false;
+        p += k;
+        n -= k;
+    }
+    return true;
+}
 
 size_t page_block_size()
 {
@@ -105,7 +106,7 @@ void page_block_copy(void* dst, const void* src, size_t n)
     size_t index = 0;
     for (uint8_t* at = first; at < last; at += page, ++index) {
         const uint8_t* from = s + (at - d);
-        if (all_zero(from, page)) {
+        if (page_block_all_zero(from, page)) {
             if (index >= known) {
                 const size_t count = std::min(kAsk, size_t(last - at) / page);
                 if (::mincore(at, count * page, in_memory) != 0)
@@ -113,7 +114,7 @@ void page_block_copy(void* dst, const void* src, size_t n)
                 base = index;
                 known = index + count;
             }
-            if ((in_memory[index - base] & 1) && all_zero(at, page)) {
+            if ((in_memory[index - base] & 1) && page_block_all_zero(at, page)) {
                 if (zero_run) {
                     pages_drop(zero_run, size_t(at - zero_run));
                     zero_run = nullptr;

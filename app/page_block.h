@@ -15,6 +15,9 @@
 // The system's page size in bytes.
 size_t page_block_size();
 
+// Whether the n bytes at block are all zero.
+bool page_block_all_zero(const void* block, size_t n);
+
 // Zeroes n bytes at block.
 void page_block_zero(void* block, size_t n);
 

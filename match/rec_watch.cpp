@@ -1,6 +1,8 @@
 // Write watch over the team records (see rec_watch.h).
 #include "match/rec_watch.h"
 
+#include "app/page_block.h"
+
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -430,8 +432,7 @@ void rec_watch_zero(void* rec, size_t size)
         std::memset(w.base + off, 0, r[i].lo - off);
         for (size_t p = r[i].lo; p < r[i].hi; p += pg) {
             uint8_t* page = w.base + p;
-            // zero throughout when its first byte is and every byte equals the next
-            if (page[0] != 0 || std::memcmp(page, page + 1, pg - 1) != 0)
+            if (!page_block_all_zero(page, pg))
                 std::memset(page, 0, pg);
         }
         off = r[i].hi;
