@@ -46,6 +46,15 @@ struct table_scope {
 };
 
 void cat(const char* s) { sj_cat(g_run.line, sizeof g_run.line, s); }
+
+// The record keeps the line and zeros after it: the bytes past the terminator
+// must not carry what an earlier, longer line left in the run buffer.
+template <size_t N>
+void log_text_set(char (&dst)[N], const char* line)
+{
+    std::strncpy(dst, line, N - 1);
+    dst[N - 1] = 0;
+}
 void num(int n) { sj_num_cat(g_run.line, sizeof g_run.line, n); }
 
 // The user's name and its team's "は", then how long the effect lasts:
@@ -692,8 +701,7 @@ int waza_kouka_on()
     waza_type_stage(ctx);
     status_stage();
     // A stage may have set a result of its own; the text is the run's line.
-    std::memcpy(own->log.text, g_run.line, sizeof own->log.text);
-    own->log.text[sizeof own->log.text - 1] = 0;
+    log_text_set(own->log.text, g_run.line);
     closing_stage(draw_before, dora_before);
     return 1;
 }
@@ -784,8 +792,7 @@ int waza_kouka_on_b(const waza_rec* given)
         if (other)
             waza_stat_hit(*other, w.lv_param);
     }
-    std::memcpy(own->log.text, g_run.line, sizeof own->log.text);
-    own->log.text[sizeof own->log.text - 1] = 0;
+    log_text_set(own->log.text, g_run.line);
     if (w.kouka_type == 19 && own->tumo_sel[TUMO_SEL_COUNT] == draw_before)
         own->tumo_sel[TUMO_SEL_COUNT] += w.lv_param[5];
     own->log.se_no = static_cast<uint32_t>(own->act.se_no);

@@ -347,12 +347,24 @@ TEST_F(WazaKoukaTest, KindLinesAndTheirChanges)
     ASSERT_EQ(waza_kouka_on(), 1);
     EXPECT_EQ(std::string(t.log.text), name + "の配牌に効果がなかった！");
 
+    // A shorter line after a longer one leaves no bytes of the longer behind
+    // (the record's bytes and its check sums are compared between runs).
+    const auto tail_clear = [&t] {
+        const size_t n = std::strlen(t.log.text);
+        for (size_t i = n; i < sizeof t.log.text; ++i)
+            if (t.log.text[i] != 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(tail_clear());
+
     // Short variant: hand rollback.
     w.kind = 3;
     w.kouka_type = 118;
     request(w);
     ASSERT_EQ(waza_kouka_on_b(nullptr), 1);
     EXPECT_EQ(std::string(t.log.text), "この局の開始まで戻す！！");
+    EXPECT_TRUE(tail_clear());
     EXPECT_EQ(fx.game().mst_jump, MST_ROLLBACK);
     EXPECT_EQ(tiles_fault(fx.game()), "");
 }
