@@ -179,10 +179,14 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
         window(c, 0, 0, c.w, c.h);
         return c.rgba();
     }
-    if (is(label, "CID_VLT_YAZI20")) {  // the key cursor: an arrow pointing right
+    if (is(label, "CID_VLT_YAZI20")) {
+        // The key cursor: an arrow pointing right at the hovered key. It
+        // stands just left of the key, over the neighbouring key's right
+        // edge, so it keeps to the cell's last ten columns, clear of that
+        // key's letter.
         for (int y = 4; y < 20; ++y) {
-            const int reach = 12 - std::abs(y - 12);
-            c.fill(4, y, 4 + reach * 3 / 2, y + 1, GOLD);
+            const int reach = 8 - std::abs(y - 12);
+            c.fill(14, y, 14 + reach, y + 1, GOLD);
         }
         return c.rgba();
     }
@@ -211,5 +215,10 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
     // The name entry's guide, above the name (the entry stands from y 208).
     if (is(label, "CID_VLT_NAME_BG"))
         c.text_centred("名前をいれてください（６文字まで・「決定」で次へ）", 150, 28, GOLD);
+    // The slot rows cover the whole screen: each row says how the list is
+    // left, along its foot, clear of the preview (values end at y 160, the
+    // party's faces start at x 760).
+    if (is(label, "CID_SAVE_ITA"))
+        c.text_in("右クリックかＥＳＣキーで戻ります", 372, 158, 380, 20, GOLD);
     return c.rgba();
 }
