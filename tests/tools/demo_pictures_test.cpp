@@ -24,6 +24,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -734,6 +735,17 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         for (uint32_t y = 128 + 3; y < 128 + size - 3; ++y)
             for (uint32_t x = fx + 3; x < fx + size - 3; ++x)
                 ASSERT_EQ(alpha_at(ranks, x, y), 0) << "frame at x " << fx << " covers (" << x << ", " << y << ")";
+    }
+    // The boxes and plates that open over another screen's words hide them
+    // (the slot rows' lines showed through the overwrite question).
+    for (const auto& [label, w, h] : {std::tuple{"CID_YESNO_BG", 540u, 220u}, std::tuple{"CID_YESNO_BG2", 760u, 260u},
+                                      std::tuple{"CID_MES_INFO_ITA", 640u, 128u},
+                                      std::tuple{"CID_SAVELOAD_INFO_BG", 512u, 128u}}) {
+        const image_rgba box = demo_art(label, w, h);
+        for (uint32_t y = 4; y < h - 4; y += 8)
+            for (uint32_t x = 4; x < w - 4; x += 8)
+                ASSERT_EQ(alpha_at(box, x, y), 255) << label << " lets what lies under it show at (" << x << ", "
+                                                    << y << ")";
     }
     // The name entry's key cursor stands 24 dots left of the hovered key,
     // over the right half of its neighbour (keys 42 wide, letters in their

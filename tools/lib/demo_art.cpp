@@ -37,10 +37,13 @@ void button(demo_canvas& c, int x, int y, int w, int h, const char* text, uint32
     c.text_in(text, x + 2, y + 1, w - 4, h - 2, ink);
 }
 
-// A window: a dark translucent body inside a two-line frame.
+// A window: a dark body inside a two-line frame. The body is opaque: the
+// boxes, plates and the kana board drawn with it open over other screens'
+// words (the slot rows' lines, the new game's slot plate), which would read
+// through a see-through body.
 void window(demo_canvas& c, int x, int y, int w, int h)
 {
-    c.fill(x, y, x + w, y + h, 0xe0182038u);
+    c.fill(x, y, x + w, y + h, 0xff182038u);
     c.frame(x, y, w, h, EDGE);
     c.frame(x + 3, y + 3, w - 6, h - 6, 0xff8090b0u);
 }
@@ -72,8 +75,6 @@ image_rgba keyboard(int page)
 {
     demo_canvas c(540, 240);
     window(c, 0, 0, 540, 240);
-    // An opaque body: a new game's slot plate already lies under the board.
-    c.fill(4, 4, 536, 236, 0xff182038u);
     for (const name_key& k : name_key_tbl) {
         const char* text = k.kana[page];
         if (text[0] == '#') {
