@@ -681,8 +681,9 @@ TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
 // them: the new game's slot plate (what to choose, how the plate goes), the
 // slot rows (how the list is left: the rows cover the whole screen), the
 // gallery's not-yet-seen entry and its heading by mode, the news window's
-// foot, the rank panel's question and its rows' labels; the name entry's
-// key cursor leaves the neighbouring key readable.
+// foot, the rank and talk panels' questions and their rows' labels; the
+// name entry's key cursor leaves the neighbouring key readable; the boxes
+// that open over other screens hide what lies under them.
 TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
 {
     const auto manifest = [](const char* label) {
@@ -696,6 +697,8 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
     const image_rgba board = manifest("CID_RANK_ITA");
     const image_rgba ranks = manifest("CID_RANK_NAME");
     const image_rgba news = manifest("CID_CHRSEL_INFO_ITA2");
+    const image_rgba talks = manifest("CID_CHRSEL_TALK_BG");
+    const image_rgba talk_frame = manifest("CID_TALK_WAKU");
     const struct {
         const char* what;
         const image_rgba& image;
@@ -711,6 +714,13 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"gallery heading: scenes", heading, 0, 32, 112, 64, false, 50},
         {"news window: how it goes on", news, 440, 228, 630, 250, false, 50},
         {"rank panel: what it asks", board, 135, 6, 1159, 36, false, 300},
+        {"talk panel: what it asks", talk_frame, 407, 24, 881, 60, false, 300},
+        {"talk panel: first row", talks, 0, 0, 474, 108, false, 300},
+        {"talk panel: second row", talks, 0, 128, 474, 236, false, 300},
+        {"talk panel: third row", talks, 0, 256, 474, 364, false, 300},
+        {"talk panel: first row, current", talks, 512, 0, 986, 108, false, 300},
+        {"talk panel: second row, current", talks, 512, 128, 986, 236, false, 300},
+        {"talk panel: third row, current", talks, 512, 256, 986, 364, false, 300},
         {"rank panel: first row's label", ranks, 0, 0, 192, 32, false, 50},
         {"rank panel: second row's label", ranks, 0, 32, 192, 64, false, 50},
         {"rank panel: first row's label, current", ranks, 0, 64, 192, 96, false, 50},

@@ -205,8 +205,27 @@ const pic_block& pic_block_menus2()
             b.push_back(names);
         }
         b.push_back(pic_clear("CID_RANK_ERR", 1024, 256));
-        b.push_back(pic_panel("CID_CHRSEL_TALK_BG", 1024, 384));
-        b.push_back(pic_clear("CID_TALK_WAKU", 1280, 720));
+        // The talk panel's rows (474 x 108 at (0, 128 row), the current
+        // setting's at (512, 128 row)): which talk each setting plays before
+        // a match; its frame asks the question over the rows (x 407..880,
+        // from y 72).
+        {
+            static const char* const talks[3][2] = {{"会話：勝敗で変化", "勝ち負けに合わせて会話が進みます"},
+                                                    {"会話：初対面", "いつも初めて会ったときの会話"},
+                                                    {"会話：再会", "いつも再会したときの会話"}};
+            pic_entry rows = pic_clear("CID_CHRSEL_TALK_BG", 1024, 384);
+            for (uint32_t r = 0; r < 3; ++r)
+                for (const uint32_t x : {0u, 512u}) {
+                    const uint32_t y = 128 * r;
+                    rows.marks.push_back({x, y, 474, 108, "", true, x ? 0xffb08018u : 0xf0283048u});
+                    rows.marks.push_back({x + 24, y + 14, 426, 44, talks[r][0], false});
+                    rows.marks.push_back({x + 24, y + 66, 426, 28, talks[r][1], false});
+                }
+            b.push_back(rows);
+            pic_entry frame = pic_clear("CID_TALK_WAKU", 1280, 720);
+            frame.marks = {{407, 24, 474, 36, "試合前の会話を選んでください（右クリックで戻ります）", true, 0xf0181c28u}};
+            b.push_back(frame);
+        }
         // Partner selection: ability windows (drawn clear: their frames lie
         // inside a full-screen sheet), group headers, skill plates and the
         // information panel's sheets.
