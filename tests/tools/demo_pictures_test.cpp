@@ -71,7 +71,7 @@ TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 {
     for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT",
                               "CID_CHRSEL_WARS_ITA_ACT", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ACT_W", "CID_CV_CHR_ACT",
-                              "CID_CGMODE_SEL", "CID_RANK_ITA_ACT"}) {
+                              "CID_CGMODE_SEL", "CID_RANK_ITA_ACT", "CID_BTN_ACT"}) {
         const pic_entry* e = pic_find(label);
         ASSERT_NE(e, nullptr) << label;
         const image_rgba image = pic_make(*e);
