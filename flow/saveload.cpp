@@ -13,6 +13,7 @@
 #include "app/se.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "camp/camp_cost.h"
 #include "flow/content.h"
 #include "flow/menu_links.h"
@@ -531,6 +532,9 @@ void saveload_free()
     tex_free(s.cover_tex);
     tex_free(s.face_tex);
     tex_free(s.para_tex);
+    // The rows' lines loaded sheets of the bitmap fonts: leaving, release
+    // them as every screen does, so the title gets back what it lent.
+    vg_font_tex_free_all();
     std::memset(&saveload_block, 0, sizeof saveload_block);
     saveload = nullptr;
 }

@@ -2,6 +2,7 @@
 // the save screen.
 #include "menus/yesno.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -50,8 +51,8 @@ void yesno_draw(rend_obj* o)
             char row[YESNO_LINE_BYTES];
             std::memcpy(row, b->line[n] + start[k], size_t(len[k]));
             row[len[k]] = 0;
-            menu_text_put(o, row, 21, (b->row_len + 5) * 20, b->line_x[n], b->line_y[n] + 20 * k, 255, 255, 255,
-                          255);
+            menu_text_put(o, row, 21, yesno_row_room(b->style, b->line_x[n]), b->line_x[n], b->line_y[n] + 20 * k,
+                          255, 255, 255, 255);
         }
     }
 }
@@ -79,6 +80,14 @@ void lines_open(int y, int style, const char* title, const char* text, int tx, i
 }
 
 }  // namespace
+
+int yesno_text_width(int style) { return style == 10 || style == 11 ? 1024 : 512; }
+
+int yesno_row_room(int style, int x)
+{
+    const int row_len = style == 11 ? 30 : 24;
+    return std::min((row_len + 5) * 20, yesno_text_width(style) - 2 * x);
+}
 
 int yesno_rows(const char* line, int row_chars, int* start, int* len, int max_rows)
 {
@@ -119,7 +128,7 @@ void yesno_build(int y, int style)
     // The cost styles write rows of 24 or 30 characters from x 24 at the
     // 20-dot font's pitch (shrunk to fit 29 or 35 steps of 20): wider than
     // 512, so their text takes the wide target.
-    const int text_w = style == 10 || style == 11 ? 1024 : 512;
+    const int text_w = yesno_text_width(style);
     b.text = rend_new(text_w, 256, "r_yes");
     b.text_spr = spr_new();
     b.bg = spr_new();

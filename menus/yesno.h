@@ -54,6 +54,13 @@ void yesno_line_set(int n, int x, int y, const char* text);
 // never inside a double-byte character. Writes the byte offset and length
 // of each row (at most max_rows) and returns the row count.
 int yesno_rows(const char* line, int row_chars, int* start, int* len, int max_rows);
+// The width of the box's text target by style (the cost styles' rows need
+// the wide one), and the width a row written from x may take in it: the
+// rows are narrowed to (row length + 5) x 20, and further to keep the same
+// margin on the right as on the left, so the narrow boxes' 24-character
+// rows (28 dots a character in the 20-dot font) stay inside their 512.
+int yesno_text_width(int style);
+int yesno_row_room(int style, int x);
 
 struct mes_info_box_t {
     spr_entry* plate;

@@ -3,7 +3,7 @@
 // overwrite question; the load road previews a started slot and a damaged
 // one, refuses the damaged one and loads the other into the menus. A slot
 // holding a won match plays its follow-up event, then the news, then the
-// root menu.
+// root menu. The load list and the gallery come back to the title.
 #include "test_paths.h"
 #include "game_folder.h"
 #include "temp_dir.h"
@@ -39,14 +39,15 @@ protected:
             std::remove((game + "/" + name).c_str());
     }
     // Runs the game with an input script; the shots go to the temp folder.
-    int run(const std::string& script, int frames, const std::vector<std::pair<int, std::string>>& shots)
+    int run(const std::string& script, int frames, const std::vector<std::pair<int, std::string>>& shots,
+            const std::string& settings = "")
     {
         dir.write("input.txt", script);
         std::string list;
         for (const auto& s : shots)
             list += (list.empty() ? "" : ",") + std::to_string(s.first) + ":" + (dir / s.second);
         const std::string command =
-            game_gl_command(dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=" +
+            game_gl_command(dir, settings + " TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=" +
                                      (dir / "input.txt") + " TAV_SHOT=" + list);
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -110,7 +111,29 @@ constexpr const char* WON_SCRIPT =
     "460 down Return\n462 up Return\n"
     "520 move 128 134\n524 click left\n";       // the root's first plate
 
+// The title's roads out and back: the load list left with a right click,
+// the gallery left by its exit entry (gallery buttons at (10 + 180 c, 20),
+// 172 x 96: the exit in column 6).
+constexpr const char* ROADS_BACK_SCRIPT =
+    "150 move 300 430\n152 click left\n"        // load
+    "200 click right\n"                          // back to the title
+    "260 move 300 510\n262 click left\n"        // the gallery
+    "360 move 1176 68\n362 click left\n";       // its exit
+
 }  // namespace
+
+// Every road from the title comes back to it with the pools as the title
+// first had them (the run watch ends the program with 4 otherwise).
+TEST_F(TitleRun, TheLoadListAndTheGalleryComeBackToTheTitleWithNothingLeftOver)
+{
+    const int code = run(ROADS_BACK_SCRIPT, 520, {{190, "load.png"}, {250, "back.png"}, {330, "gallery.png"},
+                                                  {510, "title.png"}},
+                         "TAV_WATCHDOG=1500");
+    ASSERT_EQ(code, 0) << out_text();
+    EXPECT_EQ(out_text().find("run watch: back at the title"), std::string::npos) << out_text();
+    for (const char* s : {"load.png", "back.png", "gallery.png", "title.png"})
+        shot_ok(s);
+}
 
 TEST_F(TitleRun, NewGameNamesTheHeroAndReplacesADamagedSlotAfterAsking)
 {

@@ -6,6 +6,7 @@
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "camp/camp_cost.h"
 #include "platform/input_words.h"
 
@@ -133,4 +134,36 @@ TEST_F(YesnoTest, InfoBoxIsOneBox)
     mes_info_close();
     EXPECT_EQ(mes_info_box, nullptr);
     mes_info_close();
+}
+
+// Every opening's rows, a full row of full-width characters at the 20-dot
+// font's step, stay inside the box's text target with the margin they
+// start with, and stay readable (a step of at least 18 dots). The narrow
+// boxes' 24-character rows once ran past their 512-dot target: the slot
+// question lost its last two characters.
+TEST_F(YesnoTest, AFullRowOfEveryOpeningStaysInsideItsBox)
+{
+    vg_font_init();
+    ASSERT_NE(vg_font20, nullptr);
+    const int step = vg_font20->pitch_w;
+    const struct {
+        const char* opening;
+        int style, x;
+    } cases[] = {
+        {"yesno_open", 0, 6},          {"yesno_open_lines text", 1, 8}, {"yesno_open_lines extra", 1, 8},
+        {"yesno_open_cost narrow", 10, 24}, {"yesno_open_cost wide", 11, 24},
+    };
+    for (const auto& c : cases) {
+        yesno_build(200, c.style);
+        ASSERT_NE(yesno_box, nullptr);
+        const int target = yesno_text_width(c.style);
+        if (yesno_box->text && yesno_box->text->slot && yesno_box->text->slot->width)
+            EXPECT_EQ(int(yesno_box->text->slot->width), target) << c.opening;
+        const int chars = yesno_box->row_len;
+        const int room = yesno_row_room(c.style, c.x);
+        const int drawn_step = chars * step > room ? step * (room * 100 / (chars * step)) / 100 : step;
+        EXPECT_LE(c.x + chars * drawn_step, target - c.x) << c.opening;
+        EXPECT_GE(drawn_step, 18) << c.opening;
+        yesno_close();
+    }
 }

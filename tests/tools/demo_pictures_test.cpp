@@ -6,6 +6,7 @@
 #include "app/end_roll.h"
 #include "flow/content.h"
 #include "flow/roster.h"
+#include "flow/saveload.h"
 #include "menus/cg_gallery.h"
 #include "menus/sp_scene.h"
 #include "menus/wars_prep.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -68,7 +70,8 @@ TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
 TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 {
     for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT",
-                              "CID_CHRSEL_WARS_ITA_ACT", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ACT_W", "CID_CV_CHR_ACT"}) {
+                              "CID_CHRSEL_WARS_ITA_ACT", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ACT_W", "CID_CV_CHR_ACT",
+                              "CID_CGMODE_SEL", "CID_RANK_ITA_ACT", "CID_BTN_ACT"}) {
         const pic_entry* e = pic_find(label);
         ASSERT_NE(e, nullptr) << label;
         const image_rgba image = pic_make(*e);
@@ -674,24 +677,122 @@ TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
     }
 }
 
-// A new game's slot screen opens with a plate the player must click away
-// (512 x 128): it says what the screen is for and how the plate goes.
-TEST(DemoPictures, TheNewGamesSlotPlateSaysWhatToDo)
+// Plates and buttons that say what to do in the room their screen leaves
+// them: the new game's slot plate (what to choose, how the plate goes), the
+// slot rows (how the list is left: the rows cover the whole screen), the
+// gallery's not-yet-seen entry and its heading by mode, the news window's
+// foot, the rank and talk panels' questions and their rows' labels; the
+// name entry's key cursor leaves the neighbouring key readable; the boxes
+// that open over other screens hide what lies under them.
+TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
 {
-    const image_rgba plate = demo_art("CID_SAVELOAD_INFO_BG", 512, 128);
-    ASSERT_EQ(plate.w, 512u);
-    ASSERT_EQ(plate.h, 128u);
-    auto ink = [&](uint32_t y0, uint32_t y1, bool gold) {
-        int n = 0;
-        for (uint32_t y = y0; y < y1; ++y)
-            for (uint32_t x = 8; x < 504; ++x) {
-                const uint8_t* p = &plate.rgba[(size_t(y) * plate.w + x) * 4];
-                n += p[0] > 200 && (gold ? p[2] < 160 : p[2] > 200) ? 1 : 0;
-            }
-        return n;
+    const auto manifest = [](const char* label) {
+        const pic_entry* e = pic_find(label);
+        return e ? pic_make(*e) : image_rgba{};
     };
-    EXPECT_GT(ink(24, 64, false), 200) << "the line saying what to choose";
-    EXPECT_GT(ink(72, 104, true), 100) << "the line saying how the plate goes";
+    const image_rgba plate = demo_art("CID_SAVELOAD_INFO_BG", 512, 128);
+    const image_rgba row = demo_art("CID_SAVE_ITA", 1280, 180);
+    const image_rgba off = manifest("CID_CGMODE_OFF");
+    const image_rgba heading = manifest("CID_CGMODE_MODE_MOJI");
+    const image_rgba board = manifest("CID_RANK_ITA");
+    const image_rgba ranks = manifest("CID_RANK_NAME");
+    const image_rgba news = manifest("CID_CHRSEL_INFO_ITA2");
+    const image_rgba talks = manifest("CID_CHRSEL_TALK_BG");
+    const image_rgba talk_frame = manifest("CID_TALK_WAKU");
+    const struct {
+        const char* what;
+        const image_rgba& image;
+        uint32_t x0, y0, x1, y1;
+        bool gold;
+        int least;
+    } cases[] = {
+        {"new game plate: what to choose", plate, 8, 24, 504, 64, false, 200},
+        {"new game plate: how it goes", plate, 8, 72, 504, 104, true, 100},
+        {"slot row: how the list is left", row, 372, 158, 752, 178, true, 100},
+        {"gallery: an entry not seen yet says so", off, 8, 52, 164, 90, false, 100},
+        {"gallery heading: pictures", heading, 0, 0, 112, 32, false, 50},
+        {"gallery heading: scenes", heading, 0, 32, 112, 64, false, 50},
+        {"news window: how it goes on", news, 440, 228, 630, 250, false, 50},
+        {"rank panel: what it asks", board, 135, 6, 1159, 36, false, 300},
+        {"talk panel: what it asks", talk_frame, 407, 24, 881, 60, false, 300},
+        {"talk panel: first row", talks, 0, 0, 474, 108, false, 300},
+        {"talk panel: second row", talks, 0, 128, 474, 236, false, 300},
+        {"talk panel: third row", talks, 0, 256, 474, 364, false, 300},
+        {"talk panel: first row, current", talks, 512, 0, 986, 108, false, 300},
+        {"talk panel: second row, current", talks, 512, 128, 986, 236, false, 300},
+        {"talk panel: third row, current", talks, 512, 256, 986, 364, false, 300},
+        {"rank panel: first row's label", ranks, 0, 0, 192, 32, false, 50},
+        {"rank panel: second row's label", ranks, 0, 32, 192, 64, false, 50},
+        {"rank panel: first row's label, current", ranks, 0, 64, 192, 96, false, 50},
+        {"rank panel: second row's label, current", ranks, 0, 96, 192, 128, false, 50},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(c.image.w, c.x1) << c.what;
+        ASSERT_GE(c.image.h, c.y1) << c.what;
+        int n = 0;
+        for (uint32_t y = c.y0; y < c.y1; ++y)
+            for (uint32_t x = c.x0; x < c.x1; ++x) {
+                const uint8_t* p = &c.image.rgba[(size_t(y) * c.image.w + x) * 4];
+                n += p[0] > 200 && (c.gold ? p[2] < 160 : p[2] > 200) ? 1 : 0;
+            }
+        EXPECT_GT(n, c.least) << c.what;
+    }
+    // The rank panel's face frames are rims: the face and name under each
+    // show through.
+    for (const uint32_t fx : {64u, 128u}) {
+        const uint32_t size = fx == 64 ? 48 : 32;
+        EXPECT_EQ(alpha_at(ranks, fx + size / 2, 128), 255) << "frame at x " << fx << ": no rim";
+        for (uint32_t y = 128 + 3; y < 128 + size - 3; ++y)
+            for (uint32_t x = fx + 3; x < fx + size - 3; ++x)
+                ASSERT_EQ(alpha_at(ranks, x, y), 0) << "frame at x " << fx << " covers (" << x << ", " << y << ")";
+    }
+    // The boxes and plates that open over another screen's words hide them
+    // (the slot rows' lines showed through the overwrite question).
+    for (const auto& [label, w, h] : {std::tuple{"CID_YESNO_BG", 540u, 220u}, std::tuple{"CID_YESNO_BG2", 760u, 260u},
+                                      std::tuple{"CID_MES_INFO_ITA", 640u, 128u},
+                                      std::tuple{"CID_SAVELOAD_INFO_BG", 512u, 128u}}) {
+        const image_rgba box = demo_art(label, w, h);
+        for (uint32_t y = 4; y < h - 4; y += 8)
+            for (uint32_t x = 4; x < w - 4; x += 8)
+                ASSERT_EQ(alpha_at(box, x, y), 255) << label << " lets what lies under it show at (" << x << ", "
+                                                    << y << ")";
+    }
+    // The name entry's key cursor stands 24 dots left of the hovered key,
+    // over the right half of its neighbour (keys 42 wide, letters in their
+    // middle 20): it keeps to its last ten columns.
+    const image_rgba arrow = demo_art("CID_VLT_YAZI20", 24, 24);
+    int arrow_ink = 0;
+    for (uint32_t y = 0; y < 24; ++y)
+        for (uint32_t x = 0; x < 24; ++x)
+            if (alpha_at(arrow, x, y)) {
+                ++arrow_ink;
+                EXPECT_GE(x, 14u) << "the key cursor reaches the neighbouring key's letter at (" << x << ", " << y
+                                  << ")";
+            }
+    EXPECT_GT(arrow_ink, 40);
+    // The slot row's line lies clear of a full preview: every label and
+    // digit cell, the name (20 dots from (200, 9), up to 12 characters) and
+    // the party's faces from x 760.
+    saveload_preview full{};
+    full.exists = full.ok = 1;
+    full.hours = 9999;
+    full.minutes = 59;
+    full.evt_rate = full.item_rate = 1000;
+    full.qp = full.ember = 4000000000u;
+    for (uint32_t& v : full.sums)
+        v = 4000000000u;
+    full.date = {2026, 28, 12, 59, 59, 23};
+    saveload_cell cells[SAVELOAD_CELLS];
+    for (int k = 0; k < 4; ++k) {
+        const int n = saveload_row_cells(k, full, cells, SAVELOAD_CELLS);
+        ASSERT_GT(n, 20);
+        std::vector<saveload_cell> taken(cells, cells + n);
+        taken.push_back({200, 9, 0, 0, 240, 20});
+        taken.push_back({760, 0, 0, 0, 520, 180});
+        for (const saveload_cell& t : taken)
+            EXPECT_FALSE(t.x < 752 && t.x + t.w > 372 && t.y < 178 && t.y + t.h > 158)
+                << "row " << k << ": the line covers the cell at (" << t.x << ", " << t.y << ")";
+    }
 }
 
 // A screen's own ground may carry its name; the menus' shared ground lies

@@ -37,10 +37,13 @@ void button(demo_canvas& c, int x, int y, int w, int h, const char* text, uint32
     c.text_in(text, x + 2, y + 1, w - 4, h - 2, ink);
 }
 
-// A window: a dark translucent body inside a two-line frame.
+// A window: a dark body inside a two-line frame. The body is opaque: the
+// boxes, plates and the kana board drawn with it open over other screens'
+// words (the slot rows' lines, the new game's slot plate), which would read
+// through a see-through body.
 void window(demo_canvas& c, int x, int y, int w, int h)
 {
-    c.fill(x, y, x + w, y + h, 0xe0182038u);
+    c.fill(x, y, x + w, y + h, 0xff182038u);
     c.frame(x, y, w, h, EDGE);
     c.frame(x + 3, y + 3, w - 6, h - 6, 0xff8090b0u);
 }
@@ -72,8 +75,6 @@ image_rgba keyboard(int page)
 {
     demo_canvas c(540, 240);
     window(c, 0, 0, 540, 240);
-    // An opaque body: a new game's slot plate already lies under the board.
-    c.fill(4, 4, 536, 236, 0xff182038u);
     for (const name_key& k : name_key_tbl) {
         const char* text = k.kana[page];
         if (text[0] == '#') {
@@ -179,10 +180,14 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
         window(c, 0, 0, c.w, c.h);
         return c.rgba();
     }
-    if (is(label, "CID_VLT_YAZI20")) {  // the key cursor: an arrow pointing right
+    if (is(label, "CID_VLT_YAZI20")) {
+        // The key cursor: an arrow pointing right at the hovered key. It
+        // stands just left of the key, over the neighbouring key's right
+        // edge, so it keeps to the cell's last ten columns, clear of that
+        // key's letter.
         for (int y = 4; y < 20; ++y) {
-            const int reach = 12 - std::abs(y - 12);
-            c.fill(4, y, 4 + reach * 3 / 2, y + 1, GOLD);
+            const int reach = 8 - std::abs(y - 12);
+            c.fill(14, y, 14 + reach, y + 1, GOLD);
         }
         return c.rgba();
     }
@@ -211,5 +216,10 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
     // The name entry's guide, above the name (the entry stands from y 208).
     if (is(label, "CID_VLT_NAME_BG"))
         c.text_centred("名前をいれてください（６文字まで・「決定」で次へ）", 150, 28, GOLD);
+    // The slot rows cover the whole screen: each row says how the list is
+    // left, along its foot, clear of the preview (values end at y 160, the
+    // party's faces start at x 760).
+    if (is(label, "CID_SAVE_ITA"))
+        c.text_in("右クリックかＥＳＣキーで戻ります", 372, 158, 380, 20, GOLD);
     return c.rgba();
 }

@@ -327,9 +327,10 @@ const pic_block& pic_block_menus1()
                          {196, 31, 80, 20, "イベント", false}};
             b.push_back(kaz);
         }
-        // Button list.
+        // Button list: the plate, and over the hovered one a lit rim that
+        // lets its caption read (an opaque plate hid it).
         b.push_back(pic_plate("CID_BTN_BG", 120, 34));
-        b.push_back(pic_plate("CID_BTN_ACT", 120, 34));
+        b.push_back(pic_glow("CID_BTN_ACT", 120, 34));
         // Captions by button id: 1 back to the root menu, 2 the camp, 4 the
         // rank panel, 5 give up the wars.
         b.push_back(pic_say(pic_captions("CID_BTN_NAME", 128, 256, 120, 34, 36, 7),

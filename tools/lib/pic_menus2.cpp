@@ -178,14 +178,54 @@ const pic_block& pic_block_menus2()
         for (const char* l : {"CID_CHRSEL_JIN_BG_2", "CID_CHRSEL_JIN_BG_3", "CID_CHRSEL_JIN_BG_4"})
             b.push_back(pic_panel(l, 1050, 400));
         // Rank and talk panels.
-        b.push_back(pic_panel("CID_RANK_ITA", 1280, 640));
-        b.push_back(pic_panel("CID_RANK_ITA_V2", 1280, 640));
+        // The rank panel's board says what it asks along its top (the row
+        // labels stand from y 42, the rows' hit areas from y 64).
+        for (const char* l : {"CID_RANK_ITA", "CID_RANK_ITA_V2"}) {
+            pic_entry board = pic_clear(l, 1280, 640);
+            board.marks = {{0, 0, 1280, 640, "", true, 0xff4c4068u},
+                           {135, 6, 1024, 30, "相手のランクを選んでください（右クリックで戻ります）", false}};
+            pic_rim(board, 0, 0, 1280, 640, 2, 0xffa0a8c0u);
+            b.push_back(board);
+        }
         b.push_back(pic_panel("CID_RANK_ITA_SP", 320, 640));
-        b.push_back(pic_plate("CID_RANK_ITA_ACT", 1024, 256));
-        b.push_back(pic_glyphs("CID_RANK_NAME", 256, 256, 192, 32, 0, 32, 6));
+        // The hovered rank row: a lit rim, so its faces and marks still show.
+        b.push_back(pic_glow("CID_RANK_ITA_ACT", 1024, 256));
+        // The rank rows' labels (0, 32 row), the current rank's lit (0, 32
+        // (row + 2)); the face frames at (64, 128) 48 dots and (128, 128) 32
+        // dots are rims, so the name under each face shows.
+        {
+            pic_entry names = pic_clear("CID_RANK_NAME", 256, 256);
+            static const char* const ranks[2] = {"ランク１", "ランク２"};
+            for (uint32_t r = 0; r < 2; ++r) {
+                names.marks.push_back({0, 32 * r, 192, 32, ranks[r], true, 0xe0202838u});
+                names.marks.push_back({0, 64 + 32 * r, 192, 32, std::string(ranks[r]) + "（選択中）", true, 0xffb08018u});
+            }
+            pic_rim(names, 64, 128, 48, 48, 2, 0xffd8dcf0u);
+            pic_rim(names, 128, 128, 32, 32, 1, 0xffd8dcf0u);
+            b.push_back(names);
+        }
         b.push_back(pic_clear("CID_RANK_ERR", 1024, 256));
-        b.push_back(pic_panel("CID_CHRSEL_TALK_BG", 1024, 384));
-        b.push_back(pic_clear("CID_TALK_WAKU", 1280, 720));
+        // The talk panel's rows (474 x 108 at (0, 128 row), the current
+        // setting's at (512, 128 row)): which talk each setting plays before
+        // a match; its frame asks the question over the rows (x 407..880,
+        // from y 72).
+        {
+            static const char* const talks[3][2] = {{"会話：勝敗で変化", "勝ち負けに合わせて会話が進みます"},
+                                                    {"会話：初対面", "いつも初めて会ったときの会話"},
+                                                    {"会話：再会", "いつも再会したときの会話"}};
+            pic_entry rows = pic_clear("CID_CHRSEL_TALK_BG", 1024, 384);
+            for (uint32_t r = 0; r < 3; ++r)
+                for (const uint32_t x : {0u, 512u}) {
+                    const uint32_t y = 128 * r;
+                    rows.marks.push_back({x, y, 474, 108, "", true, x ? 0xffb08018u : 0xf0283048u});
+                    rows.marks.push_back({x + 24, y + 14, 426, 44, talks[r][0], false});
+                    rows.marks.push_back({x + 24, y + 66, 426, 28, talks[r][1], false});
+                }
+            b.push_back(rows);
+            pic_entry frame = pic_clear("CID_TALK_WAKU", 1280, 720);
+            frame.marks = {{407, 24, 474, 36, "試合前の会話を選んでください（右クリックで戻ります）", true, 0xf0181c28u}};
+            b.push_back(frame);
+        }
         // Partner selection: ability windows (drawn clear: their frames lie
         // inside a full-screen sheet), group headers, skill plates and the
         // information panel's sheets.
@@ -206,11 +246,17 @@ const pic_block& pic_block_menus2()
         // CG gallery: background, cursor, mode label, buttons, thumbnails and
         // the demo cast's pictures.
         b.push_back(pic_panel("CID_CGMODE_BACK_BG", 1280, 720));
-        b.push_back(pic_plate("CID_CGMODE_SEL", 172, 96));
-        b.push_back(pic_say(pic_glyphs("CID_CGMODE_MODE_MOJI", 112, 64, 112, 32, 0, 32, 2), {"ギャラリー", ""}));
+        // The cursor: a lit rim, so the hovered button or thumbnail still
+        // says what it is.
+        b.push_back(pic_glow("CID_CGMODE_SEL", 172, 96));
+        // The page's heading by mode (row 0 pictures, row 1 scenes), named as
+        // the mode switch names them.
+        b.push_back(pic_say(pic_glyphs("CID_CGMODE_MODE_MOJI", 112, 64, 112, 32, 0, 32, 2), {"ＣＧ鑑賞", "シーン回想"}));
+        // An entry not seen yet says so under its question marks.
+        b.push_back(pic_say(pic_panel("CID_CGMODE_OFF", 172, 96), {"？？？", "まだ見ていません"}));
         {
             static const char* const buttons[][2] = {
-                {"CID_CGMODE_OFF", "？？？"},           {"CID_CGMODE_EXIT", "戻る"},
+                {"CID_CGMODE_EXIT", "戻る"},
                 {"CID_CGMODE_MODE_SEAN", "シーン回想へ"}, {"CID_CGMODE_MODE_CG", "ＣＧ鑑賞へ"},
                 {"CID_CGMODE_ENDING_A", "エンディングＡ"}, {"CID_CGMODE_ENDING_B", "エンディングＢ"},
                 {"CID_CGMODE_PAGE_NEXT", "次のページ"},  {"CID_CGMODE_PAGE_FRONT", "前のページ"}};
