@@ -158,11 +158,6 @@ group_adds suit_adds(int key)
     return {static_cast<uint8_t>(m >> 18 & 3), static_cast<uint16_t>(m & 0x1FF), static_cast<uint16_t>(m >> 9 & 0x1FF)};
 }
 
-// The tables are far larger than the caches and the hand's other work
-// pushes their lines out between turns: the lines a test will read are asked
-// for together up front, so that their misses overlap.
-void suit_adds_prefetch(int key) { __builtin_prefetch(&suit_adds_memo[key]); }
-
 // The honours: every kind held 0, 2 or 3 times, with at most one pair.
 group_adds honour_adds(const uint8_t h[7])
 {
@@ -342,14 +337,9 @@ bool agari_quick_possible(const agari_quick_t& q)
         return true;
     // No count is above four here. A group that cuts neither way leaves no
     // standard shape.
-    int keys[3];
-    for (int g = 0; g < 3; ++g) {
-        keys[g] = suit_key_of(q.cnt, g);
-        __builtin_prefetch(&suit_memo[keys[g]]);
-    }
     uint8_t bits[4];
     for (int g = 0; g < 4; ++g) {
-        bits[g] = g < 3 ? suit_lookup(keys[g]) : group_bits(q.cnt, g);
+        bits[g] = g < 3 ? suit_lookup(suit_key_of(q.cnt, g)) : group_bits(q.cnt, g);
         if (!(bits[g] & (CUT_SETS | CUT_PAIR)))
             return false;
     }
@@ -391,15 +381,6 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     if (!loaded) {
         agari_quick_load(s, full);
         loaded = true;
-        // The groups of the whole tiles and of each kind held one less.
-        if (!full.odd && !above_four(full.cnt))
-            for (int g = 0; g < 3; ++g) {
-                const int whole = suit_key_of(full.cnt, g);
-                suit_adds_prefetch(whole);
-                for (int i = 0; i < 9; ++i)
-                    if (full.cnt[GROUP_FIRST[g] + i])
-                        suit_adds_prefetch(whole - pow5[i]);
-            }
     }
     if (key == 0)  // an empty slot: the tiles as they stand
         return waits[0] = agari_quick_waits(full);
@@ -442,14 +423,8 @@ int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
     int keys[3];
     for (int s = 0; s < 3; ++s) {
         keys[s] = suit_key_of(cnt, s);
-        suit_adds_prefetch(keys[s]);
-    }
-    if (q.tiles == full)
-        for (int r = 1; r < HAI_TON; ++r)
-            if (cnt[r])
-                suit_adds_prefetch(keys[hai_suit[r]] - pow5[r - GROUP_FIRST[hai_suit[r]]]);
-    for (int s = 0; s < 3; ++s)
         g[s] = suit_adds(keys[s]);
+    }
     g[3] = honour_adds(cnt + HAI_TON);
     if (q.tiles == full - 1)
         return (normal_adds(g) & allowed) != 0;

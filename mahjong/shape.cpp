@@ -188,40 +188,19 @@ struct cut_memo_entry {
 };
 cut_memo_entry g_cut_memo[1 << CUT_MEMO_BITS];
 
-// The suit's key in the table; 0 when a kind holds a fifth copy.
-uint32_t cut_memo_key(const uint8_t h[HAI_TABLE], int suit)
+void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
 {
     const suit_range r = suit_kinds[suit];
     uint32_t key = 0;
     for (int k = r.last; k >= r.first; --k) {
-        if (h[k] > 4)
-            return 0;
+        if (h[k] > 4) {
+            cut_suit_search(h, suit, sec);
+            return;
+        }
         key = key * 5 + h[k];
     }
-    return (key + 1) | (suit == SUIT_JI ? CUT_MEMO_HONOURS : 0u);
-}
-
-cut_memo_entry& cut_memo_slot(uint32_t key) { return g_cut_memo[(key * 2654435761u) >> (32 - CUT_MEMO_BITS)]; }
-
-// The table is far larger than the caches and the rest of a turn pushes its
-// lines out: the four suits' entries are asked for together, so that their
-// misses overlap.
-void cut_memo_prefetch(uint32_t key)
-{
-    const auto* p = reinterpret_cast<const char*>(&cut_memo_slot(key));
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + sizeof(cut_memo_entry) - 1);
-}
-
-void cut_suit(const uint8_t h[HAI_TABLE], int suit, uint32_t key, shape_suit& sec)
-{
-    const suit_range r = suit_kinds[suit];
-    if (!key) {
-        cut_suit_search(h, suit, sec);
-        return;
-    }
-    cut_memo_entry& e = cut_memo_slot(key);
+    key = (key + 1) | (suit == SUIT_JI ? CUT_MEMO_HONOURS : 0u);
+    cut_memo_entry& e = g_cut_memo[(key * 2654435761u) >> (32 - CUT_MEMO_BITS)];
     const int shift = suit == SUIT_JI ? 0 : r.first - 1;
     if (e.key != key) {
         uint8_t base[HAI_TABLE] = {};
@@ -296,12 +275,8 @@ void hand_shape(const seat_rec* s, shape_rec& out)
         ++h[hai_kind_of(c)];
         out.kinds[out.kind_cnt++] = static_cast<uint8_t>(hai_kind_of(c));
     }
-    uint32_t keys[4];
     for (int suit = 0; suit < 4; ++suit)
-        if ((keys[suit] = cut_memo_key(h, suit)) != 0)
-            cut_memo_prefetch(keys[suit]);
-    for (int suit = 0; suit < 4; ++suit)
-        cut_suit(h, suit, keys[suit], out.suit[suit]);
+        cut_suit(h, suit, out.suit[suit]);
 
     for (const naki_rec& n : s->naki) {
         const uint8_t type = meld_block_type(n.type);
