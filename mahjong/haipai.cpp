@@ -185,9 +185,12 @@ void hai_order_make()
     hai_order[0] = 0;
     for (int e = 1; e < HAI_TABLE; ++e) {
         int k = static_cast<int>(rword() % 35);
-        for (int tries = 0; tries < 100 && taken[k]; ++tries)
+        // Steps of seven come back to the drawn kind after five, so more
+        // tries would only go round again and end on it; the steps of one
+        // find a free kind within 34 (at most 34 are taken).
+        for (int tries = 0; tries < 5 && taken[k]; ++tries)
             k = (k + 7) % 35;
-        for (int steps = 0; steps < 140 && taken[k]; ++steps)
+        for (int steps = 0; steps < 34 && taken[k]; ++steps)
             k = (k + 1) % 35;
         hai_order[e] = k;
         taken[k] = true;

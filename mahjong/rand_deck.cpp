@@ -3,11 +3,38 @@
 
 #include "app/rand.h"
 
+#include <bit>
+
 rand_deck g_rand_deck_a = {};
+
+namespace {
+
+// The values not yet dealt as bits (value v is bit v % 64 of word v / 64).
+struct undealt {
+    uint64_t w[2] = {~uint64_t{0}, (uint64_t{1} << 36) - 1};
+
+    void take(uint32_t v) { w[v >> 6] &= ~(uint64_t{1} << (v & 63)); }
+
+    // The first value not yet dealt from `i` upwards, past 99 on from 0;
+    // at least one is left.
+    uint32_t next(uint32_t i) const
+    {
+        const uint32_t at = i >> 6;
+        if (const uint64_t m = w[at] & (~uint64_t{0} << (i & 63)))
+            return at * 64 + static_cast<uint32_t>(std::countr_zero(m));
+        if (at == 0 && w[1])
+            return 64 + static_cast<uint32_t>(std::countr_zero(w[1]));
+        if (w[0])
+            return static_cast<uint32_t>(std::countr_zero(w[0]));
+        return 64 + static_cast<uint32_t>(std::countr_zero(w[1]));
+    }
+};
+
+}  // namespace
 
 void rand_deck_make(rand_deck& deck, uint32_t seed)
 {
-    bool used[100] = {};
+    undealt left;
     bool band[10] = {};
     const uint32_t s = seed;
     uint32_t u = s;
@@ -20,8 +47,8 @@ void rand_deck_make(rand_deck& deck, uint32_t seed)
             u |= s;
         uint32_t i = u % 100;
         for (;;) {
-            while (used[i])
-                i = (i + 1) % 100;
+            // the first value not dealt from i on, wrapping at 100
+            i = left.next(i);
             if (!band[i / 10])
                 break;
             u = i + 31;
@@ -33,7 +60,7 @@ void rand_deck_make(rand_deck& deck, uint32_t seed)
             for (bool& b : band)
                 b = false;
         deck.value[cursor++] = static_cast<int32_t>(i);
-        used[i] = true;
+        left.take(i);
         if (cursor == 100)
             break;
         u = i + static_cast<uint32_t>(cursor);

@@ -178,15 +178,74 @@ void cut_suit_search(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
 // the characters' cut moved to its kinds. Cuts found are kept by the counts
 // (base 5, the honours apart) in a table where a newer cut takes the place
 // of an older one of the same slot; a hand holding a fifth copy of a kind is
-// searched every time. The blocks past the count are zero in a kept cut.
+// searched every time. A kept cut fills one cache line: a suit of a hand
+// holds at most 14 tiles, so at most 14 blocks, and a search block names at
+// most three kinds (its fourth is always 0). The blocks past the count come
+// out zero.
 constexpr int CUT_MEMO_BITS = 15;
 constexpr uint32_t CUT_MEMO_HONOURS = 1u << 24;
+constexpr int CUT_MEMO_BLOCKS = 14;
 
-struct cut_memo_entry {
+struct alignas(64) cut_memo_entry {
     uint32_t key;  // 0 while empty
-    shape_suit cut;
+    uint8_t cnt;
+    uint8_t best;
+    uint8_t block[CUT_MEMO_BLOCKS][4];  // the type and three kinds
 };
+static_assert(sizeof(cut_memo_entry) == 64);
 cut_memo_entry g_cut_memo[1 << CUT_MEMO_BITS];
+
+bool cut_memo_fits(const shape_suit& cut)
+{
+    if (cut.block_cnt < 0 || cut.block_cnt > CUT_MEMO_BLOCKS || cut.best < 0 || cut.best > 255)
+        return false;
+    for (int i = 0; i < cut.block_cnt; ++i)
+        if (cut.block[i].tiles[3] != 0)
+            return false;
+    return true;
+}
+
+void cut_memo_store(cut_memo_entry& e, uint32_t key, const shape_suit& cut)
+{
+    e.key = key;
+    e.cnt = static_cast<uint8_t>(cut.block_cnt);
+    e.best = static_cast<uint8_t>(cut.best);
+    for (int i = 0; i < cut.block_cnt; ++i) {
+        e.block[i][0] = cut.block[i].type;
+        std::memcpy(&e.block[i][1], cut.block[i].tiles, 3);
+    }
+}
+
+// `cut` (a characters' or honours' cut) moved by `shift` kinds, zero past
+// its count.
+void cut_moved(const shape_suit& cut, int shift, shape_suit& sec)
+{
+    small_clear(sec);
+    const int n = cut.block_cnt < 0 ? 0 : cut.block_cnt > SHAPE_BLOCK_MAX ? SHAPE_BLOCK_MAX : cut.block_cnt;
+    sec.block_cnt = cut.block_cnt;
+    sec.best = cut.best;
+    for (int i = 0; i < n; ++i) {
+        sec.block[i] = cut.block[i];
+        for (uint8_t& t : sec.block[i].tiles)
+            if (t)
+                t = static_cast<uint8_t>(t + shift);
+    }
+}
+
+void cut_memo_load(const cut_memo_entry& e, int shift, shape_suit& sec)
+{
+    small_clear(sec);
+    sec.block_cnt = e.cnt;
+    sec.best = e.best;
+    for (int i = 0; i < e.cnt; ++i) {
+        shape_block& b = sec.block[i];
+        b.type = e.block[i][0];
+        for (int j = 0; j < 3; ++j) {
+            const uint8_t t = e.block[i][1 + j];
+            b.tiles[j] = t ? static_cast<uint8_t>(t + shift) : 0;
+        }
+    }
+}
 
 void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
 {
@@ -208,18 +267,14 @@ void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
             base[k - shift] = h[k];
         shape_suit cut;
         cut_suit_search(base, suit == SUIT_JI ? SUIT_JI : SUIT_MAN, cut);
-        std::memset(&e.cut, 0, sizeof e.cut);
-        e.cut.block_cnt = cut.block_cnt;
-        e.cut.best = cut.best;
-        std::memcpy(e.cut.block, cut.block, sizeof(shape_block) * static_cast<size_t>(cut.block_cnt));
-        e.key = key;
+        if (!cut_memo_fits(cut)) {
+            // never for a hand's tiles: moved as found, not kept
+            cut_moved(cut, shift, sec);
+            return;
+        }
+        cut_memo_store(e, key, cut);
     }
-    sec = e.cut;
-    if (shift)
-        for (int i = 0; i < sec.block_cnt; ++i)
-            for (uint8_t& t : sec.block[i].tiles)
-                if (t)
-                    t = static_cast<uint8_t>(t + shift);
+    cut_memo_load(e, shift, sec);
 }
 
 uint8_t meld_block_type(uint8_t naki)

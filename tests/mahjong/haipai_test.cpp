@@ -138,3 +138,26 @@ TEST_F(HaipaiBuild, PatternChoiceOnlyAtTwoSeats)
             EXPECT_TRUE(hai_valid(hand[i]));
     }
 }
+
+// The kind order of the deal: kind 0 first, then every other kind once. Its
+// dependence on the random stream is pinned by a fingerprint of 3,000 orders
+// drawn one after another from the start state: each position of each order
+// steers which tiles a hand is built from.
+TEST(HaipaiTest, KindOrderIsAPermutationDrawnAsItAlwaysWas)
+{
+    rand_reset();
+    uint64_t every_order = 1469598103934665603ull;
+    for (int n = 0; n < 3000; ++n) {
+        hai_order_make();
+        bool seen[HAI_TABLE] = {};
+        ASSERT_EQ(hai_order[0], 0);
+        for (int32_t k : hai_order) {
+            ASSERT_GE(k, 0);
+            ASSERT_LT(k, HAI_TABLE);
+            ASSERT_FALSE(seen[k]) << "order " << n << " repeats kind " << k;
+            seen[k] = true;
+            every_order = (every_order ^ static_cast<uint64_t>(k)) * 1099511628211ull;
+        }
+    }
+    EXPECT_EQ(every_order, 0x55d1b6d2206a9b99ull);
+}

@@ -26,9 +26,14 @@ TEST(RandDeck, KnownOrders)
 
 TEST(RandDeck, EverySeedGivesAPermutationWithTenBands)
 {
+    // Every deck of every seed, in order, folded into one FNV-1a value: the
+    // games' random streams depend on each position of each deck.
+    uint64_t every_deck = 1469598103934665603ull;
     for (uint32_t seed = 0; seed <= 0xFFFF; ++seed) {
         rand_deck d;
         rand_deck_make(d, seed);
+        for (int v : d.value)
+            every_deck = (every_deck ^ static_cast<uint64_t>(v)) * 1099511628211ull;
         bool seen[100] = {};
         bool band[10] = {};
         for (int i = 0; i < 100; ++i) {
@@ -42,6 +47,7 @@ TEST(RandDeck, EverySeedGivesAPermutationWithTenBands)
             }
         }
     }
+    EXPECT_EQ(every_deck, 0x74171ec88f006953ull);
 }
 
 TEST(RandDeck, InstanceASkipsPositionZeroThenRefills)

@@ -276,3 +276,69 @@ TEST_F(ShapeTest, CompletingABlockNeverMovesAway)
     }
     EXPECT_GT(checked, 3000);
 }
+
+// Over random hands of 1 to 14 tiles, each seen twice (the second time the
+// suits' cuts come from the kept ones): a suit's cut holds each of its tiles
+// exactly once, every block names only kinds of its suit, the blocks past the
+// count are empty, and the second look gives the same record.
+TEST_F(ShapeTest, ACutHoldsEveryTileOfItsSuitOnce)
+{
+    std::mt19937 rng(20261216);
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    std::vector<std::vector<hai_code>> hands;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<int> deck;
+        for (int k = 1; k <= HAI_KIND_MAX; ++k)
+            for (int c = 0; c < 4; ++c)
+                deck.push_back(hai_make(k, c));
+        std::shuffle(deck.begin(), deck.end(), rng);
+        // Mostly one or two suits, so that long runs and many pairs come up.
+        const int keep = static_cast<int>(rng() % 3);
+        std::vector<hai_code> h;
+        for (int c : deck) {
+            const int suit = hai_suit[hai_kind_of(static_cast<hai_code>(c))];
+            if (keep == 0 || suit == static_cast<int>(round % 4) || (keep == 2 && suit == static_cast<int>((round + 1) % 4)))
+                h.push_back(static_cast<hai_code>(c));
+            if (static_cast<int>(h.size()) == 1 + round % 14)
+                break;
+        }
+        hands.push_back(h);
+    }
+    std::vector<shape_rec> first(hands.size());
+    for (size_t i = 0; i < hands.size(); ++i) {
+        std::memset(s->hai, 0, sizeof s->hai);
+        std::copy(hands[i].begin(), hands[i].end(), s->hai);
+        hand_shape(s, first[i]);
+        int held[HAI_TABLE] = {}, found[HAI_TABLE] = {};
+        for (hai_code c : hands[i])
+            ++held[hai_kind_of(c)];
+        for (int suit = 0; suit < 4; ++suit) {
+            const shape_suit& sec = first[i].suit[suit];
+            ASSERT_LE(sec.block_cnt, SHAPE_BLOCK_MAX);
+            for (int b = 0; b < SHAPE_BLOCK_MAX; ++b) {
+                const shape_block& x = sec.block[b];
+                if (b >= sec.block_cnt) {
+                    EXPECT_EQ(block_str(x), "0:0,0,0") << "hand " << i << " suit " << suit << " block " << b;
+                    continue;
+                }
+                EXPECT_EQ(x.tiles[3], 0);
+                for (int j = 0; j < 3; ++j) {
+                    if (!x.tiles[j])
+                        continue;
+                    ASSERT_LE(x.tiles[j], HAI_KIND_MAX);
+                    EXPECT_EQ(hai_suit[x.tiles[j]], suit) << "hand " << i << " " << block_str(x);
+                    ++found[x.tiles[j]];
+                }
+            }
+        }
+        for (int k = 1; k <= HAI_KIND_MAX; ++k)
+            EXPECT_EQ(found[k], held[k]) << "hand " << i << " kind " << k;
+    }
+    for (size_t i = hands.size(); i-- > 0;) {
+        std::memset(s->hai, 0, sizeof s->hai);
+        std::copy(hands[i].begin(), hands[i].end(), s->hai);
+        shape_rec again;
+        hand_shape(s, again);
+        EXPECT_EQ(std::memcmp(&again, &first[i], sizeof again), 0) << "hand " << i;
+    }
+}

@@ -1,7 +1,9 @@
 // Invariant checks of a hand in play and of a running match (see match_check.h).
 #include "tools/lib/match_check.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "match/mjgamepkt.h"
 #include "match/ser_mng.h"
@@ -58,6 +60,15 @@ std::string tile_places_fault(const ru3_sys* t)
     // faulty code are gathered only to word the fault.
     int seen[256] = {};
     tile_places_walk(t, [&](hai_code c, const char*) { ++seen[c]; });
+    // A sound table holds each tile code once and no other byte.
+    static const auto sound = [] {
+        std::array<int, 256> once{};
+        for (int c = 0; c < 256; ++c)
+            once[static_cast<size_t>(c)] = hai_valid(static_cast<hai_code>(c)) ? 1 : 0;
+        return once;
+    }();
+    if (std::memcmp(seen, sound.data(), sizeof seen) == 0)
+        return {};
     auto places = [&](int code) {
         std::string where;
         tile_places_walk(t, [&](hai_code c, const char* place) {
