@@ -142,15 +142,31 @@ void page_block_update(void* dst, const void* src, size_t n)
     uint8_t* d = static_cast<uint8_t*>(dst);
     const uint8_t* s = static_cast<const uint8_t*>(src);
     const size_t page = page_block_size();
+    const std::vector<bool> dst_absent = page_block_absent(d, n), src_absent = page_block_absent(s, n);
+    const uintptr_t dst_first = uintptr_t(d) / page, src_first = uintptr_t(s) / page;
     while (n) {
         // Up to the next page bound of the destination.
         const size_t piece = std::min(n, page - uintptr_t(d) % page);
-        if (std::memcmp(d, s, piece) != 0)
-            std::memcpy(d, s, piece);
+        // Absent pages read zero without being read.
+        bool zeros = true;
+        for (uintptr_t q = uintptr_t(s) / page; zeros && q <= (uintptr_t(s) + piece - 1) / page; ++q)
+            zeros = src_absent[q - src_first];
+        if (!zeros) {
+            if (std::memcmp(d, s, piece) != 0)
+                std::memcpy(d, s, piece);
+        } else if (!dst_absent[uintptr_t(d) / page - dst_first] && !page_block_all_zero(d, piece)) {
+            std::memset(d, 0, piece);
+        }
         d += piece;
         s += piece;
         n -= piece;
     }
+}
+
+bool page_block_untouched(const void* block, size_t n)
+{
+    const std::vector<bool> absent = page_block_absent(block, n);
+    return !absent.empty() && std::all_of(absent.begin(), absent.end(), [](bool a) { return a; });
 }
 
 std::vector<bool> page_block_absent(const void* block, size_t n)

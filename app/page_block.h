@@ -27,7 +27,8 @@ void page_block_copy(void* dst, const void* src, size_t n);
 // Copies n bytes from src to dst (the two do not overlap), writing only the
 // pages of dst whose bytes differ from src: a page that already holds them
 // is only read, so copying zeros onto a page never written keeps it out of
-// resident memory.
+// resident memory. Pages of src that are absent (page_block_absent) read
+// zero without being read, and so do absent pages of dst.
 void page_block_update(void* dst, const void* src, size_t n);
 
 // For each page that holds a byte of the n bytes at block (from the page the
@@ -38,3 +39,8 @@ void page_block_update(void* dst, const void* src, size_t n);
 // Private anonymous memory only (heap, static storage): an absent page of a
 // file mapping holds the file's bytes.
 std::vector<bool> page_block_absent(const void* block, size_t n);
+
+// Whether every page that holds a byte of the n bytes at block is absent
+// (page_block_absent): the bytes read zero, and reading them would only
+// make their pages resident. False when the system does not say.
+bool page_block_untouched(const void* block, size_t n);

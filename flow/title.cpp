@@ -443,16 +443,25 @@ void save_v2_migrate()
             if (const auto v = uint8_t(std::min<uint32_t>(uint32_t(x), V2_VALUE_CAP)); at != v)
                 at = v;
         };
-        for (int k = 0; k < CHR_TEKI_BASE; ++k) {
+        // Counters never written read zero: they are not read (that would
+        // make their pages resident), and where the v2 ones were never
+        // written either there is nothing to store.
+        const auto untouched = [](const auto& first, const auto& last) {
+            const auto* from = reinterpret_cast<const char*>(&first);
+            return page_block_untouched(from, size_t(reinterpret_cast<const char*>(&last) + sizeof last - from));
+        };
+        const chr_rec* from = untouched(c->fought, c->teki_roster) ? nullptr : c;
+        const bool stored = from || !untouched(c2->fought, c2->teki_roster);
+        for (int k = 0; stored && k < CHR_TEKI_BASE; ++k) {
             for (int d = 0; d < CHR_DIFFS; ++d) {
-                cap16(c2->fought[k][d], c->fought[k][d]);
-                cap16(c2->wins[k][d], c->wins[k][d]);
-                cap16(c2->losses[k][d], c->losses[k][d]);
-                cap16(c2->matches[k][d], c->matches[k][d]);
+                cap16(c2->fought[k][d], from ? from->fought[k][d] : 0);
+                cap16(c2->wins[k][d], from ? from->wins[k][d] : 0);
+                cap16(c2->losses[k][d], from ? from->losses[k][d] : 0);
+                cap16(c2->matches[k][d], from ? from->matches[k][d] : 0);
             }
-            cap8(c2->teki_state[k], c->teki_state[k]);
-            cap8(c2->teki_played[k], c->teki_played[k]);
-            cap8(c2->teki_roster[k], c->teki_roster[k]);
+            cap8(c2->teki_state[k], from ? from->teki_state[k] : 0);
+            cap8(c2->teki_played[k], from ? from->teki_played[k] : 0);
+            cap8(c2->teki_roster[k], from ? from->teki_roster[k] : 0);
         }
         static_assert(sizeof c2->job_copy == sizeof c->hero_job_lv);
         page_block_update(c2->job_copy, c->hero_job_lv, sizeof c->hero_job_lv);

@@ -3,8 +3,8 @@
 # off (as the e2e tests set them), and the run with a shot at each named
 # point. Expects $build, $out and $src; sets $work. The device is OpenGL
 # unless TAV_D3D9_BACKEND names another (null: headless, as the tests run).
-# The run's peak resident memory is said with its exit code; llvmpipe's
-# threads (LP_NUM_THREADS) move it by tens of MB from run to run.
+# The run's peak resident memory is said with its exit code (it moves by a
+# few MB from run to run).
 
 pt_folder() {
     work=$(mktemp -d)

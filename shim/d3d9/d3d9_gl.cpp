@@ -395,6 +395,7 @@ private:
     // can show a rectangle of the back buffer (GLX_MESA_copy_sub_buffer), a
     // frame shows only its changed boxes and the back buffer keeps the rest.
     void FindSubBufferCopy();
+    bool SoftwareRenderer() const;
     using GlxCopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int w, int h);
     using GlxCurrentDisplay = void* (*)();
     using GlxCurrentDrawable = unsigned long (*)();
@@ -601,9 +602,22 @@ private:
     // bins and the textures and buffers it reads (let go ones too): a frame
     // that costs the program little (a fade) but the rasterizer much then
     // queues up scores of them. Present waits for the frame before the one
-    // it sends, so at most two are ever queued.
+    // it sends, so at most two are ever queued; on a software rasterizer it
+    // waits for the frame it sends (see settleScenes_).
     GLsync frameFence_ = nullptr;
     void PaceFrames();
+    // On a software rasterizer, each batch of commands (everything between
+    // two changes of the target drawn into) is a scene of its own, and a
+    // scene keeps its bins and the textures it read (deleted ones too)
+    // until it is used again; a new one is made whenever all are busy, and
+    // the first idle one is the one used again. Scenes made while one was
+    // still being drawn then hold tens of MB of let-go pictures for as long
+    // as the program runs. So the program waits for the rasterizer before
+    // it draws into another target and after each frame: only one scene
+    // is ever made, and its threads still share every scene's tiles.
+    bool settleScenes_ = false;
+    void Settle();
+    void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
     bool composed_ = false;
@@ -698,6 +712,7 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     SDL_GL_SetSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     const GLubyte* r = gl_.glGetString(GL_RENDERER);
     renderer_ = r ? reinterpret_cast<const char*>(r) : "";
+    settleScenes_ = SoftwareRenderer();
     FindSubBufferCopy();
     windowCheck_ = std::getenv("TAV_D3D9_FRAME_CHECK") != nullptr;
     gl_.glGenVertexArrays(1, &vao_);
@@ -827,11 +842,11 @@ bool GLBackend::ClearDepth(Surface& depth, const RECT& r, float z)
     EnsureDepth(depth);
     if (!depthFbo_) {
         gl_.glGenFramebuffers(1, &depthFbo_);
-        gl_.glBindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
+        BindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
         gl_.glDrawBuffer(GL_NONE);
         gl_.glReadBuffer(GL_NONE);
     }
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
+    BindFramebuffer(GL_FRAMEBUFFER, depthFbo_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth.glTexture, 0);
     const RECT c = Clipped(r);
     if (c.left >= c.right || c.top >= c.bottom) return true;
@@ -860,7 +875,7 @@ void GLBackend::AttachFramebuffer(Surface& s)
     Flush();
     s.glAttachedDepth = 0;
     gl_.glGenFramebuffers(1, &s.glFramebuffer);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
+    BindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.glTexture, 0);
     if (gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         std::fprintf(stderr, "d3d9 (OpenGL): incomplete framebuffer %ux%u\n", s.width, s.height);
@@ -1071,7 +1086,7 @@ void GLBackend::Unbox(Surface& s)
     const UINT cw = s.glBoxW, ch = s.glBoxH;
     GLuint fbo = 0;
     gl_.glGenFramebuffers(1, &fbo);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, box, 0);
     auto alphaMap = opaque_.extract(box);
     s.glTexture = 0;
@@ -1158,7 +1173,7 @@ void GLBackend::Download(Surface& s)
     MakeCurrent();
     Flush();
     AttachFramebuffer(s);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, s.glFramebuffer);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, s.glFramebuffer);
     const size_t rowBytes = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
     for (UINT y = 0; y < s.height;) {
         const UINT rows = std::min(s.height - y, BandRows(s.width));
@@ -1183,7 +1198,7 @@ void GLBackend::Unpack(Surface& s)
     s.glPacking = kRgba;
     EnsureTexture(s);
     gl_.glBindTexture(GL_TEXTURE_2D, s.glTexture);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, packedFbo);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, packedFbo);
     for (UINT y = 0; y < s.height;) {
         const UINT rows = std::min(s.height - y, BandRows(s.width));
         scratch_.resize(static_cast<size_t>(s.width) * rows);
@@ -1204,7 +1219,7 @@ void GLBackend::Forget(Surface& s)
     const bool large = static_cast<uint64_t>(s.width) * s.height >= 256u * 256u;
     if (s.glTexture && !IsDepthFormat(s.format) && large && !s.glBoxed) {
         if (s.glFramebuffer && s.glAttachedDepth) {
-            gl_.glBindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
+            BindFramebuffer(GL_FRAMEBUFFER, s.glFramebuffer);
             gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
         }
         if (spares_.size() == kSpareCount) {
@@ -1245,7 +1260,7 @@ bool GLBackend::Clear(Surface& target, const RECT& whole_r, D3DCOLOR color)
     const RECT r = Clipped(whole_r);
     if (r.left >= r.right || r.top >= r.bottom) return true;
     EnsureFramebuffer(target);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+    BindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
     gl_.glEnable(GL_SCISSOR_TEST);
     gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1272,15 +1287,15 @@ bool GLBackend::Stretch(Surface& src, const RECT& from, Surface& dst, const RECT
     EnsureFramebuffer(dst);
     Written(dst);
     // Both are stored top row first, so the copy needs no flip.
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, src.glFramebuffer);
-    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.glFramebuffer);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, src.glFramebuffer);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.glFramebuffer);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
                           GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
     if (!HasAlpha(dst.format) && HasAlpha(src.format)) {
         // The copied alpha has no place in the destination: back to 1.
-        gl_.glBindFramebuffer(GL_FRAMEBUFFER, dst.glFramebuffer);
+        BindFramebuffer(GL_FRAMEBUFFER, dst.glFramebuffer);
         gl_.glEnable(GL_SCISSOR_TEST);
         gl_.glScissor(to.left, to.top, to.right - to.left, to.bottom - to.top);
         gl_.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -2020,13 +2035,13 @@ void GLBackend::Draw(const DrawCall& call)
     // The depth test, when the draw has a depth surface and z is on.
     if (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE) {
         EnsureDepth(*call.depth);  // before binding the target: a new one is cleared on its own framebuffer
-        gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+        BindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
         AttachDepth(target, call.depth);
         gl_.glEnable(GL_DEPTH_TEST);
         gl_.glDepthFunc(depth_func(call.states->render[D3DRS_ZFUNC]));
         gl_.glDepthMask(call.states->render[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     } else {
-        gl_.glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+        BindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
         AttachDepth(target, nullptr);
         gl_.glDisable(GL_DEPTH_TEST);
     }
@@ -2320,9 +2335,9 @@ void GLBackend::DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, in
     }
     gl_.glBindTexture(GL_TEXTURE_2D, barTexture_);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, barFbo_);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, barFbo_);
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, barTexture_, 0);
-    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Row 0 of the texture is the bar's top row: flip it onto the window's top.
     gl_.glBlitFramebuffer(0, 0, w, h, 0, wh, ww, wh - bar_px, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     gl_.glBindTexture(GL_TEXTURE_2D, 0);
@@ -2399,14 +2414,34 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     composedBar_.swap(bar);
 }
 
+bool GLBackend::SoftwareRenderer() const
+{
+    return renderer_.find("llvmpipe") != std::string::npos || renderer_.find("softpipe") != std::string::npos ||
+           renderer_.find("swrast") != std::string::npos;
+}
+
+void GLBackend::Settle()
+{
+    GLsync done = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl_.glClientWaitSync(done, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+    gl_.glDeleteSync(done);
+}
+
+void GLBackend::BindFramebuffer(GLenum target, GLuint fbo)
+{
+    if (settleScenes_ && target != GL_READ_FRAMEBUFFER) {
+        GLint bound = 0;
+        gl_.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        if (static_cast<GLuint>(bound) != fbo) Settle();
+    }
+    gl_.glBindFramebuffer(target, fbo);
+}
+
 void GLBackend::FindSubBufferCopy()
 {
     copySubBuffer_ = nullptr;
     const char* video = SDL_GetCurrentVideoDriver();
-    const bool software = renderer_.find("llvmpipe") != std::string::npos ||
-                          renderer_.find("softpipe") != std::string::npos ||
-                          renderer_.find("swrast") != std::string::npos;
-    if (!software || !video || std::strcmp(video, "x11") != 0 || std::getenv("TAV_D3D9_WHOLE_SWAP")) return;
+    if (!SoftwareRenderer() || !video || std::strcmp(video, "x11") != 0 || std::getenv("TAV_D3D9_WHOLE_SWAP")) return;
     using QueryExtensions = const char* (*)(void* display, int screen);
     using CurrentContext = void* (*)();
     using QueryContext = int (*)(void* display, void* context, int attribute, int* value);
@@ -2448,8 +2483,8 @@ bool GLBackend::ShowDamage(GLuint fbo, const RECT& src, const RECT& dst, int ww,
     if (!copySubBuffer_ || !fbo || bar_over) return false;
     const RECT d = Placement(src, dst, ww, wh, bar_px, bar_over);
     if (d.right - d.left != src.right - src.left || d.bottom - d.top != src.bottom - src.top) return false;
-    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     std::vector<RECT> shown;
@@ -2480,6 +2515,7 @@ void GLBackend::PaceFrames()
         gl_.glDeleteSync(frameFence_);
     }
     frameFence_ = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (settleScenes_) gl_.glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
 }
 
 RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over)
@@ -2513,13 +2549,13 @@ void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
     const bool has_bar = shim_menu_strip(window_, bar, bar_w, bar_h, bar_over);
     const int bar_px = BarPixels(has_bar, bar_h, wh);
     const RECT d = Placement(src, dst, ww, wh, bar_px, has_bar && bar_over);
-    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.glClearColor(0, 0, 0, 1);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
     if (fbo) {
-        gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         const bool same =
             (src.right - src.left) == (d.right - d.left) && (src.bottom - src.top) == (d.bottom - d.top);
         gl_.glBlitFramebuffer(src.left, src.top, src.right, src.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
@@ -2554,7 +2590,7 @@ bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
 void GLBackend::ReadWindow(std::vector<uint32_t>& rows, int ww, int wh)
 {
     rows.resize(static_cast<size_t>(ww) * wh);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     gl_.glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
 }
 

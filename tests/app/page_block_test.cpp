@@ -155,3 +155,32 @@ TEST(PageBlock, PagesThatHoldOnlyZerosAreGivenBack)
     EXPECT_EQ(block.resident(0, 64), 2);
     EXPECT_EQ(std::memcmp(block.p, source.p, block.size), 0);
 }
+
+TEST(PageBlock, AnUpdateReadsNoPageThatWasNeverWritten)
+{
+    // Pages given back read zero without being read: the source is made
+    // unreadable, so reading it would fault.
+    const size_t page = page_block_size();
+    mapping block(4), source(4);
+    ASSERT_TRUE(block.p && source.p);
+    page_block_zero(block.p, block.size);
+    page_block_zero(source.p, source.size);
+    EXPECT_TRUE(page_block_untouched(source.p + 1, source.size - 2));
+    ASSERT_EQ(::mprotect(source.p, source.size, PROT_NONE), 0);
+
+    // Neither side written: nothing is read or written.
+    ASSERT_EQ(::mprotect(block.p, block.size, PROT_NONE), 0);
+    page_block_update(block.p + 1, source.p + 1, block.size - 2);
+    ASSERT_EQ(::mprotect(block.p, block.size, PROT_READ | PROT_WRITE), 0);
+    EXPECT_EQ(block.resident(0, 4), 0);
+
+    // A written destination takes the source's zeros, the source unread.
+    block.p[page + 9] = 3;
+    block.p[3 * page] = 4;
+    EXPECT_FALSE(page_block_untouched(block.p, block.size));
+    page_block_update(block.p + 1, source.p + 1, block.size - 2);
+    EXPECT_EQ(block.resident(0, 4), 2);
+    EXPECT_TRUE(page_block_all_zero(block.p, block.size));  // reading may make the rest resident
+    ASSERT_EQ(::mprotect(source.p, source.size, PROT_READ | PROT_WRITE), 0);
+    EXPECT_EQ(source.resident(0, 4), 0);
+}

@@ -98,8 +98,10 @@ TEST_F(TitleTest, MigrationCapsCountersAndValuesAndRunsOnce)
     save_rec->first_lead = 40;
     const int p17 = chr_para_get(5, 17);
     ASSERT_EQ(p17, 6);
+    chr_rec_v2_get(6)->wins[4][2] = 9;  // a stale v2 count where the base record holds none
 
     save_v2_migrate();
+    EXPECT_EQ(chr_rec_v2_get(6)->wins[4][2], 0);
     const chr_rec_v2* v = chr_rec_v2_get(5);
     EXPECT_EQ(save_rec->v2_on, 1u);
     EXPECT_EQ(save_v2->marker, 1u);
