@@ -32,9 +32,9 @@ enum class pic_shape : uint8_t {
 // marks of a sheet whose cells do not form one grid. Filled: on a panel of
 // the picture's colour; otherwise the text alone (a glyph).
 struct pic_mark {
-    uint32_t x, y, w, h;
+    uint32_t x = 0, y = 0, w = 0, h = 0;
     std::string text;
-    bool filled;
+    bool filled = false;
     uint32_t fill = 0;  // filled: this colour (ARGB) in place of the picture's
 };
 
