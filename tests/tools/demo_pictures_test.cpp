@@ -14,10 +14,13 @@
 #include "tools/lib/demodata.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/present_pictures.h"
+#include "tools/lib/table_pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -280,14 +283,23 @@ TEST(DemoPictures, EveryGalleryButtonAndThumbnailSaysWhatItIs)
 
 // Every character a player of the demo can meet: the cast of set A (the
 // story's opponents and companions, and the wars, which draw opponents from
-// all of it, 36 with them) and the hero. Each has a name of its own (no
-// numbered placeholder), a colour of its own, a title, and its pictures in
-// every family the screens read by code name.
+// all of it, 36 with them), the hero, and the members of the special-match
+// units set A offers (the two lists and the third list's first five, where
+// guests of the other cast stand). Each has a name of its own (no numbered
+// placeholder), a colour of its own, a title, its pictures in every family
+// the screens and the table read by code name, and its row of the table's
+// name sheet and card of the charge log where the table reads them.
 TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
 {
     std::set<int> met = {39, 40};
     for (const int* id = cast_a_list; *id >= 0; ++id)
         met.insert(*id);
+    for (int unit = 80; unit <= 164; unit = unit == 107 ? 160 : unit + 1)
+        if (const int* members = sp_member_get(unit))
+            for (int k = 0; k < 4; ++k)
+                if (members[k] > 0)
+                    met.insert(members[k]);
+    EXPECT_TRUE(met.count(197)) << "unit 161 brings 197";
     for (int s = 0; s < 7; ++s) {
         const int* ids = nullptr;
         const int n = wars_stage_grp(0, s, &ids);
@@ -300,6 +312,19 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
     }
     EXPECT_TRUE(met.count(36)) << "the wars' last pool holds 36";
     const std::vector<int>& cast = demo_picture_cast();
+    const std::vector<std::string> table = demo_table_labels(), present = demo_present_labels();
+    const image_rgba plates = demo_table_picture("CID_MA_CHR_NAME"), cards = demo_table_picture("CID_CARD_SD_B");
+    // Opaque and white (a name's ink) texels of a box of a sheet.
+    const auto ink = [](const image_rgba& sheet, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+        std::pair<uint32_t, uint32_t> n{0, 0};
+        for (uint32_t y = y0; y < y0 + h && y < sheet.h; ++y)
+            for (uint32_t x = x0; x < x0 + w && x < sheet.w; ++x) {
+                const uint8_t* p = &sheet.rgba[(size_t(y) * sheet.w + x) * 4];
+                n.first += p[3] == 255;
+                n.second += p[3] == 255 && p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return n;
+    };
     std::set<std::string> names;
     std::set<uint32_t> colours;
     for (int id : met) {
@@ -308,7 +333,7 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
         EXPECT_FALSE(name.empty());
         EXPECT_NE(name.rfind("キャラ", 0), 0u) << "a numbered placeholder";
         EXPECT_NE(name.rfind("ユニット", 0), 0u) << "a numbered placeholder";
-        if (id < 39) {
+        if (id != 39 && id != 40) {
             EXPECT_TRUE(names.insert(name).second) << "a name two characters share";
         }
         EXPECT_TRUE(colours.insert(pic_chr_colour(id)).second) << "a colour two characters share";
@@ -326,6 +351,36 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
                 for (uint32_t x = 0; x < image.w; ++x)
                     seen += alpha_at(image, x, y) != 0;
             EXPECT_GT(seen, 0u) << family << code << " is blank";
+        }
+        for (const char* family : {"CID_CHR_STAND_B_", "CID_CHR_STAND_P4_", "CID_CHR_V4_FACE_S_", "CID_CHR_V4_FACE_EX_",
+                                   "CID_CHR_BTL_P1_", "CID_CHR_BTL_P2_", "CID_CHR_S_FACE_", "CID_MJ_FACE_"})
+            EXPECT_NE(std::find(table.begin(), table.end(), family + code), table.end()) << family << code;
+        EXPECT_NE(std::find(present.begin(), present.end(), "CID_CHR_KZN_MJ_" + code), present.end());
+        // The seat's name plate (160 x 20, a row of 20) and the score
+        // panel's name (168 x 23 at x 256, a row of 24); the other cast's
+        // from x 512, row id - 180. The charge log's card: 41 x 61 at (61
+        // col + 10, 61 row), eight a row, the other cast from row 5.
+        const bool other = id >= 128;
+        const uint32_t side = other ? 512 : 0, row = uint32_t(other ? id - 180 : id);
+        for (const auto& [x, y, w, h] : {std::array<uint32_t, 4>{side, 20 * row, 160, 20},
+                                         std::array<uint32_t, 4>{side + 256, 24 * row, 168, 23}}) {
+            const auto [opaque, white] = ink(plates, x, y, w, h);
+            EXPECT_EQ(opaque, w * h) << "the table's name sheet at (" << x << ", " << y << ") is not a plate";
+            EXPECT_GT(white, 20u) << "the table's name sheet at (" << x << ", " << y << ") says nothing";
+        }
+        if (id != 39 && id != 40) {
+            const uint32_t n = uint32_t(other ? id - 180 : id - 1);
+            const uint32_t cx = 61 * (n % 8) + 10, cy = 61 * (n / 8 + (other ? 5 : 0));
+            const uint32_t colour = pic_chr_colour(id);
+            uint32_t own = 0;
+            for (uint32_t y = cy; y < cy + 61 && y < cards.h; ++y)
+                for (uint32_t x = cx; x < cx + 41; ++x)
+                    own += std::memcmp(&cards.rgba[(size_t(y) * cards.w + x) * 4],
+                                       std::array<uint8_t, 4>{uint8_t(colour >> 16), uint8_t(colour >> 8),
+                                                              uint8_t(colour), 255}
+                                           .data(),
+                                       4) == 0;
+            EXPECT_GT(own, 200u) << "the charge log's card at (" << cx << ", " << cy << ") is not its figure";
         }
     }
 }
@@ -406,15 +461,12 @@ TEST(DemoPictures, EverySpecialMatchUnitHasANameAndPictures)
                         EXPECT_GT(colour_count(colour, 28 * (n % 3), 344 + 28 * (n / 3), 28, 28), 100u)
                             << "the small face lacks member " << members[k];
                 }
-            // Set B's characters (180 on, members of 161..163) are not in
-            // the demo's cast.
             int stand[4];
             const int shown = sp_stand_ids(id, stand);
             ASSERT_GT(shown, 0);
             for (int k = 0; k < shown; ++k)
-                if (stand[k] < 180)
-                    EXPECT_NE(pic_find(std::string("CID_CHR_STAND_") + chr_code_get(stand[k])), nullptr)
-                        << "no stand picture of " << stand[k];
+                EXPECT_NE(pic_find(std::string("CID_CHR_STAND_") + chr_code_get(stand[k])), nullptr)
+                    << "no stand picture of " << stand[k];
         }
         // The list's frame (0, 416, 106 x 45), under the icon: a rim over
         // the small faces that share its place, clear right of them.

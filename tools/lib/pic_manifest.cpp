@@ -103,10 +103,13 @@ uint32_t pic_chr_colour(int id)
 {
     // Fourteen hues, neighbouring ids five hues apart, each in three shades
     // (light, dark, plain) by the id's run of fourteen: no two of ids
-    // 0..41 (set A and the heroes) share a colour.
+    // 0..41 (set A and the heroes) share a colour. The other cast (ids from
+    // 128) takes the hues half-way between, muted towards grey, so that its
+    // guests in the special-match units differ from every member of set A.
     static const uint8_t wheel[6][3] = {{220, 60, 60}, {220, 200, 50}, {60, 190, 70},
                                         {50, 190, 210}, {70, 90, 220}, {200, 70, 200}};
-    const int turn = id % 14 * 5 % 14 * 360 / 14, part = turn / 60, within = turn % 60;
+    const bool other = id >= 128;
+    const int turn = (id % 14 * 5 % 14 * 2 + (other ? 1 : 0)) * 360 / 28, part = turn / 60, within = turn % 60;
     const int shade = (id / 14 + 1) % 3;
     const uint8_t* a = wheel[part];
     const uint8_t* b = wheel[(part + 1) % 6];
@@ -114,6 +117,8 @@ uint32_t pic_chr_colour(int id)
     for (int c = 0; c < 3; ++c) {
         int v = a[c] + (b[c] - a[c]) * within / 60;
         v = shade == 1 ? v + (255 - v) * 45 / 100 : shade == 2 ? v * 60 / 100 : v;
+        if (other)
+            v = (v * 3 + 128 * 2) / 5;
         rgb = rgb << 8 | uint32_t(v);
     }
     return 0xff000000u | rgb;
@@ -179,8 +184,17 @@ const char* pic_chr_title(int id)
         "鈴の音の歌姫", "勇気の守り手", "森の案内人", "菫の占い師",
         "聖夜の魔法使い", "風読みの雀士",
     };
+    // The guests from the other cast who stand in the special-match units
+    // the demo offers.
+    static const struct {
+        int id;
+        const char* title;
+    } guests[] = {{185, "彼方の旅人"}, {189, "紫苑の術士"}, {193, "日向の守り手"}, {197, "神楽の語り部"}, {203, "皐月の剣士"}};
     if (id == 39 || id == 40)
         return "主人公";
+    for (const auto& g : guests)
+        if (g.id == id)
+            return g.title;
     return id > 0 && id < 39 ? titles[id] : nullptr;
 }
 
