@@ -7,6 +7,7 @@
 #include "flow/content.h"
 #include "flow/roster.h"
 #include "menus/cg_gallery.h"
+#include "menus/detail_win.h"
 #include "menus/sp_scene.h"
 #include "menus/wars_prep.h"
 #include "tools/lib/demo_art.h"
@@ -81,34 +82,111 @@ TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
     }
 }
 
-// The selection rows read a stand picture 1000 dots wide: one figure, with
-// nothing beside it that would repeat it. Its name lies on its right side:
-// the selection scenes stand it at x 92 and lay their lists over its left
-// side (the wars grid's plate, 85% opaque, reaches x 386), so a name across
-// the middle was half hidden under the grid.
+// A stand picture is read up to 1000 wide. The opponent board stands it
+// at x 110 beside board A and at x -110 beside board B (at x 745), with the
+// hovered opponent's card over its feet: the figure stands whole between
+// the two boards and its name clear of the card. The wars stand it at x 92
+// with their grid to x 386: no name under the grid.
 TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
 {
+    const pic_entry* board = pic_find("CID_CHRSEL_BG_CV_ITA");
+    ASSERT_NE(board, nullptr);
+    const int board_a_end = int(board->w), board_b_x = 745;
     int stands = 0;
     for (const pic_entry& e : pic_manifest()) {
         if (e.label.rfind("CID_CHR_STAND_", 0) != 0 || e.label.rfind("CID_CHR_STAND_C_", 0) == 0)
             continue;
         ++stands;
         ASSERT_GE(e.w, 1000u) << e.label;
+        const int id = pic_chr_id(e.label);
         const image_rgba image = pic_make(e);
-        uint32_t figure = 0, beside = 0, name_left = 0, name_right = 0;
+        uint32_t figure = 0, under_a = 0, under_b = 0, name_left = 0, name_right = 0, name_carded = 0;
         for (uint32_t y = 0; y < image.h; ++y)
-            for (uint32_t x = 0; x < 1000; ++x) {
-                (x < 512 ? figure : beside) += alpha_at(image, x, y) != 0;
+            for (uint32_t x = 0; x < image.w; ++x) {
+                if (alpha_at(image, x, y) == 0)
+                    continue;
+                ++figure;
+                under_a += int(x) + 110 < board_a_end;
+                under_b += int(x) - 110 >= board_b_x || x >= 1000;
                 const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
-                if (p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240)
+                if (p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240) {
                     (x + 92 < 386 ? name_left : name_right) += 1;
+                    for (const int shift : {110, -110}) {
+                        const int card = para_view_x(shift > 0 ? 1 : 180), sx = int(x) + shift;
+                        name_carded += sx >= card && sx < card + 426 && y >= 497 && y < 611;
+                    }
+                }
             }
         EXPECT_GT(figure, 0u) << e.label;
-        EXPECT_EQ(beside, 0u) << e.label;
+        EXPECT_GT(id, 0) << e.label;
+        EXPECT_EQ(under_a, 0u) << e.label << ": the figure stands under board A";
+        EXPECT_EQ(under_b, 0u) << e.label << ": the figure stands under board B or past the rows";
+        EXPECT_EQ(name_carded, 0u) << e.label << ": the name lies under the opponent's card";
         EXPECT_EQ(name_left, 0u) << e.label << ": the name lies under the lists";
         EXPECT_GT(name_right, 50u) << e.label << ": no name";
     }
     EXPECT_GE(stands, 9);
+}
+
+// The special list stands the hovered unit's members side by side, each a
+// stand picture at the scene's own place and priority, with the unit's card
+// over their feet: every member's name reads, clear of the card, of the
+// screen's edges and of the members drawn over it. (Unit 91 stands its
+// third member where its first stands, wholly behind it: that member is
+// left out.)
+TEST(DemoPictures, TheSpecialListShowsEveryMembersName)
+{
+    std::vector<int> units;
+    for (int unit = 80; unit <= 164; unit = unit == 107 ? 160 : unit + 1)
+        units.push_back(unit);
+    std::vector<std::pair<int, image_rgba>> made;
+    const auto stand_of = [&](int chr) -> const image_rgba& {
+        for (const auto& m : made)
+            if (m.first == chr)
+                return m.second;
+        const pic_entry* e = pic_find(std::string("CID_CHR_STAND_") + chr_code_get(chr));
+        made.emplace_back(chr, e ? pic_make(*e) : image_rgba{});
+        return made.back().second;
+    };
+    for (int unit : units) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        int ids[4];
+        const int n = sp_stand_ids(unit, ids);
+        ASSERT_GT(n, 0);
+        int xs[4], prios[4];
+        for (int k = 0; k < n; ++k)
+            sp_stand_place(unit, n, k, xs[k], prios[k]);
+        const int card = para_view_x(unit);
+        for (int k = 0; k < n; ++k) {
+            bool hidden_whole = false;
+            for (int j = 0; j < n; ++j)
+                hidden_whole |= j != k && xs[j] == xs[k] && prios[j] > prios[k];
+            if (hidden_whole)
+                continue;
+            const image_rgba& me = stand_of(ids[k]);
+            ASSERT_GT(me.w, 0u) << "no stand picture of " << ids[k];
+            uint32_t ink = 0, covered = 0;
+            for (uint32_t y = 0; y < me.h; ++y)
+                for (uint32_t x = 0; x < me.w && x < 1000; ++x) {
+                    const uint8_t* p = &me.rgba[(size_t(y) * me.w + x) * 4];
+                    if (!(p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240))
+                        continue;
+                    ++ink;
+                    const int sx = xs[k] + int(x);
+                    bool over = sx < 0 || sx >= 1280 || (sx >= card && sx < card + 426 && y >= 497 && y < 611);
+                    for (int j = 0; j < n && !over; ++j) {
+                        if (j == k || prios[j] <= prios[k])
+                            continue;
+                        const image_rgba& other = stand_of(ids[j]);
+                        const int ox = sx - xs[j];
+                        over = ox >= 0 && ox < int(other.w) && ox < 1000 && alpha_at(other, uint32_t(ox), y) != 0;
+                    }
+                    covered += over;
+                }
+            EXPECT_GT(ink, 50u) << "member " << ids[k] << " has no name";
+            EXPECT_LE(covered * 50, ink) << "member " << ids[k] << "'s name is covered: " << covered << " of " << ink;
+        }
+    }
 }
 
 // Every page the two staff rolls show is in the set.

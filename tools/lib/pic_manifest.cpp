@@ -124,7 +124,7 @@ uint32_t pic_chr_colour(int id)
     return 0xff000000u | rgb;
 }
 
-void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out, bool named)
+void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out, bool named, bool name_on_top)
 {
     const uint32_t colour = pic_chr_colour(id);
     const uint32_t dark = 0xff000000u | ((colour >> 1) & 0x7f7f7f);
@@ -144,7 +144,13 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     if (!cut_out)
         c.frame(x, y, w, h, 0xffe0e0e0);
     const char* name = named ? pic_chr_label(id) : nullptr;
-    if (name && name[0]) {
+    if (name && name[0] && name_on_top) {
+        // Above the head, 136 wide: the special list lays its members 140
+        // apart and covers their feet with its card.
+        const int nw = std::min(w - 2, PIC_STAND_NAME_W), nh = 36, ny = std::max(y, hy - r - nh - 8);
+        c.fill(cx - nw / 2, ny, cx - nw / 2 + nw, ny + nh, 0xc0000000);
+        c.text_in(name, cx - nw / 2, ny, nw, nh, 0xffffffff);
+    } else if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
         // A narrow figure (a sheet whose members stand close) takes its
         // name across its whole width. A standing figure keeps it to its
@@ -448,10 +454,16 @@ const pic_block& pic_block_menus1()
             const char* code = chr_code_get(id);
             if (!code || !code[0])
                 continue;
-            // Read up to 1000 wide by the selection rows: the figure in the
-            // left 512, clear beside it.
+            // Read up to 1000 wide by the selection rows. The opponent board
+            // stands it at x 110 right of board A (to x 535) and at x -110
+            // left of board B (from x 745), and the staff roll's pairs show
+            // its columns from 320: the figure stands between x 425 and 855,
+            // clear beside it, its name above its head (the special list
+            // covers its members' feet with its card).
             pic_entry stand = pic_panel(std::string("CID_CHR_STAND_") + code, 1024, 576);
-            stand.cell_w = 512;
+            stand.origin_x = PIC_STAND_FIGURE_X;
+            stand.cell_w = PIC_STAND_FIGURE_W;
+            stand.name_on_top = true;
             b.push_back(stand);
             b.push_back(pic_panel(std::string("CID_CHR_S_SD_00_") + code, 128, 128));
             b.push_back(pic_panel(std::string("CID_CHR_FACE32_") + code, 32, 32));
@@ -508,8 +520,9 @@ image_rgba pic_make(const pic_entry& e)
     case pic_shape::panel:
         if (chr > 0 && e.texts.empty()) {
             // Standing pictures stand over other things: the figure alone.
-            pic_chr_paint(c, 0, 0, e.cell_w ? int(e.cell_w) : c.w, e.cell_h ? int(e.cell_h) : c.h, chr,
-                          e.label.find("_STAND_") != std::string::npos, !e.bare);
+            pic_chr_paint(c, int(e.origin_x), int(e.origin_y), e.cell_w ? int(e.cell_w) : c.w,
+                          e.cell_h ? int(e.cell_h) : c.h, chr, e.label.find("_STAND_") != std::string::npos, !e.bare,
+                          e.name_on_top);
             break;
         }
         c.fill(0, 0, c.w, c.h, 0xffe0e0e0);
