@@ -35,19 +35,26 @@ image_rgba bar()
     return p.rgba();
 }
 
-// The name strips: character id n (1..40) at column (40 - n) x 24, the
+// The name strips: character id n (1..40) at column (40 - n) x 24, and
+// the other cast's (128..220) at column (220 - n) x 24 from row 128, the
 // name written down the strip one character under the other. The panel
 // lays the strip over the left 25 dots of the portrait.
 image_rgba name_strips()
 {
-    demo_canvas p(1024, 128);
+    // Ids 1..40 from the right of the top row, ids 128..220 (the other
+    // cast's guests in the special-match units) from the right of the
+    // second, 128 down (up to 42 of them fit: ids from 179).
+    demo_canvas p(1024, 256);
     for (int id : demo_picture_cast()) {
-        if (id < 1 || id > 40)
+        const bool other = id >= 128 && id <= 220;
+        if (!other && (id < 1 || id > 40))
             continue;
-        const int x = (40 - id) * 24;
-        p.fill(x, 0, x + 24, 120, 0xe0203050u);
-        p.frame(x, 0, 24, 120, 0xffa0a0c0u);
-        p.text_down(pic_chr_label(id), x + 1, 4, 22, 112, 22, 0xffffffffu);
+        const int x = ((other ? 220 : 40) - id) * 24, y = other ? 128 : 0;
+        if (x + 24 > 1024)
+            continue;
+        p.fill(x, y, x + 24, y + 120, 0xe0203050u);
+        p.frame(x, y, 24, 120, 0xffa0a0c0u);
+        p.text_down(pic_chr_label(id), x + 1, y + 4, 22, 112, 22, 0xffffffffu);
     }
     return p.rgba();
 }
