@@ -16,6 +16,7 @@
 #include "tools/lib/image_io.h"
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/present_pictures.h"
+#include "tools/lib/selwin_pictures.h"
 #include "tools/lib/table_pictures.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,7 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
     const std::vector<int>& cast = demo_picture_cast();
     const std::vector<std::string> table = demo_table_labels(), present = demo_present_labels();
     const image_rgba plates = demo_table_picture("CID_MA_CHR_NAME"), cards = demo_table_picture("CID_CARD_SD_B");
+    const image_rgba move_faces = demo_selwin_picture("CID_CARD_SD_A");
     // Opaque and white (a name's ink) texels of a box of a sheet.
     const auto ink = [](const image_rgba& sheet, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
         std::pair<uint32_t, uint32_t> n{0, 0};
@@ -459,6 +461,11 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
                                            .data(),
                                        4) == 0;
             EXPECT_GT(own, 200u) << "the charge log's card at (" << cx << ", " << cy << ") is not its figure";
+            // The special-move window's face: 102 x 156 at (156 col + 27,
+            // 156 row), eight a row, the other cast from row 5.
+            const uint32_t fx = 156 * (n % 8) + 27, fy = 156 * (n / 8 + (other ? 5 : 0));
+            EXPECT_GT(ink(move_faces, fx, fy, 102, 156).second, 20u)
+                << "the special-move window's face at (" << fx << ", " << fy << ") says no name";
         }
     }
 }

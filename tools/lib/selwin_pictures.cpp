@@ -131,9 +131,14 @@ image_rgba card_cursor()
 // (((n - 1) mod 8) x 156 + 27, ((n - 1) div 8) x 156).
 image_rgba card_faces()
 {
-    demo_canvas p(2048, 1024);
+    // Cells of 156 eight a row, the face 102 wide 27 in: ids from 1, the
+    // other cast's (from 180) from row 5.
+    demo_canvas p(2048, 2048);
     for (int id : demo_picture_cast()) {
-        const int x = ((id - 1) % 8) * 156 + 27, y = ((id - 1) / 8) * 156;
+        const int n = id < 128 ? id - 1 : id - 180;
+        if (n < 0)
+            continue;
+        const int x = (n % 8) * 156 + 27, y = (n / 8 + (id < 128 ? 0 : 5)) * 156;
         p.fill(x, y, x + 102, y + 156, 0xff405070u + static_cast<uint32_t>(id * 0x030507));
         p.text_in(pic_chr_label(id), x, y + 50, 102, 40, 0xffffffffu);
     }
