@@ -32,9 +32,10 @@ constexpr end_roll_row picture_page(int start, int hold, const char* picture, pa
     return {start, 30, hold, fade_out, show, 4, 2, picture, -1, -1, 0, 0, 0, 0, 0, 0};
 }
 // A portrait over a background: the stand picture drawn at its own size
-// from its name card's place, so the card lies over the picture's clear top
-// left and the figure stands at the middle of the page.
-constexpr int PORTRAIT_X = 384, PORTRAIT_Y = 192;
+// from its name card's place, so the card lies over the picture's clear
+// left and the figure (x 425..855 of the picture) stands at the middle of
+// the page.
+constexpr int PORTRAIT_X = 0, PORTRAIT_Y = 192;
 constexpr end_roll_row portrait_page(int start, int hold, const char* background, int chr)
 {
     return {start, 30, hold, 30, FADING_IN, 4, 2, background, chr, -1, 0, 0, PORTRAIT_X, PORTRAIT_Y, 0, 0};

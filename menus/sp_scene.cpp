@@ -103,15 +103,9 @@ void view_set()
     para_view_show(w.hovered);
     int ids[4];
     const int n = sp_stand_ids(w.hovered, ids);
-    static const int xs[5][4] = {{0}, {0}, {-140, 140}, {0, -240, 240}, {0, -140, 140, 388}};
-    static const int xs_91[4] = {0, -280, 0, 248};
     for (int k = 0; k < n; ++k) {
-        int x = xs[n][k];
-        if (w.hovered == 91)
-            x = xs_91[k];
-        int prio = 4 - k;
-        if (n == 2 && (w.hovered == 155 || w.hovered == 156))
-            prio = 1 + k;
+        int x = 0, prio = 0;
+        sp_stand_place(w.hovered, n, k, x, prio);
         list_stand_show(w, k, ids[k], x, prio);
     }
 }
@@ -328,6 +322,15 @@ int sp_stand_ids(int unit, int* out)
     if (unit == 152 && n > 1)
         n = 1;
     return n;
+}
+
+void sp_stand_place(int unit, int n, int k, int& x, int& priority)
+{
+    static const int xs[5][4] = {{0}, {0}, {-140, 140}, {0, -240, 240}, {0, -140, 140, 388}};
+    static const int xs_91[4] = {0, -280, 0, 248};
+    const int m = n < 0 ? 0 : n > 4 ? 4 : n, j = k < 0 ? 0 : k > 3 ? 3 : k;
+    x = unit == 91 ? xs_91[j] : xs[m][j];
+    priority = n == 2 && (unit == 155 || unit == 156) ? 1 + k : 4 - k;
 }
 
 void sp_init(int variant)

@@ -54,6 +54,9 @@ int sp_list_of(int variant, int rank, int* out);
 void sp_cell_at(int i, int n, int& x, int& y);
 // The characters whose stand pictures a unit shows (at most four).
 int sp_stand_ids(int unit, int* out);
+// Where the hovered unit's k-th stand picture of n stands: its x (y is 0)
+// and its sprite priority.
+void sp_stand_place(int unit, int n, int k, int& x, int& priority);
 
 extern list_scene_t* pp_work;
 extern int pp_state;

@@ -8,6 +8,7 @@
 #include "flow/roster.h"
 #include "flow/saveload.h"
 #include "menus/cg_gallery.h"
+#include "menus/detail_win.h"
 #include "menus/sp_scene.h"
 #include "menus/wars_prep.h"
 #include "tools/lib/demo_art.h"
@@ -15,10 +16,14 @@
 #include "tools/lib/demodata.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/present_pictures.h"
+#include "tools/lib/selwin_pictures.h"
+#include "tools/lib/table_pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -81,34 +86,111 @@ TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
     }
 }
 
-// The selection rows read a stand picture 1000 dots wide: one figure, with
-// nothing beside it that would repeat it. Its name lies on its right side:
-// the selection scenes stand it at x 92 and lay their lists over its left
-// side (the wars grid's plate, 85% opaque, reaches x 386), so a name across
-// the middle was half hidden under the grid.
+// A stand picture is read up to 1000 wide. The opponent board stands it
+// at x 110 beside board A and at x -110 beside board B (at x 745), with the
+// hovered opponent's card over its feet: the figure stands whole between
+// the two boards and its name clear of the card. The wars stand it at x 92
+// with their grid to x 386: no name under the grid.
 TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
 {
+    const pic_entry* board = pic_find("CID_CHRSEL_BG_CV_ITA");
+    ASSERT_NE(board, nullptr);
+    const int board_a_end = int(board->w), board_b_x = 745;
     int stands = 0;
     for (const pic_entry& e : pic_manifest()) {
         if (e.label.rfind("CID_CHR_STAND_", 0) != 0 || e.label.rfind("CID_CHR_STAND_C_", 0) == 0)
             continue;
         ++stands;
         ASSERT_GE(e.w, 1000u) << e.label;
+        const int id = pic_chr_id(e.label);
         const image_rgba image = pic_make(e);
-        uint32_t figure = 0, beside = 0, name_left = 0, name_right = 0;
+        uint32_t figure = 0, under_a = 0, under_b = 0, name_left = 0, name_right = 0, name_carded = 0;
         for (uint32_t y = 0; y < image.h; ++y)
-            for (uint32_t x = 0; x < 1000; ++x) {
-                (x < 512 ? figure : beside) += alpha_at(image, x, y) != 0;
+            for (uint32_t x = 0; x < image.w; ++x) {
+                if (alpha_at(image, x, y) == 0)
+                    continue;
+                ++figure;
+                under_a += int(x) + 110 < board_a_end;
+                under_b += int(x) - 110 >= board_b_x || x >= 1000;
                 const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
-                if (p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240)
+                if (p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240) {
                     (x + 92 < 386 ? name_left : name_right) += 1;
+                    for (const int shift : {110, -110}) {
+                        const int card = para_view_x(shift > 0 ? 1 : 180), sx = int(x) + shift;
+                        name_carded += sx >= card && sx < card + 426 && y >= 497 && y < 611;
+                    }
+                }
             }
         EXPECT_GT(figure, 0u) << e.label;
-        EXPECT_EQ(beside, 0u) << e.label;
+        EXPECT_GT(id, 0) << e.label;
+        EXPECT_EQ(under_a, 0u) << e.label << ": the figure stands under board A";
+        EXPECT_EQ(under_b, 0u) << e.label << ": the figure stands under board B or past the rows";
+        EXPECT_EQ(name_carded, 0u) << e.label << ": the name lies under the opponent's card";
         EXPECT_EQ(name_left, 0u) << e.label << ": the name lies under the lists";
         EXPECT_GT(name_right, 50u) << e.label << ": no name";
     }
     EXPECT_GE(stands, 9);
+}
+
+// The special list stands the hovered unit's members side by side, each a
+// stand picture at the scene's own place and priority, with the unit's card
+// over their feet: every member's name reads, clear of the card, of the
+// screen's edges and of the members drawn over it. (Unit 91 stands its
+// third member where its first stands, wholly behind it: that member is
+// left out.)
+TEST(DemoPictures, TheSpecialListShowsEveryMembersName)
+{
+    std::vector<int> units;
+    for (int unit = 80; unit <= 164; unit = unit == 107 ? 160 : unit + 1)
+        units.push_back(unit);
+    std::vector<std::pair<int, image_rgba>> made;
+    const auto stand_of = [&](int chr) -> const image_rgba& {
+        for (const auto& m : made)
+            if (m.first == chr)
+                return m.second;
+        const pic_entry* e = pic_find(std::string("CID_CHR_STAND_") + chr_code_get(chr));
+        made.emplace_back(chr, e ? pic_make(*e) : image_rgba{});
+        return made.back().second;
+    };
+    for (int unit : units) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        int ids[4];
+        const int n = sp_stand_ids(unit, ids);
+        ASSERT_GT(n, 0);
+        int xs[4], prios[4];
+        for (int k = 0; k < n; ++k)
+            sp_stand_place(unit, n, k, xs[k], prios[k]);
+        const int card = para_view_x(unit);
+        for (int k = 0; k < n; ++k) {
+            bool hidden_whole = false;
+            for (int j = 0; j < n; ++j)
+                hidden_whole |= j != k && xs[j] == xs[k] && prios[j] > prios[k];
+            if (hidden_whole)
+                continue;
+            const image_rgba& me = stand_of(ids[k]);
+            ASSERT_GT(me.w, 0u) << "no stand picture of " << ids[k];
+            uint32_t ink = 0, covered = 0;
+            for (uint32_t y = 0; y < me.h; ++y)
+                for (uint32_t x = 0; x < me.w && x < 1000; ++x) {
+                    const uint8_t* p = &me.rgba[(size_t(y) * me.w + x) * 4];
+                    if (!(p[3] == 255 && p[0] > 240 && p[1] > 240 && p[2] > 240))
+                        continue;
+                    ++ink;
+                    const int sx = xs[k] + int(x);
+                    bool over = sx < 0 || sx >= 1280 || (sx >= card && sx < card + 426 && y >= 497 && y < 611);
+                    for (int j = 0; j < n && !over; ++j) {
+                        if (j == k || prios[j] <= prios[k])
+                            continue;
+                        const image_rgba& other = stand_of(ids[j]);
+                        const int ox = sx - xs[j];
+                        over = ox >= 0 && ox < int(other.w) && ox < 1000 && alpha_at(other, uint32_t(ox), y) != 0;
+                    }
+                    covered += over;
+                }
+            EXPECT_GT(ink, 50u) << "member " << ids[k] << " has no name";
+            EXPECT_LE(covered * 50, ink) << "member " << ids[k] << "'s name is covered: " << covered << " of " << ink;
+        }
+    }
 }
 
 // Every page the two staff rolls show is in the set.
@@ -283,14 +365,23 @@ TEST(DemoPictures, EveryGalleryButtonAndThumbnailSaysWhatItIs)
 
 // Every character a player of the demo can meet: the cast of set A (the
 // story's opponents and companions, and the wars, which draw opponents from
-// all of it, 36 with them) and the hero. Each has a name of its own (no
-// numbered placeholder), a colour of its own, a title, and its pictures in
-// every family the screens read by code name.
+// all of it, 36 with them), the hero, and the members of the special-match
+// units set A offers (the two lists and the third list's first five, where
+// guests of the other cast stand). Each has a name of its own (no numbered
+// placeholder), a colour of its own, a title, its pictures in every family
+// the screens and the table read by code name, and its row of the table's
+// name sheet and card of the charge log where the table reads them.
 TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
 {
     std::set<int> met = {39, 40};
     for (const int* id = cast_a_list; *id >= 0; ++id)
         met.insert(*id);
+    for (int unit = 80; unit <= 164; unit = unit == 107 ? 160 : unit + 1)
+        if (const int* members = sp_member_get(unit))
+            for (int k = 0; k < 4; ++k)
+                if (members[k] > 0)
+                    met.insert(members[k]);
+    EXPECT_TRUE(met.count(197)) << "unit 161 brings 197";
     for (int s = 0; s < 7; ++s) {
         const int* ids = nullptr;
         const int n = wars_stage_grp(0, s, &ids);
@@ -303,6 +394,20 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
     }
     EXPECT_TRUE(met.count(36)) << "the wars' last pool holds 36";
     const std::vector<int>& cast = demo_picture_cast();
+    const std::vector<std::string> table = demo_table_labels(), present = demo_present_labels();
+    const image_rgba plates = demo_table_picture("CID_MA_CHR_NAME"), cards = demo_table_picture("CID_CARD_SD_B");
+    const image_rgba move_faces = demo_selwin_picture("CID_CARD_SD_A");
+    // Opaque and white (a name's ink) texels of a box of a sheet.
+    const auto ink = [](const image_rgba& sheet, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+        std::pair<uint32_t, uint32_t> n{0, 0};
+        for (uint32_t y = y0; y < y0 + h && y < sheet.h; ++y)
+            for (uint32_t x = x0; x < x0 + w && x < sheet.w; ++x) {
+                const uint8_t* p = &sheet.rgba[(size_t(y) * sheet.w + x) * 4];
+                n.first += p[3] == 255;
+                n.second += p[3] == 255 && p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return n;
+    };
     std::set<std::string> names;
     std::set<uint32_t> colours;
     for (int id : met) {
@@ -311,7 +416,7 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
         EXPECT_FALSE(name.empty());
         EXPECT_NE(name.rfind("キャラ", 0), 0u) << "a numbered placeholder";
         EXPECT_NE(name.rfind("ユニット", 0), 0u) << "a numbered placeholder";
-        if (id < 39) {
+        if (id != 39 && id != 40) {
             EXPECT_TRUE(names.insert(name).second) << "a name two characters share";
         }
         EXPECT_TRUE(colours.insert(pic_chr_colour(id)).second) << "a colour two characters share";
@@ -329,6 +434,41 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
                 for (uint32_t x = 0; x < image.w; ++x)
                     seen += alpha_at(image, x, y) != 0;
             EXPECT_GT(seen, 0u) << family << code << " is blank";
+        }
+        for (const char* family : {"CID_CHR_STAND_B_", "CID_CHR_STAND_P4_", "CID_CHR_V4_FACE_S_", "CID_CHR_V4_FACE_EX_",
+                                   "CID_CHR_BTL_P1_", "CID_CHR_BTL_P2_", "CID_CHR_S_FACE_", "CID_MJ_FACE_"})
+            EXPECT_NE(std::find(table.begin(), table.end(), family + code), table.end()) << family << code;
+        EXPECT_NE(std::find(present.begin(), present.end(), "CID_CHR_KZN_MJ_" + code), present.end());
+        // The seat's name plate (160 x 20, a row of 20) and the score
+        // panel's name (168 x 23 at x 256, a row of 24); the other cast's
+        // from x 512, row id - 180. The charge log's card: 41 x 61 at (61
+        // col + 10, 61 row), eight a row, the other cast from row 5.
+        const bool other = id >= 128;
+        const uint32_t side = other ? 512 : 0, row = uint32_t(other ? id - 180 : id);
+        for (const auto& [x, y, w, h] : {std::array<uint32_t, 4>{side, 20 * row, 160, 20},
+                                         std::array<uint32_t, 4>{side + 256, 24 * row, 168, 23}}) {
+            const auto [opaque, white] = ink(plates, x, y, w, h);
+            EXPECT_EQ(opaque, w * h) << "the table's name sheet at (" << x << ", " << y << ") is not a plate";
+            EXPECT_GT(white, 20u) << "the table's name sheet at (" << x << ", " << y << ") says nothing";
+        }
+        if (id != 39 && id != 40) {
+            const uint32_t n = uint32_t(other ? id - 180 : id - 1);
+            const uint32_t cx = 61 * (n % 8) + 10, cy = 61 * (n / 8 + (other ? 5 : 0));
+            const uint32_t colour = pic_chr_colour(id);
+            uint32_t own = 0;
+            for (uint32_t y = cy; y < cy + 61 && y < cards.h; ++y)
+                for (uint32_t x = cx; x < cx + 41; ++x)
+                    own += std::memcmp(&cards.rgba[(size_t(y) * cards.w + x) * 4],
+                                       std::array<uint8_t, 4>{uint8_t(colour >> 16), uint8_t(colour >> 8),
+                                                              uint8_t(colour), 255}
+                                           .data(),
+                                       4) == 0;
+            EXPECT_GT(own, 200u) << "the charge log's card at (" << cx << ", " << cy << ") is not its figure";
+            // The special-move window's face: 102 x 156 at (156 col + 27,
+            // 156 row), eight a row, the other cast from row 5.
+            const uint32_t fx = 156 * (n % 8) + 27, fy = 156 * (n / 8 + (other ? 5 : 0));
+            EXPECT_GT(ink(move_faces, fx, fy, 102, 156).second, 20u)
+                << "the special-move window's face at (" << fx << ", " << fy << ") says no name";
         }
     }
 }
@@ -409,15 +549,12 @@ TEST(DemoPictures, EverySpecialMatchUnitHasANameAndPictures)
                         EXPECT_GT(colour_count(colour, 28 * (n % 3), 344 + 28 * (n / 3), 28, 28), 100u)
                             << "the small face lacks member " << members[k];
                 }
-            // Set B's characters (180 on, members of 161..163) are not in
-            // the demo's cast.
             int stand[4];
             const int shown = sp_stand_ids(id, stand);
             ASSERT_GT(shown, 0);
             for (int k = 0; k < shown; ++k)
-                if (stand[k] < 180)
-                    EXPECT_NE(pic_find(std::string("CID_CHR_STAND_") + chr_code_get(stand[k])), nullptr)
-                        << "no stand picture of " << stand[k];
+                EXPECT_NE(pic_find(std::string("CID_CHR_STAND_") + chr_code_get(stand[k])), nullptr)
+                    << "no stand picture of " << stand[k];
         }
         // The list's frame (0, 416, 106 x 45), under the icon: a rim over
         // the small faces that share its place, clear right of them.

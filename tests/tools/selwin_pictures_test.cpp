@@ -49,17 +49,21 @@ TEST(SelwinPictures, TheNameStripReadsTheNameAndThePortraitLeavesItRoom)
         const uint8_t* px = &im.rgba[(size_t(y) * im.w + x) * 4];
         return px[0] == 0xff && px[1] == 0xff && px[2] == 0xff && px[3] == 0xff;
     };
-    for (int id : {40, 3, 16, 28, 34, 37}) {
+    // The panel reads ids 1..40 at column (40 - id) 24 of the top row and
+    // ids 128..220 at column (220 - id) 24 from row 128: the cast, and the
+    // other cast's guests in the special-match units (185, 197).
+    for (int id : {40, 3, 16, 28, 34, 37, 185, 197}) {
         const char* name = pic_chr_label(id);
         size_t chars = 0;
         for (const char* c = name; *c; ++chars)
             c += (static_cast<unsigned char>(*c) >= 0x81 && c[1]) ? 2 : 1;
         // the ink runs down the strip, a character's height for each one
-        const uint32_t col = uint32_t(40 - id) * 24;
+        const bool other = id >= 128;
+        const uint32_t col = uint32_t((other ? 220 : 40) - id) * 24, row = other ? 128 : 0;
         uint32_t top = 120, bottom = 0;
-        for (uint32_t y = 0; y < 120; ++y)
-            for (uint32_t x = col + 1; x < col + 23; ++x)
-                if (white(strips, x, y)) {
+        for (uint32_t y = 0; y < 120 && row + y < strips.h; ++y)
+            for (uint32_t x = col + 1; x < col + 23 && x < strips.w; ++x)
+                if (white(strips, x, row + y)) {
                     top = std::min(top, y);
                     bottom = std::max(bottom, y + 1);
                 }

@@ -1,6 +1,7 @@
 // Character and item rows of the demo master file.
 #include "tools/lib/demo_chr.h"
 
+#include "flow/content.h"
 #include "tools/lib/demo_camp.h"
 #include "tools/lib/demo_camp2.h"
 
@@ -63,6 +64,14 @@ const std::vector<int>& demo_picture_cast()
         for (int id = 1; id <= 38; ++id)
             if (std::find(out.begin(), out.end(), id) == out.end())
                 out.push_back(id);
+        // Then the guests of the other cast who stand in the special-match
+        // units set A offers (its two lists and the third list's first
+        // five): the demo installs set A alone, but these come on screen.
+        for (int unit = 80; unit <= 164; unit = unit == 107 ? 160 : unit + 1)
+            if (const int* members = sp_member_get(unit))
+                for (int k = 0; k < 4; ++k)
+                    if (members[k] >= 128 && std::find(out.begin(), out.end(), members[k]) == out.end())
+                        out.push_back(members[k]);
         return out;
     }();
     return ids;

@@ -22,5 +22,6 @@ constexpr int demo_reward_base(int d) { return DEMO_REWARD_BASE + 500 * d; }
 // The characters the demo's pictures show: the cast of the master rows,
 // then every other character of set A (1..38): the story opens some as
 // opponents, its end announces others, and the wars draw their opponents
-// from all of them.
+// from all of them; last the guests of the other cast who stand in the
+// special-match units set A offers.
 const std::vector<int>& demo_picture_cast();

@@ -103,10 +103,13 @@ uint32_t pic_chr_colour(int id)
 {
     // Fourteen hues, neighbouring ids five hues apart, each in three shades
     // (light, dark, plain) by the id's run of fourteen: no two of ids
-    // 0..41 (set A and the heroes) share a colour.
+    // 0..41 (set A and the heroes) share a colour. The other cast (ids from
+    // 128) takes the hues half-way between, muted towards grey, so that its
+    // guests in the special-match units differ from every member of set A.
     static const uint8_t wheel[6][3] = {{220, 60, 60}, {220, 200, 50}, {60, 190, 70},
                                         {50, 190, 210}, {70, 90, 220}, {200, 70, 200}};
-    const int turn = id % 14 * 5 % 14 * 360 / 14, part = turn / 60, within = turn % 60;
+    const bool other = id >= 128;
+    const int turn = (id % 14 * 5 % 14 * 2 + (other ? 1 : 0)) * 360 / 28, part = turn / 60, within = turn % 60;
     const int shade = (id / 14 + 1) % 3;
     const uint8_t* a = wheel[part];
     const uint8_t* b = wheel[(part + 1) % 6];
@@ -114,12 +117,14 @@ uint32_t pic_chr_colour(int id)
     for (int c = 0; c < 3; ++c) {
         int v = a[c] + (b[c] - a[c]) * within / 60;
         v = shade == 1 ? v + (255 - v) * 45 / 100 : shade == 2 ? v * 60 / 100 : v;
+        if (other)
+            v = (v * 3 + 128 * 2) / 5;
         rgb = rgb << 8 | uint32_t(v);
     }
     return 0xff000000u | rgb;
 }
 
-void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out, bool named)
+void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_out, bool named, bool name_on_top)
 {
     const uint32_t colour = pic_chr_colour(id);
     const uint32_t dark = 0xff000000u | ((colour >> 1) & 0x7f7f7f);
@@ -139,7 +144,13 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     if (!cut_out)
         c.frame(x, y, w, h, 0xffe0e0e0);
     const char* name = named ? pic_chr_label(id) : nullptr;
-    if (name && name[0]) {
+    if (name && name[0] && name_on_top) {
+        // Above the head, 136 wide: the special list lays its members 140
+        // apart and covers their feet with its card.
+        const int nw = std::min(w - 2, PIC_STAND_NAME_W), nh = 36, ny = std::max(y, hy - r - nh - 8);
+        c.fill(cx - nw / 2, ny, cx - nw / 2 + nw, ny + nh, 0xc0000000);
+        c.text_in(name, cx - nw / 2, ny, nw, nh, 0xffffffff);
+    } else if (name && name[0]) {
         const int th = std::clamp(h / 5, 10, 40);
         // A narrow figure (a sheet whose members stand close) takes its
         // name across its whole width. A standing figure keeps it to its
@@ -179,8 +190,17 @@ const char* pic_chr_title(int id)
         "鈴の音の歌姫", "勇気の守り手", "森の案内人", "菫の占い師",
         "聖夜の魔法使い", "風読みの雀士",
     };
+    // The guests from the other cast who stand in the special-match units
+    // the demo offers.
+    static const struct {
+        int id;
+        const char* title;
+    } guests[] = {{185, "彼方の旅人"}, {189, "紫苑の術士"}, {193, "日向の守り手"}, {197, "神楽の語り部"}, {203, "皐月の剣士"}};
     if (id == 39 || id == 40)
         return "主人公";
+    for (const auto& g : guests)
+        if (g.id == id)
+            return g.title;
     return id > 0 && id < 39 ? titles[id] : nullptr;
 }
 
@@ -435,10 +455,16 @@ const pic_block& pic_block_menus1()
             const char* code = chr_code_get(id);
             if (!code || !code[0])
                 continue;
-            // Read up to 1000 wide by the selection rows: the figure in the
-            // left 512, clear beside it.
+            // Read up to 1000 wide by the selection rows. The opponent board
+            // stands it at x 110 right of board A (to x 535) and at x -110
+            // left of board B (from x 745), and the staff roll's pairs show
+            // its columns from 320: the figure stands between x 425 and 855,
+            // clear beside it, its name above its head (the special list
+            // covers its members' feet with its card).
             pic_entry stand = pic_panel(std::string("CID_CHR_STAND_") + code, 1024, 576);
-            stand.cell_w = 512;
+            stand.origin_x = PIC_STAND_FIGURE_X;
+            stand.cell_w = PIC_STAND_FIGURE_W;
+            stand.name_on_top = true;
             b.push_back(stand);
             b.push_back(pic_panel(std::string("CID_CHR_S_SD_00_") + code, 128, 128));
             b.push_back(pic_panel(std::string("CID_CHR_FACE32_") + code, 32, 32));
@@ -495,8 +521,9 @@ image_rgba pic_make(const pic_entry& e)
     case pic_shape::panel:
         if (chr > 0 && e.texts.empty()) {
             // Standing pictures stand over other things: the figure alone.
-            pic_chr_paint(c, 0, 0, e.cell_w ? int(e.cell_w) : c.w, e.cell_h ? int(e.cell_h) : c.h, chr,
-                          e.label.find("_STAND_") != std::string::npos, !e.bare);
+            pic_chr_paint(c, int(e.origin_x), int(e.origin_y), e.cell_w ? int(e.cell_w) : c.w,
+                          e.cell_h ? int(e.cell_h) : c.h, chr, e.label.find("_STAND_") != std::string::npos, !e.bare,
+                          e.name_on_top);
             break;
         }
         c.fill(0, 0, c.w, c.h, 0xffe0e0e0);

@@ -77,7 +77,16 @@ struct pic_entry {
     // glyphs and marks: each text rimmed in black, so that it reads over
     // whatever lies under the sheet's cells.
     bool outline = false;
+    // A character's panel: the figure's box starts at (origin_x, origin_y)
+    // and its name stands above its head (see pic_chr_paint).
+    bool name_on_top = false;
 };
+
+// The stand pictures (CID_CHR_STAND_<code>, 1024 x 576): the figure's box
+// (x 425 to 855, the whole height) and the width of the name plate above
+// its head.
+constexpr uint32_t PIC_STAND_FIGURE_X = 425, PIC_STAND_FIGURE_W = 430;
+constexpr int PIC_STAND_NAME_W = 136;
 
 // A block of pictures for one group of screens.
 using pic_block = std::vector<pic_entry>;
@@ -144,9 +153,12 @@ int pic_chr_id(const std::string& label);
 uint32_t pic_chr_colour(int id);
 // A character's picture: a figure in its colour with its name along the
 // bottom (unless not named), in the box (x, y, w, h) of the canvas; cut
-// out: the figure and name alone on a clear ground.
+// out: the figure and name alone on a clear ground. Name on top: the name
+// above the head instead, on a plate no wider than the step at which the
+// special list lays its members.
 struct demo_canvas;
-void pic_chr_paint(demo_canvas& canvas, int x, int y, int w, int h, int id, bool cut_out = false, bool named = true);
+void pic_chr_paint(demo_canvas& canvas, int x, int y, int w, int h, int id, bool cut_out = false, bool named = true,
+                   bool name_on_top = false);
 
 // The ground colour of a panel placeholder.
 uint32_t pic_panel_colour(const std::string& label);

@@ -35,19 +35,26 @@ image_rgba bar()
     return p.rgba();
 }
 
-// The name strips: character id n (1..40) at column (40 - n) x 24, the
+// The name strips: character id n (1..40) at column (40 - n) x 24, and
+// the other cast's (128..220) at column (220 - n) x 24 from row 128, the
 // name written down the strip one character under the other. The panel
 // lays the strip over the left 25 dots of the portrait.
 image_rgba name_strips()
 {
-    demo_canvas p(1024, 128);
+    // Ids 1..40 from the right of the top row, ids 128..220 (the other
+    // cast's guests in the special-match units) from the right of the
+    // second, 128 down (up to 42 of them fit: ids from 179).
+    demo_canvas p(1024, 256);
     for (int id : demo_picture_cast()) {
-        if (id < 1 || id > 40)
+        const bool other = id >= 128 && id <= 220;
+        if (!other && (id < 1 || id > 40))
             continue;
-        const int x = (40 - id) * 24;
-        p.fill(x, 0, x + 24, 120, 0xe0203050u);
-        p.frame(x, 0, 24, 120, 0xffa0a0c0u);
-        p.text_down(pic_chr_label(id), x + 1, 4, 22, 112, 22, 0xffffffffu);
+        const int x = ((other ? 220 : 40) - id) * 24, y = other ? 128 : 0;
+        if (x + 24 > 1024)
+            continue;
+        p.fill(x, y, x + 24, y + 120, 0xe0203050u);
+        p.frame(x, y, 24, 120, 0xffa0a0c0u);
+        p.text_down(pic_chr_label(id), x + 1, y + 4, 22, 112, 22, 0xffffffffu);
     }
     return p.rgba();
 }
@@ -124,9 +131,14 @@ image_rgba card_cursor()
 // (((n - 1) mod 8) x 156 + 27, ((n - 1) div 8) x 156).
 image_rgba card_faces()
 {
-    demo_canvas p(2048, 1024);
+    // Cells of 156 eight a row, the face 102 wide 27 in: ids from 1, the
+    // other cast's (from 180) from row 5.
+    demo_canvas p(2048, 2048);
     for (int id : demo_picture_cast()) {
-        const int x = ((id - 1) % 8) * 156 + 27, y = ((id - 1) / 8) * 156;
+        const int n = id < 128 ? id - 1 : id - 180;
+        if (n < 0)
+            continue;
+        const int x = (n % 8) * 156 + 27, y = (n / 8 + (id < 128 ? 0 : 5)) * 156;
         p.fill(x, y, x + 102, y + 156, 0xff405070u + static_cast<uint32_t>(id * 0x030507));
         p.text_in(pic_chr_label(id), x, y + 50, 102, 40, 0xffffffffu);
     }

@@ -379,16 +379,15 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
     } else if (label == "CID_MA_CHR_NAME") {
         // Two sheets side by side: the seat's name plate (160 x 20 cells, a
         // row of 20 per id) and the score panel's name (168 x 23 cells at
-        // x 256, a row of 24 per id); the same again from x 512 for ids
-        // from 180.
+        // x 256, a row of 24 per id); the same again from x 512 for the
+        // other cast, row id - 180.
         for (int id : demo_picture_cast()) {
             const char* name = pic_chr_label(id);
-            for (int side : {0, 512}) {
-                p.fill(side, 20 * id, side + 160, 20 * id + 20, 0xff406080u);
-                p.text_in(name, side, 20 * id, 160, 20, 0xffffffffu);
-                p.fill(side + 256, 24 * id, side + 256 + 168, 24 * id + 23, 0xff204060u);
-                p.text_in(name, side + 256, 24 * id, 168, 23, 0xffffffffu);
-            }
+            const int side = id >= 128 ? 512 : 0, row = id >= 128 ? id - 180 : id;
+            p.fill(side, 20 * row, side + 160, 20 * row + 20, 0xff406080u);
+            p.text_in(name, side, 20 * row, 160, 20, 0xffffffffu);
+            p.fill(side + 256, 24 * row, side + 256 + 168, 24 * row + 23, 0xff204060u);
+            p.text_in(name, side + 256, 24 * row, 168, 23, 0xffffffffu);
         }
     } else if (label == "CID_MA_AUTO_TUMO") {
         for (int c = 0; c < 4; ++c) {
@@ -454,16 +453,16 @@ image_rgba card_sheet()
 {
     painter p(498, 976);
     p.fill(0, 0, 498, 976, 0x00000000u);
+    // The charge log's card of a character: 41 x 61 at (61 col + 10, 61
+    // row), eight a row from id 1; the other cast from row 5, id 180 first.
     for (int id : demo_picture_cast()) {
-        const int row = id <= 40 ? id : 5 + (id - 180);
-        const int x = 41 * (id % 8), y = 61 * (row / 8);
+        const int n = id < 128 ? id - 1 : id - 180;
+        if (n < 0)
+            continue;
+        const int x = 61 * (n % 8) + 10, y = 61 * (n / 8 + (id < 128 ? 0 : 5));
         if (y + 61 > 976)
             continue;
-        p.fill(x, y, x + 41, y + 61, hue(std::to_string(id) + "chr"));
-        p.frame(x, y, 41, 61, 0xffe0e0e0u);
-        char t[8];
-        std::snprintf(t, sizeof t, "%d", id);
-        p.text_in(t, x, y, 41, 61, 0xffffffffu);
+        pic_chr_paint(p, x, y, 41, 61, id, false, true);
     }
     return p.rgba();
 }
