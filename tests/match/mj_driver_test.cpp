@@ -16,6 +16,7 @@
 
 #include "app/mem_tag.h"
 #include "app/rand.h"
+#include "flow/para2.h"
 #include "flow/save.h"
 #include "mahjong/cpu_naki.h"
 #include "mahjong/tumo_luck.h"
@@ -30,6 +31,7 @@
 #include "skills/kouka_type.h"
 #include "temp_dir.h"
 #include "table/table_state.h"
+#include "tools/lib/demo_skills.h"
 #include "tools/lib/mjsim.h"
 #include "zlib.h"
 
@@ -223,6 +225,81 @@ TEST(MatchDriver, HeldCheckAcknowledgementsLeaveEveryStepAsTheQueueWould)
         }
 }
 
+// Seats that read the referee's team records where they stand play the
+// matches that seats with copies of their own play: after every step the
+// protocol state, the referee's whole game record (teams included) and the
+// seats' memory of the request are as with the copies, and so is the match
+// line with its record and trace CRCs. Four seats and two, with the demo
+// skills and without.
+TEST(MatchDriver, SeatsReadingTheRefereesTeamsLeaveEveryStepAsTheirCopiesWould)
+{
+    const bytes_t image = demo_para2_image();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    struct run {
+        std::vector<uint32_t> steps;
+        std::string line;
+        int shared = 0;  // actors on the referee's records, at the last step
+    };
+    auto play = [](int seats, uint32_t seed, bool skills, bool share) {
+        mjgamechr_team_share(share);
+        mjsim_opts o;
+        o.hands = true;
+        o.skills = skills;
+        std::string error;
+        EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
+        for (mjbtlteam& t : g_mj_team)
+            t.points = 6000;
+        run r;
+        mjsim_hooks hooks;
+        hooks.each_frame = [&](int64_t) {
+            // The game record but its teams after every step (a seat's
+            // writes reach the referee's team sooner when it reads it in
+            // place: with its own copy they arrive with its answer), the
+            // whole record at every hand start.
+            uint32_t c = protocol_crc();
+            const auto* g = reinterpret_cast<const Bytef*>(g_ser_game);
+            const size_t teams_lo = offsetof(ser_game, team), teams_hi = teams_lo + sizeof g_ser_game->team;
+            c = static_cast<uint32_t>(crc32(c, g, teams_lo));
+            c = static_cast<uint32_t>(crc32(c, g + teams_hi, sizeof(ser_game) - teams_hi));
+            if (g_ser_game->mst == MST_HAND_START)
+                c = static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(g_ser_game->team), sizeof g_ser_game->team));
+            r.shared = 0;
+            for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
+                const mjgamechr* chr = g_mjgamechr[a];
+                const int32_t seen[] = {chr->pks_view, chr->pks_seen, chr->answered, chr->sute_sel};
+                c = static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(seen), sizeof seen));
+                r.shared += mjgamechr_team_is_referees(chr) ? 1 : 0;
+            }
+            r.steps.push_back(c);
+        };
+        const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
+        EXPECT_TRUE(m.ok) << m.error;
+        r.line = mjsim_line(o, m);
+        mjgamechr_team_share(true);
+        return r;
+    };
+    const struct {
+        int seats;
+        uint32_t seed;
+        bool skills;
+    } cases[] = {{2, 3, false}, {4, 21, false}, {2, 5, true}, {4, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seats << " seats, seed " << c.seed << (c.skills ? ", skills" : ""));
+        const run copied = play(c.seats, c.seed, c.skills, false);
+        const run shared = play(c.seats, c.seed, c.skills, true);
+        EXPECT_EQ(copied.shared, 0);
+        EXPECT_EQ(shared.shared, c.seats);
+        ASSERT_GE(copied.steps.size(), 500u);
+        ASSERT_EQ(shared.steps.size(), copied.steps.size());
+        size_t first = 0;
+        while (first < shared.steps.size() && shared.steps[first] == copied.steps[first])
+            ++first;
+        EXPECT_EQ(first, shared.steps.size()) << "the first step that differs";
+        EXPECT_EQ(shared.line, copied.line);
+    }
+}
+
 TEST(MatchDriver, SecondExitAndSkipFlag)
 {
     const uint32_t blocks = mem_tag_count();
@@ -312,7 +389,7 @@ TEST_F(SeatAnswers, HandlersAnswerAtTheirTimes)
         {104, 1, 1},  {35, 1, 1},    {37, 1, 1},
     };
     for (const auto& c : cases) {
-        a->team->pks = c.pks;
+        a->team->pks = a->pks_view = c.pks;
         int32_t counter = 0;
         const seat_handler h = seat_handler_for(c.pks, &counter);
         ASSERT_NE(h, nullptr) << c.pks;
@@ -340,7 +417,7 @@ TEST_F(SeatAnswers, TheComputerOnlyFlagMakesTheDealTimeSeatAComputer)
     g_mj.set.cpu_only = 1;
     a->team->cpu_flag = 0;
     a->team->act.active = 1;
-    a->team->pks = 35;
+    a->team->pks = a->pks_view = 35;
     EXPECT_EQ(run(haipai_sel_act).second, 1);
     EXPECT_EQ(a->team->cpu_flag, 1);
     EXPECT_EQ(a->team->act.active, 0);
@@ -360,7 +437,7 @@ TEST_F(SeatAnswers, TheDiscardTakesTsumoFirstThenDiscardsOnTheNextCall)
 {
     // 234m 345m 456p 678s 55p with the drawn tile: a closed tsumo
     hand({2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 23});
-    a->team->pks = 145;
+    a->team->pks = a->pks_view = 145;
     EXPECT_EQ(run(sute_act), (std::pair<int, int32_t>{1, 376}));
     EXPECT_EQ(a->sw.tsumo_said, 1);
 
@@ -416,7 +493,7 @@ TEST_F(SeatAnswers, ForcedDiscardsComeInOrderAndFallThroughWhenTheyFindNoTile)
         SCOPED_TRACE(c.what);
         hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 7, 31});
         a->seat->riti = 0;
-        a->team->pks = 145;
+        a->team->pks = a->pks_view = 145;
         t.next_tsumogiri = 0;
         t.sute_cut_val = 10;
         t.sute_cut_pct = 50;
@@ -492,7 +569,7 @@ TEST_F(SeatAnswers, TheComputersDrawChoiceTakesAKindItsDrawEffectsOffer)
         for (int k = 1; k <= 34 && c.offered; ++k)
             any_left = any_left || (c.offered(k) && yama_copy_find(k));
 
-        a->team->pks = 134;
+        a->team->pks = a->pks_view = 134;
         EXPECT_EQ(run(tumo_sel_act), (std::pair<int, int32_t>{1, 1}));
         const hai_code drawn = yama_next_hai();
         ASSERT_NE(drawn, 0);
