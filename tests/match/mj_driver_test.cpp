@@ -184,100 +184,91 @@ uint32_t protocol_crc()
     return c;
 }
 
+// A seeded headless match with a CRC taken after every step, and its line.
+struct stepped_match {
+    std::vector<uint32_t> steps;
+    std::string line;
+};
+
+stepped_match play_stepped(int seats, uint32_t seed, bool skills, int32_t points, const std::function<uint32_t()>& crc)
+{
+    mjsim_opts o;
+    o.hands = true;
+    o.skills = skills;
+    std::string error;
+    EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
+    for (mjbtlteam& t : g_mj_team)
+        t.points = points;
+    stepped_match r;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t) { r.steps.push_back(crc()); };
+    const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
+    EXPECT_TRUE(m.ok) << m.error;
+    r.line = mjsim_line(o, m);
+    return r;
+}
+
+// The two matches take the same steps, each leaving the same state.
+void expect_same_steps(const stepped_match& got, const stepped_match& want, size_t min_steps)
+{
+    ASSERT_GE(want.steps.size(), min_steps);
+    ASSERT_EQ(got.steps.size(), want.steps.size());
+    size_t first = 0;
+    while (first < got.steps.size() && got.steps[first] == want.steps[first])
+        ++first;
+    EXPECT_EQ(first, got.steps.size()) << "the first step that differs";
+    EXPECT_EQ(got.line, want.line);
+}
+
 // The seats' acknowledgements of connection checks, held outside the
 // inbound queue, leave every step of a match as queueing each one on
 // arrival leaves it: the same protocol state after every step.
 TEST(MatchDriver, HeldCheckAcknowledgementsLeaveEveryStepAsTheQueueWould)
 {
-    struct run {
-        std::vector<uint32_t> steps;
-        std::string line;
-    };
     auto play = [](int seats, uint32_t seed, bool hold) {
         ser_in_hold_enable(hold);
-        mjsim_opts o;
-        o.hands = true;
-        std::string error;
-        EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
-        for (mjbtlteam& t : g_mj_team)
-            t.points = 1500;
-        run r;
-        mjsim_hooks hooks;
-        hooks.each_frame = [&](int64_t) { r.steps.push_back(protocol_crc()); };
-        const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
-        EXPECT_TRUE(m.ok) << m.error;
-        r.line = mjsim_line(o, m);
+        const stepped_match r = play_stepped(seats, seed, false, 1500, protocol_crc);
         ser_in_hold_enable(true);
         return r;
     };
     for (int seats : {2, 4})
         for (uint32_t seed : {3u, 21u}) {
             SCOPED_TRACE(testing::Message() << seats << " seats, seed " << seed);
-            const run queued = play(seats, seed, false);
-            const run held = play(seats, seed, true);
-            ASSERT_GE(queued.steps.size(), 1000u);
-            ASSERT_EQ(held.steps.size(), queued.steps.size());
-            size_t first = 0;
-            while (first < held.steps.size() && held.steps[first] == queued.steps[first])
-                ++first;
-            EXPECT_EQ(first, held.steps.size()) << "the first step that differs";
-            EXPECT_EQ(held.line, queued.line);
+            expect_same_steps(play(seats, seed, true), play(seats, seed, false), 1000);
         }
 }
 
 // Seats that read the referee's team records where they stand play the
 // matches that seats with copies of their own play: after every step the
-// protocol state, the referee's whole game record (teams included) and the
-// seats' memory of the request are as with the copies, and so is the match
-// line with its record and trace CRCs. Four seats and two, with the demo
-// skills and without.
+// protocol state, the referee's game record and the seats' memory of the
+// request are as with the copies, and so is the match line with its record
+// and trace CRCs. Four seats and two, with the demo skills and without.
 TEST(MatchDriver, SeatsReadingTheRefereesTeamsLeaveEveryStepAsTheirCopiesWould)
 {
     const bytes_t image = demo_para2_image();
     std::string err;
     ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
-    struct run {
-        std::vector<uint32_t> steps;
-        std::string line;
-        int shared = 0;  // actors on the referee's records, at the last step
-    };
-    auto play = [](int seats, uint32_t seed, bool skills, bool share) {
-        mjgamechr_team_share(share);
-        mjsim_opts o;
-        o.hands = true;
-        o.skills = skills;
-        std::string error;
-        EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
-        for (mjbtlteam& t : g_mj_team)
-            t.points = 6000;
-        run r;
-        mjsim_hooks hooks;
-        hooks.each_frame = [&](int64_t) {
-            // The game record but its teams after every step (a seat's
-            // writes reach the referee's team sooner when it reads it in
-            // place: with its own copy they arrive with its answer), the
-            // whole record at every hand start.
-            uint32_t c = protocol_crc();
-            const auto* g = reinterpret_cast<const Bytef*>(g_ser_game);
-            const size_t teams_lo = offsetof(ser_game, team), teams_hi = teams_lo + sizeof g_ser_game->team;
-            c = static_cast<uint32_t>(crc32(c, g, teams_lo));
-            c = static_cast<uint32_t>(crc32(c, g + teams_hi, sizeof(ser_game) - teams_hi));
-            if (g_ser_game->mst == MST_HAND_START)
-                c = static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(g_ser_game->team), sizeof g_ser_game->team));
-            r.shared = 0;
-            for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
-                const mjgamechr* chr = g_mjgamechr[a];
-                const int32_t seen[] = {chr->pks_view, chr->pks_seen, chr->answered, chr->sute_sel};
-                c = static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(seen), sizeof seen));
-                r.shared += mjgamechr_team_is_referees(chr) ? 1 : 0;
-            }
-            r.steps.push_back(c);
-        };
-        const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
-        EXPECT_TRUE(m.ok) << m.error;
-        r.line = mjsim_line(o, m);
-        mjgamechr_team_share(true);
-        return r;
+    int shared = 0;  // actors on the referee's records, at the last step
+    auto step_crc = [&shared] {
+        // The game record but its teams after every step (a seat's writes
+        // reach the referee's team sooner when it reads it in place: with
+        // its own copy they arrive with its answer), the whole record at
+        // every hand start.
+        uint32_t c = protocol_crc();
+        const auto* g = reinterpret_cast<const Bytef*>(g_ser_game);
+        const size_t teams_lo = offsetof(ser_game, team), teams_hi = teams_lo + sizeof g_ser_game->team;
+        c = static_cast<uint32_t>(crc32(c, g, teams_lo));
+        c = static_cast<uint32_t>(crc32(c, g + teams_hi, sizeof(ser_game) - teams_hi));
+        if (g_ser_game->mst == MST_HAND_START)
+            c = static_cast<uint32_t>(crc32(c, g + teams_lo, teams_hi - teams_lo));
+        shared = 0;
+        for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
+            const mjgamechr* chr = g_mjgamechr[a];
+            const int32_t seen[] = {chr->pks_view, chr->pks_seen, chr->answered, chr->sute_sel};
+            c = static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(seen), sizeof seen));
+            shared += mjgamechr_team_is_referees(chr) ? 1 : 0;
+        }
+        return c;
     };
     const struct {
         int seats;
@@ -286,17 +277,13 @@ TEST(MatchDriver, SeatsReadingTheRefereesTeamsLeaveEveryStepAsTheirCopiesWould)
     } cases[] = {{2, 3, false}, {4, 21, false}, {2, 5, true}, {4, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.seats << " seats, seed " << c.seed << (c.skills ? ", skills" : ""));
-        const run copied = play(c.seats, c.seed, c.skills, false);
-        const run shared = play(c.seats, c.seed, c.skills, true);
-        EXPECT_EQ(copied.shared, 0);
-        EXPECT_EQ(shared.shared, c.seats);
-        ASSERT_GE(copied.steps.size(), 500u);
-        ASSERT_EQ(shared.steps.size(), copied.steps.size());
-        size_t first = 0;
-        while (first < shared.steps.size() && shared.steps[first] == copied.steps[first])
-            ++first;
-        EXPECT_EQ(first, shared.steps.size()) << "the first step that differs";
-        EXPECT_EQ(shared.line, copied.line);
+        mjgamechr_team_share(false);
+        const stepped_match copied = play_stepped(c.seats, c.seed, c.skills, 6000, step_crc);
+        EXPECT_EQ(shared, 0);
+        mjgamechr_team_share(true);
+        const stepped_match on_referees = play_stepped(c.seats, c.seed, c.skills, 6000, step_crc);
+        EXPECT_EQ(shared, c.seats);
+        expect_same_steps(on_referees, copied, 500);
     }
 }
 
