@@ -498,7 +498,7 @@ void act_chr()
         mjgamechr* a = g_mjgamepkt[i] ? g_mjgamepkt[i]->chr : nullptr;
         if (!a || !a->team || !a->seat)
             continue;
-        const int32_t pks = a->team->pks;
+        const int32_t pks = a->pks_view;
         if (pks == PKS_NONE)
             continue;
         int32_t init = 0;
@@ -535,7 +535,7 @@ void act_chr()
             auto_tumo_draw(a);
         }
         a->answered = 1;
-        act_sta_end(a->team, answer);
+        act_sta_end(a, answer);
     }
 }
 
@@ -600,7 +600,10 @@ void mj_chr_hand_reset()
         std::memset(&a->chg, 0, sizeof a->chg);
         a->sw = {};
         a->sw.auto_toggle = sys_file.riichi_auto_discard;
-        if (mjbtlteam* t = a->team) {
+        // A seat on the referee's record leaves the referee's luck words
+        // alone: a seat's own copy of them is replaced by the referee's at
+        // its next request.
+        if (mjbtlteam* t = a->team; t && !mjgamechr_team_is_referees(a)) {
             words_set(t, 59970, {0, 0, 0, 0, 0, 0});
             words_set(t, 59982, {0, 0, 0, 0, 0, 0});
             words_set(t, 59994, {10, 30, 60, 0, 0, 0, 100, 100, 100, 10, 30, 60});

@@ -42,8 +42,8 @@ struct mjgamechr {
     int32_t team_no;        // index of the team in the referee's record
     int32_t disp_no;        // position in the actor list, set by the table set-up
     int32_t local;          // 1 for the seat of the player at this machine
-    mjbtlteam* team;        // the actor's own copy of its team record
-    void* team_block;       // the block that holds it (team_block_size bytes)
+    mjbtlteam* team;        // its team record: the referee's where it stands, or its own copy
+    void* team_block;       // the block of its own copy (team_block_size bytes)
     seat_rec* seat;         // the seat in the client table state, or null
     int32_t sute_sel;       // chosen discard slot, -1 when none
 
@@ -59,6 +59,7 @@ struct mjgamechr {
     pkt_ident ident;        // identity of the seat's client slot, slot id in word 6
     int32_t pks_seen;       // the pks last handed to the seat's handler
     int32_t answered;       // 1 once that pks was answered
+    int32_t pks_view;       // the team's pks as the referee's last request to the seat gave it
     // --- The computer's play: its scratch (cleared by cpu_reset at every
     // hand start; the chosen slot is sute_sel above) and its exchange choice.
     cpu_work cpu;

@@ -28,6 +28,15 @@ int32_t g_draw_done = 0;
 
 namespace {
 
+bool g_team_shared = true;
+
+// The record the actor reads and writes: the referee's own when the two
+// share it, else the one in the actor's block.
+mjbtlteam* own_team(const mjgamechr* chr)
+{
+    return chr->team_block ? mjgamechr_team_in_block(chr->team_block) : nullptr;
+}
+
 int actor_count()
 {
     return g_mjgamechr_cnt < 0 ? 0 : g_mjgamechr_cnt > MJGAMECHR_MAX ? MJGAMECHR_MAX : g_mjgamechr_cnt;
@@ -49,7 +58,11 @@ void team_block_free(mjgamechr* chr)
 
 void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
 {
-    if (chr && chr->team && src)
+    if (chr && src)
+        chr->pks_view = src->pks;
+    // A seat that reads the referee's record where it stands needs no copy;
+    // it keeps the request word the copy would have brought.
+    if (chr && chr->team && src && chr->team == own_team(chr))
         rec_watch_copy(chr->team, src, sizeof(mjbtlteam));
 }
 
@@ -183,6 +196,10 @@ mjbtlteam* mjgamechr_team_in_block(void* block)
     return reinterpret_cast<mjbtlteam*>(static_cast<uint8_t*>(block) + (want + pg - at) % pg);
 }
 
+void mjgamechr_team_share(bool on) { g_team_shared = on; }
+
+bool mjgamechr_team_is_referees(const mjgamechr* chr) { return chr && chr->team && chr->team != own_team(chr); }
+
 mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
 {
     auto* chr = static_cast<mjgamechr*>(mem_tag_alloc_zero(sizeof(mjgamechr), "mjgamechr"));
@@ -197,7 +214,11 @@ mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
     // A block kept from the last match may still be watched (parked by
     // mjgamechr_free_all): the copy writes only the pages that differ.
     rec_watch_copy(chr->team, team, sizeof(mjbtlteam));
+    if (g_team_shared)
+        if (mjbtlteam* ser = ser_team_by_slot_id(team->slot_id))
+            chr->team = ser;
     chr->ident = *ident;
+    chr->pks_view = team->pks;
     mjgamechr_draw_reset(chr);
     if (ru3_sys* t = client_sys())
         for (int r = 0; r < sys_seats(t); ++r)
@@ -216,7 +237,7 @@ void mjgamechr_free_all()
         // The block goes back to the block cache watched, so the next
         // match's team copy in it needs no new protection (pkt_block_free
         // removes the watch when it frees the block instead).
-        rec_watch_park(g_mjgamechr[a]->team);
+        rec_watch_park(own_team(g_mjgamechr[a]));
         team_block_free(g_mjgamechr[a]);
         mem_tag_free(g_mjgamechr[a]);
         g_mjgamechr[a] = nullptr;
@@ -303,15 +324,31 @@ void kari_mas_set(int32_t mode, int32_t draw_state, int32_t act_state)
 void kari_mas_draw_set(int32_t state) { kari_mas_set(1, state, 0); }
 void kari_mas_act_set(int32_t state) { kari_mas_set(2, 0, state); }
 
-void act_sta_end(const mjbtlteam* team, int32_t answer)
+namespace {
+
+void act_answer(const mjbtlteam* team, int32_t state, int32_t answer)
 {
     if (!team)
         return;
     // The match trace: scripted runs read it back as their oracle.
-    LogTxtPrintf("trace %u act team %d state %d answer %d\n", g_FramesRun, team->team_no, team->pks, answer);
+    LogTxtPrintf("trace %u act team %d state %d answer %d\n", g_FramesRun, team->team_no, state, answer);
     if (ser_slot* s = ser_slot_find(team->slot_id))
         s->act_ans = answer;
     chr_to_ser_sync();
+}
+
+}  // namespace
+
+void act_sta_end(const mjbtlteam* team, int32_t answer)
+{
+    if (team)
+        act_answer(team, team->pks, answer);
+}
+
+void act_sta_end(const mjgamechr* a, int32_t answer)
+{
+    if (a)
+        act_answer(a->team, a->pks_view, answer);
 }
 
 void draw_sta_end(int32_t state)
@@ -371,5 +408,8 @@ void chr_to_ser_sync()
                 team_watch(dst);
                 team_watch(g_mjgamechr[a]->team);
                 rec_watch_copy(dst, team, sizeof *dst);
+                // the request word as the seat last had it from the referee
+                // (a seat's copy of it brings back the one it was asked)
+                dst->pks = g_mjgamechr[a]->pks_view;
             }
 }

@@ -46,8 +46,17 @@ enum mjgamepkt_recv_result : int {
 int mjgamepkt_recv(const uint8_t* pkt, uint32_t size, const char* block_tag = nullptr);
 
 // A table actor made from an identity block and a team record, with its own
-// heap copy of the team and its seat in the client table state.
+// copy of the team (or the referee's record, see mjgamechr_team_share) and
+// its seat in the client table state.
 mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team);
+// With sharing on (the default), an actor whose team the referee of this
+// process holds reads and writes the referee's record where it stands
+// instead of a copy in its block, and the copies between the two
+// (ser_to_chr_sync, chr_to_ser_sync, the full-state packets) have nothing
+// to move. Taken when the actor is made.
+void mjgamechr_team_share(bool on);
+// True when the actor reads the referee's record where it stands.
+bool mjgamechr_team_is_referees(const mjgamechr* chr);
 // Frees every actor and its team copy; the actor count := 0.
 void mjgamechr_free_all();
 // The block a seat's team record is made in, and where in the block the
@@ -69,6 +78,8 @@ void kari_mas_draw_set(int32_t state);
 void kari_mas_act_set(int32_t state);
 // The answer of the team's seat into its referee client slot; then chr_to_ser_sync.
 void act_sta_end(const mjbtlteam* team, int32_t answer);
+// The same for the actor's team, answering the state it was asked.
+void act_sta_end(const mjgamechr* a, int32_t answer);
 // The local display finished presenting the state.
 void draw_sta_end(int32_t state);
 inline void draw_ack(int32_t state) { draw_sta_end(state); }

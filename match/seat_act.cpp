@@ -179,11 +179,11 @@ int32_t waza_tumo_grd_act(mjgamechr* a, int32_t init) { return guard(a, init, TI
 int32_t waza_riti_grd_act(mjgamechr* a, int32_t init) { return guard(a, init, TIMING_RIICHI_GUARD, 171); }
 int32_t waza_ankan_grd_act(mjgamechr* a, int32_t init)
 {
-    return guard(a, init, TIMING_KAN_GUARD, a->team->pks + 1);
+    return guard(a, init, TIMING_KAN_GUARD, a->pks_view + 1);
 }
 int32_t waza_naki_grd_act(mjgamechr* a, int32_t init)
 {
-    return guard(a, init, TIMING_CALL_GUARD, a->team->pks + 1);
+    return guard(a, init, TIMING_CALL_GUARD, a->pks_view + 1);
 }
 int32_t waza_kubari_act(mjgamechr* a, int32_t init) { return after_deal(a, init, TIMING_AFTER_DEAL); }
 int32_t waza_kubari2_act(mjgamechr* a, int32_t init) { return after_deal(a, init, TIMING_AFTER_DEAL2); }
@@ -294,7 +294,7 @@ int32_t naki_sel_act(mjgamechr* a, int32_t init)
         return due;
     if (team_stop_chk(*a->team))
         return 1;
-    const bool ron_stage = a->team->pks == 260;
+    const bool ron_stage = a->pks_view == 260;
     const int32_t choice = cpu_naki(a, ron_stage ? 1 : 0);
     if (choice) {
         pend(choice);

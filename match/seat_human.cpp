@@ -1097,7 +1097,7 @@ int32_t naki_sel_human(mjgamechr* a)
     int32_t due = 0;
     if (pending_due(due))
         return due;
-    const bool ron_stage = a->team->pks == 260;
+    const bool ron_stage = a->pks_view == 260;
     switch (act_step.step) {
     case 0:
         if (!four_seats() && naki_waza_chk(a->seat, a->team)) {

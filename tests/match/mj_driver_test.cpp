@@ -16,6 +16,7 @@
 
 #include "app/mem_tag.h"
 #include "app/rand.h"
+#include "flow/para2.h"
 #include "flow/save.h"
 #include "mahjong/cpu_naki.h"
 #include "mahjong/tumo_luck.h"
@@ -30,6 +31,7 @@
 #include "skills/kouka_type.h"
 #include "temp_dir.h"
 #include "table/table_state.h"
+#include "tools/lib/demo_skills.h"
 #include "tools/lib/mjsim.h"
 #include "zlib.h"
 
@@ -182,45 +184,107 @@ uint32_t protocol_crc()
     return c;
 }
 
+// A seeded headless match with a CRC taken after every step, and its line.
+struct stepped_match {
+    std::vector<uint32_t> steps;
+    std::string line;
+};
+
+stepped_match play_stepped(int seats, uint32_t seed, bool skills, int32_t points, const std::function<uint32_t()>& crc)
+{
+    mjsim_opts o;
+    o.hands = true;
+    o.skills = skills;
+    std::string error;
+    EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
+    for (mjbtlteam& t : g_mj_team)
+        t.points = points;
+    stepped_match r;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t) { r.steps.push_back(crc()); };
+    const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
+    EXPECT_TRUE(m.ok) << m.error;
+    r.line = mjsim_line(o, m);
+    return r;
+}
+
+// The two matches take the same steps, each leaving the same state.
+void expect_same_steps(const stepped_match& got, const stepped_match& want, size_t min_steps)
+{
+    ASSERT_GE(want.steps.size(), min_steps);
+    ASSERT_EQ(got.steps.size(), want.steps.size());
+    size_t first = 0;
+    while (first < got.steps.size() && got.steps[first] == want.steps[first])
+        ++first;
+    EXPECT_EQ(first, got.steps.size()) << "the first step that differs";
+    EXPECT_EQ(got.line, want.line);
+}
+
 // The seats' acknowledgements of connection checks, held outside the
 // inbound queue, leave every step of a match as queueing each one on
 // arrival leaves it: the same protocol state after every step.
 TEST(MatchDriver, HeldCheckAcknowledgementsLeaveEveryStepAsTheQueueWould)
 {
-    struct run {
-        std::vector<uint32_t> steps;
-        std::string line;
-    };
     auto play = [](int seats, uint32_t seed, bool hold) {
         ser_in_hold_enable(hold);
-        mjsim_opts o;
-        o.hands = true;
-        std::string error;
-        EXPECT_TRUE(mjsim_teams(o, seats, error)) << error;
-        for (mjbtlteam& t : g_mj_team)
-            t.points = 1500;
-        run r;
-        mjsim_hooks hooks;
-        hooks.each_frame = [&](int64_t) { r.steps.push_back(protocol_crc()); };
-        const mjsim_match m = mjsim_play(o, seats, seed, &hooks);
-        EXPECT_TRUE(m.ok) << m.error;
-        r.line = mjsim_line(o, m);
+        const stepped_match r = play_stepped(seats, seed, false, 1500, protocol_crc);
         ser_in_hold_enable(true);
         return r;
     };
     for (int seats : {2, 4})
         for (uint32_t seed : {3u, 21u}) {
             SCOPED_TRACE(testing::Message() << seats << " seats, seed " << seed);
-            const run queued = play(seats, seed, false);
-            const run held = play(seats, seed, true);
-            ASSERT_GE(queued.steps.size(), 1000u);
-            ASSERT_EQ(held.steps.size(), queued.steps.size());
-            size_t first = 0;
-            while (first < held.steps.size() && held.steps[first] == queued.steps[first])
-                ++first;
-            EXPECT_EQ(first, held.steps.size()) << "the first step that differs";
-            EXPECT_EQ(held.line, queued.line);
+            expect_same_steps(play(seats, seed, true), play(seats, seed, false), 1000);
         }
+}
+
+// Seats that read the referee's team records where they stand play the
+// matches that seats with copies of their own play: after every step the
+// protocol state, the referee's game record and the seats' memory of the
+// request are as with the copies, and so is the match line with its record
+// and trace CRCs. Four seats and two, with the demo skills and without.
+TEST(MatchDriver, SeatsReadingTheRefereesTeamsLeaveEveryStepAsTheirCopiesWould)
+{
+    const bytes_t image = demo_para2_image();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    int shared = 0;  // actors on the referee's records, at the last step
+    auto step_crc = [&shared] {
+        // The game record but its teams after every step (a seat's writes
+        // reach the referee's team sooner when it reads it in place: with
+        // its own copy they arrive with its answer), the whole record at
+        // every hand start.
+        uint32_t c = protocol_crc();
+        const auto* g = reinterpret_cast<const Bytef*>(g_ser_game);
+        const size_t teams_lo = offsetof(ser_game, team), teams_hi = teams_lo + sizeof g_ser_game->team;
+        c = static_cast<uint32_t>(crc32(c, g, teams_lo));
+        c = static_cast<uint32_t>(crc32(c, g + teams_hi, sizeof(ser_game) - teams_hi));
+        if (g_ser_game->mst == MST_HAND_START)
+            c = static_cast<uint32_t>(crc32(c, g + teams_lo, teams_hi - teams_lo));
+        shared = 0;
+        for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
+            const mjgamechr* chr = g_mjgamechr[a];
+            const int32_t seen[] = {chr->pks_view, chr->pks_seen, chr->answered, chr->sute_sel};
+            c = static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(seen), sizeof seen));
+            shared += mjgamechr_team_is_referees(chr) ? 1 : 0;
+        }
+        return c;
+    };
+    const struct {
+        int seats;
+        uint32_t seed;
+        bool skills;
+    } cases[] = {{2, 3, false}, {4, 21, false}, {2, 5, true}, {4, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seats << " seats, seed " << c.seed << (c.skills ? ", skills" : ""));
+        mjgamechr_team_share(false);
+        const stepped_match copied = play_stepped(c.seats, c.seed, c.skills, 6000, step_crc);
+        EXPECT_EQ(shared, 0);
+        mjgamechr_team_share(true);
+        const stepped_match on_referees = play_stepped(c.seats, c.seed, c.skills, 6000, step_crc);
+        EXPECT_EQ(shared, c.seats);
+        expect_same_steps(on_referees, copied, 500);
+    }
 }
 
 TEST(MatchDriver, SecondExitAndSkipFlag)
@@ -312,7 +376,7 @@ TEST_F(SeatAnswers, HandlersAnswerAtTheirTimes)
         {104, 1, 1},  {35, 1, 1},    {37, 1, 1},
     };
     for (const auto& c : cases) {
-        a->team->pks = c.pks;
+        a->team->pks = a->pks_view = c.pks;
         int32_t counter = 0;
         const seat_handler h = seat_handler_for(c.pks, &counter);
         ASSERT_NE(h, nullptr) << c.pks;
@@ -340,7 +404,7 @@ TEST_F(SeatAnswers, TheComputerOnlyFlagMakesTheDealTimeSeatAComputer)
     g_mj.set.cpu_only = 1;
     a->team->cpu_flag = 0;
     a->team->act.active = 1;
-    a->team->pks = 35;
+    a->team->pks = a->pks_view = 35;
     EXPECT_EQ(run(haipai_sel_act).second, 1);
     EXPECT_EQ(a->team->cpu_flag, 1);
     EXPECT_EQ(a->team->act.active, 0);
@@ -360,7 +424,7 @@ TEST_F(SeatAnswers, TheDiscardTakesTsumoFirstThenDiscardsOnTheNextCall)
 {
     // 234m 345m 456p 678s 55p with the drawn tile: a closed tsumo
     hand({2, 3, 4, 3, 4, 5, 22, 23, 24, 15, 16, 17, 23, 23});
-    a->team->pks = 145;
+    a->team->pks = a->pks_view = 145;
     EXPECT_EQ(run(sute_act), (std::pair<int, int32_t>{1, 376}));
     EXPECT_EQ(a->sw.tsumo_said, 1);
 
@@ -416,7 +480,7 @@ TEST_F(SeatAnswers, ForcedDiscardsComeInOrderAndFallThroughWhenTheyFindNoTile)
         SCOPED_TRACE(c.what);
         hand({1, 4, 7, 11, 14, 17, 20, 23, 26, 28, 29, 30, 7, 31});
         a->seat->riti = 0;
-        a->team->pks = 145;
+        a->team->pks = a->pks_view = 145;
         t.next_tsumogiri = 0;
         t.sute_cut_val = 10;
         t.sute_cut_pct = 50;
@@ -492,7 +556,7 @@ TEST_F(SeatAnswers, TheComputersDrawChoiceTakesAKindItsDrawEffectsOffer)
         for (int k = 1; k <= 34 && c.offered; ++k)
             any_left = any_left || (c.offered(k) && yama_copy_find(k));
 
-        a->team->pks = 134;
+        a->team->pks = a->pks_view = 134;
         EXPECT_EQ(run(tumo_sel_act), (std::pair<int, int32_t>{1, 1}));
         const hai_code drawn = yama_next_hai();
         ASSERT_NE(drawn, 0);

@@ -13,6 +13,7 @@
 #include "app/mem_tag.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/mjgamepkt.h"
 #include "match/rec_watch.h"
 #include "match/ser_mng.h"
 #include "match_crcs.h"
@@ -171,38 +172,45 @@ TEST_F(PktBlock, ASeededMatchIsTheSameWithRecycledBlocksAsWithFreshOnes)
 
 TEST_F(PktBlock, BlocksKeptAcrossMatchesServeTheNextOnesAndLeaveWithTheKeeper)
 {
-    const std::vector<uint32_t> fresh2 = match_crcs(2, 33);
-    const std::vector<uint32_t> fresh4 = match_crcs(4, 34);
-    {
-        const pkt_block_keeper keep;
-        // each match set up in the blocks the one before left, of either layout
-        // (a two-seat match after a four-seat one finds teams 3 and 4 of the
-        // referee's record as the four-seat match left them)
-        for (int round = 0; round < 2; ++round) {
-            EXPECT_EQ(match_crcs(4, 34), fresh4) << round;
-            EXPECT_GT(pkt_block_cache_count(), 0) << "kept after the match";
-            EXPECT_EQ(rec_watch_count(), 8) << "the seats' and the referee's team records wait watched";
-            EXPECT_EQ(match_crcs(2, 33), fresh2) << round;
+    // Seats with team copies of their own, and seats on the referee's records
+    // (whose own blocks are not watched).
+    for (bool share : {false, true}) {
+        SCOPED_TRACE(share ? "seats on the referee's records" : "seats with their own copies");
+        mjgamechr_team_share(share);
+        const std::vector<uint32_t> fresh2 = match_crcs(2, 33);
+        const std::vector<uint32_t> fresh4 = match_crcs(4, 34);
+        {
+            const pkt_block_keeper keep;
+            // each match set up in the blocks the one before left, of either layout
+            // (a two-seat match after a four-seat one finds teams 3 and 4 of the
+            // referee's record as the four-seat match left them)
+            for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(match_crcs(4, 34), fresh4) << round;
+                EXPECT_GT(pkt_block_cache_count(), 0) << "kept after the match";
+                EXPECT_EQ(rec_watch_count(), share ? 4 : 8) << "the seats' and the referee's team records wait watched";
+                EXPECT_EQ(match_crcs(2, 33), fresh2) << round;
+            }
+            // the same teams again in the same blocks: every team record, the
+            // referee's too, is set up without opening a page
+            EXPECT_EQ(match_crcs(4, 34), fresh4);
+            rec_watch_stats_reset();
+            EXPECT_EQ(match_crcs(4, 34), fresh4);
+            EXPECT_EQ(rec_watch_stats_get().faults, 0);
+            // a zero-filled block comes back zeroed
+            auto* p = static_cast<uint8_t*>(pkt_block_alloc(BIG, "zeroed"));
+            std::memset(p, 0xA5, BIG);
+            pkt_block_free(p, BIG, "zeroed");
+            auto* q = static_cast<uint8_t*>(pkt_block_alloc_zero(BIG, "zeroed"));
+            EXPECT_EQ(q, p);
+            EXPECT_EQ(std::count(q, q + BIG, 0), static_cast<long>(BIG));
+            pkt_block_free(q, BIG, "zeroed");
+            EXPECT_GT(rec_watch_count(), 0) << "the team records wait watched";
         }
-        // the same teams again in the same blocks: every team record, the
-        // referee's too, is set up without opening a page
-        EXPECT_EQ(match_crcs(4, 34), fresh4);
-        rec_watch_stats_reset();
-        EXPECT_EQ(match_crcs(4, 34), fresh4);
-        EXPECT_EQ(rec_watch_stats_get().faults, 0);
-        // a zero-filled block comes back zeroed
-        auto* p = static_cast<uint8_t*>(pkt_block_alloc(BIG, "zeroed"));
-        std::memset(p, 0xA5, BIG);
-        pkt_block_free(p, BIG, "zeroed");
-        auto* q = static_cast<uint8_t*>(pkt_block_alloc_zero(BIG, "zeroed"));
-        EXPECT_EQ(q, p);
-        EXPECT_EQ(std::count(q, q + BIG, 0), static_cast<long>(BIG));
-        pkt_block_free(q, BIG, "zeroed");
-        EXPECT_GT(rec_watch_count(), 0) << "the seats' team blocks wait watched";
+        EXPECT_EQ(pkt_block_cache_count(), 0);
+        EXPECT_EQ(rec_watch_count(), 0) << "a block leaves the cache unwatched";
+        EXPECT_EQ(mem_tag_count(), blocks);
     }
-    EXPECT_EQ(pkt_block_cache_count(), 0);
-    EXPECT_EQ(rec_watch_count(), 0) << "a block leaves the cache unwatched";
-    EXPECT_EQ(mem_tag_count(), blocks);
+    mjgamechr_team_share(true);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "flow/para2.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/mjgamepkt.h"
 #include "match/ser_mng.h"
 #include "tools/lib/demo_skills.h"
 #include "match_crcs.h"
@@ -438,8 +439,15 @@ TEST_F(RecWatch, AFaultHandlerSetLaterIsPassedOverWhenARecordIsWatched)
     EXPECT_EQ(rec_watch_stats_get().faults, faults + 1);
 }
 
+// The seats keep team copies of their own here (not the referee's records
+// where they stand), so that every request and answer copies the teams.
 struct WatchedMatch : ::testing::Test {
-    void TearDown() override { rec_watch_enable(true); }
+    void SetUp() override { mjgamechr_team_share(false); }
+    void TearDown() override
+    {
+        rec_watch_enable(true);
+        mjgamechr_team_share(true);
+    }
     static void same_with_and_without(int seats, uint32_t seed, bool skills)
     {
         rec_watch_enable(false);

@@ -118,7 +118,7 @@ TEST_F(PlayedMatch, ThePlayersChosenDrawOpensTheDrawChoice)
         if (own && offered && count_after < 0 && g_ser_game && g_ser_game->mst != 134)
             count_after = own->team->tumo_sel[TUMO_SEL_COUNT];
         g_BtnTrigger = g_BtnRepeat = 0;
-        if (!g_selwin && !used && own && own->team->pks == 145 && own->sute_sel >= 0) {
+        if (!g_selwin && !used && own && own->pks_view == 145 && own->sute_sel >= 0) {
             g_BtnTrigger = BTN_CANCEL;  // the hand cursor opens the turn window
             return;
         }

@@ -57,7 +57,7 @@ struct HumanSeat : ConnectedMatch {
             a->seat->hai[i] = static_cast<uint8_t>(kinds[i] + 64 * (i % 3));
         a->seat->tumo = 1;
         a->seat->sute_hai = 0;
-        a->team->pks = 145;
+        a->team->pks = a->pks_view = 145;
         if (!hit_pool)
             hit_init();
         g_KeyInputMode = 0;
@@ -289,7 +289,7 @@ int32_t call(seat_handler h, mjgamechr* a, bool first, uint32_t trigger = 0)
 
 TEST_F(HumanSeat, TheDealWindowDealsOrGivesUp)
 {
-    a->team->pks = 35;
+    a->team->pks = a->pks_view = 35;
     a->sw.auto_play = 1;
     EXPECT_EQ(call(haipai_sel_act, a, true), 0);
     EXPECT_EQ(a->sw.auto_play, 0) << "the deal hands the seat back to the player";
@@ -321,7 +321,7 @@ TEST_F(HumanSeat, TheDealWindowDealsOrGivesUp)
 
 TEST_F(HumanSeat, TheDrawWaitsForTheClickAndCancelOpensTheCommandWindow)
 {
-    a->team->pks = 123;
+    a->team->pks = a->pks_view = 123;
     EXPECT_EQ(call(tumo_act, a, true), 0);
     for (int n = 0; n < 5; ++n)
         ASSERT_EQ(call(tumo_act, a, false), 0) << "the prompt waits";
@@ -342,7 +342,7 @@ TEST_F(HumanSeat, GuardsAndAfterDealWindowsWithNothingToUsePassAtOnce)
                  {196, waza_ankan_grd_act}, {276, waza_naki_grd_act}, {59, waza_s_act},
                  {72, waza_kubari_act}, {104, waza_kubari2_act}};
     for (const auto& c : cases) {
-        a->team->pks = c.pks;
+        a->team->pks = a->pks_view = c.pks;
         EXPECT_EQ(call(c.h, a, true), 1) << c.pks;
         EXPECT_EQ(g_selwin, nullptr) << c.pks;
     }
@@ -353,7 +353,7 @@ TEST_F(HumanSeat, ASkillUsedAfterTheDealIsTheStatesSkillAnswer)
     static waza_rec w;
     std::memset(&w, 0, sizeof w);
     w.in_use = 1;
-    a->team->pks = 104;
+    a->team->pks = a->pks_view = 104;
     EXPECT_EQ(call(waza_kubari2_act, a, true), 1);
     // the window as it stands with a usable skill
     waza_only_init(a, SELWIN_K_KUBARI2, 0);
@@ -589,7 +589,7 @@ TEST_F(HumanSeat, AfterTheDealAnExchangeMarksTilesButNotTheDrawnOne)
 {
     if (!waku_pool[0].in_use)
         waku_init();
-    a->team->pks = 72;
+    a->team->pks = a->pks_view = 72;
     for (bool marked : {true, false}) {
         SCOPED_TRACE(marked);
         std::memset(&a->team->act, 0, sizeof a->team->act);
@@ -773,7 +773,7 @@ TEST_F(HumanSeat, ThePlayerChoosesTheOpponentsDiscard)
         SCOPED_TRACE(c.what);
         seat_act_reset();
         o->team->opp_choose = 2;
-        o->team->pks = 145;
+        o->team->pks = o->pks_view = 145;
         const uint8_t keep_pick = 77;
         a->team->xchg.pick = keep_pick;
         g_BtnTrigger = 0;

@@ -4,7 +4,9 @@
 // fingerprint covers the referee's game record, the client table state and
 // every seat's team copy at every hand start, then the match line with its
 // hands, final record CRC and state-trace CRC; self-play is pinned by its
-// log hash.
+// log hash. The pinned matches are played with the seats keeping team
+// copies of their own, then again with the seats on the referee's records,
+// which must leave everything but the copies as it was.
 //
 // After a deliberate change of the game's results, run the test with
 // TAV_PRINT_PINS=1: it prints the new table to paste here.
@@ -19,6 +21,7 @@
 #include "flow/para2.h"
 #include "match/mj_main.h"
 #include "match/mjgamechr.h"
+#include "match/mjgamepkt.h"
 #include "match/ser_mng.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/mjself.h"
@@ -41,33 +44,48 @@ struct sim_case {
     uint32_t pin;
 };
 
-uint32_t sim_fingerprint(const sim_case& c, int64_t& hands)
+// A match's fingerprint (`whole`), and the same without the seats' own
+// team copies (`part`): seats on the referee's records (`share`) have no
+// copies of their own, and their match must give the `part` of the match
+// played with copies.
+struct sim_print {
+    uint32_t whole = 0, part = 0;
+};
+
+sim_print sim_fingerprint(const sim_case& c, int64_t& hands, bool share)
 {
+    mjgamechr_team_share(share);
     mjsim_opts o;
     o.skills = c.skills;
     o.hands = true;
     o.points = 9000;  // several hands a match
     std::string error;
     EXPECT_TRUE(mjsim_teams(o, c.seats, error)) << error;
-    uint32_t crc = 0;
+    sim_print p;
     int32_t last = -1;
     mjsim_hooks hooks;
     hooks.each_frame = [&](int64_t) {
         if (g_ser_game->mst == MST_HAND_START && last != MST_HAND_START) {
-            crc = crc_add(crc, g_ser_game, sizeof(ser_game));
-            if (g_mj_client_sys)
-                crc = crc_add(crc, g_mj_client_sys, sizeof(ru3_sys));
+            p.whole = crc_add(p.whole, g_ser_game, sizeof(ser_game));
+            p.part = crc_add(p.part, g_ser_game, sizeof(ser_game));
+            if (g_mj_client_sys) {
+                p.whole = crc_add(p.whole, g_mj_client_sys, sizeof(ru3_sys));
+                p.part = crc_add(p.part, g_mj_client_sys, sizeof(ru3_sys));
+            }
             for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a)
                 if (g_mjgamechr[a] && g_mjgamechr[a]->team)
-                    crc = crc_add(crc, g_mjgamechr[a]->team, sizeof(mjbtlteam));
+                    p.whole = crc_add(p.whole, g_mjgamechr[a]->team, sizeof(mjbtlteam));
         }
         last = g_ser_game->mst;
     };
     const mjsim_match m = mjsim_play(o, c.seats, c.seed, &hooks);
+    mjgamechr_team_share(true);
     EXPECT_TRUE(m.ok) << m.error;
     hands = m.hands;
     const std::string line = mjsim_line(o, m);
-    return crc_add(crc, line.data(), line.size());
+    p.whole = crc_add(p.whole, line.data(), line.size());
+    p.part = crc_add(p.part, line.data(), line.size());
+    return p;
 }
 
 // Both layouts, several seeds, with and without the demo skills.
@@ -114,8 +132,12 @@ int64_t check_sim_pins(bool skills_only)
         if (skills_only && !c.skills)
             continue;
         int64_t hands = 0;
-        const uint32_t got = sim_fingerprint(c, hands);
+        const sim_print copied = sim_fingerprint(c, hands, false);
+        const uint32_t got = copied.whole;
         total += hands;
+        int64_t again = 0;
+        EXPECT_EQ(sim_fingerprint(c, again, true).part, copied.part)
+            << c.seats << " seats, seed " << c.seed << (c.skills ? ", skills" : "") << ": seats on the referee's records";
         if (print_pins() && !skills_only)
             std::printf("    {%d, %u, %s, 0x%08xu},  // %lld hands\n", c.seats, c.seed, c.skills ? "true" : "false", got,
                         static_cast<long long>(hands));
