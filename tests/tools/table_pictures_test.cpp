@@ -4,6 +4,7 @@
 #include "flow/content.h"
 #include "flow/demo_match.h"
 #include "match/team_rec.h"
+#include "table/chr_para.h"
 #include "table/serifu.h"
 #include "table/table_lay.h"
 #include "tools/lib/demo_chr.h"
@@ -256,6 +257,36 @@ TEST(DemoTablePictures, TheTilesLeftCountIsNamedClearOfItsDigits)
         }
     EXPECT_GT(above, 20) << "no word above the digits";
     EXPECT_GT(right, 10) << "no unit right of the digits";
+}
+
+// The two-seat table shows each team's gauge as bare digits beside its
+// points: the ground names it just above where the digits stand (wherever
+// the table puts them) and leaves the digits' own cells plain; the
+// four-seat ground, which shows no gauge, names none.
+TEST(DemoTablePictures, TheTwoSeatGroundNamesTheTeamGaugeAboveItsDigits)
+{
+    const image_rgba two = demo_table_picture("CID_MA_BG_SITA"), four = demo_table_picture("CID_MA_BG_V4_SITA");
+    ASSERT_EQ(two.w, 1280u);
+    ASSERT_EQ(four.w, 1280u);
+    auto marks = [](const image_rgba& g, int x0, int y0, int x1, int y1) {
+        const uint8_t* ground = &g.rgba[(size_t(30) * g.w + 640) * 4];
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += std::memcmp(&g.rgba[(size_t(y) * g.w + x) * 4], ground, 4) != 0;
+        return n;
+    };
+    for (int pos : {0, 1}) {
+        SCOPED_TRACE(pos);
+        para_gauge_place g{};
+        ASSERT_TRUE(para_gauge_at(pos, g));
+        const int right = g.x + g.step + g.w;  // the units digit's end
+        EXPECT_EQ(marks(two, g.x, g.y, right, g.y + g.h), 0) << "the digits' cells carry marks";
+        EXPECT_GT(marks(two, g.x - 8, g.y - 20, right + 8, g.y), 60) << "nothing names the digits";
+        EXPECT_EQ(marks(four, g.x - 8, g.y - 20, right + 8, g.y), 0) << "the four-seat ground names a gauge";
+    }
+    para_gauge_place none{};
+    EXPECT_FALSE(para_gauge_at(2, none));
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "app/tex.h"
 #include "app/tga_text.h"
 #include "flow/content.h"
+#include "table/chr_para.h"
 #include "table/serifu.h"
 #include "table/table_lay.h"
 #include "tools/lib/filectrl_writer.h"
@@ -644,6 +645,14 @@ image_rgba demo_table_picture(const std::string& label)
         painter p(w, h);
         p.fill(0, 0, w, h, 0xff145a32u);
         p.frame(8, 8, w - 16, h - 16, 0xff0c3a20u);
+        // The two-seat table shows each team's gauge as bare digits by its
+        // points: the ground names them above the digits and rims the pair.
+        para_gauge_place g{};
+        for (int pos = 0; label == "CID_MA_BG_SITA" && pos < 2 && para_gauge_at(pos, g); ++pos) {
+            const int cx = g.x + g.step / 2 + g.w / 2, top = g.y - 22;
+            p.frame(cx - 30, top - 2, 60, g.y + g.h + 4 - (top - 2), 0xff3c8a5au);
+            p.text_in("ゲージ", cx - 28, top, 56, 18, 0xffe8e0b0u);
+        }
         return p.rgba();
     }
     if (label == "CID_MA_BG_UE" || label == "CID_MA_BG_V4_UE") {
