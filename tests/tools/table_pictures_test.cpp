@@ -5,6 +5,7 @@
 #include "flow/demo_match.h"
 #include "match/team_rec.h"
 #include "table/chr_para.h"
+#include "table/hud.h"
 #include "table/serifu.h"
 #include "table/table_lay.h"
 #include "tools/lib/demo_chr.h"
@@ -287,6 +288,56 @@ TEST(DemoTablePictures, TheTwoSeatGroundNamesTheTeamGaugeAboveItsDigits)
     }
     para_gauge_place none{};
     EXPECT_FALSE(para_gauge_at(2, none));
+}
+
+// The round-name plates: at an exhaustive draw of the four-seat table each
+// seat's plate (ノーテン or テンパイ) stands where the table puts it, two of
+// them in the rows of the table's own 流局 plate. What the frame and the
+// cells show of the plate keeps clear of the table's plate at every seat
+// place, and every name shows whole in it.
+TEST(DemoTablePictures, TheSeatsRoundPlatesKeepClearOfTheTablesOwn)
+{
+    const image_rgba frame = demo_table_picture("CID_MA_RWAKU"), cells = demo_table_picture("CID_MA_RNAME");
+    ASSERT_EQ(frame.w, uint32_t(RNAME_FRAME_W));
+    ASSERT_EQ(frame.h, uint32_t(RNAME_FRAME_H));
+    // the columns of the frame's place the plate inks: the frame's and the
+    // cells' (laid RNAME_CELL_IN in)
+    int lo = RNAME_FRAME_W, hi = -1;
+    auto ink = [&](int x) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    };
+    for (uint32_t y = 0; y < frame.h; ++y)
+        for (uint32_t x = 0; x < frame.w; ++x)
+            if (frame.rgba[(size_t(y) * frame.w + x) * 4 + 3] != 0)
+                ink(int(x));
+    const struct {
+        int n;
+        const char* name;
+    } names[] = {{0, "ノーテン"}, {1, "テンパイ"}, {11, "流局"}, {14, "東一局"}, {6, "オーラス"}};
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name);
+        const int u = RNAME_CELL_W * (c.n / 14), v = RNAME_CELL_H * (c.n % 14);
+        int white = 0;
+        for (int y = v; y < v + RNAME_CELL_H; ++y)
+            for (int x = u; x < u + RNAME_CELL_W; ++x) {
+                const uint8_t* p = &cells.rgba[(size_t(y) * cells.w + x) * 4];
+                if (p[3] != 0)
+                    ink(x - u + RNAME_CELL_IN);
+                white += p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff;
+            }
+        EXPECT_GT(white, 100) << "the cell shows no name";
+    }
+    ASSERT_GE(hi, lo) << "the plate shows nothing";
+    for (int layout : {1, 2})
+        for (int pos = 0; pos < (layout == 2 ? 4 : 2); ++pos) {
+            SCOPED_TRACE(std::to_string(layout) + "/" + std::to_string(pos));
+            int x = 0, y = 0;
+            rname_seat_place(layout, pos, x, y);
+            const bool rows_meet = y < RNAME_Y + RNAME_FRAME_H && RNAME_Y < y + RNAME_FRAME_H;
+            const bool columns_meet = x + lo <= RNAME_X + hi && RNAME_X + lo <= x + hi;
+            EXPECT_FALSE(rows_meet && columns_meet) << "the seat's plate lies over the table's";
+        }
 }
 
 namespace {

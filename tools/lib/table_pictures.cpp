@@ -16,6 +16,7 @@
 #include "app/tga_text.h"
 #include "flow/content.h"
 #include "table/chr_para.h"
+#include "table/hud.h"
 #include "table/serifu.h"
 #include "table/table_lay.h"
 #include "tools/lib/filectrl_writer.h"
@@ -327,6 +328,22 @@ image_rgba digit_sheet(const std::string& label, int w, int h)
     return p.rgba();
 }
 
+// The round-name plate's frame (366 x 102, CID_MA_RWAKU) is drawn in its
+// middle 190 columns only, and its name cells inside them: the four-seat
+// table lays the side seats' plates 200 dots either side of its own.
+constexpr int rname_plate_span[2] = {(RNAME_FRAME_W - 190) / 2, (RNAME_FRAME_W + 190) / 2};
+
+image_rgba rname_frame(int w, int h)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, 0x00000000u);
+    const int x = rname_plate_span[0], pw = rname_plate_span[1] - rname_plate_span[0];
+    p.fill(x, 0, x + pw, h, 0xd0303848u);
+    p.frame(x, 0, pw, h, 0xfff0e0a0);
+    p.frame(x + 3, 3, pw - 6, h - 6, 0xfff0e0a0);
+    return p.rgba();
+}
+
 image_rgba plate_sheet(const std::string& label, int w, int h)
 {
     painter p(w, h);
@@ -363,6 +380,9 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
         p.fill(30, 2, 34, 6, 0xffd02020u);
         p.fill(40, 40, 56, 60, 0xffd02020u);
     } else if (label == "CID_MA_RNAME") {
+        // Each cell's plate keeps to the frame's narrow middle (see
+        // rname_plate_span): at four seats the side seats' plates stand 200
+        // dots either side of the table's own, in the same rows.
         static const char* const names[42] = {
             "ノーテン", "テンパイ", "", "", "", "", "オーラス", "", "", "ガード",
             "ガード", "流局", "ガード", "", "東一局", "東二局", "東三局", "東四局", "南一局", "南二局",
@@ -372,10 +392,12 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
         for (int n = 0; n < 42; ++n) {
             if (!names[n][0])
                 continue;
-            const int x = 320 * (n / 14), y = 72 * (n % 14);
-            p.fill(x, y, x + 320, y + 72, 0xe0402020u);
-            p.frame(x, y, 320, 72, 0xffe0c060u);
-            p.text_in(names[n], x, y, 320, 72, 0xffffffffu);
+            const int x = RNAME_CELL_W * (n / 14) + rname_plate_span[0] - RNAME_CELL_IN + 6,
+                      y = RNAME_CELL_H * (n % 14);
+            const int pw = rname_plate_span[1] - rname_plate_span[0] - 12;
+            p.fill(x, y, x + pw, y + RNAME_CELL_H, 0xe0402020u);
+            p.frame(x, y, pw, RNAME_CELL_H, 0xffe0c060u);
+            p.text_in(names[n], x + 6, y, pw - 12, RNAME_CELL_H, 0xffffffffu);
         }
     } else if (label == "CID_MA_CHR_NAME") {
         // Two sheets side by side: the seat's name plate (160 x 20 cells, a
@@ -599,6 +621,8 @@ image_rgba demo_table_picture(const std::string& label)
         return plate_sheet(label, w, h);
     if (label == "CID_CARD_SD_B")
         return card_sheet();
+    if (label == "CID_MA_RWAKU")
+        return rname_frame(w, h);
     if (label == "CID_MA_PARTS")
         return parts_sheet(label, w, h);
     if (label == "CID_MA_NOKORI_BG" || label == "CID_MA_NOKORI_BG_VS") {
@@ -694,7 +718,7 @@ image_rgba demo_table_picture(const std::string& label)
         return p.rgba();
     }
     if (label.rfind("CID_MA_SERIFU_BG_P", 0) == 0 || label.rfind("CID_MA_TALK_INFO", 0) == 0 ||
-        label == "CID_MA_RWAKU" || label == "CID_MA_MATI_WAKU" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
+        label == "CID_MA_MATI_WAKU" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
         label.rfind("CID_MA_V4_TEN_BG_P", 0) == 0 || label.rfind("CID_MA_VS_BG_P", 0) == 0)
         return window(label, w, h, hue(label));
     return grid(label, w, h, s->cw, s->ch);
