@@ -19,7 +19,7 @@ TEST(SelwinPictures, EveryPictureTheWindowsLoadIsInTheSet)
     const std::vector<std::string> labels = demo_selwin_labels();
     auto has = [&](const std::string& l) { return std::find(labels.begin(), labels.end(), l) != labels.end(); };
     for (const char* l : {"CID_MA_WIN_BG_SYS", "CID_MA_WIN_BG_CHR", "CID_MA_WIN_CHR_NAME", "CID_MA_SELWIN_BG",
-                          "CID_MA_SELWIN_BG2", "CID_MA_SELWIN_BAR", "CID_MA_HIT_AUTO", "CID_CARD_ITA",
+                          "CID_MA_SELWIN_BG2", "CID_MA_SELWIN_BAR", "CID_CARD_ITA",
                           "CID_CARD_ITA_ACT", "CID_CARD_BG", "CID_CARD_SD_A", "CID_MA_WIN_BG_WAKU",
                           "CID_MA_WIN_BG_WAKU_RULE", "CID_MA_WIN_BG_WAKU_RULE2"})
         EXPECT_TRUE(has(l)) << l;

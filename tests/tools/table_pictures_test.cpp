@@ -33,7 +33,7 @@ TEST(TablePictures, EveryLabelTheTableAsksForIsInTheSet)
         for (int i = 0; i < TABLE_TEX_MAX; ++i)
             if (const char* l = table_tex_label(layout, i))
                 asked.push_back(l);
-    for (const char* l : {"CID_MA_RWAKU", "CID_MA_RNAME", "CID_MA_TALK_INFO3", "CID_MA_TALK_INFO2W",
+    for (const char* l : {"CID_MA_RWAKU", "CID_MA_RNAME", "CID_MA_TALK_INFO3", "CID_MA_TALK_INFO2W", "CID_MA_HIT_AUTO",
                           "CID_MA_SERIFU_BG_P1", "CID_MA_SERIFU_BG_P2", "CID_MA_SERIFU_BG_P3", "CID_MA_SERIFU_BG_P4"})
         asked.push_back(l);
     for (int layout : {MJ_LAYOUT_TWO, MJ_LAYOUT_FOUR})
@@ -338,6 +338,63 @@ TEST(DemoTablePictures, TheSeatsRoundPlatesKeepClearOfTheTablesOwn)
             const bool columns_meet = x + lo <= RNAME_X + hi && RNAME_X + lo <= x + hi;
             EXPECT_FALSE(rows_meet && columns_meet) << "the seat's plate lies over the table's";
         }
+}
+
+// The card button of the two-seat table (CID_MA_HIT_AUTO, 100 x 100) stands
+// at the place of its plate (the parts sheet's 100 x 100 at (384, 288)).
+// The table shows it blackened (tinted black) while no card can be used,
+// hides it while one can, and shows it as painted under the pointer: in
+// each of these states its word reads dark on light, and the blackened
+// button looks dimmer than the plate, the lit one brighter.
+TEST(DemoTablePictures, TheCardButtonReadsInEveryStateTheTableShowsIt)
+{
+    const image_rgba parts = demo_table_picture("CID_MA_PARTS"), button = demo_table_picture("CID_MA_HIT_AUTO");
+    ASSERT_EQ(button.w, 100u);
+    ASSERT_EQ(button.h, 100u);
+    auto luma = [](const float c[3]) { return 0.30f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
+    // the plate's inner dots: ink (the word) and ground, by the plate alone
+    struct dot {
+        float plate[3];
+        bool ink;
+    };
+    std::vector<dot> dots;
+    for (uint32_t y = 6; y < 94; ++y)
+        for (uint32_t x = 6; x < 94; ++x) {
+            const uint8_t* p = &parts.rgba[(size_t(288 + y) * parts.w + 384 + x) * 4];
+            ASSERT_EQ(p[3], 255) << "the plate is see-through at " << x << ", " << y;
+            dot d{{float(p[0]), float(p[1]), float(p[2])}, false};
+            d.ink = luma(d.plate) < 128;
+            dots.push_back(d);
+        }
+    enum { BLACKENED, HIDDEN, LIT };
+    float ground_luma[3] = {};
+    for (int state : {BLACKENED, HIDDEN, LIT}) {
+        SCOPED_TRACE(state);
+        double sum[2] = {}, n[2] = {};
+        int dark_ground = 0;
+        size_t k = 0;
+        for (uint32_t y = 6; y < 94; ++y)
+            for (uint32_t x = 6; x < 94; ++x, ++k) {
+                const dot& d = dots[k];
+                float c[3] = {d.plate[0], d.plate[1], d.plate[2]};
+                if (state != HIDDEN) {
+                    const uint8_t* b = &button.rgba[(size_t(y) * button.w + x) * 4];
+                    const float a = b[3] / 255.0f;
+                    for (int i = 0; i < 3; ++i)
+                        c[i] = (state == BLACKENED ? 0.0f : float(b[i])) * a + c[i] * (1 - a);
+                }
+                sum[d.ink] += luma(c);
+                ++n[d.ink];
+                dark_ground += !d.ink && luma(c) < 60;
+            }
+        ASSERT_GT(n[1], 150) << "the plate names nothing";
+        const double ink = sum[1] / n[1], ground = sum[0] / n[0];
+        EXPECT_GT(ground - ink, 70) << "the word does not stand out";
+        EXPECT_LT(dark_ground, int(n[0] / 50)) << "the button's word lies off the plate's";
+        ground_luma[state] = float(ground);
+    }
+    EXPECT_LT(ground_luma[BLACKENED], ground_luma[HIDDEN] - 40) << "blackened, the button does not look off";
+    EXPECT_GT(ground_luma[LIT], ground_luma[HIDDEN] + 5) << "lit, the button does not light";
 }
 
 namespace {

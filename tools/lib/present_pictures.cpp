@@ -194,7 +194,7 @@ std::vector<std::string> demo_present_labels()
             out.push_back(l);
     };
     for (const char* l : {"CID_MA_YAKU_WIN", "CID_MA_YAKU_NAME", "CID_MA_YAKU_TEN", "CID_MA_YAKU_PT_BG",
-                          "CID_MA_YAKU_PT_KAZ", "CID_MA_RESULT_BG", "CID_TEX_ITEM_MARK", "CID_MA_HIT_AUTO"})
+                          "CID_MA_YAKU_PT_KAZ", "CID_MA_RESULT_BG", "CID_TEX_ITEM_MARK"})
         add(l);
     for (int i = 0; i < EFF_TEX_MAX; ++i)
         add(eff_tex_label(i));
@@ -244,10 +244,9 @@ image_rgba demo_present_picture(const std::string& label)
     }
     if (label.rfind("CID_EFF_", 0) == 0)
         return effect_frame(label, series_colour(label));
-    demo_canvas p(label == "CID_MA_HIT_AUTO" ? 100 : 64, label == "CID_MA_HIT_AUTO" ? 100 : 64);
+    demo_canvas p(64, 64);
     p.fill(0, 0, p.w, p.h, 0xc0303030u);
     p.frame(0, 0, p.w, p.h, 0xffe0e0e0u);
-    p.text_in(label == "CID_MA_HIT_AUTO" ? "AUTO" : "", 0, 0, p.w, p.h, 0xffffffffu);
     return p.rgba();
 }
 

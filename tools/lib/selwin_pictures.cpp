@@ -66,18 +66,6 @@ image_rgba portrait(int id)
     return p.rgba();
 }
 
-image_rgba auto_button()
-{
-    demo_canvas p(128, 64);
-    p.fill(0, 0, 96, 32, 0xe0304060u);
-    p.frame(0, 0, 96, 32, 0xfff0e0a0u);
-    p.text_in("おまかせ", 0, 0, 96, 32, 0xffffffffu);
-    p.fill(0, 32, 96, 64, 0xe0606030u);
-    p.frame(0, 32, 96, 32, 0xfff0e0a0u);
-    p.text_in("おまかせ", 0, 32, 96, 32, 0xffffff80u);
-    return p.rgba();
-}
-
 // The help window's topic buttons: topic t at (0, 48 t), 320 x 48.
 image_rgba help_topics()
 {
@@ -156,7 +144,6 @@ std::vector<picture> pictures()
     out.push_back({"CID_MA_SELWIN_BG", window(1024, 512, 702, 342, 0xa0101828u, 0xfff0e0a0u)});
     out.push_back({"CID_MA_SELWIN_BG2", window(1024, 512, 702, 342, 0xa0181018u, 0xffe0c0f0u)});
     out.push_back({"CID_MA_SELWIN_BAR", bar()});
-    out.push_back({"CID_MA_HIT_AUTO", auto_button()});
     out.push_back({"CID_CHRSEL_SETU_ITA3", help_topics()});
     // the target and rule lists' boxes take the top-left of these at their size
     out.push_back({"CID_MA_WIN_BG_WAKU", window(512, 512, 512, 512, 0xd0182838u, 0xfff0e0a0u)});

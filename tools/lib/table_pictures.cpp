@@ -62,6 +62,31 @@ image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
     return p.rgba();
 }
 
+// The card button of the two-seat table (CID_MA_HIT_AUTO, 100 x 100 at
+// (1164, 612)) stands over its plate, the parts sheet's 100 x 100 at
+// (384, 288) laid at the same place. The table blackens the button while
+// no card can be used, hides it while one can and shows it lit under the
+// pointer. So the plate names the button, and the button repeats the word
+// at the same place over a veil: blackened, it dims the plate and inks the
+// word; lit, it brightens both.
+constexpr uint32_t card_plate_ground = 0xffe8dcb0u;
+
+void card_button_word(painter& p, int x, int y, uint32_t ink)
+{
+    p.text_in("カード", x + 8, y + 18, 84, 36, ink);
+    p.text_in("を使う", x + 20, y + 58, 60, 24, ink);
+}
+
+image_rgba card_button(int w, int h)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, 0x70fff0a0u);
+    for (int i = 0; i < 3; ++i)
+        p.frame(i, i, w - 2 * i, h - 2 * i, 0xffffd040u);
+    card_button_word(p, 0, 0, 0xffb02000u);
+    return p.rgba();
+}
+
 // The parts sheet, clear but for what the panels take from it: free
 // skills' icons (160 + 32 usable, 32 I) and NP skills' (224 + 40 usable,
 // 40 I) for the eight icon numbers I, and the panel mode's 20 x 20 icons
@@ -72,7 +97,7 @@ image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
 // and NP bars empty (0, 304) and full (16, 304); the bonus pips 11 x 17 at
 // (16 r, 256) and the payment pips 16 x 16 spent (64, 256) and left
 // (80, 256); the charge log's card frames 45 x 72 at ((k + 5) 64, 216); the
-// frame under the auto button (384, 288); the member tags 72 x 62 by slot
+// plate under the card button (384, 288); the member tags 72 x 62 by slot
 // at (96 k, 320) and (96 k, 384).
 image_rgba parts_sheet(const std::string& label, int w, int h)
 {
@@ -170,9 +195,11 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
         p.fill(x, 216, x + 45, 288, 0xe0000000u | (icon_hue[k % 8] & 0x00ffffffu));
         p.frame(x, 216, 45, 72, 0xfff0e0a0u);
     }
-    // the frame under the auto button
+    // the plate under the card button, naming it
+    p.fill(384, 288, 484, 388, card_plate_ground);
     for (int i = 0; i < 3; ++i)
-        p.frame(384 + i, 288 + i, 100 - 2 * i, 100 - 2 * i, 0xfff0e0a0u);
+        p.frame(384 + i, 288 + i, 100 - 2 * i, 100 - 2 * i, 0xff806030u);
+    card_button_word(p, 384, 288, 0xff402810u);
     // The member tags: the seat's (from (0, 320)) and the opponent's (from
     // (0, 384)), one a member place, named by the place in the team's order.
     // The seat's fourth cell is the hero's wherever the hero stands; the
@@ -514,7 +541,7 @@ const pic_size sizes[] = {
     {"CID_MA_RITI_YAZI", 32, 16, 0, 0}, {"CID_MA_PUSH", 56, 56, 0, 0},
     {"CID_MA_TALK_INFO", 800, 228, 0, 0}, {"CID_MA_TALK_INFO_P4", 800, 228, 0, 0},
     {"CID_MA_MARK_PAI", 40, 40, 0, 0}, {"CID_MA_MAHI", 56, 240, 0, 0}, {"CID_MA_SUB_ICON", 48, 88, 48, 44},
-    {"CID_MA_CHR_WIN", 320, 152, 0, 0}, {"CID_MA_AUTO_TUMO", 128, 82, 0, 0},
+    {"CID_MA_CHR_WIN", 320, 152, 0, 0}, {"CID_MA_AUTO_TUMO", 128, 82, 0, 0}, {"CID_MA_HIT_AUTO", 100, 100, 0, 0},
     {"CID_MA_V4_TEN_KAZ", 224, 256, 0, 0}, {"CID_MA_V4_TEN_BG_P1", 224, 160, 0, 0},
     {"CID_MA_V4_TEN_BG_P2", 224, 160, 0, 0}, {"CID_MA_V4_TEN_BG_P3", 224, 160, 0, 0},
     {"CID_MA_V4_TEN_BG_P4", 224, 160, 0, 0}, {"CID_MA_MATI_WAKU", 256, 64, 0, 0},
@@ -623,6 +650,8 @@ image_rgba demo_table_picture(const std::string& label)
         return card_sheet();
     if (label == "CID_MA_RWAKU")
         return rname_frame(w, h);
+    if (label == "CID_MA_HIT_AUTO")
+        return card_button(w, h);
     if (label == "CID_MA_PARTS")
         return parts_sheet(label, w, h);
     if (label == "CID_MA_NOKORI_BG" || label == "CID_MA_NOKORI_BG_VS") {
