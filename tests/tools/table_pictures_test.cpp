@@ -397,6 +397,63 @@ TEST(DemoTablePictures, TheCardButtonReadsInEveryStateTheTableShowsIt)
     EXPECT_GT(ground_luma[LIT], ground_luma[HIDDEN] + 5) << "lit, the button does not light";
 }
 
+// The parts sheet's skill icons (eight kinds in three sizes: the member
+// panels' 32 and 40 dot icons, the windows' 20 dot ones) carry one mark for
+// every kind, told apart by colour: a kind's number beside a skill's name
+// read as a count. The riichi seat's automatic discard switch (24 x 82
+// cells of CID_MA_AUTO_TUMO: off, off hovered, on, on hovered) names itself
+// above its state in every cell, and on and off read differently.
+TEST(DemoTablePictures, SkillIconsAndTheAutoDiscardSwitchSayWhatTheyAre)
+{
+    const image_rgba parts = demo_table_picture("CID_MA_PARTS");
+    auto white_mask = [](const image_rgba& im, int x, int y, int w, int h) {
+        std::vector<bool> m;
+        int n = 0;
+        for (int r = y; r < y + h; ++r)
+            for (int c = x; c < x + w; ++c) {
+                const uint8_t* p = &im.rgba[(size_t(r) * im.w + c) * 4];
+                m.push_back(p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff);
+                n += m.back();
+            }
+        return std::make_pair(m, n);
+    };
+    const struct {
+        int x, y, size, step;  // the first icon's box and the step down to the next kind
+    } icons[] = {{162, 2, 28, 32}, {194, 2, 28, 32}, {227, 3, 34, 40}, {267, 3, 34, 40},
+                 {322, 2, 16, 24}, {354, 2, 16, 24}, {386, 2, 16, 24}, {418, 2, 16, 24}};
+    for (const auto& c : icons) {
+        SCOPED_TRACE(std::to_string(c.x));
+        const auto first = white_mask(parts, c.x + 2, c.y + 2, c.size - 4, c.size - 4);
+        EXPECT_GT(first.second, 10) << "the icon carries no mark";
+        std::set<uint32_t> colours;
+        for (int k = 0; k < 8; ++k) {
+            const int y = c.y + c.step * k;
+            EXPECT_EQ(white_mask(parts, c.x + 2, y + 2, c.size - 4, c.size - 4).first, first.first)
+                << "kind " << k << " carries another mark";
+            const uint8_t* p = &parts.rgba[(size_t(y + 1) * parts.w + c.x + 1) * 4];
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+        EXPECT_EQ(colours.size(), 8u) << "kinds share a colour";
+    }
+    const image_rgba sw = demo_table_picture("CID_MA_AUTO_TUMO");
+    ASSERT_GE(sw.w, 120u);
+    ASSERT_GE(sw.h, 82u);
+    std::vector<bool> name, state[4];
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const auto top = white_mask(sw, 32 * c + 1, 2, 22, 48), low = white_mask(sw, 32 * c + 1, 52, 22, 28);
+        EXPECT_GT(top.second, 20) << "the switch does not name itself";
+        EXPECT_GT(low.second, 10) << "the switch shows no state";
+        if (c == 0)
+            name = top.first;
+        EXPECT_EQ(top.first, name) << "the cells name the switch differently";
+        state[c] = low.first;
+    }
+    EXPECT_EQ(state[0], state[1]);
+    EXPECT_EQ(state[2], state[3]);
+    EXPECT_NE(state[0], state[2]) << "on and off read alike";
+}
+
 namespace {
 
 // The dots a box of a picture shows in pure white (the colour every demo

@@ -106,21 +106,23 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     const uint32_t white = 0xffffffffu, clear = 0x00000000u;
     static const uint32_t icon_hue[8] = {0xffc04040u, 0xff40a040u, 0xff4060c0u, 0xffc0a020u,
                                          0xffa040c0u, 0xff40a0a0u, 0xffc07030u, 0xff808080u};
+    // (a skill's icon says 技 in its kind's colour: a bare number beside a
+    // skill read as a count)
+    const char* const skill = "技";
     for (int i = 0; i < 8; ++i) {
-        const char num[2] = {char('1' + i), 0};
         for (int usable = 0; usable < 2; ++usable) {
             const uint32_t edge = usable ? white : 0xff606060u;
             int x = 160 + 32 * usable, y = 32 * i;
             p.fill(x, y, x + 32, y + 32, clear);
             p.fill(x + 2, y + 2, x + 30, y + 30, icon_hue[i]);
             p.frame(x + 2, y + 2, 28, 28, edge);
-            p.text_in(num, x + 2, y + 2, 28, 28, white);
+            p.text_in(skill, x + 4, y + 4, 24, 24, white);
             x = 224 + 40 * usable, y = 40 * i;
             p.fill(x, y, x + 40, y + 40, clear);
             p.fill(x + 3, y + 3, x + 37, y + 37, icon_hue[i]);
             p.frame(x + 3, y + 3, 34, 34, edge);
             p.frame(x + 5, y + 5, 30, 30, edge);
-            p.text_in(num, x + 5, y + 5, 30, 30, white);
+            p.text_in(skill, x + 7, y + 7, 26, 26, white);
         }
     }
     // the rows' disabled-turns mark: a red disc with a white bar, 28 x 24
@@ -164,7 +166,6 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     p.fill(16, 304, 24, 320, 0xff40e060u);
     // the panel mode's small icons, 20 x 20
     for (int i = 0; i < 8; ++i) {
-        const char num[2] = {char('1' + i), 0};
         for (int col = 0; col < 4; ++col) {
             const int x = 320 + 32 * col, y = 24 * i;
             const bool usable = col % 2 == 1;
@@ -172,7 +173,7 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
             p.frame(x, y, 20, 20, usable ? white : 0xff606060u);
             if (col >= 2)
                 p.frame(x + 2, y + 2, 16, 16, usable ? white : 0xff606060u);
-            p.text_in(num, x + 1, y + 1, 18, 18, white);
+            p.text_in(skill, x + 2, y + 2, 16, 16, white);
         }
     }
     // bonus pips by counter, payment pips spent and left
@@ -441,9 +442,17 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
             }
         }
     } else if (label == "CID_MA_AUTO_TUMO") {
+        // The riichi seat's automatic discard switch, 24 x 82 cells: off,
+        // off under the pointer, on, on under the pointer. 自動 down the
+        // top, the state below it.
         for (int c = 0; c < 4; ++c) {
-            p.fill(32 * c, 0, 32 * c + 24, 82, c >= 2 ? 0xff20a040u : 0xff505050u);
-            p.text_in(c >= 2 ? "入" : "切", 32 * c, 0, 24, 82, 0xffffffffu);
+            const int x = 32 * c;
+            const bool on = c >= 2, hover = c % 2 == 1;
+            p.fill(x, 0, x + 24, 82, on ? 0xff1a6a30u : 0xff404040u);
+            p.frame(x, 0, 24, 82, hover ? 0xffffff80u : 0xffb0a080u);
+            p.text_down("自動", x, 4, 24, 44, 20, 0xffffffffu);
+            p.fill(x + 2, 52, x + 22, 78, on ? 0xff30c060u : 0xff707070u);
+            p.text_in(on ? "入" : "切", x + 2, 52, 20, 26, 0xffffffffu);
         }
     } else if (label == "CID_MA_PAI_YAMI") {
         p.fill(0, 0, w, h, 0xa0000000u);
