@@ -73,4 +73,23 @@ TEST(SelwinPictures, TheNameStripReadsTheNameAndThePortraitLeavesItRoom)
     }
 }
 
+// The card window lays a card's face over rows 6..161 of its frame and of
+// the selection mark (112 x 178 at (384, 0) of CID_CARD_ITA): the mark says
+// 選択 in the band below the face, never over the face's name.
+TEST(SelwinPictures, TheCardSelectionMarkSaysSoBelowTheFace)
+{
+    const image_rgba ita = demo_selwin_picture("CID_CARD_ITA");
+    ASSERT_GE(ita.w, 496u);
+    int over_face = 0, below = 0;
+    for (uint32_t y = 6; y < 178; ++y)
+        for (uint32_t x = 384 + 5; x < 384 + 107; ++x) {
+            const uint8_t* p = &ita.rgba[(size_t(y) * ita.w + x) * 4];
+            if (p[3] == 0)
+                continue;
+            ++(y < 162 ? over_face : below);
+        }
+    EXPECT_EQ(over_face, 0) << "the mark writes over the card's face";
+    EXPECT_GT(below, 100) << "the mark says nothing below the face";
+}
+
 }  // namespace

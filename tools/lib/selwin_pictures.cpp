@@ -81,7 +81,9 @@ image_rgba help_topics()
 }
 
 // The card window: frames of card kinds 0..2 at (128 k, 0) and the
-// selection mark at (384, 0), each 112 x 178.
+// selection mark at (384, 0), each 112 x 178. The card's face covers rows
+// 6..161 of them, so the kind's letter and the mark's word keep to the band
+// below it.
 image_rgba card_frames()
 {
     static const char* const kinds[3] = {"B", "Q", "A"};
@@ -95,7 +97,8 @@ image_rgba card_frames()
     }
     p.frame(384, 0, 112, 178, 0xffffff40u);
     p.frame(386, 2, 108, 174, 0xffffff40u);
-    p.text_in("選択", 384, 70, 112, 30, 0xffffff40u);
+    p.fill(384 + 40, 163, 384 + 108, 176, 0xffffff40u);
+    p.text_in("選択", 384 + 40, 163, 68, 13, 0xff302000u);
     return p.rgba();
 }
 
