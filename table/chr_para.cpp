@@ -209,14 +209,23 @@ void chr_para_draw(mjgamechr* a)
             const int c = t.tnp_log[i].chr_id;
             const int kind = t.tnp_log[i].kind;
             put(b.charge[2 * i], g_table_tex[TT_PARTS], 1038 + 48 * i, 514, (kind + 5) * 64, 216, 45, 72, 33);
-            const int row = c < 128 ? (c - 1) / 8 : (c - 180) / 8 + 5;
-            const int col = c < 128 ? (c - 1) % 8 : (c - 180) % 8;
-            if (c >= 1 && (c < 128 || c >= 180))
-                put(b.charge[2 * i + 1], g_table_tex[TT_CARD_SD], 1040 + 48 * i, 519, col * 61 + 10, row * 61, 41,
-                    61, 34);
+            int u = 0, v = 0;
+            if (para_card_face_cell(c, u, v))
+                put(b.charge[2 * i + 1], g_table_tex[TT_CARD_SD], 1040 + 48 * i, 519, u, v, 41, 61, 34);
         }
         put(b.charge[TABLE_CHARGE_SPRITES - 1], g_table_tex[TT_PARTS], 1164, 612, 384, 288, 100, 100, 33);
     }
+}
+
+bool para_card_face_cell(int c, int& u, int& v)
+{
+    if (c < 1 || (c >= 128 && c < 180))
+        return false;
+    const int row = c < 128 ? (c - 1) / 8 : (c - 180) / 8 + 5;
+    const int col = c < 128 ? (c - 1) % 8 : (c - 180) % 8;
+    u = col * 61 + 10;
+    v = row * 61;
+    return true;
 }
 
 bool para_gauge_at(int pos, para_gauge_place& out)

@@ -21,6 +21,10 @@ struct para_gauge_place {
 };
 bool para_gauge_at(int pos, para_gauge_place& out);
 
+// The charge log's card face of character c: its 41 x 61 cell's corner in
+// CID_CARD_SD_B. False for an id with no face there.
+bool para_card_face_cell(int c, int& u, int& v);
+
 void chr_para_draw(mjgamechr* a);
 void chr_para_draw_all();
 void member_panel_draw(mjgamechr* a, int k);

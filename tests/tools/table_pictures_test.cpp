@@ -11,6 +11,8 @@
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/demo_canvas.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/pic_manifest.h"
+#include "tools/lib/present_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -452,6 +454,46 @@ TEST(DemoTablePictures, SkillIconsAndTheAutoDiscardSwitchSayWhatTheyAre)
     EXPECT_EQ(state[0], state[1]);
     EXPECT_EQ(state[2], state[3]);
     EXPECT_NE(state[0], state[2]) << "on and off read alike";
+}
+
+// The pictures that stand for a character at the table show its name, not
+// a number: the near seat's charge log cuts each card's 41 x 61 cell of
+// CID_CARD_SD_B where para_card_face_cell says, and the win's bond panel
+// shows CID_CHR_KZN_MJ_<code> (52 x 64); each has the character's name
+// written down it, for every character of the demo cast.
+TEST(DemoTablePictures, EachCharactersCardShowsItsName)
+{
+    const image_rgba sheet = demo_table_picture("CID_CARD_SD_B");
+    for (int id : demo_picture_cast()) {
+        int u = 0, v = 0;
+        ASSERT_TRUE(para_card_face_cell(id, u, v)) << id;
+        const image_rgba bond = demo_present_picture(std::string("CID_CHR_KZN_MJ_") + chr_code_get(id));
+        const struct {
+            const char* what;
+            const image_rgba& im;
+            int u, v, w, h;
+        } cases[] = {{"charge card", sheet, u, v, 41, 61}, {"bond panel", bond, 0, 0, 52, 64}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(id));
+            ASSERT_LE(uint32_t(c.u + c.w), c.im.w);
+            ASSERT_LE(uint32_t(c.v + c.h), c.im.h);
+            demo_canvas want(c.w, c.h);
+            want.fill(0, 0, c.w, c.h, 0xff000000u);
+            want.text_down(pic_chr_label(id), 2, 3, c.w - 4, c.h - 6, 18, 0xffffffffu);
+            const image_rgba w = want.rgba();
+            auto white = [](const uint8_t* p) { return p[0] == 0xff && p[1] == 0xff && p[2] == 0xff; };
+            int ink = 0, differ = 0;
+            for (int y = 1; y < c.h - 1; ++y)
+                for (int x = 1; x < c.w - 1; ++x) {
+                    const bool got = white(&c.im.rgba[(size_t(c.v + y) * c.im.w + c.u + x) * 4]);
+                    const bool wanted = white(&w.rgba[(size_t(y) * c.w + x) * 4]);
+                    ink += wanted;
+                    differ += got != wanted;
+                }
+            EXPECT_GT(ink, 20);
+            EXPECT_EQ(differ, 0) << "it does not read " << pic_chr_label(id);
+        }
+    }
 }
 
 namespace {

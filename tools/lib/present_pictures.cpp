@@ -9,6 +9,7 @@
 #include "table/kouka_disp.h"
 #include "tools/lib/demo_canvas.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/pic_manifest.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/table_pictures.h"
 #include "tools/lib/texfile_writer.h"
@@ -102,13 +103,12 @@ image_rgba result_bg()
 
 image_rgba portrait(int id)
 {
+    // the bond panel's member: a card in the character's colour, its name
+    // written down it
     demo_canvas p(52, 64);
-    const uint32_t h = 0xff000000u | uint32_t(0x40 + id * 37 % 0x80) << 16 | uint32_t(0x40 + id * 71 % 0x80) << 8 | 0x90u;
-    p.fill(0, 0, 52, 64, h);
+    p.fill(0, 0, 52, 64, 0xff000000u | ((pic_chr_colour(id) >> 1) & 0x7f7f7f));
     p.frame(0, 0, 52, 64, 0xffffffffu);
-    char t[8];
-    std::snprintf(t, sizeof t, "%d", id);
-    p.text_in(t, 0, 0, 52, 64, 0xffffffffu);
+    p.text_down(pic_chr_label(id), 2, 3, 48, 58, 18, 0xffffffffu);
     return p.rgba();
 }
 

@@ -513,16 +513,15 @@ image_rgba card_sheet()
 {
     painter p(498, 976);
     p.fill(0, 0, 498, 976, 0x00000000u);
+    // each character's card in the cell the charge log cuts, its name down
+    // the card
     for (int id : demo_picture_cast()) {
-        const int row = id <= 40 ? id : 5 + (id - 180);
-        const int x = 41 * (id % 8), y = 61 * (row / 8);
-        if (y + 61 > 976)
+        int x = 0, y = 0;
+        if (!para_card_face_cell(id, x, y) || y + 61 > 976 || x + 41 > 498)
             continue;
-        p.fill(x, y, x + 41, y + 61, hue(std::to_string(id) + "chr"));
+        p.fill(x, y, x + 41, y + 61, 0xff000000u | ((pic_chr_colour(id) >> 1) & 0x7f7f7f));
         p.frame(x, y, 41, 61, 0xffe0e0e0u);
-        char t[8];
-        std::snprintf(t, sizeof t, "%d", id);
-        p.text_in(t, x, y, 41, 61, 0xffffffffu);
+        p.text_down(pic_chr_label(id), x + 2, y + 3, 37, 55, 18, 0xffffffffu);
     }
     return p.rgba();
 }
