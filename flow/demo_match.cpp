@@ -12,6 +12,7 @@
 #include "flow/content.h"
 #include "flow/menu_shell.h"
 #include "flow/roster.h"
+#include "flow/save.h"
 #include "flow/scene.h"
 #include "flow/team_make.h"
 #include "platform/log.h"
@@ -141,6 +142,13 @@ bool demo_match_setup(int i)
     if (!r)
         return false;
     demo_match_build(g_mj_setting, g_mj_team, r->layout, r->cpu_only);
+    // The four-seat result names its seats from the record, as a four-seat
+    // match up from the menus writes them: the first member of each team.
+    if (r->layout == MJ_LAYOUT_FOUR && save_rec)
+        for (int t = 0; t < TEAM_MAX; ++t) {
+            int ids[4] = {};
+            save_rec->p4_chr[t] = demo_team_cast(MJ_LAYOUT_FOUR, t, ids) > 0 ? ids[0] : 0;
+        }
     return true;
 }
 

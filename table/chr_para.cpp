@@ -172,16 +172,17 @@ void chr_para_draw(mjgamechr* a)
     // Team gauge.
     int G = a->team ? a->team->gauge : 0;
     G = G < 0 ? 0 : G > 99 ? 99 : G;
-    const int ox = P == 0 ? -130 : 94, oy = -8;
-    int X = G > 9 ? 16 : 8;
+    para_gauge_place g{};
+    para_gauge_at(P, g);
+    int X = G > 9 ? g.step : g.step / 2;
     int i = 0;
     do {
-        X -= 16;
+        X -= g.step;
         spr_entry* s = b.gauge_digit[i];
         lay_rec_put(s, g_table_tex[TT_TEN], d, G % 10);
         if (s) {
-            s->x = d.x + ox + X;
-            s->y = d.y + oy;
+            s->x = g.x + g.step + X;
+            s->y = g.y;
         }
         G /= 10;
         ++i;
@@ -208,14 +209,35 @@ void chr_para_draw(mjgamechr* a)
             const int c = t.tnp_log[i].chr_id;
             const int kind = t.tnp_log[i].kind;
             put(b.charge[2 * i], g_table_tex[TT_PARTS], 1038 + 48 * i, 514, (kind + 5) * 64, 216, 45, 72, 33);
-            const int row = c < 128 ? (c - 1) / 8 : (c - 180) / 8 + 5;
-            const int col = c < 128 ? (c - 1) % 8 : (c - 180) % 8;
-            if (c >= 1 && (c < 128 || c >= 180))
-                put(b.charge[2 * i + 1], g_table_tex[TT_CARD_SD], 1040 + 48 * i, 519, col * 61 + 10, row * 61, 41,
-                    61, 34);
+            int u = 0, v = 0;
+            if (para_card_face_cell(c, u, v))
+                put(b.charge[2 * i + 1], g_table_tex[TT_CARD_SD], 1040 + 48 * i, 519, u, v, 41, 61, 34);
         }
         put(b.charge[TABLE_CHARGE_SPRITES - 1], g_table_tex[TT_PARTS], 1164, 612, 384, 288, 100, 100, 33);
     }
+}
+
+bool para_card_face_cell(int c, int& u, int& v)
+{
+    if (c < 1 || (c >= 128 && c < 180))
+        return false;
+    const int row = c < 128 ? (c - 1) / 8 : (c - 180) / 8 + 5;
+    const int col = c < 128 ? (c - 1) % 8 : (c - 180) % 8;
+    u = col * 61 + 10;
+    v = row * 61;
+    return true;
+}
+
+bool para_gauge_at(int pos, para_gauge_place& out)
+{
+    const table_lay_row* row = pos == 0 || pos == 1 ? table_lay_get(1, pos) : nullptr;
+    if (!row)
+        return false;
+    const lay_rec& d = row->rec[LAY_POINT_DIGIT];
+    // the gauge stands off the points' units digit
+    const int ox = pos == 0 ? -130 : 94, oy = -8;
+    out = {d.x + ox - 16, d.y + oy, 16, d.w, d.h};
+    return true;
 }
 
 void chr_para_draw_all()

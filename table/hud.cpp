@@ -281,13 +281,23 @@ void rname_draw_on(int n)
     g_hud.plate_frame = spr_new();
     g_hud.plate_cell = spr_new();
     if (g_hud.plate_frame) {
-        spr_set(g_hud.plate_frame, g_hud.plate_frame_tex, 457, 309, 0, 0, 366, 102, 104);
+        spr_set(g_hud.plate_frame, g_hud.plate_frame_tex, RNAME_X, RNAME_Y, 0, 0, RNAME_FRAME_W, RNAME_FRAME_H, 104);
         g_hud.plate_frame->visible = 1;
     }
     if (g_hud.plate_cell) {
-        spr_set(g_hud.plate_cell, g_hud.plate_cell_tex, 473, 325, 320 * (n / 14), 72 * (n % 14), 320, 72, 105);
+        spr_set(g_hud.plate_cell, g_hud.plate_cell_tex, RNAME_X + RNAME_CELL_IN, RNAME_Y + RNAME_CELL_IN,
+                RNAME_CELL_W * (n / 14), RNAME_CELL_H * (n % 14), RNAME_CELL_W, RNAME_CELL_H, 105);
         g_hud.plate_cell->visible = 1;
     }
+}
+
+void rname_seat_place(int layout, int pos, int& x, int& y)
+{
+    static constexpr int place2[2][2] = {{457, 509}, {457, 109}};
+    static constexpr int place4[4][2] = {{457, 509}, {657, 309}, {457, 109}, {257, 309}};
+    const int* at = layout == 2 ? place4[pos & 3] : place2[pos & 1];
+    x = at[0];
+    y = at[1];
 }
 
 void rname_draw_off()

@@ -50,6 +50,15 @@ void dora_draw();
 void dora_stack_draw(int k);
 void dora_hide();
 void auto_tumo_draw(mjgamechr* a);
+// The round-name plates: a frame (CID_MA_RWAKU) with a cell of the name
+// sheet (CID_MA_RNAME, cell n at (320 (n / 14), 72 (n % 14))) laid
+// RNAME_CELL_IN dots in from its corner. The table's own plate stands at
+// (RNAME_X, RNAME_Y); a seat's where rname_seat_place says.
+constexpr int RNAME_X = 457, RNAME_Y = 309;
+constexpr int RNAME_FRAME_W = 366, RNAME_FRAME_H = 102;
+constexpr int RNAME_CELL_IN = 16, RNAME_CELL_W = 320, RNAME_CELL_H = 72;
+// The plate of screen position `pos` at a layout (1 two seats, 2 four).
+void rname_seat_place(int layout, int pos, int& x, int& y);
 void rname_draw_on(int n);
 void rname_draw_off();
 void v4_ten_sort();

@@ -86,17 +86,15 @@ void rname_chr_on(mjgamechr* a, int32_t n)
         g_hud.plate_frame_tex = tex_load("CID_MA_RWAKU");
     if (!g_hud.plate_cell_tex)
         g_hud.plate_cell_tex = tex_load("CID_MA_RNAME");
-    static constexpr int place2[2][2] = {{457, 509}, {457, 109}};
-    static constexpr int place4[4][2] = {{457, 509}, {657, 309}, {457, 109}, {257, 309}};
-    const int pos = b->pos & 3;
-    const int* at = b->layout == 2 ? place4[pos] : place2[pos & 1];
+    int x = 0, y = 0;
+    rname_seat_place(b->layout, b->pos, x, y);
     if (b->plate_frame) {
-        spr_set(b->plate_frame, g_hud.plate_frame_tex, at[0], at[1], 0, 0, 366, 102, 104);
+        spr_set(b->plate_frame, g_hud.plate_frame_tex, x, y, 0, 0, RNAME_FRAME_W, RNAME_FRAME_H, 104);
         b->plate_frame->visible = 1;
     }
     if (b->plate_cell) {
-        spr_set(b->plate_cell, g_hud.plate_cell_tex, at[0] + 16, at[1] + 16, 320 * (n / 14), 72 * (n % 14), 320, 72,
-                105);
+        spr_set(b->plate_cell, g_hud.plate_cell_tex, x + RNAME_CELL_IN, y + RNAME_CELL_IN, RNAME_CELL_W * (n / 14),
+                RNAME_CELL_H * (n % 14), RNAME_CELL_W, RNAME_CELL_H, 105);
         b->plate_cell->visible = 1;
     }
 }

@@ -481,15 +481,53 @@ int32_t mjcom_ban_turns(int id, const seat_rec* seat, mjbtlteam* team)
     }
 }
 
-const char* selwin_leave_hint(int kind)
+namespace {
+
+// What a right click or Escape does in a window of the kind.
+enum class leave_kind { none, close, pass };
+
+leave_kind leave_of(int kind)
 {
     switch (kind) {
-    case SELWIN_K_TURN: return "右クリックかＥＳＣキーで閉じて、捨てる牌を選びます";
+    case SELWIN_K_TURN: return leave_kind::close;
     case SELWIN_K_RON: case SELWIN_K_TYANKAN: case SELWIN_K_RON_GRD: case SELWIN_K_NAKI_GRD: case SELWIN_K_GRD:
     case SELWIN_K_TUMO_GRD: case SELWIN_K_RITI_GRD:
-        return "右クリックかＥＳＣキーで見送ります";
+        return leave_kind::pass;
+    default: return leave_kind::none;
+    }
+}
+
+constexpr int CAPTION_STEP = 16;  // the caption's font and character step
+
+}  // namespace
+
+const char* selwin_leave_hint(int kind)
+{
+    switch (leave_of(kind)) {
+    case leave_kind::close: return "右クリックかＥＳＣキーで閉じて、捨てる牌を選びます";
+    case leave_kind::pass: return "右クリックかＥＳＣキーで見送ります";
     default: return nullptr;
     }
+}
+
+const char* selwin_leave_caption(int kind)
+{
+    switch (leave_of(kind)) {
+    case leave_kind::close: return "右クリック・ＥＳＣ：閉じる";
+    case leave_kind::pass: return "右クリック・ＥＳＣ：見送り";
+    default: return nullptr;
+    }
+}
+
+void selwin_caption_box(const selwin* w, int& x, int& y, int& width, int& height)
+{
+    const char* text = w ? selwin_leave_caption(w->kind) : nullptr;
+    width = text ? sjis_chars(text) * CAPTION_STEP : 0;
+    height = CAPTION_STEP + 1;
+    // centred under the row of command plates (they stand 2 dots above the
+    // window's top and are 30 tall), the plates' row centred at 636
+    x = 636 - width / 2;
+    y = (w ? w->y : 0) + 29;
 }
 
 int selwin_setu_runs(selwin* w, int item, rend_text out[], int max)
@@ -513,14 +551,27 @@ int selwin_setu_runs(selwin* w, int item, rend_text out[], int max)
         r.line_step = line_step;
         return &r;
     };
-    if (item < 0 || item >= w->cnt) {
-        // Nothing under the cursor: how the window is left, where it can be.
-        const char* hint = item < 0 ? selwin_leave_hint(w->kind) : nullptr;
-        if (!hint)
-            return 0;
-        rend_text* r = run(0, 6, 30, 20);
-        sjis_copy(r->text, hint, REND_TEXT_BYTES);
+    // the four-seat caption, last
+    auto caption = [&]() {
+        const char* text = selwin_four() ? selwin_leave_caption(w->kind) : nullptr;
+        if (!text)
+            return n;
+        if (rend_text* r = run(0, SELWIN_CAPTION_V, 30, CAPTION_STEP)) {
+            r->font = vg_font16;
+            r->x_step = CAPTION_STEP;
+            sjis_copy(r->text, text, REND_TEXT_BYTES);
+        }
         return n;
+    };
+    if (item < 0 || item >= w->cnt) {
+        // Nothing under the cursor: how the window is left, in the panel
+        // where it lies inside the window (two seats).
+        const char* hint = item < 0 && !selwin_four() ? selwin_leave_hint(w->kind) : nullptr;
+        if (hint) {
+            rend_text* r = run(0, 6, 30, 20);
+            sjis_copy(r->text, hint, REND_TEXT_BYTES);
+        }
+        return caption();
     }
     const selwin_item& it = w->item[item];
     if (it.cls == SELWIN_COM) {
@@ -534,10 +585,10 @@ int selwin_setu_runs(selwin* w, int item, rend_text out[], int max)
             const size_t len = std::strlen(r->text);
             sjis_copy(r->text + len, tail, int(REND_TEXT_BYTES - len));
         }
-        return n;
+        return caption();
     }
     if (!it.waza)
-        return 0;
+        return caption();
     const waza_rec& wz = *it.waza;
     rend_text* name = run(0, 2, 30, 20);
     sjis_copy(name->text, wz.name, REND_TEXT_BYTES);
@@ -574,7 +625,7 @@ int selwin_setu_runs(selwin* w, int item, rend_text out[], int max)
         if (rend_text* d = run(10, 26, 38, 20))
             sjis_copy(d->text, setu, REND_TEXT_BYTES);
     }
-    return n;
+    return caption();
 }
 
 bool selwin_four() { return g_mjgamechr_cnt > 2; }
@@ -644,6 +695,7 @@ selwin* selwin_init(mjgamechr* a, int kind)
     w->frame = sprite();
     w->spare = sprite();
     w->bar = sprite();
+    w->caption = sprite();
 
     w->w = 702;
     w->h = 342;
@@ -699,6 +751,7 @@ void selwin_free(selwin* w)
     sprite_free(w->frame);
     sprite_free(w->spare);
     sprite_free(w->bar);
+    sprite_free(w->caption);
     target_release(w->setu);
     if (w->hit)
         hit_free(w->hit);
@@ -832,17 +885,29 @@ void selwin_setu_draw(selwin* w, int item)
 {
     if (!w)
         return;
+    const bool four = selwin_four();
+    // Four seats: the caption on how the window is left stands under the
+    // command plates whatever is hovered (the panel's text target carries
+    // it in its lower rows).
+    const bool caption = four && w->setu && selwin_leave_caption(w->kind) != nullptr;
+    if (w->caption) {
+        int x, y, cw, ch;
+        selwin_caption_box(w, x, y, cw, ch);
+        spr_set(w->caption, w->setu ? w->setu->slot : nullptr, x, y, 0, SELWIN_CAPTION_V, cw, ch, 90);
+        w->caption->visible = caption;
+    }
     const bool show = item >= 0 ? item < w->cnt && w->item[item].cls != SELWIN_PANEL &&
                                       !(w->item[item].kind >= 5 && w->item[item].kind <= 20)
-                                : selwin_leave_hint(w->kind) != nullptr && !selwin_four();
+                                : selwin_leave_hint(w->kind) != nullptr && !four;
     if (!show) {
         if (w->setu_bg)
             w->setu_bg->visible = 0;
         if (w->setu_text)
             w->setu_text->visible = 0;
+        if (caption)
+            w->setu->dirty = 1;
         return;
     }
-    const bool four = selwin_four();
     const int x = four ? 380 : 298, y = four ? 304 : 459;
     if (w->setu_bg) {
         spr_set(w->setu_bg, g_table_tex[TT_TALK_INFO], x, y, 0, 0, 800, 80, 89);

@@ -157,6 +157,7 @@ struct selwin {
     spr_entry* frame;
     spr_entry* spare;
     spr_entry* bar;
+    spr_entry* caption;  // four seats: how the window is left, under the commands
 
     mjgamechr* actor;
     mjbtlteam* team;
@@ -267,12 +268,21 @@ int32_t mjcom_ban_turns(int id, const seat_rec* seat, mjbtlteam* team);
 // skill's name, its cost line, its seal note while disabled ("封印中" and
 // the turns) and its description. Answers the runs written (at most `max`).
 // With no item (-1) the runs are the window's leave hint, if it has one.
-constexpr int SELWIN_SETU_RUNS = 4;
+// At four seats the window's leave caption follows as the last run, drawn
+// SELWIN_CAPTION_V down the target (the panel's text takes its top rows).
+constexpr int SELWIN_SETU_RUNS = 5;
+constexpr int SELWIN_CAPTION_V = 480;
 int selwin_setu_runs(selwin* w, int item, rend_text out[], int max);
 // How a window of the kind is left with a right click or Escape, for the
 // explanation panel while no item is hovered (at the two-seat table only);
 // null where cancelling does nothing (the deal-time commands).
 const char* selwin_leave_hint(int kind);
+// The same in short, for the four-seat table: there the explanation panel
+// lies over the side rivers, so the caption stands in the gap between the
+// command plates and the round plate, shown while the window is open.
+const char* selwin_leave_caption(int kind);
+// Where the four-seat caption stands: its box on the screen.
+void selwin_caption_box(const selwin* w, int& x, int& y, int& width, int& height);
 // The character advance of a label `width` pixels wide drawn 16 a character:
 // 16 up to 176 pixels, squeezed beyond.
 int mjcom_label_step(int width);

@@ -3,6 +3,7 @@
 
 #include "flow/content.h"
 #include "flow/para2.h"
+#include "flow/save.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
 #include "skills/member_rec.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -81,20 +84,35 @@ TEST_F(DemoMatchTest, EachLayoutSeatsItsCastWithSkillsAndHolders)
     }
 }
 
+// Each row sets its match up; a four-seat row also names its seats in the
+// record (the result screen's faces and lines come from there), a two-seat
+// row leaves those words as they were, and without a record nothing fails.
 TEST_F(DemoMatchTest, EachRowSetsItsMatchUpAndARowOutsideChangesNothing)
 {
+    auto rec = std::make_unique<gameflag_rec>();
     g_mj_setting.layout = -7;
     ASSERT_FALSE(demo_match_setup(-1));
     ASSERT_FALSE(demo_match_setup(DEMO_MATCH_COUNT));
     EXPECT_EQ(g_mj_setting.layout, -7);
-    for (int row = 0; row < DEMO_MATCH_COUNT; ++row) {
-        SCOPED_TRACE(row);
-        const demo_match_row* r = demo_match_row_get(row);
-        ASSERT_NE(r, nullptr);
-        ASSERT_TRUE(demo_match_setup(row));
-        EXPECT_EQ(g_mj_setting.layout, r->layout);
-        EXPECT_EQ(g_mj_setting.cpu_only, r->cpu_only);
-    }
+    for (gameflag_rec* record : {rec.get(), static_cast<gameflag_rec*>(nullptr)})
+        for (int row = 0; row < DEMO_MATCH_COUNT; ++row) {
+            SCOPED_TRACE(row);
+            const demo_match_row* r = demo_match_row_get(row);
+            ASSERT_NE(r, nullptr);
+            std::memset(rec.get(), 0, sizeof *rec);
+            std::fill(std::begin(rec->p4_chr), std::end(rec->p4_chr), -5);
+            save_rec = record;
+            ASSERT_TRUE(demo_match_setup(row));
+            save_rec = nullptr;
+            EXPECT_EQ(g_mj_setting.layout, r->layout);
+            EXPECT_EQ(g_mj_setting.cpu_only, r->cpu_only);
+            for (int s = 0; s < TEAM_MAX; ++s) {
+                const bool named = record && r->layout == MJ_LAYOUT_FOUR;
+                EXPECT_EQ(rec->p4_chr[s], named ? g_mj_team[s].member[0].chr_id : -5) << s;
+                if (named)
+                    EXPECT_GT(rec->p4_chr[s], 0) << s;
+            }
+        }
     ASSERT_TRUE(demo_match_setup(1));
     EXPECT_EQ(g_mj_setting.layout, MJ_LAYOUT_TWO);
     EXPECT_EQ(g_mj_setting.cpu_only, 1);

@@ -19,7 +19,9 @@
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
 #include "platform/input_words.h"
+#include "table/hud.h"
 #include "table/selwin_win.h"
+#include "table/table_lay.h"
 
 namespace {
 
@@ -264,6 +266,72 @@ TEST_F(Windows, TheFourSeatTableLowersTheWindowsAndListsNoSkills)
     ASSERT_NE(g_selwin->setu_text, nullptr);
     EXPECT_EQ(g_selwin->setu_text->visible, 0);
     EXPECT_EQ(g_selwin->setu_bg->visible, 0);
+}
+
+// At four seats the explanation panel would cover the side rivers, so a
+// window that a right click or Escape leaves says so in a caption under its
+// command plates, from its opening and while a command is hovered: in the
+// gap the plates leave above the round plate, clear of the three other
+// seats' rivers (the called tile is the last of one of them).
+TEST_F(Windows, AtFourSeatsACaptionUnderTheCommandsSaysHowToLeave)
+{
+    open(MJ_LAYOUT_FOUR);
+    const lay_rec* hud = hud_lay_get(MJ_LAYOUT_FOUR);
+    ASSERT_NE(hud, nullptr);
+    const int round_plate_top = hud[9].y;
+    const int left_river = table_lay_get(MJ_LAYOUT_FOUR, 3)->rec[LAY_RIVER].x;   // its tiles lie left of x
+    const int right_river = table_lay_get(MJ_LAYOUT_FOUR, 1)->rec[LAY_RIVER].x;  // right of x
+    const int top_river = table_lay_get(MJ_LAYOUT_FOUR, 2)->rec[LAY_RIVER].y;    // above y
+    const struct {
+        void (*init)(mjgamechr*);
+        const char* caption;  // null: none
+    } cases[] = {
+        {waza_haipai_init, nullptr},  // cancel does nothing at the deal
+        {tumo_waza_init, "右クリック・ＥＳＣ：閉じる"},
+        {ronsel_init, "右クリック・ＥＳＣ：見送り"},
+        {tyankan_win_init, "右クリック・ＥＳＣ：見送り"},
+    };
+    for (const auto& c : cases) {
+        c.init(a);
+        ASSERT_NE(g_selwin, nullptr);
+        selwin* w = g_selwin;
+        SCOPED_TRACE(w->kind);
+        ASSERT_NE(w->caption, nullptr);
+        for (int hovered : {-1, 0}) {
+            SCOPED_TRACE(hovered);
+            selwin_setu_draw(w, hovered);
+            rend_text runs[SELWIN_SETU_RUNS];
+            const int n = selwin_setu_runs(w, hovered, runs, SELWIN_SETU_RUNS);
+            if (!c.caption) {
+                EXPECT_EQ(w->caption->visible, 0);
+                EXPECT_EQ(n, hovered < 0 ? 0 : 1) << "a hovered command keeps its explanation";
+                continue;
+            }
+            ASSERT_GE(n, 1);
+            const rend_text& last = runs[n - 1];
+            EXPECT_STREQ(last.text, c.caption);
+            EXPECT_EQ(n, hovered < 0 ? 1 : 2) << "no panel hint, a hovered command's explanation first";
+            ASSERT_EQ(w->caption->visible, 1);
+            EXPECT_EQ(w->setu_text->visible, hovered < 0 ? 0 : 1) << "the panel waits for a hovered command";
+            // the sprite shows the caption's run, whole
+            const spr_entry& sp = *w->caption;
+            EXPECT_EQ(sp.v, last.y);
+            EXPECT_EQ(sp.w, int(std::strlen(c.caption)) / 2 * last.x_step);
+            EXPECT_GE(sp.h, last.x_step) << "as tall as a character";
+            EXPECT_LE(sp.w, 30 * last.x_step);
+            // where it stands: under every command plate, above the round
+            // plate and the hovered explanation, clear of the rivers
+            for (int i = 0; i < w->com_cnt; ++i)
+                if (const spr_entry* plate = w->com[i].frame)
+                    EXPECT_GE(sp.y, plate->y + plate->h) << "command plate " << i;
+            EXPECT_LE(sp.y + sp.h, round_plate_top);
+            if (hovered >= 0)
+                EXPECT_LE(sp.y + sp.h, w->setu_text->y);
+            EXPECT_GE(sp.y, top_river);
+            EXPECT_GE(sp.x, left_river);
+            EXPECT_LE(sp.x + sp.w, right_river);
+        }
+    }
 }
 
 // A member panel marks each card the member holds, B cards first, six a row

@@ -12,6 +12,7 @@
 #include "table/present.h"
 #include "flow/para2.h"
 #include "table/serifu.h"
+#include "tools/lib/demo_canvas.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/table_pictures.h"
@@ -115,6 +116,35 @@ TEST(PresentPictures, SheetsHaveTheSizesTheDrawersCutFrom)
     const image_rgba sheet = demo_damege_sheet();
     EXPECT_GE(int(sheet.w), 416);  // status names up to 224 + 2 x 96
     EXPECT_GE(int(sheet.h), 486);
+}
+
+// The win's reward panels cut their unit from CID_MA_RESULT_BG (56 x 30 at
+// (256, 128) and (256, 160)): each reads the currency's name as the menus
+// give it, written whole in its cell.
+TEST(PresentPictures, TheRewardUnitsNameTheCurrenciesAsTheMenusDo)
+{
+    const image_rgba sheet = demo_present_picture("CID_MA_RESULT_BG");
+    const struct {
+        int y;
+        const char* unit;
+    } cases[] = {{128, "QP"}, {160, "エンバー"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        demo_canvas want(int(sheet.w), int(sheet.h));
+        want.fill(0, 0, int(sheet.w), int(sheet.h), 0x00000000u);
+        want.text_in(c.unit, 256, c.y, 56, 30, 0xffffffffu);
+        const image_rgba w = want.rgba();
+        int ink = 0, differ = 0;
+        for (int y = c.y; y < c.y + 30; ++y)
+            for (int x = 256; x < 312; ++x) {
+                const size_t at = (size_t(y) * sheet.w + x) * 4;
+                const bool wanted = w.rgba[at + 3] == 255, shown = sheet.rgba[at + 3] == 255;
+                ink += wanted;
+                differ += wanted != shown;
+            }
+        EXPECT_GT(ink, 30);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(SelwinPictures, EveryPictureTheWindowsLoadIsInTheSet)
     const std::vector<std::string> labels = demo_selwin_labels();
     auto has = [&](const std::string& l) { return std::find(labels.begin(), labels.end(), l) != labels.end(); };
     for (const char* l : {"CID_MA_WIN_BG_SYS", "CID_MA_WIN_BG_CHR", "CID_MA_WIN_CHR_NAME", "CID_MA_SELWIN_BG",
-                          "CID_MA_SELWIN_BG2", "CID_MA_SELWIN_BAR", "CID_MA_HIT_AUTO", "CID_CARD_ITA",
+                          "CID_MA_SELWIN_BG2", "CID_MA_SELWIN_BAR", "CID_CARD_ITA",
                           "CID_CARD_ITA_ACT", "CID_CARD_BG", "CID_CARD_SD_A", "CID_MA_WIN_BG_WAKU",
                           "CID_MA_WIN_BG_WAKU_RULE", "CID_MA_WIN_BG_WAKU_RULE2"})
         EXPECT_TRUE(has(l)) << l;
@@ -75,6 +75,25 @@ TEST(SelwinPictures, TheNameStripReadsTheNameAndThePortraitLeavesItRoom)
             for (uint32_t x = 1; x < 59; ++x)
                 ASSERT_FALSE(white(face, x, y)) << "character " << id << "'s portrait writes at " << x << ", " << y;
     }
+}
+
+// The card window lays a card's face over rows 6..161 of its frame and of
+// the selection mark (112 x 178 at (384, 0) of CID_CARD_ITA): the mark says
+// 選択 in the band below the face, never over the face's name.
+TEST(SelwinPictures, TheCardSelectionMarkSaysSoBelowTheFace)
+{
+    const image_rgba ita = demo_selwin_picture("CID_CARD_ITA");
+    ASSERT_GE(ita.w, 496u);
+    int over_face = 0, below = 0;
+    for (uint32_t y = 6; y < 178; ++y)
+        for (uint32_t x = 384 + 5; x < 384 + 107; ++x) {
+            const uint8_t* p = &ita.rgba[(size_t(y) * ita.w + x) * 4];
+            if (p[3] == 0)
+                continue;
+            ++(y < 162 ? over_face : below);
+        }
+    EXPECT_EQ(over_face, 0) << "the mark writes over the card's face";
+    EXPECT_GT(below, 100) << "the mark says nothing below the face";
 }
 
 }  // namespace

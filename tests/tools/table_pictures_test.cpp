@@ -4,11 +4,15 @@
 #include "flow/content.h"
 #include "flow/demo_match.h"
 #include "match/team_rec.h"
+#include "table/chr_para.h"
+#include "table/hud.h"
 #include "table/serifu.h"
 #include "table/table_lay.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/demo_canvas.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/pic_manifest.h"
+#include "tools/lib/present_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +35,7 @@ TEST(TablePictures, EveryLabelTheTableAsksForIsInTheSet)
         for (int i = 0; i < TABLE_TEX_MAX; ++i)
             if (const char* l = table_tex_label(layout, i))
                 asked.push_back(l);
-    for (const char* l : {"CID_MA_RWAKU", "CID_MA_RNAME", "CID_MA_TALK_INFO3", "CID_MA_TALK_INFO2W",
+    for (const char* l : {"CID_MA_RWAKU", "CID_MA_RNAME", "CID_MA_TALK_INFO3", "CID_MA_TALK_INFO2W", "CID_MA_HIT_AUTO",
                           "CID_MA_SERIFU_BG_P1", "CID_MA_SERIFU_BG_P2", "CID_MA_SERIFU_BG_P3", "CID_MA_SERIFU_BG_P4"})
         asked.push_back(l);
     for (int layout : {MJ_LAYOUT_TWO, MJ_LAYOUT_FOUR})
@@ -256,6 +260,240 @@ TEST(DemoTablePictures, TheTilesLeftCountIsNamedClearOfItsDigits)
         }
     EXPECT_GT(above, 20) << "no word above the digits";
     EXPECT_GT(right, 10) << "no unit right of the digits";
+}
+
+// The two-seat table shows each team's gauge as bare digits beside its
+// points: the ground names it just above where the digits stand (wherever
+// the table puts them) and leaves the digits' own cells plain; the
+// four-seat ground, which shows no gauge, names none.
+TEST(DemoTablePictures, TheTwoSeatGroundNamesTheTeamGaugeAboveItsDigits)
+{
+    const image_rgba two = demo_table_picture("CID_MA_BG_SITA"), four = demo_table_picture("CID_MA_BG_V4_SITA");
+    ASSERT_EQ(two.w, 1280u);
+    ASSERT_EQ(four.w, 1280u);
+    auto marks = [](const image_rgba& g, int x0, int y0, int x1, int y1) {
+        const uint8_t* ground = &g.rgba[(size_t(30) * g.w + 640) * 4];
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += std::memcmp(&g.rgba[(size_t(y) * g.w + x) * 4], ground, 4) != 0;
+        return n;
+    };
+    for (int pos : {0, 1}) {
+        SCOPED_TRACE(pos);
+        para_gauge_place g{};
+        ASSERT_TRUE(para_gauge_at(pos, g));
+        const int right = g.x + g.step + g.w;  // the units digit's end
+        EXPECT_EQ(marks(two, g.x, g.y, right, g.y + g.h), 0) << "the digits' cells carry marks";
+        EXPECT_GT(marks(two, g.x - 8, g.y - 20, right + 8, g.y), 60) << "nothing names the digits";
+        EXPECT_EQ(marks(four, g.x - 8, g.y - 20, right + 8, g.y), 0) << "the four-seat ground names a gauge";
+    }
+    para_gauge_place none{};
+    EXPECT_FALSE(para_gauge_at(2, none));
+}
+
+// The round-name plates: at an exhaustive draw of the four-seat table each
+// seat's plate (ノーテン or テンパイ) stands where the table puts it, two of
+// them in the rows of the table's own 流局 plate. What the frame and the
+// cells show of the plate keeps clear of the table's plate at every seat
+// place, and every name shows whole in it.
+TEST(DemoTablePictures, TheSeatsRoundPlatesKeepClearOfTheTablesOwn)
+{
+    const image_rgba frame = demo_table_picture("CID_MA_RWAKU"), cells = demo_table_picture("CID_MA_RNAME");
+    ASSERT_EQ(frame.w, uint32_t(RNAME_FRAME_W));
+    ASSERT_EQ(frame.h, uint32_t(RNAME_FRAME_H));
+    // the columns of the frame's place the plate inks: the frame's and the
+    // cells' (laid RNAME_CELL_IN in)
+    int lo = RNAME_FRAME_W, hi = -1;
+    auto ink = [&](int x) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    };
+    for (uint32_t y = 0; y < frame.h; ++y)
+        for (uint32_t x = 0; x < frame.w; ++x)
+            if (frame.rgba[(size_t(y) * frame.w + x) * 4 + 3] != 0)
+                ink(int(x));
+    const struct {
+        int n;
+        const char* name;
+    } names[] = {{0, "ノーテン"}, {1, "テンパイ"}, {11, "流局"}, {14, "東一局"}, {6, "オーラス"}};
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name);
+        const int u = RNAME_CELL_W * (c.n / 14), v = RNAME_CELL_H * (c.n % 14);
+        int white = 0;
+        for (int y = v; y < v + RNAME_CELL_H; ++y)
+            for (int x = u; x < u + RNAME_CELL_W; ++x) {
+                const uint8_t* p = &cells.rgba[(size_t(y) * cells.w + x) * 4];
+                if (p[3] != 0)
+                    ink(x - u + RNAME_CELL_IN);
+                white += p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff;
+            }
+        EXPECT_GT(white, 100) << "the cell shows no name";
+    }
+    ASSERT_GE(hi, lo) << "the plate shows nothing";
+    for (int layout : {1, 2})
+        for (int pos = 0; pos < (layout == 2 ? 4 : 2); ++pos) {
+            SCOPED_TRACE(std::to_string(layout) + "/" + std::to_string(pos));
+            int x = 0, y = 0;
+            rname_seat_place(layout, pos, x, y);
+            const bool rows_meet = y < RNAME_Y + RNAME_FRAME_H && RNAME_Y < y + RNAME_FRAME_H;
+            const bool columns_meet = x + lo <= RNAME_X + hi && RNAME_X + lo <= x + hi;
+            EXPECT_FALSE(rows_meet && columns_meet) << "the seat's plate lies over the table's";
+        }
+}
+
+// The card button of the two-seat table (CID_MA_HIT_AUTO, 100 x 100) stands
+// at the place of its plate (the parts sheet's 100 x 100 at (384, 288)).
+// The table shows it blackened (tinted black) while no card can be used,
+// hides it while one can, and shows it as painted under the pointer: in
+// each of these states its word reads dark on light, and the blackened
+// button looks dimmer than the plate, the lit one brighter.
+TEST(DemoTablePictures, TheCardButtonReadsInEveryStateTheTableShowsIt)
+{
+    const image_rgba parts = demo_table_picture("CID_MA_PARTS"), button = demo_table_picture("CID_MA_HIT_AUTO");
+    ASSERT_EQ(button.w, 100u);
+    ASSERT_EQ(button.h, 100u);
+    auto luma = [](const float c[3]) { return 0.30f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
+    // the plate's inner dots: ink (the word) and ground, by the plate alone
+    struct dot {
+        float plate[3];
+        bool ink;
+    };
+    std::vector<dot> dots;
+    for (uint32_t y = 6; y < 94; ++y)
+        for (uint32_t x = 6; x < 94; ++x) {
+            const uint8_t* p = &parts.rgba[(size_t(288 + y) * parts.w + 384 + x) * 4];
+            ASSERT_EQ(p[3], 255) << "the plate is see-through at " << x << ", " << y;
+            dot d{{float(p[0]), float(p[1]), float(p[2])}, false};
+            d.ink = luma(d.plate) < 128;
+            dots.push_back(d);
+        }
+    enum { BLACKENED, HIDDEN, LIT };
+    float ground_luma[3] = {};
+    for (int state : {BLACKENED, HIDDEN, LIT}) {
+        SCOPED_TRACE(state);
+        double sum[2] = {}, n[2] = {};
+        int dark_ground = 0;
+        size_t k = 0;
+        for (uint32_t y = 6; y < 94; ++y)
+            for (uint32_t x = 6; x < 94; ++x, ++k) {
+                const dot& d = dots[k];
+                float c[3] = {d.plate[0], d.plate[1], d.plate[2]};
+                if (state != HIDDEN) {
+                    const uint8_t* b = &button.rgba[(size_t(y) * button.w + x) * 4];
+                    const float a = b[3] / 255.0f;
+                    for (int i = 0; i < 3; ++i)
+                        c[i] = (state == BLACKENED ? 0.0f : float(b[i])) * a + c[i] * (1 - a);
+                }
+                sum[d.ink] += luma(c);
+                ++n[d.ink];
+                dark_ground += !d.ink && luma(c) < 60;
+            }
+        ASSERT_GT(n[1], 150) << "the plate names nothing";
+        const double ink = sum[1] / n[1], ground = sum[0] / n[0];
+        EXPECT_GT(ground - ink, 70) << "the word does not stand out";
+        EXPECT_LT(dark_ground, int(n[0] / 50)) << "the button's word lies off the plate's";
+        ground_luma[state] = float(ground);
+    }
+    EXPECT_LT(ground_luma[BLACKENED], ground_luma[HIDDEN] - 40) << "blackened, the button does not look off";
+    EXPECT_GT(ground_luma[LIT], ground_luma[HIDDEN] + 5) << "lit, the button does not light";
+}
+
+// The parts sheet's skill icons (eight kinds in three sizes: the member
+// panels' 32 and 40 dot icons, the windows' 20 dot ones) carry one mark for
+// every kind, told apart by colour: a kind's number beside a skill's name
+// read as a count. The riichi seat's automatic discard switch (24 x 82
+// cells of CID_MA_AUTO_TUMO: off, off hovered, on, on hovered) names itself
+// above its state in every cell, and on and off read differently.
+TEST(DemoTablePictures, SkillIconsAndTheAutoDiscardSwitchSayWhatTheyAre)
+{
+    const image_rgba parts = demo_table_picture("CID_MA_PARTS");
+    auto white_mask = [](const image_rgba& im, int x, int y, int w, int h) {
+        std::vector<bool> m;
+        int n = 0;
+        for (int r = y; r < y + h; ++r)
+            for (int c = x; c < x + w; ++c) {
+                const uint8_t* p = &im.rgba[(size_t(r) * im.w + c) * 4];
+                m.push_back(p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff);
+                n += m.back();
+            }
+        return std::make_pair(m, n);
+    };
+    const struct {
+        int x, y, size, step;  // the first icon's box and the step down to the next kind
+    } icons[] = {{162, 2, 28, 32}, {194, 2, 28, 32}, {227, 3, 34, 40}, {267, 3, 34, 40},
+                 {322, 2, 16, 24}, {354, 2, 16, 24}, {386, 2, 16, 24}, {418, 2, 16, 24}};
+    for (const auto& c : icons) {
+        SCOPED_TRACE(std::to_string(c.x));
+        const auto first = white_mask(parts, c.x + 2, c.y + 2, c.size - 4, c.size - 4);
+        EXPECT_GT(first.second, 10) << "the icon carries no mark";
+        std::set<uint32_t> colours;
+        for (int k = 0; k < 8; ++k) {
+            const int y = c.y + c.step * k;
+            EXPECT_EQ(white_mask(parts, c.x + 2, y + 2, c.size - 4, c.size - 4).first, first.first)
+                << "kind " << k << " carries another mark";
+            const uint8_t* p = &parts.rgba[(size_t(y + 1) * parts.w + c.x + 1) * 4];
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+        EXPECT_EQ(colours.size(), 8u) << "kinds share a colour";
+    }
+    const image_rgba sw = demo_table_picture("CID_MA_AUTO_TUMO");
+    ASSERT_GE(sw.w, 120u);
+    ASSERT_GE(sw.h, 82u);
+    std::vector<bool> name, state[4];
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const auto top = white_mask(sw, 32 * c + 1, 2, 22, 48), low = white_mask(sw, 32 * c + 1, 52, 22, 28);
+        EXPECT_GT(top.second, 20) << "the switch does not name itself";
+        EXPECT_GT(low.second, 10) << "the switch shows no state";
+        if (c == 0)
+            name = top.first;
+        EXPECT_EQ(top.first, name) << "the cells name the switch differently";
+        state[c] = low.first;
+    }
+    EXPECT_EQ(state[0], state[1]);
+    EXPECT_EQ(state[2], state[3]);
+    EXPECT_NE(state[0], state[2]) << "on and off read alike";
+}
+
+// The pictures that stand for a character at the table show its name, not
+// a number: the near seat's charge log cuts each card's 41 x 61 cell of
+// CID_CARD_SD_B where para_card_face_cell says, and the win's bond panel
+// shows CID_CHR_KZN_MJ_<code> (52 x 64); each has the character's name
+// written down it, for every character of the demo cast.
+TEST(DemoTablePictures, EachCharactersCardShowsItsName)
+{
+    const image_rgba sheet = demo_table_picture("CID_CARD_SD_B");
+    for (int id : demo_picture_cast()) {
+        int u = 0, v = 0;
+        ASSERT_TRUE(para_card_face_cell(id, u, v)) << id;
+        const image_rgba bond = demo_present_picture(std::string("CID_CHR_KZN_MJ_") + chr_code_get(id));
+        const struct {
+            const char* what;
+            const image_rgba& im;
+            int u, v, w, h;
+        } cases[] = {{"charge card", sheet, u, v, 41, 61}, {"bond panel", bond, 0, 0, 52, 64}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(id));
+            ASSERT_LE(uint32_t(c.u + c.w), c.im.w);
+            ASSERT_LE(uint32_t(c.v + c.h), c.im.h);
+            demo_canvas want(c.w, c.h);
+            want.fill(0, 0, c.w, c.h, 0xff000000u);
+            want.text_down(pic_chr_label(id), 2, 3, c.w - 4, c.h - 6, 18, 0xffffffffu);
+            const image_rgba w = want.rgba();
+            auto white = [](const uint8_t* p) { return p[0] == 0xff && p[1] == 0xff && p[2] == 0xff; };
+            int ink = 0, differ = 0;
+            for (int y = 1; y < c.h - 1; ++y)
+                for (int x = 1; x < c.w - 1; ++x) {
+                    const bool got = white(&c.im.rgba[(size_t(c.v + y) * c.im.w + c.u + x) * 4]);
+                    const bool wanted = white(&w.rgba[(size_t(y) * c.w + x) * 4]);
+                    ink += wanted;
+                    differ += got != wanted;
+                }
+            EXPECT_GT(ink, 20);
+            EXPECT_EQ(differ, 0) << "it does not read " << pic_chr_label(id);
+        }
+    }
 }
 
 namespace {

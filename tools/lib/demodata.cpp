@@ -355,8 +355,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     std::vector<arc_item> table, present;
     if (!demo_table_items(table, error) || !demo_selwin_items(table, error) || !demo_present_items(present, error))
         return false;
-    // The presentations' pictures of the item marks and the auto button take
-    // the place of the plainer sheets of the same labels: the game reads a
+    // The presentations' pictures of the item marks take the place of the
+    // plainer sheets of the same labels: the game reads a
     // label from the last archive entry holding it, so these were the ones
     // shown, and each label is written once.
     for (arc_item& i : present) {

@@ -9,6 +9,7 @@
 #include "table/kouka_disp.h"
 #include "tools/lib/demo_canvas.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/pic_manifest.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/table_pictures.h"
 #include "tools/lib/texfile_writer.h"
@@ -77,13 +78,14 @@ image_rgba result_bg()
     demo_canvas p(640, 416);
     p.fill(0, 0, 640, 416, 0x00000000u);
     // The two panels are plain: their digits run leftward over most of
-    // them, and the unit cells ("QP", "EB") name them.
+    // them, and the unit cells (56 x 30: "QP", "エンバー", the names the
+    // menus give the two currencies) name them.
     p.fill(0, 0, 170, 42, 0xc0204060u);
     p.fill(0, 64, 170, 106, 0xc0603020u);
     digit_row(p, 0, 128, 20, 24, 24, 0xffffffffu);
     digit_row(p, 0, 160, 20, 24, 24, 0xffffd080u);
     p.text_in("QP", 256, 128, 56, 30, 0xffffffffu);
-    p.text_in("EB", 256, 160, 56, 30, 0xffffd080u);
+    p.text_in("エンバー", 256, 160, 56, 30, 0xffffd080u);
     p.fill(0, 288, 640, 340, 0xd0802020u);
     p.text_in("勝利ボーナス！", 0, 288, 640, 52, 0xffffffffu);
     // The prize row is a plain band: the prize's text is written over it
@@ -101,13 +103,12 @@ image_rgba result_bg()
 
 image_rgba portrait(int id)
 {
+    // the bond panel's member: a card in the character's colour, its name
+    // written down it
     demo_canvas p(52, 64);
-    const uint32_t h = 0xff000000u | uint32_t(0x40 + id * 37 % 0x80) << 16 | uint32_t(0x40 + id * 71 % 0x80) << 8 | 0x90u;
-    p.fill(0, 0, 52, 64, h);
+    p.fill(0, 0, 52, 64, 0xff000000u | ((pic_chr_colour(id) >> 1) & 0x7f7f7f));
     p.frame(0, 0, 52, 64, 0xffffffffu);
-    char t[8];
-    std::snprintf(t, sizeof t, "%d", id);
-    p.text_in(t, 0, 0, 52, 64, 0xffffffffu);
+    p.text_down(pic_chr_label(id), 2, 3, 48, 58, 18, 0xffffffffu);
     return p.rgba();
 }
 
@@ -194,7 +195,7 @@ std::vector<std::string> demo_present_labels()
             out.push_back(l);
     };
     for (const char* l : {"CID_MA_YAKU_WIN", "CID_MA_YAKU_NAME", "CID_MA_YAKU_TEN", "CID_MA_YAKU_PT_BG",
-                          "CID_MA_YAKU_PT_KAZ", "CID_MA_RESULT_BG", "CID_TEX_ITEM_MARK", "CID_MA_HIT_AUTO"})
+                          "CID_MA_YAKU_PT_KAZ", "CID_MA_RESULT_BG", "CID_TEX_ITEM_MARK"})
         add(l);
     for (int i = 0; i < EFF_TEX_MAX; ++i)
         add(eff_tex_label(i));
@@ -244,10 +245,9 @@ image_rgba demo_present_picture(const std::string& label)
     }
     if (label.rfind("CID_EFF_", 0) == 0)
         return effect_frame(label, series_colour(label));
-    demo_canvas p(label == "CID_MA_HIT_AUTO" ? 100 : 64, label == "CID_MA_HIT_AUTO" ? 100 : 64);
+    demo_canvas p(64, 64);
     p.fill(0, 0, p.w, p.h, 0xc0303030u);
     p.frame(0, 0, p.w, p.h, 0xffe0e0e0u);
-    p.text_in(label == "CID_MA_HIT_AUTO" ? "AUTO" : "", 0, 0, p.w, p.h, 0xffffffffu);
     return p.rgba();
 }
 

@@ -73,18 +73,6 @@ image_rgba portrait(int id)
     return p.rgba();
 }
 
-image_rgba auto_button()
-{
-    demo_canvas p(128, 64);
-    p.fill(0, 0, 96, 32, 0xe0304060u);
-    p.frame(0, 0, 96, 32, 0xfff0e0a0u);
-    p.text_in("おまかせ", 0, 0, 96, 32, 0xffffffffu);
-    p.fill(0, 32, 96, 64, 0xe0606030u);
-    p.frame(0, 32, 96, 32, 0xfff0e0a0u);
-    p.text_in("おまかせ", 0, 32, 96, 32, 0xffffff80u);
-    return p.rgba();
-}
-
 // The help window's topic buttons: topic t at (0, 48 t), 320 x 48.
 image_rgba help_topics()
 {
@@ -100,7 +88,9 @@ image_rgba help_topics()
 }
 
 // The card window: frames of card kinds 0..2 at (128 k, 0) and the
-// selection mark at (384, 0), each 112 x 178.
+// selection mark at (384, 0), each 112 x 178. The card's face covers rows
+// 6..161 of them, so the kind's letter and the mark's word keep to the band
+// below it.
 image_rgba card_frames()
 {
     static const char* const kinds[3] = {"B", "Q", "A"};
@@ -114,7 +104,8 @@ image_rgba card_frames()
     }
     p.frame(384, 0, 112, 178, 0xffffff40u);
     p.frame(386, 2, 108, 174, 0xffffff40u);
-    p.text_in("選択", 384, 70, 112, 30, 0xffffff40u);
+    p.fill(384 + 40, 163, 384 + 108, 176, 0xffffff40u);
+    p.text_in("選択", 384 + 40, 163, 68, 13, 0xff302000u);
     return p.rgba();
 }
 
@@ -168,7 +159,6 @@ std::vector<picture> pictures()
     out.push_back({"CID_MA_SELWIN_BG", window(1024, 512, 702, 342, 0xa0101828u, 0xfff0e0a0u)});
     out.push_back({"CID_MA_SELWIN_BG2", window(1024, 512, 702, 342, 0xa0181018u, 0xffe0c0f0u)});
     out.push_back({"CID_MA_SELWIN_BAR", bar()});
-    out.push_back({"CID_MA_HIT_AUTO", auto_button()});
     out.push_back({"CID_CHRSEL_SETU_ITA3", help_topics()});
     // the target and rule lists' boxes take the top-left of these at their size
     out.push_back({"CID_MA_WIN_BG_WAKU", window(512, 512, 512, 512, 0xd0182838u, 0xfff0e0a0u)});

@@ -15,6 +15,8 @@
 #include "app/tex.h"
 #include "app/tga_text.h"
 #include "flow/content.h"
+#include "table/chr_para.h"
+#include "table/hud.h"
 #include "table/serifu.h"
 #include "table/table_lay.h"
 #include "tools/lib/filectrl_writer.h"
@@ -60,6 +62,31 @@ image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
     return p.rgba();
 }
 
+// The card button of the two-seat table (CID_MA_HIT_AUTO, 100 x 100 at
+// (1164, 612)) stands over its plate, the parts sheet's 100 x 100 at
+// (384, 288) laid at the same place. The table blackens the button while
+// no card can be used, hides it while one can and shows it lit under the
+// pointer. So the plate names the button, and the button repeats the word
+// at the same place over a veil: blackened, it dims the plate and inks the
+// word; lit, it brightens both.
+constexpr uint32_t card_plate_ground = 0xffe8dcb0u;
+
+void card_button_word(painter& p, int x, int y, uint32_t ink)
+{
+    p.text_in("カード", x + 8, y + 18, 84, 36, ink);
+    p.text_in("を使う", x + 20, y + 58, 60, 24, ink);
+}
+
+image_rgba card_button(int w, int h)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, 0x70fff0a0u);
+    for (int i = 0; i < 3; ++i)
+        p.frame(i, i, w - 2 * i, h - 2 * i, 0xffffd040u);
+    card_button_word(p, 0, 0, 0xffb02000u);
+    return p.rgba();
+}
+
 // The parts sheet, clear but for what the panels take from it: free
 // skills' icons (160 + 32 usable, 32 I) and NP skills' (224 + 40 usable,
 // 40 I) for the eight icon numbers I, and the panel mode's 20 x 20 icons
@@ -70,7 +97,7 @@ image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
 // and NP bars empty (0, 304) and full (16, 304); the bonus pips 11 x 17 at
 // (16 r, 256) and the payment pips 16 x 16 spent (64, 256) and left
 // (80, 256); the charge log's card frames 45 x 72 at ((k + 5) 64, 216); the
-// frame under the auto button (384, 288); the member tags 72 x 62 by slot
+// plate under the card button (384, 288); the member tags 72 x 62 by slot
 // at (96 k, 320) and (96 k, 384).
 image_rgba parts_sheet(const std::string& label, int w, int h)
 {
@@ -79,21 +106,23 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     const uint32_t white = 0xffffffffu, clear = 0x00000000u;
     static const uint32_t icon_hue[8] = {0xffc04040u, 0xff40a040u, 0xff4060c0u, 0xffc0a020u,
                                          0xffa040c0u, 0xff40a0a0u, 0xffc07030u, 0xff808080u};
+    // (a skill's icon says 技 in its kind's colour: a bare number beside a
+    // skill read as a count)
+    const char* const skill = "技";
     for (int i = 0; i < 8; ++i) {
-        const char num[2] = {char('1' + i), 0};
         for (int usable = 0; usable < 2; ++usable) {
             const uint32_t edge = usable ? white : 0xff606060u;
             int x = 160 + 32 * usable, y = 32 * i;
             p.fill(x, y, x + 32, y + 32, clear);
             p.fill(x + 2, y + 2, x + 30, y + 30, icon_hue[i]);
             p.frame(x + 2, y + 2, 28, 28, edge);
-            p.text_in(num, x + 2, y + 2, 28, 28, white);
+            p.text_in(skill, x + 4, y + 4, 24, 24, white);
             x = 224 + 40 * usable, y = 40 * i;
             p.fill(x, y, x + 40, y + 40, clear);
             p.fill(x + 3, y + 3, x + 37, y + 37, icon_hue[i]);
             p.frame(x + 3, y + 3, 34, 34, edge);
             p.frame(x + 5, y + 5, 30, 30, edge);
-            p.text_in(num, x + 5, y + 5, 30, 30, white);
+            p.text_in(skill, x + 7, y + 7, 26, 26, white);
         }
     }
     // the rows' disabled-turns mark: a red disc with a white bar, 28 x 24
@@ -137,7 +166,6 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     p.fill(16, 304, 24, 320, 0xff40e060u);
     // the panel mode's small icons, 20 x 20
     for (int i = 0; i < 8; ++i) {
-        const char num[2] = {char('1' + i), 0};
         for (int col = 0; col < 4; ++col) {
             const int x = 320 + 32 * col, y = 24 * i;
             const bool usable = col % 2 == 1;
@@ -145,7 +173,7 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
             p.frame(x, y, 20, 20, usable ? white : 0xff606060u);
             if (col >= 2)
                 p.frame(x + 2, y + 2, 16, 16, usable ? white : 0xff606060u);
-            p.text_in(num, x + 1, y + 1, 18, 18, white);
+            p.text_in(skill, x + 2, y + 2, 16, 16, white);
         }
     }
     // bonus pips by counter, payment pips spent and left
@@ -168,9 +196,11 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
         p.fill(x, 216, x + 45, 288, 0xe0000000u | (icon_hue[k % 8] & 0x00ffffffu));
         p.frame(x, 216, 45, 72, 0xfff0e0a0u);
     }
-    // the frame under the auto button
+    // the plate under the card button, naming it
+    p.fill(384, 288, 484, 388, card_plate_ground);
     for (int i = 0; i < 3; ++i)
-        p.frame(384 + i, 288 + i, 100 - 2 * i, 100 - 2 * i, 0xfff0e0a0u);
+        p.frame(384 + i, 288 + i, 100 - 2 * i, 100 - 2 * i, 0xff806030u);
+    card_button_word(p, 384, 288, 0xff402810u);
     // The member tags: the seat's (from (0, 320)) and the opponent's (from
     // (0, 384)), one a member place, named by the place in the team's order.
     // The seat's fourth cell is the hero's wherever the hero stands; the
@@ -326,6 +356,22 @@ image_rgba digit_sheet(const std::string& label, int w, int h)
     return p.rgba();
 }
 
+// The round-name plate's frame (366 x 102, CID_MA_RWAKU) is drawn in its
+// middle 190 columns only, and its name cells inside them: the four-seat
+// table lays the side seats' plates 200 dots either side of its own.
+constexpr int rname_plate_span[2] = {(RNAME_FRAME_W - 190) / 2, (RNAME_FRAME_W + 190) / 2};
+
+image_rgba rname_frame(int w, int h)
+{
+    painter p(w, h);
+    p.fill(0, 0, w, h, 0x00000000u);
+    const int x = rname_plate_span[0], pw = rname_plate_span[1] - rname_plate_span[0];
+    p.fill(x, 0, x + pw, h, 0xd0303848u);
+    p.frame(x, 0, pw, h, 0xfff0e0a0);
+    p.frame(x + 3, 3, pw - 6, h - 6, 0xfff0e0a0);
+    return p.rgba();
+}
+
 image_rgba plate_sheet(const std::string& label, int w, int h)
 {
     painter p(w, h);
@@ -362,6 +408,9 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
         p.fill(30, 2, 34, 6, 0xffd02020u);
         p.fill(40, 40, 56, 60, 0xffd02020u);
     } else if (label == "CID_MA_RNAME") {
+        // Each cell's plate keeps to the frame's narrow middle (see
+        // rname_plate_span): at four seats the side seats' plates stand 200
+        // dots either side of the table's own, in the same rows.
         static const char* const names[42] = {
             "ノーテン", "テンパイ", "", "", "", "", "オーラス", "", "", "ガード",
             "ガード", "流局", "ガード", "", "東一局", "東二局", "東三局", "東四局", "南一局", "南二局",
@@ -371,10 +420,12 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
         for (int n = 0; n < 42; ++n) {
             if (!names[n][0])
                 continue;
-            const int x = 320 * (n / 14), y = 72 * (n % 14);
-            p.fill(x, y, x + 320, y + 72, 0xe0402020u);
-            p.frame(x, y, 320, 72, 0xffe0c060u);
-            p.text_in(names[n], x, y, 320, 72, 0xffffffffu);
+            const int x = RNAME_CELL_W * (n / 14) + rname_plate_span[0] - RNAME_CELL_IN + 6,
+                      y = RNAME_CELL_H * (n % 14);
+            const int pw = rname_plate_span[1] - rname_plate_span[0] - 12;
+            p.fill(x, y, x + pw, y + RNAME_CELL_H, 0xe0402020u);
+            p.frame(x, y, pw, RNAME_CELL_H, 0xffe0c060u);
+            p.text_in(names[n], x + 6, y, pw - 12, RNAME_CELL_H, 0xffffffffu);
         }
     } else if (label == "CID_MA_CHR_NAME") {
         // Two sheets side by side: the seat's name plate (160 x 20 cells, a
@@ -390,9 +441,17 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
             p.text_in(name, side + 256, 24 * row, 168, 23, 0xffffffffu);
         }
     } else if (label == "CID_MA_AUTO_TUMO") {
+        // The riichi seat's automatic discard switch, 24 x 82 cells: off,
+        // off under the pointer, on, on under the pointer. 自動 down the
+        // top, the state below it.
         for (int c = 0; c < 4; ++c) {
-            p.fill(32 * c, 0, 32 * c + 24, 82, c >= 2 ? 0xff20a040u : 0xff505050u);
-            p.text_in(c >= 2 ? "入" : "切", 32 * c, 0, 24, 82, 0xffffffffu);
+            const int x = 32 * c;
+            const bool on = c >= 2, hover = c % 2 == 1;
+            p.fill(x, 0, x + 24, 82, on ? 0xff1a6a30u : 0xff404040u);
+            p.frame(x, 0, 24, 82, hover ? 0xffffff80u : 0xffb0a080u);
+            p.text_down("自動", x, 4, 24, 44, 20, 0xffffffffu);
+            p.fill(x + 2, 52, x + 22, 78, on ? 0xff30c060u : 0xff707070u);
+            p.text_in(on ? "入" : "切", x + 2, 52, 20, 26, 0xffffffffu);
         }
     } else if (label == "CID_MA_PAI_YAMI") {
         p.fill(0, 0, w, h, 0xa0000000u);
@@ -453,16 +512,15 @@ image_rgba card_sheet()
 {
     painter p(498, 976);
     p.fill(0, 0, 498, 976, 0x00000000u);
-    // The charge log's card of a character: 41 x 61 at (61 col + 10, 61
-    // row), eight a row from id 1; the other cast from row 5, id 180 first.
+    // each character's card in the cell the charge log cuts, its name down
+    // the card
     for (int id : demo_picture_cast()) {
-        const int n = id < 128 ? id - 1 : id - 180;
-        if (n < 0)
+        int x = 0, y = 0;
+        if (!para_card_face_cell(id, x, y) || y + 61 > 976 || x + 41 > 498)
             continue;
-        const int x = 61 * (n % 8) + 10, y = 61 * (n / 8 + (id < 128 ? 0 : 5));
-        if (y + 61 > 976)
-            continue;
-        pic_chr_paint(p, x, y, 41, 61, id, false, true);
+        p.fill(x, y, x + 41, y + 61, 0xff000000u | ((pic_chr_colour(id) >> 1) & 0x7f7f7f));
+        p.frame(x, y, 41, 61, 0xffe0e0e0u);
+        p.text_down(pic_chr_label(id), x + 2, y + 3, 37, 55, 18, 0xffffffffu);
     }
     return p.rgba();
 }
@@ -490,7 +548,7 @@ const pic_size sizes[] = {
     {"CID_MA_RITI_YAZI", 32, 16, 0, 0}, {"CID_MA_PUSH", 56, 56, 0, 0},
     {"CID_MA_TALK_INFO", 800, 228, 0, 0}, {"CID_MA_TALK_INFO_P4", 800, 228, 0, 0},
     {"CID_MA_MARK_PAI", 40, 40, 0, 0}, {"CID_MA_MAHI", 56, 240, 0, 0}, {"CID_MA_SUB_ICON", 48, 88, 48, 44},
-    {"CID_MA_CHR_WIN", 320, 152, 0, 0}, {"CID_MA_AUTO_TUMO", 128, 82, 0, 0},
+    {"CID_MA_CHR_WIN", 320, 152, 0, 0}, {"CID_MA_AUTO_TUMO", 128, 82, 0, 0}, {"CID_MA_HIT_AUTO", 100, 100, 0, 0},
     {"CID_MA_V4_TEN_KAZ", 224, 256, 0, 0}, {"CID_MA_V4_TEN_BG_P1", 224, 160, 0, 0},
     {"CID_MA_V4_TEN_BG_P2", 224, 160, 0, 0}, {"CID_MA_V4_TEN_BG_P3", 224, 160, 0, 0},
     {"CID_MA_V4_TEN_BG_P4", 224, 160, 0, 0}, {"CID_MA_MATI_WAKU", 256, 64, 0, 0},
@@ -597,6 +655,10 @@ image_rgba demo_table_picture(const std::string& label)
         return plate_sheet(label, w, h);
     if (label == "CID_CARD_SD_B")
         return card_sheet();
+    if (label == "CID_MA_RWAKU")
+        return rname_frame(w, h);
+    if (label == "CID_MA_HIT_AUTO")
+        return card_button(w, h);
     if (label == "CID_MA_PARTS")
         return parts_sheet(label, w, h);
     if (label == "CID_MA_NOKORI_BG" || label == "CID_MA_NOKORI_BG_VS") {
@@ -643,6 +705,14 @@ image_rgba demo_table_picture(const std::string& label)
         painter p(w, h);
         p.fill(0, 0, w, h, 0xff145a32u);
         p.frame(8, 8, w - 16, h - 16, 0xff0c3a20u);
+        // The two-seat table shows each team's gauge as bare digits by its
+        // points: the ground names them above the digits and rims the pair.
+        para_gauge_place g{};
+        for (int pos = 0; label == "CID_MA_BG_SITA" && pos < 2 && para_gauge_at(pos, g); ++pos) {
+            const int cx = g.x + g.step / 2 + g.w / 2, top = g.y - 22;
+            p.frame(cx - 30, top - 2, 60, g.y + g.h + 4 - (top - 2), 0xff3c8a5au);
+            p.text_in("ゲージ", cx - 28, top, 56, 18, 0xffe8e0b0u);
+        }
         return p.rgba();
     }
     if (label == "CID_MA_BG_UE" || label == "CID_MA_BG_V4_UE") {
@@ -684,7 +754,7 @@ image_rgba demo_table_picture(const std::string& label)
         return p.rgba();
     }
     if (label.rfind("CID_MA_SERIFU_BG_P", 0) == 0 || label.rfind("CID_MA_TALK_INFO", 0) == 0 ||
-        label == "CID_MA_RWAKU" || label == "CID_MA_MATI_WAKU" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
+        label == "CID_MA_MATI_WAKU" || label.rfind("CID_MA_V4_BG_P", 0) == 0 ||
         label.rfind("CID_MA_V4_TEN_BG_P", 0) == 0 || label.rfind("CID_MA_VS_BG_P", 0) == 0)
         return window(label, w, h, hue(label));
     return grid(label, w, h, s->cw, s->ch);
