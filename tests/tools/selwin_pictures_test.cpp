@@ -73,4 +73,29 @@ TEST(SelwinPictures, TheNameStripReadsTheNameAndThePortraitLeavesItRoom)
     }
 }
 
+// The card window lays a card's face at (5, 6) of its frame, 102 x 156, and
+// the choice mark (384, 0) over the chosen card: the mark leaves the face
+// clear (the name is written on the face) and says what it is below it.
+TEST(SelwinPictures, TheChoiceMarkLeavesTheCardsFaceClearAndSaysSoBelowIt)
+{
+    const image_rgba ita = demo_selwin_picture("CID_CARD_ITA");
+    ASSERT_GE(ita.w, 496u);
+    ASSERT_GE(ita.h, 178u);
+    auto px = [&](uint32_t x, uint32_t y) { return &ita.rgba[(size_t(y) * ita.w + 384 + x) * 4]; };
+    int over_face = 0, ink = 0;
+    for (uint32_t y = 6; y < 162; ++y)
+        for (uint32_t x = 5; x < 107; ++x)
+            over_face += px(x, y)[3] != 0;
+    for (uint32_t y = 162; y < 176; ++y)
+        for (uint32_t x = 5; x < 107; ++x) {
+            const uint8_t* p = px(x, y);
+            ink += p[3] > 200 && p[0] > 200 && p[1] > 200;  // the word's light ink
+        }
+    EXPECT_EQ(over_face, 0) << "the mark covers the face";
+    EXPECT_GT(ink, 20) << "the mark's word is missing below the face";
+    // the rim still shows which card is chosen
+    for (uint32_t y : {0u, 177u})
+        EXPECT_NE(px(50, y)[3], 0) << y;
+}
+
 }  // namespace
