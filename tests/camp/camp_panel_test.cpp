@@ -3,6 +3,7 @@
 // the picture back. The character panels of the party, featured and seal
 // pages name their value lines on the demo pictures under them.
 #include "camp/camp_common.h"
+#include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_make.h"
 #include "flow/content.h"
@@ -160,6 +161,17 @@ const uint8_t* ground_at(const std::vector<spr_entry*>& sprites, int x, int y)
     return best;
 }
 
+// The visible sprites showing a picture of the demo set that `keep` keeps.
+template <typename Keep>
+std::vector<spr_entry*> screen_pictures(Keep keep)
+{
+    std::vector<spr_entry*> out;
+    for (spr_entry& s : spr_pool)
+        if (s.in_use && s.visible && s.tex && pic_find(s.tex->name) && keep(s))
+            out.push_back(&s);
+    return out;
+}
+
 // White text (the panels' light rims are greyer).
 bool ink(const uint8_t* p) { return p && p[3] > 200 && p[0] > 240 && p[1] > 240 && p[2] > 240; }
 
@@ -253,22 +265,17 @@ TEST_F(CampPanel, TheTotalsLinesAreNamedWhereTheyAreDrawn)
         camp_page_set(page);
         run(2);
         // Every picture on the screen but the digits and marks of the sheet.
-        std::vector<spr_entry*> under;
+        const auto digit = [](const spr_entry& s) {
+            return std::strcmp(s.tex->name, "CID_MENU_PT") == 0 && s.w <= 24;
+        };
+        const std::vector<spr_entry*> under = screen_pictures([&](const spr_entry& s) { return !digit(s); });
         std::map<int, int> lines;  // top of a line -> its leftmost digit
-        for (spr_entry& s : spr_pool) {
-            if (!s.in_use || !s.visible || !s.tex || !pic_find(s.tex->name))
-                continue;
-            const bool digit = std::strcmp(s.tex->name, "CID_MENU_PT") == 0 && s.w <= 24;
-            if (!digit) {
-                under.push_back(&s);
-                continue;
-            }
-            if (s.u == 32 && s.w == 16 && s.h == 22 && s.y > 100) {  // not the currency counters
-                auto [it, fresh] = lines.emplace(s.y, s.x);
+        for (spr_entry* s : screen_pictures(digit))
+            if (s->u == 32 && s->w == 16 && s->h == 22) {  // not the currency counters (u 0)
+                auto [it, fresh] = lines.emplace(s->y, s->x);
                 if (!fresh)
-                    it->second = std::min(it->second, s.x);
+                    it->second = std::min(it->second, s->x);
             }
-        }
         ASSERT_EQ(lines.size(), 5u);
         for (const auto& [y, digits_x] : lines) {
             SCOPED_TRACE("line at y " + std::to_string(y));
@@ -283,6 +290,36 @@ TEST_F(CampPanel, TheTotalsLinesAreNamedWhereTheyAreDrawn)
             EXPECT_EQ(under_digits, 0) << "a label lies under the digits";
         }
     }
+}
+
+// A companion on the abilities page: each of its ten stat allocation rows
+// (the row's texts are the values) is named left of its values by what the
+// screen shows there.
+TEST_F(CampPanel, TheCompanionsStatRowsAreNamedWhereTheyAreDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    camp_page_set(CAMP_WAZA);
+    run(2);
+    click(100, 116);  // the partner's face
+    run(2);
+    ASSERT_EQ(int(camp_rec_after.chr_id), DEMO_PARTNER);
+    const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+    int rows = 0;
+    for (int i = 0; i < camp_work->rows.count; ++i) {
+        const int id = camp_work->rows.id[i];
+        if (id < 19 || id > 28)
+            continue;
+        ++rows;
+        SCOPED_TRACE(id);
+        const para_row_pos pos = para_row_tbl(id);
+        const int values_x = pos.x + (id >= 26 ? 80 : 112);  // where the row's texts start
+        int label_ink = 0;
+        for (int y = pos.y; y < pos.y + 22; ++y)
+            for (int x = pos.x; x < values_x; ++x)
+                label_ink += ink(ground_at(under, x, y));
+        EXPECT_GT(label_ink, 30) << "no label";
+    }
+    EXPECT_EQ(rows, 10);
 }
 
 // The party page lays the character's bonus lines and its bond stars below

@@ -174,15 +174,17 @@ const pic_block& pic_block_camp()
         {
             // The abilities page's ground names a companion's ten stat
             // allocation rows (x 916, from y 152, 25 apart; their values
-            // from x 1028, the bonuses' from 996): the four suits' charges, the cards of the three
-            // kinds and the bonus each kind of card gives. (The hero's
-            // second ground covers them.)
+            // from x 1028, the bonuses' from 996; the pay button reaches
+            // x 938 from y 381): the four suits' charges, the cards of the
+            // three kinds and the bonus each kind of card gives, under a
+            // heading. (The hero's second ground covers them.)
             static const char* const alloc[10] = {"萬子チャージ", "索子チャージ", "筒子チャージ", "字牌チャージ",
                                                   "Ｂカード",     "Ｑカード",     "Ａカード",     "Ｂの効果",
                                                   "Ｑの効果",     "Ａの効果"};
             pic_entry d = pic_panel("CID_MENU_BG_D", 1280, 720);
-            line_labels(d, 0, 0, 916 + 4, 152 + 2, 25, alloc, 7, 104);
-            line_labels(d, 0, 0, 916 + 4, 152 + 2 + 25 * 7, 25, alloc + 7, 3, 74);
+            d.marks.push_back({916, 96, 320, 20, "能力の振り分け（PT：使用／上限）", false});
+            line_labels(d, 0, 0, 940, 152 + 2, 25, alloc, 7, 84);
+            line_labels(d, 0, 0, 940, 152 + 2 + 25 * 7, 25, alloc + 7, 3, 54);
             b.push_back(d);
         }
         for (const char* l : {"CID_MENU_BG_C", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
@@ -279,9 +281,35 @@ const pic_block& pic_block_camp()
             pb.marks = {{176, 128, 44, 24, "種火", true}, {224, 128, 44, 24, "QP", true},
                         {0, 160, 56, 24, "所持", false},  {0, 192, 56, 24, "必要", false},
                         {0, 224, 56, 24, "残り", false}};
+            // The allocation points: their digits 16 x 24 at (16 d, 96), the
+            // slash at cell 13, the label at (176, 96).
+            for (uint32_t d = 0; d < 10; ++d)
+                pb.marks.push_back({16 * d, 96, 16, 24, std::to_string(d), false});
+            pb.marks.push_back({16 * 13, 96, 16, 24, "/", false});
+            pb.marks.push_back({176, 96, 32, 24, "PT", true, 0xff1870a0u});
+            // The variant tabs, 450 x 32 a row at (0, 32 (v + 9)): four tabs
+            // over the hit areas 80 apart, the one edited lit.
+            static const char* const variant[4] = {"配分１", "配分２", "配分３", "配分４"};
+            for (uint32_t v = 0; v < 4; ++v)
+                for (uint32_t k = 0; k < 4; ++k)
+                    pb.marks.push_back({80 * k + 2, 32 * (v + 9) + 2, 76, 24, variant[k], true,
+                                        k == v ? 0xffb08018u : 0xff384058u});
             b.push_back(pb);
         }
-        b.push_back(pic_glyphs("CID_ABI_ITA_NAKAMA_KAZ", 128, 64, 16, 19, 16, 0, 8));
+        {
+            // The abilities page's row parts: the minus and plus buttons
+            // (0, 0) and (16, 0) 14 x 19, their hover glows (32, 0) and
+            // (48, 0) 16 x 24; the level pips 8 x 19 from v 32: empty (u 0),
+            // owned (16), pending (32), starting value (48), pending
+            // allocation (64).
+            pic_entry kaz = pic_clear("CID_ABI_ITA_NAKAMA_KAZ", 128, 64);
+            kaz.marks = {{0, 0, 14, 19, "－", true, 0xff304878u},     {16, 0, 14, 19, "＋", true, 0xff304878u},
+                         {32, 0, 16, 24, "", true, 0x60fff0a0u},       {48, 0, 16, 24, "", true, 0x60fff0a0u},
+                         {16, 32, 8, 19, "", true, 0xfff0c040u},       {32, 32, 8, 19, "", true, 0xff60e060u},
+                         {48, 32, 8, 19, "", true, 0xff8090b0u},       {64, 32, 8, 19, "", true, 0xff60d0f0u}};
+            pic_rim(kaz, 0, 32, 8, 19, 1, 0xffa0a8b8u);
+            b.push_back(kaz);
+        }
         for (const char* l : {"CID_ABI_ITA_NAKAMA_0", "CID_ABI_ITA_NAKAMA_1", "CID_ABI_ITA_NAKAMA_2",
                               "CID_ABI_ITA_NAKAMA_3", "CID_ABI_ITA_BASE_0", "CID_ABI_ITA_BASE_1", "CID_ABI_ITA_BASE_2",
                               "CID_ABI_ITA_BASE_3", "CID_ABI_ITA_BASE_4"})
@@ -306,9 +334,18 @@ const pic_block& pic_block_camp()
             b.push_back(a);
         }
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA2", 256, 256));
-        for (const char* l : {"CID_CHR_WAKU_TATE_A1", "CID_CHR_WAKU_TATE_B1", "CID_CHR_WAKU_TATE_C1",
-                              "CID_CHR_WAKU_TATE_OFF"})
-            b.push_back(pic_panel(l, 256, 512));
+        // The card's back frames: a rim in the frame kind's colour, clear
+        // inside, so the card's figure shows whichever is drawn last.
+        {
+            static const char* const back[4] = {"CID_CHR_WAKU_TATE_A1", "CID_CHR_WAKU_TATE_B1",
+                                                "CID_CHR_WAKU_TATE_C1", "CID_CHR_WAKU_TATE_OFF"};
+            static const uint32_t rim[4] = {0xffc0c8d8u, 0xfff0c040u, 0xffe05050u, 0xff60c0f0u};
+            for (int k = 0; k < 4; ++k) {
+                pic_entry e = pic_clear(back[k], 256, 512);
+                pic_rim(e, 0, 0, 256, 512, 3, rim[k]);
+                b.push_back(e);
+            }
+        }
         for (const char* l : {"CID_CHR_WAKU_TATE_A2", "CID_CHR_WAKU_TATE_B2", "CID_CHR_WAKU_TATE_C2"})
             b.push_back(pic_clear(l, 256, 512));
         // The EX-ability picker.
