@@ -58,14 +58,13 @@ const char* chosen_name()
     return n ? n : "";
 }
 
-// Item names are fixed fields: read at most the field's length.
-std::string item_name(int item_id)
+}  // namespace
+
+std::string camp_item_name(int item_id)
 {
     const char* n = item_id > 0 ? item_name_get(uint32_t(item_id)) : nullptr;
     return n ? std::string(n, strnlen(n, PARA2_NAME_LEN)) : std::string();
 }
-
-}  // namespace
 
 void camp_cost_line(char* out, int cap, const char* label, int amount, bool spaces)
 {
@@ -95,12 +94,12 @@ bool camp_cost_text(int kind, camp_cost_text_t& t)
         char need[64] = "";
         fullwidth_num_cat(need, shown(b[1]), 1);
         put(t.text, YESNO_LINE_BYTES,
-            std::string(need) + "ＰＴと" + item_name(cost_item) + "を１個消費して、" + "上限解放しますか？");
+            std::string(need) + "ＰＴと" + camp_item_name(cost_item) + "を１個消費して、" + "上限解放しますか？");
         triple_lines(t, PT, b);
         break;
     }
     case 2:
-        put(t.title, YESNO_TITLE_BYTES, item_name(cost_item).c_str());
+        put(t.title, YESNO_TITLE_BYTES, camp_item_name(cost_item).c_str());
         put(t.text, YESNO_LINE_BYTES, "ＰＴを消費して、購入してよろしいですか？");
         triple_lines(t, PT, a);
         break;
@@ -123,7 +122,7 @@ bool camp_cost_text(int kind, camp_cost_text_t& t)
         triple_lines(t, QP, a);
         break;
     case 7:
-        put(t.title, YESNO_TITLE_BYTES, item_name(cost_item).c_str());
+        put(t.title, YESNO_TITLE_BYTES, camp_item_name(cost_item).c_str());
         put(t.text, YESNO_LINE_BYTES, "ＱＰを消費して、購入してよろしいですか？");
         triple_lines(t, QP, a);
         break;

@@ -3,6 +3,8 @@
 // dialog with a kind, polls it each frame, spends on a yes and refreshes.
 #pragma once
 
+#include <string>
+
 #include "menus/yesno.h"
 
 // The dialog's texts for a kind: title, text and three amount lines. Each is
@@ -16,6 +18,9 @@ struct camp_cost_text_t {
 };
 // False for a kind that opens nothing (5, 8, 9, above 10, below 0).
 bool camp_cost_text(int kind, camp_cost_text_t& out);
+// An item's name (a hero job's too: the job is named by its item row); item
+// names are fixed fields, read at most the field's length. Empty for none.
+std::string camp_item_name(int item_id);
 // One amount line: twelve full-width spaces (when `spaces`), the label and
 // the amount right-aligned in seven full-width characters.
 void camp_cost_line(char* out, int cap, const char* label, int amount, bool spaces);

@@ -561,6 +561,7 @@ void camp_part_init()
     pg.info_bg_tex = tex_load("CID_HENSEI_CHR_INFO_BG");
     pg.para_tex = tex_load("CID_ABI_HENSEI_PARA");
     pg.name_tex = tex_load("CID_ABI_HENSEI_NAME");
+    camp_bg_set(camp_wide ? "CID_MENU_BG_AW" : "CID_MENU_BG_A");
     part_sel_set(w->party_idx);
     part_slot_set(w->edit_slot);
     part_info_draw();

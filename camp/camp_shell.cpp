@@ -139,7 +139,7 @@ void pictures_free()
 {
     camp_work_t& w = *camp_work;
     tex_slot** slots[] = {&w.tab_tex,  &w.pt_tex,     &w.hit_tex, &w.sita_tex,
-                          &w.mini_tex, &w.kizuna_tex, &w.bg_tex,  &w.panel_tex};
+                          &w.mini_tex, &w.kizuna_tex, &w.bg_tex,  &w.panel_tex, &w.page_bg_tex};
     for (tex_slot** s : slots) {
         tex_free(*s);
         *s = nullptr;
@@ -479,6 +479,7 @@ void camp_page_set(int id)
     camp_panel_hide();
 
     page_exit(w->page);
+    camp_bg_set(nullptr);
 
     w->page = id;
     for (spr_entry* s : w->tab_spr)
@@ -538,6 +539,20 @@ void camp_help_set(const char* text)
         spr_set(w->help_spr, w->help->slot, 268, 570, 0, 0, 820, 64, 12);
         w->help_spr->visible = 1;
     }
+}
+
+void camp_bg_set(const char* label, int width, int priority)
+{
+    camp_work_t* w = camp_work;
+    if (!w || !w->bg)
+        return;
+    tex_free(w->page_bg_tex);
+    w->page_bg_tex = label ? tex_load(label) : nullptr;
+    spr_set(w->bg, w->page_bg_tex ? w->page_bg_tex : w->bg_tex, 0, 0, 0, 0, 0, 0, priority);
+    spr_tex_fit(w->bg);
+    if (width > 0 && w->bg->w > width)
+        w->bg->w = w->bg->uw = width;
+    w->bg->visible = 1;
 }
 
 void camp_help_hide()

@@ -118,8 +118,9 @@ struct camp_work_t {
     tex_slot* kizuna_tex; // CID_KIZUNA_ISI (party badges, bond stones)
     tex_slot* face_tex[CAMP_LIST_MAX];  // 46-pixel faces by character id
     rend_obj* rchr;       // the card target (256x1024)
-    spr_entry* bg;        // CID_CHRSEL_BG_STAT
+    spr_entry* bg;        // CID_CHRSEL_BG_STAT, or the open page's own
     tex_slot* bg_tex;
+    tex_slot* page_bg_tex;  // the open page's background (camp_bg_set)
     tex_slot* panel_tex;  // the open page's window on the menu shell's panel
 };
 
@@ -142,6 +143,10 @@ void camp_money_draw();
 party_rec* camp_party_cur();
 void camp_help_set(const char* text);
 void camp_help_hide();
+// The open page's background in the shell's background place, at the
+// picture's own size (cut to `width` when it is above 0) at `priority`; null
+// puts the shell's own back. Every page switch starts from the shell's.
+void camp_bg_set(const char* label, int width = 0, int priority = 0);
 // The page's window picture on the menu shell's panel sprite: the label
 // shown 1024 x 576 at (0, 0) at priority 6 (a label the archives lack
 // leaves the panel hidden). The shell takes it down on every page switch.

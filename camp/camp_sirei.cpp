@@ -332,6 +332,7 @@ void camp_sirei_init()
     pg.pic_tex = tex_load("CID_SD_CHR_INFO");
     pg.name_tex = tex_load("CID_ABI_HENSEI_NAME");
     pg.para_tex = tex_load("CID_ABI_HENSEI_PARA");
+    camp_bg_set(camp_wide ? "CID_MENU_BG_GW" : "CID_MENU_BG_GX");
 
     int list[CAMP_LIST_MAX + 1];
     int n = 0;

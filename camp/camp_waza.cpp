@@ -688,6 +688,7 @@ void camp_waza_init()
     pg = waza_page_t{};
     pg.hover_entry = pg.hover_button = pg.hover_row = -1;
     pg.pb_tex = tex_load("CID_ABI_NAKAMA_PB");
+    camp_bg_set(camp_wide ? "CID_MENU_BG_DW" : "CID_MENU_BG_D");
     waza_draw_init();
     for (auto& line : pg.money)
         for (spr_entry*& s : line)

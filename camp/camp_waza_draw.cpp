@@ -5,12 +5,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "camp/camp_common.h"
+#include "camp/camp_cost.h"
 #include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
 #include "camp/camp_waza.h"
@@ -79,35 +82,37 @@ int disp_value(const chr_rec& a, int byte)
     return v;
 }
 
-void text_at(rend_obj* o, const char* text, int x, int y) { camp_text_run(o, text, x, y, {20, 16, 16, 75}); }
-
 // The texts of one row (all from the after copy; n the level with the
-// pending steps).
-void row_text(rend_obj* o, int row_id, int p, int n, int x, int y)
+// pending steps), at the row's screen place (x, y).
+void row_text(std::vector<waza_row_text>& out, int row_id, int p, int n, int x, int y)
 {
     const chr_rec& a = camp_rec_after;
     char t[128] = "";
+    const auto put = [&](const char* text, int tx, int ty) { out.push_back({text, tx, ty, 75}); };
     if (row_id >= 29) {
+        // The job's name heads its row, as the purchase dialog names it,
+        // at full size: it is what the row is about.
+        out.push_back({camp_item_name(camp_row_job(row_id)), x, y + 4, 100});
         if (!abi_bought_chk(p))
-            text_at(o, "　５００ＱＰで購入する", x + 152, y + 4);
+            put("　５００ＱＰで購入する", x + 152, y + 4);
         return;
     }
     switch (p) {
     case 1:
         fullwidth_num_cat(t, a.base[0], 6);
         std::strcat(t, "点");
-        text_at(o, t, x + 102, y + 3);
+        put(t, x + 102, y + 3);
         return;
     case 2:
         std::strcpy(t, "　ランク");
         fullwidth_num_cat(t, n + 1, 2);
         std::strcat(t, "　");
-        text_at(o, t, x + 102, y + 3);
+        put(t, x + 102, y + 3);
         for (int i = 1; i <= 4; ++i) {
             t[0] = 0;
             fullwidth_num_cat(t, a.base[i], 6);
             std::strcat(t, "　");
-            text_at(o, t, x + 102, y + 3 + 25 * i);
+            put(t, x + 102, y + 3 + 25 * i);
         }
         return;
     case 3:
@@ -116,7 +121,7 @@ void row_text(rend_obj* o, int row_id, int p, int n, int x, int y)
     case 6:
         fullwidth_num_cat(t, p == 3 ? a.base[14] : p == 4 ? a.base[13] : p == 5 ? n + 1 : n, 6);
         std::strcat(t, "　");
-        text_at(o, t, x + 102, y + 3);
+        put(t, x + 102, y + 3);
         return;
     default:
         break;
@@ -124,14 +129,14 @@ void row_text(rend_obj* o, int row_id, int p, int n, int x, int y)
     if (p >= 7 && p <= 10) {
         fullwidth_num_cat(t, disp_value(a, 53900 + 4 * (p - 7)), 4);
         std::strcat(t, "　");
-        text_at(o, t, x + 112, y + 4);
+        put(t, x + 112, y + 4);
     } else if (p >= 11 && p <= 13) {
         fullwidth_num_cat(t, disp_value(a, 53852 + 4 * (p - 11)), 4);
         std::strcat(t, "枚");
-        text_at(o, t, x + 112, y + 4);
+        put(t, x + 112, y + 4);
     } else if (p >= 14 && p <= 16) {
         chr_para_text(&a, p, t);
-        text_at(o, t, x + 80, y + 4);
+        put(t, x + 80, y + 4);
     }
 }
 
@@ -140,14 +145,9 @@ void rows_text_cb(rend_obj* o)
     if (!camp_text_clear(o) || !camp_work)
         return;
     const camp_rows_t& r = camp_work->rows;
-    for (int i = 0; i < r.count && i < CAMP_ROWS_MAX; ++i) {
-        const int s = para_row_tbl(r.id[i]).slot;
-        if (s < 0 || r.id[i] <= 2)
-            continue;
-        int x = 0, y = 0;
-        row_place(r.id[i], x, y);
-        row_text(o, r.id[i], r.para[s], r.cur[s] + r.pend[s], x - TEXT_X, y);
-    }
+    for (int i = 0; i < r.count && i < CAMP_ROWS_MAX; ++i)
+        for (const waza_row_text& t : waza_row_texts(r.id[i]))
+            camp_text_run(o, t.text.c_str(), t.x - TEXT_X, t.y, {20, 16, 16, t.scale});
 }
 
 void row_hide(int i)
@@ -216,6 +216,19 @@ void values_hide()
 }
 
 }  // namespace
+
+std::vector<waza_row_text> waza_row_texts(int row_id)
+{
+    std::vector<waza_row_text> out;
+    const int s = para_row_tbl(row_id).slot;
+    if (!camp_work || s < 0 || row_id <= 2)
+        return out;
+    const camp_rows_t& r = camp_work->rows;
+    int x = 0, y = 0;
+    row_place(row_id, x, y);
+    row_text(out, row_id, r.para[s], r.cur[s] + r.pend[s], x, y);
+    return out;
+}
 
 void waza_draw_init()
 {

@@ -4,10 +4,21 @@
 // points and the hero's party values.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Loads the page's pictures and takes the rows' text target.
 void waza_draw_init();
 // Redraws every listed row from camp_work's rows and the after copy.
 void waza_rows_draw();
+// One text of a row's picture and its place on the screen.
+struct waza_row_text {
+    std::string text;
+    int x, y;
+    int scale;  // glyph size, percent
+};
+// The texts a listed row shows (none for a row not listed).
+std::vector<waza_row_text> waza_row_texts(int row_id);
 // The card of character c: back frame, stand picture, front frame and bond
 // stones (the large stone from level 10); a hero shows its stand picture
 // alone. c 0 hides the card.

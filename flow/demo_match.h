@@ -12,7 +12,7 @@ constexpr int DEMO_TEAM_POINTS = 25000;
 constexpr int DEMO_BGM_TWO = 2;   // battle music of a two-seat match
 constexpr int DEMO_BGM_FOUR = 8;  // of a four-seat match
 // The rewards of a won two-seat demo match (reward rate 100).
-constexpr int DEMO_PRIZE_ITEM = 3;
+constexpr int DEMO_PRIZE_ITEM = 34;
 constexpr int DEMO_MATCH_EMBERS = 30;
 constexpr int DEMO_MATCH_QP = 500;
 constexpr int DEMO_BOND_POINTS = 40;

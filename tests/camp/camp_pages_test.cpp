@@ -8,6 +8,7 @@
 #include "camp/camp_part.h"
 #include "camp/camp_rows.h"
 #include "camp/camp_waza.h"
+#include "camp/camp_waza_draw.h"
 #include "camp_fixture.h"
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
@@ -16,6 +17,8 @@
 #include "flow/party_rec.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -443,6 +446,48 @@ TEST_F(CampTest, HeroJobsAreBoughtAndLevelledWithQp)
     frame();
     EXPECT_EQ(camp_work->rows.pend[0], 0);
     EXPECT_EQ(save_rec->qp, 830u);
+}
+
+// Every hero job row says which job it is, by the name the purchase dialog
+// gives it, left of the price (a bought job's row keeps its name); each row
+// a job of its own, and the second area's jobs are named too.
+TEST_F(CampTest, EachHeroJobRowNamesTheJobItSells)
+{
+    open_camp();
+    camp_page_set(CAMP_WAZA);
+    camp_work->selected = 40;
+    save_rec->item_count[2] = 1;  // job 2 bought
+    waza_row_build(40, 0);
+    ASSERT_EQ(camp_work->rows.count, 10);
+    std::set<std::string> names;
+    for (int i = 0; i < camp_work->rows.count; ++i) {
+        const int id = camp_work->rows.id[i], job = camp_row_job(id);
+        SCOPED_TRACE(job);
+        const std::vector<waza_row_text> texts = waza_row_texts(id);
+        ASSERT_FALSE(texts.empty());
+        const waza_row_text& name = texts[0];
+        ASSERT_FALSE(name.text.empty()) << "row " << id << " has no name";
+        names.insert(name.text);
+        camp_work->item_row = job;
+        camp_cost_text_t dialog{};
+        ASSERT_TRUE(camp_cost_text(7, dialog));
+        EXPECT_EQ(name.text, dialog.title);
+        const waza_row_text* price = nullptr;
+        for (const waza_row_text& t : texts)
+            if (t.text.find("ＱＰで購入する") != std::string::npos)
+                price = &t;
+        if (job == 2) {
+            EXPECT_EQ(price, nullptr);
+            continue;
+        }
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(price->y, name.y);
+        // 16 dots a character; the price text opens with a space
+        EXPECT_LE(name.x + 16 * int(name.text.size() / 2), price->x + 16) << "the name runs into the price";
+    }
+    EXPECT_EQ(names.size(), 10u);
+    for (int job = 61; job <= 70; ++job)
+        EXPECT_TRUE(names.insert(camp_item_name(job)).second) << job << " unnamed or named twice";
 }
 
 TEST_F(CampTest, LimitBreakNeedsItsItem)

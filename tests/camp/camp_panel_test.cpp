@@ -3,6 +3,7 @@
 // the picture back. The character panels of the party, featured and seal
 // pages name their value lines on the demo pictures under them.
 #include "camp/camp_common.h"
+#include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_make.h"
 #include "flow/content.h"
@@ -87,6 +88,43 @@ TEST_F(CampPanel, TheItemsAndHeroPagesShowTheirWindowAndTheOtherPagesNone)
     EXPECT_TRUE(sprites_of(HERO).empty());
 }
 
+// The party, abilities and seal pages show their own ground in the camp's
+// background place, over the whole screen and under everything; the other
+// pages the camp's own; a ground goes with its page and with the camp.
+TEST_F(CampPanel, EachPageShowsItsOwnGroundOrTheCamps)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    const char* const own[] = {"CID_MENU_BG_A", "CID_MENU_BG_D", "CID_MENU_BG_GX"};
+    const struct {
+        int page;
+        const char* ground;
+    } steps[] = {
+        {CAMP_WAZA, "CID_MENU_BG_D"},       {CAMP_OKN, "CID_CHRSEL_BG_STAT"}, {CAMP_SIREI, "CID_MENU_BG_GX"},
+        {CAMP_PART, "CID_MENU_BG_A"},       {CAMP_ITEM, "CID_CHRSEL_BG_STAT"}, {CAMP_WAZA, "CID_MENU_BG_D"},
+        {CAMP_HERO, "CID_CHRSEL_BG_STAT"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.page);
+        camp_page_set(st.page);
+        run(1);
+        const spr_entry* g = camp_work->bg;
+        ASSERT_NE(g, nullptr);
+        ASSERT_NE(g->tex, nullptr);
+        EXPECT_STREQ(g->tex->name, st.ground);
+        EXPECT_TRUE(g->visible);
+        EXPECT_EQ(g->priority, 0);
+        EXPECT_EQ(g->x, 0);
+        EXPECT_EQ(g->y, 0);
+        EXPECT_GE(g->w, 1280);
+        EXPECT_GE(g->h, 720);
+        for (const char* l : own)
+            EXPECT_EQ(loaded(l), std::strcmp(l, st.ground) == 0 ? 1 : 0) << l;
+    }
+    waz_exit();
+    for (const char* l : own)
+        EXPECT_EQ(loaded(l), 0) << l;
+}
+
 namespace {
 
 // The demo set's picture of a label, made once.
@@ -121,6 +159,17 @@ const uint8_t* ground_at(const std::vector<spr_entry*>& sprites, int x, int y)
         best_priority = s->priority;
     }
     return best;
+}
+
+// The visible sprites showing a picture of the demo set that `keep` keeps.
+template <typename Keep>
+std::vector<spr_entry*> screen_pictures(Keep keep)
+{
+    std::vector<spr_entry*> out;
+    for (spr_entry& s : spr_pool)
+        if (s.in_use && s.visible && s.tex && pic_find(s.tex->name) && keep(s))
+            out.push_back(&s);
+    return out;
 }
 
 // White text (the panels' light rims are greyer).
@@ -159,7 +208,7 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
     } pages[] = {
         {CAMP_PART, 349, 137, "CID_HENSEI_CHR_INFO_BG", "CID_CHR_INFO_", 13, 0},
         {CAMP_OKN, 32, 116, "CID_HENSEI_CHR_INFO_BG3", nullptr, 13, 3},
-        {CAMP_SIREI, 32, 116, "CID_SIREI_CHR_INFO_BG3", nullptr, 16, 8},
+        {CAMP_SIREI, 32, 116, "CID_SIREI_CHR_INFO_BG3", nullptr, 16, 0},
     };
     for (const auto& pg : pages) {
         SCOPED_TRACE(pg.page);
@@ -175,6 +224,8 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
                 under.push_back(s);
             ASSERT_EQ(under.size(), 2u) << label;
         }
+        if (camp_work->page_bg_tex)  // the page's own ground, under everything
+            under.push_back(camp_work->bg);
         const std::map<int, int> lines = digit_lines(sprites_of("CID_ABI_HENSEI_PARA"));
         ASSERT_EQ(int(lines.size()), pg.lines);
         int unlabelled = 0;
@@ -200,6 +251,75 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
         }
         EXPECT_EQ(unlabelled, pg.unlabelled);
     }
+}
+
+// The lines of digits the pages draw from the shell's digit sheet (the
+// party page's five party totals, the abilities page's five values of the
+// hero) are each named left of the digits by what the screen shows there,
+// and no label lies under the digits.
+TEST_F(CampPanel, TheTotalsLinesAreNamedWhereTheyAreDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    for (int page : {CAMP_PART, CAMP_WAZA}) {
+        SCOPED_TRACE(page);
+        camp_page_set(page);
+        run(2);
+        // Every picture on the screen but the digits and marks of the sheet.
+        const auto digit = [](const spr_entry& s) {
+            return std::strcmp(s.tex->name, "CID_MENU_PT") == 0 && s.w <= 24;
+        };
+        const std::vector<spr_entry*> under = screen_pictures([&](const spr_entry& s) { return !digit(s); });
+        std::map<int, int> lines;  // top of a line -> its leftmost digit
+        for (spr_entry* s : screen_pictures(digit))
+            if (s->u == 32 && s->w == 16 && s->h == 22) {  // not the currency counters (u 0)
+                auto [it, fresh] = lines.emplace(s->y, s->x);
+                if (!fresh)
+                    it->second = std::min(it->second, s->x);
+            }
+        ASSERT_EQ(lines.size(), 5u);
+        for (const auto& [y, digits_x] : lines) {
+            SCOPED_TRACE("line at y " + std::to_string(y));
+            int label_ink = 0, under_digits = 0;
+            for (int yy = y; yy < y + 20; ++yy) {
+                for (int x = digits_x - 160; x < digits_x - 4; ++x)
+                    label_ink += ink(ground_at(under, x, yy));
+                for (int x = digits_x; x < digits_x + 16; ++x)
+                    under_digits += ink(ground_at(under, x, yy));
+            }
+            EXPECT_GT(label_ink, 30) << "no label";
+            EXPECT_EQ(under_digits, 0) << "a label lies under the digits";
+        }
+    }
+}
+
+// A companion on the abilities page: each of its ten stat allocation rows
+// (the row's texts are the values) is named left of its values by what the
+// screen shows there.
+TEST_F(CampPanel, TheCompanionsStatRowsAreNamedWhereTheyAreDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    camp_page_set(CAMP_WAZA);
+    run(2);
+    click(100, 116);  // the partner's face
+    run(2);
+    ASSERT_EQ(int(camp_rec_after.chr_id), DEMO_PARTNER);
+    const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+    int rows = 0;
+    for (int i = 0; i < camp_work->rows.count; ++i) {
+        const int id = camp_work->rows.id[i];
+        if (id < 19 || id > 28)
+            continue;
+        ++rows;
+        SCOPED_TRACE(id);
+        const para_row_pos pos = para_row_tbl(id);
+        const int values_x = pos.x + (id >= 26 ? 80 : 112);  // where the row's texts start
+        int label_ink = 0;
+        for (int y = pos.y; y < pos.y + 22; ++y)
+            for (int x = pos.x; x < values_x; ++x)
+                label_ink += ink(ground_at(under, x, y));
+        EXPECT_GT(label_ink, 30) << "no label";
+    }
+    EXPECT_EQ(rows, 10);
 }
 
 // The party page lays the character's bonus lines and its bond stars below

@@ -66,7 +66,9 @@ TEST_F(CampRun, APlayerGoesThroughTheCamp)
     enter(MENU_WAZ);
     ASSERT_EQ(camp_state, CAMP_ST_INPUT);
     ASSERT_NE(camp_work, nullptr);
-    EXPECT_NE(sprite_at("CID_CHRSEL_BG_STAT", 0, 0), nullptr);
+    // The party page's own ground in the camp's background place.
+    EXPECT_NE(sprite_at("CID_MENU_BG_A", 0, 0), nullptr);
+    EXPECT_EQ(sprite_at("CID_CHRSEL_BG_STAT", 0, 0), nullptr);
     // The second area is in use: the seals tab stands before the featured one.
     EXPECT_EQ(std::vector<int>(camp_work->tab_id, camp_work->tab_id + camp_work->tab_count),
               (std::vector<int>{0, 1, 2, 6, 3}));

@@ -4,6 +4,7 @@
 #include "flow/para2.h"
 #include "flow/save.h"
 #include "match/team_rec.h"
+#include "tools/lib/demo_chr.h"
 #include "tools/lib/demo_skills.h"
 #include "demo_save_fixture.h"
 
@@ -169,17 +170,17 @@ TEST_F(MatchSetTest, PtGoesToCompanionsOfTheCastOnly)
 
 TEST_F(MatchSetTest, RewardItemIsGoneOnceTaken)
 {
-    EXPECT_EQ(teki_item_get(3), 2);
+    EXPECT_EQ(teki_item_get(3), DEMO_ITEM_HAT);
     EXPECT_EQ(chr_kizuna_item_get(3), 24);
     mj_set_vs(40, 3);
-    EXPECT_EQ(g_mj_setting.prize_item, 2);
+    EXPECT_EQ(g_mj_setting.prize_item, DEMO_ITEM_HAT);
     EXPECT_EQ(g_mj_setting.derived, g_mj_team[1].team_val[0] * g_mj_team[1].team_val[0]);
     EXPECT_GT(g_mj_setting.derived, 0);
     EXPECT_EQ(g_mj_setting.bond_pt, g_mj_team[1].team_val[3]);
     save_rec->reward[3][0][2] = 1;
     EXPECT_EQ(teki_item_get(3), 0);
     save_rec->v2_on = 1;  // the v2 reward table decides now
-    EXPECT_EQ(teki_item_get(3), 2);
+    EXPECT_EQ(teki_item_get(3), DEMO_ITEM_HAT);
     save_v2->reward[3][0][2] = 1;
     EXPECT_EQ(teki_item_get(3), 0);
     EXPECT_EQ(teki_item_get(-4), 0);

@@ -577,6 +577,9 @@ TEST(DemoPictures, MarksOverAFaceOrAMemberLeaveItShowing)
         {"CID_CHR_SITA", 192, 72, 60, 70},          {"CID_CHR_WAKU_HENSEI_X", 0, 0, 242, 103},
         {"CID_CHR_WAKU_HENSEI_X", 0, 108, 242, 103}, {"CID_CHR_WAKU_HENSEI_X", 0, 216, 242, 103},
         {"CID_CHR_WAKU_HENSEI_X", 0, 324, 242, 103}, {"CID_CHR_WAKU_HENSEI_X", 256, 0, 200, 103},
+        // the abilities page's card frames, drawn with the card's figure
+        {"CID_CHR_WAKU_TATE_A1", 0, 0, 256, 512},    {"CID_CHR_WAKU_TATE_B1", 0, 0, 256, 512},
+        {"CID_CHR_WAKU_TATE_C1", 0, 0, 256, 512},    {"CID_CHR_WAKU_TATE_OFF", 0, 0, 256, 512},
     };
     for (const auto& m : marks) {
         SCOPED_TRACE(std::string(m.label) + " at " + std::to_string(m.x) + ", " + std::to_string(m.y));

@@ -94,6 +94,9 @@ TEST(SelwinPictures, TheCardSelectionMarkSaysSoBelowTheFace)
         }
     EXPECT_EQ(over_face, 0) << "the mark writes over the card's face";
     EXPECT_GT(below, 100) << "the mark says nothing below the face";
+    // the rim still shows which card is chosen
+    for (uint32_t y : {0u, 177u})
+        EXPECT_NE(ita.rgba[(size_t(y) * ita.w + 384 + 50) * 4 + 3], 0) << y;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The camp's part of the demo data.
 #include "tools/lib/demo_camp.h"
 
+#include "camp/camp_job.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/para2_writer.h"
 
@@ -14,10 +15,18 @@ void demo_camp_rows(para2_writer& w)
     w.item(71).name("小さな幸運").desc("少しだけ運が良くなる").kind(20);
     w.item(72).name("守りの構え").desc("振り込みにくくなる").kind(20);
     w.item(105).name("大きな幸運").desc("運が良くなる").kind(20);
-    // Hero jobs 4..11 (rows 2 and 3 are the demo's first items).
-    static const char* const jobs[] = {"剣士", "魔術師", "僧侶", "盗賊", "騎士", "賢者", "狩人", "踊り子"};
-    for (int j = 4; j <= 11; ++j)
-        w.item(j).name(jobs[j - 4]).desc("主人公の職業").kind(21);
+    // The hero's jobs are items: the abilities page sells them by these rows.
+    for (int j = 2; j <= 70; j = j == 11 ? 61 : j + 1)
+        w.item(j).name(demo_hero_job_name(j)).desc("主人公の職業").kind(21);
+}
+
+const char* demo_hero_job_name(int job)
+{
+    if (job >= 2 && job <= 11)
+        return camp_job_name_get(job);
+    if (job >= 61 && job <= 70)
+        return camp_job_name_get(job - 41);
+    return "";
 }
 
 save_writer save_camp_preset(const std::string& hero_name_cp932)

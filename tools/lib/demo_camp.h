@@ -11,6 +11,11 @@ class para2_writer;
 
 void demo_camp_rows(para2_writer& w);
 
+// The name of hero job 2..11 or 61..70 (its item row's name; the party
+// page's job plate shows the same), "" for any other id. The jobs borrow the
+// jobs page's names: 2..11 its first class, 61..70 its third.
+const char* demo_hero_job_name(int job);
+
 // The started game with QP 3000 and embers 1500, the demo opponents 3 and
 // 38 owned as companions besides the partner, the partner's own EX ability
 // owned, job 2 bought and a job skill learned.

@@ -20,10 +20,10 @@ save_writer save_camp2_preset(const std::string& hero_name_cp932)
     r.chr[CAMP2_BOND10].bond_lv = 10;
     r.chr[CAMP2_BOND9].bond_lv = 9;
     // Weapons: a hat and two charms owned; companion 3 wears one charm.
-    r.item_own[2] = 1;
-    r.item_own[3] = 1;
-    r.item_equip[3] = 1;
-    r.chr[CAMP2_BOND9].equip[3] = 3;
+    r.item_own[DEMO_ITEM_HAT] = 1;
+    r.item_own[DEMO_ITEM_CHARM] = 1;
+    r.item_equip[DEMO_ITEM_CHARM] = 1;
+    r.chr[CAMP2_BOND9].equip[3] = DEMO_ITEM_CHARM;
     // Item-table rows the items page lists.
     for (int n : {2, 4, 10}) {
         r.item_tbl[n].owned = 1;

@@ -18,8 +18,8 @@ struct demo_chr {
 
 const demo_chr demo_cast[] = {
     {40, 0, 0, 0},  {39, 0, 0, 0},  {DEMO_PARTNER, 0, 21, 0},
-    {38, 1, 22, 1}, {3, 1, 24, 2},  {16, 2, 26, 3},
-    {28, 2, 28, 1}, {34, 3, 30, 2}, {37, 3, 32, 3},
+    {38, 1, 22, 1}, {3, 1, 24, DEMO_ITEM_HAT},  {16, 2, 26, DEMO_ITEM_CHARM},
+    {28, 2, 28, 1}, {34, 3, 30, DEMO_ITEM_HAT}, {37, 3, 32, DEMO_ITEM_CHARM},
 };
 
 void cast_rows(para2_writer& w)
@@ -47,8 +47,8 @@ void cast_rows(para2_writer& w)
 void item_rows(para2_writer& w)
 {
     w.item(1).name("木の杖").desc("ありふれた杖").type(2).icon(0).rank(1).kind(2).stat(4, 500);
-    w.item(2).name("革の帽子").desc("軽い帽子").type(15).icon(8).rank(1).kind(8).stat(1, 3);
-    w.item(3).name("お守り").desc("小さなお守り").type(18).icon(16).rank(2).kind(12).stat(0, 2).extra(1, 5);
+    w.item(DEMO_ITEM_HAT).name("革の帽子").desc("軽い帽子").type(15).icon(8).rank(1).kind(8).stat(1, 3);
+    w.item(DEMO_ITEM_CHARM).name("お守り").desc("小さなお守り").type(18).icon(16).rank(2).kind(12).stat(0, 2).extra(1, 5);
 }
 
 }  // namespace

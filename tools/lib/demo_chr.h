@@ -3,6 +3,7 @@
 // opponents, and a few items. Values are the demo's own.
 #pragma once
 
+#include "flow/demo_match.h"
 #include "tools/lib/demo_skills.h"
 
 #include <vector>
@@ -14,6 +15,10 @@ constexpr int DEMO_OPPONENTS[6] = {38, 3, 16, 28, 34, 37};
 // difficulty 0 enough for one of each camp purchase (a job at 500 QP and
 // its first level, a seal, a ship at 1,000 embers, a parameter step).
 constexpr int DEMO_REWARD_BASE = 1000;
+// The demo's accessories (item rows 2..11 and 61..70 are the hero's jobs):
+// a hat and a charm, the charm being also the demo matches' prize.
+constexpr int DEMO_ITEM_HAT = 33;
+constexpr int DEMO_ITEM_CHARM = DEMO_PRIZE_ITEM;
 constexpr int demo_reward_base(int d) { return DEMO_REWARD_BASE + 500 * d; }
 
 // The rows join the demo master file through demo_para2_more_rows

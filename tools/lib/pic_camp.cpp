@@ -1,5 +1,6 @@
 // The manifest's block of pictures of the camp.
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/demo_camp.h"
 #include "tools/lib/demo_chr.h"
 
 #include "app/tga_text.h"
@@ -84,6 +85,12 @@ const pic_block& pic_block_camp()
             pt.marks.push_back({0, 264, 48, 26, "エンバー", true, 0xffa04018u});
             pt.marks.push_back({0, 288, 48, 22, "QP", true, 0xff1870a0u});
             pt.marks.push_back({64, 0, 180, 120, "", true, 0xc0182038u});
+            // The totals plate of the abilities page's hero view holds the
+            // hero's five mahjong values (lines 18 apart from 7 down, the
+            // ones digits 119 dots right of the plate's edge): their names,
+            // clear of the page's buttons over the plate's first 24 dots.
+            for (uint32_t k = 0; k < 5; ++k)
+                pt.marks.push_back({64 + 28, 7 + 18 * k, 62, 18, info_line_names[k], false});
             b.push_back(pt);
         }
         b.push_back(pic_clear("CID_ABI_MENU_HIT", 1024, 256));
@@ -153,7 +160,34 @@ const pic_block& pic_block_camp()
         // (The wide layouts' forms, ending in W and W2, are not in the demo
         // set: the demo installs content set A alone. A game that keeps its
         // counts in the v2 area, as every new game does, shows DV2.)
-        for (const char* l : {"CID_MENU_BG_A", "CID_MENU_BG_C", "CID_MENU_BG_D", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
+        // The pages' own grounds fill the screen (the camp shows them in
+        // place of its own); the hero's second ground covers the top left.
+        // The party page's ground names the party's five totals (digits
+        // leftwards from x 261, lines 18 apart from y 623) under a heading
+        // between them and the hero's place (its frame ends at y 595).
+        {
+            pic_entry a = pic_panel("CID_MENU_BG_A", 1280, 720);
+            a.marks.push_back({112, 602, 160, 18, "パーティの合計", false});
+            line_labels(a, 0, 0, 112, 623, 18, info_line_names, 5, 96);
+            b.push_back(a);
+        }
+        {
+            // The abilities page's ground names a companion's ten stat
+            // allocation rows (x 916, from y 152, 25 apart; their values
+            // from x 1028, the bonuses' from 996; the pay button reaches
+            // x 938 from y 381): the four suits' charges, the cards of the
+            // three kinds and the bonus each kind of card gives, under a
+            // heading. (The hero's second ground covers them.)
+            static const char* const alloc[10] = {"萬子チャージ", "索子チャージ", "筒子チャージ", "字牌チャージ",
+                                                  "Ｂカード",     "Ｑカード",     "Ａカード",     "Ｂの効果",
+                                                  "Ｑの効果",     "Ａの効果"};
+            pic_entry d = pic_panel("CID_MENU_BG_D", 1280, 720);
+            d.marks.push_back({916, 96, 320, 20, "能力の振り分け（PT：使用／上限）", false});
+            line_labels(d, 0, 0, 940, 152 + 2, 25, alloc, 7, 84);
+            line_labels(d, 0, 0, 940, 152 + 2 + 25 * 7, 25, alloc + 7, 3, 54);
+            b.push_back(d);
+        }
+        for (const char* l : {"CID_MENU_BG_C", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
             b.push_back(pic_panel(l, 1024, 576));
         // The party page.
         {
@@ -185,7 +219,7 @@ const pic_block& pic_block_camp()
             };
             plate(1, "ＥＸなし");
             for (uint32_t job = 2; job <= 70; job = job == 11 ? 61 : job + 1)
-                plate(job, camp_job_name_get(int(job)));
+                plate(job, demo_hero_job_name(int(job)));
             b.push_back(plates);
         }
         b.push_back(pic_captions("CID_HENSEI_ITEM_NAME", 1024, 1024, 178, 20, 20, 50));
@@ -247,9 +281,35 @@ const pic_block& pic_block_camp()
             pb.marks = {{176, 128, 44, 24, "種火", true}, {224, 128, 44, 24, "QP", true},
                         {0, 160, 56, 24, "所持", false},  {0, 192, 56, 24, "必要", false},
                         {0, 224, 56, 24, "残り", false}};
+            // The allocation points: their digits 16 x 24 at (16 d, 96), the
+            // slash at cell 13, the label at (176, 96).
+            for (uint32_t d = 0; d < 10; ++d)
+                pb.marks.push_back({16 * d, 96, 16, 24, std::to_string(d), false});
+            pb.marks.push_back({16 * 13, 96, 16, 24, "/", false});
+            pb.marks.push_back({176, 96, 32, 24, "PT", true, 0xff1870a0u});
+            // The variant tabs, 450 x 32 a row at (0, 32 (v + 9)): four tabs
+            // over the hit areas 80 apart, the one edited lit.
+            static const char* const variant[4] = {"配分１", "配分２", "配分３", "配分４"};
+            for (uint32_t v = 0; v < 4; ++v)
+                for (uint32_t k = 0; k < 4; ++k)
+                    pb.marks.push_back({80 * k + 2, 32 * (v + 9) + 2, 76, 24, variant[k], true,
+                                        k == v ? 0xffb08018u : 0xff384058u});
             b.push_back(pb);
         }
-        b.push_back(pic_glyphs("CID_ABI_ITA_NAKAMA_KAZ", 128, 64, 16, 19, 16, 0, 8));
+        {
+            // The abilities page's row parts: the minus and plus buttons
+            // (0, 0) and (16, 0) 14 x 19, their hover glows (32, 0) and
+            // (48, 0) 16 x 24; the level pips 8 x 19 from v 32: empty (u 0),
+            // owned (16), pending (32), starting value (48), pending
+            // allocation (64).
+            pic_entry kaz = pic_clear("CID_ABI_ITA_NAKAMA_KAZ", 128, 64);
+            kaz.marks = {{0, 0, 14, 19, "－", true, 0xff304878u},     {16, 0, 14, 19, "＋", true, 0xff304878u},
+                         {32, 0, 16, 24, "", true, 0x60fff0a0u},       {48, 0, 16, 24, "", true, 0x60fff0a0u},
+                         {16, 32, 8, 19, "", true, 0xfff0c040u},       {32, 32, 8, 19, "", true, 0xff60e060u},
+                         {48, 32, 8, 19, "", true, 0xff8090b0u},       {64, 32, 8, 19, "", true, 0xff60d0f0u}};
+            pic_rim(kaz, 0, 32, 8, 19, 1, 0xffa0a8b8u);
+            b.push_back(kaz);
+        }
         for (const char* l : {"CID_ABI_ITA_NAKAMA_0", "CID_ABI_ITA_NAKAMA_1", "CID_ABI_ITA_NAKAMA_2",
                               "CID_ABI_ITA_NAKAMA_3", "CID_ABI_ITA_BASE_0", "CID_ABI_ITA_BASE_1", "CID_ABI_ITA_BASE_2",
                               "CID_ABI_ITA_BASE_3", "CID_ABI_ITA_BASE_4"})
@@ -274,9 +334,18 @@ const pic_block& pic_block_camp()
             b.push_back(a);
         }
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA2", 256, 256));
-        for (const char* l : {"CID_CHR_WAKU_TATE_A1", "CID_CHR_WAKU_TATE_B1", "CID_CHR_WAKU_TATE_C1",
-                              "CID_CHR_WAKU_TATE_OFF"})
-            b.push_back(pic_panel(l, 256, 512));
+        // The card's back frames: a rim in the frame kind's colour, clear
+        // inside, so the card's figure shows whichever is drawn last.
+        {
+            static const char* const back[4] = {"CID_CHR_WAKU_TATE_A1", "CID_CHR_WAKU_TATE_B1",
+                                                "CID_CHR_WAKU_TATE_C1", "CID_CHR_WAKU_TATE_OFF"};
+            static const uint32_t rim[4] = {0xffc0c8d8u, 0xfff0c040u, 0xffe05050u, 0xff60c0f0u};
+            for (int k = 0; k < 4; ++k) {
+                pic_entry e = pic_clear(back[k], 256, 512);
+                pic_rim(e, 0, 0, 256, 512, 3, rim[k]);
+                b.push_back(e);
+            }
+        }
         for (const char* l : {"CID_CHR_WAKU_TATE_A2", "CID_CHR_WAKU_TATE_B2", "CID_CHR_WAKU_TATE_C2"})
             b.push_back(pic_clear(l, 256, 512));
         // The EX-ability picker.
@@ -357,11 +426,21 @@ const pic_block& pic_block_camp()
             static const char* const resists[12] = {
                 "毒耐性",     "やけど耐性",   "呪い耐性",   "スタン耐性",         "魅了耐性",           "行動不能耐性",
                 "即死耐性", "スキル封印耐性", "宝具封印耐性", "弱体耐性ダウン耐性", "ＮＰ獲得量ダウン耐性", "ＮＰ削除耐性"};
+            // The resistances go on below the backdrop, over the page's own
+            // ground, which names them; the backdrop ends above the line
+            // that would cross its edge (the line at y 572: its ink starts
+            // two dots lower), clear below.
+            constexpr uint32_t end = 574 - 69;
             pic_entry info = pic_panel("CID_SIREI_CHR_INFO_BG3", 256, 512);
             line_labels(info, 694, 69, 694 + 16, 390, 18, values, 4, 120);
             line_labels(info, 694, 69, 694 + 16, 466, 18, bond, 1, 76);
-            line_labels(info, 694, 69, 694 + 16, 500, 18, resists, 12, 130);
+            line_labels(info, 694, 69, 694 + 16, 500, 18, resists, 4, 130);
+            info.marks.push_back({0, end - 2, 256, 2, "", true, 0xffe0e0e0u});
+            info.marks.push_back({0, end, 256, 512 - end, "", true, 0x00ffffffu});
             b.push_back(info);
+            pic_entry ground = pic_panel("CID_MENU_BG_GX", 1280, 720);
+            line_labels(ground, 0, 0, 694 + 16, 500 + 18 * 4, 18, resists + 4, 8, 130);
+            b.push_back(ground);
         }
         // The featured and seal pages' character pictures, 256 x 256 cells,
         // eight a row, cell id - 1.

@@ -102,6 +102,8 @@ image_rgba card_frames()
         p.frame(x, 0, 112, 178, 0xfff0e0a0u);
         p.text_in(kinds[k], x, 160, 24, 18, 0xffffffffu);
     }
+    // The mark rims the chosen card and tags it in the strip below the face
+    // (the face covers (5, 6) to (107, 162)), so the card's name reads.
     p.frame(384, 0, 112, 178, 0xffffff40u);
     p.frame(386, 2, 108, 174, 0xffffff40u);
     p.fill(384 + 40, 163, 384 + 108, 176, 0xffffff40u);
