@@ -454,7 +454,8 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
         if (id != 39 && id != 40) {
             const uint32_t n = uint32_t(other ? id - 180 : id - 1);
             const uint32_t cx = 61 * (n % 8) + 10, cy = 61 * (n / 8 + (other ? 5 : 0));
-            const uint32_t colour = pic_chr_colour(id);
+            // the card is laid in its character's colour, darkened under the name
+            const uint32_t colour = (pic_chr_colour(id) >> 1) & 0x7f7f7fu;
             uint32_t own = 0;
             for (uint32_t y = cy; y < cy + 61 && y < cards.h; ++y)
                 for (uint32_t x = cx; x < cx + 41; ++x)
@@ -463,7 +464,7 @@ TEST(DemoPictures, EveryCharacterAPlayerCanMeetHasANameAndPictures)
                                                               uint8_t(colour), 255}
                                            .data(),
                                        4) == 0;
-            EXPECT_GT(own, 200u) << "the charge log's card at (" << cx << ", " << cy << ") is not its figure";
+            EXPECT_GT(own, 200u) << "the charge log's card at (" << cx << ", " << cy << ") is not in its colour";
             // The special-move window's face: 102 x 156 at (156 col + 27,
             // 156 row), eight a row, the other cast from row 5.
             const uint32_t fx = 156 * (n % 8) + 27, fy = 156 * (n / 8 + (other ? 5 : 0));
