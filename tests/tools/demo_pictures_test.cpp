@@ -699,6 +699,10 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
     const image_rgba news = manifest("CID_CHRSEL_INFO_ITA2");
     const image_rgba talks = manifest("CID_CHRSEL_TALK_BG");
     const image_rgba talk_frame = manifest("CID_TALK_WAKU");
+    const image_rgba wars_ground = manifest("CID_CHRSEL_BG_WARS");
+    const image_rgba help_list = manifest("CID_FAQ_BG");
+    const image_rgba help_list2 = manifest("CID_FAQ_BG3");
+    const image_rgba prompts = manifest("CID_CHRSEL_INFO_NAME");
     const struct {
         const char* what;
         const image_rgba& image;
@@ -725,6 +729,11 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"rank panel: second row's label", ranks, 0, 32, 192, 64, false, 50},
         {"rank panel: first row's label, current", ranks, 0, 64, 192, 96, false, 50},
         {"rank panel: second row's label, current", ranks, 0, 96, 192, 128, false, 50},
+        {"wars: how they are left", wars_ground, 848, 8, 1248, 40, false, 300},
+        {"help list: how it is left", help_list, 848, 8, 1248, 40, false, 300},
+        {"help list, second set: how it is left", help_list2, 848, 8, 1248, 40, false, 300},
+        {"four players, first pick", prompts, 0, 24, 360, 48, false, 300},
+        {"four players, last pick", prompts, 0, 96, 360, 120, false, 300},
     };
     for (const auto& c : cases) {
         ASSERT_GE(c.image.w, c.x1) << c.what;
@@ -737,6 +746,14 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
             }
         EXPECT_GT(n, c.least) << c.what;
     }
+    // The four-player scene shows no other picture of its own before the
+    // first pick: each of its prompts (rows 1..4) says how to go back.
+    const pic_entry* prompt_rows = pic_find("CID_CHRSEL_INFO_NAME");
+    ASSERT_TRUE(prompt_rows);
+    ASSERT_GE(prompt_rows->texts.size(), 5u);
+    for (size_t row = 1; row <= 4; ++row)
+        EXPECT_NE(prompt_rows->texts[row].find(pic_back_words), std::string::npos)
+            << "four-player prompt " << row << ": " << prompt_rows->texts[row];
     // The rank panel's face frames are rims: the face and name under each
     // show through.
     for (const uint32_t fx : {64u, 128u}) {
