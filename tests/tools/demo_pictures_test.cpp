@@ -703,6 +703,7 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
     const image_rgba help_list = manifest("CID_FAQ_BG");
     const image_rgba help_list2 = manifest("CID_FAQ_BG3");
     const image_rgba prompts = manifest("CID_CHRSEL_INFO_NAME");
+    const image_rgba log_bar = demo_mes_picture("CID_TEX_MES_BAR", 64, 720);
     const struct {
         const char* what;
         const image_rgba& image;
@@ -732,6 +733,7 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"wars: how they are left", wars_ground, 848, 8, 1248, 40, false, 300},
         {"help list: how it is left", help_list, 848, 8, 1248, 40, false, 300},
         {"help list, second set: how it is left", help_list2, 848, 8, 1248, 40, false, 300},
+        {"message log: the track says how the view is closed", log_bar, 0, 40, 21, 248, false, 300},
         {"four players, first pick", prompts, 0, 24, 360, 48, false, 300},
         {"four players, last pick", prompts, 0, 96, 360, 120, false, 300},
     };
@@ -746,6 +748,13 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
             }
         EXPECT_GT(n, c.least) << c.what;
     }
+    // The log's thumb covers the whole track while the log fits the view:
+    // its top says the same, in dark ink on its light ground.
+    int thumb_ink = 0;
+    for (uint32_t y = 4; y < 212; ++y)
+        for (uint32_t x = 32; x < 53; ++x)
+            thumb_ink += log_bar.rgba[(size_t(y) * log_bar.w + x) * 4] < 80 ? 1 : 0;
+    EXPECT_GT(thumb_ink, 300) << "the log's thumb says nothing";
     // The four-player scene shows no other picture of its own before the
     // first pick: each of its prompts (rows 1..4) says how to go back.
     const pic_entry* prompt_rows = pic_find("CID_CHRSEL_INFO_NAME");
