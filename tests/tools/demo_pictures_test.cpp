@@ -719,6 +719,8 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"gallery heading: scenes", heading, 0, 32, 112, 64, false, 50},
         {"news window: how it goes on", news, 440, 228, 630, 250, false, 50},
         {"rank panel: what it asks", board, 135, 6, 1159, 36, false, 300},
+        {"rank panel: the first rank's locked units say so", board, 1030, 262, 1260, 296, false, 200},
+        {"rank panel: the second rank's locked units say so", board, 1030, 518, 1260, 552, false, 200},
         {"talk panel: what it asks", talk_frame, 407, 24, 881, 60, false, 300},
         {"talk panel: first row", talks, 0, 0, 474, 108, false, 300},
         {"talk panel: second row", talks, 0, 128, 474, 236, false, 300},

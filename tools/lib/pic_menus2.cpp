@@ -193,6 +193,11 @@ const pic_block& pic_block_menus2()
             pic_entry board = pic_clear(l, 1280, 640);
             board.marks = {{0, 0, 1280, 640, "", true, 0xff4c4068u},
                            {135, 6, 1024, 30, "相手のランクを選んでください（右クリックで戻ります）", false}};
+            // One set's layout leaves room right of each rank's special-match
+            // rows: the units shown black are the locked ones.
+            if (std::string(l) == "CID_RANK_ITA")
+                for (const uint32_t y : {262u, 518u})
+                    board.marks.push_back({1030, y, 230, 34, "黒いユニットは未解放", false});
             pic_rim(board, 0, 0, 1280, 640, 2, 0xffa0a8c0u);
             b.push_back(board);
         }
