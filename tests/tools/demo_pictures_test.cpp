@@ -840,6 +840,11 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
     const image_rgba news = manifest("CID_CHRSEL_INFO_ITA2");
     const image_rgba talks = manifest("CID_CHRSEL_TALK_BG");
     const image_rgba talk_frame = manifest("CID_TALK_WAKU");
+    const image_rgba wars_ground = manifest("CID_CHRSEL_BG_WARS");
+    const image_rgba help_list = manifest("CID_FAQ_BG");
+    const image_rgba help_list2 = manifest("CID_FAQ_BG3");
+    const image_rgba prompts = manifest("CID_CHRSEL_INFO_NAME");
+    const image_rgba log_bar = demo_mes_picture("CID_TEX_MES_BAR", 64, 720);
     const struct {
         const char* what;
         const image_rgba& image;
@@ -855,6 +860,8 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"gallery heading: scenes", heading, 0, 32, 112, 64, false, 50},
         {"news window: how it goes on", news, 440, 228, 630, 250, false, 50},
         {"rank panel: what it asks", board, 135, 6, 1159, 36, false, 300},
+        {"rank panel: the first rank's locked units say so", board, 1030, 262, 1260, 296, false, 200},
+        {"rank panel: the second rank's locked units say so", board, 1030, 518, 1260, 552, false, 200},
         {"talk panel: what it asks", talk_frame, 407, 24, 881, 60, false, 300},
         {"talk panel: first row", talks, 0, 0, 474, 108, false, 300},
         {"talk panel: second row", talks, 0, 128, 474, 236, false, 300},
@@ -866,6 +873,12 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"rank panel: second row's label", ranks, 0, 32, 192, 64, false, 50},
         {"rank panel: first row's label, current", ranks, 0, 64, 192, 96, false, 50},
         {"rank panel: second row's label, current", ranks, 0, 96, 192, 128, false, 50},
+        {"wars: how they are left", wars_ground, 848, 8, 1248, 40, false, 300},
+        {"help list: how it is left", help_list, 848, 8, 1248, 40, false, 300},
+        {"help list, second set: how it is left", help_list2, 848, 8, 1248, 40, false, 300},
+        {"message log: the track says how the view is closed", log_bar, 0, 40, 21, 248, false, 300},
+        {"four players, first pick", prompts, 0, 24, 360, 48, false, 300},
+        {"four players, last pick", prompts, 0, 96, 360, 120, false, 300},
     };
     for (const auto& c : cases) {
         ASSERT_GE(c.image.w, c.x1) << c.what;
@@ -878,6 +891,21 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
             }
         EXPECT_GT(n, c.least) << c.what;
     }
+    // The log's thumb covers the whole track while the log fits the view:
+    // its top says the same, in dark ink on its light ground.
+    int thumb_ink = 0;
+    for (uint32_t y = 4; y < 212; ++y)
+        for (uint32_t x = 32; x < 53; ++x)
+            thumb_ink += log_bar.rgba[(size_t(y) * log_bar.w + x) * 4] < 80 ? 1 : 0;
+    EXPECT_GT(thumb_ink, 300) << "the log's thumb says nothing";
+    // The four-player scene shows no other picture of its own before the
+    // first pick: each of its prompts (rows 1..4) says how to go back.
+    const pic_entry* prompt_rows = pic_find("CID_CHRSEL_INFO_NAME");
+    ASSERT_TRUE(prompt_rows);
+    ASSERT_GE(prompt_rows->texts.size(), 5u);
+    for (size_t row = 1; row <= 4; ++row)
+        EXPECT_NE(prompt_rows->texts[row].find(pic_back_words), std::string::npos)
+            << "four-player prompt " << row << ": " << prompt_rows->texts[row];
     // The rank panel's face frames are rims: the face and name under each
     // show through.
     for (const uint32_t fx : {64u, 128u}) {

@@ -220,6 +220,6 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
     // left, along its foot, clear of the preview (values end at y 160, the
     // party's faces start at x 760).
     if (is(label, "CID_SAVE_ITA"))
-        c.text_in("右クリックかＥＳＣキーで戻ります", 372, 158, 380, 20, GOLD);
+        c.text_in(pic_back_words, 372, 158, 380, 20, GOLD);
     return c.rgba();
 }

@@ -211,6 +211,8 @@ image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h)
 }
 
 // The message window's panels, buttons, page cursor and log bar.
+const char* const mes_log_close_words = "右クリックで閉じます";
+
 image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h)
 {
     canvas c{int(w), int(h)};
@@ -239,6 +241,11 @@ image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h)
         }
         c.fill(34, 0, 51, c.h, 0xffc8d0e0);
         c.fill(32, 2, 53, c.h - 2, 0xffc8d0e0);
+        // The log view has no other picture: the bar says how it is closed,
+        // down the track under its top arrow, and down the thumb's top (the
+        // thumb covers the whole track while the log fits the view).
+        c.text_down(mes_log_close_words, 0, 44, 21, 200, 20, 0xffe8ecf4);
+        c.text_down(mes_log_close_words, 32, 8, 21, 200, 20, 0xff182030);
     } else if (std::strcmp(label, "CID_MES_PAGE") == 0) {
         for (int y = 8; y < 24; ++y) {
             const int half = (24 - y) / 2;

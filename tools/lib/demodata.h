@@ -32,6 +32,8 @@ image_rgba demo_box_picture(const char* label, uint32_t w, uint32_t h);
 // The message window's pictures: panels ("CID_MES_WIN", "CID_MES_WIN_BOX",
 // "CID_MES_WIN_BTL"), the button sheet "CID_MES_ICON", the page cursor
 // "CID_MES_PAGE" and the log's bar "CID_TEX_MES_BAR".
+// What the message log view's bar says: how the view is closed.
+extern const char* const mes_log_close_words;
 image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h);
 // A spoken-line stand-in (a WAVE image) by number.
 bytes_t demo_voice(int n);

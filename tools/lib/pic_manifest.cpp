@@ -284,6 +284,13 @@ pic_entry pic_plate(const std::string& label, uint32_t w, uint32_t h)
     return {label, w, h, pic_shape::plate, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
+const char* const pic_back_words = "右クリックかＥＳＣキーで戻ります";
+
+void pic_back_line(pic_entry& entry, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+{
+    entry.marks.push_back({x, y, w, h, pic_back_words, true, 0xe0101418u});
+}
+
 void pic_rim(pic_entry& entry, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t t, uint32_t argb)
 {
     for (const pic_mark& edge : {pic_mark{x, y, w, t, "", true, argb}, pic_mark{x, y + h - t, w, t, "", true, argb},
@@ -420,9 +427,14 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_plate("CID_CHRSEL_SETU_SEL", 176, 16));
         b.push_back(pic_panel("CID_CHRSEL_SETU_WAZA", 256, 256));
         b.push_back(pic_captions("CID_CHRSEL_SETU_WAZA_NAME", 1024, 1024, 176, 20, 20, 50));
-        b.push_back(pic_panel("CID_FAQ_BG", 1280, 720));
+        // The help's page behind the list (the list keeps to x 480..800):
+        // how it is left, in its top-right corner.
+        for (const char* l : {"CID_FAQ_BG", "CID_FAQ_BG3"}) {
+            pic_entry page = pic_panel(l, 1280, 720);
+            pic_back_line(page, 848, 8, 400, 32);
+            b.push_back(page);
+        }
         b.push_back(pic_panel("CID_FAQ_BG2", 1280, 720));
-        b.push_back(pic_panel("CID_FAQ_BG3", 1280, 720));
         // New game's option menu (labels of our own).
         b.push_back(pic_panel("CID_NEW_OPT", 1024, 512));
         b.push_back(pic_plate("CID_NEW_OPT_ACT", 320, 400));

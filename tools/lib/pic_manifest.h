@@ -134,6 +134,11 @@ pic_entry pic_unit_icons(const std::string& label, int first, int last);
 pic_entry pic_faces(pic_entry entry);
 // The entry with its texts.
 pic_entry pic_say(pic_entry entry, std::vector<std::string> texts);
+// What a screen that goes back on a right click or Escape says about it.
+extern const char* const pic_back_words;
+// Adds pic_back_words on a dark strip in the box (x, y, w, h) to the
+// entry's marks.
+void pic_back_line(pic_entry& entry, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
 // Adds a rim `t` dots thick round the box (x, y, w, h) to the entry's marks.
 void pic_rim(pic_entry& entry, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t t, uint32_t argb);
 // The name a picture paints for character `id` ("" outside the table).

@@ -4,6 +4,7 @@
 #include "flow/content.h"
 
 #include <cstdlib>
+#include <string>
 
 const pic_block& pic_block_menus2()
 {
@@ -26,11 +27,13 @@ const pic_block& pic_block_menus2()
         // The selection scenes' guide lines, by row: the opponent, partner
         // and special-match boards, the four-player picks (rows 1..4), the
         // start partner, the wars' members and the wars' ranks, each within
-        // the 368 dots the narrowest of them shows.
+        // the 368 dots the narrowest of them shows. The four-player scene
+        // has no other picture of its own on screen before the first pick,
+        // so its rows also say how a pick is taken back and the scene left.
+        const std::string back = std::string("　") + pic_back_words;
         b.push_back(pic_say(pic_captions("CID_CHRSEL_INFO_NAME", 1024, 192, 360, 24, 24, 8),
-                            {"キャラクターを選んでください", "自分のキャラを選んでください",
-                             "一人目の相手を選んでください", "二人目の相手を選んでください",
-                             "三人目の相手を選んでください",
+                            {"キャラクターを選んでください", "自分を選択" + back, "対戦相手１を選択" + back,
+                             "対戦相手２を選択" + back, "対戦相手３を選択" + back,
                              "最初の仲間を選んでください", "ウォーズに出る仲間を選んでください",
                              "挑むランクを選んでください"}));
         // The board's cursor: a lit rim, so the hovered face and name still
@@ -78,7 +81,13 @@ const pic_block& pic_block_menus2()
         // Names at (0, 32 id), titles beside them at x 160.
         b.push_back(pic_name_sheet("CID_CHRSEL_ST_CHRNAME", 1024, 1344, 128, 24, 32, 512, 160, 300));
         // Wars.
-        b.push_back(pic_panel("CID_CHRSEL_BG_WARS", 1280, 720));
+        // The wars' ground: how its screens are left, top right, clear of
+        // the member grid, the opponents' plates and stand picture.
+        {
+            pic_entry ground = pic_panel("CID_CHRSEL_BG_WARS", 1280, 720);
+            pic_back_line(ground, 848, 8, 400, 32);
+            b.push_back(ground);
+        }
         b.push_back(pic_plate("CID_CHRSEL_WARS_ITA", 414, 77));
         // The hovered opponent's plate: a lit rim, so its face and name read
         // (its shape is also the plates' hit mask).
@@ -184,6 +193,11 @@ const pic_block& pic_block_menus2()
             pic_entry board = pic_clear(l, 1280, 640);
             board.marks = {{0, 0, 1280, 640, "", true, 0xff4c4068u},
                            {135, 6, 1024, 30, "相手のランクを選んでください（右クリックで戻ります）", false}};
+            // One set's layout leaves room right of each rank's special-match
+            // rows: the units shown black are the locked ones.
+            if (std::string(l) == "CID_RANK_ITA")
+                for (const uint32_t y : {262u, 518u})
+                    board.marks.push_back({1030, y, 230, 34, "黒いユニットは未解放", false});
             pic_rim(board, 0, 0, 1280, 640, 2, 0xffa0a8c0u);
             b.push_back(board);
         }
