@@ -70,6 +70,8 @@ enum : int {
 
 constexpr int LIST_X = 480;
 constexpr int PLATE_W = 320, PLATE_H = 48;
+// Where the help page's picture says how to go back.
+constexpr int BACK_X = 848, BACK_Y = 8, BACK_W = 400, BACK_H = 32;
 
 // The 29 item categories of the item-set views.
 const char* const set_names[SETU_SETS] = {
@@ -435,7 +437,13 @@ void list_input()
     }
 }
 
-void page_sprite(int on) { show(block.plate[SETU_TOPICS - 1], on); }
+// The page behind the list hides under a topic's pages, all but its strip
+// that says how to go back (a right click goes back to the list there too).
+void page_sprite(int on)
+{
+    show(block.plate[SETU_TOPICS - 1], on);
+    show(block.back_line, !on);
+}
 
 void yes_no_step(int on_yes_state, const char* title, const char* text)
 {
@@ -594,6 +602,12 @@ void setu_init()
     if (s.plate[SETU_TOPICS - 1]) {
         spr_set(s.plate[SETU_TOPICS - 1], page_tex, 0, 0, 0, 0, 1280, 720, 6);
         s.plate[SETU_TOPICS - 1]->visible = 1;
+    }
+    // The strip lies in the page's top-right corner, clear of the pages' text.
+    s.back_line = ledger_spr(l);
+    if (s.back_line) {
+        spr_set(s.back_line, page_tex, BACK_X, BACK_Y, BACK_X, BACK_Y, BACK_W, BACK_H, 127);
+        s.back_line->visible = 0;
     }
     tex_slot* bg_tex = ledger_tex(l, "CID_FAQ_BG2");
     if (menu_shell && menu_shell->bg)

@@ -26,6 +26,7 @@ struct setu_state_t {
     hit_mas* group;          // "SETUC"
     spr_entry* hilite;
     spr_entry* plate[SETU_TOPICS];
+    spr_entry* back_line;    // the page's "how to go back" strip, over a topic's pages
     tex_slot* ita_tex;       // topic plates
     tex_slot* sel_tex;       // "CID_CHRSEL_SETU_SEL"
     tex_slot* waza_tex;      // "CID_CHRSEL_SETU_WAZA"

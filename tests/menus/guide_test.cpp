@@ -121,12 +121,29 @@ TEST_F(GuideTest, TheFaqShowsATopicsPagesCancelClosesThemAndLeavesForTheRoot)
     ASSERT_NE(setu_info, nullptr);
     EXPECT_EQ(setu_info_evt, 815);
     EXPECT_EQ(setu_state->plate[0]->visible, 0);
+    // The pages keep the list page's strip that says how to go back (its
+    // top-right corner, where the picture has the words), drawn over their
+    // own ground.
+    const spr_entry* page = setu_state->plate[SETU_TOPICS - 1];
+    const spr_entry* back = setu_state->back_line;
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(setu_info->bg, nullptr);
+    EXPECT_EQ(page->visible, 0);
+    EXPECT_EQ(back->visible, 1);
+    EXPECT_EQ(back->tex, page->tex);
+    EXPECT_EQ(back->layer, setu_info->bg->layer);
+    EXPECT_GT(back->priority, setu_info->text_spr->priority);
+    EXPECT_EQ(std::vector<int>({back->x, back->y, back->u, back->v, back->uw, back->vh}),
+              std::vector<int>({848, 8, 848, 8, 400, 32}));
     decide();  // the second page
     EXPECT_NE(setu_info, nullptr);
+    EXPECT_EQ(back->visible, 1);
     decide();  // no more: back to the list
     run(1);
     EXPECT_EQ(setu_info, nullptr);
     EXPECT_EQ(setu_state->plate[0]->visible, 1);
+    EXPECT_EQ(page->visible, 1);
+    EXPECT_EQ(back->visible, 0) << "the list's page shows the words itself";
     // Cancel on the first of two pages goes back to the list at once.
     click(x, y);
     run(1);
