@@ -90,9 +90,14 @@ TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 // at x 110 beside board A and at x -110 beside board B (at x 745), with the
 // hovered opponent's card over its feet: the figure stands whole between
 // the two boards and its name clear of the card. The wars stand it at x 92
-// with their grid to x 386: no name under the grid.
+// with their grid to x 386: no name under the grid. The news stands it at
+// (0, 0) under its 640 x 256 window, whichever of its four places the
+// message takes: the name reads above all of them.
 TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
 {
+    // The news window's top-left corner by layout (one line, low, two
+    // lines, three lines).
+    const int news_at[][2] = {{320, 232}, {320, 432}, {320, 225}, {320, 464}};
     const pic_entry* board = pic_find("CID_CHRSEL_BG_CV_ITA");
     ASSERT_NE(board, nullptr);
     const int board_a_end = int(board->w), board_b_x = 745;
@@ -104,7 +109,8 @@ TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
         ASSERT_GE(e.w, 1000u) << e.label;
         const int id = pic_chr_id(e.label);
         const image_rgba image = pic_make(e);
-        uint32_t figure = 0, under_a = 0, under_b = 0, name_left = 0, name_right = 0, name_carded = 0;
+        uint32_t figure = 0, under_a = 0, under_b = 0, name_left = 0, name_right = 0, name_carded = 0,
+                 name_under_news = 0;
         for (uint32_t y = 0; y < image.h; ++y)
             for (uint32_t x = 0; x < image.w; ++x) {
                 if (alpha_at(image, x, y) == 0)
@@ -119,6 +125,8 @@ TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
                         const int card = para_view_x(shift > 0 ? 1 : 180), sx = int(x) + shift;
                         name_carded += sx >= card && sx < card + 426 && y >= 497 && y < 611;
                     }
+                    for (const auto& w : news_at)
+                        name_under_news += int(x) >= w[0] && int(x) < w[0] + 640 && int(y) >= w[1] && int(y) < w[1] + 256;
                 }
             }
         EXPECT_GT(figure, 0u) << e.label;
@@ -127,6 +135,7 @@ TEST(DemoPictures, StandPicturesHoldOneFigureAcrossTheWidthTheRowsRead)
         EXPECT_EQ(under_b, 0u) << e.label << ": the figure stands under board B or past the rows";
         EXPECT_EQ(name_carded, 0u) << e.label << ": the name lies under the opponent's card";
         EXPECT_EQ(name_left, 0u) << e.label << ": the name lies under the lists";
+        EXPECT_EQ(name_under_news, 0u) << e.label << ": the name lies under a news window";
         EXPECT_GT(name_right, 50u) << e.label << ": no name";
     }
     EXPECT_GE(stands, 9);
