@@ -125,6 +125,10 @@ bool camp_name_cell(int chr_id, int u_high, int step, int& u, int& v);
 constexpr int CAMP_INFO_LINES = 13;
 constexpr int CAMP_INFO_Y0 = 390;    // the first line's top on both pages
 constexpr int CAMP_INFO_STEP = 18;
+// The featured page: its panel's backdrop reaches below the bond stones and
+// points under the value lines, so every line it draws has ground and a name.
+constexpr int CAMP_OKN_POINTS_Y = CAMP_INFO_Y0 + CAMP_INFO_STEP * CAMP_INFO_LINES + 24;
+constexpr int CAMP_OKN_BG_H = CAMP_OKN_POINTS_Y + 28 - 69;
 // The party and featured pages write the character's bonus texts below the
 // value lines, this many lines of the same step.
 constexpr int CAMP_BONUS_LINES = 3;

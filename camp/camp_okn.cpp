@@ -100,7 +100,7 @@ void info_draw()
         return;
     const int c = int(a.chr_id);
     const bool w = camp_wide != 0;
-    camp_put(pg.bg, pg.bg_tex, w ? 410 : 364, 69, 0, 0, 256, 512, 3);
+    camp_put(pg.bg, pg.bg_tex, w ? 410 : 364, 69, 0, 0, 256, CAMP_OKN_BG_H, 3);
     okn_para_draw(c);
     int u = 0, v = 0;
     if (camp_name_cell(c, 256, 24, u, v))
@@ -119,7 +119,7 @@ void info_draw()
             s->w = st[i].size;
             s->h = st[i].size;
         }
-    points_draw(a, w ? 609 : 563, 390 + 18 * 13 + 24);
+    points_draw(a, w ? 609 : 563, CAMP_OKN_POINTS_Y);
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
         int unlabelled;             // lines no picture of the page can hold
     } pages[] = {
         {CAMP_PART, 349, 137, "CID_HENSEI_CHR_INFO_BG", "CID_CHR_INFO_", 13, 0},
-        {CAMP_OKN, 32, 116, "CID_HENSEI_CHR_INFO_BG3", nullptr, 13, 3},
+        {CAMP_OKN, 32, 116, "CID_HENSEI_CHR_INFO_BG3", nullptr, 13, 0},
         {CAMP_SIREI, 32, 116, "CID_SIREI_CHR_INFO_BG3", nullptr, 16, 0},
     };
     for (const auto& pg : pages) {

@@ -45,10 +45,11 @@ void line_labels(pic_entry& e, int px, int py, int x, int y0, int step, const ch
 }
 
 // The party page's backdrop and the featured page's: the panel, with the
-// labels of the lines it holds (the backdrop ends above the last ones).
-pic_entry info_backdrop(const char* label, int px)
+// labels of the lines it holds (the party page's backdrop ends above the
+// last ones; the featured page's reaches below its bond stones and points).
+pic_entry info_backdrop(const char* label, int px, int h)
 {
-    pic_entry e = pic_panel(label, 256, 512);
+    pic_entry e = pic_panel(label, 256, uint32_t(h));
     line_labels(e, px, 69, px + 16, CAMP_INFO_Y0, CAMP_INFO_STEP, info_line_names, CAMP_INFO_LINES, 120);
     return e;
 }
@@ -204,8 +205,8 @@ const pic_block& pic_block_camp()
                 b.push_back(set);
             }
         }
-        b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG", 694));
-        b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364));
+        b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG", 694, 512));
+        b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364, CAMP_OKN_BG_H));
         b.push_back(pic_panel("CID_HENSEI_FUNE_INFO_BG", 256, 512));
         b.push_back(pic_names(pic_captions("CID_HENSEI_ITEM_NAME_CHR_V2", 1024, 1024, 178, 20, 20, 50)));
         {
