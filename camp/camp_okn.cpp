@@ -83,6 +83,10 @@ void points_draw(const chr_rec& a, int x, int y)
     int pts = 0;
     std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
     const int next = okn_bond_next(b);
+    // the digit places are drawn into only where a sprite stands
+    for (spr_entry*& s : pg.points)
+        if (!s)
+            s = spr_new();
     const int used = camp_digits_v(pg.points + 6, 6, pg.para_tex, next, x, y, 0, 22, 16, 20, 15, 10);
     const int slash_x = x - 15 * used;
     camp_put(pg.points[5], pg.para_tex, slash_x, y, 16, 0, 16, 20, 10);

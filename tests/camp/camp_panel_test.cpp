@@ -3,6 +3,7 @@
 // the picture back. The character panels of the party, featured and seal
 // pages name their value lines on the demo pictures under them.
 #include "camp/camp_common.h"
+#include "camp/camp_okn.h"
 #include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
 #include "flow/chr_make.h"
@@ -320,6 +321,48 @@ TEST_F(CampPanel, TheCompanionsStatRowsAreNamedWhereTheyAreDrawn)
         EXPECT_GT(label_ink, 30) << "no label";
     }
     EXPECT_EQ(rows, 10);
+}
+
+// The featured page writes a companion's bond points, a slash and the
+// points the next bond level needs, on one line under the bond stones.
+TEST_F(CampPanel, TheFeaturedPageShowsTheBondPointsAndTheNextStep)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    page_hovered(CAMP_OKN, 99, 116);  // the second face: a companion
+    const chr_rec& a = camp_rec_after;
+    ASSERT_GT(int(a.chr_id), 0);
+    ASSERT_FALSE(hero_id_chk(int(a.chr_id)));
+    ASSERT_LT(int(a.bond_lv), 15);
+    const spr_entry* slash = nullptr;
+    std::vector<const spr_entry*> digits;
+    for (const spr_entry* s : sprites_of("CID_ABI_HENSEI_PARA")) {
+        if (!s->visible || s->y != CAMP_OKN_POINTS_Y)
+            continue;
+        if (s->u == 16 && s->v == 0)
+            slash = s;
+        else if (s->u == 0 && s->w == 16 && s->h == 20)
+            digits.push_back(s);
+    }
+    ASSERT_NE(slash, nullptr) << "no slash";
+    // read each side's number from its digits, left to right
+    std::sort(digits.begin(), digits.end(), [](const spr_entry* l, const spr_entry* r) { return l->x < r->x; });
+    int before = 0, after = 0, n_before = 0, n_after = 0;
+    for (const spr_entry* d : digits) {
+        const int value = d->v / 22;
+        if (d->x < slash->x) {
+            before = before * 10 + value;
+            ++n_before;
+        } else {
+            after = after * 10 + value;
+            ++n_after;
+        }
+    }
+    int pts = 0;
+    std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
+    EXPECT_GT(n_before, 0) << "the points are not written";
+    EXPECT_GT(n_after, 0) << "the next step is not written";
+    EXPECT_EQ(before, pts);
+    EXPECT_EQ(after, okn_bond_next(int(a.bond_lv)));
 }
 
 // The party page lays the character's bonus lines and its bond stars below
