@@ -470,8 +470,8 @@ void camp_page_set(int id)
     camp_cost_close();
     camp_help_hide();
     menu_party_mark_clear();
-    vg_font_load(vg_font20);
-    vg_font_load(vg_font16);
+    // The camp's two fonts load each sheet when a text first needs one of
+    // its glyphs: loading every sheet here held sheets no page draws from.
 
     camp_group_free(w->list_group);
     camp_group_free(w->row_group);
