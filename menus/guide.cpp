@@ -70,8 +70,6 @@ enum : int {
 
 constexpr int LIST_X = 480;
 constexpr int PLATE_W = 320, PLATE_H = 48;
-// Where the help page's picture says how to go back.
-constexpr int BACK_X = 848, BACK_Y = 8, BACK_W = 400, BACK_H = 32;
 
 // The 29 item categories of the item-set views.
 const char* const set_names[SETU_SETS] = {
@@ -606,7 +604,8 @@ void setu_init()
     // The strip lies in the page's top-right corner, clear of the pages' text.
     s.back_line = ledger_spr(l);
     if (s.back_line) {
-        spr_set(s.back_line, page_tex, BACK_X, BACK_Y, BACK_X, BACK_Y, BACK_W, BACK_H, 127);
+        spr_set(s.back_line, page_tex, GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_W,
+                GUIDE_BACK_H, 127);
         s.back_line->visible = 0;
     }
     tex_slot* bg_tex = ledger_tex(l, "CID_FAQ_BG2");

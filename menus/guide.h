@@ -8,6 +8,10 @@
 
 #include "menus/menu_common.h"
 
+// Where the help list's page says how to go back: its picture holds the
+// words there, and an open topic shows that strip over its own page.
+constexpr int GUIDE_BACK_X = 848, GUIDE_BACK_Y = 8, GUIDE_BACK_W = 400, GUIDE_BACK_H = 32;
+
 struct spr_entry;
 struct tex_slot;
 struct rend_obj;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "flow/content.h"
+#include "menus/guide.h"
 #include "tools/lib/demo_canvas.h"
 
 namespace {
@@ -431,7 +432,7 @@ const pic_block& pic_block_menus1()
         // how it is left, in its top-right corner.
         for (const char* l : {"CID_FAQ_BG", "CID_FAQ_BG3"}) {
             pic_entry page = pic_panel(l, 1280, 720);
-            pic_back_line(page, 848, 8, 400, 32);
+            pic_back_line(page, GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_W, GUIDE_BACK_H);
             b.push_back(page);
         }
         b.push_back(pic_panel("CID_FAQ_BG2", 1280, 720));
