@@ -96,7 +96,7 @@ void setu_win_init(int mode)
     if ((g_setu.bg = spr_new())) {
         const int w = g_setu.tex_bg && g_setu.tex_bg->pic_w > 0 ? g_setu.tex_bg->pic_w : 704;
         const int h = g_setu.tex_bg && g_setu.tex_bg->pic_h > 0 ? g_setu.tex_bg->pic_h : 344;
-        spr_set(g_setu.bg, g_setu.tex_bg, 288, 182, 0, 0, w, h, 85);
+        spr_set(g_setu.bg, g_setu.tex_bg, SETU_WIN_X, SETU_WIN_Y, 0, 0, w, h, 85);
     }
     g_setu.tex_btn = tex_load("CID_CHRSEL_SETU_ITA3");
     g_setu.tex_sel = tex_load("CID_CHRSEL_SETU_SEL");

@@ -8,6 +8,15 @@
 
 constexpr int SETU_WIN_TOPICS = 8;
 
+// The window lays the whole of its ground picture ("CID_MA_SELWIN_BG2") at
+// (SETU_WIN_X, SETU_WIN_Y); the decision windows that share the picture cut
+// only its frame (SETU_WIN_FRAME_W x SETU_WIN_FRAME_H from its corner). The
+// line that says how the list is closed lies below the frame in the picture,
+// under the topic column, so it shows in this window alone.
+constexpr int SETU_WIN_X = 288, SETU_WIN_Y = 182;
+constexpr int SETU_WIN_FRAME_W = 702, SETU_WIN_FRAME_H = 342;
+constexpr int SETU_WIN_CLOSE_X = 192, SETU_WIN_CLOSE_Y = 342, SETU_WIN_CLOSE_W = 320, SETU_WIN_CLOSE_H = 30;
+
 // Opens the window (nothing when one is open).
 void setu_win_init(int mode);
 // One frame: the topic list or the page view. Cancel on the topic list sets

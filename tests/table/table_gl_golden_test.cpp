@@ -46,6 +46,7 @@
 #include "table/hud.h"
 #include "table/present.h"
 #include "table/serifu.h"
+#include "table/setu_win.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
 #include "table/talk_info.h"
@@ -288,6 +289,7 @@ public:
     static void windows_off()
     {
         card_win_close();
+        setu_win_free();
         paisel_end();
         machi_hint_hide();
         haisel_end();
@@ -568,6 +570,15 @@ TEST_F(TableGl, ThePlayersWindowsMatchTheirPictures)
              g_BtnTrigger = 0;
              card_win_ctrl();
              team.tnp_log_cnt = 0;
+         }},
+        // The help window with a topic hovered, down to the tab below its
+        // frame that says how the list is closed.
+        {"help_window.png", 285, 180, 712, 384,
+         [](TableGl&) {
+             setu_win_init(1);
+             setu_win_hover_set(1);
+             setu_win_ctrl();
+             EXPECT_FALSE(setu_win_closed());
          }},
     };
     for (const scene& c : scenes) {

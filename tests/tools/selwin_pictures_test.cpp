@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/content.h"
+#include "table/setu_win.h"
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/filectrl_writer.h"
 
@@ -97,6 +98,51 @@ TEST(SelwinPictures, TheCardSelectionMarkSaysSoBelowTheFace)
     // the rim still shows which card is chosen
     for (uint32_t y : {0u, 177u})
         EXPECT_NE(ita.rgba[(size_t(y) * ita.w + 384 + 50) * 4 + 3], 0) << y;
+}
+
+// The help window and the decision windows share their ground picture: the
+// help window lays all of it, the decision windows its frame alone. The way
+// out of the help list is said on a tab below the frame, under the topic
+// column (x 480 on screen), which the help window alone shows; inside the
+// frame the picture says nothing, so no decision window is told a false way
+// out.
+TEST(SelwinPictures, TheHelpGroundSaysHowItIsClosedWhereOnlyTheHelpWindowShowsIt)
+{
+    const image_rgba bg = demo_selwin_picture("CID_MA_SELWIN_BG2");
+    ASSERT_GE(bg.w, uint32_t(SETU_WIN_CLOSE_X + SETU_WIN_CLOSE_W));
+    ASSERT_GE(bg.h, uint32_t(SETU_WIN_CLOSE_Y + SETU_WIN_CLOSE_H));
+    auto px = [&](uint32_t x, uint32_t y) { return &bg.rgba[(size_t(y) * bg.w + x) * 4]; };
+    auto bright = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = px(x, y);
+        return p[3] > 200 && p[0] > 200 && p[1] > 200 && p[2] > 200;
+    };
+    EXPECT_GE(SETU_WIN_CLOSE_Y, SETU_WIN_FRAME_H) << "the tab lies below the frame the decision windows cut";
+    EXPECT_EQ(SETU_WIN_X + SETU_WIN_CLOSE_X, 480) << "under the topic column";
+    int words = 0, first = SETU_WIN_CLOSE_X + SETU_WIN_CLOSE_W, last = 0;
+    for (uint32_t x = SETU_WIN_CLOSE_X + 2; x < uint32_t(SETU_WIN_CLOSE_X + SETU_WIN_CLOSE_W - 2); ++x)
+        for (uint32_t y = SETU_WIN_CLOSE_Y + 2; y < uint32_t(SETU_WIN_CLOSE_Y + SETU_WIN_CLOSE_H - 2); ++y)
+            if (bright(x, y)) {
+                ++words;
+                first = std::min(first, int(x));
+                last = std::max(last, int(x));
+            }
+    EXPECT_GT(words, 300) << "the tab says nothing";
+    EXPECT_GT(last - first, SETU_WIN_CLOSE_W / 2) << "the words run along the tab";
+    // the tab is opaque, so the table under it does not show through the words
+    EXPECT_GT(px(SETU_WIN_CLOSE_X + 3, SETU_WIN_CLOSE_Y + SETU_WIN_CLOSE_H / 2)[3], 0xe0);
+    int inside = 0, beside = 0;
+    for (uint32_t y = 0; y < bg.h; ++y)
+        for (uint32_t x = 0; x < bg.w; ++x) {
+            const bool in_frame = x < uint32_t(SETU_WIN_FRAME_W) && y < uint32_t(SETU_WIN_FRAME_H);
+            const bool in_tab = x >= uint32_t(SETU_WIN_CLOSE_X) && x < uint32_t(SETU_WIN_CLOSE_X + SETU_WIN_CLOSE_W) &&
+                                y >= uint32_t(SETU_WIN_CLOSE_Y) && y < uint32_t(SETU_WIN_CLOSE_Y + SETU_WIN_CLOSE_H);
+            if (in_frame && x > 4 && y > 4 && x + 5 < uint32_t(SETU_WIN_FRAME_W) && y + 5 < uint32_t(SETU_WIN_FRAME_H))
+                inside += bright(x, y);
+            else if (!in_frame && !in_tab)
+                beside += px(x, y)[3] != 0;
+        }
+    EXPECT_EQ(inside, 0) << "the shared frame says something";
+    EXPECT_EQ(beside, 0) << "the help window would show more than the frame and its tab";
 }
 
 }  // namespace

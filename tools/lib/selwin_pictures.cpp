@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flow/content.h"
+#include "table/setu_win.h"
 #include "tools/lib/demo_canvas.h"
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/filectrl_writer.h"
@@ -20,6 +21,22 @@ image_rgba window(int w, int h, int fw, int fh, uint32_t body, uint32_t edge)
     p.fill(0, 0, fw, fh, body);
     p.frame(0, 0, fw, fh, edge);
     p.frame(2, 2, fw - 4, fh - 4, edge);
+    return p.rgba();
+}
+
+// The alternate frame, also the help window's ground: that window lays the
+// whole picture, so a tab below the frame, under its topic column, says how
+// the list is closed (the decision windows cut the frame alone).
+image_rgba help_ground()
+{
+    demo_canvas p(1024, 512);
+    p.fill(0, 0, SETU_WIN_FRAME_W, SETU_WIN_FRAME_H, 0xa0181018u);
+    p.frame(0, 0, SETU_WIN_FRAME_W, SETU_WIN_FRAME_H, 0xffe0c0f0u);
+    p.frame(2, 2, SETU_WIN_FRAME_W - 4, SETU_WIN_FRAME_H - 4, 0xffe0c0f0u);
+    const int x = SETU_WIN_CLOSE_X, y = SETU_WIN_CLOSE_Y, w = SETU_WIN_CLOSE_W, h = SETU_WIN_CLOSE_H;
+    p.fill(x, y, x + w, y + h, 0xf0281828u);
+    p.frame(x, y, w, h, 0xffe0c0f0u);
+    p.text_in("右クリック・ＥＳＣ：閉じる", x + 8, y + 4, w - 16, h - 8, 0xffffffffu);
     return p.rgba();
 }
 
@@ -159,7 +176,7 @@ std::vector<picture> pictures()
     out.push_back({"CID_MA_WIN_BG_CHR", window(256, 256, 60, 168, 0xb0302018u, 0xffc0b080u)});
     out.push_back({"CID_MA_WIN_CHR_NAME", name_strips()});
     out.push_back({"CID_MA_SELWIN_BG", window(1024, 512, 702, 342, 0xa0101828u, 0xfff0e0a0u)});
-    out.push_back({"CID_MA_SELWIN_BG2", window(1024, 512, 702, 342, 0xa0181018u, 0xffe0c0f0u)});
+    out.push_back({"CID_MA_SELWIN_BG2", help_ground()});
     out.push_back({"CID_MA_SELWIN_BAR", bar()});
     out.push_back({"CID_CHRSEL_SETU_ITA3", help_topics()});
     // the target and rule lists' boxes take the top-left of these at their size
