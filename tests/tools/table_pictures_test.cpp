@@ -292,6 +292,56 @@ TEST(DemoTablePictures, TheTwoSeatGroundNamesTheTeamGaugeAboveItsDigits)
     EXPECT_FALSE(para_gauge_at(2, none));
 }
 
+// The riichi and honba counters (a stick, a times sign and two digits) and
+// the dora stacks are laid by the head-up display over the table's ground:
+// the ground names each beside it, in room nothing else takes (two seats:
+// right of the digits and above the stacks; four seats: between the digits
+// and the right river, and in the gap left of the stacks), never
+// under the cells the display lays.
+TEST(DemoTablePictures, TheGroundNamesTheStickCountersAndTheDoraStacksBesideThem)
+{
+    const hai_atlas* tiles = hai_atlas_get(ATLAS_F);
+    ASSERT_NE(tiles, nullptr);
+    const int stacks_w = HUD_DORA_STACKS * tiles->cell[35].w, stack_h = 3 * tiles->cell[35].h;
+    const struct {
+        int layout;
+        const char* ground;
+    } cases[] = {{1, "CID_MA_BG_SITA"}, {2, "CID_MA_BG_V4_SITA"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        const image_rgba g = demo_table_picture(c.ground);
+        ASSERT_EQ(g.w, 1280u);
+        const uint8_t* plain = &g.rgba[(size_t(30) * g.w + 640) * 4];
+        auto marks = [&](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = std::max(y0, 0); y < y1 && y < int(g.h); ++y)
+                for (int x = std::max(x0, 0); x < x1 && x < int(g.w); ++x)
+                    n += std::memcmp(&g.rgba[(size_t(y) * g.w + x) * 4], plain, 4) != 0;
+            return n;
+        };
+        const lay_rec* r = hud_lay_get(c.layout);
+        ASSERT_NE(r, nullptr);
+        for (int k = 1; k <= 8; ++k)
+            EXPECT_EQ(marks(r[k].x, r[k].y, r[k].x + r[k].w, r[k].y + r[k].h), 0) << "under counter cell " << k;
+        const int top = r[0].y - 10;  // raised while the ura-dora shows
+        EXPECT_EQ(marks(r[0].x, top, r[0].x + stacks_w, r[0].y + stack_h), 0) << "under the dora stacks";
+        // each counter's row, from its digits' end
+        const int right = c.layout == 1 ? r[3].x + 110 : table_lay_get(MJ_LAYOUT_FOUR, 1)->rec[LAY_RIVER].x;
+        for (int row : {3, 7}) {
+            const int end = r[row].x + r[row].w;
+            EXPECT_GT(marks(end, r[row].y, right, r[row].y + r[row].h), 25) << "counter row " << row << " unnamed";
+            EXPECT_EQ(marks(right, r[row].y, right + 40, r[row].y + r[row].h), 0) << "past the room, row " << row;
+        }
+        if (c.layout == 1) {
+            EXPECT_GT(marks(r[0].x, top - 22, r[0].x + stacks_w, top), 100) << "the stacks unnamed";
+        } else {
+            // the left river's tiles end 22 dots left of the stacks
+            EXPECT_GT(marks(r[0].x - 20, r[0].y, r[0].x, r[0].y + stack_h), 100) << "the stacks unnamed";
+            EXPECT_EQ(marks(r[0].x - 60, top, r[0].x - 20, r[0].y + stack_h), 0) << "under the left river";
+        }
+    }
+}
+
 // The round-name plates: at an exhaustive draw of the four-seat table each
 // seat's plate (ノーテン or テンパイ) stands where the table puts it, two of
 // them in the rows of the table's own 流局 plate. What the frame and the

@@ -28,6 +28,34 @@ namespace {
 
 using painter = demo_canvas;
 
+// What the table's ground says beside the counters and the dora stacks the
+// head-up display lays over it (table layout 1: two seats, 2: four), from
+// the display's own records: the riichi and honba counters are a stick, a
+// times sign and two digits; the dora stacks stand from record 0, five of
+// them, raised 10 dots while the ura-dora shows.
+void table_ground_captions(painter& p, int layout)
+{
+    const lay_rec* r = hud_lay_get(layout);
+    if (!r)
+        return;
+    constexpr uint32_t ink = 0xffe8e0b0u;
+    const int riichi_end = r[3].x + r[3].w, honba_end = r[7].x + r[7].w;
+    if (layout == 1) {
+        // Two seats: room right of the digits, before the hand, and above
+        // the stacks.
+        p.text_in("リーチ棒", riichi_end + 6, r[3].y, 70, r[3].h, ink);
+        p.text_in("本場", honba_end + 6, r[7].y, 70, r[7].h, ink);
+        p.text_in("ドラ表示牌", r[0].x, r[0].y - 30, 150, 18, ink);
+        return;
+    }
+    // Four seats: the side river starts 20 dots right of the digits and the
+    // left river 22 dots left of the stacks: a character a row, and the
+    // stacks' name down their left.
+    p.text_in("供", riichi_end + 2, r[3].y, 16, r[3].h, ink);
+    p.text_in("本", honba_end + 2, r[7].y, 16, r[7].h, ink);
+    p.text_down("ドラ表示", r[0].x - 20, r[0].y, 18, 68, 17, ink);
+}
+
 uint32_t hue(const std::string& label)
 {
     uint32_t h = 2166136261u;
@@ -713,6 +741,7 @@ image_rgba demo_table_picture(const std::string& label)
             p.frame(cx - 30, top - 2, 60, g.y + g.h + 4 - (top - 2), 0xff3c8a5au);
             p.text_in("ゲージ", cx - 28, top, 56, 18, 0xffe8e0b0u);
         }
+        table_ground_captions(p, label == "CID_MA_BG_SITA" ? 1 : 2);
         return p.rgba();
     }
     if (label == "CID_MA_BG_UE" || label == "CID_MA_BG_V4_UE") {
