@@ -76,7 +76,8 @@ TEST(DemoPictures, LitFormsOverTextLeaveTheTextReadable)
 {
     for (const char* label : {"CID_CHRSEL_ST_ITA_ACT", "CID_CHRSEL_ST_ITA_ACT_W", "CID_WARS_CLR_ITA_ACT",
                               "CID_CHRSEL_WARS_ITA_ACT", "CID_WARS_CHR_ACT", "CID_WARS_CHR_ACT_W", "CID_CV_CHR_ACT",
-                              "CID_CGMODE_SEL", "CID_RANK_ITA_ACT", "CID_BTN_ACT"}) {
+                              "CID_CGMODE_SEL", "CID_RANK_ITA_ACT", "CID_BTN_ACT",
+                              "CID_PARTY_WAKU_ACT"}) {
         const pic_entry* e = pic_find(label);
         ASSERT_NE(e, nullptr) << label;
         const image_rgba image = pic_make(*e);
@@ -854,6 +855,10 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
     const image_rgba help_list2 = manifest("CID_FAQ_BG3");
     const image_rgba prompts = manifest("CID_CHRSEL_INFO_NAME");
     const image_rgba log_bar = demo_mes_picture("CID_TEX_MES_BAR", 64, 720);
+    const image_rgba party_on = manifest("CID_PARTY_WAKU_ON");
+    const image_rgba party_off = manifest("CID_PARTY_WAKU_OFF");
+    const image_rgba party_sp1 = manifest("CID_PARTY_WAKU_SP_1");
+    const image_rgba party_sp4 = manifest("CID_PARTY_WAKU_SP_4");
     const struct {
         const char* what;
         const image_rgba& image;
@@ -888,6 +893,12 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"message log: the track says how the view is closed", log_bar, 0, 40, 21, 248, false, 300},
         {"four players, first pick", prompts, 0, 24, 360, 48, false, 300},
         {"four players, last pick", prompts, 0, 96, 360, 120, false, 300},
+        // the board's guide and talk plates cover the right of some bands'
+        // plates: the word keeps to the left 76 dots
+        {"party band: the current party's plate", party_on, 0, 0, 78, 25, false, 80},
+        {"party band: another party's plate", party_off, 0, 0, 78, 25, false, 60},
+        {"special match: the first party's plate", party_sp1, 0, 0, 128, 34, false, 150},
+        {"special match: the last party's plate", party_sp4, 0, 0, 128, 34, false, 150},
     };
     for (const auto& c : cases) {
         ASSERT_GE(c.image.w, c.x1) << c.what;
@@ -900,6 +911,18 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
             }
         EXPECT_GT(n, c.least) << c.what;
     }
+    // The party plates' words keep clear of the plates' right parts and
+    // bottom rows: the board's talk plate covers the right of one band's
+    // plate and its guide plate all but the bottom rows of two others, so a
+    // word there would show cut.
+    for (const image_rgba* plate : {&party_on, &party_off})
+        for (uint32_t y = 0; y < 34; ++y)
+            for (uint32_t x = 0; x < 128; ++x) {
+                if (x < 78 && y < 25)
+                    continue;
+                const uint8_t* p = &plate->rgba[(size_t(y) * plate->w + x) * 4];
+                ASSERT_FALSE(p[0] > 200 && p[2] > 200) << "a party plate writes at (" << x << ", " << y << ")";
+            }
     // The log's thumb covers the whole track while the log fits the view:
     // its top says the same, in dark ink on its light ground.
     int thumb_ink = 0;

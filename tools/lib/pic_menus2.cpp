@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 const pic_block& pic_block_menus2()
 {
@@ -39,17 +40,29 @@ const pic_block& pic_block_menus2()
         // The board's cursor: a lit rim, so the hovered face and name still
         // show (its shape is the icons' hit area too).
         b.push_back(pic_glow("CID_CV_CHR_ACT", 64, 64));
-        b.push_back(pic_plate("CID_PARTY_WAKU_ACT", 234, 120));
-        b.push_back(pic_plate("CID_PARTY_WAKU_ON", 128, 34));
-        b.push_back(pic_plate("CID_PARTY_WAKU_OFF", 128, 34));
+        // The party bands: the hovered band's lit rim (over its members, so
+        // they still show; a click makes the band's party current), and each
+        // band's plate: the current party plays, the others wait. The board's
+        // talk plate lies over the fourth plate's right part and its guide
+        // plate over the top 25 rows of the second and third: the word keeps
+        // to the plate's left, above row 25 (hidden whole or shown whole).
+        b.push_back(pic_glow("CID_PARTY_WAKU_ACT", 234, 120));
+        for (const auto& [label, word] : {std::pair{"CID_PARTY_WAKU_ON", "出場中"}, std::pair{"CID_PARTY_WAKU_OFF", "控え"}}) {
+            pic_entry plate = pic_plate(label, 128, 34);
+            plate.marks.push_back({10, 2, 64, 22, word, false});
+            b.push_back(plate);
+        }
         // The four saved parties' tabs by number (the current one's at x 96).
         b.push_back(pic_say(pic_glyphs("CID_PARTY_WAKU_NAME", 192, 112, 24, 112, 24, 0, 8),
                             {"１", "２", "３", "４", "１", "２", "３", "４"}));
         // The party members stand 52 dots apart along the band: each figure
         // keeps to the middle 52 of its 100-dot cell.
         b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 52, 100, 100, 100, 80, 24, 0)));
+        // The special match's plate of the current party, by its number.
+        static const char* const party_numbers[4] = {"１", "２", "３", "４"};
         for (int k = 1; k <= 4; ++k)
-            b.push_back(pic_plate("CID_PARTY_WAKU_SP_" + std::to_string(k), 128, 34));
+            b.push_back(pic_say(pic_plate("CID_PARTY_WAKU_SP_" + std::to_string(k), 128, 34),
+                                {std::string("パーティ") + party_numbers[k - 1]}));
         // Four-player selection.
         // The pick slots, one 288 x 132 cell a seat from (0, 136 k): the
         // ground under the face, and over it a rim with the seat's tag.
