@@ -449,6 +449,33 @@ TEST(DemoTablePictures, TheCardButtonReadsInEveryStateTheTableShowsIt)
     EXPECT_GT(ground_luma[LIT], ground_luma[HIDDEN] + 5) << "lit, the button does not light";
 }
 
+// A member panel lays a waiting skill's wait mark and its turns (the parts
+// sheet's (80, 160) mark and (80, 16 d) digits) over the middle of the
+// skill's 技 icon: both are opaque, so the digit does not mix with the
+// icon's word, and the mark says 待 rather than drawing a bar.
+TEST(DemoTablePictures, APanelsWaitMarkAndTurnsHideTheIconUnderThem)
+{
+    const image_rgba parts = demo_table_picture("CID_MA_PARTS");
+    auto cell = [&](int x, int y, int w, int h, int& white) {
+        int opaque = 0;
+        white = 0;
+        for (int r = y; r < y + h; ++r)
+            for (int c = x; c < x + w; ++c) {
+                const uint8_t* p = &parts.rgba[(size_t(r) * parts.w + c) * 4];
+                opaque += p[3] == 255;
+                white += p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] == 255;
+            }
+        return opaque == w * h;
+    };
+    int white = 0;
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_TRUE(cell(80, 16 * d, 12, 15, white)) << "digit " << d << " lets the icon show through";
+        EXPECT_GT(white, 6) << "digit " << d;
+    }
+    EXPECT_TRUE(cell(80 + 1, 160 + 1, 18, 13, white)) << "the wait mark lets the icon show through";
+    EXPECT_GT(white, 30) << "the wait mark says nothing";
+}
+
 // The parts sheet's skill icons (eight kinds in three sizes: the member
 // panels' 32 and 40 dot icons, the windows' 20 dot ones) carry one mark for
 // every kind, told apart by colour: a kind's number beside a skill's name

@@ -159,24 +159,23 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     p.fill(2, 5, 26, 19, 0xffc02020u);
     p.fill(6, 10, 22, 14, white);
     // digit columns, white on clear: NP (16, 10 wide), the rows' wait (32,
-    // 10 wide), the panels' wait (80, 12 wide)
+    // 10 wide); the panels' wait (80, 12 wide) on a dark ground, as the
+    // panel lays them over the skill's icon, under the wait mark
     const int cols[3][2] = {{16, 10}, {32, 10}, {80, 12}};
     for (const auto& c : cols) {
-        p.fill(c[0], 0, c[0] + c[1], 160, clear);
+        p.fill(c[0], 0, c[0] + c[1], 160, c[0] == 80 ? 0xff182030u : clear);
         for (int d = 0; d < 10; ++d) {
             const char t[2] = {char('0' + d), 0};
             p.text_in(t, c[0], 16 * d, c[1], 15, white);
         }
     }
-    // wait marks: an hourglass plate (the rows' 24 x 16, the panels' 20 x 15)
+    // wait marks, read with the turns left beside or under them: 待 on a
+    // blue plate (the rows' 24 x 16, the panels' 20 x 15)
     const int marks[2][4] = {{32, 176, 24, 16}, {80, 160, 20, 15}};
     for (const auto& m : marks) {
         p.fill(m[0], m[1], m[0] + m[2], m[1] + m[3], 0xff3060c0u);
         p.frame(m[0], m[1], m[2], m[3], white);
-        const int cx = m[0] + m[2] / 2;
-        p.fill(cx - 4, m[1] + 3, cx + 4, m[1] + 5, white);
-        p.fill(cx - 2, m[1] + 5, cx + 2, m[1] + m[3] - 5, white);
-        p.fill(cx - 4, m[1] + m[3] - 5, cx + 4, m[1] + m[3] - 3, white);
+        p.text_in("待", m[0] + 1, m[1], m[2] - 2, m[3], white);
     }
     // NP marks: the panels' 16 x 15, the rows' 16 x 16
     for (const int x : {16, 64}) {
