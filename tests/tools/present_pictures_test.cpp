@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,6 +119,29 @@ TEST(PresentPictures, SheetsHaveTheSizesTheDrawersCutFrom)
     const image_rgba sheet = demo_damege_sheet();
     EXPECT_GE(int(sheet.w), 416);  // status names up to 224 + 2 x 96
     EXPECT_GE(int(sheet.h), 486);
+}
+
+// The labelled status popups (a turn's poison, burn or curse, bad; its
+// regeneration, good) show a number of points, the digits from column 192
+// or 208 of the popup sheet and a unit glyph from (column - 1, 384) after
+// them: both colours' units are the same glyph, and it is none of the signs
+// the sheet holds for its other popups (a × read as a multiplier).
+TEST(PresentPictures, TheStatusPopupsNumbersEndInAUnitNotASign)
+{
+    const image_rgba sheet = demo_damege_sheet();
+    auto cell = [&](int x, int y) {
+        std::vector<uint8_t> ink;
+        for (int r = y; r < y + 20; ++r)
+            for (int c = x; c < x + 14; ++c)
+                ink.push_back(sheet.rgba[(size_t(r) * sheet.w + c) * 4 + 3] > 128);
+        return ink;
+    };
+    auto inked = [](const std::vector<uint8_t>& v) { return std::count(v.begin(), v.end(), 1); };
+    const auto good = cell(191, 384), bad = cell(207, 384);
+    EXPECT_GT(inked(good), 20) << "no unit after the good popups' numbers";
+    EXPECT_EQ(good, bad) << "good and bad popups end in different units";
+    for (const auto& [x, y] : {std::pair{128, 320}, std::pair{128, 352}, std::pair{128, 384}})
+        EXPECT_NE(bad, cell(x, y)) << "the unit is the sign at (" << x << ", " << y << ")";
 }
 
 // The win's reward panels cut their unit from CID_MA_RESULT_BG (56 x 30 at

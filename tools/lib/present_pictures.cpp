@@ -165,9 +165,13 @@ image_rgba demo_damege_sheet()
     for (int c : {128, 160, 208}) {
         p.text_in("+", c, 320, 14, 20, 0xffffffffu);
         p.text_in("-", c, 352, 14, 20, 0xffffffffu);
-        p.text_in("×", c, 384, 14, 20, 0xffffffffu);
+        if (c != 208)
+            p.text_in("×", c, 384, 14, 20, 0xffffffffu);
     }
-    p.text_in("+", 191, 384, 14, 20, 0xffffffffu);
+    // the unit after the labelled popups' numbers (a turn's poison, burn or
+    // curse and regeneration are points), one column left of their digits
+    for (int c : {191, 207})
+        p.text_in("点", c, 384, 14, 20, 0xffffffffu);
     // the label rows: bad at 352, good at 416
     p.fill(0, 352, 112, 398, 0xd0802020u);
     p.frame(0, 352, 112, 46, 0xffffc0c0u);
