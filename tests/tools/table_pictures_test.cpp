@@ -533,6 +533,41 @@ TEST(DemoTablePictures, SkillIconsAndTheAutoDiscardSwitchSayWhatTheyAre)
     EXPECT_NE(state[0], state[2]) << "on and off read alike";
 }
 
+// A two-seat member panel lays its picture (CID_CHR_BTL_P1/P2, 128 x 128)
+// at (X0 - 32 | X0 + 146, Y0 - 34) and the member's status lines (the
+// 12-dot font, red or light blue, 12 dots a line) from (X0 + 30 | X0 + 207,
+// Y0 + 8): over the picture from row 42, x 61 on. The next member's picture
+// covers it from row 85. Between, the picture is a plain dark ground, so a
+// status such as 毒 reads; the name stands above it.
+TEST(DemoTablePictures, MemberPicturesLeaveTheirStatusLinesAPlainDarkGround)
+{
+    for (int id : {40, 3, 16}) {
+        for (const char* fmt : {"CID_CHR_BTL_P1_%s", "CID_CHR_BTL_P2_%s"}) {
+            char label[64];
+            std::snprintf(label, sizeof label, fmt, chr_code_get(id));
+            SCOPED_TRACE(label);
+            const image_rgba pic = demo_table_picture(label);
+            ASSERT_EQ(pic.w, 128u);
+            ASSERT_EQ(pic.h, 128u);
+            auto px = [&](uint32_t x, uint32_t y) { return &pic.rgba[(size_t(y) * pic.w + x) * 4]; };
+            const uint8_t* ground = px(100, 60);
+            EXPECT_LT(std::max({ground[0], ground[1], ground[2]}), 100) << "the lines' ground is not dark";
+            int off = 0;
+            for (uint32_t y = 42; y < 85; ++y)
+                for (uint32_t x = 61; x < 126; ++x)
+                    off += std::memcmp(px(x, y), ground, 4) != 0;
+            EXPECT_EQ(off, 0) << "marks under the status lines";
+            int name = 0;
+            for (uint32_t y = 2; y < 40; ++y)
+                for (uint32_t x = 2; x < 126; ++x) {
+                    const uint8_t* p = px(x, y);
+                    name += p[0] > 230 && p[1] > 230 && p[2] > 230;
+                }
+            EXPECT_GT(name, 60) << "no name above the lines";
+        }
+    }
+}
+
 // The pictures that stand for a character at the table show its name, not
 // a number: the near seat's charge log cuts each card's 41 x 61 cell of
 // CID_CARD_SD_B where para_card_face_cell says, and the win's bond panel
@@ -607,22 +642,23 @@ TEST(DemoTablePictures, TheHerosPlatesAndPicturesSayYouNotTheStandInName)
     ASSERT_GT(names.w, 0u);
     struct box_case {
         std::string label;
-        int id, x, y, w, h;  // h 0: the battle picture's middle band
+        int id, x, y, w, h;
     };
     std::vector<box_case> cases;
     for (int id : {40, 39}) {
         cases.push_back({"CID_MA_CHR_NAME", id, 0, 20 * id, 160, 20});
         cases.push_back({"CID_MA_CHR_NAME", id, 256, 24 * id, 168, 23});
         for (const char* family : {"CID_CHR_BTL_P1_", "CID_CHR_BTL_P2_"})
-            cases.push_back({family + std::string(chr_code_get(id)), id, 0, 0, 0, 0});
+            cases.push_back({family + std::string(chr_code_get(id)), id, 0, 3, 128, 34});  // above the status lines
     }
     for (const box_case& k : cases) {
         SCOPED_TRACE(k.label + " of " + std::to_string(k.id));
         const image_rgba im = k.label == "CID_MA_CHR_NAME" ? names : demo_table_picture(k.label);
         ASSERT_GT(im.w, 0u);
         const int pw = int(im.w), ph = int(im.h);
-        const int x = k.x, w = k.h ? k.w : pw, h = k.h ? k.h : std::min(40, ph), y = k.h ? k.y : ph / 2 - 20;
+        const int x = k.x, w = k.w, h = k.h, y = k.y;
         ASSERT_LE(y + h, ph);
+        ASSERT_LE(x + w, pw);
         const std::vector<bool> seen = white_in(im, x, y, w, h);
         EXPECT_EQ(seen, word_in("あなた", pw, ph, x, y, w, h)) << "the box does not read あなた";
         EXPECT_NE(seen, word_in(chr_name_tbl[40], pw, ph, x, y, w, h)) << "the box reads the stand-in name";

@@ -519,6 +519,20 @@ image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_
         p.frame(0, 0, w, h, 0xffe0e0e0u);
         return p.rgba();
     }
+    if (label.rfind("CID_CHR_BTL_P", 0) == 0) {
+        // A two-seat member panel's picture: the member's status lines run
+        // over it from row 42, x 61 on (red and light blue, 12 dots a line),
+        // and the next member's picture covers it from row 85. The name
+        // stands above the lines; below it a darker ground carries them and
+        // a figure keeps to their left.
+        const uint32_t ground = hue(label), dark = 0xff000000u | ((ground & 0x00fefefeu) >> 1);
+        p.fill(0, 0, w, h, ground);
+        p.fill(0, 40, w, h, dark);
+        pic_chr_paint(p, 4, 44, 52, 80, id, true, false);
+        p.frame(0, 0, w, h, 0xffe0e0e0u);
+        p.text_in(pic_chr_label(id), 0, 3, w, 34, 0xffffffffu);
+        return p.rgba();
+    }
     if (label.rfind("CID_CHR_STAND_P4_", 0) == 0) {
         // The turn column's figure, over the column's slice, with its name.
         p.fill(0, 0, w, h, 0x00000000u);
