@@ -125,8 +125,10 @@ TEST(PresentPictures, SheetsHaveTheSizesTheDrawersCutFrom)
 // regeneration, good) show a number of points, the digits from column 192
 // or 208 of the popup sheet and a unit glyph from (column - 1, 384) after
 // them: both colours' units are the same glyph, and it is none of the signs
-// the sheet holds for its other popups (a × read as a multiplier).
-TEST(PresentPictures, TheStatusPopupsNumbersEndInAUnitNotASign)
+// the sheet holds for its other popups (a × read as a multiplier). The
+// popups stand over the team's points: their grounds (112 x 46 at (0, 352)
+// and (0, 416)) hide what lies under them.
+TEST(PresentPictures, TheStatusPopupsNumbersEndInAUnitOverAGroundThatHidesThePoints)
 {
     const image_rgba sheet = demo_damege_sheet();
     auto cell = [&](int x, int y) {
@@ -142,6 +144,11 @@ TEST(PresentPictures, TheStatusPopupsNumbersEndInAUnitNotASign)
     EXPECT_EQ(good, bad) << "good and bad popups end in different units";
     for (const auto& [x, y] : {std::pair{128, 320}, std::pair{128, 352}, std::pair{128, 384}})
         EXPECT_NE(bad, cell(x, y)) << "the unit is the sign at (" << x << ", " << y << ")";
+    for (int top : {352, 416})
+        for (int y = top + 2; y < top + 44; y += 3)
+            for (int x = 2; x < 110; x += 3)
+                ASSERT_GE(sheet.rgba[(size_t(y) * sheet.w + x) * 4 + 3], 0xf0) << "the ground at (" << x << ", " << y
+                                                                               << ") lets the points show through";
 }
 
 // The win's reward panels cut their unit from CID_MA_RESULT_BG (56 x 30 at

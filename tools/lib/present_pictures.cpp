@@ -172,10 +172,11 @@ image_rgba demo_damege_sheet()
     // curse and regeneration are points), one column left of their digits
     for (int c : {191, 207})
         p.text_in("点", c, 384, 14, 20, 0xffffffffu);
-    // the label rows: bad at 352, good at 416
-    p.fill(0, 352, 112, 398, 0xd0802020u);
+    // the label rows: bad at 352, good at 416 (a turn's poison and
+    // regeneration stand over the team's points: the ground hides them)
+    p.fill(0, 352, 112, 398, 0xf8802020u);
     p.frame(0, 352, 112, 46, 0xffffc0c0u);
-    p.fill(0, 416, 112, 462, 0xd0206080u);
+    p.fill(0, 416, 112, 462, 0xf8206080u);
     p.frame(0, 416, 112, 46, 0xffc0e0ffu);
     // the status names, by their place in the icon list
     for (int type = 0; type <= 245; ++type) {
