@@ -145,4 +145,50 @@ TEST(SelwinPictures, TheHelpGroundSaysHowItIsClosedWhereOnlyTheHelpWindowShowsIt
     EXPECT_EQ(beside, 0) << "the help window would show more than the frame and its tab";
 }
 
+// The help window lights the hovered topic by laying the topic's own cell
+// of CID_CHRSEL_SETU_ITA3 over it once more: laid twice over the window's
+// ground, the button's ground reads clearly brighter than laid once, and
+// its word stays white in both.
+TEST(SelwinPictures, AHelpTopicLaidTwiceStandsOutFromOneLaidOnce)
+{
+    const image_rgba topics = demo_selwin_picture("CID_CHRSEL_SETU_ITA3");
+    const image_rgba bg = demo_selwin_picture("CID_MA_SELWIN_BG2");
+    ASSERT_GE(topics.h, 48u * 11);
+    const uint8_t* under = &bg.rgba[(size_t(100) * bg.w + 100) * 4];
+    auto over = [](const uint8_t* top, const float below[3], float out[3]) {
+        const float a = top[3] / 255.0f;
+        for (int i = 0; i < 3; ++i)
+            out[i] = top[i] * a + below[i] * (1 - a);
+    };
+    auto luma = [](const float c[3]) { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; };
+    for (int t = 1; t <= 10; ++t) {
+        SCOPED_TRACE(t);
+        // the window's ground over a black table
+        const float table[3] = {0, 0, 0};
+        float ground[3];
+        over(under, table, ground);
+        double once = 0, twice = 0;
+        int n = 0, white_once = 0, white_twice = 0;
+        for (uint32_t y = 48 * t + 4; y < 48 * uint32_t(t) + 42; ++y)
+            for (uint32_t x = 4; x < 316; ++x) {
+                const uint8_t* p = &topics.rgba[(size_t(y) * topics.w + x) * 4];
+                float a[3], b[3];
+                over(p, ground, a);
+                over(p, a, b);
+                if (p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && p[3] == 0xff) {
+                    white_once += luma(a) > 250;
+                    white_twice += luma(b) > 250;
+                    continue;
+                }
+                once += luma(a);
+                twice += luma(b);
+                ++n;
+            }
+        ASSERT_GT(n, 0);
+        EXPECT_GT(twice / n, once / n + 20) << "the hovered topic does not stand out";
+        EXPECT_GT(white_once, 100) << "the topic says nothing";
+        EXPECT_EQ(white_once, white_twice);
+    }
+}
+
 }  // namespace

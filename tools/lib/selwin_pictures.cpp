@@ -90,14 +90,16 @@ image_rgba portrait(int id)
     return p.rgba();
 }
 
-// The help window's topic buttons: topic t at (0, 48 t), 320 x 48.
+// The help window's topic buttons: topic t at (0, 48 t), 320 x 48. The
+// window lights the hovered topic by laying its own cell over it once more,
+// so the ground is half see-through: laid twice it reads clearly stronger.
 image_rgba help_topics()
 {
     static const char* const names[11] = {"",         "卓の遊び方", "鳴きと上がり", "技",       "カード", "おまかせ",
                                           "勇気技",   "ウォーズ",   "セーブ",       "ウォーズ（二）", "セーブ（二）"};
     demo_canvas p(512, 1024);
     for (int t = 1; t <= 10; ++t) {
-        p.fill(0, 48 * t, 320, 48 * t + 46, 0xd0283848u);
+        p.fill(0, 48 * t, 320, 48 * t + 46, 0x905088c8u);
         p.frame(0, 48 * t, 320, 46, 0xfff0e0a0u);
         p.text_in(names[t], 0, 48 * t, 320, 46, 0xffffffffu);
     }
