@@ -325,9 +325,12 @@ void cpu_sute_koritu(mjgamechr* a, const shape_rec* shape)
     for (int g = 0; g < 4; ++g)
         if (block_tiles[g] >= 0 && block_tiles[g] <= 15 && isolated[g] >= 1 && isolated[g] <= 8)
             want[block_tiles[g]] = static_cast<uint16_t>(want[block_tiles[g]] | 1u << isolated[g]);
+    // 128 draws on a copy of the generator (nothing else draws meanwhile),
+    // put back before the chosen slot returns or the loop ends.
+    rand_state r = g_rand;
     for (int v = 0; v <= 15; ++v)
         for (int u = 1; u <= 8; ++u) {
-            const uint32_t st = rand_get();
+            const uint32_t st = rand_next(r);
             if (!(want[v] >> u & 1))
                 continue;
             for (int j = 0; j < 4; ++j) {
@@ -346,11 +349,14 @@ void cpu_sute_koritu(mjgamechr* a, const shape_rec* shape)
                         if ((n > 1 && held(hist, k - 1)) || (n < 9 && held(hist, k + 1)))
                             continue;
                     }
-                    if (choose_kind(a, k))
+                    if (choose_kind(a, k)) {
+                        g_rand = r;
                         return;
+                    }
                 }
             }
         }
+    g_rand = r;
 
     const uint32_t st = rand_get();
     for (int j = 0; j < 4; ++j) {
