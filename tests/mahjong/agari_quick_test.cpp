@@ -190,3 +190,67 @@ TEST_F(TableTest, QuickWaitsWithoutASlotAnswerAsTheTilesCountedAfresh)
     }
     EXPECT_GT(differ, 500);
 }
+
+// agari_list_in leaves everything as agari_list of the slot's tile replaced
+// does, for every kind: the count, the seat (its arrangement and tiles), and
+// each record of the list and its copy, also where a kind the waits rule out
+// skips the decomposition (which must then have written no record).
+TEST_F(TableTest, ListWithATileInASlotLeavesWhatTheFullListLeaves)
+{
+    std::mt19937 gen(47);
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    auto snapshot = [&] {
+        std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<const uint8_t*>(s + 1));
+        auto add = [&](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            v.insert(v.end(), b, b + n);
+        };
+        add(agari_list_rec, sizeof agari_list_rec);
+        add(agari_copy, sizeof agari_copy);
+        add(&agari_list_cnt, sizeof agari_list_cnt);
+        return v;
+    };
+    auto mark = [&](uint8_t m) {
+        std::memset(agari_list_rec, m, sizeof agari_list_rec);
+        std::memset(agari_copy, m, sizeof agari_copy);
+        std::memset(&s->agari_sel, m, sizeof s->agari_sel);
+        agari_list_cnt = m;
+    };
+    int wins = 0, skipped = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::memset(s->hai, 0, sizeof s->hai);
+        std::memset(s->naki, 0, sizeof s->naki);
+        s->naki_cnt = 0;
+        int tiles = 13;
+        if (round % 3 == 1) {
+            const int kind = 28 + static_cast<int>(gen() % 7);
+            s->naki[0] = {NAKI_PON, 1, 3, hai_make(kind, 3), {hai_make(kind, 3), hai_make(kind, 2), hai_make(kind, 1), 0}};
+            s->naki_cnt = 1;
+            tiles = 10;
+        }
+        const int lo = 1 + static_cast<int>(gen() % 22);
+        for (int i = 0; i < tiles; ++i)
+            s->hai[i] = hai_make(lo + static_cast<int>(gen() % 6), static_cast<int>(gen() % 3));
+        // The empty drawn-tile slot, or a held tile replaced.
+        const int slot = round % 4 == 3 ? static_cast<int>(gen() % tiles) : tiles;
+        for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+            const hai_code tile = hai_make(k, 3);
+            const uint8_t m = static_cast<uint8_t>(0x11 * (1 + k % 13));
+            mark(m);
+            const hai_code held = s->hai[slot];
+            s->hai[slot] = tile;
+            const int want_n = agari_list(s);
+            s->hai[slot] = held;
+            const std::vector<uint8_t> want = snapshot();
+            mark(m);
+            ASSERT_EQ(agari_list_in(s, slot, tile), want_n) << round << " kind " << k;
+            ASSERT_TRUE(snapshot() == want) << round << " kind " << k;
+            wins += want_n > 0;
+            s->hai[slot] = 0;
+            skipped += !(agari_quick_waits_without(s, slot) >> k & 1);
+            s->hai[slot] = held;
+        }
+    }
+    EXPECT_GT(wins, 25);
+    EXPECT_GT(skipped, 5000);
+}
