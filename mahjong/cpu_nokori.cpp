@@ -137,23 +137,34 @@ void nokori_suit(const uint8_t hist[HAI_TABLE], int first, nokori_rec* rec)
         rec->total += hist[first + i];
     }
     uint8_t w[9];
+    uint8_t partials[9];
+    std::memcpy(partials, rec->cnt, 9);
+    take_partials(partials);
+    // Where no pair can be taken at p, an order gives what it gave at the
+    // first such p, and a result kept again leaves no fewer tiles than the
+    // one kept: only the first of them is worked out.
+    bool plain_done = false, partials_done = false;
     for (int p = 0; p < 9; ++p) {
-        std::memcpy(w, rec->cnt, 9);
-        take_pair(w, p);
-        take_triplets(w);
-        take_runs(w);
-        keep_if_fewer(rec, 0, w, p == 0);
+        if (rec->cnt[p] >= 2 || !plain_done) {
+            plain_done = plain_done || rec->cnt[p] < 2;
+            std::memcpy(w, rec->cnt, 9);
+            take_pair(w, p);
+            take_triplets(w);
+            take_runs(w);
+            keep_if_fewer(rec, 0, w, p == 0);
 
-        std::memcpy(w, rec->cnt, 9);
-        take_pair(w, p);
-        take_runs(w);
-        take_triplets(w);
-        keep_if_fewer(rec, 1, w, p == 0);
-
-        std::memcpy(w, rec->cnt, 9);
-        take_partials(w);
-        take_pair(w, p);
-        keep_if_fewer(rec, 4, w, p == 0);
+            std::memcpy(w, rec->cnt, 9);
+            take_pair(w, p);
+            take_runs(w);
+            take_triplets(w);
+            keep_if_fewer(rec, 1, w, p == 0);
+        }
+        if (partials[p] >= 2 || !partials_done) {
+            partials_done = partials_done || partials[p] < 2;
+            std::memcpy(w, partials, 9);
+            take_pair(w, p);
+            keep_if_fewer(rec, 4, w, p == 0);
+        }
     }
     std::memcpy(w, rec->cnt, 9);
     take_triplets(w);
