@@ -16,40 +16,6 @@ const int nokori_group_first[NOKORI_GROUPS] = {HAI_MAN1, HAI_PIN1, HAI_SOU1, 28,
 
 namespace {
 
-// Removal steps on the nine counts of a suit.
-void take_pair(uint8_t w[9], int p)
-{
-    if (w[p] >= 2)
-        w[p] = static_cast<uint8_t>(w[p] - 2);
-}
-void take_triplets(uint8_t w[9])
-{
-    for (int i = 0; i < 9; ++i)
-        if (w[i] >= 3)
-            w[i] = static_cast<uint8_t>(w[i] - 3);
-}
-void take_runs(uint8_t w[9])
-{
-    for (int i = 0; i <= 6; ++i)
-        if (w[i] && w[i + 1] && w[i + 2]) {
-            --w[i];
-            --w[i + 1];
-            --w[i + 2];
-        }
-}
-void take_partials(uint8_t w[9])
-{
-    for (int i = 0; i <= 7; ++i)
-        if (w[i] && w[i + 1]) {
-            --w[i];
-            --w[i + 1];
-        }
-    for (int i = 0; i <= 6; ++i)
-        if (w[i] && w[i + 2]) {
-            --w[i];
-            --w[i + 2];
-        }
-}
 int sum9(const uint8_t w[9])
 {
     int n = 0;
@@ -126,6 +92,39 @@ int at_num(const uint8_t hist[HAI_TABLE], int first, int n) { return n >= 1 && n
 
 }  // namespace
 
+void nokori_take_pair(uint8_t w[9], int p)
+{
+    if (w[p] >= 2)
+        w[p] = static_cast<uint8_t>(w[p] - 2);
+}
+void nokori_take_triplets(uint8_t w[9])
+{
+    for (int i = 0; i < 9; ++i)
+        if (w[i] >= 3)
+            w[i] = static_cast<uint8_t>(w[i] - 3);
+}
+void nokori_take_runs(uint8_t w[9])
+{
+    for (int i = 0; i <= 6; ++i)
+        if (w[i] && w[i + 1] && w[i + 2]) {
+            --w[i];
+            --w[i + 1];
+            --w[i + 2];
+        }
+}
+void nokori_take_partials(uint8_t w[9])
+{
+    for (int i = 0; i <= 7; ++i)
+        if (w[i] && w[i + 1]) {
+            --w[i];
+            --w[i + 1];
+        }
+    for (int i = 0; i <= 6; ++i)
+        if (w[i] && w[i + 2]) {
+            --w[i];
+            --w[i + 2];
+        }
+}
 void nokori_suit(const uint8_t hist[HAI_TABLE], int first, nokori_rec* rec)
 {
     std::memset(rec, 0, sizeof *rec);
@@ -139,7 +138,7 @@ void nokori_suit(const uint8_t hist[HAI_TABLE], int first, nokori_rec* rec)
     uint8_t w[9];
     uint8_t partials[9];
     std::memcpy(partials, rec->cnt, 9);
-    take_partials(partials);
+    nokori_take_partials(partials);
     // Where no pair can be taken at p, an order gives what it gave at the
     // first such p, and a result kept again leaves no fewer tiles than the
     // one kept: only the first of them is worked out.
@@ -148,31 +147,31 @@ void nokori_suit(const uint8_t hist[HAI_TABLE], int first, nokori_rec* rec)
         if (rec->cnt[p] >= 2 || !plain_done) {
             plain_done = plain_done || rec->cnt[p] < 2;
             std::memcpy(w, rec->cnt, 9);
-            take_pair(w, p);
-            take_triplets(w);
-            take_runs(w);
+            nokori_take_pair(w, p);
+            nokori_take_triplets(w);
+            nokori_take_runs(w);
             keep_if_fewer(rec, 0, w, p == 0);
 
             std::memcpy(w, rec->cnt, 9);
-            take_pair(w, p);
-            take_runs(w);
-            take_triplets(w);
+            nokori_take_pair(w, p);
+            nokori_take_runs(w);
+            nokori_take_triplets(w);
             keep_if_fewer(rec, 1, w, p == 0);
         }
         if (partials[p] >= 2 || !partials_done) {
             partials_done = partials_done || partials[p] < 2;
             std::memcpy(w, partials, 9);
-            take_pair(w, p);
+            nokori_take_pair(w, p);
             keep_if_fewer(rec, 4, w, p == 0);
         }
     }
     std::memcpy(w, rec->cnt, 9);
-    take_triplets(w);
-    take_runs(w);
+    nokori_take_triplets(w);
+    nokori_take_runs(w);
     keep_if_fewer(rec, 2, w, true);
     std::memcpy(w, rec->cnt, 9);
-    take_runs(w);
-    take_triplets(w);
+    nokori_take_runs(w);
+    nokori_take_triplets(w);
     keep_if_fewer(rec, 3, w, true);
     finish(rec);
 }

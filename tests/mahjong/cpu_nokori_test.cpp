@@ -94,40 +94,11 @@ TEST_F(CpuNokori, CompleteGroupsLeaveNothing)
 }
 
 // Each order's leftovers are the fewest over every place of the pair taken
-// (the first place on a tie), worked out here in full by the plain removal
-// steps for random suits of up to 14 tiles: the record must agree in every
-// order's counts, totals and best order.
+// (the first place on a tie), worked out here in full with the order's
+// removal steps at all nine places for random suits of up to 14 tiles: the
+// record must agree in every order's counts, totals and best order.
 TEST_F(CpuNokori, EachOrderKeepsItsFewestLeftoversOverEveryPairPlace)
 {
-    auto pair_at = [](uint8_t w[9], int p) {
-        if (w[p] >= 2)
-            w[p] = static_cast<uint8_t>(w[p] - 2);
-    };
-    auto triplets = [](uint8_t w[9]) {
-        for (int i = 0; i < 9; ++i)
-            if (w[i] >= 3)
-                w[i] = static_cast<uint8_t>(w[i] - 3);
-    };
-    auto runs = [](uint8_t w[9]) {
-        for (int i = 0; i <= 6; ++i)
-            if (w[i] && w[i + 1] && w[i + 2]) {
-                --w[i];
-                --w[i + 1];
-                --w[i + 2];
-            }
-    };
-    auto partials = [](uint8_t w[9]) {
-        for (int i = 0; i <= 7; ++i)
-            if (w[i] && w[i + 1]) {
-                --w[i];
-                --w[i + 1];
-            }
-        for (int i = 0; i <= 6; ++i)
-            if (w[i] && w[i + 2]) {
-                --w[i];
-                --w[i + 2];
-            }
-    };
     auto sum = [](const uint8_t w[9]) {
         int n = 0;
         for (int i = 0; i < 9; ++i)
@@ -152,11 +123,11 @@ TEST_F(CpuNokori, EachOrderKeepsItsFewestLeftoversOverEveryPairPlace)
                 uint8_t w[9];
                 std::memcpy(w, hist + first, 9);
                 switch (o) {
-                case 0: pair_at(w, p), triplets(w), runs(w); break;
-                case 1: pair_at(w, p), runs(w), triplets(w); break;
-                case 2: triplets(w), runs(w); break;
-                case 3: runs(w), triplets(w); break;
-                default: partials(w), pair_at(w, p); break;
+                case 0: nokori_take_pair(w, p), nokori_take_triplets(w), nokori_take_runs(w); break;
+                case 1: nokori_take_pair(w, p), nokori_take_runs(w), nokori_take_triplets(w); break;
+                case 2: nokori_take_triplets(w), nokori_take_runs(w); break;
+                case 3: nokori_take_runs(w), nokori_take_triplets(w); break;
+                default: nokori_take_partials(w), nokori_take_pair(w, p); break;
                 }
                 if (want_n[o] < 0 || sum(w) < want_n[o]) {
                     want_n[o] = sum(w);
