@@ -29,11 +29,13 @@ inline void rand_shift_history(rand_state& s)
     s.P1 = s.V;
 }
 
-// The next value (16 bits). Inline: the deal and the computer players draw
-// hundreds of values a hand, and a call per value showed in the profile.
-inline uint32_t rand_get()
+// The next value (16 bits) of a state. Inline: the deal and the computer
+// players draw hundreds of values a hand, and a call per value showed in the
+// profile. A loop that draws many values works on a local copy of g_rand
+// (rand_next(copy), then g_rand = copy): the copy stays in registers where
+// the global would be written back after every store the loop makes.
+inline uint32_t rand_next(rand_state& s)
 {
-    rand_state& s = g_rand;
     s.S1 = static_cast<uint16_t>(s.S1 + s.C);
     s.N = static_cast<uint16_t>(s.N + 1);
     s.S2 = static_cast<uint16_t>(s.S2 + s.L);
@@ -46,6 +48,9 @@ inline uint32_t rand_get()
     s.C = static_cast<uint16_t>(s.C + 1);
     return s.V;
 }
+
+// The next value of the game's generator.
+inline uint32_t rand_get() { return rand_next(g_rand); }
 
 // The per-frame stir, with the measured frame rate (0 or >= 55 counts as 60,
 // below 15 as 12). Reads crt_rand() and seed_tick_count().

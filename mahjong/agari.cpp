@@ -816,6 +816,21 @@ int agari_list(seat_rec* s)
     return agari_list_cnt;
 }
 
+int agari_list_in(seat_rec* s, int slot, hai_code tile)
+{
+    if (hai_valid(tile) && !(agari_quick_waits_without(s, slot) >> hai_kind_of(tile) & 1)) {
+        // The decompositions find no cut and write no record for such tiles.
+        small_clear(s->agari_sel);
+        agari_list_cnt = 0;
+        return 0;
+    }
+    const hai_code saved = s->hai[slot];
+    s->hai[slot] = tile;
+    const int n = agari_list(s);
+    s->hai[slot] = saved;
+    return n;
+}
+
 void hai_count_set(const seat_rec* s)
 {
     count_t cnt = {};

@@ -52,6 +52,11 @@ void mati_chk(agari_rec& rec, const seat_rec* seat);
 void agari_decompose(seat_rec* seat);
 // Counts the winning arrangements without valuing them (into agari_copy).
 int agari_list(seat_rec* seat);
+// agari_list with the slot's tile replaced by `tile` (put back after): a
+// tile outside the waits of the other tiles (agari_quick_waits_without, kept
+// for the hands asked about last) makes no arrangement, and only the cleared
+// arrangement and count are left, as agari_list leaves them then.
+int agari_list_in(seat_rec* seat, int slot, hai_code tile);
 void hai_count_set(const seat_rec* seat);
 
 // The kind of the winning tile: the last non-empty hand slot.

@@ -268,20 +268,28 @@ bool above_four(const uint8_t cnt[HAI_TABLE])
     return over != 0;
 }
 
+using pair_orphan_cnt = agari_quick_pair_orphans;
+
+pair_orphan_cnt pairs_and_orphans(const uint8_t cnt[HAI_TABLE])
+{
+    pair_orphan_cnt n{0, 0};
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        n.pairs += cnt[k] >= 2;
+    for (int k : yaochu_list)
+        n.orphans += cnt[k] > 0;
+    return n;
+}
+
 // The waits of the tiles from their groups' answers (the tile count one
-// short of complete and no fifth copy).
-uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4])
+// short of complete and no fifth copy), with the tiles' pairs_and_orphans.
+uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4], pair_orphan_cnt po)
 {
     const uint8_t* cnt = q.cnt;
     uint64_t out = normal_adds(g);
     if (q.melds == 0) {
         // Seven pairs and thirteen orphans: the pair count and the orphan
         // kinds held, each raised by at most one by the added tile.
-        int pairs = 0, orphans = 0;
-        for (int k = 1; k <= HAI_KIND_MAX; ++k)
-            pairs += cnt[k] >= 2;
-        for (int k : yaochu_list)
-            orphans += cnt[k] > 0;
+        const int pairs = po.pairs, orphans = po.orphans;
         if (pairs >= 6 || orphans >= 12) {
             uint64_t singles = 0, below_four = 0, orphan_missing = 0;
             for (int k = 1; k <= HAI_KIND_MAX; ++k) {
@@ -356,17 +364,47 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
         return 0;
     group_adds g[4];
     groups_of(cnt, g);
-    return waits_of_groups(q, g);
+    return waits_of_groups(q, g, pairs_and_orphans(cnt));
 }
+
+namespace {
+
+// The last answers of agari_quick_waits_without by what it reads: the 16
+// hand slots (the slot emptied) and the meld count. The computer seats ask
+// about each other's hands at every discard decision, and a hand stands
+// still between its own turns.
+struct waits_memo_entry {
+    uint8_t hai[16];
+    int32_t melds;
+    bool used;
+    uint64_t waits;
+};
+constexpr int WAITS_MEMO = 8;
+waits_memo_entry g_waits_memo[WAITS_MEMO];
+int g_waits_memo_next = 0;
+
+}  // namespace
 
 uint64_t agari_quick_waits_without(seat_rec* s, int slot)
 {
+    uint8_t hai[16];
+    std::memcpy(hai, s->hai, sizeof hai);
+    hai[slot] = 0;
+    for (const waits_memo_entry& e : g_waits_memo)
+        if (e.used && e.melds == s->naki_cnt && std::memcmp(e.hai, hai, sizeof hai) == 0)
+            return e.waits;
     const hai_code saved = s->hai[slot];
     s->hai[slot] = 0;
     agari_quick_t q;
     agari_quick_load(s, q);
     s->hai[slot] = saved;
-    return agari_quick_waits(q);
+    waits_memo_entry& e = g_waits_memo[g_waits_memo_next];
+    g_waits_memo_next = (g_waits_memo_next + 1) % WAITS_MEMO;
+    std::memcpy(e.hai, hai, sizeof hai);
+    e.melds = s->naki_cnt;
+    e.used = true;
+    e.waits = agari_quick_waits(q);
+    return e.waits;
 }
 
 uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
@@ -380,6 +418,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     known |= uint64_t{1} << key;
     if (!loaded) {
         agari_quick_load(s, full);
+        full_po = pairs_and_orphans(full.cnt);
         loaded = true;
     }
     if (key == 0)  // an empty slot: the tiles as they stand
@@ -407,7 +446,14 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
         }
         g[i] = group[i];
     }
-    return waits[key] = waits_of_groups(q, g);
+    // One tile of the kind less: a pair of it (or the orphan kind held once)
+    // goes.
+    pair_orphan_cnt po = full_po;
+    po.pairs -= full.cnt[key] == 2;
+    if (full.cnt[key] == 1)
+        for (int k : yaochu_list)
+            po.orphans -= k == key;
+    return waits[key] = waits_of_groups(q, g, po);
 }
 
 int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)

@@ -46,6 +46,13 @@ struct agari_quick_group {
     uint16_t pair;
 };
 
+// The kinds held twice or more, and the orphan kinds (terminals and
+// honours) held.
+struct agari_quick_pair_orphans {
+    int pairs;
+    int orphans;
+};
+
 // The same, kept by the kind taken out for the slot walks over one hand: the
 // answer is a function of the tile counts, so slots holding the same kind
 // share it (a byte that is no tile is not shared). The seat's tiles are
@@ -56,6 +63,7 @@ struct agari_quick_waits_by_kind {
     uint64_t waits[HAI_TABLE];
     uint64_t known = 0;
     agari_quick_t full;  // the seat's tiles as they stand
+    agari_quick_pair_orphans full_po{};  // of the full tiles
     bool loaded = false;
     agari_quick_group group[4];  // the full tiles' answers by group
     uint8_t group_known = 0;

@@ -16,40 +16,6 @@ const int nokori_group_first[NOKORI_GROUPS] = {HAI_MAN1, HAI_PIN1, HAI_SOU1, 28,
 
 namespace {
 
-// Removal steps on the nine counts of a suit.
-void take_pair(uint8_t w[9], int p)
-{
-    if (w[p] >= 2)
-        w[p] = static_cast<uint8_t>(w[p] - 2);
-}
-void take_triplets(uint8_t w[9])
-{
-    for (int i = 0; i < 9; ++i)
-        if (w[i] >= 3)
-            w[i] = static_cast<uint8_t>(w[i] - 3);
-}
-void take_runs(uint8_t w[9])
-{
-    for (int i = 0; i <= 6; ++i)
-        if (w[i] && w[i + 1] && w[i + 2]) {
-            --w[i];
-            --w[i + 1];
-            --w[i + 2];
-        }
-}
-void take_partials(uint8_t w[9])
-{
-    for (int i = 0; i <= 7; ++i)
-        if (w[i] && w[i + 1]) {
-            --w[i];
-            --w[i + 1];
-        }
-    for (int i = 0; i <= 6; ++i)
-        if (w[i] && w[i + 2]) {
-            --w[i];
-            --w[i + 2];
-        }
-}
 int sum9(const uint8_t w[9])
 {
     int n = 0;
@@ -126,6 +92,39 @@ int at_num(const uint8_t hist[HAI_TABLE], int first, int n) { return n >= 1 && n
 
 }  // namespace
 
+void nokori_take_pair(uint8_t w[9], int p)
+{
+    if (w[p] >= 2)
+        w[p] = static_cast<uint8_t>(w[p] - 2);
+}
+void nokori_take_triplets(uint8_t w[9])
+{
+    for (int i = 0; i < 9; ++i)
+        if (w[i] >= 3)
+            w[i] = static_cast<uint8_t>(w[i] - 3);
+}
+void nokori_take_runs(uint8_t w[9])
+{
+    for (int i = 0; i <= 6; ++i)
+        if (w[i] && w[i + 1] && w[i + 2]) {
+            --w[i];
+            --w[i + 1];
+            --w[i + 2];
+        }
+}
+void nokori_take_partials(uint8_t w[9])
+{
+    for (int i = 0; i <= 7; ++i)
+        if (w[i] && w[i + 1]) {
+            --w[i];
+            --w[i + 1];
+        }
+    for (int i = 0; i <= 6; ++i)
+        if (w[i] && w[i + 2]) {
+            --w[i];
+            --w[i + 2];
+        }
+}
 void nokori_suit(const uint8_t hist[HAI_TABLE], int first, nokori_rec* rec)
 {
     std::memset(rec, 0, sizeof *rec);
@@ -137,31 +136,42 @@ void nokori_suit(const uint8_t hist[HAI_TABLE], int first, nokori_rec* rec)
         rec->total += hist[first + i];
     }
     uint8_t w[9];
+    uint8_t partials[9];
+    std::memcpy(partials, rec->cnt, 9);
+    nokori_take_partials(partials);
+    // Where no pair can be taken at p, an order gives what it gave at the
+    // first such p, and a result kept again leaves no fewer tiles than the
+    // one kept: only the first of them is worked out.
+    bool plain_done = false, partials_done = false;
     for (int p = 0; p < 9; ++p) {
-        std::memcpy(w, rec->cnt, 9);
-        take_pair(w, p);
-        take_triplets(w);
-        take_runs(w);
-        keep_if_fewer(rec, 0, w, p == 0);
+        if (rec->cnt[p] >= 2 || !plain_done) {
+            plain_done = plain_done || rec->cnt[p] < 2;
+            std::memcpy(w, rec->cnt, 9);
+            nokori_take_pair(w, p);
+            nokori_take_triplets(w);
+            nokori_take_runs(w);
+            keep_if_fewer(rec, 0, w, p == 0);
 
-        std::memcpy(w, rec->cnt, 9);
-        take_pair(w, p);
-        take_runs(w);
-        take_triplets(w);
-        keep_if_fewer(rec, 1, w, p == 0);
-
-        std::memcpy(w, rec->cnt, 9);
-        take_partials(w);
-        take_pair(w, p);
-        keep_if_fewer(rec, 4, w, p == 0);
+            std::memcpy(w, rec->cnt, 9);
+            nokori_take_pair(w, p);
+            nokori_take_runs(w);
+            nokori_take_triplets(w);
+            keep_if_fewer(rec, 1, w, p == 0);
+        }
+        if (partials[p] >= 2 || !partials_done) {
+            partials_done = partials_done || partials[p] < 2;
+            std::memcpy(w, partials, 9);
+            nokori_take_pair(w, p);
+            keep_if_fewer(rec, 4, w, p == 0);
+        }
     }
     std::memcpy(w, rec->cnt, 9);
-    take_triplets(w);
-    take_runs(w);
+    nokori_take_triplets(w);
+    nokori_take_runs(w);
     keep_if_fewer(rec, 2, w, true);
     std::memcpy(w, rec->cnt, 9);
-    take_runs(w);
-    take_triplets(w);
+    nokori_take_runs(w);
+    nokori_take_triplets(w);
     keep_if_fewer(rec, 3, w, true);
     finish(rec);
 }
@@ -325,9 +335,12 @@ void cpu_sute_koritu(mjgamechr* a, const shape_rec* shape)
     for (int g = 0; g < 4; ++g)
         if (block_tiles[g] >= 0 && block_tiles[g] <= 15 && isolated[g] >= 1 && isolated[g] <= 8)
             want[block_tiles[g]] = static_cast<uint16_t>(want[block_tiles[g]] | 1u << isolated[g]);
+    // 128 draws on a copy of the generator (nothing else draws meanwhile),
+    // put back before the chosen slot returns or the loop ends.
+    rand_state r = g_rand;
     for (int v = 0; v <= 15; ++v)
         for (int u = 1; u <= 8; ++u) {
-            const uint32_t st = rand_get();
+            const uint32_t st = rand_next(r);
             if (!(want[v] >> u & 1))
                 continue;
             for (int j = 0; j < 4; ++j) {
@@ -346,11 +359,14 @@ void cpu_sute_koritu(mjgamechr* a, const shape_rec* shape)
                         if ((n > 1 && held(hist, k - 1)) || (n < 9 && held(hist, k + 1)))
                             continue;
                     }
-                    if (choose_kind(a, k))
+                    if (choose_kind(a, k)) {
+                        g_rand = r;
                         return;
+                    }
                 }
             }
         }
+    g_rand = r;
 
     const uint32_t st = rand_get();
     for (int j = 0; j < 4; ++j) {

@@ -36,6 +36,14 @@ struct nokori_small {
     int32_t kind;  // 0 when nothing is left
 };
 
+// The removal steps of the orders, in place on a suit's nine counts: a pair
+// at place p, every triplet, runs from the lowest, partial runs (two next
+// kinds, then two kinds one apart) from the lowest.
+void nokori_take_pair(uint8_t w[9], int p);
+void nokori_take_triplets(uint8_t w[9]);
+void nokori_take_runs(uint8_t w[9]);
+void nokori_take_partials(uint8_t w[9]);
+
 // Builders over a count table by kind (the chain's histogram of the 14 hand
 // slots).
 void nokori_suit(const uint8_t hist[HAI_TABLE], int first, nokori_rec* rec);

@@ -2,6 +2,7 @@
 #include "mahjong/naki.h"
 
 #include "mahjong/agari.h"
+#include "mahjong/agari_quick.h"
 #include "mahjong/rule_choices.h"
 #include "mahjong/ten.h"
 #include "mahjong/tumo.h"
@@ -219,6 +220,12 @@ int ronchk(seat_rec* s)
         return 0;
     int slot = hai_first_empty(s);
     if (slot < 0)
+        return 0;
+    // A discard whose kind is not among the waits of the tiles as they stand
+    // is refused by agari_win_chk's own first test (the same counts with the
+    // discard added), before it changes anything; the waits are kept for the
+    // hands asked about last, and the seats' hands stand still between turns.
+    if (hai_valid(e->hai) && !(agari_quick_waits_without(s, slot) >> hai_kind_of(e->hai) & 1))
         return 0;
     // Valued as the ron is scored, so a hand whose only yaku needs a
     // self-drawn tile (or a triplet the discard completes) is not offered.

@@ -418,11 +418,8 @@ hai_code tumo_luck(mjgamechr* chr)
 
     const int slot = tumo_slot(s);
     bool wins_now = false;
-    if (s->hai[slot] == 0 && next) {
-        s->hai[slot] = next;
-        wins_now = agari_list(s) > 0;
-        s->hai[slot] = 0;
-    }
+    if (s->hai[slot] == 0 && next)
+        wins_now = agari_list_in(s, slot, next) > 0;
     hai_code chosen = team->win_mark && wins_now ? next : 0;
     for (int i = PLAIN_REQ_MAN; i < PLAIN_REQ_COUNT; ++i)
         chr->plain_req[i] = 0;

@@ -113,18 +113,29 @@ void haipai_kubari()
 // ---------------------------------------------------------------------------
 // Wall queries.
 
+// The wall places of the shown indicators: each open dora indicator and,
+// where it is open, the ura indicator below it. Their count.
+static int shown_indicator_places(const ru3_sys* t, int places[10])
+{
+    if (t->dora_hide)
+        return 0;
+    const int n = t->dora_cnt < 0 ? 0 : t->dora_cnt > 5 ? 5 : t->dora_cnt;
+    int m = 0;
+    for (int k = 0; k < n; ++k) {
+        places[m++] = wrap136(t->dead_pos + 2 * k);
+        if (t->ura_open[k])
+            places[m++] = wrap136(t->dead_pos + 2 * k + 1);
+    }
+    return m;
+}
+
 bool yama_shown_indicator(int p)
 {
-    const ru3_sys* t = ru3_sys_cur;
-    if (t->dora_hide)
-        return false;
-    int n = t->dora_cnt < 0 ? 0 : t->dora_cnt > 5 ? 5 : t->dora_cnt;
-    for (int k = 0; k < n; ++k) {
-        if (p == wrap136(t->dead_pos + 2 * k))
+    int places[10];
+    const int m = shown_indicator_places(ru3_sys_cur, places);
+    for (int i = 0; i < m; ++i)
+        if (places[i] == p)
             return true;
-        if (t->ura_open[k] && p == wrap136(t->dead_pos + 2 * k + 1))
-            return true;
-    }
     return false;
 }
 
@@ -396,10 +407,10 @@ void hai_seen_map(uint8_t out[256], const seat_rec* seat, int mode)
     // same answers as dora_indicator_chk and sute_hai_state per code).
     const ru3_sys* t = ru3_sys_cur;
     uint8_t shown[256] = {};
-    if (!t->dora_hide && t->dora_cnt > 0)
-        for (int p = 0; p < 136; ++p)
-            if (yama_shown_indicator(p))
-                shown[t->yama[p].hai] = 1;
+    int places[10];
+    const int shown_places = shown_indicator_places(t, places);
+    for (int i = 0; i < shown_places; ++i)
+        shown[t->yama[places[i]].hai] = 1;
     const int logged = t->sute_cnt < 0 ? 0 : t->sute_cnt > 136 ? 136 : t->sute_cnt;
     for (int i = 0; i < logged; ++i)
         shown[t->sute_log[i].hai] = 1;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 TEST(Rand, SequenceFromTheZeroState)
 {
     rand_reset();
@@ -68,4 +71,27 @@ TEST(Rand, SameSeedSameSequence)
         return acc;
     };
     EXPECT_EQ(run(), run());
+}
+
+// A loop may draw on a copy of the generator and put it back: the values
+// and the state it leaves are those of drawing the generator itself.
+TEST(Rand, DrawsOnACopyPutBackAreTheGeneratorsOwn)
+{
+    seed_set(7);
+    rand_reset();
+    for (int frame = 0; frame < 5; ++frame)
+        rand_stir(60);
+    const rand_state start = g_rand;
+    std::vector<uint32_t> own;
+    for (int i = 0; i < 300; ++i)
+        own.push_back(rand_get());
+    const rand_state after = g_rand;
+
+    g_rand = start;
+    rand_state copy = g_rand;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(rand_next(copy), own[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(std::memcmp(&g_rand, &start, sizeof start), 0);  // untouched until put back
+    g_rand = copy;
+    EXPECT_EQ(std::memcmp(&g_rand, &after, sizeof after), 0);
 }

@@ -115,6 +115,20 @@ TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
         }
         if (round % 11 == 3)
             s->hai[gen() % 14] = 0x3F;  // kind 63: no tile
+        if (round % 13 == 4) {
+            // Thirteen orphans near complete: the orphan count moves with
+            // the kind taken out (a pair of one, a missing other).
+            for (int i = 0; i < 13; ++i)
+                s->hai[i] = hai_make(yaochu_list[i], 0);
+            s->hai[gen() % 13] = hai_make(yaochu_list[gen() % 13], 1);
+            s->hai[13] = hai_make(gen() % 2 ? yaochu_list[gen() % 13] : 5, 2);
+        }
+        if (round % 17 == 5) {
+            // Seven pairs near complete: the pair count moves with it.
+            for (int i = 0; i < 14; ++i)
+                s->hai[i] = hai_make(lo + (i / 2 + round) % 7, i % 2);
+            s->hai[gen() % 14] = hai_make(1 + static_cast<int>(gen() % 34), 3);
+        }
         agari_quick_waits_by_kind quick;
         for (int slot = 0; slot < 16; ++slot) {
             const hai_code before = s->hai[slot];
@@ -122,4 +136,121 @@ TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
             ASSERT_EQ(s->hai[slot], before);
         }
     }
+}
+
+// The waits of a hand with one slot emptied are kept for the hands asked
+// about last: every answer is the one the tiles counted afresh give, while
+// more hands than are kept come back in a shuffled order, with the slot's
+// own byte, the two spare slots and the meld count each changing the
+// answer's inputs.
+TEST_F(TableTest, QuickWaitsWithoutASlotAnswerAsTheTilesCountedAfresh)
+{
+    std::mt19937 gen(31);
+    struct hand {
+        uint8_t hai[16];
+        int32_t melds;
+    };
+    std::vector<hand> hands;
+    for (int h = 0; h < 12; ++h) {
+        hand x{};
+        const int lo = 1 + static_cast<int>(gen() % 28);
+        for (int i = 0; i < 14; ++i)
+            x.hai[i] = hai_make(lo + static_cast<int>(gen() % 7), static_cast<int>(gen() % 4));
+        x.melds = 0;
+        hands.push_back(x);
+        // The same tiles but a meld count, or a byte in a spare slot.
+        hand y = x;
+        y.melds = 1;
+        hands.push_back(y);
+        hand z = x;
+        z.hai[14 + h % 2] = x.hai[0];
+        hands.push_back(z);
+    }
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    int differ = 0;
+    for (int ask = 0; ask < 6000; ++ask) {
+        const hand& x = hands[gen() % hands.size()];
+        std::memcpy(s->hai, x.hai, sizeof s->hai);
+        s->naki_cnt = x.melds;
+        const int slot = static_cast<int>(gen() % 16);
+        seat_rec fresh = *s;
+        fresh.hai[slot] = 0;
+        agari_quick_t q;
+        agari_quick_load(&fresh, q);
+        const uint64_t want = agari_quick_waits(q);
+        ASSERT_EQ(agari_quick_waits_without(s, slot), want) << ask << " slot " << slot;
+        ASSERT_EQ(std::memcmp(s->hai, x.hai, sizeof s->hai), 0);
+        // Another slot of the same tiles asks about other tiles.
+        const int other = (slot + 1 + static_cast<int>(gen() % 13)) % 14;
+        fresh = *s;
+        fresh.hai[other] = 0;
+        agari_quick_load(&fresh, q);
+        differ += agari_quick_waits(q) != want;
+        ASSERT_EQ(agari_quick_waits_without(s, other), agari_quick_waits(q)) << ask << " slot " << other;
+    }
+    EXPECT_GT(differ, 500);
+}
+
+// agari_list_in leaves everything as agari_list of the slot's tile replaced
+// does, for every kind: the count, the seat (its arrangement and tiles), and
+// each record of the list and its copy, also where a kind the waits rule out
+// skips the decomposition (which must then have written no record).
+TEST_F(TableTest, ListWithATileInASlotLeavesWhatTheFullListLeaves)
+{
+    std::mt19937 gen(47);
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    auto snapshot = [&] {
+        std::vector<uint8_t> v(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<const uint8_t*>(s + 1));
+        auto add = [&](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            v.insert(v.end(), b, b + n);
+        };
+        add(agari_list_rec, sizeof agari_list_rec);
+        add(agari_copy, sizeof agari_copy);
+        add(&agari_list_cnt, sizeof agari_list_cnt);
+        return v;
+    };
+    auto mark = [&](uint8_t m) {
+        std::memset(agari_list_rec, m, sizeof agari_list_rec);
+        std::memset(agari_copy, m, sizeof agari_copy);
+        std::memset(&s->agari_sel, m, sizeof s->agari_sel);
+        agari_list_cnt = m;
+    };
+    int wins = 0, skipped = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::memset(s->hai, 0, sizeof s->hai);
+        std::memset(s->naki, 0, sizeof s->naki);
+        s->naki_cnt = 0;
+        int tiles = 13;
+        if (round % 3 == 1) {
+            const int kind = 28 + static_cast<int>(gen() % 7);
+            s->naki[0] = {NAKI_PON, 1, 3, hai_make(kind, 3), {hai_make(kind, 3), hai_make(kind, 2), hai_make(kind, 1), 0}};
+            s->naki_cnt = 1;
+            tiles = 10;
+        }
+        const int lo = 1 + static_cast<int>(gen() % 22);
+        for (int i = 0; i < tiles; ++i)
+            s->hai[i] = hai_make(lo + static_cast<int>(gen() % 6), static_cast<int>(gen() % 3));
+        // The empty drawn-tile slot, or a held tile replaced.
+        const int slot = round % 4 == 3 ? static_cast<int>(gen() % tiles) : tiles;
+        for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+            const hai_code tile = hai_make(k, 3);
+            const uint8_t m = static_cast<uint8_t>(0x11 * (1 + k % 13));
+            mark(m);
+            const hai_code held = s->hai[slot];
+            s->hai[slot] = tile;
+            const int want_n = agari_list(s);
+            s->hai[slot] = held;
+            const std::vector<uint8_t> want = snapshot();
+            mark(m);
+            ASSERT_EQ(agari_list_in(s, slot, tile), want_n) << round << " kind " << k;
+            ASSERT_TRUE(snapshot() == want) << round << " kind " << k;
+            wins += want_n > 0;
+            s->hai[slot] = 0;
+            skipped += !(agari_quick_waits_without(s, slot) >> k & 1);
+            s->hai[slot] = held;
+        }
+    }
+    EXPECT_GT(wins, 25);
+    EXPECT_GT(skipped, 5000);
 }

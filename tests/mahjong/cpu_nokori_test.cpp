@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 namespace {
 
 uint8_t* hist_of(const std::string& text)
@@ -88,4 +91,60 @@ TEST_F(CpuNokori, CompleteGroupsLeaveNothing)
     EXPECT_EQ(a->sute_sel, -1);
     cpu_sute_rand_fix(a);
     EXPECT_EQ(a->sute_sel, -1);
+}
+
+// Each order's leftovers are the fewest over every place of the pair taken
+// (the first place on a tie), worked out here in full with the order's
+// removal steps at all nine places for random suits of up to 14 tiles: the
+// record must agree in every order's counts, totals and best order.
+TEST_F(CpuNokori, EachOrderKeepsItsFewestLeftoversOverEveryPairPlace)
+{
+    auto sum = [](const uint8_t w[9]) {
+        int n = 0;
+        for (int i = 0; i < 9; ++i)
+            n += w[i];
+        return n;
+    };
+    std::mt19937 gen(5);
+    for (int round = 0; round < 20000; ++round) {
+        uint8_t hist[HAI_TABLE] = {};
+        const int first = round % 3 == 0 ? HAI_MAN1 : round % 3 == 1 ? HAI_SOU1 : HAI_PIN1;
+        const int tiles = static_cast<int>(gen() % 15);
+        for (int t = 0; t < tiles; ++t) {
+            const int k = first + static_cast<int>(gen() % (round % 2 ? 9 : 4));
+            if (hist[k] < 4)
+                ++hist[k];
+        }
+        uint8_t want[NOKORI_ORDERS][9];
+        int want_n[NOKORI_ORDERS];
+        for (int o = 0; o < NOKORI_ORDERS; ++o) {
+            want_n[o] = -1;
+            for (int p = 0; p < (o == 2 || o == 3 ? 1 : 9); ++p) {
+                uint8_t w[9];
+                std::memcpy(w, hist + first, 9);
+                switch (o) {
+                case 0: nokori_take_pair(w, p), nokori_take_triplets(w), nokori_take_runs(w); break;
+                case 1: nokori_take_pair(w, p), nokori_take_runs(w), nokori_take_triplets(w); break;
+                case 2: nokori_take_triplets(w), nokori_take_runs(w); break;
+                case 3: nokori_take_runs(w), nokori_take_triplets(w); break;
+                default: nokori_take_partials(w), nokori_take_pair(w, p); break;
+                }
+                if (want_n[o] < 0 || sum(w) < want_n[o]) {
+                    want_n[o] = sum(w);
+                    std::memcpy(want[o], w, 9);
+                }
+            }
+        }
+        nokori_rec rec;
+        nokori_suit(hist, first, &rec);
+        int best = 0;
+        for (int o = 0; o < NOKORI_ORDERS; ++o) {
+            ASSERT_EQ(rec.left_cnt[o], want_n[o]) << round << " order " << o;
+            ASSERT_EQ(std::memcmp(rec.left[o], want[o], 9), 0) << round << " order " << o;
+            if (want_n[o] < want_n[best])
+                best = o;
+        }
+        ASSERT_EQ(rec.best_order, best) << round;
+        ASSERT_EQ(rec.best_left, want_n[best]) << round;
+    }
 }

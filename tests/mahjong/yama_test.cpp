@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 TEST_F(TableTest, ShuffleHoldsEveryCodeOnceAndDealsFourSeats)
 {
@@ -192,6 +194,9 @@ TEST_F(TableTest, SeenMapAgreesWithThePerCodeChecks)
             t->sute_log[i] = {code(), SUTE_NORMAL, 1, 0};
         t->dora_cnt = static_cast<int>(gen() % 4);
         t->dora_hide = gen() % 5 == 0;
+        t->dead_pos = 126 + static_cast<int>(gen() % 12);  // the indicators wrap past the wall's end
+        for (uint8_t& u : t->ura_open)
+            u = gen() % 3 == 0;
         const seat_rec* own = gen() % 3 ? &t->seat[gen() % 4] : nullptr;
         for (int mode = 0; mode < 2; ++mode) {
             uint8_t map[256];
@@ -216,4 +221,41 @@ TEST_F(TableTest, SeenMapAgreesWithThePerCodeChecks)
         }
     }
     EXPECT_GT(by_kind, 50);
+}
+
+// The shown indicators' wall places: each open dora indicator two places
+// apart from the dead wall's start, the ura one below where it is open, the
+// places wrapping past the wall's end, at most five of each, none while the
+// dora are hidden.
+TEST_F(TableTest, ShownIndicatorPlaces)
+{
+    struct Case {
+        int dead_pos, dora_cnt, ura_mask, hide;
+        std::vector<int> places;
+    };
+    const Case cases[] = {
+        {126, 1, 0, 0, {126}},
+        {126, 2, 1, 0, {126, 127, 128}},
+        {133, 3, 0b100, 0, {133, 135, 1, 2}},
+        {134, 7, 0b10000, 0, {134, 0, 2, 4, 6, 7}},  // five at most
+        {126, 0, 0b1, 0, {}},
+        {126, -2, 0b1, 0, {}},
+        {126, 3, 0b111, 1, {}},
+        {-4, 1, 0b1, 0, {132, 133}},
+    };
+    ru3_sys* t = ru3_sys_cur;
+    for (const Case& c : cases) {
+        t->dead_pos = c.dead_pos;
+        t->dora_cnt = c.dora_cnt;
+        t->dora_hide = c.hide;
+        for (int k = 0; k < 5; ++k)
+            t->ura_open[k] = c.ura_mask >> k & 1;
+        std::vector<int> got;
+        for (int p = 0; p < 136; ++p)
+            if (yama_shown_indicator(p))
+                got.push_back(p);
+        std::vector<int> want = c.places;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.dead_pos << " " << c.dora_cnt << " " << c.ura_mask;
+    }
 }
