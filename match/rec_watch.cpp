@@ -466,21 +466,23 @@ bool rec_watch_zero_open(void* block, size_t size)
     return n > 0;
 }
 
-uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi)
+rec_watch_view rec_watch_view_of(const void* rec)
 {
     const int i = find(rec);
-    if (i < 0 || lo >= hi)
-        return 0;
+    if (i < 0)
+        return {};
     const watched& w = g_watch[i];
-    const size_t first = static_cast<size_t>(w.page_lo - w.base);
-    const size_t last = first + static_cast<size_t>(w.pages) * page_size();
-    if (lo < first || hi > last || hi > w.size)
-        return 0;
-    const size_t p0 = (lo - first) >> page_shift();
-    const size_t p1 = (hi - 1 - first) >> page_shift();
-    const uint64_t span = p1 - p0 >= 63 ? ~uint64_t{0} : (uint64_t{1} << (p1 - p0 + 1)) - 1;
-    return (w.written >> p0) & span ? 0 : w.serial;
+    rec_watch_view v;
+    v.serial = w.serial;
+    v.size = w.size;
+    v.shift = page_shift();
+    v.first = static_cast<size_t>(w.page_lo - w.base);
+    v.last = v.first + (static_cast<size_t>(w.pages) << v.shift);
+    v.written = w.written;
+    return v;
 }
+
+uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi) { return rec_watch_view_of(rec).unchanged(lo, hi); }
 
 void rec_watch_verify(bool on) { g_verify = on; }
 void rec_watch_sweep(bool on) { g_sweep = on; }
