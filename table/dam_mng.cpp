@@ -30,6 +30,10 @@ tex_slot* g_eff_tex[EFF_TEX_MAX];
 namespace {
 
 int32_t g_eff_cursor = 0;
+// Requests made active by eff_req_alloc and not yet freed: every active
+// request is counted (none is made active by other means), so with none the
+// manager has nothing to run.
+int g_eff_active = 0;
 int32_t g_anim_phase = 0;
 // The shake offsets come from a generator of their own: the match's random
 // stream must not depend on whether the table is shown.
@@ -835,6 +839,7 @@ eff_req* eff_req_alloc()
             continue;
         r = eff_req{};
         r.active = 1;
+        ++g_eff_active;
         r.sprite[0] = spr_new();
         g_eff_cursor = (i + 1) % EFF_REQ_MAX;
         return &r;
@@ -869,6 +874,8 @@ void eff_req_free(eff_req& r)
         spr_clear(s);
         s = nullptr;
     }
+    if (r.active)
+        --g_eff_active;
     r = eff_req{};
 }
 
@@ -952,6 +959,8 @@ void ijyo_draw(eff_req& r)
 
 void eff_req_mng()
 {
+    if (g_eff_active <= 0)
+        return;
     for (eff_req& r : g_eff_req) {
         if (!r.active || r.hold)
             continue;
@@ -976,6 +985,7 @@ void dam_mng_init()
         g_eff_tex[i] = nullptr;
     for (eff_req& r : g_eff_req)
         r = eff_req{};
+    g_eff_active = 0;
     g_eff_cursor = 0;
     g_anim_phase = 0;
     dam_clear_all();
@@ -1007,7 +1017,9 @@ void dam_mng()
         g_anim_phase = 0;
         shake = 1;
     }
-    for (dam_popup& p : g_dam_popup) {
+    // the popups past the span are free (table/kouka_draw.h)
+    for (int i = 0; i < dam_popup_span(); ++i) {
+        dam_popup& p = g_dam_popup[i];
         if (!p.active)
             continue;
         p.life -= logic_tick();
@@ -1019,5 +1031,9 @@ void dam_mng()
             dam_free(p);
         }
     }
+    int span = dam_popup_span();
+    while (span > 0 && !g_dam_popup[span - 1].active)
+        --span;
+    dam_popup_span_trim(span);
     eff_req_mng();
 }

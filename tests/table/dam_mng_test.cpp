@@ -411,6 +411,67 @@ TEST_F(DamTest, AnimationsEndAfterTheirLastPicture)
     }
 }
 
+// The manager's pass looks only at the popups up to the last that may be
+// active; every popup must still age and end, wherever it lies: taken by
+// dam_set after others ended, after the whole set was cleared, and put back
+// from a saved copy (as the skill tests' fixture does).
+TEST_F(DamTest, EveryPopupAgesAndEndsWhereverItLies)
+{
+    auto live = [] {
+        std::vector<int> at;
+        for (int i = 0; i < DAM_POPUP_MAX; ++i)
+            if (g_dam_popup[i].active)
+                at.push_back(i);
+        return at;
+    };
+    auto run_out = [&] {
+        int frames = 0;
+        while (!live().empty() && frames < 1000) {
+            dam_mng();
+            ++frames;
+        }
+        return frames;
+    };
+    const int normal = [&] {
+        dam_clear_all();
+        dam_set(1, key(0, 0), 2, 0, 0);
+        return run_out();
+    }();
+    ASSERT_GT(normal, 1);
+    ASSERT_LT(normal, 1000);
+    // three popups; the first two end, then a fourth is taken past the third
+    dam_clear_all();
+    for (int i = 0; i < 3; ++i)
+        dam_set(i, key(0, 0), 2, 0, 0);
+    g_dam_popup[0].life = g_dam_popup[1].life = 1;
+    dam_mng();
+    EXPECT_EQ(live(), std::vector<int>{2});
+    const int age = g_dam_popup[2].age;
+    dam_set(9, key(0, 1), 2, 0, 0);
+    dam_set(10, key(0, 1), 2, 0, 0);
+    dam_set(11, key(0, 1), 2, 0, 0);
+    EXPECT_EQ(live(), (std::vector<int>{0, 1, 2, 3}));
+    dam_mng();
+    EXPECT_GT(g_dam_popup[2].age, age);
+    EXPECT_GT(g_dam_popup[3].age, 0);
+    EXPECT_EQ(run_out(), normal - 1);
+    // a saved set with popups at the far end, copied back
+    dam_clear_all();
+    dam_set(5, key(1, 0), 2, 0, 0);
+    std::vector<dam_popup> saved(g_dam_popup, g_dam_popup + DAM_POPUP_MAX);
+    std::swap(saved[0], saved[DAM_POPUP_MAX - 1]);
+    saved[40] = saved[DAM_POPUP_MAX - 1];
+    dam_clear_all();
+    dam_mng();
+    std::memcpy(g_dam_popup, saved.data(), sizeof g_dam_popup);
+    dam_popup_span_reset();
+    EXPECT_EQ(live(), (std::vector<int>{40, DAM_POPUP_MAX - 1}));
+    dam_mng();
+    EXPECT_GT(g_dam_popup[40].age, 0);
+    EXPECT_GT(g_dam_popup[DAM_POPUP_MAX - 1].age, 0);
+    EXPECT_EQ(run_out(), normal - 1);
+}
+
 TEST_F(DamTest, RequestsAndPopupsRefuseWhenFull)
 {
     for (int i = 0; i < EFF_REQ_MAX; ++i)
