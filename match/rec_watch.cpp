@@ -28,6 +28,9 @@ struct watched {
 };
 
 watched g_watch[WATCH_MAX];
+// The records' addresses alone (null for a free entry), for the look-up:
+// two cache lines instead of one per entry.
+const void* g_base[WATCH_MAX];
 uint32_t g_serial = 0;
 bool g_enabled = true;
 bool g_verify = false;
@@ -106,10 +109,12 @@ int g_last_found = 0;  // the readers and the copies ask for the same records in
 
 int find(const void* rec)
 {
-    if (g_watch[g_last_found].used && g_watch[g_last_found].base == rec)
+    if (!rec)
+        return -1;
+    if (g_base[g_last_found] == rec)
         return g_last_found;
     for (int i = 0; i < WATCH_MAX; ++i)
-        if (g_watch[i].used && g_watch[i].base == rec)
+        if (g_base[i] == rec)
             return g_last_found = i;
     return -1;
 }
@@ -287,6 +292,7 @@ bool rec_watch_add(void* rec, size_t size, const rec_watch_range* cold, int n)
         ++g_serial;
     w.serial = g_serial;
     g_watch[slot] = w;
+    g_base[slot] = rec;
     return true;
 }
 
@@ -298,6 +304,7 @@ void rec_watch_remove(const void* rec)
     open_all(g_watch[i]);
     unlink(i);
     g_watch[i] = watched{};
+    g_base[i] = nullptr;
 }
 
 void rec_watch_park(const void* rec)
