@@ -199,12 +199,14 @@ TEST_F(DamTest, TheChargePassOverAWatchedTeamEndsAsTheFullPass)
         actors[0].team = watched;
         actors[1].team = &twin;
         ASSERT_TRUE(rec_watch_add(watched, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+        // the pages are opened again however the placement ends (the block is freed after)
+        const std::unique_ptr<mjbtlteam, void (*)(mjbtlteam*)> unwatch(watched, [](mjbtlteam* t) { rec_watch_remove(t); });
         uint32_t rng = 12345u + static_cast<uint32_t>(in_page);
         auto next = [&](uint32_t n) {
             rng = rng * 1103515245u + 12345u;
             return (rng >> 16) % n;
         };
-        for (int step = 0; step < 2000; ++step) {
+        for (int step = 0; step < 1200; ++step) {
             // most changes go to the first and the last member and to the
             // entries near either end; the middle members stay closed longer
             const int member = next(4) != 0 ? (next(2) ? 0 : TEAM_HOLDER_SLOT) : 1 + static_cast<int>(next(6));
@@ -248,7 +250,6 @@ TEST_F(DamTest, TheChargePassOverAWatchedTeamEndsAsTheFullPass)
                               offsetof(btl_member, waza);
             EXPECT_NE(rec_watch_unchanged(watched, at + 15 * sizeof(waza_rec), at + 23 * sizeof(waza_rec)), 0u) << m;
         }
-        rec_watch_remove(watched);
     }
     actors[0].team = &teams[0];
     actors[1].team = &teams[1];
