@@ -15,6 +15,7 @@ namespace {
 
 para2_tables g_para2;
 void* g_para2_block = nullptr;
+uint32_t g_para2_serial = 0;
 
 // All-zero rows answered for an id outside a table.
 const para2_chr k_chr_zero{};
@@ -218,6 +219,7 @@ bool para2_load_buffer(const void* data, size_t size, std::string& err)
     para2_unload();
     g_para2_block = block;
     g_para2 = tables;
+    ++g_para2_serial;
     return true;
 }
 
@@ -235,9 +237,12 @@ void para2_unload()
         mem_tag_free(g_para2_block);
     g_para2_block = nullptr;
     g_para2 = para2_tables{};
+    ++g_para2_serial;
 }
 
 const para2_tables& para2_get() { return g_para2; }
+
+uint32_t para2_serial() { return g_para2_serial; }
 
 const para2_chr& para2_chr_get(int chr_id)
 {

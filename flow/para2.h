@@ -217,6 +217,9 @@ bool para2_load();
 void para2_unload();
 // The loaded tables (all empty before a load).
 const para2_tables& para2_get();
+// A number that changes at every load and unload: a reader that kept what
+// it found in the tables under the same number may use it again.
+uint32_t para2_serial();
 
 // Rows by id. An id outside the loaded table reads as an all-zero row (the
 // same as the empty item row), never past the file.

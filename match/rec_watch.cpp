@@ -28,6 +28,9 @@ struct watched {
 };
 
 watched g_watch[WATCH_MAX];
+// The records' addresses alone (null for a free entry), for the look-up:
+// two cache lines instead of one per entry.
+const void* g_base[WATCH_MAX];
 uint32_t g_serial = 0;
 bool g_enabled = true;
 bool g_verify = false;
@@ -106,10 +109,12 @@ int g_last_found = 0;  // the readers and the copies ask for the same records in
 
 int find(const void* rec)
 {
-    if (g_watch[g_last_found].used && g_watch[g_last_found].base == rec)
+    if (!rec)
+        return -1;
+    if (g_base[g_last_found] == rec)
         return g_last_found;
     for (int i = 0; i < WATCH_MAX; ++i)
-        if (g_watch[i].used && g_watch[i].base == rec)
+        if (g_base[i] == rec)
             return g_last_found = i;
     return -1;
 }
@@ -287,6 +292,7 @@ bool rec_watch_add(void* rec, size_t size, const rec_watch_range* cold, int n)
         ++g_serial;
     w.serial = g_serial;
     g_watch[slot] = w;
+    g_base[slot] = rec;
     return true;
 }
 
@@ -298,6 +304,7 @@ void rec_watch_remove(const void* rec)
     open_all(g_watch[i]);
     unlink(i);
     g_watch[i] = watched{};
+    g_base[i] = nullptr;
 }
 
 void rec_watch_park(const void* rec)
@@ -466,21 +473,23 @@ bool rec_watch_zero_open(void* block, size_t size)
     return n > 0;
 }
 
-uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi)
+rec_watch_view rec_watch_view_of(const void* rec)
 {
     const int i = find(rec);
-    if (i < 0 || lo >= hi)
-        return 0;
+    if (i < 0)
+        return {};
     const watched& w = g_watch[i];
-    const size_t first = static_cast<size_t>(w.page_lo - w.base);
-    const size_t last = first + static_cast<size_t>(w.pages) * page_size();
-    if (lo < first || hi > last || hi > w.size)
-        return 0;
-    const size_t p0 = (lo - first) >> page_shift();
-    const size_t p1 = (hi - 1 - first) >> page_shift();
-    const uint64_t span = p1 - p0 >= 63 ? ~uint64_t{0} : (uint64_t{1} << (p1 - p0 + 1)) - 1;
-    return (w.written >> p0) & span ? 0 : w.serial;
+    rec_watch_view v;
+    v.serial = w.serial;
+    v.size = w.size;
+    v.shift = page_shift();
+    v.first = static_cast<size_t>(w.page_lo - w.base);
+    v.last = v.first + (static_cast<size_t>(w.pages) << v.shift);
+    v.written = w.written;
+    return v;
 }
+
+uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi) { return rec_watch_view_of(rec).unchanged(lo, hi); }
 
 void rec_watch_verify(bool on) { g_verify = on; }
 void rec_watch_sweep(bool on) { g_sweep = on; }

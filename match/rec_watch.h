@@ -103,6 +103,56 @@ bool rec_watch_zero_open(void* block, size_t size);
 // same number for the same bytes before knows they are as it saw them.
 // 0 otherwise (not watched, bytes outside the closed pages, watch off).
 uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi);
+// The same questions about many ranges of one record for the price of one
+// look-up: the record's watch as it stands. Valid until the next write into
+// the record or the next call into the watch.
+struct rec_watch_view {
+    uint32_t serial = 0;   // the number of the watch; 0: not watched
+    size_t size = 0;       // the record's size
+    size_t first = 0;      // offset of the first watched page
+    size_t last = 0;       // offset past the last watched page
+    unsigned shift = 0;    // log2 of the page size
+    uint64_t written = 0;  // the watched pages that are open
+    // As rec_watch_unchanged(rec, lo, hi).
+    uint32_t unchanged(size_t lo, size_t hi) const
+    {
+        if (serial == 0 || lo >= hi || lo < first || hi > last || hi > size)
+            return 0;
+        const size_t p0 = (lo - first) >> shift;
+        const size_t p1 = (hi - 1 - first) >> shift;
+        const uint64_t span = p1 - p0 >= 63 ? ~uint64_t{0} : (uint64_t{1} << (p1 - p0 + 1)) - 1;
+        return (written >> p0) & span ? 0 : serial;
+    }
+    // Calls f(a, b) for every stretch [a, b) of [lo, hi) that the watch
+    // cannot vouch for (open pages, bytes outside the watched pages), in
+    // ascending order; the whole range when the record is not watched.
+    template <typename F>
+    void each_unvouched(size_t lo, size_t hi, F f) const
+    {
+        if (serial == 0 || hi > size) {
+            if (lo < hi)
+                f(lo, hi);
+            return;
+        }
+        size_t cur = lo;
+        if (cur < first && cur < hi) {
+            const size_t end = hi < first ? hi : first;
+            f(cur, end);
+            cur = end;
+        }
+        while (cur < hi && cur < last) {
+            const size_t page = (cur - first) >> shift;
+            const size_t page_end = first + ((page + 1) << shift);
+            const size_t end = hi < page_end ? hi : page_end;
+            if ((written >> page) & 1)
+                f(cur, end);
+            cur = end;
+        }
+        if (cur < hi)
+            f(cur, hi);
+    }
+};
+rec_watch_view rec_watch_view_of(const void* rec);
 
 // Counters for tests and the benchmark: copies between partners, other
 // copies into a watched record, pages caught written.

@@ -30,6 +30,10 @@ tex_slot* g_eff_tex[EFF_TEX_MAX];
 namespace {
 
 int32_t g_eff_cursor = 0;
+// Requests made active by eff_req_alloc and not yet freed: every active
+// request is counted (none is made active by other means), so with none the
+// manager has nothing to run.
+int g_eff_active = 0;
 int32_t g_anim_phase = 0;
 // The shake offsets come from a generator of their own: the match's random
 // stream must not depend on whether the table is shown.
@@ -289,14 +293,43 @@ void per_skill(const kouka_draw_req& r, btl_member& m, int32_t kind)
     }
 }
 
-// Per actor and member: the watch number under which the charge pass last
-// saw the member's skills and effects (match/rec_watch.h), or 0.
-uint32_t g_charge_seen[MJGAMECHR_MAX][TEAM_MEMBER_SLOTS];
-// Per actor: the same for the skills and effects of members 1 to 6 at once
-// (one question for a team whose members nothing has touched).
-uint32_t g_charge_team_seen[MJGAMECHR_MAX];
-// The same for the whole team (every member's skill and effect words).
-uint32_t g_charge_all_seen[MJGAMECHR_MAX];
+// Per actor and member: the watch number and the master tables' load
+// (flow/para2.h) under which the charge pass last left no charge of the
+// member lagging; zeros for none. While both stand, the member's skill
+// entries that lie in closed pages of the watch are as that pass left them,
+// so they hold no lag either and only the others need a look.
+struct charge_clean {
+    uint32_t watch = 0;
+    uint32_t master = 0;
+};
+charge_clean g_charge_clean[MJGAMECHR_MAX][TEAM_MEMBER_SLOTS];
+
+// Per actor: the team as the last pass left it with every member clean
+// (above), and the skill entries the watch could not vouch for then, as
+// stretches of entries. While the watch's open pages are the same, those
+// are the only entries of the team that may lag.
+struct charge_team {
+    uint32_t watch = 0;
+    uint32_t master = 0;
+    uint64_t written = 0;
+    int spans = 0;  // -1: too many to keep
+    struct span {
+        int8_t member, from, to;
+    } span[16];
+};
+charge_team g_charge_team[MJGAMECHR_MAX];
+
+// True when one of the team's kept entries has a shown charge that differs.
+bool kept_entry_lags(const mjbtlteam& t, const charge_team& c)
+{
+    for (int s = 0; s < c.spans; ++s)
+        for (int k = c.span[s].from; k < c.span[s].to; ++k) {
+            const waza_rec& w = t.member[c.span[s].member].waza[k];
+            if (w.in_use && w.np_shown != w.np)
+                return true;
+        }
+    return false;
+}
 
 // The effects that keep a member's charge popups at the charge last shown.
 bool holds_shown_charge(btl_member& m)
@@ -339,59 +372,80 @@ void kouka_draw_mng()
     // The charge popups follow the charge, except while one of the effects
     // that hold the shown charge is on the member. Runs every frame: only a
     // shown charge that lags is written and only then are the effects
-    // looked up, so the team records (watched for writes) stay untouched;
-    // a member whose skills and effects the watch reports unchanged since
-    // its last pass is passed over (the pass would find nothing to do), and
-    // so are members 1 to 6 together when none of them changed.
+    // looked up, so the team records (watched for writes) stay untouched.
+    // Of a member the last pass left with nothing lagging, only the skill
+    // entries the watch cannot vouch for are looked at (none, where the
+    // team's record lies in watched pages and nothing touched it).
+    const uint32_t master = para2_serial();
     for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
             continue;
-        // The whole team asked at once: the words of all eight members lie
-        // in watched pages where the seat's record is placed for it
-        // (match/mjgamepkt.cpp).
-        const size_t all_lo = offsetof(mjbtlteam, member) + offsetof(btl_member, waza);
-        const size_t all_hi = offsetof(mjbtlteam, member) + sizeof(btl_member) * (TEAM_MEMBER_SLOTS - 1) +
-                              offsetof(btl_member, kouka_end) + sizeof(btl_member::kouka_end);
-        const uint32_t all_watch = rec_watch_unchanged(t, all_lo, all_hi);
-        if (all_watch != 0 && all_watch == g_charge_all_seen[a])
+        rec_watch_view watch = rec_watch_view_of(t);
+        charge_team& team = g_charge_team[a];
+        if (watch.serial != 0 && team.watch == watch.serial && team.master == master &&
+            team.written == watch.written && team.spans >= 0 && !kept_entry_lags(*t, team))
             continue;
-        // Members 1 to 6 asked at once: their bytes lie in watched pages
-        // wherever the record starts (the first and the last member's may
-        // reach past the watched pages).
-        constexpr int REST_FIRST = 1, REST_LAST = TEAM_MEMBER_SLOTS - 2;
-        const size_t team_lo = offsetof(mjbtlteam, member) + sizeof(btl_member) * REST_FIRST + offsetof(btl_member, waza);
-        const size_t team_hi = offsetof(mjbtlteam, member) + sizeof(btl_member) * REST_LAST + offsetof(btl_member, kouka_end);
-        const uint32_t team_watch = rec_watch_unchanged(t, team_lo, team_hi);
-        const bool rest_seen = team_watch != 0 && team_watch == g_charge_team_seen[a];
+        team = charge_team{};
+        bool all_clean = true;
         for (int i = 0; i < TEAM_MEMBER_SLOTS; ++i) {
-            if (rest_seen && i >= REST_FIRST && i <= REST_LAST)
-                continue;
             btl_member& m = t->member[i];
-            const size_t at = offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(i);
-            const size_t lo = at + offsetof(btl_member, waza);
-            const size_t hi = at + offsetof(btl_member, kouka_end);
-            const uint32_t watch = rec_watch_unchanged(t, lo, hi);
-            if (watch != 0 && watch == g_charge_seen[a][i])
+            charge_clean& clean = g_charge_clean[a][i];
+            const bool was_clean = watch.serial != 0 && clean.watch == watch.serial && clean.master == master;
+            const size_t at = offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(i) +
+                              offsetof(btl_member, waza);
+            if (was_clean && watch.unchanged(at, at + sizeof m.waza))
                 continue;
             int held = -1;  // not looked up yet
-            for (waza_rec& w : m.waza) {
-                if (!w.in_use || w.np_shown == w.np)
-                    continue;
-                const int k = para2_waza_get(w.waza_id).kind;
-                if (k != 3 && k != 4)
-                    continue;
-                if (held < 0)
-                    held = holds_shown_charge(m) ? 1 : 0;
-                if (held)
-                    break;
-                w.np_shown = w.np;
+            // the entries [from, to) in turn, each once, until a held charge stops the pass
+            int next = 0;
+            auto follow = [&](int from, int to) {
+                for (int k = std::max(from, next); k < to && held != 1; ++k) {
+                    waza_rec& w = m.waza[k];
+                    if (!w.in_use || w.np_shown == w.np)
+                        continue;
+                    const int kind = para2_waza_get(w.waza_id).kind;
+                    if (kind != 3 && kind != 4)
+                        continue;
+                    if (held < 0)
+                        held = holds_shown_charge(m) ? 1 : 0;
+                    if (held == 0)
+                        w.np_shown = w.np;
+                }
+                next = std::max(next, to);
+            };
+            if (!was_clean) {
+                follow(0, MEMBER_WAZA_MAX);
+            } else {
+                constexpr size_t ENTRY = sizeof(waza_rec);
+                watch.each_unvouched(at, at + sizeof m.waza, [&](size_t lo, size_t hi) {
+                    follow(static_cast<int>((lo - at) / ENTRY), static_cast<int>((hi - at + ENTRY - 1) / ENTRY));
+                });
             }
-            g_charge_seen[a][i] = rec_watch_unchanged(t, lo, hi);
+            // A held charge lags on: the next pass looks at every entry.
+            clean = held == 1 || watch.serial == 0 ? charge_clean{} : charge_clean{watch.serial, master};
+            all_clean = all_clean && clean.watch != 0;
+            if (held == 0)
+                watch = rec_watch_view_of(t);  // the write may have opened pages
         }
-        if (!rest_seen)
-            g_charge_team_seen[a] = rec_watch_unchanged(t, team_lo, team_hi);
-        g_charge_all_seen[a] = rec_watch_unchanged(t, all_lo, all_hi);
+        if (!all_clean)
+            continue;
+        team.watch = watch.serial;
+        team.master = master;
+        team.written = watch.written;
+        for (int i = 0; i < TEAM_MEMBER_SLOTS && team.spans >= 0; ++i) {
+            constexpr size_t ENTRY = sizeof(waza_rec);
+            const size_t at = offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(i) +
+                              offsetof(btl_member, waza);
+            watch.each_unvouched(at, at + sizeof(btl_member::waza), [&](size_t lo, size_t hi) {
+                if (team.spans < 0 || team.spans >= static_cast<int>(std::size(team.span))) {
+                    team.spans = -1;
+                    return;
+                }
+                team.span[team.spans++] = {static_cast<int8_t>(i), static_cast<int8_t>((lo - at) / ENTRY),
+                                           static_cast<int8_t>((hi - at + ENTRY - 1) / ENTRY)};
+            });
+        }
     }
 }
 
@@ -785,6 +839,7 @@ eff_req* eff_req_alloc()
             continue;
         r = eff_req{};
         r.active = 1;
+        ++g_eff_active;
         r.sprite[0] = spr_new();
         g_eff_cursor = (i + 1) % EFF_REQ_MAX;
         return &r;
@@ -819,6 +874,8 @@ void eff_req_free(eff_req& r)
         spr_clear(s);
         s = nullptr;
     }
+    if (r.active)
+        --g_eff_active;
     r = eff_req{};
 }
 
@@ -902,6 +959,8 @@ void ijyo_draw(eff_req& r)
 
 void eff_req_mng()
 {
+    if (g_eff_active <= 0)
+        return;
     for (eff_req& r : g_eff_req) {
         if (!r.active || r.hold)
             continue;
@@ -926,6 +985,7 @@ void dam_mng_init()
         g_eff_tex[i] = nullptr;
     for (eff_req& r : g_eff_req)
         r = eff_req{};
+    g_eff_active = 0;
     g_eff_cursor = 0;
     g_anim_phase = 0;
     dam_clear_all();
@@ -957,7 +1017,9 @@ void dam_mng()
         g_anim_phase = 0;
         shake = 1;
     }
-    for (dam_popup& p : g_dam_popup) {
+    // the popups past the span are free (table/kouka_draw.h)
+    for (int i = 0; i < dam_popup_span(); ++i) {
+        dam_popup& p = g_dam_popup[i];
         if (!p.active)
             continue;
         p.life -= logic_tick();
@@ -969,5 +1031,9 @@ void dam_mng()
             dam_free(p);
         }
     }
+    int span = dam_popup_span();
+    while (span > 0 && !g_dam_popup[span - 1].active)
+        --span;
+    dam_popup_span_trim(span);
     eff_req_mng();
 }

@@ -3,10 +3,25 @@
 
 #include "table/dam_mng.h"
 
+#include <algorithm>
 #include <cstring>
 
 kouka_draw_queue g_kouka_draw = {};
 dam_popup g_dam_popup[DAM_POPUP_MAX] = {};
+
+namespace {
+int g_dam_span = DAM_POPUP_MAX;
+}
+
+int dam_popup_span() { return g_dam_span; }
+
+void dam_popup_span_trim(int n)
+{
+    if (n >= 0 && n < g_dam_span)
+        g_dam_span = n;
+}
+
+void dam_popup_span_reset() { g_dam_span = DAM_POPUP_MAX; }
 
 void kouka_draw_set(const btl_member& member, int type, int value, int param)
 {
@@ -44,6 +59,7 @@ dam_popup* dam_set(int number, member_key member, int kind, int second, int para
             continue;
         std::memset(&p, 0, sizeof p);
         p.active = 1;
+        g_dam_span = std::max(g_dam_span, static_cast<int>(&p - g_dam_popup) + 1);
         p.number = number;
         p.kind = kind;
         p.member_id = member.member_id;
@@ -58,4 +74,8 @@ dam_popup* dam_set(int number, member_key member, int kind, int second, int para
     return nullptr;
 }
 
-void dam_clear_all() { std::memset(g_dam_popup, 0, sizeof g_dam_popup); }
+void dam_clear_all()
+{
+    std::memset(g_dam_popup, 0, sizeof g_dam_popup);
+    g_dam_span = 0;
+}

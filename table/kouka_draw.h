@@ -66,6 +66,15 @@ struct dam_popup {
 extern kouka_draw_queue g_kouka_draw;
 extern dam_popup g_dam_popup[DAM_POPUP_MAX];
 
+// Every active popup lies in g_dam_popup[0, dam_popup_span()): dam_set
+// widens the span to the entry it takes, a pass that found none active from
+// n on narrows it (dam_popup_span_trim), and popups written by other means
+// (a saved set copied back) must widen it to the whole array
+// (dam_popup_span_reset), so that a pass over the span sees them all.
+int dam_popup_span();
+void dam_popup_span_trim(int n);
+void dam_popup_span_reset();
+
 // Appends a display request; for types 124 and 125 a request already queued
 // for the same member and type takes the value instead. Nothing when the
 // queue is full (callers test kouka_draw_count first).

@@ -149,6 +149,115 @@ TEST_F(DamTest, TheChargePassFollowsChargesChangedInAWatchedTeam)
     para2_unload();
 }
 
+// The pass over a watched team looks only at the skill entries the watch
+// cannot vouch for; it must leave every record exactly as a pass over
+// every entry does. The same random changes go to a watched team, placed
+// at several offsets within its first page (so that the first and the last
+// member share pages with other words), and to an unwatched twin, whose
+// pass looks at every entry: charges, entries in and out of use, skills of
+// other kinds, the effects that hold the shown charge, and the master
+// tables reloaded and unloaded (which change what kind a skill is).
+TEST_F(DamTest, TheChargePassOverAWatchedTeamEndsAsTheFullPass)
+{
+    const bytes_t image = demo_para2_image();
+    std::string err;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    int np_skill = -1, other_skill = -1;
+    for (int id = 1; id < 1024; ++id) {
+        if (!para2_waza_has(id))
+            continue;
+        const int kind = para2_waza_get(id).kind;
+        if (np_skill < 0 && (kind == 3 || kind == 4))
+            np_skill = id;
+        if (other_skill < 0 && kind != 3 && kind != 4)
+            other_skill = id;
+    }
+    ASSERT_GT(np_skill, 0);
+    ASSERT_GT(other_skill, 0);
+    const size_t pg = rec_watch_page_size();
+    std::vector<uint8_t> block(sizeof(mjbtlteam) + 2 * pg);
+    uint8_t* page0 = block.data() + (pg - reinterpret_cast<uintptr_t>(block.data()) % pg) % pg;
+    for (size_t in_page : {size_t{0}, size_t{1116}, size_t{3368}, pg - 4}) {
+        SCOPED_TRACE(in_page);
+        mjbtlteam* watched = reinterpret_cast<mjbtlteam*>(page0 + in_page);
+        mjbtlteam& twin = teams[1];
+        std::memset(watched, 0, sizeof(mjbtlteam));
+        for (btl_member& m : watched->member)
+            for (int k : {0, 1, 2, 3, 4, 5, 20, 34, 35}) {
+                m.waza[k].in_use = 1;
+                m.waza[k].waza_id = static_cast<int16_t>(k == 20 ? other_skill : np_skill);
+            }
+        // a charge no pass has shown yet, in pages few changes open: it is
+        // followed only once the master tables make its skill a charged one
+        for (btl_member& m : watched->member) {
+            m.waza[7].in_use = 1;
+            m.waza[7].waza_id = static_cast<int16_t>(np_skill);
+            m.waza[7].np = 300;
+        }
+        para2_unload();
+        std::memcpy(&twin, watched, sizeof(mjbtlteam));
+        actors[0].team = watched;
+        actors[1].team = &twin;
+        ASSERT_TRUE(rec_watch_add(watched, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+        // the pages are opened again however the placement ends (the block is freed after)
+        const std::unique_ptr<mjbtlteam, void (*)(mjbtlteam*)> unwatch(watched, [](mjbtlteam* t) { rec_watch_remove(t); });
+        uint32_t rng = 12345u + static_cast<uint32_t>(in_page);
+        auto next = [&](uint32_t n) {
+            rng = rng * 1103515245u + 12345u;
+            return (rng >> 16) % n;
+        };
+        for (int step = 0; step < 1200; ++step) {
+            // most changes go to the first and the last member and to the
+            // entries near either end; the middle members stay closed longer
+            const int member = next(4) != 0 ? (next(2) ? 0 : TEAM_HOLDER_SLOT) : 1 + static_cast<int>(next(6));
+            const int entry = next(3) != 0 ? static_cast<int>(next(6)) : MEMBER_WAZA_MAX - 1 - static_cast<int>(next(6));
+            const int32_t value = static_cast<int32_t>(next(5)) * 100;
+            for (mjbtlteam* t : {watched, &twin}) {
+                btl_member& m = t->member[member];
+                waza_rec& w = m.waza[entry];
+                switch (step % 16) {
+                case 0: case 1: case 2: case 3: case 4: case 5: w.np = value; break;
+                case 6: w.np_shown = value; break;
+                case 7: w.in_use = value != 0; break;
+                case 8: w.waza_id = static_cast<int16_t>(value != 0 ? np_skill : other_skill); break;
+                case 9:
+                    m.kouka[0] = kouka_rec{};
+                    m.kouka[0].type = static_cast<uint8_t>(value >= 300 ? 143 : 138);
+                    m.kouka[0].turn = 5;
+                    m.kouka[0].on = 1;
+                    m.kouka_count = 1;
+                    break;
+                case 10: m.kouka[0].del = 1; break;
+                case 11: m.kouka_count = 0; break;
+                default: break;  // nothing: the pass again
+                }
+            }
+            if (step == 1000)
+                para2_unload();
+            else if (step == 40 || step == 1040)
+                ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+            kouka_draw_mng();
+            // the pass writes the shown charges alone
+            for (int m = 0; m < TEAM_MEMBER_SLOTS; ++m)
+                for (int k = 0; k < MEMBER_WAZA_MAX; ++k)
+                    ASSERT_EQ(watched->member[m].waza[k].np_shown, twin.member[m].waza[k].np_shown)
+                        << "step " << step << " member " << m << " entry " << k;
+        }
+        // entries 8 to 29 are never changed: the passes left their pages closed
+        EXPECT_EQ(watched->member[3].waza[7].np_shown, 300);
+        for (int m = 0; m < TEAM_MEMBER_SLOTS; ++m) {
+            const size_t at = offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(m) +
+                              offsetof(btl_member, waza);
+            EXPECT_NE(rec_watch_unchanged(watched, at + 15 * sizeof(waza_rec), at + 23 * sizeof(waza_rec)), 0u) << m;
+        }
+    }
+    actors[0].team = &teams[0];
+    actors[1].team = &teams[1];
+    if (!para2_load_buffer(image.data(), image.size(), err))
+        ADD_FAILURE() << err;
+    para2_unload();
+}
+
 TEST_F(DamTest, StatusTypesBecomeLabelsAurasOrNothing)
 {
     struct tcase {
@@ -301,6 +410,67 @@ TEST_F(DamTest, AnimationsEndAfterTheirLastPicture)
         if (r->active)
             eff_req_free(*r);
     }
+}
+
+// The manager's pass looks only at the popups up to the last that may be
+// active; every popup must still age and end, wherever it lies: taken by
+// dam_set after others ended, after the whole set was cleared, and put back
+// from a saved copy (as the skill tests' fixture does).
+TEST_F(DamTest, EveryPopupAgesAndEndsWhereverItLies)
+{
+    auto live = [] {
+        std::vector<int> at;
+        for (int i = 0; i < DAM_POPUP_MAX; ++i)
+            if (g_dam_popup[i].active)
+                at.push_back(i);
+        return at;
+    };
+    auto run_out = [&] {
+        int frames = 0;
+        while (!live().empty() && frames < 1000) {
+            dam_mng();
+            ++frames;
+        }
+        return frames;
+    };
+    const int normal = [&] {
+        dam_clear_all();
+        dam_set(1, key(0, 0), 2, 0, 0);
+        return run_out();
+    }();
+    ASSERT_GT(normal, 1);
+    ASSERT_LT(normal, 1000);
+    // three popups; the first two end, then a fourth is taken past the third
+    dam_clear_all();
+    for (int i = 0; i < 3; ++i)
+        dam_set(i, key(0, 0), 2, 0, 0);
+    g_dam_popup[0].life = g_dam_popup[1].life = 1;
+    dam_mng();
+    EXPECT_EQ(live(), std::vector<int>{2});
+    const int age = g_dam_popup[2].age;
+    dam_set(9, key(0, 1), 2, 0, 0);
+    dam_set(10, key(0, 1), 2, 0, 0);
+    dam_set(11, key(0, 1), 2, 0, 0);
+    EXPECT_EQ(live(), (std::vector<int>{0, 1, 2, 3}));
+    dam_mng();
+    EXPECT_GT(g_dam_popup[2].age, age);
+    EXPECT_GT(g_dam_popup[3].age, 0);
+    EXPECT_EQ(run_out(), normal - 1);
+    // a saved set with popups at the far end, copied back
+    dam_clear_all();
+    dam_set(5, key(1, 0), 2, 0, 0);
+    std::vector<dam_popup> saved(g_dam_popup, g_dam_popup + DAM_POPUP_MAX);
+    std::swap(saved[0], saved[DAM_POPUP_MAX - 1]);
+    saved[40] = saved[DAM_POPUP_MAX - 1];
+    dam_clear_all();
+    dam_mng();
+    std::memcpy(g_dam_popup, saved.data(), sizeof g_dam_popup);
+    dam_popup_span_reset();
+    EXPECT_EQ(live(), (std::vector<int>{40, DAM_POPUP_MAX - 1}));
+    dam_mng();
+    EXPECT_GT(g_dam_popup[40].age, 0);
+    EXPECT_GT(g_dam_popup[DAM_POPUP_MAX - 1].age, 0);
+    EXPECT_EQ(run_out(), normal - 1);
 }
 
 TEST_F(DamTest, RequestsAndPopupsRefuseWhenFull)

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "match/ser_main.h"
 #include "match/match_fixture.h"
 #include "temp_dir.h"
+#include "tools/lib/mjsim.h"
 #include "tools/lib/tool_io.h"
 
 namespace {
@@ -44,6 +48,45 @@ TEST(TilesCheck, EveryTileInOnePlaceOrTheFaultNamesItsPlaces)
     t.seat[0].hai[3] = 35;
     t.seat[1].hai[2] = 35;
     EXPECT_EQ(tile_places_fault(&t), "stray byte 35 in hand,hand");
+}
+
+// mjsim passes over the tile and points checks while the bytes they read
+// stay the same: every byte of tables taken from a real match is changed in
+// turn, and wherever the tables still count as the same, both checks must
+// answer as on the table unchanged. Most bytes (the rest of the table) must
+// count as the same, or nothing would be passed over.
+TEST(TilesCheck, TablesTheSameInWhatTheChecksReadPassThemAlike)
+{
+    mjsim_opts o;
+    std::string error;
+    ASSERT_TRUE(mjsim_teams(o, 4, error)) << error;
+    std::vector<ru3_sys> tables;
+    mjsim_hooks hooks;
+    hooks.each_frame = [&](int64_t frame) {
+        if (g_ser_game && frame % 230 == 0 && tables.size() < 16)
+            tables.push_back(g_ser_game->sys);
+    };
+    const mjsim_match m = mjsim_play(o, 4, 3, &hooks);
+    ASSERT_TRUE(m.ok) << m.error;
+    ASSERT_GE(tables.size(), 3u);
+    for (const ru3_sys& t : tables) {
+        const std::string tiles = tile_places_fault(&t);
+        int64_t total = 1000LL * t.riti_bou;
+        for (int r = 0; r < 4; ++r)
+            total += t.seat[r].ten;
+        int same = 0;
+        for (size_t i = 0; i < sizeof(ru3_sys); ++i)
+            for (uint8_t flip : {uint8_t{0x01}, uint8_t{0x80}}) {
+                ru3_sys u = t;
+                reinterpret_cast<uint8_t*>(&u)[i] ^= flip;
+                if (!checked_fields_same(t, u))
+                    continue;
+                ++same;
+                ASSERT_EQ(tile_places_fault(&u), tiles) << "byte " << i;
+                ASSERT_EQ(points_fault(&u, total), points_fault(&t, total)) << "byte " << i;
+            }
+        EXPECT_GT(same, static_cast<int>(sizeof(ru3_sys)));
+    }
 }
 
 struct Watchdog : ConnectedMatch {};

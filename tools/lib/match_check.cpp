@@ -2,6 +2,7 @@
 #include "tools/lib/match_check.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,27 @@ void tile_places_walk(const ru3_sys* t, Put put)
 }
 
 }  // namespace
+
+bool checked_fields_same(const ru3_sys& a, const ru3_sys& b)
+{
+    // the wall, the river and the removed tiles with their counts, in one run
+    constexpr size_t tiles_lo = offsetof(ru3_sys, yama);
+    constexpr size_t tiles_hi = offsetof(ru3_sys, jogai) + sizeof(ru3_sys::jogai);
+    static_assert(offsetof(ru3_sys, sute_cnt) > tiles_lo && offsetof(ru3_sys, jogai_cnt) < tiles_hi);
+    if (a.seat_num != b.seat_num || a.riti_bou != b.riti_bou ||
+        std::memcmp(reinterpret_cast<const uint8_t*>(&a) + tiles_lo, reinterpret_cast<const uint8_t*>(&b) + tiles_lo,
+                    tiles_hi - tiles_lo) != 0)
+        return false;
+    static_assert(offsetof(seat_rec, naki) == offsetof(seat_rec, naki_cnt) + sizeof(seat_rec::naki_cnt));
+    for (int r = 0; r < 4; ++r) {
+        const seat_rec& x = a.seat[r];
+        const seat_rec& y = b.seat[r];
+        if (x.ten != y.ten || std::memcmp(x.hai, y.hai, sizeof x.hai) != 0 ||
+            std::memcmp(&x.naki_cnt, &y.naki_cnt, sizeof x.naki_cnt + sizeof x.naki) != 0)
+            return false;
+    }
+    return true;
+}
 
 std::string tile_places_fault(const ru3_sys* t)
 {

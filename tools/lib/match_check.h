@@ -20,6 +20,12 @@ std::string yama_perm_fault(const ru3_sys* t);
 // and nothing in slots 13..15.
 std::string dealt_hand_fault(const ru3_sys* t, int rec, const uint8_t target[13]);
 
+// True when the bytes that tile_places_fault and points_fault read are the
+// same in both tables (the wall, the rivers, the removed tiles, the seats'
+// hands, melds and scores, the seat count and the sticks): a table the same
+// so as one both checks passed passes them again.
+bool checked_fields_same(const ru3_sys& a, const ru3_sys& b);
+
 // --- points and the match watchdog ---
 
 // Empty when the seats' scores plus 1,000 per riichi stick on the table add

@@ -161,10 +161,10 @@ struct observer {
         if (total < 0)
             total = sum;
         // The tile and points checks read the table and the ledger alone: a
-        // step that left both as they were last found sound passes them again
-        // (most steps only wait).
+        // step that left what they read as it was last found sound passes
+        // them again (most steps only wait).
         const int64_t ledger = ten_ledger();
-        if (!sound_seen || ledger != sound_ledger || std::memcmp(&sound_sys, &t, sizeof t) != 0) {
+        if (!sound_seen || ledger != sound_ledger || !checked_fields_same(sound_sys, t)) {
             if (t.yama[0].hai != 0)
                 if (std::string f = tile_places_fault(&t); !f.empty())
                     return "tiles at " + std::to_string(g.mst) + ": " + f;

@@ -173,6 +173,7 @@ void skill_fixture::restore()
     g_waza_eng = k.eng;
     g_kouka_draw = k.draws;
     std::memcpy(g_dam_popup, k.popups, sizeof k.popups);
+    dam_popup_span_reset();
     g_ser_game = game_.get();
     ru3_sys_push(&game_->sys);
     bind();
