@@ -42,6 +42,17 @@ struct mapping {
     }
 };
 
+// Two mappings of four pages, both given back: they read zero and are not
+// resident.
+struct blank_pair {
+    mapping block{4}, source{4};
+    blank_pair()
+    {
+        page_block_zero(block.p, block.size);
+        page_block_zero(source.p, source.size);
+    }
+};
+
 }  // namespace
 
 TEST(PageBlock, ZeroAndCopyGiveTheBytesOfMemsetAndMemcpy)
@@ -161,10 +172,9 @@ TEST(PageBlock, AnUpdateReadsNoPageThatWasNeverWritten)
     // Pages given back read zero without being read: the source is made
     // unreadable, so reading it would fault.
     const size_t page = page_block_size();
-    mapping block(4), source(4);
+    blank_pair pair;
+    mapping &block = pair.block, &source = pair.source;
     ASSERT_TRUE(block.p && source.p);
-    page_block_zero(block.p, block.size);
-    page_block_zero(source.p, source.size);
     EXPECT_TRUE(page_block_untouched(source.p + 1, source.size - 2));
     ASSERT_EQ(::mprotect(source.p, source.size, PROT_NONE), 0);
 
@@ -190,10 +200,9 @@ TEST(PageBlock, ACopyReadsNoSourcePageThatWasNeverWritten)
     // The source's pages never written are made unreadable: reading one
     // would fault (and on some systems make it resident).
     const size_t page = page_block_size();
-    mapping block(4), source(4);
+    blank_pair pair;
+    mapping &block = pair.block, &source = pair.source;
     ASSERT_TRUE(block.p && source.p);
-    page_block_zero(block.p, block.size);
-    page_block_zero(source.p, source.size);
     source.p[page + 5] = 9;
     ASSERT_EQ(::mprotect(source.p, page, PROT_NONE), 0);
     ASSERT_EQ(::mprotect(source.p + 2 * page, 2 * page, PROT_NONE), 0);
