@@ -25,6 +25,7 @@
 //   and re-allocated when full, so a draw never waits for the ones before it.
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -620,6 +621,18 @@ private:
     // is ever made, and its threads still share every scene's tiles.
     bool settleScenes_ = false;
     void Settle();
+    // Texture storage let go since the heap last gave its free pages back.
+    // A software rasterizer keeps texels in the heap, where pictures of a
+    // screen come and go in sizes of MB: what they leave between live blocks
+    // stays resident, and whether the next large picture finds room there
+    // or grows the heap depends on the order they came in (16 MB from one
+    // run to the next). Once a screen's worth is let go, after the frame the
+    // free pages go back to the system (on llvmpipe). The next screen's
+    // pictures then fault their pages in again: a two-seat match's set-up
+    // takes about 40 ms more, and the playthrough's peaks are 15-20 MB lower
+    // and no longer move with the order pictures came and went in.
+    uint64_t droppedBytes_ = 0;
+    static constexpr uint64_t kTrimBytes = 8u << 20;
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
@@ -1272,6 +1285,10 @@ void GLBackend::DropTexture(Surface& s)
     if (s.glTexture) {
         Forgotten(s.glTexture);
         gl_.glDeleteTextures(1, &s.glTexture);
+        static constexpr uint64_t kTexelBytes[] = {4, 2, 1};
+        droppedBytes_ += (s.glBoxed ? static_cast<uint64_t>(s.glBoxW + 2) * (s.glBoxH + 2)
+                                    : static_cast<uint64_t>(s.width) * s.height) *
+                         kTexelBytes[s.glPacking];
     }
     s.glFramebuffer = s.glTexture = 0;
     s.glAttachedDepth = 0;
@@ -2543,6 +2560,11 @@ void GLBackend::PaceFrames()
     }
     frameFence_ = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (settleScenes_) gl_.glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+#ifdef M_TRIM_THRESHOLD
+    // The rasterizer has let go of what the frame's scene read.
+    if (settleScenes_ && droppedBytes_ >= kTrimBytes) malloc_trim(0);
+#endif
+    if (droppedBytes_ >= kTrimBytes) droppedBytes_ = 0;
 }
 
 RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over)
