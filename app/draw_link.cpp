@@ -39,6 +39,7 @@ const draw_link_services no_engine = {
     [](const char*, int) -> CFont* { return nullptr; },
     [](CFont*) {},
     [](CFont*, CTexture*, int, int, uint32_t, const char*) {},
+    nullptr,
 };
 }  // namespace
 

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class CFont;
 class CTexture;
+
+using picture_rows = std::function<void(uint32_t y, uint32_t count, uint8_t* out)>;
 
 // Which quad call of the Game class a sprite draw stands for.
 enum sprite_draw_kind : int {
@@ -99,6 +102,12 @@ struct draw_link_services {
     CFont* (*font_create)(const char* face, int size);
     void (*font_release)(CFont* font);
     void (*font_print)(CFont* font, CTexture* target, int x, int y, uint32_t argb, const char* text);
+
+    // A picture of width x height 32-bit pixels that `rows` writes band by
+    // band (rows [y, y + count) as B, G, R, A into out; any band, as often as
+    // asked), so that no whole copy of it need be made. Null where pictures
+    // go only whole, through texture_from_memory.
+    CTexture* (*texture_from_rows)(uint32_t width, uint32_t height, const picture_rows& rows, int format_kind);
 };
 
 extern draw_link_services draw_link;

@@ -63,12 +63,43 @@ void sprite_quad(const sprite_draw& q)
 
 CPrimitive2D* prim_of(void* p) { return static_cast<CPrimitive2D*>(p); }
 
+// A picture's rows as the device takes them, band by band; a band asked for
+// again (a small picture is one band, looked at before it is sent) is not
+// made again.
+class row_bands final : public shim::d3d9::PictureBands {
+public:
+    row_bands(uint32_t width, uint32_t height, const picture_rows& rows) : w_(width), h_(height), rows_(rows) {}
+    UINT Width() const override { return w_; }
+    UINT Height() const override { return h_; }
+    const uint8_t* Rows(UINT y, UINT rows, ptrdiff_t& step) override
+    {
+        step = static_cast<ptrdiff_t>(w_) * 4;
+        if (band_.empty() || y != y_ || rows != rows_in_) {
+            band_.resize(static_cast<size_t>(w_) * rows * 4);
+            rows_(y, rows, band_.data());
+            y_ = y;
+            rows_in_ = rows;
+        }
+        return band_.data();
+    }
+
+private:
+    uint32_t w_, h_;
+    const picture_rows& rows_;
+    std::vector<uint8_t> band_;
+    UINT y_ = 0, rows_in_ = 0;
+};
+
 }  // namespace
 
 void draw_link_connect_engine()
 {
     draw_link.texture_from_memory = [](const void* data, uint32_t size, int kind) -> CTexture* {
         return CreateTextureFromMemory(data, size, uint32_t(kind), 0, false);
+    };
+    draw_link.texture_from_rows = [](uint32_t w, uint32_t h, const picture_rows& rows, int kind) -> CTexture* {
+        row_bands bands(w, h, rows);
+        return CreateTextureFromBands(bands, uint32_t(kind));
     };
     draw_link.texture_render_target = [](int w, int h, int kind) -> CTexture* {
         if (!g_pTextureMgr)

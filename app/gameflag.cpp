@@ -41,6 +41,10 @@ void gameflag_init()
     // Zeroed by the allocator: the 19 MB blocks are not touched until used.
     gameflag = static_cast<uint8_t*>(mem_tag_alloc_zero(gameflag_size + 16, "gameflag"));
     gameflag_w = static_cast<uint8_t*>(mem_tag_alloc_zero(gameflag_size + 16, "gameflag_w"));
+    // Their data lies scattered over them: in huge pages most of both would
+    // be resident.
+    page_block_small_pages(gameflag, gameflag_size + 16);
+    page_block_small_pages(gameflag_w, gameflag_size + 16);
     gameflag_file.enabled = 1;
     gameflag_file.owned = 1;
 }

@@ -77,6 +77,20 @@ void page_block_zero(void* block, size_t n)
     std::memset(last, 0, size_t(p + n - last));
 }
 
+void page_block_small_pages(void* block, size_t n)
+{
+    if (!block || !n)
+        return;
+    uint8_t *first, *last;
+    whole_pages(static_cast<uint8_t*>(block), n, first, last);
+#ifdef MADV_NOHUGEPAGE
+    if (first < last)
+        ::madvise(first, size_t(last - first), MADV_NOHUGEPAGE);
+#endif
+    // A huge page already made (by a write before) goes back with the rest.
+    page_block_zero(block, n);
+}
+
 void page_block_copy(void* dst, const void* src, size_t n)
 {
     if (!dst || !src || !n)
@@ -99,14 +113,24 @@ void page_block_copy(void* dst, const void* src, size_t n)
     // maps it (tens of microseconds there). So a page that is not in memory
     // joins the run unread, a page in memory that already reads zero is left
     // as it is, and a page that holds data joins the run.
+    // The source's absent pages read zero without being read (reading one
+    // would make it resident).
     constexpr size_t kAsk = 256;  // pages asked about at once
     unsigned char in_memory[kAsk];
     size_t base = 0, known = 0;  // in_memory[k] is page base + k, up to known
+    const std::vector<bool> src_absent = page_block_absent(s, n);
+    const uintptr_t src_first = uintptr_t(s) / page;
+    const auto src_zero = [&](const uint8_t* from) {
+        bool absent = true;
+        for (uintptr_t q = uintptr_t(from) / page; absent && q <= (uintptr_t(from) + page - 1) / page; ++q)
+            absent = src_absent[q - src_first];
+        return absent || page_block_all_zero(from, page);
+    };
     uint8_t* zero_run = nullptr;
     size_t index = 0;
     for (uint8_t* at = first; at < last; at += page, ++index) {
         const uint8_t* from = s + (at - d);
-        if (page_block_all_zero(from, page)) {
+        if (src_zero(from)) {
             if (index >= known) {
                 const size_t count = std::min(kAsk, size_t(last - at) / page);
                 if (::mincore(at, count * page, in_memory) != 0)

@@ -21,6 +21,12 @@ bool page_block_all_zero(const void* block, size_t n);
 // Zeroes n bytes at block.
 void page_block_zero(void* block, size_t n);
 
+// Keeps the block's whole pages in small pages from now on and zeroes the
+// block (page_block_zero). Where the C library asks for huge pages on its
+// large blocks, one byte written would otherwise make 2 MB resident, and a
+// record with data scattered over it all of its pages.
+void page_block_small_pages(void* block, size_t n);
+
 // Copies n bytes from src to dst (the two do not overlap).
 void page_block_copy(void* dst, const void* src, size_t n);
 

@@ -109,6 +109,36 @@ uint8_t* container_to_tga(tex_slot* slot, label_data& data, const char* label)
     place_take(slot, place);
     return tga;
 }
+
+// The label's picture container as the slot's texture, with its placement.
+// Where the engine takes a picture band by band the canvas is decoded a band
+// at a time into the upload and is never whole in memory; else it goes
+// whole, as a TGA. The label data is freed either way; false (the slot
+// freed) when the container is refused.
+bool container_texture(tex_slot* slot, label_data& data, const char* label, int kind)
+{
+    if (!draw_link.texture_from_rows) {
+        uint8_t* tga = container_to_tga(slot, data, label);
+        if (!tga)
+            return false;
+        slot->texture = draw_link.texture_from_memory(tga, tga_size(tga), kind);
+        mem_tag_free(tga);
+        return true;
+    }
+    texfile_picture picture;
+    texfile_place place{};
+    const bool opened = picture.open(data.bytes, data.size, &place, label_source(label).c_str());
+    if (opened) {
+        place_take(slot, place);
+        slot->texture = draw_link.texture_from_rows(
+            picture.width(), picture.height(),
+            [&picture](uint32_t y, uint32_t count, uint8_t* out) { picture.rows(y, count, out); }, kind);
+    }
+    mem_tag_free(data.bytes);
+    if (!opened)
+        tex_free(slot);
+    return opened;
+}
 }  // namespace
 
 tex_slot* tex_load(const char* label)
@@ -119,11 +149,8 @@ tex_slot* tex_load(const char* label)
     if (!label_open(label, slot, data))
         return nullptr;
     if (texfile_check(data.bytes, data.size)) {
-        uint8_t* tga = container_to_tga(slot, data, label);
-        if (!tga)
+        if (!container_texture(slot, data, label, kind))
             return nullptr;
-        slot->texture = draw_link.texture_from_memory(tga, tga_size(tga), kind);
-        mem_tag_free(tga);
     } else {
         slot->texture = draw_link.texture_from_memory(data.bytes, data.size, kind);
         mem_tag_free(data.bytes);
@@ -144,27 +171,29 @@ tex_slot* tex_load_dl(const char* label)
     if (!label_open(source, slot, data))
         return nullptr;
     const bool overlay_on = !dl_chk() && cls_filectrl_label_exist(overlay);
-    if (texfile_check(data.bytes, data.size)) {
+    if (texfile_check(data.bytes, data.size) && !overlay_on) {
+        if (!container_texture(slot, data, source, TEX_FORMAT_A8R8G8B8))
+            return nullptr;
+    } else if (texfile_check(data.bytes, data.size)) {
+        // The overlay is laid over the whole picture.
         uint8_t* tga = container_to_tga(slot, data, source);
         if (!tga)
             return nullptr;
-        if (overlay_on) {
-            auto* extra = static_cast<uint8_t*>(cls_filectrl_load_pause(overlay));
-            const uint32_t extra_size = cls_filectrl_load_size;
-            tex_slot* temp = tex_new(TEX_KIND_IMAGE);
-            if (extra && temp) {
-                name_set(temp, overlay);
-                if (texfile_check(extra, extra_size)) {
-                    texfile_place extra_place{};
-                    if (uint8_t* top = texfile_to_tga(extra, extra_size, &extra_place, label_source(overlay).c_str())) {
-                        overlay_opaque(tga, top);
-                        mem_tag_free(top);
-                    }
+        auto* extra = static_cast<uint8_t*>(cls_filectrl_load_pause(overlay));
+        const uint32_t extra_size = cls_filectrl_load_size;
+        tex_slot* temp = tex_new(TEX_KIND_IMAGE);
+        if (extra && temp) {
+            name_set(temp, overlay);
+            if (texfile_check(extra, extra_size)) {
+                texfile_place extra_place{};
+                if (uint8_t* top = texfile_to_tga(extra, extra_size, &extra_place, label_source(overlay).c_str())) {
+                    overlay_opaque(tga, top);
+                    mem_tag_free(top);
                 }
             }
-            mem_tag_free(extra);
-            tex_free(temp);
         }
+        mem_tag_free(extra);
+        tex_free(temp);
         slot->texture = draw_link.texture_from_memory(tga, tga_size(tga), TEX_FORMAT_A8R8G8B8);
         mem_tag_free(tga);
     } else {

@@ -42,97 +42,117 @@ static uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8
 
 namespace {
 
-// A plane's cells into a canvas whose other cells are left as they are: row
-// y of the image lands on canvas row top + y from column left, cells past
-// the image's width or the canvas are read and dropped. The channel must be
-// zero on entry (every caller's is), so runs of zero are not written: the
-// transparent stretches of a sheet cost nothing. Answers as
-// texfile_plane_decode does.
-int plane_cells(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* plane, uint32_t plane_size,
-                uint32_t cw, uint32_t ch, uint32_t iw, uint32_t ih, uint32_t left, uint32_t top)
+// One run-length coded row of `count` bytes into every step-th cell of row
+// (null: read and checked only); the first `room` cells are kept, the rest
+// dropped. The row must be zero on entry, so runs of zero are not written.
+// False at a packet that runs past the count (the cells before it stay).
+bool rle_row(const uint8_t* in, uint32_t count, uint8_t* row, uint32_t step, uint32_t room)
 {
-    // The row's first cell, and how many of its cells the canvas takes.
-    auto row_at = [&](uint32_t y, uint32_t& room) -> uint8_t* {
-        room = 0;
-        if (top + static_cast<uint64_t>(y) >= ch || left >= cw)
-            return nullptr;
-        room = std::min(iw, cw - left);
-        return dest + ((static_cast<uint64_t>(top) + y) * cw + left) * step + channel;
-    };
-    if (!plane || plane_size < 2)
-        return -1;
-    uint16_t word = be16(plane);
-    if (word == TEXFILE_RAW) {
-        uint32_t row_bytes = ih ? plane_size / ih : 0;
-        const uint8_t* bytes = plane + 2;
-        uint32_t avail = plane_size - 2;
-        for (uint32_t y = 0; y < ih; ++y) {
-            uint32_t room = 0;
-            uint8_t* row = row_at(y, room);
-            uint64_t at = static_cast<uint64_t>(y) * row_bytes;
-            const uint32_t n = std::min({row_bytes, iw, room});
-            for (uint32_t x = 0; row && x < n; ++x)
-                row[static_cast<size_t>(x) * step] = at + x < avail ? bytes[at + x] : 0;
+    uint32_t used = 0;
+    uint32_t x = 0;
+    while (used < count) {
+        uint8_t n = in[used++];
+        if (n <= 128) {
+            if (count - used < n + 1u)
+                return false;
+            const uint32_t end = row ? std::min(x + n + 1u, room) : 0;
+            for (uint32_t k = x; k < end; ++k)
+                row[static_cast<size_t>(k) * step] = in[used + (k - x)];
+            used += n + 1u;
+            x += n + 1u;
+        } else {
+            if (count - used < 1)
+                return false;
+            uint8_t v = in[used++];
+            const uint32_t run = 257u - n;
+            const uint32_t end = row ? std::min(x + run, room) : 0;
+            if (v != 0 && step == 1 && x < end)
+                std::memset(row + x, v, end - x);
+            else if (v != 0)
+                for (uint32_t k = x; k < end; ++k)
+                    row[static_cast<size_t>(k) * step] = v;
+            x += run;
         }
-        return 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+texfile_plane_rows texfile_plane_index(const uint8_t* plane, uint32_t plane_size, uint32_t ih)
+{
+    texfile_plane_rows p;
+    p.plane = plane;
+    if (!plane || plane_size < 2)
+        return p;
+    const uint16_t word = be16(plane);
+    if (word == TEXFILE_RAW) {
+        p.row_bytes = ih ? plane_size / ih : 0;
+        p.avail = plane_size - 2;
+        p.rows = ih;
+        p.result = 1;
+        return p;
     }
     if (word != TEXFILE_RLE)
-        return -1;
+        return p;
     // Row counts until their (count + 2) add up to the plane size minus 2.
     const uint32_t target = plane_size - 2;
     uint64_t sum = 0;
     uint32_t rows = 0;
-    uint32_t p = 2;
+    uint32_t at = 2;
     while (sum < target) {
-        if (plane_size - p < 2)
-            return -1;
-        sum += be16(plane + p) + 2u;
-        p += 2;
+        if (plane_size - at < 2)
+            return p;
+        sum += be16(plane + at) + 2u;
+        at += 2;
         ++rows;
     }
     if (sum != target)
-        return -1;
+        return p;
+    p.rle = true;
+    p.result = 1;
     uint32_t data_at = 2 + 2 * rows;
-    for (uint32_t y = 0; y < std::min(rows, ih); ++y) {
-        uint32_t count = be16(plane + 2 + 2 * y);
-        if (count > plane_size - data_at)
-            return -1;
-        const uint8_t* in = plane + data_at;
-        uint32_t room = 0;
-        uint8_t* row = row_at(y, room);
-        uint32_t used = 0;
-        uint32_t x = 0;
-        while (used < count) {
-            uint8_t n = in[used++];
-            if (n <= 128) {
-                if (count - used < n + 1u)
-                    return -1;
-                const uint32_t end = std::min(x + n + 1u, room);
-                for (uint32_t k = x; k < end; ++k)
-                    row[static_cast<size_t>(k) * step] = in[used + (k - x)];
-                used += n + 1u;
-                x += n + 1u;
-            } else {
-                if (count - used < 1)
-                    return -1;
-                uint8_t v = in[used++];
-                const uint32_t run = 257u - n;
-                const uint32_t end = std::min(x + run, room);
-                // A run of zero leaves the canvas as it is.
-                if (v != 0 && step == 1 && x < end)
-                    std::memset(row + x, v, end - x);
-                else if (v != 0)
-                    for (uint32_t k = x; k < end; ++k)
-                        row[static_cast<size_t>(k) * step] = v;
-                x += run;
-            }
+    const uint32_t n = std::min(rows, ih);
+    p.at.reserve(n);
+    for (uint32_t y = 0; y < n; ++y) {
+        const uint32_t count = be16(plane + 2 + 2 * y);
+        if (count > plane_size - data_at) {
+            p.result = -1;  // this row is not written at all
+            break;
+        }
+        p.at.push_back(data_at);
+        if (!rle_row(plane + data_at, count, nullptr, 0, 0)) {
+            p.result = -1;  // written up to its bad packet, the rows below not at all
+            break;
         }
         data_at += count;
     }
-    return 1;
+    p.rows = static_cast<uint32_t>(p.at.size());
+    return p;
 }
 
-}  // namespace
+void texfile_plane_band(uint8_t* dest, uint32_t step, uint32_t channel, const texfile_plane_rows& p, uint32_t cw,
+                        uint32_t ch, uint32_t iw, uint32_t left, uint32_t top, uint32_t band, uint32_t band_rows)
+{
+    if (left >= cw)
+        return;
+    const uint32_t room = std::min(iw, cw - left);
+    const uint64_t first = std::max<uint64_t>(band, top);
+    const uint64_t last = std::min<uint64_t>(static_cast<uint64_t>(band) + band_rows, ch);
+    for (uint64_t cy = first; cy < last && cy - top < p.rows; ++cy) {
+        const uint32_t y = static_cast<uint32_t>(cy - top);
+        uint8_t* row = dest + ((cy - band) * cw + left) * step + channel;
+        if (p.rle) {
+            rle_row(p.plane + p.at[y], be16(p.plane + 2 + 2 * y), row, step, room);
+            continue;
+        }
+        const uint8_t* bytes = p.plane + 2;
+        const uint64_t at = static_cast<uint64_t>(y) * p.row_bytes;
+        const uint32_t n = std::min({p.row_bytes, iw, room});
+        for (uint32_t x = 0; x < n; ++x)
+            row[static_cast<size_t>(x) * step] = at + x < p.avail ? bytes[at + x] : 0;
+    }
+}
 
 int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* plane,
                          uint32_t plane_size, uint32_t cw, uint32_t ch, uint32_t iw, uint32_t ih,
@@ -143,7 +163,9 @@ int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const u
     // Everything outside the image is zero; image cells are written below.
     for (uint64_t i = 0; i < static_cast<uint64_t>(cw) * ch; ++i)
         dest[i * step + channel] = 0;
-    return plane_cells(dest, step, channel, plane, plane_size, cw, ch, iw, ih, left, top);
+    const texfile_plane_rows rows = texfile_plane_index(plane, plane_size, ih);
+    texfile_plane_band(dest, step, channel, rows, cw, ch, iw, left, top, 0, ch);
+    return rows.result;
 }
 
 namespace {
@@ -169,104 +191,12 @@ int plane_index(const texfile_image& img, uint32_t id)
 
 }  // namespace
 
-uint8_t* texfile_planes(const uint8_t* data, uint32_t size, uint32_t rec, uint8_t* pixels, uint32_t W,
-                        uint32_t H, uint32_t left, uint32_t top)
-{
-    texfile_image img;
-    std::memcpy(&img, data + rec, sizeof img);
-    const uint32_t w = (img.width + 3) & ~3u;  // rows are stored 4-aligned
-    const uint32_t h = img.height;
-    auto decode = [&](uint32_t id, uint32_t channel) {
-        int i = plane_index(img, id);
-        uint32_t n = 0;
-        const uint8_t* plane = i >= 0 ? plane_of(data, size, rec, img, i, n) : nullptr;
-        if (plane)
-            plane_cells(pixels, 4, channel, plane, n, W, H, w, h, left, top);
-    };
-    auto opaque = [&]() {
-        for (uint32_t y = top; y < std::min<uint64_t>(H, static_cast<uint64_t>(top) + h); ++y)
-            for (uint32_t x = left; x < std::min<uint64_t>(W, static_cast<uint64_t>(left) + w); ++x)
-                pixels[(static_cast<uint64_t>(y) * W + x) * 4 + 3] = 255;
-    };
-    const uint64_t area = static_cast<uint64_t>(W) * H * 4;
-
-    if (img.storage == TEXFILE_INTERLEAVED) {
-        uint32_t n = 0;
-        const uint8_t* src = plane_of(data, size, rec, img, 0, n);
-        if (img.format == TEXFILE_RGB) {
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; ++x) {
-                    uint64_t at = (static_cast<uint64_t>(y) * w + x) * 3;
-                    uint64_t px = left + static_cast<uint64_t>(x), py = top + static_cast<uint64_t>(y);
-                    if (px >= W || py >= H)
-                        continue;
-                    uint8_t* d = pixels + (py * W + px) * 4;
-                    for (int c = 0; c < 3; ++c)
-                        d[c] = src && at + c < n ? src[at + c] : 0;
-                    d[3] = 255;
-                }
-        } else if (img.format == TEXFILE_PALETTED) {
-            // Not converted: the palette and the index bytes go in raw.
-            uint64_t pal_at = static_cast<uint64_t>(rec) + img.palette_offset;
-            uint64_t o = 0;
-            if (pal_at <= size && img.palette_size <= size - pal_at)
-                for (uint32_t k = 0; k < img.palette_size && o < area; ++k)
-                    pixels[o++] = data[pal_at + k];
-            for (uint32_t k = 0; src && k < n && o < area; ++k)
-                pixels[o++] = src[k];
-            file_io.message_box("cg;pal256", "TEST");
-        }
-        return pixels;
-    }
-    if (img.storage != TEXFILE_PLANAR)
-        return pixels;
-    switch (img.format) {
-    case TEXFILE_RGB:
-        decode(TEXFILE_PLANE_BLUE, 0);
-        decode(TEXFILE_PLANE_GREEN, 1);
-        decode(TEXFILE_PLANE_RED, 2);
-        opaque();
-        break;
-    case TEXFILE_RGBA:
-        decode(TEXFILE_PLANE_BLUE, 0);
-        decode(TEXFILE_PLANE_GREEN, 1);
-        decode(TEXFILE_PLANE_RED, 2);
-        decode(TEXFILE_PLANE_ALPHA, 3);
-        break;
-    case TEXFILE_PALETTED: {
-        // Palette, then the index plane on a w x h canvas, then each pixel
-        // takes its palette entry; an entry with alpha 0 is all zero.
-        uint8_t palette[1024] = {};
-        uint64_t pal_at = static_cast<uint64_t>(rec) + img.palette_offset;
-        if (pal_at <= size && img.palette_size <= size - pal_at)
-            std::memcpy(palette, data + pal_at, std::min<uint32_t>(img.palette_size, sizeof palette));
-        std::vector<uint8_t> index(static_cast<size_t>(w) * h);
-        uint32_t n = 0;
-        const uint8_t* plane = plane_of(data, size, rec, img, 0, n);
-        if (plane && !index.empty())
-            plane_cells(index.data(), 1, 0, plane, n, w, h, w, h, 0, 0);
-        for (uint32_t y = 0; y < std::min(h, H); ++y)
-            for (uint32_t x = 0; x < std::min(w, W); ++x) {
-                const uint8_t* e = palette + 4 * index[static_cast<size_t>(y) * w + x];
-                uint8_t* d = pixels + (static_cast<uint64_t>(y) * W + x) * 4;
-                if (e[3] == 0)
-                    std::memset(d, 0, 4);
-                else
-                    std::memcpy(d, e, 4);
-            }
-        break;
-    }
-    default: break;
-    }
-    return pixels;
-}
-
-uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out, const char* source)
+bool texfile_picture::open(const void* data_in, uint32_t size, texfile_place* out, const char* source)
 {
     const auto* data = static_cast<const uint8_t*>(data_in);
     if (!texfile_check(data, size)) {
         file_io.message_box("no texfile err", "TEST");
-        return nullptr;
+        return false;
     }
     const std::string what = source ? std::string(source) + ": CLS_TEXFILE" : std::string("CLS_TEXFILE");
     ByteReader r(data, size, what);
@@ -275,10 +205,10 @@ uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out, 
     if (!r.seek(TEXFILE_RECORD_PTR) || !r.u32(p) || !r.seek(p, "record pointer") || !r.u32(rec) ||
         !r.seek(rec, "image record") || !r.record(img, "image record")) {
         std::fprintf(stderr, "%s\n", r.error().c_str());
-        return nullptr;
+        return false;
     }
     if (img.kind != 1)
-        return nullptr;
+        return false;
     if (out) {
         out->x = out->x2 = static_cast<int32_t>(img.origin_x);
         out->y = out->y2 = static_cast<int32_t>(img.origin_y);
@@ -292,7 +222,7 @@ uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out, 
         std::fprintf(stderr, "%s: picture of %ux%u at (%u, %u) does not fit a %ux%u canvas\n", what.c_str(),
                      img.width, img.height, placed ? img.origin_x : 0, placed ? img.origin_y : 0,
                      TEXFILE_MAX_SIDE, TEXFILE_MAX_SIDE);
-        return nullptr;
+        return false;
     }
     // Every plane and the palette must lie inside the data.
     int planes = img.storage == TEXFILE_INTERLEAVED || img.format == TEXFILE_PALETTED ? 1 : 4;
@@ -301,36 +231,149 @@ uint8_t* texfile_to_tga(const void* data_in, uint32_t size, texfile_place* out, 
         if (img.plane_size[i] && !plane_of(data, size, rec, img, i, n)) {
             std::fprintf(stderr, "%s: plane %d of %u bytes at %u runs past the end (%u bytes)\n", what.c_str(), i,
                          img.plane_size[i], img.plane_offset[i], size);
-            return nullptr;
+            return false;
         }
     }
-    if (img.format == TEXFILE_PALETTED) {
-        uint64_t pal_at = static_cast<uint64_t>(rec) + img.palette_offset;
-        if (pal_at > size || img.palette_size > size - pal_at) {
-            std::fprintf(stderr, "%s: palette of %u bytes runs past the end (%u bytes)\n", what.c_str(),
-                         img.palette_size, size);
-            return nullptr;
-        }
+    const uint64_t pal_at = static_cast<uint64_t>(rec) + img.palette_offset;
+    if (img.format == TEXFILE_PALETTED && (pal_at > size || img.palette_size > size - pal_at)) {
+        std::fprintf(stderr, "%s: palette of %u bytes runs past the end (%u bytes)\n", what.c_str(), img.palette_size,
+                     size);
+        return false;
     }
-    uint32_t W = placed ? pow2_round_up(static_cast<uint32_t>(right)) : img.width;
-    uint32_t H = placed ? pow2_round_up(static_cast<uint32_t>(bottom)) : img.height;
-    uint32_t left = placed ? img.origin_x : 0;
-    uint32_t top = placed ? img.origin_y : 0;
+    if (out && (img.format == TEXFILE_PALETTED || img.format == TEXFILE_RGBA))
+        out->x = out->y = 0;
 
+    img_ = img;
+    W_ = placed ? pow2_round_up(static_cast<uint32_t>(right)) : img.width;
+    H_ = placed ? pow2_round_up(static_cast<uint32_t>(bottom)) : img.height;
+    left_ = placed ? img.origin_x : 0;
+    top_ = placed ? img.origin_y : 0;
+    w_ = (img.width + 3) & ~3u;  // rows are stored 4-aligned
+    h_ = img.height;
+    for (auto& plane : planes_)
+        plane = texfile_plane_rows{};
+    interleaved_ = nullptr;
+    interleaved_size_ = 0;
+    palette_.clear();
+    if (img.storage == TEXFILE_INTERLEAVED) {
+        interleaved_ = plane_of(data, size, rec, img, 0, interleaved_size_);
+        if (img.format == TEXFILE_PALETTED) {
+            palette_.assign(data + pal_at, data + pal_at + img.palette_size);
+            // Not converted: the palette and the index bytes go in raw.
+            file_io.message_box("cg;pal256", "TEST");
+        }
+        return true;
+    }
+    if (img.storage != TEXFILE_PLANAR)
+        return true;
+    auto index = [&](uint32_t id, texfile_plane_rows& rows, uint32_t ih) {
+        const int i = plane_index(img, id);
+        uint32_t n = 0;
+        const uint8_t* plane = i >= 0 ? plane_of(data, size, rec, img, i, n) : nullptr;
+        if (plane)
+            rows = texfile_plane_index(plane, n, ih);
+    };
+    switch (img.format) {
+    case TEXFILE_RGBA:
+        index(TEXFILE_PLANE_ALPHA, planes_[3], h_);
+        [[fallthrough]];
+    case TEXFILE_RGB:
+        index(TEXFILE_PLANE_BLUE, planes_[0], h_);
+        index(TEXFILE_PLANE_GREEN, planes_[1], h_);
+        index(TEXFILE_PLANE_RED, planes_[2], h_);
+        break;
+    case TEXFILE_PALETTED: {
+        // An entry with alpha 0 is all zero.
+        palette_.assign(1024, 0);
+        std::memcpy(palette_.data(), data + pal_at, std::min<uint32_t>(img.palette_size, 1024));
+        for (size_t e = 0; e < 1024; e += 4)
+            if (palette_[e + 3] == 0)
+                std::memset(&palette_[e], 0, 4);
+        uint32_t n = 0;
+        if (const uint8_t* plane = plane_of(data, size, rec, img, 0, n))
+            planes_[0] = texfile_plane_index(plane, n, h_);
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+void texfile_picture::rows(uint32_t y0, uint32_t count, uint8_t* out) const
+{
+    const uint64_t W = W_;
+    std::memset(out, 0, static_cast<size_t>(W) * count * 4);
+    const uint64_t y1 = std::min<uint64_t>(static_cast<uint64_t>(y0) + count, H_);
+    if (img_.storage == TEXFILE_INTERLEAVED) {
+        if (img_.format == TEXFILE_RGB) {
+            for (uint64_t py = std::max(y0, top_); py < y1 && py - top_ < h_; ++py)
+                for (uint64_t px = left_; px < W && px - left_ < w_; ++px) {
+                    const uint64_t at = ((py - top_) * w_ + (px - left_)) * 3;
+                    uint8_t* d = out + ((py - y0) * W + px) * 4;
+                    for (int c = 0; c < 3; ++c)
+                        d[c] = interleaved_ && at + c < interleaved_size_ ? interleaved_[at + c] : 0;
+                    d[3] = 255;
+                }
+        } else if (img_.format == TEXFILE_PALETTED) {
+            // The palette's bytes, then the index bytes, as one run over the canvas.
+            const uint64_t from = static_cast<uint64_t>(y0) * W * 4, to = y1 * W * 4;
+            const uint64_t pal = palette_.size(), all = pal + (interleaved_ ? interleaved_size_ : 0);
+            for (uint64_t o = from; o < to && o < all; ++o)
+                out[o - from] = o < pal ? palette_[o] : interleaved_[o - pal];
+        }
+        return;
+    }
+    if (img_.storage != TEXFILE_PLANAR || y1 <= y0)
+        return;
+    const uint32_t rows = static_cast<uint32_t>(y1 - y0);
+    switch (img_.format) {
+    case TEXFILE_RGB:
+    case TEXFILE_RGBA:
+        for (int c = 0; c < 3; ++c)
+            texfile_plane_band(out, 4, c, planes_[c], W_, H_, w_, left_, top_, y0, rows);
+        if (img_.format == TEXFILE_RGBA) {
+            texfile_plane_band(out, 4, 3, planes_[3], W_, H_, w_, left_, top_, y0, rows);
+            break;
+        }
+        for (uint64_t y = std::max(y0, top_); y < y1 && y - top_ < h_; ++y)
+            for (uint64_t x = left_; x < W && x - left_ < w_; ++x)
+                out[((y - y0) * W + x) * 4 + 3] = 255;
+        break;
+    case TEXFILE_PALETTED: {
+        // The index plane's rows of the band on a w x h canvas, then each
+        // pixel takes its palette entry.
+        const uint32_t band = static_cast<uint32_t>(std::min<uint64_t>(y1, h_) - std::min<uint64_t>(y0, h_));
+        index_.assign(static_cast<size_t>(w_) * band, 0);
+        if (band)
+            texfile_plane_band(index_.data(), 1, 0, planes_[0], w_, h_, w_, 0, 0, y0, band);
+        for (uint32_t y = 0; y < band; ++y)
+            for (uint32_t x = 0; x < std::min(w_, W_); ++x)
+                std::memcpy(out + (static_cast<uint64_t>(y) * W + x) * 4,
+                            &palette_[4 * index_[static_cast<size_t>(y) * w_ + x]], 4);
+        break;
+    }
+    default: break;
+    }
+}
+
+uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out, const char* source)
+{
+    texfile_picture picture;
+    if (!picture.open(data, size, out, source))
+        return nullptr;
+    const uint32_t W = picture.width(), H = picture.height();
     auto* tga = static_cast<uint8_t*>(mem_tag_alloc(tga_block_size(W, H), "tga"));
     if (!tga)
         return nullptr;
-    std::memset(tga, 0, tga_block_size(W, H));
+    std::memset(tga, 0, TGA_HEADER_SIZE);
     tga[2] = 2;  // uncompressed true colour
     store_u16le(tga + 12, static_cast<uint16_t>(W));
     store_u16le(tga + 14, static_cast<uint16_t>(H));
     tga[16] = 32;
     tga[17] = 0x20;  // rows top to bottom
+    picture.rows(0, H, tga + TGA_HEADER_SIZE);
     uint8_t* footer = tga + TGA_HEADER_SIZE + 4 * W * H;
+    std::memset(footer, 0, TGA_EXTRA_SIZE - TGA_HEADER_SIZE);
     std::memcpy(footer + 8, "TRUEVISION-TARGA", 16);
-
-    texfile_planes(data, size, rec, tga + TGA_HEADER_SIZE, W, H, left, top);
-    if (out && (img.format == TEXFILE_PALETTED || img.format == TEXFILE_RGBA))
-        out->x = out->y = 0;
     return tga;
 }

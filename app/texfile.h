@@ -7,6 +7,7 @@
 #include "platform/records.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr uint32_t TEXFILE_PLANE_RED = 0;
 constexpr uint32_t TEXFILE_PLANE_GREEN = 1;
@@ -75,11 +76,49 @@ int texfile_check(const void* data, uint32_t size);
 // refused (the reason on the standard error stream, led by source when it is
 // given: the label and the archive the data came from).
 uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out, const char* source = nullptr);
-// Fills the canvas (W x H pixels, all zero on entry) from the record; rec is
-// the start of the record inside data, which holds size bytes. Every plane
-// read stays inside the data and every write inside the canvas.
-uint8_t* texfile_planes(const uint8_t* data, uint32_t size, uint32_t rec, uint8_t* pixels, uint32_t W,
-                        uint32_t H, uint32_t left, uint32_t top);
+// Where each row of a plane starts, found once (every packet checked), so
+// that any band of its rows can be decoded alone. A decode writes rows
+// [0, rows): the last one only up to its bad packet when result is -1.
+struct texfile_plane_rows {
+    const uint8_t* plane = nullptr;
+    bool rle = false;
+    int result = -1;         // what a decode of the whole plane answers
+    uint32_t rows = 0;       // rows a decode writes
+    uint32_t row_bytes = 0;  // raw: bytes a row, of `avail` in all
+    uint32_t avail = 0;
+    std::vector<uint32_t> at;  // run-length coded: where each row's packets start
+};
+// The rows of a plane of an image ih rows high.
+texfile_plane_rows texfile_plane_index(const uint8_t* plane, uint32_t plane_size, uint32_t ih);
+// The plane's cells that land on canvas rows [band, band + band_rows) into
+// every step-th byte from channel of dest, which holds those rows of a
+// canvas cw cells wide and ch high (zero where the plane writes nothing):
+// row y of the image lands on canvas row top + y from column left, cells
+// past the image's width iw or the canvas are dropped.
+void texfile_plane_band(uint8_t* dest, uint32_t step, uint32_t channel, const texfile_plane_rows& p, uint32_t cw,
+                        uint32_t ch, uint32_t iw, uint32_t left, uint32_t top, uint32_t band, uint32_t band_rows);
+// A container's picture, read once for its layout and its planes' rows,
+// then decoded band by band: any rows of the canvas texfile_to_tga fills,
+// without the others. It reads the container's data, which must outlive it.
+class texfile_picture {
+public:
+    // False when texfile_to_tga would refuse the data (with the same message).
+    bool open(const void* data, uint32_t size, texfile_place* out, const char* source = nullptr);
+    uint32_t width() const { return W_; }
+    uint32_t height() const { return H_; }
+    // Canvas rows [y, y + count) as texfile_to_tga holds them (B, G, R, A,
+    // width() pixels a row) into out; rows past the canvas are zero.
+    void rows(uint32_t y, uint32_t count, uint8_t* out) const;
+
+private:
+    texfile_image img_{};
+    uint32_t W_ = 0, H_ = 0, left_ = 0, top_ = 0, w_ = 0, h_ = 0;
+    texfile_plane_rows planes_[4];  // blue, green, red, alpha; or the index plane first
+    const uint8_t* interleaved_ = nullptr;
+    uint32_t interleaved_size_ = 0;
+    std::vector<uint8_t> palette_;
+    mutable std::vector<uint8_t> index_;
+};
 // One plane into every step-th byte from channel of a canvas of cw x ch
 // cells; 1 done, 0 without destination, -1 for an unknown compression word,
 // a row that overruns its count, or row counts that do not add up.

@@ -4,6 +4,7 @@
 #include "engine/ctexture.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/ctexturemgr.h"
 #include "engine/lag_loader.h"
@@ -265,6 +266,49 @@ bool CTexture::LoadFromMemory(const void* data, uint32_t size, uint32_t formatKi
 
 bool CTexture::CreateAndLoad(const void* data, uint32_t size, uint32_t formatKind, D3DCOLOR colorKey, bool defaultPool)
 {
+    return CreateAndFill(formatKind, defaultPool, [&](IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc) {
+        return LoadSurfaceFromMemory(surface, data, size, desc.Width, desc.Height, colorKey);
+    });
+}
+
+bool CTexture::CreateFromBands(shim::d3d9::PictureBands& bands, uint32_t formatKind)
+{
+    HtmlLogBlue("CTexture::CreateFromBands");
+    ReleaseTextures();
+    imageInfo = D3DXIMAGE_INFO{};
+    imageInfo.Width = bands.Width();
+    imageInfo.Height = bands.Height();
+    imageInfo.Depth = 1;
+    imageInfo.MipLevels = 1;
+    imageInfo.Format = D3DFMT_A8R8G8B8;
+    imageInfo.ResourceType = D3DRTYPE_TEXTURE;
+    imageInfo.ImageFileFormat = D3DXIFF_TGA;
+    const bool ok = CreateAndFill(formatKind, false, [&](IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc) {
+        if (desc.Width == bands.Width() && desc.Height == bands.Height())
+            return shim::d3d9::WriteSurfaceBands(surface, bands);
+        // Scaled to the texture's size, as a picture from memory is: the
+        // whole picture is gathered for the filter.
+        const UINT w = bands.Width(), h = bands.Height();
+        std::vector<uint32_t> words(static_cast<size_t>(w) * h);
+        for (UINT y = 0; y < h; ++y) {
+            ptrdiff_t step = 0;
+            std::memcpy(&words[static_cast<size_t>(y) * w], bands.Rows(y, 1, step), static_cast<size_t>(w) * 4);
+        }
+        const RECT dst{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+        const RECT src{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+        return D3DXLoadSurfaceFromMemory(surface, nullptr, &dst, words.data(), D3DFMT_A8R8G8B8, w * 4, nullptr, &src,
+                                         D3DX_FILTER_TRIANGLE, 0);
+    });
+    if (!ok) ReleaseTextures();
+    if (ok) HtmlLogGreen("Success!");
+    else HtmlLogRed("Failed!");
+    HtmlLogBreak();
+    return ok;
+}
+
+bool CTexture::CreateAndFill(uint32_t formatKind, bool defaultPool,
+                             const std::function<HRESULT(IDirect3DSurface9*, const D3DSURFACE_DESC&)>& fill)
+{
     width = SideFor(imageInfo.Width, max_width());
     height = SideFor(imageInfo.Height, max_height());
     kind = TEXTURE_KIND_PLAIN;
@@ -301,7 +345,7 @@ bool CTexture::CreateAndLoad(const void* data, uint32_t size, uint32_t formatKin
         }
         D3DSURFACE_DESC desc{};
         surface->GetDesc(&desc);
-        hr = LoadSurfaceFromMemory(surface, data, size, desc.Width, desc.Height, colorKey);
+        hr = fill(surface, desc);
         surface->Release();
         if (FAILED(hr)) {
             HtmlLogRed("画像の読み込みに失敗しました [ %s ]", Game3D::GetErrorText(hr));

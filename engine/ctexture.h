@@ -7,6 +7,10 @@
 
 #include "engine/cbasesurface.h"
 
+#include <functional>
+
+#include "d3d9_shim.h"
+
 // How a default-pool texture is made again after a device reset.
 enum TextureKind : uint32_t {
     TEXTURE_KIND_RENDER_TARGET = 0,
@@ -37,6 +41,10 @@ public:
     virtual bool LoadFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey);
     virtual bool CreateAndLoad(const void* data, uint32_t size, uint32_t formatKind, D3DCOLOR colorKey,
                                bool defaultPool);
+    // A 32-bit picture handed over band by band (a managed texture of its
+    // size, as from a TGA of it in memory): on a device whose GPU alone holds
+    // a texture's picture it is never whole in main memory.
+    bool CreateFromBands(shim::d3d9::PictureBands& bands, uint32_t formatKind);
     virtual bool Lock(const RECT* rect, void** bits, uint32_t* pitch, uint32_t* outWidth, uint32_t* outHeight,
                       D3DFORMAT* outFormat);
     virtual void Unlock();
@@ -65,6 +73,10 @@ public:
 
 private:
     void ReleaseTextures();
+    // A plain texture of imageInfo's picture made (in the first pool that
+    // takes it) and each level filled; false (nothing kept) when either fails.
+    bool CreateAndFill(uint32_t formatKind, bool defaultPool,
+                       const std::function<HRESULT(IDirect3DSurface9*, const D3DSURFACE_DESC&)>& fill);
     // Lock without the render target's copy-back (for a caller that writes
     // every word of level 0).
     bool LockLevel0(const RECT* rect, void** bits, uint32_t* pitch, uint32_t* outWidth, uint32_t* outHeight,

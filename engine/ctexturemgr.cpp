@@ -101,3 +101,8 @@ CTexture* CTextureMgr::CreateFromMemory(const void* data, uint32_t size, uint32_
 {
     return make(this, nullptr, [&](CTexture* t) { return t->CreateFromMemory(data, size, formatKind, colorKey, defaultPool); });
 }
+
+CTexture* CTextureMgr::CreateFromBands(shim::d3d9::PictureBands& bands, uint32_t formatKind)
+{
+    return make(this, nullptr, [&](CTexture* t) { return t->CreateFromBands(bands, formatKind); });
+}

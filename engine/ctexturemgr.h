@@ -18,6 +18,7 @@ public:
     virtual CTexture* CreateFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey);
     virtual CTexture* CreateFromMemory(const void* data, uint32_t size, uint32_t formatKind, D3DCOLOR colorKey,
                                        bool defaultPool);
+    CTexture* CreateFromBands(shim::d3d9::PictureBands& bands, uint32_t formatKind);
 
     // The listed texture whose name equals this one (letter case aside), with
     // one more reference; null when none.

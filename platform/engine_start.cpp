@@ -235,3 +235,9 @@ CTexture* CreateTextureFromMemory(const void* data, uint32_t size, uint32_t form
     CriticalSectionGuard guard(g_TextureMgrLock);
     return g_pTextureMgr ? g_pTextureMgr->CreateFromMemory(data, size, formatKind, 0, defaultPool) : nullptr;
 }
+
+CTexture* CreateTextureFromBands(shim::d3d9::PictureBands& bands, uint32_t formatKind)
+{
+    CriticalSectionGuard guard(g_TextureMgrLock);
+    return g_pTextureMgr ? g_pTextureMgr->CreateFromBands(bands, formatKind) : nullptr;
+}

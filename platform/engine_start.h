@@ -3,6 +3,7 @@
 #pragma once
 
 #include <d3d9.h>
+#include <d3d9_shim.h>
 
 #include <cstdint>
 
@@ -93,3 +94,5 @@ void ReleaseTexture(CTexture* texture);
 CTexture* CreateTextureFromFile(const char* file, uint32_t formatKind, D3DCOLOR colorKey);
 CTexture* CreateTextureFromMemory(const void* data, uint32_t size, uint32_t formatKind, uint32_t ignored,
                                   bool defaultPool);
+// A 32-bit picture handed over band by band (CTexture::CreateFromBands).
+CTexture* CreateTextureFromBands(shim::d3d9::PictureBands& bands, uint32_t formatKind);

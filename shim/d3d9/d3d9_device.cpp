@@ -1356,6 +1356,31 @@ std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend
 
 size_t ProgramCount(IDirect3DDevice9* device) { return dev(device)->backend().ProgramCount(); }
 
+HRESULT WriteSurfaceBands(IDirect3DSurface9* surface, PictureBands& bands)
+{
+    auto* s = static_cast<Surface*>(surface);
+    if (!s || s->locked || bands.Width() != s->width || bands.Height() != s->height ||
+        BytesPerPixel(s->format) == 0 || IsDepthFormat(s->format))
+        return D3DERR_INVALIDCALL;
+    if (s->WriteWholeOnGpu(bands)) return D3D_OK;
+    s->SyncToMemory();
+    constexpr UINT kBandWords = 64u << 10;
+    const UINT bandRows = std::max(1u, kBandWords / std::max(s->width, 1u));
+    std::vector<uint32_t> line(s->width);
+    for (UINT y = 0; y < s->height;) {
+        const UINT rows = std::min(s->height - y, bandRows);
+        ptrdiff_t step = 0;
+        const uint8_t* top = bands.Rows(y, rows, step);
+        for (UINT r = 0; r < rows; ++r) {
+            std::memcpy(line.data(), top + static_cast<ptrdiff_t>(r) * step, line.size() * 4);
+            FromArgb(s->format, line.data(), s->bytes.data() + static_cast<size_t>(y + r) * s->pitch, s->width);
+        }
+        y += rows;
+    }
+    s->MarkMemoryWritten();
+    return D3D_OK;
+}
+
 size_t TextureMemoryHeld(IDirect3DTexture9* texture)
 {
     size_t held = 0;

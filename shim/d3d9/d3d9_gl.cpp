@@ -25,6 +25,7 @@
 //   and re-allocated when full, so a draw never waits for the ones before it.
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -348,7 +349,7 @@ public:
     bool Open(HWND window, const D3DPRESENT_PARAMETERS& params) override;
     bool UsesGpu() const override { return true; }
     void Upload(Surface& s) override;
-    void UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step) override;
+    void UploadRows(Surface& s, PictureBands& bands) override;
     void Download(Surface& s) override;
     void Forget(Surface& s) override;
     bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) override;
@@ -433,8 +434,11 @@ private:
     // The box [0, cw) x [0, ch) outside which the picture's words are zero;
     // false when keeping it would not pay or cannot be sampled so (a size
     // that is no power of two, fewer than two zero columns or rows left).
-    static bool ContentBox(const Surface& s, const uint8_t* top, ptrdiff_t step, UINT& cw, UINT& ch);
-    void UploadBoxed(Surface& s, const uint8_t* top, ptrdiff_t step, Packing packing, UINT cw, UINT ch);
+    // One look at the picture's bands before any texel is sent: how it can
+    // be kept (PackingOf over all its rows) and whether it keeps a box (true,
+    // with the box in cw, ch). Stops reading as soon as neither can change.
+    static bool Survey(const Surface& s, PictureBands& bands, Packing& packing, UINT& cw, UINT& ch);
+    void UploadBoxed(Surface& s, PictureBands& bands, Packing packing, UINT cw, UINT ch);
     void Unbox(Surface& s);
     // Whether a stage with these sampler states can sample a box.
     static bool BoxSamples(const DWORD* samplerStates);
@@ -448,7 +452,7 @@ private:
     // Moves a packed texture's texels into RGBA8 storage.
     void Unpack(Surface& s);
     // The rows of a picture UploadRows chose to keep packed.
-    void UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step);
+    void UploadPacked(Surface& s, PictureBands& bands);
     // Rows y..y+rows-1 of the bound read framebuffer, `width` texels wide
     // from column x and stored as `packing` says, as A8R8G8B8 words (`argb`
     // holds width x rows of them).
@@ -617,6 +621,18 @@ private:
     // is ever made, and its threads still share every scene's tiles.
     bool settleScenes_ = false;
     void Settle();
+    // Texture storage let go since the heap last gave its free pages back.
+    // A software rasterizer keeps texels in the heap, where pictures of a
+    // screen come and go in sizes of MB: what they leave between live blocks
+    // stays resident, and whether the next large picture finds room there
+    // or grows the heap depends on the order they came in (16 MB from one
+    // run to the next). Once a screen's worth is let go, after the frame the
+    // free pages go back to the system (on llvmpipe). The next screen's
+    // pictures then fault their pages in again: a two-seat match's set-up
+    // takes about 40 ms more, and the playthrough's peaks are 15-20 MB lower
+    // and no longer move with the order pictures came and went in.
+    uint64_t droppedBytes_ = 0;
+    static constexpr uint64_t kTrimBytes = 8u << 20;
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
@@ -896,24 +912,20 @@ void GLBackend::Upload(Surface& s)
         clipOn_ = clipped;
         return;
     }
-    UploadRows(s, s.bytes.data(), static_cast<ptrdiff_t>(s.width) * BytesPerPixel(s.format));
+    RowsInPlace rows(s.bytes.data(), static_cast<ptrdiff_t>(s.width) * BytesPerPixel(s.format), s.width, s.height);
+    UploadRows(s, rows);
 }
 
-void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
+void GLBackend::UploadRows(Surface& s, PictureBands& bands)
 {
     MakeCurrent();
     Flush();
-    // Words in the pictures' own layout go as they are, rows `step` apart.
-    const bool direct = s.format == D3DFMT_A8R8G8B8 && step >= static_cast<ptrdiff_t>(s.width) * 4 && step % 4 == 0 &&
-                        reinterpret_cast<uintptr_t>(top) % alignof(uint32_t) == 0;
-    // A picture that is no target may be kept packed (a target is drawn
-    // into, which needs all four bytes).
-    const bool packable = s.format == D3DFMT_A8R8G8B8 && !s.IsRenderTarget() &&
-                          (step < 0 ? -step : step) >= static_cast<ptrdiff_t>(s.width) * 4;
-    const Packing packing = packable ? PackingOf(top, step, s.width, s.height) : kRgba;
+    // A picture that is no target may be kept packed or boxed (a target is
+    // drawn into, which needs all four bytes and the whole canvas).
+    Packing packing = kRgba;
     UINT cw = 0, ch = 0;
-    if (packable && ContentBox(s, top, step, cw, ch)) {
-        UploadBoxed(s, top, step, packing, cw, ch);
+    if (s.format == D3DFMT_A8R8G8B8 && !s.IsRenderTarget() && Survey(s, bands, packing, cw, ch)) {
+        UploadBoxed(s, bands, packing, cw, ch);
         return;
     }
     if (s.glBoxed) DropTexture(s);
@@ -929,31 +941,36 @@ void GLBackend::UploadRows(Surface& s, const uint8_t* top, ptrdiff_t step)
     }
     const bool alpha = HasAlpha(s.format);
     if (alpha) opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);  // both until a texel says otherwise
-    const UINT rowWords = direct ? static_cast<UINT>(step / 4) : s.width;
     if (packing != kRgba) {
-        UploadPacked(s, top, step);
+        UploadPacked(s, bands);
         return;
     }
-    if (direct && rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowWords));
     for (UINT y = 0; y < s.height;) {
         const UINT rows = std::min(s.height - y, BandRows(s.width));
-        const uint32_t* argb = reinterpret_cast<const uint32_t*>(top + static_cast<ptrdiff_t>(y) * step);
+        ptrdiff_t step = 0;
+        const uint8_t* top = bands.Rows(y, rows, step);
+        // Words in the pictures' own layout go as they are, rows `step` apart.
+        const bool direct = s.format == D3DFMT_A8R8G8B8 && step >= static_cast<ptrdiff_t>(s.width) * 4 &&
+                            step % 4 == 0 && reinterpret_cast<uintptr_t>(top) % alignof(uint32_t) == 0;
+        const UINT rowWords = direct ? static_cast<UINT>(step / 4) : s.width;
+        const uint32_t* argb = reinterpret_cast<const uint32_t*>(top);
         if (!direct) {
             scratch_.resize(static_cast<size_t>(s.width) * rows);
             for (UINT r = 0; r < rows; ++r)
-                ToArgb(s.format, top + static_cast<ptrdiff_t>(y + r) * step, scratch_.data() + static_cast<size_t>(r) * s.width,
+                ToArgb(s.format, top + static_cast<ptrdiff_t>(r) * step, scratch_.data() + static_cast<size_t>(r) * s.width,
                        s.width);
             argb = scratch_.data();
         }
         if (alpha) MapAlpha(s, reinterpret_cast<const uint8_t*>(argb), static_cast<ptrdiff_t>(rowWords) * 4, y, rows);
+        if (rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowWords));
         gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(s.width),
                             static_cast<GLsizei>(rows), GL_BGRA, GL_UNSIGNED_BYTE, argb);
+        if (rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         y += rows;
     }
-    if (direct && rowWords != s.width) gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-void GLBackend::UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step)
+void GLBackend::UploadPacked(Surface& s, PictureBands& bands)
 {
     const bool grey = s.glPacking == kGreyAlpha;
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -962,9 +979,11 @@ void GLBackend::UploadPacked(Surface& s, const uint8_t* top, ptrdiff_t step)
         // the picture), then packed over themselves from the front.
         const UINT rows = std::min(s.height - y, BandRows(s.width));
         const size_t count = static_cast<size_t>(s.width) * rows;
+        ptrdiff_t step = 0;
+        const uint8_t* top = bands.Rows(y, rows, step);
         scratch_.resize(count);
         for (UINT r = 0; r < rows; ++r)
-            std::memcpy(scratch_.data() + static_cast<size_t>(r) * s.width, top + static_cast<ptrdiff_t>(y + r) * step,
+            std::memcpy(scratch_.data() + static_cast<size_t>(r) * s.width, top + static_cast<ptrdiff_t>(r) * step,
                         static_cast<size_t>(s.width) * 4);
         MapAlpha(s, reinterpret_cast<const uint8_t*>(scratch_.data()), static_cast<ptrdiff_t>(s.width) * 4, y, rows);
         PackWords(scratch_.data(), count, static_cast<Packing>(s.glPacking));
@@ -1009,23 +1028,39 @@ UINT last_word(const uint8_t* row, UINT from, UINT to)
     return from;
 }
 
-bool GLBackend::ContentBox(const Surface& s, const uint8_t* top, ptrdiff_t step, UINT& cw, UINT& ch)
+bool GLBackend::Survey(const Surface& s, PictureBands& bands, Packing& packing, UINT& cw, UINT& ch)
 {
     const UINT w = s.width, h = s.height;
     // A box that saves less than 64 KiB is not worth a program of its own.
-    if (!boxes_on() || (w & (w - 1)) || (h & (h - 1)) || static_cast<uint64_t>(w) * h < 128u * 128u) return false;
-    auto row = [&](UINT y) { return top + static_cast<ptrdiff_t>(y) * step; };
-    ch = h;
-    while (ch > 0 && last_word(row(ch - 1), 0, w) == 0) --ch;
-    if (ch + 2 > h) return false;
-    cw = 0;
-    for (UINT y = 0; y < ch && cw + 2 <= w; ++y) cw = last_word(row(y), cw, w);
-    if (cw + 2 > w) return false;
+    const bool boxable = boxes_on() && !(w & (w - 1)) && !(h & (h - 1)) && static_cast<uint64_t>(w) * h >= 128u * 128u;
+    bool grey = true, white = true;
+    // The box: one past the last column and the last row with a word that
+    // is not zero (it needs two zero columns and rows left for its rim).
+    cw = ch = 0;
+    for (UINT y = 0; y < h && (grey || (boxable && cw + 2 <= w));) {
+        const UINT rows = std::min(h - y, BandRows(w));
+        ptrdiff_t step = 0;
+        const uint8_t* top = bands.Rows(y, rows, step);
+        if (grey) {
+            const Packing band = PackingOf(top, step, w, rows);
+            grey = band != kRgba;
+            white = white && band == kWhiteAlpha;
+        }
+        for (UINT r = 0; boxable && r < rows && cw + 2 <= w; ++r) {
+            const uint8_t* row = top + static_cast<ptrdiff_t>(r) * step;
+            const UINT right = last_word(row, cw, w);
+            if (right > cw || (cw && last_word(row, 0, cw) != 0)) ch = y + r + 1;
+            cw = right;
+        }
+        y += rows;
+    }
+    packing = grey ? (white ? kWhiteAlpha : kGreyAlpha) : kRgba;
+    if (!boxable || cw + 2 > w || ch + 2 > h) return false;
     const uint64_t whole = static_cast<uint64_t>(w) * h, box = static_cast<uint64_t>(cw + 2) * (ch + 2);
     return box * 8 <= whole * 7 && whole - box >= 16384;
 }
 
-void GLBackend::UploadBoxed(Surface& s, const uint8_t* top, ptrdiff_t step, Packing packing, UINT cw, UINT ch)
+void GLBackend::UploadBoxed(Surface& s, PictureBands& bands, Packing packing, UINT cw, UINT ch)
 {
     const UINT bw = cw + 2, bh = ch + 2;
     if (s.glTexture && !(s.glBoxed && s.glBoxW == cw && s.glBoxH == ch && s.glPacking == packing)) DropTexture(s);
@@ -1044,10 +1079,10 @@ void GLBackend::UploadBoxed(Surface& s, const uint8_t* top, ptrdiff_t step, Pack
         TextureStorage(s, packing, GL_TEXTURE_RECTANGLE);
     }
     gl_.glBindTexture(GL_TEXTURE_RECTANGLE, s.glTexture);
-    // What is known of the alpha: the picture's rows, then the zero rows
-    // below them (one row stands for every row of a block).
+    // What is known of the alpha: the zero rows below the picture's (one row
+    // stands for every row of a block), then the picture's rows band by band
+    // below.
     opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);
-    MapAlpha(s, top, step, 0, ch);
     zeros_.assign(std::max(s.width, bh), 0);
     for (UINT y = ch; y < s.height; y = (y / kAlphaBlock + 1) * kAlphaBlock)
         MapAlpha(s, reinterpret_cast<const uint8_t*>(zeros_.data()), 0, y, 1);
@@ -1063,14 +1098,19 @@ void GLBackend::UploadBoxed(Surface& s, const uint8_t* top, ptrdiff_t step, Pack
     put(0, bh - 1, bw, 1, zeros_.data());
     put(0, 1, 1, ch, zeros_.data());
     put(bw - 1, 1, 1, ch, zeros_.data());
-    for (UINT y = 0; cw && y < ch;) {
-        const UINT rows = std::min(ch - y, BandRows(cw));
-        scratch_.resize(static_cast<size_t>(cw) * rows);
-        for (UINT r = 0; r < rows; ++r)
-            std::memcpy(scratch_.data() + static_cast<size_t>(r) * cw, top + static_cast<ptrdiff_t>(y + r) * step,
-                        static_cast<size_t>(cw) * 4);
-        PackWords(scratch_.data(), scratch_.size(), packing);
-        put(1, 1 + y, cw, rows, scratch_.data());
+    for (UINT y = 0; y < ch;) {
+        const UINT rows = std::min(ch - y, BandRows(s.width));
+        ptrdiff_t step = 0;
+        const uint8_t* top = bands.Rows(y, rows, step);
+        MapAlpha(s, top, step, y, rows);
+        if (cw) {
+            scratch_.resize(static_cast<size_t>(cw) * rows);
+            for (UINT r = 0; r < rows; ++r)
+                std::memcpy(scratch_.data() + static_cast<size_t>(r) * cw, top + static_cast<ptrdiff_t>(r) * step,
+                            static_cast<size_t>(cw) * 4);
+            PackWords(scratch_.data(), scratch_.size(), packing);
+            put(1, 1 + y, cw, rows, scratch_.data());
+        }
         y += rows;
     }
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -1245,6 +1285,10 @@ void GLBackend::DropTexture(Surface& s)
     if (s.glTexture) {
         Forgotten(s.glTexture);
         gl_.glDeleteTextures(1, &s.glTexture);
+        static constexpr uint64_t kTexelBytes[] = {4, 2, 1};
+        droppedBytes_ += (s.glBoxed ? static_cast<uint64_t>(s.glBoxW + 2) * (s.glBoxH + 2)
+                                    : static_cast<uint64_t>(s.width) * s.height) *
+                         kTexelBytes[s.glPacking];
     }
     s.glFramebuffer = s.glTexture = 0;
     s.glAttachedDepth = 0;
@@ -2516,6 +2560,11 @@ void GLBackend::PaceFrames()
     }
     frameFence_ = gl_.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (settleScenes_) gl_.glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+#ifdef M_TRIM_THRESHOLD
+    // The rasterizer has let go of what the frame's scene read.
+    if (settleScenes_ && droppedBytes_ >= kTrimBytes) malloc_trim(0);
+#endif
+    if (droppedBytes_ >= kTrimBytes) droppedBytes_ = 0;
 }
 
 RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over)

@@ -104,6 +104,26 @@ private:
     size_t size_ = 0;
 };
 
+// Rows already whole in memory (`step` bytes apart, negative for bottom-up
+// rows), handed over as bands without a copy.
+class RowsInPlace final : public PictureBands {
+public:
+    RowsInPlace(const uint8_t* top, ptrdiff_t step, UINT width, UINT height)
+        : top_(top), step_(step), width_(width), height_(height) {}
+    UINT Width() const override { return width_; }
+    UINT Height() const override { return height_; }
+    const uint8_t* Rows(UINT y, UINT, ptrdiff_t& step) override
+    {
+        step = step_;
+        return top_ + static_cast<ptrdiff_t>(y) * step_;
+    }
+
+private:
+    const uint8_t* top_;
+    ptrdiff_t step_;
+    UINT width_, height_;
+};
+
 // Reference counting of resources: the public count (AddRef/Release), and
 // bindings held by the device (stages, stream, render target). A resource is
 // "live" for the reset rule while its public count is above zero, and freed
@@ -151,11 +171,11 @@ public:
     // Device::TargetWritten): the version is the key, so the same clears
     // and draws again leave the version they left before.
     void MarkGpuWrittenAs(uint64_t contents);
-    // The whole picture written at once from rows of words in this surface's
-    // own layout (`step` bytes apart, negative for bottom-up rows), straight
-    // to the GPU when main memory need not hold it: no copy of the picture is
-    // made on the way. False (nothing done) when it must go through memory.
-    bool WriteWholeOnGpu(const uint8_t* top, ptrdiff_t step);
+    // The whole picture written at once from bands of rows of words in this
+    // surface's own layout, straight to the GPU when main memory need not
+    // hold it: no copy of the picture is made on the way. False (nothing
+    // done) when it must go through memory.
+    bool WriteWholeOnGpu(PictureBands& bands);
     // The pixels are gone (a lost device): zero everywhere, on both sides.
     void Wipe();
     // Whether the main-memory pixels are let go while the GPU holds the
@@ -308,11 +328,10 @@ public:
     virtual void Upload(Surface& surface) = 0;
     // The whole picture from rows of words in its format (see
     // Surface::WriteWholeOnGpu); only a back end with a GPU is asked.
-    virtual void UploadRows(Surface& surface, const uint8_t* top, ptrdiff_t step)
+    virtual void UploadRows(Surface& surface, PictureBands& bands)
     {
         (void)surface;
-        (void)top;
-        (void)step;
+        (void)bands;
     }
     virtual void Download(Surface& surface) = 0;
     virtual void Forget(Surface& surface) = 0;

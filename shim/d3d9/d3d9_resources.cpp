@@ -247,15 +247,17 @@ void Surface::MarkMemoryWritten()
     filled = false;
 }
 
-bool Surface::WriteWholeOnGpu(const uint8_t* top, ptrdiff_t step)
+bool Surface::WriteWholeOnGpu(PictureBands& bands)
 {
     // Words that come back from the GPU as they went: alpha and all.
-    if (locked || format != D3DFMT_A8R8G8B8 || !MemoryOptional()) return false;
+    if (locked || format != D3DFMT_A8R8G8B8 || !MemoryOptional() || bands.Width() != width ||
+        bands.Height() != height)
+        return false;
     if (core.device) core.device->BeforeWrite(*this);
     version = ++g_lastVersion;
     contentsKeyed = false;
     bytes = PixelBytes();
-    Core().device->backend().UploadRows(*this, top, step);
+    Core().device->backend().UploadRows(*this, bands);
     memoryNewer = false;
     gpuNewer = true;
     blank = false;

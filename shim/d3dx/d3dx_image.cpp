@@ -133,9 +133,8 @@ HRESULT store(IDirect3DSurface9* dst_, const RECT* dstRect, const RowSource& src
     auto row_at = [&](UINT y) { return dst->bytes.data() + static_cast<size_t>(d.top + y) * dst->pitch + static_cast<size_t>(d.left) * bpp; };
     // A picture that fills the whole surface as it is goes straight to the
     // GPU when that alone holds the surface.
-    if (sw == dst->width && sh == dst->height && dw == sw && dh == sh && !colorKey &&
-        dst->WriteWholeOnGpu(src.row(0), src.step))
-        return D3D_OK;
+    d3d9::RowsInPlace whole(src.row(0), src.step, sw, sh);
+    if (dw == sw && dh == sh && !colorKey && dst->WriteWholeOnGpu(whole)) return D3D_OK;
     dst->SyncToMemory();
     // A picture of the rectangle's own size goes in as it is, whatever the
     // filter (resampling it would give the same pixels); with no scaling the

@@ -143,6 +143,23 @@ size_t TextureGpuTexelBytes(IDirect3DTexture9* texture);
 // any other use (drawn into, copied, read back, sampled by an effect or
 // with mirrored or border addressing).
 size_t TextureGpuTexels(IDirect3DTexture9* texture);
+// A picture handed over band by band, so that no copy of all of it need be
+// made: Rows gives rows [y, y + rows) of its Width() x Height() A8R8G8B8
+// words, top row first, at the first row's address with the rows `step`
+// bytes apart (negative: bottom up), good until the next call. Any band may
+// be asked for, and the same band more than once.
+class PictureBands {
+public:
+    virtual ~PictureBands() = default;
+    virtual UINT Width() const = 0;
+    virtual UINT Height() const = 0;
+    virtual const uint8_t* Rows(UINT y, UINT rows, ptrdiff_t& step) = 0;
+};
+// Fills the whole surface (of the picture's size) with the picture. Where
+// the surface's main-memory pixels are let go once the GPU holds them, the
+// picture goes to the GPU band by band and is never whole in main memory;
+// otherwise it is written into memory (converted to the surface's format).
+HRESULT WriteSurfaceBands(IDirect3DSurface9* surface, PictureBands& bands);
 // Whether OpenGL textures may keep their box (on unless
 // TAV_D3D9_WHOLE_TEXTURES is set); takes effect at the next upload.
 void SetTextureBoxes(bool on);

@@ -42,6 +42,17 @@ struct mapping {
     }
 };
 
+// Two mappings of four pages, both given back: they read zero and are not
+// resident.
+struct blank_pair {
+    mapping block{4}, source{4};
+    blank_pair()
+    {
+        page_block_zero(block.p, block.size);
+        page_block_zero(source.p, source.size);
+    }
+};
+
 }  // namespace
 
 TEST(PageBlock, ZeroAndCopyGiveTheBytesOfMemsetAndMemcpy)
@@ -161,10 +172,9 @@ TEST(PageBlock, AnUpdateReadsNoPageThatWasNeverWritten)
     // Pages given back read zero without being read: the source is made
     // unreadable, so reading it would fault.
     const size_t page = page_block_size();
-    mapping block(4), source(4);
+    blank_pair pair;
+    mapping &block = pair.block, &source = pair.source;
     ASSERT_TRUE(block.p && source.p);
-    page_block_zero(block.p, block.size);
-    page_block_zero(source.p, source.size);
     EXPECT_TRUE(page_block_untouched(source.p + 1, source.size - 2));
     ASSERT_EQ(::mprotect(source.p, source.size, PROT_NONE), 0);
 
@@ -183,4 +193,51 @@ TEST(PageBlock, AnUpdateReadsNoPageThatWasNeverWritten)
     EXPECT_TRUE(page_block_all_zero(block.p, block.size));  // reading may make the rest resident
     ASSERT_EQ(::mprotect(source.p, source.size, PROT_READ | PROT_WRITE), 0);
     EXPECT_EQ(source.resident(0, 4), 0);
+}
+
+TEST(PageBlock, ACopyReadsNoSourcePageThatWasNeverWritten)
+{
+    // The source's pages never written are made unreadable: reading one
+    // would fault (and on some systems make it resident).
+    const size_t page = page_block_size();
+    blank_pair pair;
+    mapping &block = pair.block, &source = pair.source;
+    ASSERT_TRUE(block.p && source.p);
+    source.p[page + 5] = 9;
+    ASSERT_EQ(::mprotect(source.p, page, PROT_NONE), 0);
+    ASSERT_EQ(::mprotect(source.p + 2 * page, 2 * page, PROT_NONE), 0);
+    block.p[3 * page + 1] = 4;  // a page that takes zeros
+    page_block_copy(block.p, source.p, block.size);
+    EXPECT_EQ(block.resident(0, 4), 1);
+    ASSERT_EQ(::mprotect(source.p, source.size, PROT_READ | PROT_WRITE), 0);
+    EXPECT_EQ(std::memcmp(block.p, source.p, block.size), 0);
+}
+
+// A block the C library asked huge pages for: once kept in small pages, a
+// byte written makes one page resident, not the 2 MB around it, and what
+// the block held before reads zero.
+TEST(PageBlock, ABlockKeptInSmallPagesMakesOnePageResidentForAByte)
+{
+    constexpr size_t kHuge = 2u << 20;
+    const size_t page = page_block_size();
+    // Four huge pages' worth, the block starting on a huge page's bound.
+    void* m = ::mmap(nullptr, 5 * kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(m, MAP_FAILED);
+    auto* block = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(m) + kHuge - 1) & ~(kHuge - 1));
+    const size_t n = 4 * kHuge;
+#ifdef MADV_HUGEPAGE
+    ::madvise(block, n, MADV_HUGEPAGE);
+#endif
+    block[5] = 1;  // a write before: a huge page where the system gives them
+    page_block_small_pages(block, n);
+    block[kHuge + 3 * page + 9] = 7;
+    std::vector<unsigned char> in(n / page);
+    ASSERT_EQ(::mincore(block, n, in.data()), 0);
+    size_t resident = 0;
+    for (unsigned char c : in)
+        resident += c & 1;
+    EXPECT_EQ(resident, 1u);
+    EXPECT_EQ(block[kHuge + 3 * page + 9], 7);
+    EXPECT_EQ(block[5], 0);
+    ::munmap(m, 5 * kHuge);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -262,6 +263,87 @@ TEST(Texfile, HostileContainersAreRefused)
 
     EXPECT_FALSE(texfile_write(random_image(8100, 1, 1), 93, 0, true, good, error));
     EXPECT_FALSE(texfile_write(random_image(1, 2, 1), 0, 8191, true, good, error));
+}
+
+TEST(Texfile, AnyBandOfRowsDecodesAsTheWholeCanvasDoes)
+{
+    // Pictures of each layout (and one whose green plane breaks off in its
+    // fifth row), each decoded whole and then band by band, in bands of
+    // several heights, bottom band first; rows past the canvas are zero.
+    const uint32_t rec = 0x20;
+    auto u32_at = [](const bytes_t& b, uint32_t at) { return load_u32le(b.data() + at); };
+    auto written = [](uint32_t w, uint32_t h, uint32_t ox, uint32_t oy, bool alpha) {
+        bytes_t file;
+        std::string error;
+        EXPECT_TRUE(texfile_write(random_image(w, h, w + h), ox, oy, alpha, file, error)) << error;
+        return file;
+    };
+    auto interleaved = [&](bytes_t b) {
+        b[rec + 0x30] = TEXFILE_INTERLEAVED;
+        return b;
+    };
+    bytes_t broken = written(37, 9, 3, 5, true);
+    {
+        const uint32_t plane = rec + u32_at(broken, rec + 0x48 + 4);
+        uint32_t row4 = plane + 2 + 2 * 9;
+        for (uint32_t y = 0; y < 4; ++y)  // the row counts are big-endian
+            row4 += broken[plane + 2 + 2 * y] << 8 | broken[plane + 3 + 2 * y];
+        broken[row4] = 128;  // a literal of 129 bytes in a row of fewer
+    }
+    std::vector<uint8_t> palette(1024);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<uint8_t>(i * 7 + (i % 4 == 3 && i % 3 == 0 ? 0 : 1));
+    std::vector<uint8_t> index(28 * 7);
+    for (size_t i = 0; i < index.size(); ++i)
+        index[i] = static_cast<uint8_t>(i * 13);
+    bytes_t paletted;
+    std::string error;
+    ASSERT_TRUE(texfile_write_paletted(28, 7, index, palette, paletted, error)) << error;
+    struct {
+        const char* what;
+        bytes_t file;
+    } cases[] = {
+        {"colour and alpha at an origin", written(37, 9, 3, 5, true)},
+        {"opaque colour at an origin", written(21, 30, 40, 2, false)},
+        {"a plane broken off", broken},
+        {"paletted", paletted},
+        {"interleaved colour", interleaved(written(13, 6, 2, 1, false))},
+        {"interleaved palette", interleaved(paletted)},
+    };
+    static int boxes = 0;
+    file_io_services saved = file_io;
+    file_io.message_box = [](const char*, const char*) { ++boxes; };
+    for (const auto& c : cases) {
+        const auto size = static_cast<uint32_t>(c.file.size());
+        Tga t;
+        texfile_place whole_place{}, band_place{};
+        t.block = texfile_to_tga(c.file.data(), size, &whole_place);
+        ASSERT_NE(t.block, nullptr) << c.what;
+        texfile_picture picture;
+        ASSERT_TRUE(picture.open(c.file.data(), size, &band_place)) << c.what;
+        EXPECT_EQ(std::memcmp(&whole_place, &band_place, sizeof whole_place), 0) << c.what;
+        ASSERT_EQ(picture.width(), t.W()) << c.what;
+        ASSERT_EQ(picture.height(), t.H()) << c.what;
+        const size_t row_bytes = static_cast<size_t>(t.W()) * 4;
+        for (uint32_t band : {1u, 3u, 7u, t.H()}) {
+            const uint32_t bands = (t.H() + band - 1) / band;
+            std::vector<uint8_t> out(row_bytes * band);
+            for (uint32_t b = bands; b-- > 0;) {
+                std::fill(out.begin(), out.end(), 0xEE);
+                picture.rows(b * band, band, out.data());
+                for (uint32_t r = 0; r < band; ++r) {
+                    const uint32_t y = b * band + r;
+                    const uint8_t* got = out.data() + r * row_bytes;
+                    if (y < t.H())
+                        ASSERT_EQ(std::memcmp(got, t.px(0, y), row_bytes), 0) << c.what << " band " << band << " row " << y;
+                    else
+                        ASSERT_EQ(std::count(got, got + row_bytes, 0), static_cast<ptrdiff_t>(row_bytes)) << c.what;
+                }
+            }
+        }
+    }
+    file_io = saved;
+    EXPECT_EQ(boxes, 2);  // the interleaved palette, once for each open
 }
 
 TEST(Texfile, Pow2RoundUp)

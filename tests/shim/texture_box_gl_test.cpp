@@ -5,8 +5,11 @@
 // and the way the picture is stored (colour, grey, white).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "d3dx9tex.h"
 
 #include "shim/gl_device.h"
 
@@ -244,5 +247,101 @@ TEST_F(BoxDevice, BoxesAreKeptWhereTheyPayAndMadeWholeForOtherUses)
     EXPECT_EQ(sd::TextureGpuTexels(t), kWholeTexels);
     canvas.back() = far;
     EXPECT_TRUE(Held(t) == canvas);
+    t->Release();
+}
+
+// A picture handed over band by band (as a decoder makes it) is kept as the
+// same picture handed over whole is (box, storage, texels), and the device
+// never asks for all of it at once; a format the GPU does not keep as it is
+// goes through memory, converted as a whole picture is.
+constexpr UINT W = 512, H = 512;  // four bands of rows or more
+
+TEST_F(BoxDevice, PicturesHandedOverInBandsAreKeptAsWholeOnes)
+{
+    Open(kBoxScreenW, kBoxScreenH, D3DFMT_X8R8G8B8);
+    struct Bands final : sd::PictureBands {
+        explicit Bands(const std::vector<uint32_t>& words) : words(words) {}
+        UINT Width() const override { return W; }
+        UINT Height() const override { return H; }
+        const uint8_t* Rows(UINT y, UINT rows, ptrdiff_t& step) override
+        {
+            most = std::max(most, rows);
+            EXPECT_LE(y + rows, H);
+            band.assign(words.begin() + ptrdiff_t(y) * W, words.begin() + ptrdiff_t(y + rows) * W);
+            step = W * 4;
+            return reinterpret_cast<const uint8_t*>(band.data());
+        }
+        const std::vector<uint32_t>& words;
+        std::vector<uint32_t> band;
+        UINT most = 0;
+    };
+    enum Kind { kColour, kGrey, kWhite };
+    const struct Case {
+        const char* name;
+        int w, h;  // the picture at the top left of the canvas
+        Kind kind;
+        bool lastRow;  // and one texel on the canvas's last row
+        bool narrowTail;  // its rows below the 20th only 10 texels wide
+        D3DFORMAT format;
+        size_t texels, bytes;
+    } cases[] = {
+        {"a colour box", 300, 200, kColour, false, false, D3DFMT_A8R8G8B8, 302 * 202, 4},
+        {"a grey box down to the last band", 100, 450, kGrey, false, false, D3DFMT_A8R8G8B8, 102 * 452, 2},
+        {"a wide top and a narrow tail", 300, 400, kColour, false, true, D3DFMT_A8R8G8B8, 302 * 402, 4},
+        {"white throughout", int(W), int(H), kWhite, false, false, D3DFMT_A8R8G8B8, size_t(W) * H, 1},
+        {"a colour box and a texel on the last row", 60, 30, kColour, true, false, D3DFMT_A8R8G8B8, size_t(W) * H, 4},
+        {"sixteen bits a texel", 300, 200, kColour, false, false, D3DFMT_A4R4G4B4, size_t(W) * H, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> canvas(size_t(W) * H, 0);
+        const std::vector<uint32_t> picture = box_picture(c.w, c.h, c.kind != kColour);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (!c.narrowTail || y < 20 || x < 10)
+                    canvas[size_t(y) * W + x] = c.kind == kWhite ? picture[size_t(y) * c.w + x] | 0xFFFFFF : picture[size_t(y) * c.w + x];
+        if (c.lastRow) canvas[size_t(H - 1) * W + 7] = 0x80102030;
+        IDirect3DTexture9* t[2] = {};
+        for (IDirect3DTexture9*& made : t)
+            ASSERT_EQ(dev->CreateTexture(W, H, 1, 0, c.format, D3DPOOL_MANAGED, &made, nullptr), D3D_OK);
+        IDirect3DSurface9* level[2] = {};
+        for (int i = 0; i < 2; ++i) t[i]->GetSurfaceLevel(0, &level[i]);
+        const RECT all{0, 0, LONG(W), LONG(H)};
+        ASSERT_EQ(D3DXLoadSurfaceFromMemory(level[0], nullptr, nullptr, canvas.data(), D3DFMT_A8R8G8B8, W * 4, nullptr,
+                                            &all, D3DX_FILTER_NONE, 0),
+                  D3D_OK);
+        Bands bands(canvas);
+        ASSERT_EQ(sd::WriteSurfaceBands(level[1], bands), D3D_OK);
+        EXPECT_LT(bands.most, H);
+        for (IDirect3DSurface9* s : level) s->Release();
+        if (c.format == D3DFMT_A8R8G8B8) EXPECT_EQ(sd::TextureMemoryHeld(t[1]), 0u);
+        std::vector<uint32_t> shots[2];
+        for (int i = 0; i < 2; ++i) {
+            Draw(t[i], kBoxDraws[1]);
+            shots[i] = Screen();
+            EXPECT_EQ(sd::TextureGpuTexels(t[i]), c.texels) << i;
+            EXPECT_EQ(sd::TextureGpuTexelBytes(t[i]), c.bytes) << i;
+        }
+        EXPECT_TRUE(shots[0] == shots[1]);
+        // Read back, texel for texel.
+        std::vector<uint8_t> held[2];
+        for (int i = 0; i < 2; ++i) {
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(t[i]->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+            held[i].assign(static_cast<uint8_t*>(lr.pBits), static_cast<uint8_t*>(lr.pBits) + size_t(lr.Pitch) * H);
+            t[i]->UnlockRect(0);
+            t[i]->Release();
+        }
+        EXPECT_TRUE(held[0] == held[1]);
+    }
+    // A picture of another size than the surface's is refused.
+    std::vector<uint32_t> small(size_t(W) * H, 0);
+    Bands wrong(small);
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(W / 2, H, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    IDirect3DSurface9* s = nullptr;
+    t->GetSurfaceLevel(0, &s);
+    EXPECT_EQ(sd::WriteSurfaceBands(s, wrong), D3DERR_INVALIDCALL);
+    s->Release();
     t->Release();
 }
