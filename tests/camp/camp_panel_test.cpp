@@ -6,6 +6,7 @@
 #include "camp/camp_okn.h"
 #include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
+#include "camp/camp_waza_draw.h"
 #include "flow/chr_make.h"
 #include "flow/content.h"
 #include "menus/shell_rig.h"
@@ -192,6 +193,33 @@ std::map<int, int> digit_lines(const std::vector<spr_entry*>& sheet)
 
 }  // namespace
 
+namespace {
+
+struct box {
+    int l = 1 << 20, t = 1 << 20, r = -1, b = -1;
+    void add(const spr_entry* s)
+    {
+        l = std::min(l, s->x);
+        t = std::min(t, s->y);
+        r = std::max(r, s->x + s->w);
+        b = std::max(b, s->y + s->h);
+    }
+    bool empty() const { return r < 0; }
+    bool apart(const box& o) const { return r <= o.l || o.r <= l || b <= o.t || o.b <= t; }
+};
+
+// The white ink of the pictures in a rectangle of the screen.
+int ink_in(const std::vector<spr_entry*>& under, int l, int t, int r, int b)
+{
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            n += ink(ground_at(under, x, y));
+    return n;
+}
+
+}  // namespace
+
 // Each value line of a character panel has a label on the pictures under it,
 // left of its digits, and nothing of the label lies under the digits; a line
 // on no picture (past the backdrop's end) stands where the picture under
@@ -323,6 +351,56 @@ TEST_F(CampPanel, TheCompanionsStatRowsAreNamedWhereTheyAreDrawn)
     EXPECT_EQ(rows, 10);
 }
 
+// A companion on the abilities page: its card covers where the rows of its
+// parameters 1..6 would be named, so each of their ten lines names itself in
+// its text (点, ランク) or is named on the ground between the card and its
+// value's first digit (the rows write six places of 15 dots, blanks first),
+// and no name lies under the digits.
+TEST_F(CampPanel, TheCompanionsParameterLinesAreNamedBesideTheCard)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    camp_page_set(CAMP_WAZA);
+    run(2);
+    click(100, 116);  // the partner's face
+    run(2);
+    ASSERT_EQ(int(camp_rec_after.chr_id), DEMO_PARTNER);
+    const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+    const std::string blank = "\x81\x40";
+    int lines = 0, self_named = 0;
+    for (int i = 0; i < camp_work->rows.count; ++i) {
+        const int id = camp_work->rows.id[i];
+        if (id < 13 || id > 18)
+            continue;
+        for (const waza_row_text& t : waza_row_texts(id)) {
+            SCOPED_TRACE(std::to_string(id) + " at y " + std::to_string(t.y));
+            ++lines;
+            size_t at = 0;
+            int blanks = 0;
+            for (; t.text.compare(at, 2, blank) == 0; at += 2)
+                ++blanks;
+            int digits = 0;
+            bool word = false;
+            for (size_t k = at; k + 1 < t.text.size(); k += 2) {
+                const uint8_t lead = uint8_t(t.text[k]), trail = uint8_t(t.text[k + 1]);
+                if (lead == 0x82 && trail >= 0x4f && trail <= 0x58)
+                    ++digits;
+                else if (t.text.compare(k, 2, blank) != 0)
+                    word = true;
+            }
+            ASSERT_GT(digits, 0) << "no value";
+            const int first = t.x + 15 * blanks;
+            EXPECT_EQ(ink_in(under, first, t.y, first + 15 * digits, t.y + 14), 0) << "a name under the value";
+            if (word) {
+                ++self_named;
+                continue;
+            }
+            EXPECT_GT(ink_in(under, t.x - 8, t.y, first, t.y + 14), 30) << "not named";
+        }
+    }
+    EXPECT_EQ(lines, 10);
+    EXPECT_EQ(self_named, 2);
+}
+
 // The featured page writes a companion's bond points, a slash and the
 // points the next bond level needs, on one line under the bond stones.
 TEST_F(CampPanel, TheFeaturedPageShowsTheBondPointsAndTheNextStep)
@@ -363,6 +441,74 @@ TEST_F(CampPanel, TheFeaturedPageShowsTheBondPointsAndTheNextStep)
     EXPECT_GT(n_after, 0) << "the next step is not written";
     EXPECT_EQ(before, pts);
     EXPECT_EQ(after, okn_bond_next(int(a.bond_lv)));
+}
+
+// The featured page writes the character's three bonus lines (card counts of
+// kinds B, Q and A) from its picture object, then its bond stones and bond
+// points: stones and points keep off the bonus lines, stand on the panel's
+// ground inside the screen, and each is named on it where nothing else is
+// drawn (the stones left of them, the points above them, each bonus line
+// left of its count), at both layouts of the stones.
+TEST_F(CampPanel, TheFeaturedPagesBondLinesKeepOffTheBonusLinesAndAreNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    page_hovered(CAMP_OKN, 99, 116);  // the second face: a companion
+    const int c = int(camp_rec_after.chr_id);
+    ASSERT_EQ(c, DEMO_PARTNER);
+    for (int level : {3, 12}) {  // ten small stones; the large one and five
+        SCOPED_TRACE(level);
+        chr_rec_get(c)->bond_lv = level;
+        okn_info_calc();
+        run(1);
+        ASSERT_EQ(int(camp_rec_after.bond_lv), level);
+        const std::vector<spr_entry*> backdrop = sprites_of("CID_HENSEI_CHR_INFO_BG3");
+        ASSERT_EQ(backdrop.size(), 1u);
+        const spr_entry* bg = backdrop[0];
+        const spr_entry* band = nullptr;
+        for (spr_entry* s : sprites_of("rchr"))
+            if (s->v == 520)
+                band = s;
+        ASSERT_NE(band, nullptr) << "no bonus lines shown";
+        box band_box;
+        band_box.add(band);
+
+        // What the panel draws below its value lines from the stone sheet
+        // (the list's faces take marks from it too) and the digit sheet.
+        box stones, points;
+        std::vector<const spr_entry*> marks;
+        const int last_line = CAMP_INFO_Y0 + CAMP_INFO_STEP * (CAMP_INFO_LINES - 1);
+        for (const auto& [label, group] : {std::pair{"CID_KIZUNA_ISI", &stones}, {"CID_ABI_HENSEI_PARA", &points}})
+            for (const spr_entry* s : sprites_of(label))
+                if (s->y > last_line) {
+                    group->add(s);
+                    marks.push_back(s);
+                }
+        ASSERT_FALSE(stones.empty());
+        ASSERT_FALSE(points.empty());
+        EXPECT_TRUE(stones.apart(points));
+        for (const spr_entry* s : marks) {
+            SCOPED_TRACE("mark at " + std::to_string(s->x) + ", " + std::to_string(s->y));
+            box m;
+            m.add(s);
+            EXPECT_TRUE(m.apart(band_box)) << "on the bonus lines";
+            EXPECT_LE(s->y + s->h, 720);
+            EXPECT_GE(s->x, bg->x);
+            EXPECT_LE(s->x + s->w, bg->x + bg->w);
+            EXPECT_LE(s->y + s->h, bg->y + bg->h) << "off the panel's ground";
+            EXPECT_EQ(ink_in(backdrop, s->x, s->y, s->x + s->w, s->y + s->h), 0) << "a name under a mark";
+        }
+        EXPECT_GT(ink_in(backdrop, bg->x + 4, stones.t, stones.l - 2, stones.b), 30) << "the stones are not named";
+        EXPECT_GT(ink_in(backdrop, points.l, points.t - CAMP_INFO_STEP, points.r, points.t - 1), 30)
+            << "the points are not named";
+        // The counts: four places of 12 dots from x 39 of the picture object,
+        // the first two blank below 100.
+        for (int k = 0; k < CAMP_BONUS_LINES; ++k) {
+            SCOPED_TRACE("bonus line " + std::to_string(k));
+            const int y = band->y + 7 + CAMP_INFO_STEP * k, count_x = band->x + 39;
+            EXPECT_GT(ink_in(backdrop, bg->x + 4, y, count_x, y + 16), 30) << "not named";
+            EXPECT_EQ(ink_in(backdrop, count_x + 24, y - 2, count_x + 60, y + 18), 0) << "a name under the count";
+        }
+    }
 }
 
 // The party page lays the character's bonus lines and its bond stars below

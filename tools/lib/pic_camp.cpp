@@ -54,6 +54,27 @@ pic_entry info_backdrop(const char* label, int px, int h)
     return e;
 }
 
+// The featured page's backdrop: the value lines' names, then under the
+// picture object's bonus band the names of its three lines (the card counts
+// of kinds B, Q and A, left of their counts), of the bond stones (left of
+// them) and of the bond points (above them, at the panel's right).
+pic_entry okn_backdrop()
+{
+    pic_entry e = info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364, CAMP_OKN_BG_H);
+    const uint32_t bonus_y = CAMP_OKN_BONUS_END - 64 + 7 - CAMP_OKN_BG_Y;
+    // The counts (four digits wide, 12 dots a step, from x 53) leave their
+    // first two places blank below 100: the names reach into them, at the
+    // counts' own small size.
+    const char* const kinds[CAMP_BONUS_LINES] = {"Ｂカード", "Ｑカード", "Ａカード"};
+    for (uint32_t k = 0; k < CAMP_BONUS_LINES; ++k)
+        e.marks.push_back({14, bonus_y + 18 * k, 62, 14, kinds[k], false});
+    const uint32_t stones_y = CAMP_OKN_STONES_Y - CAMP_OKN_BG_Y;
+    e.marks.push_back({12, stones_y + 7, CAMP_OKN_STONES_DX - 14, 20, "絆", false});
+    const uint32_t points_right = CAMP_OKN_POINTS_DX + 16;
+    e.marks.push_back({points_right - 100, CAMP_OKN_POINTS_Y - 18 - CAMP_OKN_BG_Y, 100, 18, "絆ポイント", false});
+    return e;
+}
+
 }  // namespace
 
 const pic_block& pic_block_camp()
@@ -186,6 +207,21 @@ const pic_block& pic_block_camp()
             d.marks.push_back({916, 96, 320, 20, "能力の振り分け（PT：使用／上限）", false});
             line_labels(d, 0, 0, 940, 152 + 2, 25, alloc, 7, 84);
             line_labels(d, 0, 0, 940, 152 + 2 + 25 * 7, 25, alloc + 7, 3, 54);
+            // Left of them, the companion's card (x 376..631) covers where
+            // its parameter rows would be named; the rows write their values
+            // from x 639 as six places of 15 dots (glyphs of 12 dots), so
+            // the names stand in the strip between the card and the places
+            // a value leaves blank (four below 100, three for the NP lines),
+            // at the values' size. The points and rank lines name themselves
+            // (点, ランク).
+            static const struct {
+                uint32_t y;
+                const char* name;
+                uint32_t places;  // blank places the line's value leaves
+            } params[] = {{173, "ハイパイ", 4},  {198, "テンパイ", 4}, {223, "リーチ1発", 4}, {248, "ツモアガリ", 4},
+                          {273, "ツモＮＰ", 3},  {298, "初期ＮＰ", 3}, {323, "スキルＬｖ", 4}, {348, "宝具Ｌｖ", 4}};
+            for (const auto& p : params)
+                d.marks.push_back({634, p.y + 3, 5 + 15 * p.places, 14, p.name, false});
             b.push_back(d);
         }
         for (const char* l : {"CID_MENU_BG_C", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
@@ -206,7 +242,7 @@ const pic_block& pic_block_camp()
             }
         }
         b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG", 694, 512));
-        b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364, CAMP_OKN_BG_H));
+        b.push_back(okn_backdrop());
         b.push_back(pic_panel("CID_HENSEI_FUNE_INFO_BG", 256, 512));
         b.push_back(pic_names(pic_captions("CID_HENSEI_ITEM_NAME_CHR_V2", 1024, 1024, 178, 20, 20, 50)));
         {
