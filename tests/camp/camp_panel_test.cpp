@@ -401,6 +401,28 @@ TEST_F(CampPanel, TheCompanionsParameterLinesAreNamedBesideTheCard)
     EXPECT_EQ(self_named, 2);
 }
 
+// The abilities page's ground names a companion's rows; on the hero's view
+// the hero's second ground covers them, so none of those names shows beside
+// the hero's own rows (where nothing else lies over the page's ground).
+TEST_F(CampPanel, TheHeroViewShowsNoneOfTheCompanionViewsNames)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    camp_page_set(CAMP_WAZA);
+    run(2);
+    ASSERT_TRUE(hero_id_chk(int(camp_rec_after.chr_id)));
+    ASSERT_NE(camp_work->bg, nullptr);
+    ASSERT_STREQ(camp_work->bg->tex->name, "CID_MENU_BG_D");
+    const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+    const std::vector<spr_entry*> ground = {camp_work->bg};
+    int shown = 0;
+    for (int y = 60; y < 720; ++y)
+        for (int x = 600; x < 1280; ++x) {
+            const uint8_t* own = ground_at(ground, x, y);
+            shown += ink(own) && ground_at(under, x, y) == own;
+        }
+    EXPECT_EQ(shown, 0) << "the companion view's names show on the hero's";
+}
+
 // The featured page writes a companion's bond points, a slash and the
 // points the next bond level needs, on one line under the bond stones.
 TEST_F(CampPanel, TheFeaturedPageShowsTheBondPointsAndTheNextStep)

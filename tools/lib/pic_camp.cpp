@@ -204,7 +204,12 @@ const pic_block& pic_block_camp()
                                                   "Ｂカード",     "Ｑカード",     "Ａカード",     "Ｂの効果",
                                                   "Ｑの効果",     "Ａの効果"};
             pic_entry d = pic_panel("CID_MENU_BG_D", 1280, 720);
-            d.marks.push_back({916, 96, 320, 20, "能力の振り分け（PT：使用／上限）", false});
+            // The heading, and under the allocation points' digits (x 964,
+            // y 420) what they count, keep left of x 1024 and above y 576,
+            // under the hero's second ground, which covers this ground on a
+            // hero's page (the pay buttons reach x 938).
+            d.marks.push_back({914, 96, 106, 20, "能力の振り分け", false});
+            d.marks.push_back({944, 446, 76, 16, "使用／上限", false});
             line_labels(d, 0, 0, 940, 152 + 2, 25, alloc, 7, 84);
             line_labels(d, 0, 0, 940, 152 + 2 + 25 * 7, 25, alloc + 7, 3, 54);
             // Left of them, the companion's card (x 376..631) covers where
