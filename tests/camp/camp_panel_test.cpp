@@ -465,12 +465,11 @@ TEST_F(CampPanel, TheFeaturedPageShowsTheBondPointsAndTheNextStep)
     EXPECT_EQ(after, okn_bond_next(int(a.bond_lv)));
 }
 
-// The featured page writes the character's three bonus lines (card counts of
-// kinds B, Q and A) from its picture object, then its bond stones and bond
-// points: stones and points keep off the bonus lines, stand on the panel's
-// ground inside the screen, and each is named on it where nothing else is
-// drawn (the stones left of them, the points above them, each bonus line
-// left of its count), at both layouts of the stones.
+// The featured page writes the character's three bonus lines from its
+// picture object, then its bond stones and bond points: stones and points
+// keep off the bonus lines, stand on the panel's ground inside the screen,
+// and each is named on it where nothing else is drawn (the stones left of
+// them, the points above them), at both layouts of the stones.
 TEST_F(CampPanel, TheFeaturedPagesBondLinesKeepOffTheBonusLinesAndAreNamed)
 {
     ASSERT_NO_FATAL_FAILURE(camp_open());
@@ -522,21 +521,43 @@ TEST_F(CampPanel, TheFeaturedPagesBondLinesKeepOffTheBonusLinesAndAreNamed)
         EXPECT_GT(ink_in(backdrop, bg->x + 4, stones.t, stones.l - 2, stones.b), 30) << "the stones are not named";
         EXPECT_GT(ink_in(backdrop, points.l, points.t - CAMP_INFO_STEP, points.r, points.t - 1), 30)
             << "the points are not named";
-        // The counts: four places of 12 dots from x 39 of the picture object,
-        // the first two blank below 100.
+    }
+}
+
+// The party and featured pages write a character's three bonus lines (card
+// counts of kinds B, Q and A) from its picture object: each is named left
+// of its count on what the screen shows there, and no name lies under the
+// count (four places of 12 dots from x 39 of the object, the first two
+// blank below 100).
+TEST_F(CampPanel, TheBonusLinesAreNamedLeftOfTheirCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    const struct {
+        int page;
+        int hover_x, hover_y;
+    } pages[] = {{CAMP_PART, 349, 137}, {CAMP_OKN, 99, 116}};
+    for (const auto& pg : pages) {
+        SCOPED_TRACE(pg.page);
+        page_hovered(pg.page, pg.hover_x, pg.hover_y);
+        ASSERT_GT(int(camp_rec_after.chr_id), 0);
+        const spr_entry* band = nullptr;
+        for (spr_entry* s : sprites_of("rchr"))
+            if (s->v == 520)
+                band = s;
+        ASSERT_NE(band, nullptr) << "no bonus lines shown";
+        const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
         for (int k = 0; k < CAMP_BONUS_LINES; ++k) {
             SCOPED_TRACE("bonus line " + std::to_string(k));
             const int y = band->y + 7 + CAMP_INFO_STEP * k, count_x = band->x + 39;
-            EXPECT_GT(ink_in(backdrop, bg->x + 4, y, count_x, y + 16), 30) << "not named";
-            EXPECT_EQ(ink_in(backdrop, count_x + 24, y - 2, count_x + 60, y + 18), 0) << "a name under the count";
+            EXPECT_GT(ink_in(under, band->x - 8, y, count_x, y + 16), 30) << "not named";
+            EXPECT_EQ(ink_in(under, count_x + 24, y - 2, count_x + 60, y + 18), 0) << "a name under the count";
         }
     }
 }
 
 // The party page lays the character's bonus lines and its bond stars below
-// the value lines, the featured page its bonus lines and bond stones: no
-// star or stone lies on the bonus lines' band, and every bond mark stands
-// on the page (inside the screen).
+// the value lines: no star lies on the bonus lines' band, every star stands
+// on the page (inside the screen), and the stars are named.
 TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
 {
     ASSERT_NO_FATAL_FAILURE(camp_open());
@@ -559,10 +580,12 @@ TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
                 band = s;
         ASSERT_NE(band, nullptr) << "no bonus lines shown";
         size_t marks = 0;
+        box stars;
         for (const spr_entry* s : sprites_of(pg.marks)) {
             if (!s->visible || s->v != 220 || (s->u != 24 && s->u != 40))
                 continue;
             ++marks;
+            stars.add(s);
             SCOPED_TRACE("mark at " + std::to_string(s->x) + ", " + std::to_string(s->y));
             const bool apart = s->y + s->h <= band->y || s->y >= band->y + band->h || s->x + s->w <= band->x ||
                                s->x >= band->x + band->w;
@@ -570,5 +593,8 @@ TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
             EXPECT_LE(s->y + s->h, 720);
         }
         EXPECT_EQ(marks, pg.count);
+        // Named right of them, on the panel (the panel's edge is left of them).
+        const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+        EXPECT_GT(ink_in(under, stars.r + 2, stars.t, band->x + band->w, stars.b), 30) << "the stars are not named";
     }
 }

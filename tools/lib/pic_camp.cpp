@@ -54,6 +54,18 @@ pic_entry info_backdrop(const char* label, int px, int h)
     return e;
 }
 
+// The names of the three bonus lines a character panel's picture object
+// writes (the card counts of kinds B, Q and A at its x 39, y 527 + 18 k),
+// in a picture where that object's corner lies at (ox, oy): left of the
+// counts, reaching into the first two of their four places of 12 dots
+// (blank below 100), at the counts' own small size.
+void bonus_labels(pic_entry& e, uint32_t ox, uint32_t oy)
+{
+    static const char* const kinds[CAMP_BONUS_LINES] = {"Ｂカード", "Ｑカード", "Ａカード"};
+    for (uint32_t k = 0; k < CAMP_BONUS_LINES; ++k)
+        e.marks.push_back({ox, oy + 527 + 18 * k, 62, 14, kinds[k], false});
+}
+
 // The featured page's backdrop: the value lines' names, then under the
 // picture object's bonus band the names of its three lines (the card counts
 // of kinds B, Q and A, left of their counts), of the bond stones (left of
@@ -61,13 +73,7 @@ pic_entry info_backdrop(const char* label, int px, int h)
 pic_entry okn_backdrop()
 {
     pic_entry e = info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364, CAMP_OKN_BG_H);
-    const uint32_t bonus_y = CAMP_OKN_BONUS_END - 64 + 7 - CAMP_OKN_BG_Y;
-    // The counts (four digits wide, 12 dots a step, from x 53) leave their
-    // first two places blank below 100: the names reach into them, at the
-    // counts' own small size.
-    const char* const kinds[CAMP_BONUS_LINES] = {"Ｂカード", "Ｑカード", "Ａカード"};
-    for (uint32_t k = 0; k < CAMP_BONUS_LINES; ++k)
-        e.marks.push_back({14, bonus_y + 18 * k, 62, 14, kinds[k], false});
+    bonus_labels(e, 378 - 364, CAMP_OKN_PIC_Y - CAMP_OKN_BG_Y);
     const uint32_t stones_y = CAMP_OKN_STONES_Y - CAMP_OKN_BG_Y;
     e.marks.push_back({12, stones_y + 7, CAMP_OKN_STONES_DX - 14, 20, "絆", false});
     const uint32_t points_right = CAMP_OKN_POINTS_DX + 16;
@@ -585,6 +591,10 @@ const pic_block& pic_block_camp()
                 info.marks.erase(std::remove_if(info.marks.begin() + 1, info.marks.end(),
                                                 [](const pic_mark& m) { return m.y + 101 + 20 <= 581; }),
                                  info.marks.end());
+                bonus_labels(info, 0, 0);
+                // The bond stars (ten of 16 dots from x 712, y 686) are
+                // named right of them, the panel's left edge being too near.
+                info.marks.push_back({172, 686 - 101, 68, 16, "絆レベル", false});
                 b.push_back(info);
             }
             b.push_back(pic_panel("CID_CHR_TATE_" + c, 256, 512));
