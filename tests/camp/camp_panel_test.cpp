@@ -29,6 +29,15 @@ protected:
         enter(MENU_WAZ);
         ASSERT_NE(camp_work, nullptr);
     }
+    // The abilities page with the partner chosen (its face clicked).
+    void partner_on_abilities_page()
+    {
+        camp_page_set(CAMP_WAZA);
+        run(2);
+        click(100, 116);  // the partner's face
+        run(2);
+        ASSERT_EQ(int(camp_rec_after.chr_id), DEMO_PARTNER);
+    }
     // A page with a face of its list under the pointer.
     void page_hovered(int page, int x, int y)
     {
@@ -327,11 +336,7 @@ TEST_F(CampPanel, TheTotalsLinesAreNamedWhereTheyAreDrawn)
 TEST_F(CampPanel, TheCompanionsStatRowsAreNamedWhereTheyAreDrawn)
 {
     ASSERT_NO_FATAL_FAILURE(camp_open());
-    camp_page_set(CAMP_WAZA);
-    run(2);
-    click(100, 116);  // the partner's face
-    run(2);
-    ASSERT_EQ(int(camp_rec_after.chr_id), DEMO_PARTNER);
+    ASSERT_NO_FATAL_FAILURE(partner_on_abilities_page());
     const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
     int rows = 0;
     for (int i = 0; i < camp_work->rows.count; ++i) {
@@ -359,11 +364,7 @@ TEST_F(CampPanel, TheCompanionsStatRowsAreNamedWhereTheyAreDrawn)
 TEST_F(CampPanel, TheCompanionsParameterLinesAreNamedBesideTheCard)
 {
     ASSERT_NO_FATAL_FAILURE(camp_open());
-    camp_page_set(CAMP_WAZA);
-    run(2);
-    click(100, 116);  // the partner's face
-    run(2);
-    ASSERT_EQ(int(camp_rec_after.chr_id), DEMO_PARTNER);
+    ASSERT_NO_FATAL_FAILURE(partner_on_abilities_page());
     const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
     const std::string blank = "\x81\x40";
     int lines = 0, self_named = 0;
