@@ -74,20 +74,24 @@ void okn_para_draw(int c)
 }
 
 // The bond points: points, a slash and the next step while the level is
-// below 15 and the character is not the hero.
+// below 15 and the character is not the hero; otherwise a fixed mark of four
+// pieces of the sheet (at u 32, one a row) stands in place of the next step.
 void points_draw(const chr_rec& a, int x, int y)
 {
     const int b = int(a.bond_lv);
-    if (b >= 15 || hero_id_chk(int(a.chr_id)))
-        return;
     int pts = 0;
     std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
-    const int next = okn_bond_next(b);
     // the digit places are drawn into only where a sprite stands
     for (spr_entry*& s : pg.points)
         if (!s)
             s = spr_new();
-    const int used = camp_digits_v(pg.points + 6, 6, pg.para_tex, next, x, y, 0, 22, 16, 20, 15, 10);
+    int used = 4;
+    if (b >= 15 || hero_id_chk(int(a.chr_id))) {
+        for (int k = 0; k < used; ++k)
+            camp_put(pg.points[6 + k], pg.para_tex, x - 15 * (used - 1 - k), y, 32, 22 * k, 16, 20, 10);
+    } else {
+        used = camp_digits_v(pg.points + 6, 6, pg.para_tex, okn_bond_next(b), x, y, 0, 22, 16, 20, 15, 10);
+    }
     const int slash_x = x - 15 * used;
     camp_put(pg.points[5], pg.para_tex, slash_x, y, 16, 0, 16, 20, 10);
     camp_digits_v(pg.points, 5, pg.para_tex, pts, slash_x - 15, y, 0, 22, 16, 20, 15, 10);

@@ -264,7 +264,9 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
         }
         if (camp_work->page_bg_tex)  // the page's own ground, under everything
             under.push_back(camp_work->bg);
-        const std::map<int, int> lines = digit_lines(sprites_of("CID_ABI_HENSEI_PARA"));
+        std::map<int, int> lines = digit_lines(sprites_of("CID_ABI_HENSEI_PARA"));
+        if (pg.page == CAMP_OKN)  // the bond points, named apart (below)
+            lines.erase(CAMP_OKN_POINTS_Y);
         ASSERT_EQ(int(lines.size()), pg.lines);
         int unlabelled = 0;
         for (const auto& [y, digits_x] : lines) {
@@ -424,46 +426,69 @@ TEST_F(CampPanel, TheHeroViewShowsNoneOfTheCompanionViewsNames)
     EXPECT_EQ(shown, 0) << "the companion view's names show on the hero's";
 }
 
-// The featured page writes a companion's bond points, a slash and the
-// points the next bond level needs, on one line under the bond stones.
+// The featured page writes a character's bond points, a slash and the
+// points the next bond level needs, on one line under the bond stones; the
+// hero, who has no next level, shows a fixed mark of four pieces of the sheet
+// (u 32) in place of the next step.
 TEST_F(CampPanel, TheFeaturedPageShowsTheBondPointsAndTheNextStep)
 {
     ASSERT_NO_FATAL_FAILURE(camp_open());
-    page_hovered(CAMP_OKN, 99, 116);  // the second face: a companion
-    const chr_rec& a = camp_rec_after;
-    ASSERT_GT(int(a.chr_id), 0);
-    ASSERT_FALSE(hero_id_chk(int(a.chr_id)));
-    ASSERT_LT(int(a.bond_lv), 15);
-    const spr_entry* slash = nullptr;
-    std::vector<const spr_entry*> digits;
-    for (const spr_entry* s : sprites_of("CID_ABI_HENSEI_PARA")) {
-        if (!s->visible || s->y != CAMP_OKN_POINTS_Y)
-            continue;
-        if (s->u == 16 && s->v == 0)
-            slash = s;
-        else if (s->u == 0 && s->w == 16 && s->h == 20)
-            digits.push_back(s);
-    }
-    ASSERT_NE(slash, nullptr) << "no slash";
-    // read each side's number from its digits, left to right
-    std::sort(digits.begin(), digits.end(), [](const spr_entry* l, const spr_entry* r) { return l->x < r->x; });
-    int before = 0, after = 0, n_before = 0, n_after = 0;
-    for (const spr_entry* d : digits) {
-        const int value = d->v / 22;
-        if (d->x < slash->x) {
-            before = before * 10 + value;
-            ++n_before;
+    const struct {
+        int face_x;  // a face of the list
+        bool hero;
+    } faces[] = {{99, false}, {32, true}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.face_x);
+        page_hovered(CAMP_OKN, f.face_x, 116);
+        const chr_rec& a = camp_rec_after;
+        ASSERT_GT(int(a.chr_id), 0);
+        ASSERT_EQ(hero_id_chk(int(a.chr_id)), f.hero);
+        ASSERT_LT(int(a.bond_lv), 15);
+        const spr_entry* slash = nullptr;
+        std::vector<const spr_entry*> digits;
+        int mark = 0;
+        for (const spr_entry* s : sprites_of("CID_ABI_HENSEI_PARA")) {
+            if (!s->visible || s->y != CAMP_OKN_POINTS_Y)
+                continue;
+            if (s->u == 16 && s->v == 0)
+                slash = s;
+            else if (s->u == 0 && s->w == 16 && s->h == 20)
+                digits.push_back(s);
+            else if (s->u == 32)
+                ++mark;
+        }
+        ASSERT_NE(slash, nullptr) << "no slash";
+        // The panel's name plate names the character, the hero's too.
+        const std::vector<spr_entry*> plate = sprites_of("CID_ABI_HENSEI_NAME");
+        ASSERT_EQ(plate.size(), 1u);
+        EXPECT_GT(ink_in(plate, plate[0]->x, plate[0]->y, plate[0]->x + plate[0]->w, plate[0]->y + plate[0]->h), 30)
+            << "a blank name plate";
+        // read each side's number from its digits, left to right
+        std::sort(digits.begin(), digits.end(), [](const spr_entry* l, const spr_entry* r) { return l->x < r->x; });
+        int before = 0, after = 0, n_before = 0, n_after = 0;
+        for (const spr_entry* d : digits) {
+            const int value = d->v / 22;
+            if (d->x < slash->x) {
+                before = before * 10 + value;
+                ++n_before;
+            } else {
+                after = after * 10 + value;
+                ++n_after;
+            }
+        }
+        int pts = 0;
+        std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
+        EXPECT_GT(n_before, 0) << "the points are not written";
+        EXPECT_EQ(before, pts);
+        if (f.hero) {
+            EXPECT_EQ(n_after, 0);
+            EXPECT_EQ(mark, 4) << "no fixed mark in place of the next step";
         } else {
-            after = after * 10 + value;
-            ++n_after;
+            EXPECT_GT(n_after, 0) << "the next step is not written";
+            EXPECT_EQ(after, okn_bond_next(int(a.bond_lv)));
+            EXPECT_EQ(mark, 0);
         }
     }
-    int pts = 0;
-    std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
-    EXPECT_GT(n_before, 0) << "the points are not written";
-    EXPECT_GT(n_after, 0) << "the next step is not written";
-    EXPECT_EQ(before, pts);
-    EXPECT_EQ(after, okn_bond_next(int(a.bond_lv)));
 }
 
 // The featured page writes the character's three bonus lines from its

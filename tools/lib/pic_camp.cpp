@@ -307,12 +307,17 @@ const pic_block& pic_block_camp()
             para.outline = true;
             para.marks = {{0, 220, 24, 24, "点", false}, {16, 0, 16, 20, "/", false},
                           {25, 221, 14, 14, "", true, 0xfff0c040u}};
+            // The featured page's fixed mark in place of the next bond step
+            // (the hero, or the last level): four pieces at (32, 22 k).
+            for (uint32_t k = 0; k < 4; ++k)
+                para.marks.push_back({32, 22 * k, 16, 20, "－", false});
             pic_rim(para, 41, 221, 14, 14, 1, 0xffc0c0c0u);
             b.push_back(para);
         }
-        b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 40)));
+        // The name plates of ids 0..40: the hero's (40) too.
+        b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 41)));
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA_BG", 256, 256));
-        b.push_back(pic_names(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 40)));
+        b.push_back(pic_names(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 41)));
         b.push_back(pic_panel("CID_ABI_NAKAMA_PARA", 512, 512));
         // The abilities page's buttons: the plate (0, 0) and the labels of
         // pay (v 48), clear the pending steps (v 96), reset the variant
