@@ -125,10 +125,20 @@ bool camp_name_cell(int chr_id, int u_high, int step, int& u, int& v);
 constexpr int CAMP_INFO_LINES = 13;
 constexpr int CAMP_INFO_Y0 = 390;    // the first line's top on both pages
 constexpr int CAMP_INFO_STEP = 18;
-// The featured page: its panel's backdrop reaches below the bond stones and
-// points under the value lines, so every line it draws has ground and a name.
-constexpr int CAMP_OKN_POINTS_Y = CAMP_INFO_Y0 + CAMP_INFO_STEP * CAMP_INFO_LINES + 24;
-constexpr int CAMP_OKN_BG_H = CAMP_OKN_POINTS_Y + 28 - 69;
+// The featured page's panel, from the top: the character's picture object
+// (at y 101), whose bonus band (its rows 520..583) lies under the value lines
+// and ends on the screen at CAMP_OKN_BONUS_END; then, at the screen's foot,
+// the bond stones in two rows of 16 dots and, right of them, the bond
+// points. The backdrop reaches the foot, so every line has ground and a
+// name: the stones are named left of them, the points above them.
+constexpr int CAMP_OKN_BG_Y = 69;
+constexpr int CAMP_OKN_PIC_Y = 101;
+constexpr int CAMP_OKN_BONUS_END = CAMP_OKN_PIC_Y + 520 + 64;
+constexpr int CAMP_OKN_STONES_Y = CAMP_OKN_BONUS_END + 1;
+constexpr int CAMP_OKN_STONES_DX = 42;   // the stones' left from the backdrop's
+constexpr int CAMP_OKN_POINTS_Y = 720 - 20;
+constexpr int CAMP_OKN_POINTS_DX = 236;  // the points' ones digit from the backdrop's left
+constexpr int CAMP_OKN_BG_H = 720 - CAMP_OKN_BG_Y;
 // The party and featured pages write the character's bonus texts below the
 // value lines, this many lines of the same step.
 constexpr int CAMP_BONUS_LINES = 3;

@@ -69,25 +69,29 @@ void okn_para_draw(int c)
     } else {
         return;
     }
-    camp_put(pg.picture, pg.sd_tex, w ? 424 : 378, 101, 256 * col, 256 * row, 256, 256, 9);
-    camp_bonus_text_show(pg.bonus, c, w ? 424 : 378, 101, 9);
+    camp_put(pg.picture, pg.sd_tex, w ? 424 : 378, CAMP_OKN_PIC_Y, 256 * col, 256 * row, 256, 256, 9);
+    camp_bonus_text_show(pg.bonus, c, w ? 424 : 378, CAMP_OKN_PIC_Y, 9);
 }
 
 // The bond points: points, a slash and the next step while the level is
-// below 15 and the character is not the hero.
+// below 15 and the character is not the hero; otherwise a fixed mark of four
+// pieces of the sheet (at u 32, one a row) stands in place of the next step.
 void points_draw(const chr_rec& a, int x, int y)
 {
     const int b = int(a.bond_lv);
-    if (b >= 15 || hero_id_chk(int(a.chr_id)))
-        return;
     int pts = 0;
     std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
-    const int next = okn_bond_next(b);
     // the digit places are drawn into only where a sprite stands
     for (spr_entry*& s : pg.points)
         if (!s)
             s = spr_new();
-    const int used = camp_digits_v(pg.points + 6, 6, pg.para_tex, next, x, y, 0, 22, 16, 20, 15, 10);
+    int used = 4;
+    if (b >= 15 || hero_id_chk(int(a.chr_id))) {
+        for (int k = 0; k < used; ++k)
+            camp_put(pg.points[6 + k], pg.para_tex, x - 15 * (used - 1 - k), y, 32, 22 * k, 16, 20, 10);
+    } else {
+        used = camp_digits_v(pg.points + 6, 6, pg.para_tex, okn_bond_next(b), x, y, 0, 22, 16, 20, 15, 10);
+    }
     const int slash_x = x - 15 * used;
     camp_put(pg.points[5], pg.para_tex, slash_x, y, 16, 0, 16, 20, 10);
     camp_digits_v(pg.points, 5, pg.para_tex, pts, slash_x - 15, y, 0, 22, 16, 20, 15, 10);
@@ -104,7 +108,8 @@ void info_draw()
         return;
     const int c = int(a.chr_id);
     const bool w = camp_wide != 0;
-    camp_put(pg.bg, pg.bg_tex, w ? 410 : 364, 69, 0, 0, 256, CAMP_OKN_BG_H, 3);
+    const int bg_x = w ? 410 : 364;
+    camp_put(pg.bg, pg.bg_tex, bg_x, CAMP_OKN_BG_Y, 0, 0, 256, CAMP_OKN_BG_H, 3);
     okn_para_draw(c);
     int u = 0, v = 0;
     if (camp_name_cell(c, 256, 24, u, v))
@@ -116,14 +121,14 @@ void info_draw()
             spr_tex_fit(s);
     camp_info_panel_draw(pg.info, pg.para_tex, a, w ? 609 : 563, CAMP_INFO_Y0, -1, 10);
     camp_stone st[16];
-    const int n = camp_stones(int(a.bond_lv), 11, w ? 424 : 378, 390 + 18 * 13 + 4, st);
+    const int n = camp_stones(int(a.bond_lv), 11, bg_x + CAMP_OKN_STONES_DX, CAMP_OKN_STONES_Y, st);
     for (int i = 0; i < n && i < 16; ++i)
         if (spr_entry* s = camp_put(pg.stone[i], camp_work->kizuna_tex, st[i].x, st[i].y, st[i].u, st[i].v,
                                     st[i].w, st[i].h, 10)) {
             s->w = st[i].size;
             s->h = st[i].size;
         }
-    points_draw(a, w ? 609 : 563, CAMP_OKN_POINTS_Y);
+    points_draw(a, bg_x + CAMP_OKN_POINTS_DX, CAMP_OKN_POINTS_Y);
 }
 
 }  // namespace

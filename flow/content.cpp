@@ -349,15 +349,26 @@ const int* teki_para_get(int unit_id, int d)
 
 namespace {
 
-// Talk events of the starting opponents and of the two the first win
-// brings (7 and 20): demo event numbers of our own.
-struct talk_row {
-    int chr_id;
-    int first;
-    int second;
+// Talk events before a match, by opponent: demo event numbers of our own.
+// First the starting opponents and the two the first win brings (7 and 20),
+// whose talks the story writes; then the rest of set A's cast and the
+// special-match units set A offers, whose talks are the story's plain
+// greetings (labelled by the opponent's code: "C005_1ST", "C005_2ND").
+const talk_row talk_tbl[] = {
+    {38, 101, 102}, {3, 103, 104}, {16, 105, 106}, {28, 107, 108}, {34, 109, 110}, {37, 111, 112},
+    {7, 113, 114}, {20, 115, 116},
+    {1, 117, 118}, {2, 119, 120}, {4, 121, 122}, {5, 123, 124}, {6, 125, 126}, {8, 127, 128},
+    {9, 129, 130}, {10, 131, 132}, {11, 133, 134}, {12, 135, 136}, {13, 137, 138}, {14, 139, 140},
+    {15, 141, 142}, {17, 143, 144}, {18, 145, 146}, {19, 147, 148}, {21, 149, 150}, {22, 151, 152},
+    {23, 153, 154}, {24, 155, 156}, {25, 157, 158}, {26, 159, 160}, {27, 161, 162}, {29, 163, 164},
+    {30, 165, 166}, {31, 167, 168}, {32, 169, 170}, {33, 171, 172}, {35, 173, 174}, {36, 175, 176},
+    {80, 209, 210}, {81, 211, 212}, {82, 213, 214}, {83, 215, 216}, {84, 217, 218}, {85, 219, 220},
+    {86, 221, 222}, {87, 223, 224}, {88, 225, 226}, {89, 227, 228}, {90, 229, 230}, {91, 231, 232},
+    {92, 233, 234}, {93, 235, 236}, {94, 237, 238}, {95, 239, 240}, {96, 241, 242}, {97, 243, 244},
+    {98, 245, 246}, {99, 247, 248}, {100, 249, 250}, {101, 251, 252}, {102, 253, 254}, {103, 255, 256},
+    {104, 257, 258}, {105, 259, 260}, {106, 261, 262}, {107, 263, 264}, {160, 265, 266}, {161, 267, 268},
+    {162, 269, 270}, {163, 271, 272}, {164, 273, 274},
 };
-const talk_row talk_tbl[] = {{38, 101, 102}, {3, 103, 104},  {16, 105, 106}, {28, 107, 108},
-                             {34, 109, 110}, {37, 111, 112}, {7, 113, 114},  {20, 115, 116}};
 
 struct talk_override_row {
     int lead;
@@ -368,6 +379,12 @@ struct talk_override_row {
 const talk_override_row talk_override_tbl[] = {{0, 0, 0}};
 
 }  // namespace
+
+int talk_rows_get(const talk_row*& rows)
+{
+    rows = talk_tbl;
+    return int(sizeof talk_tbl / sizeof talk_tbl[0]);
+}
 
 int talk_evt_get(int table, int chr_id)
 {

@@ -61,6 +61,13 @@ const int* teki_para_get(int unit_id, int d);
 // Talk events before a match by opponent chr_id: the first (table A) and
 // the second (table B); 0 for none.
 int talk_evt_get(int table, int chr_id);
+// The rows of the talk table, for the event labels and the demo story.
+struct talk_row {
+    int chr_id;
+    int first;
+    int second;
+};
+int talk_rows_get(const talk_row*& rows);
 // The talk event a lead has of its own against an opponent (0 for none).
 int talk_override_get(int lead, int chr_id);
 

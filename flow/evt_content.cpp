@@ -1,7 +1,10 @@
 // The game's event labels and script flags.
 #include "flow/evt_content.h"
 
+#include "flow/content.h"
 #include "flow/mes_dat.h"
+
+#include <string>
 
 namespace {
 
@@ -35,7 +38,8 @@ const label_row labels[] = {
     // The bond lines of character 3 (at the cap, below it) and the events
     // after the endings (rows (38, 2) and (213, 2) of the follow-up table).
     {910, "KZN_C03_MAX"}, {911, "KZN_C03"},     {526, "ED2_AFTER"},    {540, "ED1_AFTER"},
-    // The talks before the other demo opponents (first and later meetings).
+    // The talks the story writes before the other starting opponents (first
+    // and later meetings); the rest of the talk table is labelled below.
     {101, "C38_1ST"}, {102, "C38_2ND"}, {105, "C16_1ST"}, {106, "C16_2ND"},
     {107, "C28_1ST"}, {108, "C28_2ND"}, {109, "C34_1ST"}, {110, "C34_2ND"},
     {111, "C37_1ST"}, {112, "C37_2ND"}, {113, "C07_1ST"}, {114, "C07_2ND"},
@@ -68,4 +72,15 @@ void evt_content_fill()
         evt_label_set(r.no, r.label);
     for (const label_row& r : flags)
         evt_flag_set(r.no, r.label);
+    // The talks before a match the list does not name: labelled by the
+    // opponent's code ("C005_1ST", "C005_2ND").
+    const talk_row* rows = nullptr;
+    const int n = talk_rows_get(rows);
+    for (int i = 0; i < n; ++i) {
+        const std::string code = chr_code_get(rows[i].chr_id);
+        if (!evt_label_get(rows[i].first)[0])
+            evt_label_set(rows[i].first, (code + "_1ST").c_str());
+        if (!evt_label_get(rows[i].second)[0])
+            evt_label_set(rows[i].second, (code + "_2ND").c_str());
+    }
 }

@@ -6,6 +6,7 @@
 #include "camp/camp_okn.h"
 #include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
+#include "camp/camp_waza_draw.h"
 #include "flow/chr_make.h"
 #include "flow/content.h"
 #include "menus/shell_rig.h"
@@ -27,6 +28,15 @@ protected:
         slot_load(save_camp_preset("テスト"), {40, DEMO_PARTNER, 3, 38});
         enter(MENU_WAZ);
         ASSERT_NE(camp_work, nullptr);
+    }
+    // The abilities page with the partner chosen (its face clicked).
+    void partner_on_abilities_page()
+    {
+        camp_page_set(CAMP_WAZA);
+        run(2);
+        click(100, 116);  // the partner's face
+        run(2);
+        ASSERT_EQ(int(camp_rec_after.chr_id), DEMO_PARTNER);
     }
     // A page with a face of its list under the pointer.
     void page_hovered(int page, int x, int y)
@@ -192,6 +202,33 @@ std::map<int, int> digit_lines(const std::vector<spr_entry*>& sheet)
 
 }  // namespace
 
+namespace {
+
+struct box {
+    int l = 1 << 20, t = 1 << 20, r = -1, b = -1;
+    void add(const spr_entry* s)
+    {
+        l = std::min(l, s->x);
+        t = std::min(t, s->y);
+        r = std::max(r, s->x + s->w);
+        b = std::max(b, s->y + s->h);
+    }
+    bool empty() const { return r < 0; }
+    bool apart(const box& o) const { return r <= o.l || o.r <= l || b <= o.t || o.b <= t; }
+};
+
+// The white ink of the pictures in a rectangle of the screen.
+int ink_in(const std::vector<spr_entry*>& under, int l, int t, int r, int b)
+{
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            n += ink(ground_at(under, x, y));
+    return n;
+}
+
+}  // namespace
+
 // Each value line of a character panel has a label on the pictures under it,
 // left of its digits, and nothing of the label lies under the digits; a line
 // on no picture (past the backdrop's end) stands where the picture under
@@ -227,7 +264,9 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
         }
         if (camp_work->page_bg_tex)  // the page's own ground, under everything
             under.push_back(camp_work->bg);
-        const std::map<int, int> lines = digit_lines(sprites_of("CID_ABI_HENSEI_PARA"));
+        std::map<int, int> lines = digit_lines(sprites_of("CID_ABI_HENSEI_PARA"));
+        if (pg.page == CAMP_OKN)  // the bond points, named apart (below)
+            lines.erase(CAMP_OKN_POINTS_Y);
         ASSERT_EQ(int(lines.size()), pg.lines);
         int unlabelled = 0;
         for (const auto& [y, digits_x] : lines) {
@@ -299,11 +338,7 @@ TEST_F(CampPanel, TheTotalsLinesAreNamedWhereTheyAreDrawn)
 TEST_F(CampPanel, TheCompanionsStatRowsAreNamedWhereTheyAreDrawn)
 {
     ASSERT_NO_FATAL_FAILURE(camp_open());
-    camp_page_set(CAMP_WAZA);
-    run(2);
-    click(100, 116);  // the partner's face
-    run(2);
-    ASSERT_EQ(int(camp_rec_after.chr_id), DEMO_PARTNER);
+    ASSERT_NO_FATAL_FAILURE(partner_on_abilities_page());
     const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
     int rows = 0;
     for (int i = 0; i < camp_work->rows.count; ++i) {
@@ -323,52 +358,232 @@ TEST_F(CampPanel, TheCompanionsStatRowsAreNamedWhereTheyAreDrawn)
     EXPECT_EQ(rows, 10);
 }
 
-// The featured page writes a companion's bond points, a slash and the
-// points the next bond level needs, on one line under the bond stones.
+// A companion on the abilities page: its card covers where the rows of its
+// parameters 1..6 would be named, so each of their ten lines names itself in
+// its text (点, ランク) or is named on the ground between the card and its
+// value's first digit (the rows write six places of 15 dots, blanks first),
+// and no name lies under the digits.
+TEST_F(CampPanel, TheCompanionsParameterLinesAreNamedBesideTheCard)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    ASSERT_NO_FATAL_FAILURE(partner_on_abilities_page());
+    const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+    const std::string blank = "\x81\x40";
+    int lines = 0, self_named = 0;
+    for (int i = 0; i < camp_work->rows.count; ++i) {
+        const int id = camp_work->rows.id[i];
+        if (id < 13 || id > 18)
+            continue;
+        for (const waza_row_text& t : waza_row_texts(id)) {
+            SCOPED_TRACE(std::to_string(id) + " at y " + std::to_string(t.y));
+            ++lines;
+            size_t at = 0;
+            int blanks = 0;
+            for (; t.text.compare(at, 2, blank) == 0; at += 2)
+                ++blanks;
+            int digits = 0;
+            bool word = false;
+            for (size_t k = at; k + 1 < t.text.size(); k += 2) {
+                const uint8_t lead = uint8_t(t.text[k]), trail = uint8_t(t.text[k + 1]);
+                if (lead == 0x82 && trail >= 0x4f && trail <= 0x58)
+                    ++digits;
+                else if (t.text.compare(k, 2, blank) != 0)
+                    word = true;
+            }
+            ASSERT_GT(digits, 0) << "no value";
+            const int first = t.x + 15 * blanks;
+            EXPECT_EQ(ink_in(under, first, t.y, first + 15 * digits, t.y + 14), 0) << "a name under the value";
+            if (word) {
+                ++self_named;
+                continue;
+            }
+            EXPECT_GT(ink_in(under, t.x - 8, t.y, first, t.y + 14), 30) << "not named";
+        }
+    }
+    EXPECT_EQ(lines, 10);
+    EXPECT_EQ(self_named, 2);
+}
+
+// The abilities page's ground names a companion's rows; on the hero's view
+// the hero's second ground covers them, so none of those names shows beside
+// the hero's own rows (where nothing else lies over the page's ground).
+TEST_F(CampPanel, TheHeroViewShowsNoneOfTheCompanionViewsNames)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    camp_page_set(CAMP_WAZA);
+    run(2);
+    ASSERT_TRUE(hero_id_chk(int(camp_rec_after.chr_id)));
+    ASSERT_NE(camp_work->bg, nullptr);
+    ASSERT_STREQ(camp_work->bg->tex->name, "CID_MENU_BG_D");
+    const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+    const std::vector<spr_entry*> ground = {camp_work->bg};
+    int shown = 0;
+    for (int y = 60; y < 720; ++y)
+        for (int x = 600; x < 1280; ++x) {
+            const uint8_t* own = ground_at(ground, x, y);
+            shown += ink(own) && ground_at(under, x, y) == own;
+        }
+    EXPECT_EQ(shown, 0) << "the companion view's names show on the hero's";
+}
+
+// The featured page writes a character's bond points, a slash and the
+// points the next bond level needs, on one line under the bond stones; the
+// hero, who has no next level, shows a fixed mark of four pieces of the sheet
+// (u 32) in place of the next step.
 TEST_F(CampPanel, TheFeaturedPageShowsTheBondPointsAndTheNextStep)
 {
     ASSERT_NO_FATAL_FAILURE(camp_open());
-    page_hovered(CAMP_OKN, 99, 116);  // the second face: a companion
-    const chr_rec& a = camp_rec_after;
-    ASSERT_GT(int(a.chr_id), 0);
-    ASSERT_FALSE(hero_id_chk(int(a.chr_id)));
-    ASSERT_LT(int(a.bond_lv), 15);
-    const spr_entry* slash = nullptr;
-    std::vector<const spr_entry*> digits;
-    for (const spr_entry* s : sprites_of("CID_ABI_HENSEI_PARA")) {
-        if (!s->visible || s->y != CAMP_OKN_POINTS_Y)
-            continue;
-        if (s->u == 16 && s->v == 0)
-            slash = s;
-        else if (s->u == 0 && s->w == 16 && s->h == 20)
-            digits.push_back(s);
-    }
-    ASSERT_NE(slash, nullptr) << "no slash";
-    // read each side's number from its digits, left to right
-    std::sort(digits.begin(), digits.end(), [](const spr_entry* l, const spr_entry* r) { return l->x < r->x; });
-    int before = 0, after = 0, n_before = 0, n_after = 0;
-    for (const spr_entry* d : digits) {
-        const int value = d->v / 22;
-        if (d->x < slash->x) {
-            before = before * 10 + value;
-            ++n_before;
+    const struct {
+        int face_x;  // a face of the list
+        bool hero;
+    } faces[] = {{99, false}, {32, true}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.face_x);
+        page_hovered(CAMP_OKN, f.face_x, 116);
+        const chr_rec& a = camp_rec_after;
+        ASSERT_GT(int(a.chr_id), 0);
+        ASSERT_EQ(hero_id_chk(int(a.chr_id)), f.hero);
+        ASSERT_LT(int(a.bond_lv), 15);
+        const spr_entry* slash = nullptr;
+        std::vector<const spr_entry*> digits;
+        int mark = 0;
+        for (const spr_entry* s : sprites_of("CID_ABI_HENSEI_PARA")) {
+            if (!s->visible || s->y != CAMP_OKN_POINTS_Y)
+                continue;
+            if (s->u == 16 && s->v == 0)
+                slash = s;
+            else if (s->u == 0 && s->w == 16 && s->h == 20)
+                digits.push_back(s);
+            else if (s->u == 32)
+                ++mark;
+        }
+        ASSERT_NE(slash, nullptr) << "no slash";
+        // The panel's name plate names the character, the hero's too.
+        const std::vector<spr_entry*> plate = sprites_of("CID_ABI_HENSEI_NAME");
+        ASSERT_EQ(plate.size(), 1u);
+        EXPECT_GT(ink_in(plate, plate[0]->x, plate[0]->y, plate[0]->x + plate[0]->w, plate[0]->y + plate[0]->h), 30)
+            << "a blank name plate";
+        // read each side's number from its digits, left to right
+        std::sort(digits.begin(), digits.end(), [](const spr_entry* l, const spr_entry* r) { return l->x < r->x; });
+        int before = 0, after = 0, n_before = 0, n_after = 0;
+        for (const spr_entry* d : digits) {
+            const int value = d->v / 22;
+            if (d->x < slash->x) {
+                before = before * 10 + value;
+                ++n_before;
+            } else {
+                after = after * 10 + value;
+                ++n_after;
+            }
+        }
+        int pts = 0;
+        std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
+        EXPECT_GT(n_before, 0) << "the points are not written";
+        EXPECT_EQ(before, pts);
+        if (f.hero) {
+            EXPECT_EQ(n_after, 0);
+            EXPECT_EQ(mark, 4) << "no fixed mark in place of the next step";
         } else {
-            after = after * 10 + value;
-            ++n_after;
+            EXPECT_GT(n_after, 0) << "the next step is not written";
+            EXPECT_EQ(after, okn_bond_next(int(a.bond_lv)));
+            EXPECT_EQ(mark, 0);
         }
     }
-    int pts = 0;
-    std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
-    EXPECT_GT(n_before, 0) << "the points are not written";
-    EXPECT_GT(n_after, 0) << "the next step is not written";
-    EXPECT_EQ(before, pts);
-    EXPECT_EQ(after, okn_bond_next(int(a.bond_lv)));
+}
+
+// The featured page writes the character's three bonus lines from its
+// picture object, then its bond stones and bond points: stones and points
+// keep off the bonus lines, stand on the panel's ground inside the screen,
+// and each is named on it where nothing else is drawn (the stones left of
+// them, the points above them), at both layouts of the stones.
+TEST_F(CampPanel, TheFeaturedPagesBondLinesKeepOffTheBonusLinesAndAreNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    page_hovered(CAMP_OKN, 99, 116);  // the second face: a companion
+    const int c = int(camp_rec_after.chr_id);
+    ASSERT_EQ(c, DEMO_PARTNER);
+    for (int level : {3, 12}) {  // ten small stones; the large one and five
+        SCOPED_TRACE(level);
+        chr_rec_get(c)->bond_lv = level;
+        okn_info_calc();
+        run(1);
+        ASSERT_EQ(int(camp_rec_after.bond_lv), level);
+        const std::vector<spr_entry*> backdrop = sprites_of("CID_HENSEI_CHR_INFO_BG3");
+        ASSERT_EQ(backdrop.size(), 1u);
+        const spr_entry* bg = backdrop[0];
+        const spr_entry* band = nullptr;
+        for (spr_entry* s : sprites_of("rchr"))
+            if (s->v == 520)
+                band = s;
+        ASSERT_NE(band, nullptr) << "no bonus lines shown";
+        box band_box;
+        band_box.add(band);
+
+        // What the panel draws below its value lines from the stone sheet
+        // (the list's faces take marks from it too) and the digit sheet.
+        box stones, points;
+        std::vector<const spr_entry*> marks;
+        const int last_line = CAMP_INFO_Y0 + CAMP_INFO_STEP * (CAMP_INFO_LINES - 1);
+        for (const auto& [label, group] : {std::pair{"CID_KIZUNA_ISI", &stones}, {"CID_ABI_HENSEI_PARA", &points}})
+            for (const spr_entry* s : sprites_of(label))
+                if (s->y > last_line) {
+                    group->add(s);
+                    marks.push_back(s);
+                }
+        ASSERT_FALSE(stones.empty());
+        ASSERT_FALSE(points.empty());
+        EXPECT_TRUE(stones.apart(points));
+        for (const spr_entry* s : marks) {
+            SCOPED_TRACE("mark at " + std::to_string(s->x) + ", " + std::to_string(s->y));
+            box m;
+            m.add(s);
+            EXPECT_TRUE(m.apart(band_box)) << "on the bonus lines";
+            EXPECT_LE(s->y + s->h, 720);
+            EXPECT_GE(s->x, bg->x);
+            EXPECT_LE(s->x + s->w, bg->x + bg->w);
+            EXPECT_LE(s->y + s->h, bg->y + bg->h) << "off the panel's ground";
+            EXPECT_EQ(ink_in(backdrop, s->x, s->y, s->x + s->w, s->y + s->h), 0) << "a name under a mark";
+        }
+        EXPECT_GT(ink_in(backdrop, bg->x + 4, stones.t, stones.l - 2, stones.b), 30) << "the stones are not named";
+        EXPECT_GT(ink_in(backdrop, points.l, points.t - CAMP_INFO_STEP, points.r, points.t - 1), 30)
+            << "the points are not named";
+    }
+}
+
+// The party and featured pages write a character's three bonus lines (card
+// counts of kinds B, Q and A) from its picture object: each is named left
+// of its count on what the screen shows there, and no name lies under the
+// count (four places of 12 dots from x 39 of the object, the first two
+// blank below 100).
+TEST_F(CampPanel, TheBonusLinesAreNamedLeftOfTheirCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    const struct {
+        int page;
+        int hover_x, hover_y;
+    } pages[] = {{CAMP_PART, 349, 137}, {CAMP_OKN, 99, 116}};
+    for (const auto& pg : pages) {
+        SCOPED_TRACE(pg.page);
+        page_hovered(pg.page, pg.hover_x, pg.hover_y);
+        ASSERT_GT(int(camp_rec_after.chr_id), 0);
+        const spr_entry* band = nullptr;
+        for (spr_entry* s : sprites_of("rchr"))
+            if (s->v == 520)
+                band = s;
+        ASSERT_NE(band, nullptr) << "no bonus lines shown";
+        const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+        for (int k = 0; k < CAMP_BONUS_LINES; ++k) {
+            SCOPED_TRACE("bonus line " + std::to_string(k));
+            const int y = band->y + 7 + CAMP_INFO_STEP * k, count_x = band->x + 39;
+            EXPECT_GT(ink_in(under, band->x - 8, y, count_x, y + 16), 30) << "not named";
+            EXPECT_EQ(ink_in(under, count_x + 24, y - 2, count_x + 60, y + 18), 0) << "a name under the count";
+        }
+    }
 }
 
 // The party page lays the character's bonus lines and its bond stars below
-// the value lines, the featured page its bonus lines and bond stones: no
-// star or stone lies on the bonus lines' band, and every bond mark stands
-// on the page (inside the screen).
+// the value lines: no star lies on the bonus lines' band, every star stands
+// on the page (inside the screen), and the stars are named.
 TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
 {
     ASSERT_NO_FATAL_FAILURE(camp_open());
@@ -391,10 +606,12 @@ TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
                 band = s;
         ASSERT_NE(band, nullptr) << "no bonus lines shown";
         size_t marks = 0;
+        box stars;
         for (const spr_entry* s : sprites_of(pg.marks)) {
             if (!s->visible || s->v != 220 || (s->u != 24 && s->u != 40))
                 continue;
             ++marks;
+            stars.add(s);
             SCOPED_TRACE("mark at " + std::to_string(s->x) + ", " + std::to_string(s->y));
             const bool apart = s->y + s->h <= band->y || s->y >= band->y + band->h || s->x + s->w <= band->x ||
                                s->x >= band->x + band->w;
@@ -402,5 +619,8 @@ TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
             EXPECT_LE(s->y + s->h, 720);
         }
         EXPECT_EQ(marks, pg.count);
+        // Named right of them, on the panel (the panel's edge is left of them).
+        const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
+        EXPECT_GT(ink_in(under, stars.r + 2, stars.t, band->x + band->w, stars.b), 30) << "the stars are not named";
     }
 }

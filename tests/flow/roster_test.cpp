@@ -6,10 +6,13 @@
 #include "flow/evt_content.h"
 #include "flow/mes_dat.h"
 #include "flow/save.h"
+#include "menus/vs_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -257,23 +260,31 @@ TEST_F(RosterTest, TalkBeforeAMatchFollowsWinsAndTheSetting)
             << c.setting << " " << c.beaten_base << c.beaten_v2 << c.v2_on;
     }
     EXPECT_EQ(teki_evt_get(40, 300), 0);
-    EXPECT_EQ(teki_evt_get(40, 2), 0) << "no talk for a character without one";
+    EXPECT_EQ(teki_evt_get(40, 39), 0) << "no talk for a character without one (the hero)";
 }
 
-// Every opponent the demo's boards offer, the starting six and the two the
-// first win brings, has a talk for the first meeting and one for later
-// ones, each a labelled event (the demo builder refuses a label the story
-// does not hold).
+// Every opponent set A's board and special-match lists offer has a talk for
+// the first meeting and one for later ones, each a labelled event of its own
+// (the demo builder refuses a label the story does not hold): no two talks
+// share an event or a label.
 TEST_F(RosterTest, EveryOpponentOfTheDemoBoardsHasItsTwoTalks)
 {
     evt_content_fill();
-    for (int id : {38, 3, 16, 28, 34, 37, 7, 20}) {
+    std::vector<int> opponents(vs_teki_list_a, vs_teki_list_a + VS_SET_COUNT);
+    for (int unit = 80; unit <= 164; unit = unit == 107 ? 160 : unit + 1)
+        opponents.push_back(unit);
+    std::set<int> events;
+    std::set<std::string> labels;
+    for (int id : opponents) {
         SCOPED_TRACE(id);
-        const int first = talk_evt_get(0, id), second = talk_evt_get(1, id);
-        ASSERT_GT(first, 0);
-        ASSERT_GT(second, 0);
-        EXPECT_NE(first, second);
-        EXPECT_STRNE(evt_label_get(first), "");
-        EXPECT_STRNE(evt_label_get(second), "");
+        for (int table : {0, 1}) {
+            const int evt = talk_evt_get(table, id);
+            ASSERT_GT(evt, 0);
+            EXPECT_TRUE(events.insert(evt).second) << "event " << evt << " is another talk's";
+            const std::string label = evt_label_get(evt);
+            EXPECT_NE(label, "");
+            EXPECT_TRUE(labels.insert(label).second) << label << " is another talk's";
+        }
     }
+    EXPECT_EQ(events.size(), 2 * opponents.size());
 }

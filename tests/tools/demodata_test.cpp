@@ -3,10 +3,15 @@
 // music and the markers of content set A; a second build writes nothing.
 #include "test_paths.h"
 #include "demo_cache.h"
+#include "flow/content.h"
+#include "flow/mes_dat.h"
 #include "flow/mes_parse.h"
 #include "flow/para2.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demo_story.h"
+#include "tools/lib/pic_manifest.h"
+#include "menus/vs_scene.h"
+#include "cp932.h"
 #include "tools/lib/demo_check.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/tool_io.h"
@@ -23,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <sys/stat.h>
@@ -165,7 +171,9 @@ TEST(DemoData, ABrokenStoryIsRefusedBeforeAnythingIsWritten)
 // archive, a label in only one, and the master file must load.
 TEST(DemoData, TheSetCheckFindsUnresolvedLabelsTwiceHeldLabelsAndABadMasterFile)
 {
-    // A small set: the story, the voices it names and the master file.
+    // A small set: the story, the voices it names, the cast's stand
+    // pictures of the rest of the set (its plain greetings stand them) and
+    // the master file.
     auto set_of = [](const std::string& from, const std::string& to, std::vector<arc_item>& base,
                      std::vector<arc_item>& se, std::vector<arc_item>& voices) {
         TempDir src;
@@ -174,6 +182,10 @@ TEST(DemoData, TheSetCheckFindsUnresolvedLabelsTwiceHeldLabelsAndABadMasterFile)
         ASSERT_TRUE(demo_story_items(src.path(), base, se, voices, error)) << error;
         for (const char* v : {"VID_VLS_C01_A_001", "VID_VLS_C01_A_002"})
             voices.push_back({v, bytes_t(8, 0)});
+        for (const pic_entry& e : pic_manifest())
+            if (e.label.rfind("CID_CHR_STAND_C", 0) == 0 &&
+                std::none_of(base.begin(), base.end(), [&](const arc_item& i) { return i.label == e.label; }))
+                base.push_back({e.label, bytes_t(4, 0)});
         base.push_back({PARA2_LABEL, demo_para2_image()});
     };
     std::vector<arc_item> base, se, voices;
@@ -202,33 +214,50 @@ TEST(DemoData, TheSetCheckFindsUnresolvedLabelsTwiceHeldLabelsAndABadMasterFile)
     }
 }
 
-// The talks before a board match (*Cnn_1ST, *Cnn_2ND): each one stands its
-// speaker's figure (#STM:Cnn) and the set holds that picture, so no opponent
-// speaks from an empty screen.
+// Every opponent the board, the special-match lists or the four-seat list
+// can offer has a talk before the match, at the first and at a later
+// meeting: its event is in the story (written there, or the plain greeting
+// the builder adds), stands the speaker (the opponent, or a special-match
+// unit's first member) and lets the speaker speak under its name.
 TEST(DemoData, EveryTalkBeforeAMatchShowsItsSpeaker)
 {
     bytes_t data;
     ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tools/story/mes_00.txt", data));
-    const std::string text(data.begin(), data.end());
+    std::string text(data.begin(), data.end());
     std::vector<arc_item> base, se, voices;
     std::string error;
     ASSERT_TRUE(demo_story_items(TAV_SOURCE_DIR, base, se, voices, error)) << error;
-    int talks = 0;
-    for (size_t at = text.find("\n*C"); at != std::string::npos; at = text.find("\n*C", at + 1)) {
-        const size_t end = text.find("\n*", at + 1);
-        const std::string block = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-        const size_t bar = block.find('_');
-        const std::string tail = block.substr(bar + 1, 3);
-        if (bar == std::string::npos || (tail != "1ST" && tail != "2ND"))
-            continue;
-        const std::string code = block.substr(1, bar - 1);  // "C38"
-        SCOPED_TRACE(block.substr(0, block.find('\n')));
-        ++talks;
-        EXPECT_NE(block.find("#STM:" + code + "\n"), std::string::npos) << "the speaker is not stood";
-        char label[64];
-        evt_pic_label(code.c_str(), label, sizeof label);
-        EXPECT_TRUE(std::any_of(base.begin(), base.end(), [&](const arc_item& i) { return i.label == label; }))
-            << label << " is not in the set";
-    }
-    EXPECT_GE(talks, 16);
+    std::set<std::string> written;
+    for (size_t at = text.find("\n*"); at != std::string::npos; at = text.find("\n*", at + 1))
+        written.insert(text.substr(at + 2, text.find_first_of("\r\n", at + 2) - at - 2));
+    text += demo_talk_greetings(written);
+
+    std::vector<int> opponents(vs_teki_list_a, vs_teki_list_a + VS_SET_COUNT);
+    for (int unit = 80; unit <= 164; unit = unit == 107 ? 160 : unit + 1)
+        opponents.push_back(unit);
+    for (int id : opponents)
+        for (int table : {0, 1}) {
+            SCOPED_TRACE("opponent " + std::to_string(id) + " table " + std::to_string(table));
+            const int evt = talk_evt_get(table, id);
+            ASSERT_GT(evt, 0) << "no talk";
+            const std::string label = evt_label_get(evt);
+            ASSERT_FALSE(label.empty());
+            const size_t at = text.find("\n*" + label + "\n");
+            ASSERT_NE(at, std::string::npos) << label << " is not in the story";
+            const size_t end = text.find("\n*", at + 1);
+            const std::string block = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+            const int* members = sp_member_get(id);
+            const int speaker = members ? members[0] : id;
+            const size_t stm = block.find("#STM:");
+            ASSERT_NE(stm, std::string::npos) << "the speaker is not stood";
+            char picture[64];
+            evt_pic_label(block.substr(stm + 5, block.find('\n', stm) - stm - 5).c_str(), picture, sizeof picture);
+            const std::string stood = picture;
+            EXPECT_TRUE(pic_find(stood) ||
+                        std::any_of(base.begin(), base.end(), [&](const arc_item& i) { return i.label == stood; }))
+                << stood << " is not in the set";
+            EXPECT_EQ(std::atoi(stood.c_str() + stood.rfind('C') + 1), speaker) << stood << " stands someone else";
+            EXPECT_NE(block.find("\n" + cp932_to_utf8(std::string(chr_name_tbl[speaker]) + "「")), std::string::npos)
+                << "the speaker does not speak under its name";
+        }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "flow/content.h"
 #include "flow/evt_content.h"
 #include "flow/mes_dat.h"
 #include "flow/mes_parse.h"
@@ -121,6 +122,32 @@ std::vector<std::string> glyph_faults(const std::string& text, const std::string
 
 }  // namespace
 
+std::string demo_talk_greetings(const std::set<std::string>& written)
+{
+    std::string out;
+    const talk_row* rows = nullptr;
+    const int n = talk_rows_get(rows);
+    for (int i = 0; i < n; ++i) {
+        const int id = rows[i].chr_id;
+        const int* members = sp_member_get(id);
+        const int speaker = members ? members[0] : id;
+        const std::string who = chr_name_tbl[speaker];
+        const std::string unit = members ? chr_name_tbl[id] : "";
+        const std::string lines[2] = {
+            members ? who + "「" + unit + "がお相手するよ、NAME。よろしくね。" : who + "「はじめまして、NAME。一局お願いするよ。",
+            members ? who + "「また会ったね。" + unit + "は今日も負けないよ。" : who + "「また来たね。今日も打とうか。"};
+        const int evts[2] = {rows[i].first, rows[i].second};
+        for (int k = 0; k < 2; ++k) {
+            const std::string label = evt_label_get(evts[k]);
+            if (label.empty() || written.count(label))
+                continue;
+            out += cp932_to_utf8("\n*" + label + "\n#TYPE_W\n#BG:町\n#STM:CHR_STAND_" + chr_code_get(speaker) + "\n" +
+                                 lines[k] + "\n#END\n");
+        }
+    }
+    return out;
+}
+
 bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base, std::vector<arc_item>& se,
                       std::vector<arc_item>& voices, std::string& error)
 {
@@ -129,15 +156,9 @@ bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base
     const mescheck_opts opts;
 
     const char* files[2][2] = {{"mes_00.txt", MES_LABEL_00}, {"mes_01.txt", MES_LABEL_01}};
+    evt_content_fill();
     std::set<std::string> events;
-    for (const auto& f : files) {
-        const std::string path = source_dir + "/tools/story/" + f[0];
-        bytes_t bytes;
-        if (!tool_read_file(path, bytes)) {
-            error = path + ": cannot read the story";
-            return false;
-        }
-        const std::string text(bytes.begin(), bytes.end());
+    const auto labels_of = [&events](const std::string& text) {
         for (size_t at = 0; at < text.size();) {
             size_t end = text.find('\n', at);
             if (end == std::string::npos)
@@ -149,6 +170,23 @@ bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base
                 events.insert(label);
             }
             at = end + 1;
+        }
+    };
+    for (const auto& f : files) {
+        const std::string path = source_dir + "/tools/story/" + f[0];
+        bytes_t bytes;
+        if (!tool_read_file(path, bytes)) {
+            error = path + ": cannot read the story";
+            return false;
+        }
+        std::string text(bytes.begin(), bytes.end());
+        labels_of(text);
+        if (&f == &files[0]) {  // the first file ends with the greetings it does not write
+            if (!text.empty() && text.back() != '\n')
+                text += '\n';
+            const std::string greetings = demo_talk_greetings(events);
+            labels_of(greetings);
+            text += greetings;
         }
         const std::vector<std::string> gaps = glyph_faults(text, path);
         if (!gaps.empty()) {
@@ -177,7 +215,6 @@ bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base
     }
     // Every event of the game's table is an event of the story: the game
     // would find nothing to play for one that is not.
-    evt_content_fill();
     std::string missing;
     for (int no = 1; no < EVT_NO_MAX; ++no) {
         const std::string label = evt_label_get(no);

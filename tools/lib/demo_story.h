@@ -3,6 +3,7 @@
 // each label of the game's event table: a broken story is refused), and the pictures, sound effects and voices it shows and plays.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,3 +14,10 @@
 // does not pass the checker or cannot be read.
 bool demo_story_items(const std::string& source_dir, std::vector<arc_item>& base, std::vector<arc_item>& se,
                       std::vector<arc_item>& voices, std::string& error);
+
+// The plain greetings before a match the story adds to its first file: a
+// block for each talk of the game's talk table whose label is not among
+// `written`, in the form of the written ones (the opponent stood, greeting
+// the player by name; for a special-match unit its first member, naming the
+// unit). In UTF-8, as the story's files are kept.
+std::string demo_talk_greetings(const std::set<std::string>& written);

@@ -54,6 +54,33 @@ pic_entry info_backdrop(const char* label, int px, int h)
     return e;
 }
 
+// The names of the three bonus lines a character panel's picture object
+// writes (the card counts of kinds B, Q and A at its x 39, y 527 + 18 k),
+// in a picture where that object's corner lies at (ox, oy): left of the
+// counts, reaching into the first two of their four places of 12 dots
+// (blank below 100), at the counts' own small size.
+void bonus_labels(pic_entry& e, uint32_t ox, uint32_t oy)
+{
+    static const char* const kinds[CAMP_BONUS_LINES] = {"Ｂカード", "Ｑカード", "Ａカード"};
+    for (uint32_t k = 0; k < CAMP_BONUS_LINES; ++k)
+        e.marks.push_back({ox, oy + 527 + 18 * k, 62, 14, kinds[k], false});
+}
+
+// The featured page's backdrop: the value lines' names, then under the
+// picture object's bonus band the names of its three lines (the card counts
+// of kinds B, Q and A, left of their counts), of the bond stones (left of
+// them) and of the bond points (above them, at the panel's right).
+pic_entry okn_backdrop()
+{
+    pic_entry e = info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364, CAMP_OKN_BG_H);
+    bonus_labels(e, 378 - 364, CAMP_OKN_PIC_Y - CAMP_OKN_BG_Y);
+    const uint32_t stones_y = CAMP_OKN_STONES_Y - CAMP_OKN_BG_Y;
+    e.marks.push_back({12, stones_y + 7, CAMP_OKN_STONES_DX - 14, 20, "絆", false});
+    const uint32_t points_right = CAMP_OKN_POINTS_DX + 16;
+    e.marks.push_back({points_right - 100, CAMP_OKN_POINTS_Y - 18 - CAMP_OKN_BG_Y, 100, 18, "絆ポイント", false});
+    return e;
+}
+
 }  // namespace
 
 const pic_block& pic_block_camp()
@@ -183,9 +210,29 @@ const pic_block& pic_block_camp()
                                                   "Ｂカード",     "Ｑカード",     "Ａカード",     "Ｂの効果",
                                                   "Ｑの効果",     "Ａの効果"};
             pic_entry d = pic_panel("CID_MENU_BG_D", 1280, 720);
-            d.marks.push_back({916, 96, 320, 20, "能力の振り分け（PT：使用／上限）", false});
+            // The heading, and under the allocation points' digits (x 964,
+            // y 420) what they count, keep left of x 1024 and above y 576,
+            // under the hero's second ground, which covers this ground on a
+            // hero's page (the pay buttons reach x 938).
+            d.marks.push_back({914, 96, 106, 20, "能力の振り分け", false});
+            d.marks.push_back({944, 446, 76, 16, "使用／上限", false});
             line_labels(d, 0, 0, 940, 152 + 2, 25, alloc, 7, 84);
             line_labels(d, 0, 0, 940, 152 + 2 + 25 * 7, 25, alloc + 7, 3, 54);
+            // Left of them, the companion's card (x 376..631) covers where
+            // its parameter rows would be named; the rows write their values
+            // from x 639 as six places of 15 dots (glyphs of 12 dots), so
+            // the names stand in the strip between the card and the places
+            // a value leaves blank (four below 100, three for the NP lines),
+            // at the values' size. The points and rank lines name themselves
+            // (点, ランク).
+            static const struct {
+                uint32_t y;
+                const char* name;
+                uint32_t places;  // blank places the line's value leaves
+            } params[] = {{173, "ハイパイ", 4},  {198, "テンパイ", 4}, {223, "リーチ1発", 4}, {248, "ツモアガリ", 4},
+                          {273, "ツモＮＰ", 3},  {298, "初期ＮＰ", 3}, {323, "スキルＬｖ", 4}, {348, "宝具Ｌｖ", 4}};
+            for (const auto& p : params)
+                d.marks.push_back({634, p.y + 3, 5 + 15 * p.places, 14, p.name, false});
             b.push_back(d);
         }
         for (const char* l : {"CID_MENU_BG_C", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
@@ -206,7 +253,7 @@ const pic_block& pic_block_camp()
             }
         }
         b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG", 694, 512));
-        b.push_back(info_backdrop("CID_HENSEI_CHR_INFO_BG3", 364, CAMP_OKN_BG_H));
+        b.push_back(okn_backdrop());
         b.push_back(pic_panel("CID_HENSEI_FUNE_INFO_BG", 256, 512));
         b.push_back(pic_names(pic_captions("CID_HENSEI_ITEM_NAME_CHR_V2", 1024, 1024, 178, 20, 20, 50)));
         {
@@ -260,12 +307,17 @@ const pic_block& pic_block_camp()
             para.outline = true;
             para.marks = {{0, 220, 24, 24, "点", false}, {16, 0, 16, 20, "/", false},
                           {25, 221, 14, 14, "", true, 0xfff0c040u}};
+            // The featured page's fixed mark in place of the next bond step
+            // (the hero, or the last level): four pieces at (32, 22 k).
+            for (uint32_t k = 0; k < 4; ++k)
+                para.marks.push_back({32, 22 * k, 16, 20, "－", false});
             pic_rim(para, 41, 221, 14, 14, 1, 0xffc0c0c0u);
             b.push_back(para);
         }
-        b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 40)));
+        // The name plates of ids 0..40: the hero's (40) too.
+        b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 41)));
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA_BG", 256, 256));
-        b.push_back(pic_names(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 40)));
+        b.push_back(pic_names(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 41)));
         b.push_back(pic_panel("CID_ABI_NAKAMA_PARA", 512, 512));
         // The abilities page's buttons: the plate (0, 0) and the labels of
         // pay (v 48), clear the pending steps (v 96), reset the variant
@@ -544,6 +596,10 @@ const pic_block& pic_block_camp()
                 info.marks.erase(std::remove_if(info.marks.begin() + 1, info.marks.end(),
                                                 [](const pic_mark& m) { return m.y + 101 + 20 <= 581; }),
                                  info.marks.end());
+                bonus_labels(info, 0, 0);
+                // The bond stars (ten of 16 dots from x 712, y 686) are
+                // named right of them, the panel's left edge being too near.
+                info.marks.push_back({172, 686 - 101, 68, 16, "絆レベル", false});
                 b.push_back(info);
             }
             b.push_back(pic_panel("CID_CHR_TATE_" + c, 256, 512));
