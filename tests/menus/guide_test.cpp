@@ -10,6 +10,11 @@
 
 #include "shell_rig.h"
 
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 class GuideTest : public ShellRig {
@@ -81,7 +86,7 @@ TEST_F(GuideTest, PagesHoldTwentyFiveLinesOrEndAtAPageMark)
     EXPECT_EQ(setu_info_more(), 1);
     p = page();
     ASSERT_EQ(p.size(), 5u);
-    EXPECT_EQ(p[4], "説明の３０行目です。この頁は二十五行を超えて続きます。");
+    EXPECT_EQ(p[4], "決定か右クリック・ＥＳＣで、一覧に戻ります。") << "the last page says how to go back";
     EXPECT_EQ(setu_info_more(), 0);
 
     setu_info_open(816);  // "#PAGE" is its fourth line
@@ -90,13 +95,13 @@ TEST_F(GuideTest, PagesHoldTwentyFiveLinesOrEndAtAPageMark)
     EXPECT_EQ(setu_info_more(), 1);
     p = page();
     ASSERT_GE(p.size(), 1u);
-    EXPECT_EQ(p[0], "次の頁です。仲間の組み方はキャンプで変えられます。");
+    EXPECT_EQ(p[0], "パーティの組み方は、キャンプの『編成』で変えられます。");
 
     std::strcpy(sys_file.hero_name, "ユウキ");
     setu_info_open(817);
     p = page();
-    ASSERT_EQ(p.size(), 3u);
-    EXPECT_EQ(p[1], "主人公は見本の主人公です。");
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[1], "主人公は、パーティの最後の一人で、いつも卓に着きます。");
     EXPECT_STREQ(sys_file.hero_name, "ユウキ");
 
     // An event number outside the table shows an empty page.
@@ -108,6 +113,49 @@ TEST_F(GuideTest, PagesHoldTwentyFiveLinesOrEndAtAPageMark)
     setu_info_close();
     setu_info_close();
     EXPECT_EQ(setu_info, nullptr);
+}
+
+// Every topic any list can open (the guide's and the FAQ's under each data
+// set, the table's help window opens some of the same) explains something:
+// a title, then more than a placeholder line, every line within the
+// 54 characters the page draws before it would run into the next row, and
+// the last page says how to go back to the list. Brackets are 『』 there:
+// a line's first 「 or ： ends a speaker's name, and the name is not shown.
+TEST_F(GuideTest, EveryTopicsPagesExplainFitTheirRowsAndEndWithTheWayBack)
+{
+    std::set<int> events;
+    for (const auto& d : {std::tuple{false, 1, 0}, {true, 1, 0}, {true, 0, 1}, {true, 1, 1}}) {
+        data(std::get<0>(d), std::get<1>(d), std::get<2>(d));
+        for (int t = 1; t <= 19; ++t)
+            if (const int e = setu_topic_evt(t))
+                events.insert(e);
+    }
+    ASSERT_EQ(events.size(), 26u);
+    std::set<std::string> titles;
+    for (int e : events) {
+        SCOPED_TRACE(e);
+        setu_info_open(e);
+        std::vector<std::string> all;
+        for (int guard = 0; guard < 8; ++guard) {
+            const std::vector<std::string> p = page();
+            ASSERT_FALSE(p.empty()) << "an empty page";
+            all.insert(all.end(), p.begin(), p.end());
+            if (!setu_info_more())
+                break;
+        }
+        ASSERT_GE(all.size(), 4u) << "a title and too little to explain";
+        EXPECT_EQ(all.front().rfind("【", 0), 0u) << all.front();
+        EXPECT_TRUE(titles.insert(all.front()).second) << "two topics share the title " << all.front();
+        for (const std::string& line : all) {
+            EXPECT_LE(line.size(), 2u * 54) << line;
+            EXPECT_EQ(line.find("見本"), std::string::npos) << line;
+            EXPECT_EQ(line.find("行目です"), std::string::npos) << line;
+            // (a 「 or ： read as the end of a speaker's name drops what was before it)
+            EXPECT_NE(line.rfind("「", 0), 0u) << line;
+        }
+        EXPECT_EQ(all.back(), "決定か右クリック・ＥＳＣで、一覧に戻ります。");
+    }
+    setu_info_close();
 }
 
 TEST_F(GuideTest, TheFaqShowsATopicsPagesCancelClosesThemAndLeavesForTheRoot)

@@ -666,3 +666,24 @@ TEST(DemoTablePictures, TheHerosPlatesAndPicturesSayYouNotTheStandInName)
 }
 
 }  // namespace
+
+// The four-seat score panel writes 「トップとの差」 and then the difference
+// with its unit cell after the digits: each unit is a point count, so both
+// rows end in 点 and the difference row never reads 「差 … 差」.
+TEST(DemoTablePictures, TheFourSeatScoreRowsEndInPoints)
+{
+    const image_rgba kaz = demo_table_picture("CID_MA_V4_TEN_KAZ");
+    ASSERT_GT(kaz.w, 0u);
+    const int pw = int(kaz.w), ph = int(kaz.h);
+    const struct {
+        const char* row;
+        int x, y, size;
+    } units[] = {{"points", 32, 220, 18}, {"difference to the top", 0, 220, 16}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.row);
+        const std::vector<bool> seen = white_in(kaz, u.x, u.y, u.size, u.size);
+        EXPECT_EQ(seen, word_in("点", pw, ph, u.x, u.y, u.size, u.size)) << "the unit does not read 点";
+        EXPECT_NE(seen, word_in("差", pw, ph, u.x, u.y, u.size, u.size));
+    }
+    EXPECT_EQ(white_in(kaz, 128, 0, 96, 20), word_in("トップとの差", pw, ph, 128, 0, 96, 20));
+}

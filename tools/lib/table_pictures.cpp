@@ -371,7 +371,8 @@ image_rgba digit_sheet(const std::string& label, int w, int h)
         p.text_in("-", 32, 200, 18, 18, ink);
         p.text_in("点", 32, 220, 18, 18, ink);
         p.text_in("-", 0, 200, 16, 16, ink);
-        p.text_in("差", 0, 220, 16, 16, ink);
+        // the difference's unit: its caption already says 差
+        p.text_in("点", 0, 220, 16, 16, ink);
         p.text_in("トップとの差", 128, 0, 96, 20, ink);
         // the rank badges, by place
         static const char* const places[4] = {"１位", "２位", "３位", "４位"};
