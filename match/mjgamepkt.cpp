@@ -56,13 +56,17 @@ void team_block_free(mjgamechr* chr)
     chr->team = nullptr;
 }
 
+// Whether the actor reads a team copy brought to it: one that reads the
+// referee's record where it stands takes only the request word from it.
+bool reads_team_copy(const mjgamechr* chr) { return chr && chr->team && chr->team == own_team(chr); }
+
 void team_copy_into(mjgamechr* chr, const mjbtlteam* src)
 {
     if (chr && src)
         chr->pks_view = src->pks;
     // A seat that reads the referee's record where it stands needs no copy;
     // it keeps the request word the copy would have brought.
-    if (chr && chr->team && src && chr->team == own_team(chr))
+    if (src && reads_team_copy(chr))
         rec_watch_copy(chr->team, src, sizeof(mjbtlteam));
 }
 
@@ -199,6 +203,20 @@ mjbtlteam* mjgamechr_team_in_block(void* block)
 void mjgamechr_team_share(bool on) { g_team_shared = on; }
 
 bool mjgamechr_team_is_referees(const mjgamechr* chr) { return chr && chr->team && chr->team != own_team(chr); }
+
+bool mjgamechr_team_copy_unread(uint32_t slot_id)
+{
+    bool any = false;
+    for (int a = 0; a < actor_count(); ++a) {
+        const mjgamechr* chr = g_mjgamechr[a];
+        if (!chr || chr->ident.slot_id != slot_id)
+            continue;
+        if (reads_team_copy(chr))
+            return false;
+        any = true;
+    }
+    return any && slot_id != 0;
+}
 
 mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
 {

@@ -57,6 +57,11 @@ mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team);
 void mjgamechr_team_share(bool on);
 // True when the actor reads the referee's record where it stands.
 bool mjgamechr_team_is_referees(const mjgamechr* chr);
+// True when the actors of the slot exist and every one reads the referee's
+// record where it stands: a hand-start snapshot's team copy for that slot is
+// then read for its request word only. The actors stay until the match's
+// teardown, so the answer holds for the packets built meanwhile.
+bool mjgamechr_team_copy_unread(uint32_t slot_id);
 // Frees every actor and its team copy; the actor count := 0.
 void mjgamechr_free_all();
 // The block a seat's team record is made in, and where in the block the

@@ -24,7 +24,8 @@ uint8_t* out_buf() { return g_ser_mng->out_buf; }
 
 void queue_out(uint32_t size) { tpkt2_add(out_buf(), size); }
 
-// The full state of the game record into `out` (sizeof(pkt_full) bytes).
+// The full state of the game record into `out` (sizeof(pkt_full) bytes; a
+// snapshot leaves out the team bytes no actor reads).
 void full_state_build(uint8_t* out, const pkt_ident* ident, uint32_t cmd, uint32_t arg)
 {
     auto* p = reinterpret_cast<pkt_full*>(out);
@@ -42,9 +43,16 @@ void full_state_build(uint8_t* out, const pkt_ident* ident, uint32_t cmd, uint32
     p->one[0] = p->one[1] = p->one[2] = 1;
     std::memcpy(&p->sys, &g->sys, sizeof p->sys);
     for (int t = 0; t < teams; ++t) {
-        std::memcpy(&p->team[t], &g->team[t], sizeof(mjbtlteam));
         if (const ser_slot* s = ser_reg_slot(t))
             p->ident[t] = s->ident;
+        // The hand-start snapshot reaches actors that already exist: where
+        // the slot's actors read the referee's record itself, they take only
+        // the request word from their team copy, and the other quarter
+        // megabyte is left as the block had it.
+        if (cmd == CMD_SNAP && mjgamechr_team_copy_unread(p->ident[t].slot_id))
+            p->team[t].pks = g->team[t].pks;
+        else
+            std::memcpy(&p->team[t], &g->team[t], sizeof(mjbtlteam));
     }
 }
 

@@ -146,6 +146,21 @@ uint32_t protocol_crc()
     auto add = [&c](const void* p, size_t n) {
         c = static_cast<uint32_t>(crc32(c, static_cast<const Bytef*>(p), static_cast<uInt>(n)));
     };
+    // A hand-start snapshot's team records count by their request words:
+    // for seats on the referee's records the rest is never written (the
+    // block keeps what it held), and a seat with a copy of its own shows
+    // the rest in its team record.
+    auto add_packet = [&add](const uint8_t* pkt, uint32_t size) {
+        const auto* full = reinterpret_cast<const pkt_full*>(pkt);
+        if (size != sizeof(pkt_full) || full->head.cmd != CMD_SNAP) {
+            add(pkt, size);
+            return;
+        }
+        add(pkt, offsetof(pkt_full, team));
+        for (const mjbtlteam& t : full->team)
+            add(&t.pks, sizeof t.pks);
+        add(pkt + offsetof(pkt_full, ident), size - offsetof(pkt_full, ident));
+    };
     const ser_mng* m = g_ser_mng;
     add(&m->game->mst, sizeof m->game->mst);
     add(&m->game->sys, sizeof m->game->sys);
@@ -162,7 +177,7 @@ uint32_t protocol_crc()
             const uint32_t f[] = {h.used, h.size, h.state, h.frames, h.done, h.pkt ? 1u : 0u};
             add(f, sizeof f);
             if (h.pkt)
-                add(h.pkt, h.size);
+                add_packet(h.pkt, h.size);
         }
     };
     queue(m->in_hold, m->in_list, m->in_cnt);
@@ -178,7 +193,7 @@ uint32_t protocol_crc()
                 const uint32_t g[] = {s.in_use, s.size, s.sent, s.acked, s.frames};
                 add(g, sizeof g);
                 if (s.in_use && s.pkt)
-                    add(s.pkt, s.size);
+                    add_packet(s.pkt, s.size);
             }
     }
     return c;

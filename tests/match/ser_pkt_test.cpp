@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "match/pkt_block.h"
 #include "match_fixture.h"
 
 namespace {
@@ -76,6 +77,57 @@ TEST_F(SerPkt, TwoTeamFullStateIsZeroWhereTeamsThreeAndFourWouldBe)
     };
     EXPECT_TRUE(zero(offsetof(pkt_full, team) + 2 * sizeof(mjbtlteam), offsetof(pkt_full, ident)));
     EXPECT_TRUE(zero(offsetof(pkt_full, ident) + 2 * sizeof(pkt_ident), sizeof(pkt_full)));
+}
+
+// The hand-start snapshot read by the seats that exist, on either kind of
+// team record, after the referee's records moved on and with the queue's
+// block holding other bytes: every seat ends with the referee's teams and
+// request words.
+TEST_F(SerPkt, ASnapshotBringsEverySeatTheRefereesTeamsWhateverItsBlockHeld)
+{
+    for (bool share : {false, true})
+        for (int layout : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (share ? "shared records" : "own copies") << ", layout " << layout);
+            mjgamechr_team_share(share);
+            match_connect(layout);
+            ASSERT_GT(g_mjgamechr_cnt, 1);
+            void* old = pkt_block_alloc(sizeof(pkt_full), "tpkt2");
+            std::memset(old, 0xA5, sizeof(pkt_full));
+            pkt_block_free(old, sizeof(pkt_full), "tpkt2");
+            const int teams = g_ser_game->team_cnt;
+            for (int t = 0; t < teams; ++t) {
+                auto* bytes = reinterpret_cast<uint8_t*>(&g_ser_game->team[t]);
+                for (size_t at = offsetof(mjbtlteam, member) + 13u * t; at < sizeof(mjbtlteam); at += 4099)
+                    bytes[at] = static_cast<uint8_t>(bytes[at] + 1 + t);
+                g_ser_game->team[t].pks = 300 + t;
+            }
+            const uint32_t seq = g_ser_mng->next_seq;
+            ser_state_send(ser_reg_slot(layout == 1 ? 1 : 3), CMD_SNAP, 1);
+            const uint8_t* pkt = nullptr;
+            for (int i = 0; i < g_ser_mng->out_top; ++i) {
+                const tpkt_hold& h = g_ser_mng->out_hold[i];
+                if (h.used && h.pkt && h.size == sizeof(pkt_full) &&
+                    reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
+                    pkt = h.pkt;
+            }
+            ASSERT_NE(pkt, nullptr);
+            mj_chr_snap_set(pkt, sizeof(pkt_full));
+            int seen = 0;
+            for (int a = 0; a < g_mjgamechr_cnt; ++a) {
+                const mjgamechr* chr = g_mjgamechr[a];
+                for (int t = 0; t < teams; ++t) {
+                    if (ser_reg_slot(t)->slot_id != chr->ident.slot_id)
+                        continue;
+                    ++seen;
+                    EXPECT_EQ(mjgamechr_team_is_referees(chr), share) << t;
+                    EXPECT_EQ(std::memcmp(chr->team, &g_ser_game->team[t], sizeof(mjbtlteam)), 0) << t;
+                    EXPECT_EQ(chr->pks_view, 300 + t) << t;
+                }
+            }
+            EXPECT_EQ(seen, teams);
+            match_release();
+        }
+    mjgamechr_team_share(true);
 }
 
 TEST_F(SerPkt, AnUnacknowledgedPacketIsDeliveredEvery61Steps)
