@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 eff_req g_eff_req[EFF_REQ_MAX];
 tex_slot* g_eff_tex[EFF_TEX_MAX];
@@ -319,6 +320,20 @@ struct charge_team {
 };
 charge_team g_charge_team[MJGAMECHR_MAX];
 
+// Where member i's skill entries start in the team record.
+size_t waza_offset(int i)
+{
+    return offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(i) + offsetof(btl_member, waza);
+}
+
+// The entries [first, end) that hold the record's bytes [lo, hi) of the
+// skill entries starting at `at`.
+std::pair<int, int> waza_entries(size_t at, size_t lo, size_t hi)
+{
+    constexpr size_t ENTRY = sizeof(waza_rec);
+    return {static_cast<int>((lo - at) / ENTRY), static_cast<int>((hi - at + ENTRY - 1) / ENTRY)};
+}
+
 // True when one of the team's kept entries has a shown charge that differs.
 bool kept_entry_lags(const mjbtlteam& t, const charge_team& c)
 {
@@ -392,8 +407,7 @@ void kouka_draw_mng()
             btl_member& m = t->member[i];
             charge_clean& clean = g_charge_clean[a][i];
             const bool was_clean = watch.serial != 0 && clean.watch == watch.serial && clean.master == master;
-            const size_t at = offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(i) +
-                              offsetof(btl_member, waza);
+            const size_t at = waza_offset(i);
             if (was_clean && watch.unchanged(at, at + sizeof m.waza))
                 continue;
             int held = -1;  // not looked up yet
@@ -417,9 +431,9 @@ void kouka_draw_mng()
             if (!was_clean) {
                 follow(0, MEMBER_WAZA_MAX);
             } else {
-                constexpr size_t ENTRY = sizeof(waza_rec);
                 watch.each_unvouched(at, at + sizeof m.waza, [&](size_t lo, size_t hi) {
-                    follow(static_cast<int>((lo - at) / ENTRY), static_cast<int>((hi - at + ENTRY - 1) / ENTRY));
+                    const auto [from, to] = waza_entries(at, lo, hi);
+                    follow(from, to);
                 });
             }
             // A held charge lags on: the next pass looks at every entry.
@@ -434,16 +448,14 @@ void kouka_draw_mng()
         team.master = master;
         team.written = watch.written;
         for (int i = 0; i < TEAM_MEMBER_SLOTS && team.spans >= 0; ++i) {
-            constexpr size_t ENTRY = sizeof(waza_rec);
-            const size_t at = offsetof(mjbtlteam, member) + sizeof(btl_member) * static_cast<size_t>(i) +
-                              offsetof(btl_member, waza);
+            const size_t at = waza_offset(i);
             watch.each_unvouched(at, at + sizeof(btl_member::waza), [&](size_t lo, size_t hi) {
                 if (team.spans < 0 || team.spans >= static_cast<int>(std::size(team.span))) {
                     team.spans = -1;
                     return;
                 }
-                team.span[team.spans++] = {static_cast<int8_t>(i), static_cast<int8_t>((lo - at) / ENTRY),
-                                           static_cast<int8_t>((hi - at + ENTRY - 1) / ENTRY)};
+                const auto [from, to] = waza_entries(at, lo, hi);
+                team.span[team.spans++] = {static_cast<int8_t>(i), static_cast<int8_t>(from), static_cast<int8_t>(to)};
             });
         }
     }
