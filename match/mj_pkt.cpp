@@ -2,6 +2,7 @@
 // record and the client side.
 #include "match/mj_pkt.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "app/mem_tag.h"
@@ -21,8 +22,8 @@ constexpr const char* RECV_TAG = "rbuf2";
 
 void slot_clear(mj_pkt_slot& s, const char* tag)
 {
-    pkt_block_free(s.pkt, s.size, tag);
-    std::memset(&s, 0, sizeof s);
+    pkt_store_give(s.store, s.pkt, s.size, tag);
+    std::memset(&s, 0, offsetof(mj_pkt_slot, store));
 }
 
 bool slot_matches(const mj_pkt_slot& s, uint32_t key, uint32_t cmd)
@@ -269,12 +270,12 @@ bool mj_pkt_send_add(mj_pkt* ch, const void* pkt, uint32_t size)
     uint32_t n = static_cast<const pkt_head*>(pkt)->chan;
     if (n >= MJ_PKT_SLOTS || ch->send[n].in_use)
         return false;
-    auto* copy = static_cast<uint8_t*>(pkt_block_alloc(size, SEND_TAG));
+    mj_pkt_slot& s = ch->send[n];
+    uint8_t* copy = pkt_store_take(s.store, size, SEND_TAG);
     if (!copy)
         return false;
     std::memcpy(copy, pkt, size);
-    mj_pkt_slot& s = ch->send[n];
-    std::memset(&s, 0, sizeof s);
+    std::memset(&s, 0, offsetof(mj_pkt_slot, store));
     s.in_use = 1;
     s.pkt = copy;
     s.size = size;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "match/pkt_block.h"
 #include "match/ser_pkt.h"
 
 constexpr int MJ_PKT_SLOTS = 4;
@@ -27,11 +28,12 @@ enum mj_pkt_state : int32_t {
 
 struct mj_pkt_slot {
     uint8_t in_use;
-    uint8_t* pkt;     // heap copy ("r_xbuf" send, "rbuf2" receive)
+    uint8_t* pkt;     // the copy: `store`, or a block ("r_xbuf" send, "rbuf2" receive)
     uint32_t size;
     uint32_t sent;
     uint32_t acked;
     uint32_t frames;  // frames since the last send
+    pkt_store store;  // a short packet's bytes (after the fields: a clear leaves them)
 };
 
 struct mj_pkt {

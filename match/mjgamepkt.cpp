@@ -6,6 +6,7 @@
 // Owns the endpoint list, the presentation master and the draw memory.
 #include "match/mjgamepkt.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -171,12 +172,12 @@ int mjgamepkt_recv(const uint8_t* pkt, uint32_t size, const char* block_tag)
         auto* copy = block_tag ? static_cast<uint8_t*>(pkt_block_share(const_cast<uint8_t*>(pkt), size, block_tag))
                                : nullptr;
         if (!copy) {
-            copy = static_cast<uint8_t*>(pkt_block_alloc(size, "rbuf2"));
+            copy = pkt_store_take(s.store, size, "rbuf2");
             if (!copy)
                 return MJGAMEPKT_BUSY;
             std::memcpy(copy, pkt, size);
         }
-        std::memset(&s, 0, sizeof s);
+        std::memset(&s, 0, offsetof(mj_pkt_slot, store));
         s.in_use = 1;
         s.pkt = copy;
         s.size = size;

@@ -59,6 +59,32 @@ void pkt_block_keep(bool on);
 // True while the cached blocks are kept across matches.
 bool pkt_block_keeping();
 
+// Most packets of a match are a header and a word or two (the connection
+// checks every step and their acknowledgements, the set-up's short
+// replies): a packet of at most this many bytes is kept in a buffer of the
+// holder or slot that holds it, and takes no block at all.
+constexpr uint32_t PKT_STORE_OWN_MAX = 96;
+struct pkt_store {
+    alignas(8) uint8_t own[PKT_STORE_OWN_MAX];
+};
+
+// Room for a packet of `size` bytes: the store's own buffer when it fits,
+// else a block from pkt_block_alloc under `tag`; null when out of memory.
+inline uint8_t* pkt_store_take(pkt_store& store, uint32_t size, const char* tag)
+{
+    if (size <= PKT_STORE_OWN_MAX)
+        return store.own;
+    return static_cast<uint8_t*>(pkt_block_alloc(size, tag));
+}
+
+// Gives back what pkt_store_take gave (null does nothing). The own buffer
+// keeps its bytes until the store is taken again.
+inline void pkt_store_give(const pkt_store& store, uint8_t* pkt, uint32_t size, const char* tag)
+{
+    if (pkt != store.own)
+        pkt_block_free(pkt, size, tag);
+}
+
 // Keeps the blocks for its lifetime (a run of matches).
 struct pkt_block_keeper {
     pkt_block_keeper() { pkt_block_keep(true); }

@@ -63,7 +63,7 @@ uint8_t* queue_take(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& to
             LogTxtPrintf("%s: queue full, packet of %u bytes dropped\n", tag, size);
         return nullptr;
     }
-    auto* copy = static_cast<uint8_t*>(pkt_block_alloc(size ? size : 1, tag));
+    uint8_t* copy = pkt_store_take(h->store, size, tag);
     if (!copy) {
         if (!quiet)
             LogTxtPrintf("%s: no memory for a packet of %u bytes, dropped\n", tag, size);
@@ -196,7 +196,7 @@ void ser_mng_free()
             continue;
         const char* tag = arr == m->in_hold ? "tpkt" : "tpkt2";
         for (int i = 0; i < SER_QUEUE_MAX; ++i)
-            pkt_block_free(arr[i].pkt, arr[i].size ? arr[i].size : 1, tag);
+            pkt_store_give(arr[i].store, arr[i].pkt, arr[i].size, tag);
         mem_tag_free(arr);
     }
     pkt_block_free(m, sizeof(ser_mng), "ser_mng");
@@ -311,8 +311,8 @@ void tpkt_free(tpkt_hold* h)
     if (!m || !h)
         return;
     ser_in_settle();
-    pkt_block_free(h->pkt, h->size, "tpkt");
-    std::memset(h, 0, sizeof *h);
+    pkt_store_give(h->store, h->pkt, h->size, "tpkt");
+    std::memset(h, 0, offsetof(tpkt_hold, store));
     list_remove(m->in_list, m->in_cnt, h, false);
 }
 
@@ -337,7 +337,7 @@ void tpkt2_done(tpkt_hold* h)
     ser_mng* m = g_ser_mng;
     if (!m || !h)
         return;
-    pkt_block_free(h->pkt, h->size, "tpkt2");
+    pkt_store_give(h->store, h->pkt, h->size, "tpkt2");
     h->pkt = nullptr;
     h->used = 0;  // the holder is free for the next packet
     h->done = 1;

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "mahjong/ru3_sys.h"
+#include "match/pkt_block.h"
 #include "match/team_rec.h"
 #include "platform/records.h"
 
@@ -137,10 +138,11 @@ extern const uint32_t ser_slot_ids[SER_SLOT_MAX];
 struct tpkt_hold {
     uint32_t used;
     uint32_t size;
-    uint8_t* pkt;     // heap copy ("tpkt" inbound, "tpkt2" outbound)
+    uint8_t* pkt;     // the copy: `store`, or a block ("tpkt" inbound, "tpkt2" outbound)
     uint32_t state;   // 0 new, 1 sent at least once, 10 and above finished
     uint32_t frames;  // frames since the last send
     uint32_t done;
+    pkt_store store;  // a short packet's bytes (after the fields: a clear leaves them)
 };
 
 // The referee object of one match.

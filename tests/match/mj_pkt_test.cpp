@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "app/mem_tag.h"
+#include "match/pkt_block.h"
 #include "match_fixture.h"
 
 namespace {
@@ -130,6 +133,54 @@ TEST_F(Channel, ABusyReceiveSlotLeavesThePacketToTheResend)
     EXPECT_EQ(mjgamepkt_recv(p.data(), PKT_SHORT_SIZE), MJGAMEPKT_BUSY);
     h->id.addr[3] = 3;
     EXPECT_EQ(mjgamepkt_recv(p.data(), PKT_SHORT_SIZE), MJGAMEPKT_NO_ENDPOINT);
+}
+
+// A channel keeps a packet whole whatever its size, sent or received: short
+// ones in the slot's own buffer, longer ones in a block, which the slot's
+// release gives back (and never the slot's buffer).
+TEST_F(Channel, PacketsOfEverySizeAreKeptWholeAndTheirBlocksGiveBack)
+{
+    pkt_block_cache_clear();
+    const uint32_t before = mem_tag_count();
+    const struct {
+        uint32_t size;
+        bool own;  // in the slot's buffer
+    } cases[] = {{68, true}, {84, true}, {PKT_STORE_OWN_MAX, true}, {PKT_STORE_OWN_MAX + 1, false},
+                 {5668, false}, {PKT_BLOCK_CACHE_MIN + 4, false}};
+    auto inside = [](const mj_pkt_slot& s) {
+        const auto* at = reinterpret_cast<const uint8_t*>(&s);
+        return s.pkt >= at && s.pkt < at + sizeof s;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> p(c.size);
+        auto* h = reinterpret_cast<pkt_head*>(p.data());
+        h->id = ch->ident;
+        h->id.version = PKT_VERSION;
+        h->chan = PKT_CHAN_SER_DATA;
+        h->cmd = CMD_35;
+        for (uint32_t i = sizeof(pkt_head); i < c.size; ++i)
+            p[i] = static_cast<uint8_t>(i * 5 + c.size);
+        ASSERT_EQ(mjgamepkt_recv(p.data(), c.size), MJGAMEPKT_TAKEN);
+        ASSERT_TRUE(mj_pkt_send_add(ch, p.data(), c.size));
+        for (const mj_pkt_slot* s : {&ch->recv[PKT_CHAN_SER_DATA], &ch->send[PKT_CHAN_SER_DATA]}) {
+            EXPECT_EQ(s->size, c.size);
+            EXPECT_EQ(inside(*s), c.own);
+            EXPECT_EQ(std::memcmp(s->pkt, p.data(), c.size), 0);
+        }
+        // a busy slot refuses the next packet and keeps its own
+        p[c.size - 1] ^= 0xFF;
+        EXPECT_EQ(mjgamepkt_recv(p.data(), c.size), MJGAMEPKT_BUSY);
+        EXPECT_FALSE(mj_pkt_send_add(ch, p.data(), c.size));
+        EXPECT_NE(ch->recv[PKT_CHAN_SER_DATA].pkt[c.size - 1], p[c.size - 1]);
+        EXPECT_NE(ch->send[PKT_CHAN_SER_DATA].pkt[c.size - 1], p[c.size - 1]);
+        mj_pkt_recv_drop(ch, MJ_PKT_KEY_NONE, CMD_35);
+        mj_pkt_send_drop(ch, MJ_PKT_KEY_NONE, CMD_35);
+        EXPECT_FALSE(ch->recv[PKT_CHAN_SER_DATA].in_use);
+        EXPECT_FALSE(ch->send[PKT_CHAN_SER_DATA].in_use);
+    }
+    pkt_block_cache_clear();
+    EXPECT_EQ(mem_tag_count(), before);
 }
 
 }  // namespace

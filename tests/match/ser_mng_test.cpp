@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/mem_tag.h"
+#include "match/pkt_block.h"
 #include "match/ser_pkt.h"
 
 namespace {
@@ -58,6 +59,51 @@ TEST_F(SerMng, ReleaseFreesEveryQueuedCopy)
         ASSERT_TRUE(tpkt2_add(p.data(), static_cast<uint32_t>(p.size())));
     }
     ser_mng_free();
+    EXPECT_EQ(mem_tag_count(), before);
+    ser_mng_init();
+}
+
+// A packet is queued whole whatever its size: short ones in their holder's
+// own buffer, longer ones in a block of their own, and the release of the
+// referee gives back every block, and never a holder's buffer.
+TEST_F(SerMng, PacketsOfEverySizeAreQueuedWholeAndTheirBlocksGiveBack)
+{
+    ser_mng_free();
+    pkt_block_cache_clear();
+    const uint32_t before = mem_tag_count();
+    ser_mng_init();
+    ser_mng* m = g_ser_mng;
+    const struct {
+        uint32_t size;
+        bool own;  // in the holder's buffer
+    } cases[] = {{68, true}, {84, true}, {PKT_STORE_OWN_MAX, true}, {PKT_STORE_OWN_MAX + 1, false},
+                 {5668, false}, {PKT_BLOCK_CACHE_MIN + 4, false}};
+    auto inside = [](const tpkt_hold* h) {
+        const auto* at = reinterpret_cast<const uint8_t*>(h);
+        return h->pkt >= at && h->pkt < at + sizeof *h;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.size << " bytes, round " << round);
+            auto p = packet(29, 71, c.size);
+            for (uint32_t i = sizeof(pkt_head); i < c.size; ++i)
+                p[i] = static_cast<uint8_t>(i * 7 + c.size + round);
+            ASSERT_TRUE(tpkt_add(p.data(), c.size));
+            ASSERT_TRUE(tpkt2_add(p.data(), c.size));
+            for (const tpkt_hold* h : {m->in_list[m->in_cnt - 1], m->out_list[m->out_cnt - 1]}) {
+                ASSERT_NE(h, nullptr);
+                EXPECT_EQ(h->size, c.size);
+                EXPECT_EQ(inside(h), c.own);
+                EXPECT_EQ(std::memcmp(h->pkt, p.data(), c.size), 0);
+            }
+            // the first round frees each at once: the next case takes the same holders
+            if (round == 0) {
+                tpkt_free(m->in_list[m->in_cnt - 1]);
+                tpkt2_done(m->out_list[m->out_cnt - 1]);
+            }
+        }
+    ser_mng_free();
+    pkt_block_cache_clear();
     EXPECT_EQ(mem_tag_count(), before);
     ser_mng_init();
 }
