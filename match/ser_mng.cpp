@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "app/boot_services.h"
 #include "app/mem_tag.h"
@@ -26,7 +27,7 @@ uint32_t g_rollback_seen[TEAM_MAX];
 
 }  // namespace
 
-const uint32_t ser_slot_ids[SER_SLOT_MAX] = {
+constexpr uint32_t ser_slot_ids[SER_SLOT_MAX] = {
     71, 72, 73, 74, 75, 76, 77, 78, 289, 833, 1377, 1633, 529, 1073, 1617, 2161,
 };
 
@@ -41,11 +42,74 @@ tpkt_hold* holders_alloc(const char* what)
     return h;
 }
 
-// Takes a holder of the given arrays with a block of `size` bytes, which the
-// caller fills at once; null when the queue is full or out of memory (then
-// nothing is taken, and the message says why when `tag` is given).
-uint8_t* queue_take(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, int32_t cap, uint32_t size,
-                    const char* tag, bool quiet)
+// The first eight slot ids follow each other.
+constexpr uint32_t IDS_RUN = 8;
+constexpr bool ids_run()
+{
+    for (uint32_t i = 0; i < IDS_RUN; ++i)
+        if (ser_slot_ids[i] != ser_slot_ids[0] + i)
+            return false;
+    return true;
+}
+static_assert(ids_run());
+
+// The index of the slot whose id this is, or SER_SLOT_MAX for any other id.
+uint32_t key_slot(uint32_t slot_id)
+{
+    if (slot_id - ser_slot_ids[0] < IDS_RUN)
+        return slot_id - ser_slot_ids[0];
+    for (uint32_t i = IDS_RUN; i < SER_SLOT_MAX; ++i)
+        if (ser_slot_ids[i] == slot_id)
+            return i;
+    return SER_SLOT_MAX;
+}
+
+uint32_t key_cmd(uint32_t cmd) { return cmd < TPKT_KEY_CMDS - 1 ? cmd : TPKT_KEY_CMDS - 1; }
+
+// Where a holder of the packet would be counted: 2 + its count's index, or
+// TPKT_KEY_NONE for a packet shorter than a header (no search matches it).
+uint32_t key_of(const uint8_t* pkt, uint32_t size)
+{
+    if (size < sizeof(pkt_head))
+        return TPKT_KEY_NONE;
+    const auto* head = reinterpret_cast<const pkt_head*>(pkt);
+    return 2 + key_slot(head->id.slot_id) * TPKT_KEY_CMDS + key_cmd(head->cmd);
+}
+
+void key_count(tpkt_keys& keys, tpkt_hold* h, uint32_t key, int by)
+{
+    h->key = by > 0 ? key : TPKT_KEY_NONE;
+    if (key == TPKT_KEY_UNWRITTEN) {
+        keys.unwritten += by;
+    } else if (key != TPKT_KEY_NONE) {
+            const uint32_t s = (key - 2) / TPKT_KEY_CMDS, c = (key - 2) % TPKT_KEY_CMDS;
+        keys.by_slot[s][c] = static_cast<uint16_t>(keys.by_slot[s][c] + by);
+        keys.by_cmd[c] = static_cast<uint16_t>(keys.by_cmd[c] + by);
+    }
+}
+
+// At most how many holders in use carry the command (and the identity's
+// slot id, when one is given); SER_QUEUE_MAX when the counts cannot say.
+// `exact` tells whether exactly that many do.
+int key_bound(const tpkt_keys& keys, const pkt_ident* ident, uint32_t cmd, bool* exact = nullptr)
+{
+    if (exact)
+        *exact = false;
+    if (keys.unwritten > 0)
+        return SER_QUEUE_MAX;
+    const uint32_t c = key_cmd(cmd);
+    const uint32_t s = ident ? key_slot(ident->slot_id) : 0;
+    if (exact)
+        *exact = cmd < TPKT_KEY_CMDS - 1 && s < SER_SLOT_MAX;
+    return ident ? keys.by_slot[s][c] : keys.by_cmd[c];
+}
+
+// Takes a holder of the given arrays with room for `size` bytes, and copies
+// the packet there; without a packet the caller fills the room at once (it
+// is counted as written later). Null when the queue is full or out of
+// memory: then nothing is taken, and the message says why unless quiet.
+tpkt_hold* queue_take(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, int32_t cap, tpkt_keys& keys,
+                      const void* pkt, uint32_t size, const char* tag, bool quiet)
 {
     if (!hold || cnt >= cap) {
         if (!quiet)
@@ -86,17 +150,10 @@ uint8_t* queue_take(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& to
     h->state = 0;
     h->frames = 0;
     h->done = 0;
-    return copy;
-}
-
-// Queues a copy of the packet in the given arrays; false when dropped.
-bool queue_add(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& top, int32_t cap, const void* pkt,
-               uint32_t size, const char* tag)
-{
-    uint8_t* copy = queue_take(hold, list, cnt, top, cap, size, tag, false);
-    if (copy)
+    if (pkt)
         std::memcpy(copy, pkt, size);
-    return copy != nullptr;
+    key_count(keys, h, pkt ? key_of(copy, size) : TPKT_KEY_UNWRITTEN, 1);
+    return h;
 }
 
 // Clears the holder's entry; the count drops to 0 when no entry remains (an
@@ -171,6 +228,8 @@ void ser_mng_init()
     m->out_cap = SER_QUEUE_MAX;
     m->out_hold = holders_alloc("ser_mng: no memory for the outbound queue");
     m->in_cnt = 0;
+    m->in_keys = tpkt_keys{};
+    m->out_keys = tpkt_keys{};
     ten_ledger_reset();
 }
 
@@ -231,7 +290,8 @@ bool cchk_ack(const void* pkt, uint32_t size)
 
 bool in_queue_add(ser_mng* m, const void* pkt, uint32_t size)
 {
-    return queue_add(m->in_hold, m->in_list, m->in_cnt, m->in_top, m->in_cap, pkt, size, "tpkt");
+    return queue_take(m->in_hold, m->in_list, m->in_cnt, m->in_top, m->in_cap, m->in_keys, pkt, size, "tpkt",
+                      false) != nullptr;
 }
 
 }  // namespace
@@ -312,6 +372,7 @@ void tpkt_free(tpkt_hold* h)
         return;
     ser_in_settle();
     pkt_store_give(h->store, h->pkt, h->size, "tpkt");
+    key_count(m->in_keys, h, h->key, -1);
     std::memset(h, 0, offsetof(tpkt_hold, store));
     list_remove(m->in_list, m->in_cnt, h, false);
 }
@@ -321,7 +382,8 @@ bool tpkt2_add(const void* pkt, uint32_t size)
     ser_mng* m = g_ser_mng;
     if (!m || !pkt)
         return false;
-    return queue_add(m->out_hold, m->out_list, m->out_cnt, m->out_top, m->out_cap, pkt, size, "tpkt2");
+    return queue_take(m->out_hold, m->out_list, m->out_cnt, m->out_top, m->out_cap, m->out_keys, pkt, size, "tpkt2",
+                      false) != nullptr;
 }
 
 uint8_t* tpkt2_take(uint32_t size)
@@ -329,7 +391,9 @@ uint8_t* tpkt2_take(uint32_t size)
     ser_mng* m = g_ser_mng;
     if (!m)
         return nullptr;
-    return queue_take(m->out_hold, m->out_list, m->out_cnt, m->out_top, m->out_cap, size, "tpkt2", true);
+    tpkt_hold* h = queue_take(m->out_hold, m->out_list, m->out_cnt, m->out_top, m->out_cap, m->out_keys, nullptr, size,
+                              "tpkt2", true);
+    return h ? h->pkt : nullptr;
 }
 
 void tpkt2_done(tpkt_hold* h)
@@ -338,6 +402,7 @@ void tpkt2_done(tpkt_hold* h)
     if (!m || !h)
         return;
     pkt_store_give(h->store, h->pkt, h->size, "tpkt2");
+    key_count(m->out_keys, h, h->key, -1);
     h->pkt = nullptr;
     h->used = 0;  // the holder is free for the next packet
     h->done = 1;
@@ -356,6 +421,8 @@ void tpkt_drop_cmd(const pkt_ident* ident, uint32_t cmd)
             ser_in_settle();
             break;
         }
+    if (key_bound(m->in_keys, ident, cmd) == 0)
+        return;
     for (int i = 0; i < m->in_top; ++i)
         if (holder_matches(&m->in_hold[i], ident, cmd))
             tpkt_free(&m->in_hold[i]);
@@ -366,9 +433,55 @@ void tpkt2_drop_cmd(const pkt_ident* ident, uint32_t cmd)
     ser_mng* m = g_ser_mng;
     if (!m || !m->out_hold)
         return;
+    // Finishing a holder takes none, so the search ends with the last
+    // holder the counts allow.
+    int left = key_bound(m->out_keys, ident, cmd);
+    for (int i = 0; left > 0 && i < m->out_top; ++i)
+        if (holder_matches(&m->out_hold[i], ident, cmd)) {
+            tpkt2_done(&m->out_hold[i]);
+            --left;
+        }
+}
+
+bool tpkt2_pending(const pkt_ident* ident, uint32_t cmd)
+{
+    ser_mng* m = g_ser_mng;
+    if (!m || !m->out_hold)
+        return false;
+    // (an outbound holder is finished, `done`, exactly when it is freed)
+    bool exact = false;
+    const int bound = key_bound(m->out_keys, ident, cmd, &exact);
+    if (bound == 0 || exact)
+        return bound > 0;
     for (int i = 0; i < m->out_top; ++i)
         if (holder_matches(&m->out_hold[i], ident, cmd))
-            tpkt2_done(&m->out_hold[i]);
+            return true;
+    return false;
+}
+
+bool ser_queue_keys_agree()
+{
+    const ser_mng* m = g_ser_mng;
+    if (!m)
+        return true;
+    for (const auto& [hold, keys] : {std::pair{m->in_hold, &m->in_keys}, std::pair{m->out_hold, &m->out_keys}}) {
+        tpkt_keys want{};
+        for (int i = 0; hold && i < SER_QUEUE_MAX; ++i) {
+            const tpkt_hold& h = hold[i];
+            if (!h.used) {
+                if (h.key != TPKT_KEY_NONE)
+                    return false;
+                continue;
+            }
+            if (h.key != TPKT_KEY_UNWRITTEN && h.key != key_of(h.pkt, h.size))
+                return false;
+            tpkt_hold copy = h;
+            key_count(want, &copy, h.key, 1);
+        }
+        if (std::memcmp(&want, keys, sizeof want) != 0)
+            return false;
+    }
+    return true;
 }
 
 void tpkt_drop_all_cmd(const pkt_ident* ident, uint32_t cmd)

@@ -142,7 +142,26 @@ struct tpkt_hold {
     uint32_t state;   // 0 new, 1 sent at least once, 10 and above finished
     uint32_t frames;  // frames since the last send
     uint32_t done;
+    uint32_t key;     // where the queue's tpkt_keys count it (TPKT_KEY_*, or above: 2 + its count's index)
     pkt_store store;  // a short packet's bytes (after the fields: a clear leaves them)
+};
+
+constexpr uint32_t TPKT_KEY_NONE = 0;       // not counted (free, or shorter than a header)
+constexpr uint32_t TPKT_KEY_UNWRITTEN = 1;  // taken to be written later (tpkt2_take)
+constexpr int TPKT_KEY_SLOTS = SER_SLOT_MAX + 1;  // the slots' ids, then every other id
+constexpr int TPKT_KEY_CMDS = 64;                 // commands 0..62, then every other
+
+// The holders in use of a queue, counted by their packets' slot id and
+// command: the count of a slot's id and a command below 63 is exact, the
+// others count several ids or commands together. A count of 0 says no
+// holder carries that slot id with that command, so a search for them ends
+// at once, and an exact count says how many the search will find. While a
+// holder taken to be written later is in use, its bytes are unknown, and
+// every search walks the holders.
+struct tpkt_keys {
+    uint16_t by_slot[TPKT_KEY_SLOTS][TPKT_KEY_CMDS];
+    uint16_t by_cmd[TPKT_KEY_CMDS];
+    int32_t unwritten;
 };
 
 // The referee object of one match.
@@ -180,6 +199,9 @@ struct ser_mng {
     // ser_pkt_in, takes them as it would have taken them from the queue.
     int32_t in_quick_cnt;
     uint8_t in_quick[SER_QUICK_MAX][SER_QUICK_SIZE];
+    // Counts of the holders in use by slot id and command, kept with every
+    // holder taken and freed (ser_queue_keys_agree re-derives them).
+    tpkt_keys in_keys, out_keys;
 };
 
 extern ser_mng* g_ser_mng;
@@ -216,6 +238,7 @@ void ser_in_settle();
 void ser_in_hold_enable(bool on);
 void tpkt_free(tpkt_hold* h);
 // Outbound queue: the same on the outbound arrays.
+// (tpkt2_pending, in ser_pkt.h, searches it too.)
 bool tpkt2_add(const void* pkt, uint32_t size);
 // An outbound holder with a block of `size` bytes that the caller fills at
 // once (a large packet built where it is queued, not copied there); null,
@@ -227,6 +250,9 @@ void tpkt2_done(tpkt_hold* h);
 void tpkt_drop_cmd(const pkt_ident* ident, uint32_t cmd);
 void tpkt2_drop_cmd(const pkt_ident* ident, uint32_t cmd);
 void tpkt_drop_all_cmd(const pkt_ident* ident, uint32_t cmd);
+// True when both queues' counts by slot id and command (in_keys, out_keys)
+// and each holder's `key` say what the holders in use hold.
+bool ser_queue_keys_agree();
 
 // Request := -1 on every registered slot.
 void slot_req_reset();

@@ -172,20 +172,6 @@ void ser_team_entry(const pkt_ident* ident, int32_t team_no, const uint8_t* team
     queue_out(PKT_TEAM_OK_SIZE);
 }
 
-tpkt_hold* tpkt2_pending(const pkt_ident* ident, uint32_t cmd)
-{
-    ser_mng* m = g_ser_mng;
-    if (!m || !m->out_hold)
-        return nullptr;
-    for (int i = 0; i < m->out_top; ++i) {
-        tpkt_hold* h = &m->out_hold[i];
-        if (h->used && h->pkt && !h->done && head_of(h)->cmd == cmd &&
-            (!ident || head_of(h)->id.slot_id == ident->slot_id))
-            return h;
-    }
-    return nullptr;
-}
-
 void tpkt2_send()
 {
     ser_mng* m = g_ser_mng;

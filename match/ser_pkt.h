@@ -129,8 +129,9 @@ void ser_state_reply(const pkt_ident* ident);
 void ser_team_entry(const pkt_ident* ident, int32_t team_no, const uint8_t* team_pkt);
 // Delivery and resend, once per referee step.
 void tpkt2_send();
-// The outbound holder of the command for the identity's slot, or null.
-tpkt_hold* tpkt2_pending(const pkt_ident* ident, uint32_t cmd);
+// Whether an outbound packet of the command for the identity's slot (any
+// slot without an identity) waits in the queue.
+bool tpkt2_pending(const pkt_ident* ident, uint32_t cmd);
 
 // Inbound handling.
 void ser_pkt_in();

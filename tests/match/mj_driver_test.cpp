@@ -162,6 +162,7 @@ uint32_t protocol_crc()
         add(pkt + offsetof(pkt_full, ident), size - offsetof(pkt_full, ident));
     };
     const ser_mng* m = g_ser_mng;
+    EXPECT_TRUE(ser_queue_keys_agree()) << "the queues' counts by slot and command, state " << m->game->mst;
     add(&m->game->mst, sizeof m->game->mst);
     add(&m->game->sys, sizeof m->game->sys);
     const int32_t words[] = {static_cast<int32_t>(m->next_seq), m->in_cnt, m->out_cnt, m->in_top, m->out_top, m->joined, m->in_quick_cnt};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,129 @@ TEST_F(SerMng, PacketsOfEverySizeAreQueuedWholeAndTheirBlocksGiveBack)
     pkt_block_cache_clear();
     EXPECT_EQ(mem_tag_count(), before);
     ser_mng_init();
+}
+
+// The counts by slot id and command that cut the queue searches short stay
+// in step with the holders through any mix of queueing, freeing, dropping
+// by command, held acknowledgements settled into the queue, packets written
+// after they were queued, and a new referee: every search answers as a walk
+// over every holder would, and frees exactly what it would.
+TEST_F(SerMng, QueueSearchesAnswerAsAWalkOverEveryHolderWould)
+{
+    const uint32_t ids[] = {71, 72, 74, 78, 289, 2161, 5, 999};
+    const uint32_t cmds[] = {CMD_CCHK, CMD_PHASE10, CMD_DRAW_ACK, CMD_ACT_REQ, 62, 63, 64, 200};
+    uint32_t rnd = 12345;
+    auto next = [&rnd](uint32_t n) {
+        rnd = rnd * 1103515245u + 12345u;
+        return (rnd >> 16) % n;
+    };
+    auto matching = [](const tpkt_hold* hold, const pkt_ident* id, uint32_t cmd) {
+        std::vector<int> at;
+        for (int i = 0; i < SER_QUEUE_MAX; ++i) {
+            const tpkt_hold& h = hold[i];
+            if (!h.used || !h.pkt || h.size < sizeof(pkt_head))
+                continue;
+            const auto* p = reinterpret_cast<const pkt_head*>(h.pkt);
+            if (p->cmd == cmd && (!id || p->id.slot_id == id->slot_id))
+                at.push_back(i);
+        }
+        return at;
+    };
+    auto make = [&](uint32_t size) {
+        auto p = packet(cmds[next(8)], ids[next(8)], std::max<uint32_t>(size, sizeof(pkt_head)));
+        p.resize(size);  // shorter than a header: no search finds it
+        // now and then a seat's acknowledgement of a check, which may be held
+        if (next(3) == 0 && size == PKT_SHORT_SIZE) {
+            auto* h = reinterpret_cast<pkt_head*>(p.data());
+            h->cmd = CMD_CCHK;
+            h->id.kind = PKT_KIND_EP_ACK;
+        }
+        return p;
+    };
+    const uint32_t sizes[] = {40, 68, PKT_SHORT_SIZE, 300};
+    int checked = 0, counted_drops = 0;
+    for (int step = 0; step < 6000; ++step) {
+        ser_mng* m = g_ser_mng;
+        pkt_ident id{};
+        id.slot_id = ids[next(8)];
+        const uint32_t cmd = cmds[next(8)];
+        const pkt_ident* key = next(5) == 0 ? nullptr : &id;
+        switch (next(11)) {
+        case 0: case 1: {
+            auto p = make(sizes[next(4)]);
+            tpkt_add(p.data(), static_cast<uint32_t>(p.size()));
+            break;
+        }
+        case 2: case 3: {
+            auto p = make(sizes[next(4)]);
+            tpkt2_add(p.data(), static_cast<uint32_t>(p.size()));
+            break;
+        }
+        case 4:
+            // written after it is queued, as the full state is (now and
+            // then: while one is queued every search walks the holders)
+            if (uint8_t* at = next(4) == 0 ? tpkt2_take(PKT_SHORT_SIZE) : nullptr) {
+                auto p = make(PKT_SHORT_SIZE);
+                std::memcpy(at, p.data(), p.size());
+            }
+            break;
+        case 5:
+            if (m->in_cnt > 0)
+                if (tpkt_hold* h = m->in_list[next(static_cast<uint32_t>(m->in_cnt))])
+                    tpkt_free(h);
+            break;
+        case 6:
+            if (m->out_cnt > 0)
+                if (tpkt_hold* h = m->out_list[next(static_cast<uint32_t>(m->out_cnt))]; h && h->used)
+                    tpkt2_done(h);
+            for (int i = 0; i < m->out_top && next(2); ++i)
+                if (m->out_hold[i].used && m->out_hold[i].key == TPKT_KEY_UNWRITTEN)
+                    tpkt2_done(&m->out_hold[i]);
+            break;
+        case 7: case 8: {
+            // the drops free exactly the holders a walk finds (the inbound
+            // search after the held acknowledgements are settled)
+            if (next(2)) {
+                const bool held = m->in_quick_cnt > 0;
+                std::vector<int> want;
+                if (!held)
+                    want = matching(m->in_hold, key, cmd);
+                tpkt_drop_cmd(key, cmd);
+                for (int i : want)
+                    EXPECT_FALSE(m->in_hold[i].used) << step;
+                EXPECT_TRUE(matching(m->in_hold, key, cmd).empty()) << step;
+            } else {
+                const std::vector<int> want = matching(m->out_hold, key, cmd);
+                if (!want.empty() && m->out_keys.unwritten == 0)
+                    ++counted_drops;
+                const int32_t before = m->out_cnt;
+                tpkt2_drop_cmd(key, cmd);
+                for (int i : want)
+                    EXPECT_FALSE(m->out_hold[i].used) << step;
+                EXPECT_TRUE(matching(m->out_hold, key, cmd).empty()) << step;
+                if (want.empty())
+                    EXPECT_EQ(m->out_cnt, before) << step;
+            }
+            break;
+        }
+        case 9:
+            ser_in_settle();
+            break;
+        default:
+            if (next(40) == 0) {  // a new referee
+                ser_mng_free();
+                ser_mng_init();
+            }
+            break;
+        }
+        ASSERT_TRUE(ser_queue_keys_agree()) << step;
+        for (uint32_t c : cmds) {
+            EXPECT_EQ(tpkt2_pending(key, c), !matching(g_ser_mng->out_hold, key, c).empty()) << step << " " << c;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_GT(counted_drops, 20) << "drops that found holders where the counts could say how many";
 }
 
 TEST_F(SerMng, InboundQueueKeepsGapsUntilItEmpties)

@@ -435,7 +435,7 @@ TEST_F(SerPkt, HeldCheckAcknowledgementsKeepTheQueuesOrder)
             }
             for (int t = 0; t < 2; ++t) {
                 s.steps.push_back(ser_reg_slot(t)->draw_ack);
-                s.steps.push_back(tpkt2_pending(&ser_reg_slot(t)->ident, CMD_CCHK) != nullptr);
+                s.steps.push_back(tpkt2_pending(&ser_reg_slot(t)->ident, CMD_CCHK));
             }
         }
         ser_in_hold_enable(true);
