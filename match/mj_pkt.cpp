@@ -86,11 +86,9 @@ void drop_all(mj_pkt* ch)
 // A referee data packet, by command. The slot's packet may be freed on the
 // way; `h` is a copy of its header and `pkt` stays valid until the slot is
 // released.
-void data_handle(mj_pkt* ch, int i)
+void data_handle(mj_pkt* ch, int i, const pkt_head& h)
 {
     mj_pkt_slot& s = ch->recv[i];
-    pkt_head h;
-    std::memcpy(&h, s.pkt, sizeof h);
     const uint8_t* pkt = s.pkt;
     const uint32_t size = s.size;
     auto word = [&](uint32_t off) { return off + 4 <= size ? load_u32le(pkt + off) : 0u; };
@@ -403,7 +401,7 @@ void mj_pkt_main(mj_pkt* ch)
             }
             continue;
         }
-        data_handle(ch, i);
+        data_handle(ch, i, h);
     }
     for (mj_pkt_slot& s : ch->send) {
         if (!s.in_use || s.acked)

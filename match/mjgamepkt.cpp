@@ -169,8 +169,9 @@ int mjgamepkt_recv(const uint8_t* pkt, uint32_t size, const char* block_tag)
         // A large packet of the referee's queue is read where it lies: no
         // one writes a queued packet, and the block stays until both sides
         // have freed it.
-        auto* copy = block_tag ? static_cast<uint8_t*>(pkt_block_share(const_cast<uint8_t*>(pkt), size, block_tag))
-                               : nullptr;
+        auto* copy = block_tag && size >= PKT_BLOCK_CACHE_MIN
+                         ? static_cast<uint8_t*>(pkt_block_share(const_cast<uint8_t*>(pkt), size, block_tag))
+                         : nullptr;
         if (!copy) {
             copy = pkt_store_take(s.store, size, "rbuf2");
             if (!copy)

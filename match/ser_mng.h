@@ -198,7 +198,7 @@ struct ser_mng {
     // either queues them as tpkt_add would have (ser_in_settle) or, in
     // ser_pkt_in, takes them as it would have taken them from the queue.
     int32_t in_quick_cnt;
-    uint8_t in_quick[SER_QUICK_MAX][SER_QUICK_SIZE];
+    alignas(pkt_ident) uint8_t in_quick[SER_QUICK_MAX][SER_QUICK_SIZE];
     // Counts of the holders in use by slot id and command, kept with every
     // holder taken and freed (ser_queue_keys_agree re-derives them).
     tpkt_keys in_keys, out_keys;

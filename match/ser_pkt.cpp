@@ -488,21 +488,21 @@ namespace {
 // them any later acknowledgement of the same slot.
 void quick_acks_take(ser_mng* m)
 {
+    // The outbound drops leave the held bytes as they are, so they are read
+    // where they lie.
     const int n = m->in_quick_cnt;
-    uint8_t acks[SER_QUICK_MAX][SER_QUICK_SIZE];
-    std::memcpy(acks, m->in_quick, sizeof acks[0] * static_cast<size_t>(n));
     m->in_quick_cnt = 0;
     if (m->in_top < n)
         m->in_top = n;
+    auto ident_of = [m](int i) { return &reinterpret_cast<const pkt_head*>(m->in_quick[i])->id; };
     bool dropped[SER_QUICK_MAX] = {};
     for (int i = 0; i < n; ++i) {
         if (dropped[i])
             continue;
-        pkt_head h;
-        std::memcpy(&h, acks[i], sizeof h);
-        tpkt2_drop_cmd(&h.id, CMD_CCHK);
+        const pkt_ident* id = ident_of(i);
+        tpkt2_drop_cmd(id, CMD_CCHK);
         for (int j = i + 1; j < n; ++j)
-            dropped[j] = dropped[j] || reinterpret_cast<const pkt_head*>(acks[j])->id.slot_id == h.id.slot_id;
+            dropped[j] = dropped[j] || ident_of(j)->slot_id == id->slot_id;
     }
 }
 
