@@ -250,7 +250,7 @@ void mj_pkt_free(mj_pkt* ch)
 
 void mj_pkt_head(mj_pkt* ch, void* pkt, uint32_t size, uint32_t cmd)
 {
-    std::memset(pkt, 0, size);
+    pkt_zero(pkt, size);
     auto* h = static_cast<pkt_head*>(pkt);
     h->id = ch->ident;
     h->id.version = PKT_VERSION;
@@ -272,7 +272,7 @@ bool mj_pkt_send_add(mj_pkt* ch, const void* pkt, uint32_t size)
     uint8_t* copy = pkt_store_take(s.store, size, SEND_TAG);
     if (!copy)
         return false;
-    std::memcpy(copy, pkt, size);
+    pkt_copy(copy, pkt, size);
     std::memset(&s, 0, offsetof(mj_pkt_slot, store));
     s.in_use = 1;
     s.pkt = copy;

@@ -176,7 +176,7 @@ int mjgamepkt_recv(const uint8_t* pkt, uint32_t size, const char* block_tag)
             copy = pkt_store_take(s.store, size, "rbuf2");
             if (!copy)
                 return MJGAMEPKT_BUSY;
-            std::memcpy(copy, pkt, size);
+            pkt_copy(copy, pkt, size);
         }
         std::memset(&s, 0, offsetof(mj_pkt_slot, store));
         s.in_use = 1;

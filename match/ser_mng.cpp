@@ -2,9 +2,9 @@
 // the two packet queues and the slot clears (see ser_mng.h).
 #include "match/ser_mng.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
 #include "app/boot_services.h"
 #include "app/mem_tag.h"
@@ -79,6 +79,7 @@ uint32_t key_of(const uint8_t* pkt, uint32_t size)
 void key_count(tpkt_keys& keys, tpkt_hold* h, uint32_t key, int by)
 {
     h->key = by > 0 ? key : TPKT_KEY_NONE;
+    keys.live += by;
     if (key == TPKT_KEY_UNWRITTEN) {
         keys.unwritten += by;
     } else if (key != TPKT_KEY_NONE) {
@@ -151,23 +152,23 @@ tpkt_hold* queue_take(tpkt_hold* hold, tpkt_hold** list, int32_t& cnt, int32_t& 
     h->frames = 0;
     h->done = 0;
     if (pkt)
-        std::memcpy(copy, pkt, size);
+        pkt_copy(copy, pkt, size);
     key_count(keys, h, pkt ? key_of(copy, size) : TPKT_KEY_UNWRITTEN, 1);
     return h;
 }
 
-// Clears the holder's entry; the count drops to 0 when no entry remains (an
-// outbound entry remains while it holds an unfinished packet copy).
-void list_remove(tpkt_hold** list, int32_t& cnt, const tpkt_hold* h, bool outbound)
+// Clears the entry of a holder just freed; the count drops to 0 when no
+// entry remains. The entries below the count are the holders in use (an
+// outbound holder stays in use while it holds an unfinished packet copy),
+// so `live`, the holders still in use, says whether any remains.
+void list_remove(tpkt_hold** list, int32_t& cnt, const tpkt_hold* h, int32_t live)
 {
-    bool left = false;
-    for (int i = 0; i < cnt; ++i) {
-        if (list[i] == h)
+    for (int i = 0; i < cnt; ++i)
+        if (list[i] == h) {
             list[i] = nullptr;
-        else if (list[i] && (!outbound || (list[i]->pkt && !list[i]->done)))
-            left = true;
-    }
-    if (!left)
+            break;
+        }
+    if (live == 0)
         cnt = 0;
 }
 
@@ -341,7 +342,7 @@ bool tpkt_add(const void* pkt, uint32_t size)
     // Held while the queue is empty: the queue then has a free holder and a
     // free list place for it, and the holders it would take are the lowest.
     if (g_in_hold && m->in_cnt == 0 && m->in_hold && m->in_quick_cnt < SER_QUICK_MAX && cchk_ack(pkt, size)) {
-        std::memcpy(m->in_quick[m->in_quick_cnt++], pkt, size);
+        std::memcpy(m->in_quick[m->in_quick_cnt++], pkt, SER_QUICK_SIZE);
         return true;
     }
     ser_in_settle();
@@ -372,9 +373,10 @@ void tpkt_free(tpkt_hold* h)
         return;
     ser_in_settle();
     pkt_store_give(h->store, h->pkt, h->size, "tpkt");
-    key_count(m->in_keys, h, h->key, -1);
+    if (h->used)
+        key_count(m->in_keys, h, h->key, -1);
     std::memset(h, 0, offsetof(tpkt_hold, store));
-    list_remove(m->in_list, m->in_cnt, h, false);
+    list_remove(m->in_list, m->in_cnt, h, m->in_keys.live);
 }
 
 bool tpkt2_add(const void* pkt, uint32_t size)
@@ -402,11 +404,12 @@ void tpkt2_done(tpkt_hold* h)
     if (!m || !h)
         return;
     pkt_store_give(h->store, h->pkt, h->size, "tpkt2");
-    key_count(m->out_keys, h, h->key, -1);
+    if (h->used)
+        key_count(m->out_keys, h, h->key, -1);
     h->pkt = nullptr;
     h->used = 0;  // the holder is free for the next packet
     h->done = 1;
-    list_remove(m->out_list, m->out_cnt, h, true);
+    list_remove(m->out_list, m->out_cnt, h, m->out_keys.live);
 }
 
 void tpkt_drop_cmd(const pkt_ident* ident, uint32_t cmd)
@@ -464,10 +467,22 @@ bool ser_queue_keys_agree()
     const ser_mng* m = g_ser_mng;
     if (!m)
         return true;
-    for (const auto& [hold, keys] : {std::pair{m->in_hold, &m->in_keys}, std::pair{m->out_hold, &m->out_keys}}) {
+    const struct {
+        const tpkt_hold* hold;
+        tpkt_hold* const* list;
+        int32_t cnt;
+        const tpkt_keys& keys;
+    } queues[] = {{m->in_hold, m->in_list, m->in_cnt, m->in_keys}, {m->out_hold, m->out_list, m->out_cnt, m->out_keys}};
+    for (const auto& q : queues) {
+        if (!q.hold)
+            continue;
         tpkt_keys want{};
-        for (int i = 0; hold && i < SER_QUEUE_MAX; ++i) {
-            const tpkt_hold& h = hold[i];
+        for (int i = 0; i < SER_QUEUE_MAX; ++i) {
+            const tpkt_hold& h = q.hold[i];
+            // a holder in use has one list entry below the count, a free one none
+            const int entries = static_cast<int>(std::count(q.list, q.list + q.cnt, &h));
+            if (entries != (h.used ? 1 : 0))
+                return false;
             if (!h.used) {
                 if (h.key != TPKT_KEY_NONE)
                     return false;
@@ -478,7 +493,7 @@ bool ser_queue_keys_agree()
             tpkt_hold copy = h;
             key_count(want, &copy, h.key, 1);
         }
-        if (std::memcmp(&want, keys, sizeof want) != 0)
+        if (std::memcmp(&want, &q.keys, sizeof want) != 0)
             return false;
     }
     return true;

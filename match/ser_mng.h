@@ -162,6 +162,7 @@ struct tpkt_keys {
     uint16_t by_slot[TPKT_KEY_SLOTS][TPKT_KEY_CMDS];
     uint16_t by_cmd[TPKT_KEY_CMDS];
     int32_t unwritten;
+    int32_t live;  // every holder in use, counted or not
 };
 
 // The referee object of one match.
@@ -251,7 +252,8 @@ void tpkt_drop_cmd(const pkt_ident* ident, uint32_t cmd);
 void tpkt2_drop_cmd(const pkt_ident* ident, uint32_t cmd);
 void tpkt_drop_all_cmd(const pkt_ident* ident, uint32_t cmd);
 // True when both queues' counts by slot id and command (in_keys, out_keys)
-// and each holder's `key` say what the holders in use hold.
+// and each holder's `key` say what the holders in use hold, and each holder
+// in use, and no other, has one entry in its queue's list below the count.
 bool ser_queue_keys_agree();
 
 // Request := -1 on every registered slot.

@@ -88,7 +88,7 @@ uint32_t pkt_min_size(uint32_t cmd)
 
 void ser_pkt_head(const pkt_ident* ident, void* pkt, uint32_t size, uint32_t cmd)
 {
-    std::memset(pkt, 0, size);
+    pkt_zero(pkt, size);
     auto* h = static_cast<pkt_head*>(pkt);
     if (ident)
         h->id = *ident;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "match/ser_mng.h"
 
@@ -91,6 +92,24 @@ constexpr uint32_t PKT_TEAM_TRAILER = 264468;
 constexpr uint32_t PKT_TABLE_SIZE = 68 + 5600;
 constexpr uint32_t PKT_TEAM_UPD_SIZE = 68 + 264396;
 constexpr uint32_t PKT_TRAILER_LEN = 16;
+
+// A packet's bytes copied, or zeroed: the short packets that every step
+// brings by a copy of their fixed size, the others as they come.
+inline void pkt_copy(void* dst, const void* src, uint32_t size)
+{
+    if (size == PKT_SHORT_SIZE)
+        std::memcpy(dst, src, PKT_SHORT_SIZE);
+    else
+        std::memcpy(dst, src, size);
+}
+
+inline void pkt_zero(void* dst, uint32_t size)
+{
+    if (size == PKT_SHORT_SIZE)
+        std::memset(dst, 0, PKT_SHORT_SIZE);
+    else
+        std::memset(dst, 0, size);
+}
 
 // The full-state packet (commands 16, 25 and 34 from the referee).
 struct pkt_full {
