@@ -3,6 +3,7 @@
 // bit 7 filled).
 #include "mahjong/agari_quick.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -233,6 +234,17 @@ uint64_t normal_adds(const group_adds g[4])
     return out;
 }
 
+// The groups (bit h) that cut neither into sets nor into sets and a pair.
+// normal_adds finds no kind while two of them stay as they are: the added
+// tile changes one group only, and every other group must already cut.
+unsigned stuck_groups(const group_adds g[4])
+{
+    unsigned out = 0;
+    for (int h = 0; h < 4; ++h)
+        out |= (g[h].bits & (CUT_SETS | CUT_PAIR) ? 0u : 1u) << h;
+    return out;
+}
+
 group_adds group_of(const uint8_t cnt[HAI_TABLE], int g)
 {
     return g < 3 ? suit_adds(suit_key_of(cnt, g)) : honour_adds(cnt + HAI_TON);
@@ -282,10 +294,10 @@ pair_orphan_cnt pairs_and_orphans(const uint8_t cnt[HAI_TABLE])
 
 // The waits of the tiles from their groups' answers (the tile count one
 // short of complete and no fifth copy), with the tiles' pairs_and_orphans.
-uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4], pair_orphan_cnt po)
+uint64_t waits_of_normal(const agari_quick_t& q, uint64_t normal, pair_orphan_cnt po)
 {
     const uint8_t* cnt = q.cnt;
-    uint64_t out = normal_adds(g);
+    uint64_t out = normal;
     if (q.melds == 0) {
         // Seven pairs and thirteen orphans: the pair count and the orphan
         // kinds held, each raised by at most one by the added tile.
@@ -308,6 +320,11 @@ uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4], pair_orp
         }
     }
     return out;
+}
+
+uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4], pair_orphan_cnt po)
+{
+    return waits_of_normal(q, normal_adds(g), po);
 }
 
 }  // namespace
@@ -437,7 +454,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     group_adds g[4];
     for (int i = 0; i < 4; ++i) {
         if (i == own) {
-            g[i] = group_of(q.cnt, i);
+            g[i] = {};
             continue;
         }
         if (!(group_known >> i & 1)) {
@@ -446,6 +463,13 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
         }
         g[i] = group[i];
     }
+    // Two other groups that cut neither way leave no standard shape to add
+    // to; the own group's answers are needed only otherwise.
+    uint64_t normal = 0;
+    if (std::popcount(stuck_groups(g) & ~(1u << own)) < 2) {
+        g[own] = group_of(q.cnt, own);
+        normal = normal_adds(g);
+    }
     // One tile of the kind less: a pair of it (or the orphan kind held once)
     // goes.
     pair_orphan_cnt po = full_po;
@@ -453,7 +477,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     if (full.cnt[key] == 1)
         for (int k : yaochu_list)
             po.orphans -= k == key;
-    return waits[key] = waits_of_groups(q, g, po);
+    return waits[key] = waits_of_normal(q, normal, po);
 }
 
 int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
@@ -474,11 +498,16 @@ int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
     g[3] = honour_adds(cnt + HAI_TON);
     if (q.tiles == full - 1)
         return (normal_adds(g) & allowed) != 0;
-    // One tile of a kind held taken out, one of an allowed kind put in.
+    // One tile of a kind held taken out, one of an allowed kind put in. An
+    // exchange changes two groups at most, so it cannot help while two
+    // groups besides the one the tile leaves cut neither way.
+    const unsigned stuck = stuck_groups(g);
     for (int r = 1; r <= HAI_KIND_MAX; ++r) {
         if (!cnt[r])
             continue;
         const int gr = hai_suit[r];
+        if (std::popcount(stuck & ~(1u << gr)) >= 2)
+            continue;
         group_adds with[4] = {g[0], g[1], g[2], g[3]};
         if (gr < 3) {
             with[gr] = suit_adds(keys[gr] - pow5[r - GROUP_FIRST[gr]]);
