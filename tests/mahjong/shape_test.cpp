@@ -342,3 +342,44 @@ TEST_F(ShapeTest, ACutHoldsEveryTileOfItsSuitOnce)
         EXPECT_EQ(std::memcmp(&again, &first[i], sizeof again), 0) << "hand " << i;
     }
 }
+
+// The search of a suit's cut skips the cuts that only repeat earlier ones.
+// Its answers are the ones the full search gave: every suit of at most 14
+// tiles was compared once against the search trying every subset and start;
+// this fingerprint of 6,000 random suits (each group, 1 to 14 tiles) was
+// taken from that search.
+TEST_F(ShapeTest, SuitCutsAreTheOnesTheFullSearchGave)
+{
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    std::mt19937 rng(59);
+    uint64_t fp = 1469598103934665603ull;
+    auto mix = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            fp ^= v >> (8 * i) & 0xFF;
+            fp *= 1099511628211ull;
+        }
+    };
+    for (int round = 0; round < 6000; ++round) {
+        const int suit = round % 4;
+        const int first = suit == 3 ? HAI_TON : 1 + 9 * suit;
+        const int kinds = suit == 3 ? 7 : 9;
+        std::memset(s->hai, 0, sizeof s->hai);
+        int cnt[9] = {};
+        const int tiles = 1 + static_cast<int>(rng() % 14);
+        for (int t = 0; t < tiles;) {
+            const int i = static_cast<int>(rng() % static_cast<uint32_t>(kinds));
+            if (cnt[i] < 4) {
+                s->hai[t++] = hai_make(first + i, cnt[i]++);
+            }
+        }
+        shape_rec out;
+        hand_shape(s, out);
+        const shape_suit& sec = out.suit[suit];
+        mix(static_cast<uint32_t>(sec.block_cnt));
+        mix(static_cast<uint32_t>(sec.best));
+        for (int b = 0; b < sec.block_cnt && b < SHAPE_BLOCK_MAX; ++b)
+            mix(sec.block[b].type | uint32_t{sec.block[b].tiles[0]} << 8 | uint32_t{sec.block[b].tiles[1]} << 16 |
+                uint32_t{sec.block[b].tiles[2]} << 24);
+    }
+    EXPECT_EQ(fp, 0x11161b2cfb640bd4ull);
+}
