@@ -424,6 +424,24 @@ uint64_t agari_quick_waits_without(seat_rec* s, int slot)
     return e.waits;
 }
 
+void agari_quick_waits_by_kind::load_once(const seat_rec* s)
+{
+    if (loaded)
+        return;
+    agari_quick_load(s, full);
+    full_po = pairs_and_orphans(full.cnt);
+    loaded = true;
+}
+
+agari_quick_group agari_quick_waits_by_kind::full_group(int i)
+{
+    if (!(group_known >> i & 1)) {
+        group[i] = group_of(full.cnt, i);
+        group_known = static_cast<uint8_t>(group_known | 1u << i);
+    }
+    return group[i];
+}
+
 uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
 {
     const hai_code c = s->hai[slot];
@@ -433,11 +451,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     if (known >> key & 1)
         return waits[key];
     known |= uint64_t{1} << key;
-    if (!loaded) {
-        agari_quick_load(s, full);
-        full_po = pairs_and_orphans(full.cnt);
-        loaded = true;
-    }
+    load_once(s);
     if (key == 0)  // an empty slot: the tiles as they stand
         return waits[0] = agari_quick_waits(full);
     // As agari_quick_load with the slot emptied: one tile of the kind less.
@@ -457,11 +471,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
             g[i] = {};
             continue;
         }
-        if (!(group_known >> i & 1)) {
-            group[i] = group_of(full.cnt, i);
-            group_known = static_cast<uint8_t>(group_known | 1u << i);
-        }
-        g[i] = group[i];
+        g[i] = full_group(i);
     }
     // Two other groups that cut neither way leave no standard shape to add
     // to; the own group's answers are needed only otherwise.
@@ -478,6 +488,22 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
         for (int k : yaochu_list)
             po.orphans -= k == key;
     return waits[key] = waits_of_normal(q, normal, po);
+}
+
+bool agari_quick_waits_by_kind::none(seat_rec* s, int last)
+{
+    load_once(s);
+    if (full.odd || full.tiles != 3 * (4 - full.melds) + 2 || above_four(full.cnt))
+        return false;
+    if (full_po.pairs >= 6 || full_po.orphans >= 12)
+        return false;
+    for (int slot = 0; slot <= last; ++slot)
+        if (!s->hai[slot])
+            return false;
+    group_adds g[4];
+    for (int i = 0; i < 4; ++i)
+        g[i] = full_group(i);
+    return std::popcount(stuck_groups(g)) >= 3;
 }
 
 int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)

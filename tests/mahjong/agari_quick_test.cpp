@@ -98,13 +98,16 @@ TEST_F(TableTest, QuickShapeTestsNeverRefuseACompleteHand)
 TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
 {
     std::mt19937 gen(23);
+    int none = 0;
     for (int round = 0; round < 2000; ++round) {
         seat_rec* s = &ru3_sys_cur->seat[0];
         std::memset(s->hai, 0, sizeof s->hai);
         s->naki_cnt = 0;
-        const int lo = 1 + static_cast<int>(gen() % 28);
+        // Every third hand spreads over all the groups.
+        const int span = round % 3 == 0 ? HAI_KIND_MAX : 7;
+        const int lo = span == 7 ? 1 + static_cast<int>(gen() % 28) : 1;
         for (int i = 0; i < 14; ++i)
-            s->hai[i] = hai_make(lo + static_cast<int>(gen() % 7), static_cast<int>(gen() % 4));
+            s->hai[i] = hai_make(lo + static_cast<int>(gen() % static_cast<uint32_t>(span)), static_cast<int>(gen() % 4));
         if (round % 5 == 1)
             s->hai[gen() % 14] = 0;
         if (round % 7 == 2) {
@@ -115,6 +118,12 @@ TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
         }
         if (round % 11 == 3)
             s->hai[gen() % 14] = 0x3F;  // kind 63: no tile
+        if (round % 6 == 3) {
+            // A tile moved to a spare slot leaves a hole among the others.
+            const int from = static_cast<int>(gen() % 14);
+            s->hai[14 + round % 2] = s->hai[from];
+            s->hai[from] = 0;
+        }
         if (round % 13 == 4) {
             // Thirteen orphans near complete: the orphan count moves with
             // the kind taken out (a pair of one, a missing other).
@@ -135,7 +144,17 @@ TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
             ASSERT_EQ(quick.get(s, slot), agari_quick_waits_without(s, slot)) << round << " slot " << slot;
             ASSERT_EQ(s->hai[slot], before);
         }
+        // "No slot waits" holds only where every slot up to the last
+        // answers 0 (an empty slot or a byte that is no tile among them
+        // answers more).
+        agari_quick_waits_by_kind probe;
+        if (probe.none(s, 13)) {
+            ++none;
+            for (int slot = 0; slot <= 13; ++slot)
+                ASSERT_EQ(agari_quick_waits_without(s, slot), 0u) << round << " slot " << slot;
+        }
     }
+    EXPECT_GT(none, 150);
 }
 
 // The waits of a hand with one slot emptied are kept for the hands asked
@@ -264,7 +283,7 @@ TEST_F(TableTest, QuickWaitsAndExchangesOfNearCompleteHandsAgreeWithThePlainTest
 {
     std::mt19937 gen(59);
     seat_rec* s = &ru3_sys_cur->seat[0];
-    int tenpai = 0, not_tenpai = 0, waiting_slots = 0;
+    int tenpai = 0, not_tenpai = 0, waiting_slots = 0, no_waits = 0;
     for (int round = 0; round < 1500; ++round) {
         std::memset(s->hai, 0, sizeof s->hai);
         std::memset(s->naki, 0, sizeof s->naki);
@@ -317,6 +336,9 @@ TEST_F(TableTest, QuickWaitsAndExchangesOfNearCompleteHandsAgreeWithThePlainTest
             s->hai[i] = hai_make(kinds[i], static_cast<int>(i % 4));
 
         agari_quick_waits_by_kind quick;
+        agari_quick_waits_by_kind probe;
+        const bool none = probe.none(s, static_cast<int>(kinds.size()) - 1);
+        no_waits += none;
         for (int slot = 0; slot < 16; ++slot) {
             seat_rec fresh = *s;
             fresh.hai[slot] = 0;
@@ -325,6 +347,8 @@ TEST_F(TableTest, QuickWaitsAndExchangesOfNearCompleteHandsAgreeWithThePlainTest
             const uint64_t want = agari_quick_waits(q);
             waiting_slots += s->hai[slot] && want != 0;
             ASSERT_EQ(quick.get(s, slot), want) << round << " slot " << slot;
+            if (none && slot < static_cast<int>(kinds.size()))
+                ASSERT_EQ(want, 0u) << round << " slot " << slot;
         }
 
         agari_quick_t q;
@@ -353,4 +377,5 @@ TEST_F(TableTest, QuickWaitsAndExchangesOfNearCompleteHandsAgreeWithThePlainTest
     EXPECT_GT(tenpai, 300);
     EXPECT_GT(not_tenpai, 300);
     EXPECT_GT(waiting_slots, 3000);
+    EXPECT_GT(no_waits, 100);
 }
