@@ -212,7 +212,8 @@ int mati_ten_slot(seat_rec* s, uint32_t table[MATI_TABLE], int slot) { return ma
 static void flag_waits(seat_rec* seat, uint8_t flags[MATI_TABLE])
 {
     uint32_t table[MATI_TABLE];
-    fill_table(seat, table);
+    if (fill_table(seat, table) == 0)
+        return;  // no entry was set
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         if (table[k]) {
             flags[k] = 1;
