@@ -3,7 +3,6 @@
 // bit 7 filled).
 #include "mahjong/agari_quick.h"
 
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -233,6 +232,10 @@ uint64_t normal_adds(const group_adds g[4])
     }
     return out;
 }
+
+// At least two (three) bits set in x, without a call for the bit count.
+bool two_or_more(unsigned x) { return (x & (x - 1)) != 0; }
+bool three_or_more(unsigned x) { return two_or_more(x & (x - 1)); }
 
 // The groups (bit h) that cut neither into sets nor into sets and a pair.
 // normal_adds finds no kind while two of them stay as they are: the added
@@ -476,7 +479,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     // Two other groups that cut neither way leave no standard shape to add
     // to; the own group's answers are needed only otherwise.
     uint64_t normal = 0;
-    if (std::popcount(stuck_groups(g) & ~(1u << own)) < 2) {
+    if (!two_or_more(stuck_groups(g) & ~(1u << own))) {
         g[own] = group_of(q.cnt, own);
         normal = normal_adds(g);
     }
@@ -503,7 +506,7 @@ bool agari_quick_waits_by_kind::none(seat_rec* s, int last)
     group_adds g[4];
     for (int i = 0; i < 4; ++i)
         g[i] = full_group(i);
-    return std::popcount(stuck_groups(g)) >= 3;
+    return three_or_more(stuck_groups(g));
 }
 
 int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
@@ -532,7 +535,7 @@ int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
         if (!cnt[r])
             continue;
         const int gr = hai_suit[r];
-        if (std::popcount(stuck & ~(1u << gr)) >= 2)
+        if (two_or_more(stuck & ~(1u << gr)))
             continue;
         group_adds with[4] = {g[0], g[1], g[2], g[3]};
         if (gr < 3) {
