@@ -433,6 +433,7 @@ void agari_quick_waits_by_kind::load_once(const seat_rec* s)
         return;
     agari_quick_load(s, full);
     full_po = pairs_and_orphans(full.cnt);
+    full_over = above_four(full.cnt);
     loaded = true;
 }
 
@@ -463,7 +464,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     --q.tiles;
     if (q.odd || q.tiles != 3 * (4 - q.melds) + 1)
         return waits[key] = AGARI_QUICK_KINDS;
-    if (above_four(q.cnt))
+    if (full_over && above_four(q.cnt))
         return waits[key] = 0;
     // The other groups hold the same counts as the full tiles (none above
     // four, as just checked).
@@ -487,16 +488,14 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     // goes.
     pair_orphan_cnt po = full_po;
     po.pairs -= full.cnt[key] == 2;
-    if (full.cnt[key] == 1)
-        for (int k : yaochu_list)
-            po.orphans -= k == key;
+    po.orphans -= full.cnt[key] == 1 && hai_class[key] != 0;  // a terminal or an honour
     return waits[key] = waits_of_normal(q, normal, po);
 }
 
 bool agari_quick_waits_by_kind::none(seat_rec* s, int last)
 {
     load_once(s);
-    if (full.odd || full.tiles != 3 * (4 - full.melds) + 2 || above_four(full.cnt))
+    if (full.odd || full.tiles != 3 * (4 - full.melds) + 2 || full_over)
         return false;
     if (full_po.pairs >= 6 || full_po.orphans >= 12)
         return false;

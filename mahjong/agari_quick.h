@@ -64,6 +64,7 @@ struct agari_quick_waits_by_kind {
     uint64_t known = 0;
     agari_quick_t full;  // the seat's tiles as they stand
     agari_quick_pair_orphans full_po{};  // of the full tiles
+    bool full_over = false;  // a count above four among the full tiles
     bool loaded = false;
     agari_quick_group group[4];  // the full tiles' answers by group
     uint8_t group_known = 0;

@@ -118,6 +118,15 @@ TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
         }
         if (round % 11 == 3)
             s->hai[gen() % 14] = 0x3F;  // kind 63: no tile
+        if (round % 23 == 7) {
+            // A fifth copy in a hand otherwise one tile from complete:
+            // no slot emptied leaves a wait.
+            const int first = 1 + 9 * static_cast<int>(gen() % 3);
+            const int shape[14] = {0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8};
+            for (int i = 0; i < 14; ++i)
+                s->hai[i] = hai_make(first + shape[i], i % 4);
+            std::swap(s->hai[gen() % 14], s->hai[gen() % 14]);
+        }
         if (round % 6 == 3) {
             // A tile moved to a spare slot leaves a hole among the others.
             const int from = static_cast<int>(gen() % 14);
