@@ -259,18 +259,31 @@ void cut_memo_load(const cut_memo_entry& e, int shift, shape_suit& sec)
     }
 }
 
-void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
+// A suit's counts read as a base-5 number, its first kind the lowest
+// digit: each tile adds 5 to the power of its kind's place in the suit.
+struct place_table {
+    uint32_t v[HAI_TABLE];
+    constexpr place_table() : v()
+    {
+        for (const suit_range& r : suit_kinds) {
+            uint32_t p = 1;
+            for (int k = r.first; k <= r.last; ++k, p *= 5)
+                v[k] = p;
+        }
+    }
+};
+constexpr place_table PLACE5;
+
+// `counts` is the suit's base-5 number (PLACE5), `over` set when a kind of
+// it is held more than four times (the number is then not used).
+void cut_suit(const uint8_t h[HAI_TABLE], int suit, uint32_t counts, bool over, shape_suit& sec)
 {
     const suit_range r = suit_kinds[suit];
-    uint32_t key = 0;
-    for (int k = r.last; k >= r.first; --k) {
-        if (h[k] > 4) {
-            cut_suit_search(h, suit, sec);
-            return;
-        }
-        key = key * 5 + h[k];
+    if (over) {
+        cut_suit_search(h, suit, sec);
+        return;
     }
-    key = (key + 1) | (suit == SUIT_JI ? CUT_MEMO_HONOURS : 0u);
+    const uint32_t key = (counts + 1) | (suit == SUIT_JI ? CUT_MEMO_HONOURS : 0u);
     cut_memo_entry& e = g_cut_memo[(key * 2654435761u) >> (32 - CUT_MEMO_BITS)];
     const int shift = suit == SUIT_JI ? 0 : r.first - 1;
     if (e.key != key) {
@@ -335,15 +348,21 @@ void hand_shape(const seat_rec* s, shape_rec& out)
 {
     small_clear(out);
     uint8_t h[HAI_TABLE] = {};
+    uint32_t counts[4] = {};
+    bool over[4] = {};
     for (int i = 0; i < 14; ++i) {
         const hai_code c = s->hai[i];
         if (!c || !hai_valid(c))
             continue;
-        ++h[hai_kind_of(c)];
-        out.kinds[out.kind_cnt++] = static_cast<uint8_t>(hai_kind_of(c));
+        const int k = hai_kind_of(c);
+        const int suit = hai_suit[k];
+        const int n = ++h[k];
+        over[suit] = over[suit] || n > 4;
+        counts[suit] += PLACE5.v[k];
+        out.kinds[out.kind_cnt++] = static_cast<uint8_t>(k);
     }
     for (int suit = 0; suit < 4; ++suit)
-        cut_suit(h, suit, out.suit[suit]);
+        cut_suit(h, suit, counts[suit], over[suit], out.suit[suit]);
 
     for (const naki_rec& n : s->naki) {
         const uint8_t type = meld_block_type(n.type);
