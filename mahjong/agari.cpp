@@ -543,6 +543,10 @@ bool tenpaichk_normal(seat_rec* s)
         return false;
     agari_quick_t q;
     agari_quick_load(s, q);
+    // Tiles that no single kind can complete need no search, and no
+    // narrower set of kinds completes them either.
+    if (!agari_quick_normal_tenpai(q, ~uint64_t{0}))
+        return false;
     // The per-suit tables answer exactly what the searches below find when
     // the tiles lie in the slots the searches read (the first 13 for an
     // added tile, the first 14 for an exchange).
@@ -552,9 +556,6 @@ bool tenpaichk_normal(seat_rec* s)
         if (quick >= 0)
             return quick != 0;
     }
-    // Tiles that no single kind can complete need no search.
-    if (!agari_quick_normal_tenpai(q, ~uint64_t{0}))
-        return false;
     switch (n % 3) {
     case 1:
         return tenpaichk_add(s->hai, s);

@@ -233,6 +233,21 @@ uint64_t normal_adds(const group_adds g[4])
     return out;
 }
 
+// At least two (three) bits set in x, without a call for the bit count.
+bool two_or_more(unsigned x) { return (x & (x - 1)) != 0; }
+bool three_or_more(unsigned x) { return two_or_more(x & (x - 1)); }
+
+// The groups (bit h) that cut neither into sets nor into sets and a pair.
+// normal_adds finds no kind while two of them stay as they are: the added
+// tile changes one group only, and every other group must already cut.
+unsigned stuck_groups(const group_adds g[4])
+{
+    unsigned out = 0;
+    for (int h = 0; h < 4; ++h)
+        out |= (g[h].bits & (CUT_SETS | CUT_PAIR) ? 0u : 1u) << h;
+    return out;
+}
+
 group_adds group_of(const uint8_t cnt[HAI_TABLE], int g)
 {
     return g < 3 ? suit_adds(suit_key_of(cnt, g)) : honour_adds(cnt + HAI_TON);
@@ -282,10 +297,10 @@ pair_orphan_cnt pairs_and_orphans(const uint8_t cnt[HAI_TABLE])
 
 // The waits of the tiles from their groups' answers (the tile count one
 // short of complete and no fifth copy), with the tiles' pairs_and_orphans.
-uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4], pair_orphan_cnt po)
+uint64_t waits_of_normal(const agari_quick_t& q, uint64_t normal, pair_orphan_cnt po)
 {
     const uint8_t* cnt = q.cnt;
-    uint64_t out = normal_adds(g);
+    uint64_t out = normal;
     if (q.melds == 0) {
         // Seven pairs and thirteen orphans: the pair count and the orphan
         // kinds held, each raised by at most one by the added tile.
@@ -308,6 +323,11 @@ uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4], pair_orp
         }
     }
     return out;
+}
+
+uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4], pair_orphan_cnt po)
+{
+    return waits_of_normal(q, normal_adds(g), po);
 }
 
 }  // namespace
@@ -407,6 +427,25 @@ uint64_t agari_quick_waits_without(seat_rec* s, int slot)
     return e.waits;
 }
 
+void agari_quick_waits_by_kind::load_once(const seat_rec* s)
+{
+    if (loaded)
+        return;
+    agari_quick_load(s, full);
+    full_po = pairs_and_orphans(full.cnt);
+    full_over = above_four(full.cnt);
+    loaded = true;
+}
+
+agari_quick_group agari_quick_waits_by_kind::full_group(int i)
+{
+    if (!(group_known >> i & 1)) {
+        group[i] = group_of(full.cnt, i);
+        group_known = static_cast<uint8_t>(group_known | 1u << i);
+    }
+    return group[i];
+}
+
 uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
 {
     const hai_code c = s->hai[slot];
@@ -416,11 +455,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     if (known >> key & 1)
         return waits[key];
     known |= uint64_t{1} << key;
-    if (!loaded) {
-        agari_quick_load(s, full);
-        full_po = pairs_and_orphans(full.cnt);
-        loaded = true;
-    }
+    load_once(s);
     if (key == 0)  // an empty slot: the tiles as they stand
         return waits[0] = agari_quick_waits(full);
     // As agari_quick_load with the slot emptied: one tile of the kind less.
@@ -429,7 +464,7 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     --q.tiles;
     if (q.odd || q.tiles != 3 * (4 - q.melds) + 1)
         return waits[key] = AGARI_QUICK_KINDS;
-    if (above_four(q.cnt))
+    if (full_over && above_four(q.cnt))
         return waits[key] = 0;
     // The other groups hold the same counts as the full tiles (none above
     // four, as just checked).
@@ -437,23 +472,40 @@ uint64_t agari_quick_waits_by_kind::get(seat_rec* s, int slot)
     group_adds g[4];
     for (int i = 0; i < 4; ++i) {
         if (i == own) {
-            g[i] = group_of(q.cnt, i);
+            g[i] = {};
             continue;
         }
-        if (!(group_known >> i & 1)) {
-            group[i] = group_of(full.cnt, i);
-            group_known = static_cast<uint8_t>(group_known | 1u << i);
-        }
-        g[i] = group[i];
+        g[i] = full_group(i);
+    }
+    // Two other groups that cut neither way leave no standard shape to add
+    // to; the own group's answers are needed only otherwise.
+    uint64_t normal = 0;
+    if (!two_or_more(stuck_groups(g) & ~(1u << own))) {
+        g[own] = group_of(q.cnt, own);
+        normal = normal_adds(g);
     }
     // One tile of the kind less: a pair of it (or the orphan kind held once)
     // goes.
     pair_orphan_cnt po = full_po;
     po.pairs -= full.cnt[key] == 2;
-    if (full.cnt[key] == 1)
-        for (int k : yaochu_list)
-            po.orphans -= k == key;
-    return waits[key] = waits_of_groups(q, g, po);
+    po.orphans -= full.cnt[key] == 1 && hai_class[key] != 0;  // a terminal or an honour
+    return waits[key] = waits_of_normal(q, normal, po);
+}
+
+bool agari_quick_waits_by_kind::none(seat_rec* s, int last)
+{
+    load_once(s);
+    if (full.odd || full.tiles != 3 * (4 - full.melds) + 2 || full_over)
+        return false;
+    if (full_po.pairs >= 6 || full_po.orphans >= 12)
+        return false;
+    for (int slot = 0; slot <= last; ++slot)
+        if (!s->hai[slot])
+            return false;
+    group_adds g[4];
+    for (int i = 0; i < 4; ++i)
+        g[i] = full_group(i);
+    return three_or_more(stuck_groups(g));
 }
 
 int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
@@ -474,11 +526,16 @@ int agari_quick_normal_tenpai(const agari_quick_t& q, uint64_t allowed)
     g[3] = honour_adds(cnt + HAI_TON);
     if (q.tiles == full - 1)
         return (normal_adds(g) & allowed) != 0;
-    // One tile of a kind held taken out, one of an allowed kind put in.
+    // One tile of a kind held taken out, one of an allowed kind put in. An
+    // exchange changes two groups at most, so it cannot help while two
+    // groups besides the one the tile leaves cut neither way.
+    const unsigned stuck = stuck_groups(g);
     for (int r = 1; r <= HAI_KIND_MAX; ++r) {
         if (!cnt[r])
             continue;
         const int gr = hai_suit[r];
+        if (two_or_more(stuck & ~(1u << gr)))
+            continue;
         group_adds with[4] = {g[0], g[1], g[2], g[3]};
         if (gr < 3) {
             with[gr] = suit_adds(keys[gr] - pow5[r - GROUP_FIRST[gr]]);

@@ -64,10 +64,19 @@ struct agari_quick_waits_by_kind {
     uint64_t known = 0;
     agari_quick_t full;  // the seat's tiles as they stand
     agari_quick_pair_orphans full_po{};  // of the full tiles
+    bool full_over = false;  // a count above four among the full tiles
     bool loaded = false;
     agari_quick_group group[4];  // the full tiles' answers by group
     uint8_t group_known = 0;
     uint64_t get(seat_rec* s, int slot);
+    // True when get answers 0 for every slot from 0 to `last` (at most
+    // 15): each holds a tile, the tiles are the complete count with no
+    // fifth copy, fewer than six kinds are paired and fewer than twelve
+    // orphan kinds held, and three groups cut neither way (one tile out
+    // and one in change two groups at most).
+    bool none(seat_rec* s, int last);
+    void load_once(const seat_rec* s);
+    agari_quick_group full_group(int i);  // no count above four in it
 };
 
 // The standard shape (sets and a pair) only, for the tenpai tests, exact:

@@ -127,6 +127,12 @@ void mati_sute_tbl(seat_rec* s, uint8_t table[MATI_SUTE_SIZE])
     std::memset(table, 0, MATI_SUTE_SIZE);
     const int last = tumo_slot(s);
     agari_quick_waits_by_kind quick;
+    if (last >= 0 && quick.none(s, last < 16 ? last : 15)) {
+        // As every slot's row, with no kind to test, leaves it.
+        small_clear(s->agari_sel);
+        agari_list_cnt = 0;
+        return;
+    }
     for (int slot = 0; slot <= last && slot < 16; ++slot) {
         if (mati_sute_kinds(s, slot, mati_sute_row(table, slot), quick.get(s, slot))) {
             table[1 + slot] = 1;

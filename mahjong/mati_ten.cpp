@@ -24,11 +24,11 @@ namespace {
 bool slot_ok(int slot) { return slot >= 0 && slot < 14; }
 
 // Puts each kind into the slot and values the hand; a winning kind whose
-// entry is still 0 gets the best arrangement's points. The slot's tile is
-// put back. Returns the number of entries set. Kinds that cannot complete
-// the other tiles (not in the slot's quick waits) make no arrangement: only
-// the others are valued.
-int fill_slot(seat_rec* s, uint32_t table[MATI_TABLE], int slot, uint64_t waits)
+// entry (the table is indexed by kind) is still 0 gets the best
+// arrangement's points. The slot's tile is put back. Returns the number of
+// entries set. Kinds that cannot complete the other tiles (not in the
+// slot's quick waits) make no arrangement: only the others are valued.
+int fill_slot(seat_rec* s, uint32_t* table, int slot, uint64_t waits)
 {
     int n = 0;
     const hai_code saved = s->hai[slot];
@@ -51,10 +51,11 @@ int fill_slot(seat_rec* s, uint32_t table[MATI_TABLE], int slot, uint64_t waits)
 
 // The kind-to-points table of the seat as it stands: with 14 tiles outside
 // riichi, the kinds that complete the hand in place of any one tile; else
-// the kinds for the drawn-tile slot.
-int fill_table(seat_rec* s, uint32_t table[MATI_TABLE])
+// the kinds for the drawn-tile slot. Only kinds are written, so a table of
+// `size` entries (HAI_TABLE or more) is cleared and filled.
+int fill_table(seat_rec* s, uint32_t* table, int size)
 {
-    std::memset(table, 0, sizeof(uint32_t) * MATI_TABLE);
+    std::memset(table, 0, sizeof(uint32_t) * static_cast<size_t>(size));
     const int last = tumo_slot(s);
     if (!s->riti && s->hai[last]) {
         int n = 0;
@@ -169,7 +170,7 @@ bool tenpai_yaku_slot(seat_rec* s, int slot)
     return false;
 }
 
-int mati_ten_get(seat_rec* s, uint32_t table[MATI_TABLE]) { return fill_table(s, table); }
+int mati_ten_get(seat_rec* s, uint32_t table[MATI_TABLE]) { return fill_table(s, table, MATI_TABLE); }
 
 // Outside riichi with 14 tiles the slot's tile is taken out (the hand sorted
 // for mati_ten_sute, left in place for mati_ten_slot) and the drawn-tile
@@ -211,8 +212,9 @@ int mati_ten_slot(seat_rec* s, uint32_t table[MATI_TABLE], int slot) { return ma
 // The kinds completing a seat's hand, flagged into a 256-byte table.
 static void flag_waits(seat_rec* seat, uint8_t flags[MATI_TABLE])
 {
-    uint32_t table[MATI_TABLE];
-    fill_table(seat, table);
+    uint32_t table[HAI_TABLE];
+    if (fill_table(seat, table, HAI_TABLE) == 0)
+        return;  // no entry was set
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         if (table[k]) {
             flags[k] = 1;

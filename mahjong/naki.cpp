@@ -17,6 +17,16 @@ hai_code hai_nth_get(const seat_rec* s, int kind, int n)
     return 0;
 }
 
+// The hand slots holding a tile of the kind: hai_nth_get(s, kind, n)
+// finds a tile exactly for n up to this count.
+static int kind_held(const seat_rec* s, int kind)
+{
+    int n = 0;
+    for (int i = 0; i < 16; ++i)
+        n += s->hai[i] && hai_kind_of(s->hai[i]) == kind;
+    return n;
+}
+
 static int seats_of(const ru3_sys* t) { return t->seat_num < 0 ? 0 : t->seat_num > 4 ? 4 : t->seat_num; }
 
 // The common refusals of chi, pon and open kan on the last discard.
@@ -73,9 +83,9 @@ bool ponchk(seat_rec* s)
         return false;
     const sute_ent* e = sute_last();
     int k = hai_kind_of(e->hai);
-    hai_code a = hai_nth_get(s, k, 1), b = hai_nth_get(s, k, 2);
-    if (!a || !b)
+    if (kind_held(s, k) < 2)
         return false;
+    hai_code a = hai_nth_get(s, k, 1), b = hai_nth_get(s, k, 2);
     kouho_add(s, {NAKI_PON, e->from, 3, e->hai, {e->hai, a, b, 0}});
     return true;
 }
@@ -86,9 +96,9 @@ int minkanchk_add(seat_rec* s)
         return 0;
     const sute_ent* e = sute_last();
     int k = hai_kind_of(e->hai);
-    hai_code a = hai_nth_get(s, k, 1), b = hai_nth_get(s, k, 2), c = hai_nth_get(s, k, 3);
-    if (!a || !b || !c)
+    if (kind_held(s, k) < 3)
         return 0;
+    hai_code a = hai_nth_get(s, k, 1), b = hai_nth_get(s, k, 2), c = hai_nth_get(s, k, 3);
     kouho_add(s, {NAKI_MINKAN, e->from, 4, e->hai, {a, b, c, e->hai}});
     return 1;
 }

@@ -114,64 +114,76 @@ void cut_suit_search(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
     }
     std::memset(&sec, 0, sizeof sec);
     const int rest = total % 3;
-    for (int c = c0; c >= 0; --c) {
-        // Subsets of the first c candidates by size, largest first; within a
-        // size in descending order of the flags read from the first candidate.
-        for (int size = c; size >= 0; --size)
-            for (int flags = (1 << c) - 1; flags >= 0; --flags) {
-                if (__builtin_popcount(static_cast<unsigned>(flags)) != size)
-                    continue;
-                for (int start = r.first; start <= r.last; ++start) {
-                    count_t w = {};
-                    for (int k = r.first; k <= r.last; ++k)
-                        w[k] = h[k];
-                    block_list l;
-                    l.cnt = 0;
-                    if (rest == 1 && w[start] >= 1) {
-                        l.add(SHAPE_ISOLATED, start);
-                        w[start] -= 1;
-                    } else if (rest == 2 && w[start] >= 2) {
-                        l.add(SHAPE_HEAD, start, start);
-                        w[start] -= 2;
-                    }
-                    for (int i = 0; i < c; ++i) {
-                        const int k = cand[i];
-                        if ((flags >> (c - 1 - i) & 1) && w[k] >= 3) {
-                            l.add(SHAPE_TRIPLET, k, k, k);
-                            w[k] -= 3;
-                        }
-                    }
-                    if (suit < SUIT_JI)
-                        for (int k = r.first; k <= r.first + 6; ++k)
-                            for (int n = 0; n < 4 && w[k] && w[k + 1] && w[k + 2]; ++n) {
-                                --w[k];
-                                --w[k + 1];
-                                --w[k + 2];
-                                l.add(SHAPE_RUN, k, k + 1, k + 2);
-                            }
-                    for (int k = r.first; k <= r.last; ++k)
-                        if (w[k] >= 3) {
-                            w[k] -= 3;
-                            l.add(SHAPE_TRIPLET, k, k, k);
-                        }
-                    const int score = list_score(l);
-                    int left = 0;
-                    if (score == 0)
-                        for (int k = r.first; k <= r.last; ++k)
-                            left += w[k] > 0;
-                    // A cut that forms no block is kept only while nothing
-                    // better was found, so that the leftovers of a suit
-                    // without blocks are still completed; a later cut must
-                    // otherwise score strictly more (RULE_SHAPE_FIRST_BEST_CUT).
-                    if (score > sec.best || (left > 0 && sec.best == 0)) {
-                        std::memcpy(sec.block, l.block, sizeof l.block);
-                        sec.block_cnt = l.cnt;
-                        sec.best = score;
-                        complete_leftovers(sec, w, suit);
+    // A cut that repeats an earlier one (the same blocks, the same tiles
+    // left) changes nothing: it cannot score more than the best so far, and
+    // a repeated cut without blocks completes to the cut already kept. So
+    // the subsets are taken of all the candidates only (a subset of fewer
+    // of them repeats the same subset of all), and of the starts that set
+    // nothing aside only the first of each subset is tried.
+    const int c = c0;
+    // Subsets of the candidates by size, largest first; within a size in
+    // descending order of the flags read from the first candidate.
+    for (int size = c; size >= 0; --size)
+        for (int flags = (1 << c) - 1; flags >= 0; --flags) {
+            if (__builtin_popcount(static_cast<unsigned>(flags)) != size)
+                continue;
+            bool plain_tried = false;
+            for (int start = r.first; start <= r.last; ++start) {
+                const bool aside = (rest == 1 && h[start] >= 1) || (rest == 2 && h[start] >= 2);
+                if (!aside) {
+                    if (plain_tried)
+                        continue;
+                    plain_tried = true;
+                }
+                count_t w = {};
+                for (int k = r.first; k <= r.last; ++k)
+                    w[k] = h[k];
+                block_list l;
+                l.cnt = 0;
+                if (rest == 1 && w[start] >= 1) {
+                    l.add(SHAPE_ISOLATED, start);
+                    w[start] -= 1;
+                } else if (rest == 2 && w[start] >= 2) {
+                    l.add(SHAPE_HEAD, start, start);
+                    w[start] -= 2;
+                }
+                for (int i = 0; i < c; ++i) {
+                    const int k = cand[i];
+                    if ((flags >> (c - 1 - i) & 1) && w[k] >= 3) {
+                        l.add(SHAPE_TRIPLET, k, k, k);
+                        w[k] -= 3;
                     }
                 }
+                if (suit < SUIT_JI)
+                    for (int k = r.first; k <= r.first + 6; ++k)
+                        for (int n = 0; n < 4 && w[k] && w[k + 1] && w[k + 2]; ++n) {
+                            --w[k];
+                            --w[k + 1];
+                            --w[k + 2];
+                            l.add(SHAPE_RUN, k, k + 1, k + 2);
+                        }
+                for (int k = r.first; k <= r.last; ++k)
+                    if (w[k] >= 3) {
+                        w[k] -= 3;
+                        l.add(SHAPE_TRIPLET, k, k, k);
+                    }
+                const int score = list_score(l);
+                int left = 0;
+                if (score == 0)
+                    for (int k = r.first; k <= r.last; ++k)
+                        left += w[k] > 0;
+                // A cut that forms no block is kept only while nothing
+                // better was found, so that the leftovers of a suit
+                // without blocks are still completed; a later cut must
+                // otherwise score strictly more (RULE_SHAPE_FIRST_BEST_CUT).
+                if (score > sec.best || (left > 0 && sec.best == 0)) {
+                    std::memcpy(sec.block, l.block, sizeof l.block);
+                    sec.block_cnt = l.cnt;
+                    sec.best = score;
+                    complete_leftovers(sec, w, suit);
+                }
             }
-    }
+        }
 }
 
 // The cut of a suit depends only on its counts, and a number suit's cut is
@@ -247,18 +259,31 @@ void cut_memo_load(const cut_memo_entry& e, int shift, shape_suit& sec)
     }
 }
 
-void cut_suit(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
+// A suit's counts read as a base-5 number, its first kind the lowest
+// digit: each tile adds 5 to the power of its kind's place in the suit.
+struct place_table {
+    uint32_t v[HAI_TABLE];
+    constexpr place_table() : v()
+    {
+        for (const suit_range& r : suit_kinds) {
+            uint32_t p = 1;
+            for (int k = r.first; k <= r.last; ++k, p *= 5)
+                v[k] = p;
+        }
+    }
+};
+constexpr place_table PLACE5;
+
+// `counts` is the suit's base-5 number (PLACE5), `over` set when a kind of
+// it is held more than four times (the number is then not used).
+void cut_suit(const uint8_t h[HAI_TABLE], int suit, uint32_t counts, bool over, shape_suit& sec)
 {
     const suit_range r = suit_kinds[suit];
-    uint32_t key = 0;
-    for (int k = r.last; k >= r.first; --k) {
-        if (h[k] > 4) {
-            cut_suit_search(h, suit, sec);
-            return;
-        }
-        key = key * 5 + h[k];
+    if (over) {
+        cut_suit_search(h, suit, sec);
+        return;
     }
-    key = (key + 1) | (suit == SUIT_JI ? CUT_MEMO_HONOURS : 0u);
+    const uint32_t key = (counts + 1) | (suit == SUIT_JI ? CUT_MEMO_HONOURS : 0u);
     cut_memo_entry& e = g_cut_memo[(key * 2654435761u) >> (32 - CUT_MEMO_BITS)];
     const int shift = suit == SUIT_JI ? 0 : r.first - 1;
     if (e.key != key) {
@@ -323,15 +348,21 @@ void hand_shape(const seat_rec* s, shape_rec& out)
 {
     small_clear(out);
     uint8_t h[HAI_TABLE] = {};
+    uint32_t counts[4] = {};
+    bool over[4] = {};
     for (int i = 0; i < 14; ++i) {
         const hai_code c = s->hai[i];
         if (!c || !hai_valid(c))
             continue;
-        ++h[hai_kind_of(c)];
-        out.kinds[out.kind_cnt++] = static_cast<uint8_t>(hai_kind_of(c));
+        const int k = hai_kind_of(c);
+        const int suit = hai_suit[k];
+        const int n = ++h[k];
+        over[suit] = over[suit] || n > 4;
+        counts[suit] += PLACE5.v[k];
+        out.kinds[out.kind_cnt++] = static_cast<uint8_t>(k);
     }
     for (int suit = 0; suit < 4; ++suit)
-        cut_suit(h, suit, out.suit[suit]);
+        cut_suit(h, suit, counts[suit], over[suit], out.suit[suit]);
 
     for (const naki_rec& n : s->naki) {
         const uint8_t type = meld_block_type(n.type);

@@ -426,7 +426,9 @@ void hai_seen_map(uint8_t out[256], const seat_rec* seat, int mode)
             if (!h)
                 return;
             held[h] = 1;
-            ++same[hai_kind_of(h)];
+            const int k = hai_kind_of(h);
+            if (++same[k] == 4)  // the seat's fourth tile of the kind
+                kind_full[k] = true;
         };
         if (mode)
             for (int i = 0; i < 14; ++i)
@@ -435,14 +437,11 @@ void hai_seen_map(uint8_t out[256], const seat_rec* seat, int mode)
         for (int m = 0; m < n; ++m)
             for (int j = 0; j < 4; ++j)
                 hold(sr.naki[m].tiles[j]);
-        for (int k = 1; k <= HAI_KIND_MAX; ++k)
-            kind_full[k] = kind_full[k] || same[k] >= 4;
     }
-    for (int kind = 1; kind <= HAI_KIND_MAX; ++kind)
-        for (int copy = 0; copy < 4; ++copy) {
-            hai_code c = hai_make(kind, copy);
-            if (shown[c] || held[c] || kind_full[kind])
-                out[c] = 1;
+    for (int copy = 0; copy < 4; ++copy)
+        for (int kind = 1; kind <= HAI_KIND_MAX; ++kind) {
+            const hai_code c = hai_make(kind, copy);
+            out[c] = static_cast<uint8_t>(shown[c] | held[c] | kind_full[kind]);
         }
     if (seat)
         for (int i = 0; i < 14; ++i)

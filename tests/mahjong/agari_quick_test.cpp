@@ -98,13 +98,16 @@ TEST_F(TableTest, QuickShapeTestsNeverRefuseACompleteHand)
 TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
 {
     std::mt19937 gen(23);
+    int none = 0;
     for (int round = 0; round < 2000; ++round) {
         seat_rec* s = &ru3_sys_cur->seat[0];
         std::memset(s->hai, 0, sizeof s->hai);
         s->naki_cnt = 0;
-        const int lo = 1 + static_cast<int>(gen() % 28);
+        // Every third hand spreads over all the groups.
+        const int span = round % 3 == 0 ? HAI_KIND_MAX : 7;
+        const int lo = span == 7 ? 1 + static_cast<int>(gen() % 28) : 1;
         for (int i = 0; i < 14; ++i)
-            s->hai[i] = hai_make(lo + static_cast<int>(gen() % 7), static_cast<int>(gen() % 4));
+            s->hai[i] = hai_make(lo + static_cast<int>(gen() % static_cast<uint32_t>(span)), static_cast<int>(gen() % 4));
         if (round % 5 == 1)
             s->hai[gen() % 14] = 0;
         if (round % 7 == 2) {
@@ -115,6 +118,21 @@ TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
         }
         if (round % 11 == 3)
             s->hai[gen() % 14] = 0x3F;  // kind 63: no tile
+        if (round % 23 == 7) {
+            // A fifth copy in a hand otherwise one tile from complete:
+            // no slot emptied leaves a wait.
+            const int first = 1 + 9 * static_cast<int>(gen() % 3);
+            const int shape[14] = {0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8};
+            for (int i = 0; i < 14; ++i)
+                s->hai[i] = hai_make(first + shape[i], i % 4);
+            std::swap(s->hai[gen() % 14], s->hai[gen() % 14]);
+        }
+        if (round % 6 == 3) {
+            // A tile moved to a spare slot leaves a hole among the others.
+            const int from = static_cast<int>(gen() % 14);
+            s->hai[14 + round % 2] = s->hai[from];
+            s->hai[from] = 0;
+        }
         if (round % 13 == 4) {
             // Thirteen orphans near complete: the orphan count moves with
             // the kind taken out (a pair of one, a missing other).
@@ -135,7 +153,17 @@ TEST_F(TableTest, QuickWaitsByKindAnswerAsEachSlotEmptied)
             ASSERT_EQ(quick.get(s, slot), agari_quick_waits_without(s, slot)) << round << " slot " << slot;
             ASSERT_EQ(s->hai[slot], before);
         }
+        // "No slot waits" holds only where every slot up to the last
+        // answers 0 (an empty slot or a byte that is no tile among them
+        // answers more).
+        agari_quick_waits_by_kind probe;
+        if (probe.none(s, 13)) {
+            ++none;
+            for (int slot = 0; slot <= 13; ++slot)
+                ASSERT_EQ(agari_quick_waits_without(s, slot), 0u) << round << " slot " << slot;
+        }
     }
+    EXPECT_GT(none, 150);
 }
 
 // The waits of a hand with one slot emptied are kept for the hands asked
@@ -253,4 +281,110 @@ TEST_F(TableTest, ListWithATileInASlotLeavesWhatTheFullListLeaves)
     }
     EXPECT_GT(wins, 25);
     EXPECT_GT(skipped, 5000);
+}
+
+// Near-complete hands (a complete hand with none, one or two tiles
+// exchanged, with and without melds): the waits kept by the kind taken out
+// answer as each slot's waits counted afresh, and the quick exchange answer
+// of the tenpai test agrees with trying every held tile against every
+// allowed kind through the full standard-shape test.
+TEST_F(TableTest, QuickWaitsAndExchangesOfNearCompleteHandsAgreeWithThePlainTests)
+{
+    std::mt19937 gen(59);
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    int tenpai = 0, not_tenpai = 0, waiting_slots = 0, no_waits = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::memset(s->hai, 0, sizeof s->hai);
+        std::memset(s->naki, 0, sizeof s->naki);
+        const int melds = round % 5 == 4 ? 1 + static_cast<int>(gen() % 2) : 0;
+        s->naki_cnt = melds;
+        uint8_t cnt[HAI_TABLE] = {};
+        std::vector<int> kinds;
+        auto take = [&](int k, int n) {
+            for (int i = 0; i < n; ++i)
+                kinds.push_back(k);
+            cnt[k] = static_cast<uint8_t>(cnt[k] + n);
+        };
+        for (int m = 0; m < melds; ++m) {
+            const int k = HAI_TON + m;
+            s->naki[m] = {NAKI_PON, 1, 3, hai_make(k, 3), {hai_make(k, 3), hai_make(k, 2), hai_make(k, 1), 0}};
+            cnt[k] = 4;  // no concealed copy
+        }
+        // Mostly one or two suits, so that sets, pairs and waits are common.
+        const int suit_a = static_cast<int>(gen() % 4), suit_b = static_cast<int>(gen() % 4);
+        auto pick_suit = [&] { return gen() % 3 ? suit_a : suit_b; };
+        while (static_cast<int>(kinds.size()) < 3 * (4 - melds)) {
+            const int g = pick_suit();
+            if (g < 3 && gen() % 3) {
+                const int k = 1 + 9 * g + static_cast<int>(gen() % 7);
+                if (cnt[k] < 4 && cnt[k + 1] < 4 && cnt[k + 2] < 4) {
+                    take(k, 1);
+                    take(k + 1, 1);
+                    take(k + 2, 1);
+                }
+            } else {
+                const int k = g < 3 ? 1 + 9 * g + static_cast<int>(gen() % 9) : HAI_TON + static_cast<int>(gen() % 7);
+                if (cnt[k] <= 1)
+                    take(k, 3);
+            }
+        }
+        for (;;) {
+            const int g = pick_suit();
+            const int k = g < 3 ? 1 + 9 * g + static_cast<int>(gen() % 9) : HAI_TON + static_cast<int>(gen() % 7);
+            if (cnt[k] <= 2) {
+                take(k, 2);
+                break;
+            }
+        }
+        std::shuffle(kinds.begin(), kinds.end(), gen);
+        // None, one or two tiles exchanged for any kind (a fifth copy now and
+        // then).
+        for (int x = round % 3; x > 0; --x)
+            kinds[gen() % kinds.size()] = 1 + static_cast<int>(gen() % HAI_KIND_MAX);
+        for (size_t i = 0; i < kinds.size(); ++i)
+            s->hai[i] = hai_make(kinds[i], static_cast<int>(i % 4));
+
+        agari_quick_waits_by_kind quick;
+        agari_quick_waits_by_kind probe;
+        const bool none = probe.none(s, static_cast<int>(kinds.size()) - 1);
+        no_waits += none;
+        for (int slot = 0; slot < 16; ++slot) {
+            seat_rec fresh = *s;
+            fresh.hai[slot] = 0;
+            agari_quick_t q;
+            agari_quick_load(&fresh, q);
+            const uint64_t want = agari_quick_waits(q);
+            waiting_slots += s->hai[slot] && want != 0;
+            ASSERT_EQ(quick.get(s, slot), want) << round << " slot " << slot;
+            if (none && slot < static_cast<int>(kinds.size()))
+                ASSERT_EQ(want, 0u) << round << " slot " << slot;
+        }
+
+        agari_quick_t q;
+        agari_quick_load(s, q);
+        const uint64_t allowed = round % 2 ? ~uint64_t{0} : gen() | uint64_t{gen()} << 32;
+        const int answer = agari_quick_normal_tenpai(q, allowed);
+        if (answer < 0)
+            continue;
+        bool want = false;
+        for (int slot = 0; slot < 14 && !want; ++slot) {
+            const hai_code held = s->hai[slot];
+            if (!held)
+                continue;
+            for (int k = 1; k <= HAI_KIND_MAX && !want; ++k) {
+                if (!(allowed >> k & 1) || q.cnt[k] - (hai_kind_of(held) == k) >= 4)
+                    continue;
+                s->hai[slot] = hai_make(k, 3);
+                want = agarichk_normal(s);
+            }
+            s->hai[slot] = held;
+        }
+        ASSERT_EQ(answer, want ? 1 : 0) << round;
+        tenpai += want;
+        not_tenpai += !want;
+    }
+    EXPECT_GT(tenpai, 300);
+    EXPECT_GT(not_tenpai, 300);
+    EXPECT_GT(waiting_slots, 3000);
+    EXPECT_GT(no_waits, 100);
 }

@@ -233,7 +233,12 @@ TEST_F(CpuSute, WaitTableMatchesPlainCount)
             s->hai[i] = all[next++];
         hai_sort(s->hai);
         uint8_t table[MATI_SUTE_SIZE];
+        agari_list_cnt = 7;
+        std::memset(&s->agari_sel, 0x5A, sizeof s->agari_sel);
         mati_sute_tbl(s, table);
+        // What the table leaves behind is what the last full test leaves.
+        const int cnt_left = agari_list_cnt;
+        const agari_rec sel_left = s->agari_sel;
         bool any = false;
         for (int slot = 0; slot <= tumo_slot(s); ++slot) {
             const hai_code saved = s->hai[slot];
@@ -250,6 +255,8 @@ TEST_F(CpuSute, WaitTableMatchesPlainCount)
             tenpai_rows += row_any;
         }
         EXPECT_EQ(table[0], any ? 1 : 0);
+        EXPECT_EQ(cnt_left, agari_list_cnt) << round;
+        EXPECT_EQ(std::memcmp(&sel_left, &s->agari_sel, sizeof sel_left), 0) << round;
     }
     EXPECT_GT(tenpai_rows, 20);  // the sample reaches tenpai hands
 }

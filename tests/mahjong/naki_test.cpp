@@ -463,3 +463,38 @@ TEST_F(NakiTest, DiscardCountBeyondTheLog)
     ASSERT_EQ(naki_set(seat(1), &pon), 1);
     EXPECT_EQ(t->sute_log[135].kind, SUTE_PON);
 }
+
+// A pon takes the first two held tiles of the discard's kind and an open
+// kan the first three, wherever they lie among the sixteen slots; with one
+// tile fewer the call is not offered.
+TEST_F(NakiTest, PonAndOpenKanNeedTwoAndThreeHeldTilesOfTheKind)
+{
+    const hai_code d = discard(0, "5p");
+    const int kind = hai_kind_of(d);
+    struct Case {
+        std::vector<int> slots;  // where the held copies lie
+        bool pon, kan;
+    };
+    const Case cases[] = {
+        {{}, false, false},          {{3}, false, false},         {{15}, false, false},
+        {{0, 13}, true, false},      {{7, 14}, true, false},      {{2, 9, 12}, true, true},
+        {{1, 14, 15}, true, true},
+    };
+    for (const Case& c : cases) {
+        seat_rec* s = hand(1, "1m2m3m7m8m9m1s2s3s7s8s9s1z");
+        for (size_t i = 0; i < c.slots.size(); ++i)
+            s->hai[c.slots[i]] = static_cast<hai_code>(hai_make(kind, static_cast<int>(i) + (hai_copy_of(d) <= static_cast<int>(i) ? 1 : 0)));
+        const std::string name = "copies in " + std::to_string(c.slots.size()) + " slots, first " +
+                                 std::to_string(c.slots.empty() ? -1 : c.slots[0]);
+        ASSERT_EQ(ponchk(s), c.pon) << name;
+        if (c.pon) {
+            EXPECT_EQ(s->kouho[0].tiles[1], s->hai[c.slots[0]]) << name;
+            EXPECT_EQ(s->kouho[0].tiles[2], s->hai[c.slots[1]]) << name;
+        }
+        s->kouho_cnt = 0;
+        ASSERT_EQ(minkanchk_add(s) != 0, c.kan) << name;
+        if (c.kan)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(s->kouho[0].tiles[j], s->hai[c.slots[j]]) << name;
+    }
+}

@@ -342,3 +342,104 @@ TEST_F(ShapeTest, ACutHoldsEveryTileOfItsSuitOnce)
         EXPECT_EQ(std::memcmp(&again, &first[i], sizeof again), 0) << "hand " << i;
     }
 }
+
+// The search of a suit's cut skips the cuts that only repeat earlier ones.
+// Its answers are the ones the full search gave: every suit of at most 14
+// tiles was compared once against the search trying every subset and start;
+// this fingerprint of 6,000 random suits (each group, 1 to 14 tiles) was
+// taken from that search.
+TEST_F(ShapeTest, SuitCutsAreTheOnesTheFullSearchGave)
+{
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    std::mt19937 rng(59);
+    uint64_t fp = 1469598103934665603ull;
+    auto mix = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            fp ^= v >> (8 * i) & 0xFF;
+            fp *= 1099511628211ull;
+        }
+    };
+    for (int round = 0; round < 6000; ++round) {
+        const int suit = round % 4;
+        const int first = suit == 3 ? HAI_TON : 1 + 9 * suit;
+        const int kinds = suit == 3 ? 7 : 9;
+        std::memset(s->hai, 0, sizeof s->hai);
+        int cnt[9] = {};
+        const int tiles = 1 + static_cast<int>(rng() % 14);
+        for (int t = 0; t < tiles;) {
+            const int i = static_cast<int>(rng() % static_cast<uint32_t>(kinds));
+            if (cnt[i] < 4) {
+                s->hai[t++] = hai_make(first + i, cnt[i]++);
+            }
+        }
+        shape_rec out;
+        hand_shape(s, out);
+        const shape_suit& sec = out.suit[suit];
+        mix(static_cast<uint32_t>(sec.block_cnt));
+        mix(static_cast<uint32_t>(sec.best));
+        for (int b = 0; b < sec.block_cnt && b < SHAPE_BLOCK_MAX; ++b)
+            mix(sec.block[b].type | uint32_t{sec.block[b].tiles[0]} << 8 | uint32_t{sec.block[b].tiles[1]} << 16 |
+                uint32_t{sec.block[b].tiles[2]} << 24);
+    }
+    EXPECT_EQ(fp, 0x11161b2cfb640bd4ull);
+}
+
+// The kind counters are counted tile by tile as the hand is read; on random
+// hands (melds of every kind, holes, bytes that are no tile, repeated kinds)
+// each equals its count over the kinds held, and the orphan and pair
+// counters stay 0 with a meld.
+TEST_F(ShapeTest, KindCountersAgreeWithTheCountsByKind)
+{
+    std::mt19937 rng(61);
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    const uint8_t types[] = {NAKI_CHI, NAKI_PON, NAKI_ANKAN, NAKI_MINKAN, NAKI_KAKAN, 0};
+    int with_melds = 0, orphans_twice = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::memset(s->hai, 0, sizeof s->hai);
+        std::memset(s->naki, 0, sizeof s->naki);
+        s->naki_cnt = round % 3 == 0 ? static_cast<int>(rng() % 5) : 0;
+        for (int m = 0; m < s->naki_cnt; ++m) {
+            const int k = 1 + static_cast<int>(rng() % HAI_KIND_MAX);
+            s->naki[m].type = types[rng() % 6];
+            for (int j = 0; j < 3; ++j)
+                s->naki[m].tiles[j] = hai_make(k, j);
+        }
+        const int lo = 1 + static_cast<int>(rng() % HAI_KIND_MAX);
+        const int span = round % 2 ? HAI_KIND_MAX : 1 + static_cast<int>(rng() % 9);
+        for (int i = 0; i < 14; ++i)
+            s->hai[i] = hai_make(1 + (lo - 1 + static_cast<int>(rng() % static_cast<uint32_t>(span))) % HAI_KIND_MAX,
+                                 static_cast<int>(rng() % 4));
+        if (round % 5 == 1)
+            s->hai[rng() % 14] = 0;
+        if (round % 7 == 2)
+            s->hai[rng() % 14] = 0x3F;  // no tile
+        int h[HAI_TABLE] = {};
+        for (int i = 0; i < 14; ++i)
+            if (s->hai[i] && hai_valid(s->hai[i]))
+                ++h[hai_kind_of(s->hai[i])];
+        bool melds = false;
+        for (const naki_rec& n : s->naki)
+            melds = melds || (n.type != 0 && hai_valid(n.tiles[0]));
+        int yaochu = 0, toitu = 0, simple = 0, green = 0;
+        bool twice = false;
+        for (int k : yaochu_list) {
+            yaochu += h[k] > 0;
+            twice = twice || h[k] >= 2;
+        }
+        for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+            toitu += h[k] >= 2;
+            simple += hai_simple[k] ? h[k] : 0;
+            green += hai_green[k] ? h[k] : 0;
+        }
+        shape_rec out;
+        hand_shape(s, out);
+        with_melds += melds;
+        orphans_twice += !melds && twice;
+        EXPECT_EQ(out.yaochu_var, melds ? 0 : yaochu + twice) << round;
+        EXPECT_EQ(out.toitu_cnt, melds ? 0 : toitu) << round;
+        EXPECT_EQ(out.simple_cnt, simple) << round;
+        EXPECT_EQ(out.green_cnt, green) << round;
+    }
+    EXPECT_GT(with_melds, 500);
+    EXPECT_GT(orphans_twice, 300);
+}
