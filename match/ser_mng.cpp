@@ -146,14 +146,18 @@ void ser_mng_init()
             if (rec_watch_has(&m->rec.team[t]))
                 g_team_kept |= 1u << t;
     g_ser_mng = m;
-    m->out_buf = static_cast<uint8_t*>(pkt_block_alloc_zero(SER_OUT_BUF_SIZE, "msrt"));
+    // Not filled: every packet built here writes each byte it queues first
+    // (ser_pkt_head clears the size it is given; the full state clears its
+    // head and the tail after its teams and copies the teams), as packets
+    // built in their outbound holders do.
+    m->out_buf = static_cast<uint8_t*>(pkt_block_alloc(SER_OUT_BUF_SIZE, "msrt"));
     if (!m->out_buf)
         fatal_error("ser_mng: no memory for the packet buffer");
     m->out_buf_size = SER_OUT_BUF_SIZE;
     m->game = &m->rec;
     m->joined = 0;
     m->next_seq = SER_SEQ_START;
-    std::memset(&m->rollback, 0, sizeof m->rollback);
+    // (the rollback copy was cleared with the rest of the block above)
     std::memset(g_rollback_seen, 0, sizeof g_rollback_seen);
     g_ser_game = m->game;
     m->status = SER_STATUS_RESET;
