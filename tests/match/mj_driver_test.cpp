@@ -307,8 +307,9 @@ TEST(MatchDriver, SeatsReadingTheRefereesTeamsLeaveEveryStepAsTheirCopiesWould)
 // A driver that plays matches in a row gets the last match's blocks back
 // from the cache with that match's bytes in them: stale bytes in the blocks
 // the set-up takes (the referee object with its rollback copy, its packet
-// buffer, the outbound holders of the full-state packets) change no step of
-// the next match, its protocol state and its whole game record included.
+// buffer, the outbound holders of the full-state packets, the seats' send
+// blocks their team packets are built in) change no step of the next match,
+// its protocol state and its whole game record included.
 TEST(MatchDriver, StaleBytesInKeptBlocksChangeNoStepOfTheNextMatch)
 {
     auto step_crc = [] {
@@ -321,7 +322,9 @@ TEST(MatchDriver, StaleBytesInKeptBlocksChangeNoStepOfTheNextMatch)
             uint32_t size;
             const char* tag;
         } blocks[] = {{sizeof(ser_mng), "ser_mng"}, {SER_OUT_BUF_SIZE, "msrt"}, {sizeof(pkt_full), "tpkt2"},
-                      {sizeof(pkt_full), "tpkt2"}, {sizeof(pkt_full), "tpkt2"}, {sizeof(pkt_full), "tpkt2"}};
+                      {sizeof(pkt_full), "tpkt2"}, {sizeof(pkt_full), "tpkt2"}, {sizeof(pkt_full), "tpkt2"},
+                      {PKT_TEAM_SIZE, "r_xbuf"}, {PKT_TEAM_SIZE, "r_xbuf"}, {PKT_TEAM_SIZE, "r_xbuf"},
+                      {PKT_TEAM_SIZE, "r_xbuf"}};
         void* held[std::size(blocks)];
         for (size_t i = 0; i < std::size(blocks); ++i) {
             held[i] = pkt_block_alloc(blocks[i].size, blocks[i].tag);
