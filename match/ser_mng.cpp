@@ -140,8 +140,15 @@ void ser_mng_init()
     // watched (parked by ser_mng_free): their closed pages keep their bytes
     // instead of being opened by the fill, until registration or
     // ser_team_settle gives them theirs.
+    // The rollback copy is not filled: the first hand start (state 26)
+    // takes it whole (g_rollback_seen cleared below), and only a rollback
+    // asked for during a hand reads it.
     g_team_kept = 0;
-    if (rec_watch_zero_open(m, sizeof *m))
+    auto* bytes = reinterpret_cast<uint8_t*>(m);
+    const size_t rb_lo = offsetof(ser_mng, rollback), rb_hi = rb_lo + sizeof m->rollback;
+    const bool kept = rec_watch_zero_open(bytes, rb_lo);
+    rec_watch_zero_open(bytes + rb_hi, sizeof *m - rb_hi);
+    if (kept)
         for (int t = 0; t < TEAM_MAX; ++t)
             if (rec_watch_has(&m->rec.team[t]))
                 g_team_kept |= 1u << t;
@@ -157,7 +164,6 @@ void ser_mng_init()
     m->game = &m->rec;
     m->joined = 0;
     m->next_seq = SER_SEQ_START;
-    // (the rollback copy was cleared with the rest of the block above)
     std::memset(g_rollback_seen, 0, sizeof g_rollback_seen);
     g_ser_game = m->game;
     m->status = SER_STATUS_RESET;
