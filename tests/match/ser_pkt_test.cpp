@@ -12,6 +12,42 @@
 
 namespace {
 
+// The full state queued with this sequence number, as its holder has it.
+const uint8_t* queued_full_state(uint32_t seq)
+{
+    const uint8_t* pkt = nullptr;
+    for (int i = 0; i < g_ser_mng->out_top; ++i) {
+        const tpkt_hold& h = g_ser_mng->out_hold[i];
+        if (h.used && h.pkt && h.size == sizeof(pkt_full) && reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
+            pkt = h.pkt;
+    }
+    return pkt;
+}
+
+// The luck words the table's set-up resets in a seat's own team copy.
+constexpr size_t LUCK_LO = 59970 * 4, LUCK_HI = 60006 * 4;
+
+// A full state sent after the referee's team records moved on (bytes past
+// the members' start changed, the luck words aside, and request words
+// 300 + team), with the block the queue takes for it holding other bytes:
+// the packet as queued.
+const uint8_t* full_state_over_stale_block(ser_slot* slot, uint32_t cmd, uint32_t arg)
+{
+    void* old = pkt_block_alloc(sizeof(pkt_full), "tpkt2");
+    std::memset(old, 0xA5, sizeof(pkt_full));
+    pkt_block_free(old, sizeof(pkt_full), "tpkt2");
+    for (int t = 0; t < g_ser_game->team_cnt; ++t) {
+        auto* bytes = reinterpret_cast<uint8_t*>(&g_ser_game->team[t]);
+        for (size_t at = offsetof(mjbtlteam, member) + 13u * t; at < sizeof(mjbtlteam); at += 4099)
+            if (at < LUCK_LO || at >= LUCK_HI)
+                bytes[at] = static_cast<uint8_t>(bytes[at] + 1 + t);
+        g_ser_game->team[t].pks = 300 + t;
+    }
+    const uint32_t seq = g_ser_mng->next_seq;
+    ser_state_send(slot, cmd, arg);
+    return queued_full_state(seq);
+}
+
 std::vector<uint8_t> inbound(const pkt_ident& id, uint32_t cmd, uint32_t size, uint8_t kind = PKT_KIND_DATA)
 {
     std::vector<uint8_t> p(size);
@@ -61,13 +97,7 @@ TEST_F(SerPkt, TwoTeamFullStateIsZeroWhereTeamsThreeAndFourWouldBe)
         const uint32_t seq = g_ser_mng->next_seq;
         ser_state_send(ser_reg_slot(0), CMD_FULL, 0);
         // the packet as queued for the seat
-        const pkt_full* p = nullptr;
-        for (int i = 0; i < g_ser_mng->out_top; ++i) {
-            const tpkt_hold& h = g_ser_mng->out_hold[i];
-            if (h.used && h.pkt && h.size == sizeof(pkt_full) &&
-                reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
-                p = reinterpret_cast<const pkt_full*>(h.pkt);
-        }
+        const auto* p = reinterpret_cast<const pkt_full*>(queued_full_state(seq));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->head.cmd, CMD_FULL);
         EXPECT_EQ(p->all_ones, 0xFFFFFFFFu);
@@ -105,25 +135,8 @@ TEST_F(SerPkt, ASnapshotBringsEverySeatTheRefereesTeamsWhateverItsBlockHeld)
             mjgamechr_team_share(share);
             match_connect(layout);
             ASSERT_GT(g_mjgamechr_cnt, 1);
-            void* old = pkt_block_alloc(sizeof(pkt_full), "tpkt2");
-            std::memset(old, 0xA5, sizeof(pkt_full));
-            pkt_block_free(old, sizeof(pkt_full), "tpkt2");
             const int teams = g_ser_game->team_cnt;
-            for (int t = 0; t < teams; ++t) {
-                auto* bytes = reinterpret_cast<uint8_t*>(&g_ser_game->team[t]);
-                for (size_t at = offsetof(mjbtlteam, member) + 13u * t; at < sizeof(mjbtlteam); at += 4099)
-                    bytes[at] = static_cast<uint8_t>(bytes[at] + 1 + t);
-                g_ser_game->team[t].pks = 300 + t;
-            }
-            const uint32_t seq = g_ser_mng->next_seq;
-            ser_state_send(ser_reg_slot(layout == 1 ? 1 : 3), CMD_SNAP, 1);
-            const uint8_t* pkt = nullptr;
-            for (int i = 0; i < g_ser_mng->out_top; ++i) {
-                const tpkt_hold& h = g_ser_mng->out_hold[i];
-                if (h.used && h.pkt && h.size == sizeof(pkt_full) &&
-                    reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
-                    pkt = h.pkt;
-            }
+            const uint8_t* pkt = full_state_over_stale_block(ser_reg_slot(layout == 1 ? 1 : 3), CMD_SNAP, 1);
             ASSERT_NE(pkt, nullptr);
             mj_chr_snap_set(pkt, sizeof(pkt_full));
             int seen = 0;
@@ -150,33 +163,14 @@ TEST_F(SerPkt, ASnapshotBringsEverySeatTheRefereesTeamsWhateverItsBlockHeld)
 // luck words the table's set-up resets in a copy) and request words.
 TEST_F(SerPkt, ASetUpFullStateMakesActorsWithTheRefereesTeamsWhateverItsBlockHeld)
 {
-    const size_t luck_lo = 59970 * 4, luck_hi = 60006 * 4;
     for (bool share : {false, true})
         for (int layout : {1, 2}) {
             SCOPED_TRACE(testing::Message() << (share ? "shared records" : "own copies") << ", layout " << layout);
             mjgamechr_team_share(share);
             match_connect(layout);
             mjgamechr_free_all();
-            void* old = pkt_block_alloc(sizeof(pkt_full), "tpkt2");
-            std::memset(old, 0xA5, sizeof(pkt_full));
-            pkt_block_free(old, sizeof(pkt_full), "tpkt2");
             const int teams = g_ser_game->team_cnt;
-            for (int t = 0; t < teams; ++t) {
-                auto* bytes = reinterpret_cast<uint8_t*>(&g_ser_game->team[t]);
-                for (size_t at = offsetof(mjbtlteam, member) + 13u * t; at < sizeof(mjbtlteam); at += 4099)
-                    if (at < luck_lo || at >= luck_hi)
-                        bytes[at] = static_cast<uint8_t>(bytes[at] + 1 + t);
-                g_ser_game->team[t].pks = 300 + t;
-            }
-            const uint32_t seq = g_ser_mng->next_seq;
-            ser_state_send(ser_reg_slot(0), CMD_FULL, 0);
-            const uint8_t* pkt = nullptr;
-            for (int i = 0; i < g_ser_mng->out_top; ++i) {
-                const tpkt_hold& h = g_ser_mng->out_hold[i];
-                if (h.used && h.pkt && h.size == sizeof(pkt_full) &&
-                    reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
-                    pkt = h.pkt;
-            }
+            const uint8_t* pkt = full_state_over_stale_block(ser_reg_slot(0), CMD_FULL, 0);
             ASSERT_NE(pkt, nullptr);
             mj_chr_state_set(pkt, sizeof(pkt_full));
             ASSERT_EQ(g_mjgamechr_cnt, teams);
@@ -187,8 +181,8 @@ TEST_F(SerPkt, ASetUpFullStateMakesActorsWithTheRefereesTeamsWhateverItsBlockHel
                 EXPECT_EQ(chr->pks_view, 300 + t) << t;
                 const auto* got = reinterpret_cast<const uint8_t*>(chr->team);
                 const auto* want = reinterpret_cast<const uint8_t*>(&g_ser_game->team[t]);
-                EXPECT_EQ(std::memcmp(got, want, luck_lo), 0) << t;
-                EXPECT_EQ(std::memcmp(got + luck_hi, want + luck_hi, sizeof(mjbtlteam) - luck_hi), 0) << t;
+                EXPECT_EQ(std::memcmp(got, want, LUCK_LO), 0) << t;
+                EXPECT_EQ(std::memcmp(got + LUCK_HI, want + LUCK_HI, sizeof(mjbtlteam) - LUCK_HI), 0) << t;
             }
             match_release();
         }
