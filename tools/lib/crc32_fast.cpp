@@ -1,7 +1,7 @@
 // CRC-32 by folding: the block is reduced sixty-four bytes at a time with
 // carry-less multiplications by x^k mod P, which keeps its remainder; the
-// last sixteen folded bytes and the tail then go a byte at a time through
-// the table. Short blocks (the trace's state words) take the table alone,
+// last sixteen folded bytes and the tail then go four bytes at a time
+// through the tables. Short blocks (the trace's state words) take the table alone,
 // long ones without the instruction take zlib (see crc32_fast.h).
 #include "tools/lib/crc32_fast.h"
 
@@ -16,25 +16,35 @@ namespace {
 
 constexpr uint32_t POLY = 0xedb88320u;  // reflected
 
-struct byte_table {
-    uint32_t v[256];
-    constexpr byte_table() : v()
+// v[0] the byte table; v[k][b] carries byte b k more bytes on, so that
+// four bytes take one step.
+struct byte_tables {
+    uint32_t v[4][256];
+    constexpr byte_tables() : v()
     {
         for (uint32_t b = 0; b < 256; ++b) {
             uint32_t c = b;
             for (int k = 0; k < 8; ++k)
                 c = c & 1 ? (c >> 1) ^ POLY : c >> 1;
-            v[b] = c;
+            v[0][b] = c;
         }
+        for (int k = 1; k < 4; ++k)
+            for (uint32_t b = 0; b < 256; ++b)
+                v[k][b] = (v[k - 1][b] >> 8) ^ v[0][v[k - 1][b] & 0xff];
     }
 };
-constexpr byte_table TABLE;
+constexpr byte_tables TABLES;
 
 // The remainder itself (no complement on either side) carried over n bytes.
 inline uint32_t crc_bytes(uint32_t r, const unsigned char* p, size_t n)
 {
+    for (; n >= 4; p += 4, n -= 4) {
+        r ^= static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+             static_cast<uint32_t>(p[3]) << 24;
+        r = TABLES.v[3][r & 0xff] ^ TABLES.v[2][(r >> 8) & 0xff] ^ TABLES.v[1][(r >> 16) & 0xff] ^ TABLES.v[0][r >> 24];
+    }
     for (; n > 0; --n)
-        r = TABLE.v[(r ^ *p++) & 0xff] ^ (r >> 8);
+        r = TABLES.v[0][(r ^ *p++) & 0xff] ^ (r >> 8);
     return r;
 }
 
