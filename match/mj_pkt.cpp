@@ -26,6 +26,16 @@ void slot_clear(mj_pkt_slot& s, const char* tag)
     std::memset(&s, 0, offsetof(mj_pkt_slot, store));
 }
 
+// A slot taken by the packet in `block` (the slot now owns it; a short
+// packet's block is the slot's own store, whose bytes are kept).
+void slot_fill(mj_pkt_slot& s, uint8_t* block, uint32_t size)
+{
+    std::memset(&s, 0, offsetof(mj_pkt_slot, store));
+    s.in_use = 1;
+    s.pkt = block;
+    s.size = size;
+}
+
 bool slot_matches(const mj_pkt_slot& s, uint32_t key, uint32_t cmd)
 {
     if (!s.in_use || !s.pkt || s.size < sizeof(pkt_head))
@@ -273,10 +283,7 @@ bool mj_pkt_send_add(mj_pkt* ch, const void* pkt, uint32_t size)
     if (!copy)
         return false;
     pkt_copy(copy, pkt, size);
-    std::memset(&s, 0, offsetof(mj_pkt_slot, store));
-    s.in_use = 1;
-    s.pkt = copy;
-    s.size = size;
+    slot_fill(s, copy, size);
     return true;
 }
 
@@ -355,13 +362,24 @@ void mj_pkt_team_send(mj_pkt* ch, mjbtlteam* team, int32_t team_no)
     if (!ch || !team)
         return;
     drop_both(ch, {CMD_CCHK, CMD_PHASE10});
-    auto* buf = static_cast<uint8_t*>(pkt_block_alloc(PKT_TEAM_SIZE, "team_pkt"));
+    // Built straight into the send slot's block when the slot is free (a
+    // quarter megabyte not copied); else built aside and offered to the
+    // slot, which refuses it as it did.
+    static_assert(sizeof(pkt_head) + sizeof(mjbtlteam) == PKT_TEAM_NO_OFF);
+    mj_pkt_slot& out = ch->send[PKT_CHAN_EP_DATA];
+    auto* buf = out.in_use ? nullptr : static_cast<uint8_t*>(pkt_block_alloc(PKT_TEAM_SIZE, SEND_TAG));
+    const bool direct = buf != nullptr;
+    if (!direct)
+        buf = static_cast<uint8_t*>(pkt_block_alloc(PKT_TEAM_SIZE, "team_pkt"));
     if (!buf) {
         LogTxtPrintf("mj_pkt_team_send: no memory for the team packet\n");
         return;
     }
-    mj_pkt_head(ch, buf, PKT_TEAM_SIZE, CMD_TEAM);
+    // the head and the words after the team cleared; the team copied over
+    // the rest
+    mj_pkt_head(ch, buf, sizeof(pkt_head), CMD_TEAM);
     std::memcpy(buf + sizeof(pkt_head), team, sizeof *team);
+    std::memset(buf + PKT_TEAM_NO_OFF, 0, PKT_TEAM_SIZE - PKT_TEAM_NO_OFF);
     store_i32le(buf + PKT_TEAM_NO_OFF, team_no);
     ch->team_no = -1;
     ch->team = team;
@@ -371,6 +389,10 @@ void mj_pkt_team_send(mj_pkt* ch, mjbtlteam* team, int32_t team_no)
     if (ch->state == MJ_PKT_CONNECTED) {
         h->id.kind = PKT_KIND_EP_RESPONSE;
         drop_recv(ch, {CMD_CCHK});
+    }
+    if (direct) {
+        slot_fill(out, buf, PKT_TEAM_SIZE);
+        return;
     }
     mj_pkt_send_add(ch, buf, PKT_TEAM_SIZE);
     pkt_block_free(buf, PKT_TEAM_SIZE, "team_pkt");

@@ -220,6 +220,8 @@ bool mjgamechr_team_copy_unread(uint32_t slot_id)
     return any && slot_id != 0;
 }
 
+bool mjgamechr_team_will_share(uint32_t slot_id) { return g_team_shared && ser_team_by_slot_id(slot_id); }
+
 mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
 {
     auto* chr = static_cast<mjgamechr*>(mem_tag_alloc_zero(sizeof(mjgamechr), "mjgamechr"));
@@ -230,13 +232,16 @@ mjgamechr* mjgamechr_new(const pkt_ident* ident, const mjbtlteam* team)
         mem_tag_free(chr);
         return nullptr;
     }
-    chr->team = mjgamechr_team_in_block(chr->team_block);
-    // A block kept from the last match may still be watched (parked by
-    // mjgamechr_free_all): the copy writes only the pages that differ.
-    rec_watch_copy(chr->team, team, sizeof(mjbtlteam));
-    if (g_team_shared)
-        if (mjbtlteam* ser = ser_team_by_slot_id(team->slot_id))
-            chr->team = ser;
+    if (mjgamechr_team_will_share(team->slot_id)) {
+        // The referee's record where it stands; the block is left as it
+        // was, since nothing reads it.
+        chr->team = ser_team_by_slot_id(team->slot_id);
+    } else {
+        // A block kept from the last match may still be watched (parked by
+        // mjgamechr_free_all): the copy writes only the pages that differ.
+        chr->team = mjgamechr_team_in_block(chr->team_block);
+        rec_watch_copy(chr->team, team, sizeof(mjbtlteam));
+    }
     chr->ident = *ident;
     chr->pks_view = team->pks;
     mjgamechr_draw_reset(chr);

@@ -62,6 +62,12 @@ bool mjgamechr_team_is_referees(const mjgamechr* chr);
 // then read for its request word only. The actors stay until the match's
 // teardown, so the answer holds for the packets built meanwhile.
 bool mjgamechr_team_copy_unread(uint32_t slot_id);
+// True when an actor made now for a team of this slot would read the
+// referee's record where it stands (sharing is on and the referee holds a
+// team of the slot): the set-up's full state is then read for the team's
+// slot id and request word only. A team keeps its slot id from its
+// registration on, so the answer holds until the packet is read.
+bool mjgamechr_team_will_share(uint32_t slot_id);
 // Frees every actor and its team copy; the actor count := 0.
 void mjgamechr_free_all();
 // The block a seat's team record is made in, and where in the block the

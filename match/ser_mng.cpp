@@ -198,20 +198,30 @@ void ser_mng_init()
     // watched (parked by ser_mng_free): their closed pages keep their bytes
     // instead of being opened by the fill, until registration or
     // ser_team_settle gives them theirs.
+    // The rollback copy is not filled: the first hand start (state 26)
+    // takes it whole (g_rollback_seen cleared below), and only a rollback
+    // asked for during a hand reads it.
     g_team_kept = 0;
-    if (rec_watch_zero_open(m, sizeof *m))
+    auto* bytes = reinterpret_cast<uint8_t*>(m);
+    const size_t rb_lo = offsetof(ser_mng, rollback), rb_hi = rb_lo + sizeof m->rollback;
+    const bool kept = rec_watch_zero_open(bytes, rb_lo);
+    rec_watch_zero_open(bytes + rb_hi, sizeof *m - rb_hi);
+    if (kept)
         for (int t = 0; t < TEAM_MAX; ++t)
             if (rec_watch_has(&m->rec.team[t]))
                 g_team_kept |= 1u << t;
     g_ser_mng = m;
-    m->out_buf = static_cast<uint8_t*>(pkt_block_alloc_zero(SER_OUT_BUF_SIZE, "msrt"));
+    // Not filled: every packet built here writes each byte it queues first
+    // (ser_pkt_head clears the size it is given; the full state clears its
+    // head and the tail after its teams and copies the teams), as packets
+    // built in their outbound holders do.
+    m->out_buf = static_cast<uint8_t*>(pkt_block_alloc(SER_OUT_BUF_SIZE, "msrt"));
     if (!m->out_buf)
         fatal_error("ser_mng: no memory for the packet buffer");
     m->out_buf_size = SER_OUT_BUF_SIZE;
     m->game = &m->rec;
     m->joined = 0;
     m->next_seq = SER_SEQ_START;
-    std::memset(&m->rollback, 0, sizeof m->rollback);
     std::memset(g_rollback_seen, 0, sizeof g_rollback_seen);
     g_ser_game = m->game;
     m->status = SER_STATUS_RESET;

@@ -45,14 +45,20 @@ void full_state_build(uint8_t* out, const pkt_ident* ident, uint32_t cmd, uint32
     for (int t = 0; t < teams; ++t) {
         if (const ser_slot* s = ser_reg_slot(t))
             p->ident[t] = s->ident;
-        // The hand-start snapshot reaches actors that already exist: where
-        // the slot's actors read the referee's record itself, they take only
-        // the request word from their team copy, and the other quarter
-        // megabyte is left as the block had it.
-        if (cmd == CMD_SNAP && mjgamechr_team_copy_unread(p->ident[t].slot_id))
+        // Where the slot's actors read the referee's record itself (those
+        // of the hand-start snapshot, or those the set-up's full state will
+        // make), they take only the slot id and the request word from their
+        // team copy, and the other quarter megabyte is left as the block
+        // had it.
+        const bool unread = cmd == CMD_SNAP   ? mjgamechr_team_copy_unread(p->ident[t].slot_id)
+                            : cmd == CMD_FULL ? mjgamechr_team_will_share(g->team[t].slot_id)
+                                              : false;
+        if (unread) {
+            p->team[t].slot_id = g->team[t].slot_id;
             p->team[t].pks = g->team[t].pks;
-        else
+        } else {
             std::memcpy(&p->team[t], &g->team[t], sizeof(mjbtlteam));
+        }
     }
 }
 

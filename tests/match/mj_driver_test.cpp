@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "app/mem_tag.h"
@@ -23,6 +24,7 @@
 #include "match/mjgamechr.h"
 #include "match/mj_pkt.h"
 #include "match/mjgamepkt.h"
+#include "match/pkt_block.h"
 #include "match/seat_act.h"
 #include "match/ser_mng.h"
 #include "hand_harness.h"
@@ -300,6 +302,44 @@ TEST(MatchDriver, SeatsReadingTheRefereesTeamsLeaveEveryStepAsTheirCopiesWould)
         const stepped_match on_referees = play_stepped(c.seats, c.seed, c.skills, 6000, step_crc);
         EXPECT_EQ(shared, c.seats);
         expect_same_steps(on_referees, copied, 500);
+    }
+}
+
+// A driver that plays matches in a row gets the last match's blocks back
+// from the cache with that match's bytes in them: stale bytes in the blocks
+// the set-up takes (the referee object with its rollback copy, its packet
+// buffer, the outbound holders of the full-state packets, the seats' send
+// blocks their team packets are built in) change no step of the next match,
+// its protocol state and its whole game record included.
+TEST(MatchDriver, StaleBytesInKeptBlocksChangeNoStepOfTheNextMatch)
+{
+    auto step_crc = [] {
+        const uint32_t c = protocol_crc();
+        return static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(g_ser_game), sizeof(ser_game)));
+    };
+    auto play = [&step_crc](int seats, uint32_t seed, int stain) -> stepped_match {
+        const pkt_block_keeper keep;
+        const struct {
+            uint32_t size;
+            const char* tag;
+        } blocks[] = {{sizeof(ser_mng), "ser_mng"}, {SER_OUT_BUF_SIZE, "msrt"}, {sizeof(pkt_full), "tpkt2"},
+                      {sizeof(pkt_full), "tpkt2"}, {sizeof(pkt_full), "tpkt2"}, {sizeof(pkt_full), "tpkt2"},
+                      {PKT_TEAM_SIZE, "r_xbuf"}, {PKT_TEAM_SIZE, "r_xbuf"}, {PKT_TEAM_SIZE, "r_xbuf"},
+                      {PKT_TEAM_SIZE, "r_xbuf"}};
+        void* held[std::size(blocks)];
+        for (size_t i = 0; i < std::size(blocks); ++i) {
+            held[i] = pkt_block_alloc(blocks[i].size, blocks[i].tag);
+            if (!held[i])
+                return {};
+            std::memset(held[i], stain, blocks[i].size);
+        }
+        for (size_t i = 0; i < std::size(blocks); ++i)
+            pkt_block_free(held[i], blocks[i].size, blocks[i].tag);
+        return play_stepped(seats, seed, false, 1500, step_crc);
+    };
+    for (int seats : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << seats << " seats");
+        expect_same_steps(play(seats, 9, 0xA5), play(seats, 9, 0), 500);
     }
 }
 

@@ -315,6 +315,32 @@ TEST_F(SerMng, RollbackRestoresTheHandStartByteForByte)
     EXPECT_EQ(g->mst, 26);
 }
 
+// A referee block the cache kept from the last match holds that match's
+// bytes: the first hand start's copy fills the whole rollback copy (which
+// is not cleared first; the stale-bytes match test covers the record).
+TEST_F(SerMng, TheFirstTakeFillsTheWholeRollbackCopyWhateverTheBlockHeld)
+{
+    ser_mng_free();
+    const pkt_block_keeper keep;
+    void* old = pkt_block_alloc(sizeof(ser_mng), "ser_mng");
+    ASSERT_NE(old, nullptr);
+    std::memset(old, 0xA5, sizeof(ser_mng));
+    pkt_block_free(old, sizeof(ser_mng), "ser_mng");
+    ser_mng_init();
+    ASSERT_EQ(static_cast<void*>(g_ser_mng), old);
+    ser_game* g = g_ser_game;
+    EXPECT_EQ(g->team[2].points, 0);
+    EXPECT_EQ(g_ser_mng->rollback_req, 0);
+    g->mst = 26;
+    g->team[1].points = 25000;
+    g->team[3].waza_use[12] = 1;
+    g->sys.tumo_cnt = 5;
+    ser_rollback_take();
+    EXPECT_EQ(std::memcmp(&g_ser_mng->rollback, g, sizeof *g), 0);
+    ser_mng_free();
+    ser_mng_init();  // for the fixture's release, with the cache kept no more
+}
+
 TEST_F(SerMng, SlotClearsTouchRegisteredSlotsOnly)
 {
     ser_mng* m = g_ser_mng;

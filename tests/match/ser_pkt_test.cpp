@@ -12,6 +12,42 @@
 
 namespace {
 
+// The full state queued with this sequence number, as its holder has it.
+const uint8_t* queued_full_state(uint32_t seq)
+{
+    const uint8_t* pkt = nullptr;
+    for (int i = 0; i < g_ser_mng->out_top; ++i) {
+        const tpkt_hold& h = g_ser_mng->out_hold[i];
+        if (h.used && h.pkt && h.size == sizeof(pkt_full) && reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
+            pkt = h.pkt;
+    }
+    return pkt;
+}
+
+// The luck words the table's set-up resets in a seat's own team copy.
+constexpr size_t LUCK_LO = 59970 * 4, LUCK_HI = 60006 * 4;
+
+// A full state sent after the referee's team records moved on (bytes past
+// the members' start changed, the luck words aside, and request words
+// 300 + team), with the block the queue takes for it holding other bytes:
+// the packet as queued.
+const uint8_t* full_state_over_stale_block(ser_slot* slot, uint32_t cmd, uint32_t arg)
+{
+    void* old = pkt_block_alloc(sizeof(pkt_full), "tpkt2");
+    std::memset(old, 0xA5, sizeof(pkt_full));
+    pkt_block_free(old, sizeof(pkt_full), "tpkt2");
+    for (int t = 0; t < g_ser_game->team_cnt; ++t) {
+        auto* bytes = reinterpret_cast<uint8_t*>(&g_ser_game->team[t]);
+        for (size_t at = offsetof(mjbtlteam, member) + 13u * t; at < sizeof(mjbtlteam); at += 4099)
+            if (at < LUCK_LO || at >= LUCK_HI)
+                bytes[at] = static_cast<uint8_t>(bytes[at] + 1 + t);
+        g_ser_game->team[t].pks = 300 + t;
+    }
+    const uint32_t seq = g_ser_mng->next_seq;
+    ser_state_send(slot, cmd, arg);
+    return queued_full_state(seq);
+}
+
 std::vector<uint8_t> inbound(const pkt_ident& id, uint32_t cmd, uint32_t size, uint8_t kind = PKT_KIND_DATA)
 {
     std::vector<uint8_t> p(size);
@@ -47,36 +83,44 @@ TEST_F(SerPkt, EveryPacketBuiltTakesTheNextSequenceAcknowledgementsIncluded)
     EXPECT_EQ(g_ser_mng->next_seq, seq + 3);
 }
 
+// The set-up's full state of a two-team match: zero where teams three and
+// four would be; the teams whole for seats that keep copies of their own,
+// their slot ids and request words for seats on the referee's records (the
+// rest of those is never read, see the next test).
 TEST_F(SerPkt, TwoTeamFullStateIsZeroWhereTeamsThreeAndFourWouldBe)
 {
-    match_connect(1);
-    const uint32_t seq = g_ser_mng->next_seq;
-    ser_state_send(ser_reg_slot(0), CMD_FULL, 0);
-    // the packet as queued for the seat
-    const pkt_full* p = nullptr;
-    for (int i = 0; i < g_ser_mng->out_top; ++i) {
-        const tpkt_hold& h = g_ser_mng->out_hold[i];
-        if (h.used && h.pkt && h.size == sizeof(pkt_full) &&
-            reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
-            p = reinterpret_cast<const pkt_full*>(h.pkt);
+    for (bool share : {false, true}) {
+        SCOPED_TRACE(share ? "shared records" : "own copies");
+        mjgamechr_team_share(share);
+        match_connect(1);
+        g_ser_game->team[1].pks = 77;
+        const uint32_t seq = g_ser_mng->next_seq;
+        ser_state_send(ser_reg_slot(0), CMD_FULL, 0);
+        // the packet as queued for the seat
+        const auto* p = reinterpret_cast<const pkt_full*>(queued_full_state(seq));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->head.cmd, CMD_FULL);
+        EXPECT_EQ(p->all_ones, 0xFFFFFFFFu);
+        EXPECT_EQ(p->team_cnt, 2u);
+        EXPECT_EQ(p->layout, 1u);
+        EXPECT_EQ(std::memcmp(&p->sys, &g_ser_game->sys, sizeof p->sys), 0);
+        if (!share)
+            EXPECT_EQ(std::memcmp(&p->team[1], &g_ser_game->team[1], sizeof(mjbtlteam)), 0);
+        EXPECT_EQ(p->team[1].slot_id, g_ser_game->team[1].slot_id);
+        EXPECT_EQ(p->team[1].pks, 77);
+        EXPECT_EQ(p->ident[1].slot_id, ser_reg_slot(1)->slot_id);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(p);
+        auto zero = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                if (bytes[i])
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(zero(offsetof(pkt_full, team) + 2 * sizeof(mjbtlteam), offsetof(pkt_full, ident)));
+        EXPECT_TRUE(zero(offsetof(pkt_full, ident) + 2 * sizeof(pkt_ident), sizeof(pkt_full)));
+        match_release();
     }
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->head.cmd, CMD_FULL);
-    EXPECT_EQ(p->all_ones, 0xFFFFFFFFu);
-    EXPECT_EQ(p->team_cnt, 2u);
-    EXPECT_EQ(p->layout, 1u);
-    EXPECT_EQ(std::memcmp(&p->sys, &g_ser_game->sys, sizeof p->sys), 0);
-    EXPECT_EQ(std::memcmp(&p->team[1], &g_ser_game->team[1], sizeof(mjbtlteam)), 0);
-    EXPECT_EQ(p->ident[1].slot_id, ser_reg_slot(1)->slot_id);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(p);
-    auto zero = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            if (bytes[i])
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(zero(offsetof(pkt_full, team) + 2 * sizeof(mjbtlteam), offsetof(pkt_full, ident)));
-    EXPECT_TRUE(zero(offsetof(pkt_full, ident) + 2 * sizeof(pkt_ident), sizeof(pkt_full)));
+    mjgamechr_team_share(true);
 }
 
 // The hand-start snapshot read by the seats that exist, on either kind of
@@ -91,25 +135,8 @@ TEST_F(SerPkt, ASnapshotBringsEverySeatTheRefereesTeamsWhateverItsBlockHeld)
             mjgamechr_team_share(share);
             match_connect(layout);
             ASSERT_GT(g_mjgamechr_cnt, 1);
-            void* old = pkt_block_alloc(sizeof(pkt_full), "tpkt2");
-            std::memset(old, 0xA5, sizeof(pkt_full));
-            pkt_block_free(old, sizeof(pkt_full), "tpkt2");
             const int teams = g_ser_game->team_cnt;
-            for (int t = 0; t < teams; ++t) {
-                auto* bytes = reinterpret_cast<uint8_t*>(&g_ser_game->team[t]);
-                for (size_t at = offsetof(mjbtlteam, member) + 13u * t; at < sizeof(mjbtlteam); at += 4099)
-                    bytes[at] = static_cast<uint8_t>(bytes[at] + 1 + t);
-                g_ser_game->team[t].pks = 300 + t;
-            }
-            const uint32_t seq = g_ser_mng->next_seq;
-            ser_state_send(ser_reg_slot(layout == 1 ? 1 : 3), CMD_SNAP, 1);
-            const uint8_t* pkt = nullptr;
-            for (int i = 0; i < g_ser_mng->out_top; ++i) {
-                const tpkt_hold& h = g_ser_mng->out_hold[i];
-                if (h.used && h.pkt && h.size == sizeof(pkt_full) &&
-                    reinterpret_cast<const pkt_head*>(h.pkt)->id.ser_seq == seq)
-                    pkt = h.pkt;
-            }
+            const uint8_t* pkt = full_state_over_stale_block(ser_reg_slot(layout == 1 ? 1 : 3), CMD_SNAP, 1);
             ASSERT_NE(pkt, nullptr);
             mj_chr_snap_set(pkt, sizeof(pkt_full));
             int seen = 0;
@@ -125,6 +152,38 @@ TEST_F(SerPkt, ASnapshotBringsEverySeatTheRefereesTeamsWhateverItsBlockHeld)
                 }
             }
             EXPECT_EQ(seen, teams);
+            match_release();
+        }
+    mjgamechr_team_share(true);
+}
+
+// The set-up's full state read by a seat with no actors yet, built in a
+// block holding other bytes, after the referee's records moved on: the
+// actors it makes hold the referee's teams (their own copies, but for the
+// luck words the table's set-up resets in a copy) and request words.
+TEST_F(SerPkt, ASetUpFullStateMakesActorsWithTheRefereesTeamsWhateverItsBlockHeld)
+{
+    for (bool share : {false, true})
+        for (int layout : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (share ? "shared records" : "own copies") << ", layout " << layout);
+            mjgamechr_team_share(share);
+            match_connect(layout);
+            mjgamechr_free_all();
+            const int teams = g_ser_game->team_cnt;
+            const uint8_t* pkt = full_state_over_stale_block(ser_reg_slot(0), CMD_FULL, 0);
+            ASSERT_NE(pkt, nullptr);
+            mj_chr_state_set(pkt, sizeof(pkt_full));
+            ASSERT_EQ(g_mjgamechr_cnt, teams);
+            for (int t = 0; t < teams; ++t) {
+                const mjgamechr* chr = g_mjgamechr[t];
+                ASSERT_EQ(chr->ident.slot_id, ser_reg_slot(t)->slot_id) << t;
+                EXPECT_EQ(mjgamechr_team_is_referees(chr), share) << t;
+                EXPECT_EQ(chr->pks_view, 300 + t) << t;
+                const auto* got = reinterpret_cast<const uint8_t*>(chr->team);
+                const auto* want = reinterpret_cast<const uint8_t*>(&g_ser_game->team[t]);
+                EXPECT_EQ(std::memcmp(got, want, LUCK_LO), 0) << t;
+                EXPECT_EQ(std::memcmp(got + LUCK_HI, want + LUCK_HI, sizeof(mjbtlteam) - LUCK_HI), 0) << t;
+            }
             match_release();
         }
     mjgamechr_team_share(true);

@@ -2,8 +2,6 @@
 #include "tools/lib/mjsim.h"
 #include "tools/lib/mjsim_save.h"
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "match/ser_main.h"
 #include "match/ser_mng.h"
 #include "match/ten_ledger.h"
+#include "tools/lib/crc32_fast.h"
 #include "platform/seed.h"
 #include "tools/lib/json_lite.h"
 #include "tools/lib/match_check.h"
@@ -38,10 +37,7 @@ namespace {
 // Referee steps a match may stand still before the watchdog trips.
 constexpr int WATCHDOG_STEPS = 600;
 
-uint32_t crc_of(const void* p, size_t n, uint32_t crc = 0)
-{
-    return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(p), static_cast<uInt>(n)));
-}
+uint32_t crc_of(const void* p, size_t n, uint32_t crc = 0) { return crc32_fast(crc, p, n); }
 
 int seats_in_play(const ru3_sys& t) { return t.seat_num < 0 ? 0 : t.seat_num > 4 ? 4 : t.seat_num; }
 
