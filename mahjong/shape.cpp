@@ -22,6 +22,14 @@ constexpr suit_range suit_kinds[4] = {{1, 9}, {10, 18}, {19, 27}, {28, 34}};
 struct block_list {
     shape_block block[SHAPE_BLOCK_MAX];
     int cnt;
+    // Into a suit's record: the blocks past the count are zero, whatever
+    // this list's unused entries hold.
+    void copy_to(shape_suit& sec) const
+    {
+        std::memcpy(sec.block, block, sizeof(shape_block) * static_cast<size_t>(cnt));
+        std::memset(sec.block + cnt, 0, sizeof(shape_block) * static_cast<size_t>(SHAPE_BLOCK_MAX - cnt));
+        sec.block_cnt = cnt;
+    }
     void add(uint8_t type, int a, int b = 0, int c = 0)
     {
         if (cnt >= SHAPE_BLOCK_MAX)
@@ -95,8 +103,7 @@ void complete_leftovers(shape_suit& sec, count_t& w, int suit)
             --w[k];
             l.add(SHAPE_ISOLATED, k);
         }
-    std::memcpy(sec.block, l.block, sizeof l.block);
-    sec.block_cnt = l.cnt;
+    l.copy_to(sec);
 }
 
 // The small search of one suit: every triplet subset and start kind, the
@@ -177,8 +184,7 @@ void cut_suit_search(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
                 // without blocks are still completed; a later cut must
                 // otherwise score strictly more (RULE_SHAPE_FIRST_BEST_CUT).
                 if (score > sec.best || (left > 0 && sec.best == 0)) {
-                    std::memcpy(sec.block, l.block, sizeof l.block);
-                    sec.block_cnt = l.cnt;
+                    l.copy_to(sec);
                     sec.best = score;
                     complete_leftovers(sec, w, suit);
                 }

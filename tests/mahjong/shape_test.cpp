@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -382,6 +383,41 @@ TEST_F(ShapeTest, SuitCutsAreTheOnesTheFullSearchGave)
                 uint32_t{sec.block[b].tiles[2]} << 24);
     }
     EXPECT_EQ(fp, 0x11161b2cfb640bd4ull);
+}
+
+namespace {
+
+// Leaves a pattern in the stack below the caller, where the next call's
+// locals will lie.
+[[gnu::noinline]] void stain_stack(uint8_t v)
+{
+    volatile uint8_t junk[16384];
+    for (size_t i = 0; i < sizeof junk; ++i)
+        junk[i] = v;
+}
+
+}  // namespace
+
+// A suit holding a fifth copy of a kind is searched afresh every time; its
+// record is the same whatever the stack held before, with nothing but zeros
+// past the blocks found.
+TEST_F(ShapeTest, ASuitWithAFifthCopyCutsTheSameWhateverTheStackHeld)
+{
+    seat_rec* s = &ru3_sys_cur->seat[0];
+    std::memset(s->hai, 0, sizeof s->hai);
+    const int kinds[] = {1, 1, 1, 1, 1, 2, 3, 5, 6, 7, 9};  // five of the first kind
+    for (int i = 0; i < 11; ++i)
+        s->hai[i] = hai_make(kinds[i], i < 5 ? i % 4 : 0);
+    shape_rec a, b;
+    stain_stack(0xA5);
+    hand_shape(s, a);
+    stain_stack(0x5A);
+    hand_shape(s, b);
+    ASSERT_GT(a.suit[0].block_cnt, 0);
+    EXPECT_EQ(std::memcmp(&a.suit[0], &b.suit[0], sizeof a.suit[0]), 0);
+    const shape_block zero{};
+    for (int i = a.suit[0].block_cnt; i < SHAPE_BLOCK_MAX; ++i)
+        EXPECT_EQ(std::memcmp(&a.suit[0].block[i], &zero, sizeof zero), 0) << "block " << i;
 }
 
 // The kind counters are counted tile by tile as the hand is read; on random
