@@ -655,8 +655,10 @@ bool agari_7toitu(seat_rec* s)
     yaku_chk_tenhou(*r, s);
     yaku_chk_riti(*r, s);
     yaku_add(*r, YAKU_7TOITU, 2);
-    yaku_chk_tanyao(*r);
-    yaku_chk_iro(*r);
+    block_tally tally;
+    block_tally_make(*r, tally);
+    yaku_chk_tanyao(*r, tally);
+    yaku_chk_iro(*r, tally);
     yaku_chk_daisharin(*r);
     ++agari_list_cnt;
     return true;
@@ -681,13 +683,15 @@ static void agari_normal_keep(seat_rec* s, const mentu_rec* cut, int pair)
     r->dora = dora_now;
     r->ura = ura_now;
     mati_chk(*r, s);
+    block_tally tally;
+    block_tally_make(*r, tally);
     yaku_chk_tenhou(*r, s);
     yaku_chk_riti(*r, s);
-    yaku_chk_tanyao(*r);
-    yaku_chk_iro(*r);
+    yaku_chk_tanyao(*r, tally);
+    yaku_chk_iro(*r, tally);
     yaku_chk_koutu(*r, s);
     yaku_chk_jyuntu(*r);
-    yaku_chk_ryuiso(*r, s);
+    yaku_chk_ryuiso(*r, s, tally);
     yaku_chk_pinfu(*r, s);
     if (r->yaku_cnt)
         ++agari_list_cnt;
