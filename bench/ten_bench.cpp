@@ -59,28 +59,18 @@ const std::vector<Hand>& hands()
 {
     static std::vector<Hand> list = [] {
         std::vector<Hand> out;
-        // The shared folder beside the repository, beside the worktrees'
-        // folder for a worktree, or where TAV_SHARED_DIR points.
-        const char* env = std::getenv("TAV_SHARED_DIR");
-        std::string source = __FILE__;
-        source = source.substr(0, source.rfind("/bench/"));
-        for (std::string dir : {std::string(env ? env : ""), std::string(TAV_SHARED_DIR), source + "/../../shared"}) {
-            std::ifstream f(dir + "/data/scored-hands/hule.json", std::ios::binary);
-            if (!f)
-                continue;
-            std::stringstream ss;
-            ss << f.rdbuf();
-            json_value all;
-            std::string error;
-            if (!json_parse(ss.str(), all, error))
-                break;
-            for (const json_value& e : all.items) {
-                Hand h;
-                std::string why;
-                if (const json_value* in = e.get("in"); in && mjhand_setup(*in, h.table, h.winner, why))
-                    out.push_back(h);
-            }
-            break;
+        std::ifstream f(tav_test_shared_file("data/scored-hands/hule.json"), std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        json_value all;
+        std::string error;
+        if (!f || !json_parse(ss.str(), all, error))
+            return out;
+        for (const json_value& e : all.items) {
+            Hand h;
+            std::string why;
+            if (const json_value* in = e.get("in"); in && mjhand_setup(*in, h.table, h.winner, why))
+                out.push_back(h);
         }
         return out;
     }();

@@ -171,18 +171,33 @@ int mentu_nuki(const uint8_t table[HAI_TABLE], mentu_rec& out, const uint8_t can
     return out.count;
 }
 
-int mentu_nuki_all(const uint8_t table[HAI_TABLE], mentu_rec out[16], const uint8_t cand[4])
-{
-    static const uint8_t subsets[16] = {
+// The subsets of the four triplet candidates in the order they are tried
+// (by size, then by their lowest candidates), and for each set of present
+// candidates the tried ones that name only present candidates.
+struct mentu_subset_order {
+    uint8_t mask[16][16];
+    uint8_t count[16];
+};
+static constexpr mentu_subset_order mentu_subsets = [] {
+    constexpr uint8_t order[16] = {
         0x0, 0x1, 0x2, 0x4, 0x8, 0x3, 0x5, 0x9, 0x6, 0xA, 0xC, 0x7, 0xB, 0xD, 0xE, 0xF,
     };
+    mentu_subset_order o{};
+    for (int present = 0; present < 16; ++present)
+        for (uint8_t mask : order)
+            if (!(mask & ~present))
+                o.mask[present][o.count[present]++] = mask;
+    return o;
+}();
+
+int mentu_nuki_all(const uint8_t table[HAI_TABLE], mentu_rec out[16], const uint8_t cand[4])
+{
     int present = 0;  // a subset naming an empty candidate is passed over
     for (int i = 0; i < 4; ++i)
         present |= (cand[i] != 0) << i;
     int kept = 0;
-    for (uint8_t mask : subsets) {
-        if (mask & ~present)
-            continue;
+    for (int s = 0; s < mentu_subsets.count[present]; ++s) {
+        const uint8_t mask = mentu_subsets.mask[present][s];
         uint8_t c[4] = {};
         int n = 0;
         for (int i = 0; i < 4; ++i)
@@ -656,8 +671,10 @@ bool agari_7toitu(seat_rec* s)
     yaku_chk_tenhou(*r, s);
     yaku_chk_riti(*r, s);
     yaku_add(*r, YAKU_7TOITU, 2);
-    yaku_chk_tanyao(*r);
-    yaku_chk_iro(*r);
+    block_tally tally;
+    block_tally_make(*r, tally);
+    yaku_chk_tanyao(*r, tally);
+    yaku_chk_iro(*r, tally);
     yaku_chk_daisharin(*r);
     ++agari_list_cnt;
     return true;
@@ -682,13 +699,15 @@ static void agari_normal_keep(seat_rec* s, const mentu_rec* cut, int pair)
     r->dora = dora_now;
     r->ura = ura_now;
     mati_chk(*r, s);
+    block_tally tally;
+    block_tally_make(*r, tally);
     yaku_chk_tenhou(*r, s);
     yaku_chk_riti(*r, s);
-    yaku_chk_tanyao(*r);
-    yaku_chk_iro(*r);
+    yaku_chk_tanyao(*r, tally);
+    yaku_chk_iro(*r, tally);
     yaku_chk_koutu(*r, s);
     yaku_chk_jyuntu(*r);
-    yaku_chk_ryuiso(*r, s);
+    yaku_chk_ryuiso(*r, s, tally);
     yaku_chk_pinfu(*r, s);
     if (r->yaku_cnt)
         ++agari_list_cnt;

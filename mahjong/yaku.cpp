@@ -5,6 +5,7 @@
 #include "mahjong/rule_choices.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 const char yaku_name_tbl[YAKU_COUNT][20] = {
@@ -44,15 +45,39 @@ bool agari_is_open(const agari_rec& r)
     return false;
 }
 
-// Per-kind counts of the first three tile bytes of every block.
-static void block_tile_counts(const agari_rec& r, uint8_t cnt[64])
+// Per kind (a tile byte's low six bits), what one tile adds to a block
+// tally, packed a byte a field: the suit counts 0..3, then the simples and
+// the greens. No field passes 42 (14 blocks of three tiles).
+static const std::array<uint64_t, 64> tally_step = [] {
+    std::array<uint64_t, 64> step{};
+    for (int k = 1; k <= HAI_KIND_MAX; ++k)
+        step[k] = uint64_t{1} << (8 * hai_suit[k]) | uint64_t{hai_simple[k] != 0} << 32 |
+                  uint64_t{hai_green[k] != 0} << 40;
+    return step;
+}();
+
+void block_tally_make(const agari_rec& r, block_tally& t)
 {
-    std::memset(cnt, 0, 64);
-    for (int i = 0; i < blocks_of(r); ++i)
-        for (int j = 0; j < 3; ++j)
-            if (r.block_hai[i][j])
-                ++cnt[r.block_hai[i][j] & 63];
-    cnt[0] = 0;
+    std::memset(t.cnt, 0, sizeof t.cnt);
+    uint64_t sum = 0, types = 0;
+    for (int i = 0; i < blocks_of(r); ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int k = r.block_hai[i][j] & 63;
+            ++t.cnt[k];
+            sum += tally_step[k];
+        }
+        if (r.block_type[i] < 64)
+            types |= uint64_t{1} << r.block_type[i];
+    }
+    t.cnt[0] = 0;
+    for (int g = 0; g < 4; ++g)
+        t.suit[g] = static_cast<int>(sum >> (8 * g) & 255);
+    t.simple = static_cast<int>(sum >> 32 & 255);
+    t.green = static_cast<int>(sum >> 40 & 255);
+    constexpr uint64_t open = 1u << NAKI_CHI | 1u << NAKI_PON | 1u << NAKI_MINKAN | 1u << NAKI_KAKAN;
+    constexpr uint64_t meld = open | 1u << NAKI_ANKAN;
+    t.open = (types & open) != 0;
+    t.meld = (types & meld) != 0;
 }
 
 static bool is_dragon(int k) { return k >= HAI_HAKU && k <= HAI_TYUN; }
@@ -98,45 +123,42 @@ void yaku_chk_riti(agari_rec& r, const seat_rec* s)
         yaku_add(r, YAKU_CHANKAN, 1);
 }
 
+void yaku_chk_tanyao(agari_rec& r, const block_tally& t)
+{
+    if (t.simple >= 14)
+        yaku_add(r, YAKU_TANYAO, 1);
+}
+
 void yaku_chk_tanyao(agari_rec& r)
 {
-    int n = 0;
-    for (int i = 0; i < blocks_of(r); ++i)
-        for (int j = 0; j < 3; ++j) {
-            int k = r.block_hai[i][j] & 63;
-            if (r.block_hai[i][j] && k <= HAI_KIND_MAX && hai_simple[k])
-                ++n;
-        }
-    if (n >= 14)
-        yaku_add(r, YAKU_TANYAO, 1);
+    block_tally t;
+    block_tally_make(r, t);
+    yaku_chk_tanyao(r, t);
+}
+
+void yaku_chk_iro(agari_rec& r, const block_tally& t)
+{
+    const int* suit = t.suit;
+    int honours = suit[SUIT_JI];
+    if (honours >= 2 && (suit[0] + honours >= 14 || suit[1] + honours >= 14 || suit[2] + honours >= 14))
+        yaku_add(r, YAKU_HONITSU, t.open ? 2 : 3);
+    int yaochu = 0;
+    for (int k : yaochu_list)
+        if (t.cnt[k] >= 2)
+            yaochu += t.cnt[k];
+    if (yaochu == 14)
+        yaku_add(r, YAKU_HONROUTOU, 2);
+    if (suit[0] >= 14 || suit[1] >= 14 || suit[2] >= 14)
+        yaku_add(r, YAKU_CHINITSU, t.open ? 5 : 6);
+    if (honours >= 14)
+        yaku_add(r, YAKU_TSUUIISOU, YAKU_FAN_YAKUMAN);
 }
 
 void yaku_chk_iro(agari_rec& r)
 {
-    // Per-kind counts of the block tiles, summed by suit on the way.
-    uint8_t cnt[64] = {};
-    int suit[4] = {};
-    for (int i = 0; i < blocks_of(r); ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int k = r.block_hai[i][j] & 63;
-            ++cnt[k];
-            if (k >= 1 && k <= HAI_KIND_MAX)
-                ++suit[hai_suit[k]];
-        }
-    cnt[0] = 0;
-    int honours = suit[SUIT_JI];
-    if (honours >= 2 && (suit[0] + honours >= 14 || suit[1] + honours >= 14 || suit[2] + honours >= 14))
-        yaku_add(r, YAKU_HONITSU, agari_is_open(r) ? 2 : 3);
-    int yaochu = 0;
-    for (int k : yaochu_list)
-        if (cnt[k] >= 2)
-            yaochu += cnt[k];
-    if (yaochu == 14)
-        yaku_add(r, YAKU_HONROUTOU, 2);
-    if (suit[0] >= 14 || suit[1] >= 14 || suit[2] >= 14)
-        yaku_add(r, YAKU_CHINITSU, agari_is_open(r) ? 5 : 6);
-    if (honours >= 14)
-        yaku_add(r, YAKU_TSUUIISOU, YAKU_FAN_YAKUMAN);
+    block_tally t;
+    block_tally_make(r, t);
+    yaku_chk_iro(r, t);
 }
 
 void yaku_chk_daisharin(agari_rec& r)
@@ -356,25 +378,12 @@ void yaku_chk_jyuntu(agari_rec& r)
     }
 }
 
-static bool agari_has_meld(const agari_rec& r)
+void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s, const block_tally& t)
 {
-    for (int i = 0; i < blocks_of(r); ++i)
-        if (r.block_type[i] >= NAKI_ANKAN && r.block_type[i] <= NAKI_KAKAN)
-            return true;
-    return false;
-}
-
-void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
-{
-    uint8_t cnt[64];
-    block_tile_counts(r, cnt);
-    int green = 0;
-    for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        if (hai_green[k])
-            green += cnt[k];
-    if (green >= 14)
+    const uint8_t* cnt = t.cnt;
+    if (t.green >= 14)
         yaku_add(r, YAKU_RYUUIISOU, YAKU_FAN_YAKUMAN);
-    if (RULE_NINE_GATES_CLOSED_ONLY && agari_has_meld(r))
+    if (RULE_NINE_GATES_CLOSED_ONLY && t.meld)
         return;
     for (int base : {HAI_MAN1, HAI_PIN1, HAI_SOU1}) {
         bool all = true;
@@ -402,6 +411,13 @@ void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
                 yaku_add(r, YAKU_CHUUREN, YAKU_FAN_YAKUMAN);
         }
     }
+}
+
+void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
+{
+    block_tally t;
+    block_tally_make(r, t);
+    yaku_chk_ryuiso(r, s, t);
 }
 
 // Cuts runs greedily from the counts (characters, circles, bamboos); true

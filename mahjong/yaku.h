@@ -42,3 +42,19 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* seat);
 void yaku_chk_jyuntu(agari_rec& r);
 void yaku_chk_ryuiso(agari_rec& r, const seat_rec* seat);
 void yaku_chk_pinfu(agari_rec& r, const seat_rec* seat);
+
+// What the tile-colour checks read of an arrangement, gathered in one walk of
+// its blocks: the first three tile bytes of every block counted by kind
+// (entry 0 left empty), those of kinds 1..34 summed by suit, the simples and
+// the greens among them, and whether a block is a meld (open or a kan).
+struct block_tally {
+    uint8_t cnt[64];
+    int suit[4];
+    int simple, green;
+    bool open, meld;
+};
+void block_tally_make(const agari_rec& r, block_tally& t);
+// The same checks as above reading a tally of the record's blocks.
+void yaku_chk_tanyao(agari_rec& r, const block_tally& t);
+void yaku_chk_iro(agari_rec& r, const block_tally& t);
+void yaku_chk_ryuiso(agari_rec& r, const seat_rec* seat, const block_tally& t);

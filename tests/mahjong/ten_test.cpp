@@ -19,8 +19,13 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -238,4 +243,159 @@ TEST(Valuation, LogLines)
     EXPECT_NE(log.find("#set_ten:    2000 fan:  2 fu:: 30  :1\n"), std::string::npos) << log;
     EXPECT_NE(log.find("#t_yaku 0 "), std::string::npos) << log;
     EXPECT_NE(log.find(" 1 ten:2000 fu:30 fan:2 yt:0\n"), std::string::npos) << log;
+}
+
+namespace {
+
+// FNV-1a over a byte range.
+void fold(uint64_t& h, const void* p, size_t n)
+{
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ b[i]) * 1099511628211ull;
+}
+
+// Values the winner's hand of the current table and folds every result a
+// caller can read into h: the answer, the whole table (the chosen record,
+// the payments, the seats' points) and the list of arrangements.
+void value_into(uint64_t& h, ru3_sys& table, int winner)
+{
+    ru3_sys* saved = ru3_sys_cur;
+    ru3_sys_cur = &table;
+    const bool won = agari_best(&table.seat[winner]);
+    if (won)
+        agari_ten_pay();
+    ru3_sys_cur = saved;
+    fold(h, &won, sizeof won);
+    fold(h, &table, sizeof table);
+    fold(h, &agari_list_cnt, sizeof agari_list_cnt);
+    for (int i = 0; i < agari_list_cnt && i < AGARI_LIST_MAX; ++i)
+        fold(h, &agari_list_rec[i], sizeof agari_list_rec[i]);
+}
+
+std::vector<std::pair<ru3_sys, int>> scored_hands()
+{
+    std::vector<std::pair<ru3_sys, int>> out;
+    std::ifstream f(tav_test_shared_file("data/scored-hands/hule.json"), std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    json_value all;
+    std::string error;
+    if (!json_parse(ss.str(), all, error))
+        return out;
+    static ru3_sys table;
+    for (const json_value& e : all.items) {
+        int winner = 0;
+        if (const json_value* in = e.get("in"); in && mjhand_setup(*in, table, winner, error))
+            out.emplace_back(table, winner);
+    }
+    return out;
+}
+
+// A random complete hand in the winner's seat, around the melds it has:
+// runs, triplets and a pair drawn from one suit and the honours, the greens,
+// the terminals and honours, or every kind, no kind held more than four
+// times; the flags the yaku read are drawn too.
+void random_hand(ru3_sys& table, int winner, uint32_t& seed)
+{
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    seat_rec& s = table.seat[winner];
+    uint8_t held[HAI_TABLE] = {};
+    int melds = s.naki_cnt < 0 ? 0 : s.naki_cnt > 4 ? 4 : s.naki_cnt;
+    for (int m = 0; m < melds; ++m)
+        for (int j = 0; j < 4; ++j)
+            if (int k = s.naki[m].tiles[j] & 63; k && k < HAI_TABLE)
+                ++held[k];
+    std::vector<int> pool;
+    const int style = next(5);
+    const int suit = next(3);
+    for (int k = 1; k <= HAI_KIND_MAX; ++k) {
+        bool in = true;
+        if (style == 0)
+            in = hai_suit[k] == suit || hai_suit[k] == SUIT_JI;
+        else if (style == 1)
+            in = hai_green[k] != 0;
+        else if (style == 2)
+            in = hai_class[k] != 0;
+        else if (style == 3)
+            in = hai_suit[k] == suit;
+        if (in)
+            pool.push_back(k);
+    }
+    std::vector<int> tiles;
+    for (int tries = 0; tries < 200 && static_cast<int>(tiles.size()) < 3 * (4 - melds); ++tries) {
+        const int k = pool[next(static_cast<int>(pool.size()))];
+        if (next(2) && hai_suit[k] < SUIT_JI && hai_num[k] <= 7) {
+            if (held[k] < 4 && held[k + 1] < 4 && held[k + 2] < 4) {
+                for (int d = 0; d < 3; ++d) {
+                    ++held[k + d];
+                    tiles.push_back(k + d);
+                }
+            }
+        } else if (held[k] + 3 <= 4) {
+            held[k] = static_cast<uint8_t>(held[k] + 3);
+            tiles.insert(tiles.end(), {k, k, k});
+        }
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        const int k = pool[next(static_cast<int>(pool.size()))];
+        if (held[k] + 2 <= 4) {
+            held[k] = static_cast<uint8_t>(held[k] + 2);
+            tiles.insert(tiles.end(), {k, k});
+            break;
+        }
+    }
+    for (size_t i = tiles.size(); i > 1; --i)
+        std::swap(tiles[i - 1], tiles[next(static_cast<int>(i))]);
+    std::memset(s.hai, 0, sizeof s.hai);
+    uint8_t copies[HAI_TABLE] = {};
+    for (size_t i = 0; i < tiles.size() && i < 16; ++i)
+        s.hai[i] = hai_make(tiles[i], copies[tiles[i]]++ & 3);
+    s.tumo = static_cast<uint8_t>(next(2));
+    s.ron = static_cast<uint8_t>(!s.tumo);
+    s.riti = static_cast<uint8_t>(melds == 0 && next(2));
+    s.ippatsu = static_cast<uint8_t>(s.riti && next(2));
+    s.ba = static_cast<uint8_t>(next(4));
+    table.bakaze = static_cast<uint8_t>(next(2));
+}
+
+}  // namespace
+
+// Every valuation gives what it always gave: the scored hands, each again as
+// a ron and a self-draw, and random complete hands around their melds. The
+// fingerprint folds the whole table after valuing and paying (the chosen
+// arrangement, its yaku list in order, han, fu, points, payments) and the
+// list of arrangements; it was taken before the valuation was reworked.
+TEST(Valuation, EveryResultAsItWasOverScoredAndRandomHands)
+{
+    const std::vector<std::pair<ru3_sys, int>> hands = scored_hands();
+    ASSERT_GT(hands.size(), 5000u);
+    static ru3_sys table;
+    uint64_t scored = 1469598103934665603ull, flipped = scored, random = scored;
+    uint32_t seed = 7;
+    int won = 0;
+    for (const auto& [start, winner] : hands) {
+        table = start;
+        value_into(scored, table, winner);
+        table = start;
+        seat_rec& s = table.seat[winner];
+        std::swap(s.tumo, s.ron);
+        value_into(flipped, table, winner);
+        for (int round = 0; round < 3; ++round) {
+            table = start;
+            random_hand(table, winner, seed);
+            value_into(random, table, winner);
+            won += table.seat[winner].agari_sel.points > 0;
+        }
+    }
+    EXPECT_GT(won, 15000);
+    if (std::getenv("TAV_PRINT_PINS"))
+        std::printf("scored %016llx flipped %016llx random %016llx won %d\n", static_cast<unsigned long long>(scored),
+                    static_cast<unsigned long long>(flipped), static_cast<unsigned long long>(random), won);
+    EXPECT_EQ(scored, 0x8c9767cbfef1e0dbull);
+    EXPECT_EQ(flipped, 0xbe5686045def5300ull);
+    EXPECT_EQ(random, 0x175363a261b3e538ull);
 }

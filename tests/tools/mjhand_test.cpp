@@ -96,21 +96,8 @@ std::string leave_out(const json_value& in, const json_value& out)
 
 TEST(MjHand, AgreesWithTheIndependentScorer)
 {
-    // The shared folder beside the repository (beside the worktrees' folder
-    // for a worktree), or where TAV_SHARED_DIR points at run time.
-    std::ifstream f;
     std::string tried;
-    const char* env = std::getenv("TAV_SHARED_DIR");
-    for (std::string dir : {std::string(env ? env : ""), std::string(TAV_SHARED_DIR),
-                            std::string(TAV_SOURCE_DIR) + "/../../shared"}) {
-        if (dir.empty())
-            continue;
-        f.open(dir + "/data/scored-hands/hule.json", std::ios::binary);
-        if (f)
-            break;
-        f.clear();
-        tried += " " + dir;
-    }
+    std::ifstream f(tav_test_shared_file("data/scored-hands/hule.json", &tried), std::ios::binary);
     ASSERT_TRUE(f.is_open()) << "the scored-hands file is missing from" << tried;
     std::stringstream ss;
     ss << f.rdbuf();
