@@ -309,10 +309,15 @@ charge_clean g_charge_clean[MJGAMECHR_MAX][TEAM_MEMBER_SLOTS];
 // (above), and the skill entries the watch could not vouch for then, as
 // stretches of entries. While the watch's open pages are the same, those
 // are the only entries of the team that may lag.
+// `changes` is the watch's change number (rec_watch_changes) when the team
+// `rec` was last found so (0 for not): while it stands, the watch answers
+// about the record as it did then, and only the kept entries need a look.
 struct charge_team {
     uint32_t watch = 0;
     uint32_t master = 0;
     uint64_t written = 0;
+    uint64_t changes = 0;
+    const mjbtlteam* rec = nullptr;
     int spans = 0;  // -1: too many to keep
     struct span {
         int8_t member, from, to;
@@ -392,15 +397,25 @@ void kouka_draw_mng()
     // entries the watch cannot vouch for are looked at (none, where the
     // team's record lies in watched pages and nothing touched it).
     const uint32_t master = para2_serial();
+    const uint64_t changes = rec_watch_changes();
     for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
             continue;
-        rec_watch_view watch = rec_watch_view_of(t);
         charge_team& team = g_charge_team[a];
-        if (watch.serial != 0 && team.watch == watch.serial && team.master == master &&
-            team.written == watch.written && team.spans >= 0 && !kept_entry_lags(*t, team))
-            continue;
+        if (team.changes == changes && team.rec == t && team.master == master) {
+            if (!kept_entry_lags(*t, team))
+                continue;
+        } else {
+            const rec_watch_view now = rec_watch_view_of(t);
+            if (now.serial != 0 && team.watch == now.serial && team.master == master &&
+                team.written == now.written && team.spans >= 0 && !kept_entry_lags(*t, team)) {
+                team.changes = changes;
+                team.rec = t;
+                continue;
+            }
+        }
+        rec_watch_view watch = rec_watch_view_of(t);
         team = charge_team{};
         bool all_clean = true;
         for (int i = 0; i < TEAM_MEMBER_SLOTS; ++i) {
@@ -457,6 +472,10 @@ void kouka_draw_mng()
                 const auto [from, to] = waza_entries(at, lo, hi);
                 team.span[team.spans++] = {static_cast<int8_t>(i), static_cast<int8_t>(from), static_cast<int8_t>(to)};
             });
+        }
+        if (team.spans >= 0) {
+            team.changes = rec_watch_changes();
+            team.rec = t;
         }
     }
 }
