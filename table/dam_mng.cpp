@@ -398,7 +398,8 @@ void kouka_draw_mng()
     // team's record lies in watched pages and nothing touched it).
     const uint32_t master = para2_serial();
     const uint64_t changes = rec_watch_changes();
-    for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
+    const int actors = std::min(g_mjgamechr_cnt, MJGAMECHR_MAX);
+    for (int a = 0; a < actors; ++a) {
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
             continue;
