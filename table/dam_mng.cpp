@@ -325,6 +325,36 @@ struct charge_team {
 };
 charge_team g_charge_team[MJGAMECHR_MAX];
 
+// The whole pass, when the last one left every actor's team on the fast
+// footing above under the change number `changes` (0 for not): the actors'
+// records then, and every kept entry of them. While the number, the master
+// load and the records stand, reading those entries is the whole pass.
+struct charge_pass {
+    uint64_t changes = 0;
+    uint32_t master = 0;
+    int actors = 0;
+    const mjbtlteam* rec[MJGAMECHR_MAX] = {};
+    int kept = 0;
+    const waza_rec* entry[2 * MEMBER_WAZA_MAX * MJGAMECHR_MAX] = {};  // two members a team
+};
+charge_pass g_charge_pass;
+
+const mjbtlteam* actor_team(int a) { return g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr; }
+
+bool pass_stands(uint64_t changes, uint32_t master, int actors)
+{
+    const charge_pass& p = g_charge_pass;
+    if (p.changes != changes || p.master != master || p.actors != actors)
+        return false;
+    for (int a = 0; a < actors; ++a)
+        if (actor_team(a) != p.rec[a])
+            return false;
+    for (int i = 0; i < p.kept; ++i)
+        if (p.entry[i]->in_use && p.entry[i]->np_shown != p.entry[i]->np)
+            return false;
+    return true;
+}
+
 // Where member i's skill entries start in the team record.
 size_t waza_offset(int i)
 {
@@ -358,6 +388,33 @@ bool holds_shown_charge(btl_member& m)
         if (kouka_find(m, type))
             return true;
     return false;
+}
+
+// After a pass: keeps the whole pass when every actor's team is on the fast
+// footing under the watch's number as it stands now.
+void charge_pass_keep(uint32_t master, int actors)
+{
+    charge_pass& p = g_charge_pass;
+    const uint64_t now = rec_watch_changes();
+    p.kept = 0;
+    for (int a = 0; a < actors; ++a) {
+        const mjbtlteam* t = actor_team(a);
+        p.rec[a] = t;
+        if (!t)
+            continue;
+        const charge_team& team = g_charge_team[a];
+        if (team.changes != now || team.rec != t || team.master != master || team.spans < 0)
+            return;
+        for (int s = 0; s < team.spans; ++s)
+            for (int k = team.span[s].from; k < team.span[s].to; ++k) {
+                if (p.kept >= static_cast<int>(std::size(p.entry)))
+                    return;
+                p.entry[p.kept++] = &t->member[team.span[s].member].waza[k];
+            }
+    }
+    p.changes = now;
+    p.master = master;
+    p.actors = actors;
 }
 
 }  // namespace
@@ -399,6 +456,9 @@ void kouka_draw_mng()
     const uint32_t master = para2_serial();
     const uint64_t changes = rec_watch_changes();
     const int actors = std::min(g_mjgamechr_cnt, MJGAMECHR_MAX);
+    if (pass_stands(changes, master, actors))
+        return;
+    g_charge_pass.changes = 0;
     for (int a = 0; a < actors; ++a) {
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
@@ -479,6 +539,7 @@ void kouka_draw_mng()
             team.rec = t;
         }
     }
+    charge_pass_keep(master, actors);
 }
 
 // --- placement -------------------------------------------------------------
