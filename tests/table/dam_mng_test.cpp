@@ -355,6 +355,28 @@ TEST_F(DamTest, TheChargePassOverWatchedTeamsAloneEndsAsTheFullPass)
         const size_t per_step = 2 * TEAM_MEMBER_SLOTS * MEMBER_WAZA_MAX;
         for (size_t i = 0; i < plain.size(); ++i)
             ASSERT_EQ(watched[i], plain[i]) << "step " << i / per_step << " entry " << i % per_step;
+        if (in_page != 0)
+            continue;
+        // Settled teams, passes with nothing to do; then what no write shows:
+        // the master tables loaded make the unshown charges (in closed pages)
+        // charged ones, and an actor taken to another record.
+        for (mjbtlteam* w : {w0, w1}) {
+            rec_watch_remove(w);
+            script.start(w, true);
+            ASSERT_TRUE(rec_watch_add(w, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+        }
+        for (int i = 0; i < 3; ++i)
+            kouka_draw_mng();
+        std::string err;
+        ASSERT_TRUE(para2_load_buffer(script.image.data(), script.image.size(), err)) << err;
+        kouka_draw_mng();
+        EXPECT_EQ(w0->member[3].waza[7].np_shown, 300) << "the master tables loaded";
+        for (int i = 0; i < 3; ++i)
+            kouka_draw_mng();
+        teams[1].member[2].waza[7].np = 500;  // an unwatched record, lagging
+        actors[1].team = &teams[1];
+        kouka_draw_mng();
+        EXPECT_EQ(teams[1].member[2].waza[7].np_shown, 500) << "an actor taken to another record";
     }
     mjgamechr_list_clear();
     actors[0].team = &teams[0];
