@@ -180,7 +180,10 @@ void mj_main_init()
 void mj_main()
 {
     if (g_mj.flee_flag == MJ_FLEE_NONE && g_mj.end_flag == MJ_END_RUNNING) {
-        LogTxtPrintf("<<mj_main>>\n");
+        // the pass marks go to the line log only while it is on (a call
+        // that finds it off still costs its frame every pass)
+        if (sys_file.log_on)
+            LogTxtPrintf("<<mj_main>>\n");
         kari_mas();
         dam_mng();
         for (int i = 0; i < g_mjgamepkt_cnt && i < MJGAMEPKT_MAX; ++i)
@@ -189,7 +192,8 @@ void mj_main()
         if (g_ser_mng)
             ser_main();
         para_draw_set();
-        LogTxtPrintf("<<mj_main_ed>>\n");
+        if (sys_file.log_on)
+            LogTxtPrintf("<<mj_main_ed>>\n");
         return;
     }
     if (g_mj.end_flag == MJ_END_REQUESTED) {

@@ -415,7 +415,8 @@ void ser_to_chr_sync()
         for (int a = 0; a < actor_count(); ++a)
             if (g_mjgamechr[a]->team && g_mjgamechr[a]->team->slot_id == g->team[k].slot_id) {
                 team_watch(&g->team[k]);
-                team_watch(g_mjgamechr[a]->team);
+                if (g_mjgamechr[a]->team != &g->team[k])
+                    team_watch(g_mjgamechr[a]->team);
                 team_copy_into(g_mjgamechr[a], &g->team[k]);
             }
 }
@@ -431,7 +432,8 @@ void chr_to_ser_sync()
         if (const mjbtlteam* team = g_mjgamechr[a]->team)
             if (mjbtlteam* dst = ser_team_by_slot_id(team->slot_id)) {
                 team_watch(dst);
-                team_watch(g_mjgamechr[a]->team);
+                if (team != dst)
+                    team_watch(g_mjgamechr[a]->team);
                 rec_watch_copy(dst, team, sizeof *dst);
                 // the request word as the seat last had it from the referee
                 // (a seat's copy of it brings back the one it was asked)

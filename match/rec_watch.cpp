@@ -32,6 +32,9 @@ watched g_watch[WATCH_MAX];
 // two cache lines instead of one per entry.
 const void* g_base[WATCH_MAX];
 uint32_t g_serial = 0;
+// Moved on at every change of what rec_watch_view_of answers for any
+// record (rec_watch_changes); volatile: the fault handler moves it too.
+volatile uint64_t g_changes = 1;
 bool g_enabled = true;
 bool g_verify = false;
 bool g_sweep = false;
@@ -75,6 +78,7 @@ void on_fault(int sig, siginfo_t* info, void* ctx)
         if (w.written & (uint64_t{1} << page))
             break;  // an open page does not fault: not ours
         w.written |= uint64_t{1} << page;
+        g_changes = g_changes + 1;
         ++g_stats.faults;
         if (mprotect(w.page_lo + static_cast<size_t>(page) * pg, pg, PROT_READ | PROT_WRITE) == 0)
             return;
@@ -131,6 +135,7 @@ void open_all(watched& w)
     if (all_pages(w) & ~w.written)
         mprotect(w.page_lo, static_cast<size_t>(w.pages) * page_size(), PROT_READ | PROT_WRITE);
     w.written = all_pages(w);
+    g_changes = g_changes + 1;
 }
 
 void unlink(int i)
@@ -293,6 +298,7 @@ bool rec_watch_add(void* rec, size_t size, const rec_watch_range* cold, int n)
     w.serial = g_serial;
     g_watch[slot] = w;
     g_base[slot] = rec;
+    g_changes = g_changes + 1;
     return true;
 }
 
@@ -305,6 +311,7 @@ void rec_watch_remove(const void* rec)
     unlink(i);
     g_watch[i] = watched{};
     g_base[i] = nullptr;
+    g_changes = g_changes + 1;
 }
 
 void rec_watch_park(const void* rec)
@@ -327,6 +334,7 @@ void rec_watch_park(const void* rec)
     if (++g_serial == 0)
         ++g_serial;
     w.serial = g_serial;
+    g_changes = g_changes + 1;
 }
 
 void rec_watch_remove_within(const void* block, size_t size)
@@ -490,6 +498,8 @@ rec_watch_view rec_watch_view_of(const void* rec)
 }
 
 uint32_t rec_watch_unchanged(const void* rec, size_t lo, size_t hi) { return rec_watch_view_of(rec).unchanged(lo, hi); }
+
+uint64_t rec_watch_changes() { return g_changes; }
 
 void rec_watch_verify(bool on) { g_verify = on; }
 void rec_watch_sweep(bool on) { g_sweep = on; }

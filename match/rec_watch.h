@@ -153,6 +153,11 @@ struct rec_watch_view {
     }
 };
 rec_watch_view rec_watch_view_of(const void* rec);
+// A number that moves on whenever what rec_watch_view_of answers could
+// change for any record (a record watched, parked or removed, a page
+// opened): a reader that saw the same number before may keep the views it
+// took then. Never 0.
+uint64_t rec_watch_changes();
 
 // Counters for tests and the benchmark: copies between partners, other
 // copies into a watched record, pages caught written.

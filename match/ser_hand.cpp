@@ -102,7 +102,7 @@ void exchange_apply(const skill_exchange& x)
 
 }  // namespace
 
-bool skill_exchange_step(const skill_exchange& x, int32_t s)
+bool skill_exchange_steps(const skill_exchange& x, int32_t s)
 {
     const int32_t b = x.base;
     if (s == b + 1) {

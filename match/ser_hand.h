@@ -31,7 +31,13 @@ struct skill_exchange {
 };
 // Runs state s of the exchange when it is one of its steps; answers whether
 // it was. The check state (base - 1) is run only when `check` names it.
-bool skill_exchange_step(const skill_exchange& x, int32_t s);
+bool skill_exchange_steps(const skill_exchange& x, int32_t s);
+// Every pass of the hand asks; most states lie outside every exchange.
+inline bool skill_exchange_step(const skill_exchange& x, int32_t s)
+{
+    const int32_t d = s - x.base;
+    return d >= 1 && d <= 9 && skill_exchange_steps(x, s);
+}
 // The check: exit, or the user's question when the first team other than
 // the event seat's team has a usable skill at the timing.
 void skill_exchange_check(const skill_exchange& x, const seat_rec* event_seat);

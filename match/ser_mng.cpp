@@ -338,6 +338,8 @@ void ser_team_store(int t, const mjbtlteam* team)
 
 void ser_team_settle()
 {
+    if (!g_team_kept)  // every pass asks; almost always nothing is kept
+        return;
     for (int t = 0; g_ser_game && t < TEAM_MAX; ++t)
         if (g_team_kept & 1u << t)
             rec_watch_zero(&g_ser_game->team[t], sizeof(mjbtlteam));

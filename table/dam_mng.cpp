@@ -309,16 +309,51 @@ charge_clean g_charge_clean[MJGAMECHR_MAX][TEAM_MEMBER_SLOTS];
 // (above), and the skill entries the watch could not vouch for then, as
 // stretches of entries. While the watch's open pages are the same, those
 // are the only entries of the team that may lag.
+// `changes` is the watch's change number (rec_watch_changes) when the team
+// `rec` was last found so (0 for not): while it stands, the watch answers
+// about the record as it did then, and only the kept entries need a look.
 struct charge_team {
     uint32_t watch = 0;
     uint32_t master = 0;
     uint64_t written = 0;
+    uint64_t changes = 0;
+    const mjbtlteam* rec = nullptr;
     int spans = 0;  // -1: too many to keep
     struct span {
         int8_t member, from, to;
     } span[16];
 };
 charge_team g_charge_team[MJGAMECHR_MAX];
+
+// The whole pass, when the last one left every actor's team on the fast
+// footing above under the change number `changes` (0 for not): the actors'
+// records then, and every kept entry of them. While the number, the master
+// load and the records stand, reading those entries is the whole pass.
+struct charge_pass {
+    uint64_t changes = 0;
+    uint32_t master = 0;
+    int actors = 0;
+    const mjbtlteam* rec[MJGAMECHR_MAX] = {};
+    int kept = 0;
+    const waza_rec* entry[2 * MEMBER_WAZA_MAX * MJGAMECHR_MAX] = {};  // two members a team
+};
+charge_pass g_charge_pass;
+
+const mjbtlteam* actor_team(int a) { return g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr; }
+
+bool pass_stands(uint64_t changes, uint32_t master, int actors)
+{
+    const charge_pass& p = g_charge_pass;
+    if (p.changes != changes || p.master != master || p.actors != actors)
+        return false;
+    for (int a = 0; a < actors; ++a)
+        if (actor_team(a) != p.rec[a])
+            return false;
+    for (int i = 0; i < p.kept; ++i)
+        if (p.entry[i]->in_use && p.entry[i]->np_shown != p.entry[i]->np)
+            return false;
+    return true;
+}
 
 // Where member i's skill entries start in the team record.
 size_t waza_offset(int i)
@@ -353,6 +388,33 @@ bool holds_shown_charge(btl_member& m)
         if (kouka_find(m, type))
             return true;
     return false;
+}
+
+// After a pass: keeps the whole pass when every actor's team is on the fast
+// footing under the watch's number as it stands now.
+void charge_pass_keep(uint32_t master, int actors)
+{
+    charge_pass& p = g_charge_pass;
+    const uint64_t now = rec_watch_changes();
+    p.kept = 0;
+    for (int a = 0; a < actors; ++a) {
+        const mjbtlteam* t = actor_team(a);
+        p.rec[a] = t;
+        if (!t)
+            continue;
+        const charge_team& team = g_charge_team[a];
+        if (team.changes != now || team.rec != t || team.master != master || team.spans < 0)
+            return;
+        for (int s = 0; s < team.spans; ++s)
+            for (int k = team.span[s].from; k < team.span[s].to; ++k) {
+                if (p.kept >= static_cast<int>(std::size(p.entry)))
+                    return;
+                p.entry[p.kept++] = &t->member[team.span[s].member].waza[k];
+            }
+    }
+    p.changes = now;
+    p.master = master;
+    p.actors = actors;
 }
 
 }  // namespace
@@ -392,15 +454,29 @@ void kouka_draw_mng()
     // entries the watch cannot vouch for are looked at (none, where the
     // team's record lies in watched pages and nothing touched it).
     const uint32_t master = para2_serial();
-    for (int a = 0; a < g_mjgamechr_cnt && a < MJGAMECHR_MAX; ++a) {
+    const uint64_t changes = rec_watch_changes();
+    const int actors = std::min(g_mjgamechr_cnt, MJGAMECHR_MAX);
+    if (pass_stands(changes, master, actors))
+        return;
+    g_charge_pass.changes = 0;
+    for (int a = 0; a < actors; ++a) {
         mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
         if (!t)
             continue;
-        rec_watch_view watch = rec_watch_view_of(t);
         charge_team& team = g_charge_team[a];
-        if (watch.serial != 0 && team.watch == watch.serial && team.master == master &&
-            team.written == watch.written && team.spans >= 0 && !kept_entry_lags(*t, team))
-            continue;
+        if (team.changes == changes && team.rec == t && team.master == master) {
+            if (!kept_entry_lags(*t, team))
+                continue;
+        } else {
+            const rec_watch_view now = rec_watch_view_of(t);
+            if (now.serial != 0 && team.watch == now.serial && team.master == master &&
+                team.written == now.written && team.spans >= 0 && !kept_entry_lags(*t, team)) {
+                team.changes = changes;
+                team.rec = t;
+                continue;
+            }
+        }
+        rec_watch_view watch = rec_watch_view_of(t);
         team = charge_team{};
         bool all_clean = true;
         for (int i = 0; i < TEAM_MEMBER_SLOTS; ++i) {
@@ -458,7 +534,12 @@ void kouka_draw_mng()
                 team.span[team.spans++] = {static_cast<int8_t>(i), static_cast<int8_t>(from), static_cast<int8_t>(to)};
             });
         }
+        if (team.spans >= 0) {
+            team.changes = rec_watch_changes();
+            team.rec = t;
+        }
     }
+    charge_pass_keep(master, actors);
 }
 
 // --- placement -------------------------------------------------------------

@@ -426,6 +426,76 @@ TEST_F(RecWatch, UnchangedBytesKeepTheirWatchNumberUntilWritten)
     EXPECT_NE(again, n);
 }
 
+bool same_view(const rec_watch_view& x, const rec_watch_view& y)
+{
+    return x.serial == y.serial && x.size == y.size && x.first == y.first && x.last == y.last && x.shift == y.shift &&
+           x.written == y.written;
+}
+
+TEST_F(RecWatch, WhileTheChangeNumberStandsEveryRecordsWatchAnswersAsBefore)
+{
+    // Random writes, copies, snapshots, zero fills, parks, removals and new
+    // watches over three records: whenever the change number is the one
+    // seen before the step, every record's view must be the one taken then.
+    uint8_t* recs[] = {a, b, c};
+    std::vector<uint8_t> snap(REC);
+    uint32_t seen = 0;
+    uint32_t rng = 12345;
+    auto next = [&](uint32_t n) {
+        rng = rng * 1103515245u + 12345u;
+        return (rng >> 8) % n;
+    };
+    int kept = 0, moved = 0;
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        rec_watch_view before[3];
+        for (int r = 0; r < 3; ++r)
+            before[r] = rec_watch_view_of(recs[r]);
+        const uint64_t changes = rec_watch_changes();
+        ASSERT_NE(changes, 0u);
+        uint8_t* r = recs[next(3)];
+        uint8_t* other = recs[next(3)];
+        switch (next(12)) {
+        case 0: case 1: case 2: case 3:
+            r[next(static_cast<uint32_t>(REC))] ^= static_cast<uint8_t>(1 + next(255));
+            break;
+        case 4: case 5:
+            rec_watch_copy(r, other, REC);
+            break;
+        case 6:
+            rec_watch_copy_out(snap.data(), r, REC, seen);
+            break;
+        case 7:
+            if (next(8) == 0)
+                rec_watch_zero(r, REC);
+            break;
+        case 8:
+            rec_watch_park(r);
+            break;
+        case 9:
+            if (next(4) == 0)
+                rec_watch_remove(r);
+            break;
+        case 10:
+            rec_watch_add(r, REC, COLD_LO, COLD_HI);
+            break;
+        default:
+            std::memmove(r + COLD_LO + next(static_cast<uint32_t>(PG)), other, 1 + next(static_cast<uint32_t>(2 * PG)));
+            break;
+        }
+        if (rec_watch_changes() != changes) {
+            ++moved;
+            continue;
+        }
+        ++kept;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(same_view(rec_watch_view_of(recs[k]), before[k])) << "record " << k;
+    }
+    // both outcomes must be common for the test to mean anything
+    EXPECT_GT(kept, 1000);
+    EXPECT_GT(moved, 200);
+}
+
 TEST_F(RecWatch, AFaultHandlerSetLaterIsPassedOverWhenARecordIsWatched)
 {
     struct sigaction later;

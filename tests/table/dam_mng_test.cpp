@@ -149,52 +149,127 @@ TEST_F(DamTest, TheChargePassFollowsChargesChangedInAWatchedTeam)
     para2_unload();
 }
 
-// The pass over a watched team looks only at the skill entries the watch
-// cannot vouch for; it must leave every record exactly as a pass over
-// every entry does. The same random changes go to a watched team, placed
-// at several offsets within its first page (so that the first and the last
-// member share pages with other words), and to an unwatched twin, whose
-// pass looks at every entry: charges, entries in and out of use, skills of
-// other kinds, the effects that hold the shown charge, and the master
-// tables reloaded and unloaded (which change what kind a skill is).
-TEST_F(DamTest, TheChargePassOverAWatchedTeamEndsAsTheFullPass)
-{
-    const bytes_t image = demo_para2_image();
-    std::string err;
-    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+// The skills and the random changes of the charge-pass tests below.
+struct charge_script {
+    bytes_t image = demo_para2_image();
     int np_skill = -1, other_skill = -1;
-    for (int id = 1; id < 1024; ++id) {
-        if (!para2_waza_has(id))
-            continue;
-        const int kind = para2_waza_get(id).kind;
-        if (np_skill < 0 && (kind == 3 || kind == 4))
-            np_skill = id;
-        if (other_skill < 0 && kind != 3 && kind != 4)
-            other_skill = id;
+
+    void find_skills()
+    {
+        std::string err;
+        ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+        for (int id = 1; id < 1024; ++id) {
+            if (!para2_waza_has(id))
+                continue;
+            const int kind = para2_waza_get(id).kind;
+            if (np_skill < 0 && (kind == 3 || kind == 4))
+                np_skill = id;
+            if (other_skill < 0 && kind != 3 && kind != 4)
+                other_skill = id;
+        }
+        ASSERT_GT(np_skill, 0);
+        ASSERT_GT(other_skill, 0);
     }
-    ASSERT_GT(np_skill, 0);
-    ASSERT_GT(other_skill, 0);
-    const size_t pg = rec_watch_page_size();
-    std::vector<uint8_t> block(sizeof(mjbtlteam) + 2 * pg);
-    uint8_t* page0 = block.data() + (pg - reinterpret_cast<uintptr_t>(block.data()) % pg) % pg;
-    for (size_t in_page : {size_t{0}, size_t{1116}, size_t{3368}, pg - 4}) {
-        SCOPED_TRACE(in_page);
-        mjbtlteam* watched = reinterpret_cast<mjbtlteam*>(page0 + in_page);
-        mjbtlteam& twin = teams[1];
-        std::memset(watched, 0, sizeof(mjbtlteam));
-        for (btl_member& m : watched->member)
+    // The team as every run starts it, with the master tables unloaded
+    // (`settled`: the unshown charges only where no change goes, see below).
+    void start(mjbtlteam* t, bool settled = false) const
+    {
+        std::memset(t, 0, sizeof(mjbtlteam));
+        for (btl_member& m : t->member)
             for (int k : {0, 1, 2, 3, 4, 5, 20, 34, 35}) {
                 m.waza[k].in_use = 1;
                 m.waza[k].waza_id = static_cast<int16_t>(k == 20 ? other_skill : np_skill);
             }
         // a charge no pass has shown yet, in pages few changes open: it is
         // followed only once the master tables make its skill a charged one
-        for (btl_member& m : watched->member) {
-            m.waza[7].in_use = 1;
-            m.waza[7].waza_id = static_cast<int16_t>(np_skill);
-            m.waza[7].np = 300;
+        for (int i = 0; i < TEAM_MEMBER_SLOTS; ++i) {
+            waza_rec& w = t->member[i].waza[7];
+            w.in_use = 1;
+            w.waza_id = static_cast<int16_t>(np_skill);
+            w.np = settled && (i == 0 || i == TEAM_HOLDER_SLOT) ? 0 : 300;
         }
         para2_unload();
+    }
+    // Step `step`'s change (drawn from rng), made alike to each team given:
+    // charges, shown charges, entries in and out of use, skills of other
+    // kinds, the effects that hold the shown charge; and the master tables
+    // unloaded and loaded again.
+    // `settled`: as at a match, where few pages of a team ever open, the
+    // changes go to the first and the last member alone, and every 16th
+    // step takes the effects off every member, so that whole teams are
+    // often left with nothing lagging.
+    void change(std::initializer_list<mjbtlteam*> teams, int step, uint32_t& rng, bool settled = false) const
+    {
+        auto next = [&](uint32_t n) {
+            rng = rng * 1103515245u + 12345u;
+            return (rng >> 16) % n;
+        };
+        // most changes go to the first and the last member and to the
+        // entries near either end; the middle members stay closed longer
+        const int member =
+            next(4) != 0 || settled ? (next(2) ? 0 : TEAM_HOLDER_SLOT) : 1 + static_cast<int>(next(6));
+        const int entry = next(3) != 0 ? static_cast<int>(next(6)) : MEMBER_WAZA_MAX - 1 - static_cast<int>(next(6));
+        const int32_t value = static_cast<int32_t>(next(5)) * 100;
+        for (mjbtlteam* t : teams) {
+            btl_member& m = t->member[member];
+            waza_rec& w = m.waza[entry];
+            switch (step % 16) {
+            case 0: case 1: case 2: case 3: case 4: case 5: w.np = value; break;
+            case 6: w.np_shown = value; break;
+            case 7: w.in_use = value != 0; break;
+            case 8: w.waza_id = static_cast<int16_t>(value != 0 ? np_skill : other_skill); break;
+            case 9:
+                m.kouka[0] = kouka_rec{};
+                m.kouka[0].type = static_cast<uint8_t>(value >= 300 ? 143 : 138);
+                m.kouka[0].turn = 5;
+                m.kouka[0].on = 1;
+                m.kouka_count = 1;
+                break;
+            case 10: m.kouka[0].del = 1; break;
+            case 11: m.kouka_count = 0; break;
+            case 13:
+                if (settled)
+                    for (btl_member& each : t->member)
+                        if (each.kouka_count != 0)  // a store would open the page
+                            each.kouka_count = 0;
+                break;
+            default: break;  // nothing: the pass again
+            }
+        }
+        std::string err;
+        if (step == 1000)
+            para2_unload();
+        else if (step == 40 || step == 1040)
+            ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+    }
+};
+
+// Where a team record lies in its first page: the first and the last member
+// share pages with other words.
+std::vector<size_t> charge_placements()
+{
+    const size_t pg = rec_watch_page_size();
+    return {0, 1116, 3368, pg - 4};
+}
+
+// The pass over a watched team looks only at the skill entries the watch
+// cannot vouch for; it must leave every record exactly as a pass over
+// every entry does. The same random changes go to a watched team, placed
+// at several offsets within its first page, and to an unwatched twin, whose
+// pass looks at every entry (the master tables reloaded and unloaded change
+// what kind a skill is).
+TEST_F(DamTest, TheChargePassOverAWatchedTeamEndsAsTheFullPass)
+{
+    charge_script script;
+    script.find_skills();
+    const size_t pg = rec_watch_page_size();
+    std::vector<uint8_t> block(sizeof(mjbtlteam) + 2 * pg);
+    uint8_t* page0 = block.data() + (pg - reinterpret_cast<uintptr_t>(block.data()) % pg) % pg;
+    for (size_t in_page : charge_placements()) {
+        SCOPED_TRACE(in_page);
+        mjbtlteam* watched = reinterpret_cast<mjbtlteam*>(page0 + in_page);
+        mjbtlteam& twin = teams[1];
+        script.start(watched);
         std::memcpy(&twin, watched, sizeof(mjbtlteam));
         actors[0].team = watched;
         actors[1].team = &twin;
@@ -202,40 +277,8 @@ TEST_F(DamTest, TheChargePassOverAWatchedTeamEndsAsTheFullPass)
         // the pages are opened again however the placement ends (the block is freed after)
         const std::unique_ptr<mjbtlteam, void (*)(mjbtlteam*)> unwatch(watched, [](mjbtlteam* t) { rec_watch_remove(t); });
         uint32_t rng = 12345u + static_cast<uint32_t>(in_page);
-        auto next = [&](uint32_t n) {
-            rng = rng * 1103515245u + 12345u;
-            return (rng >> 16) % n;
-        };
         for (int step = 0; step < 1200; ++step) {
-            // most changes go to the first and the last member and to the
-            // entries near either end; the middle members stay closed longer
-            const int member = next(4) != 0 ? (next(2) ? 0 : TEAM_HOLDER_SLOT) : 1 + static_cast<int>(next(6));
-            const int entry = next(3) != 0 ? static_cast<int>(next(6)) : MEMBER_WAZA_MAX - 1 - static_cast<int>(next(6));
-            const int32_t value = static_cast<int32_t>(next(5)) * 100;
-            for (mjbtlteam* t : {watched, &twin}) {
-                btl_member& m = t->member[member];
-                waza_rec& w = m.waza[entry];
-                switch (step % 16) {
-                case 0: case 1: case 2: case 3: case 4: case 5: w.np = value; break;
-                case 6: w.np_shown = value; break;
-                case 7: w.in_use = value != 0; break;
-                case 8: w.waza_id = static_cast<int16_t>(value != 0 ? np_skill : other_skill); break;
-                case 9:
-                    m.kouka[0] = kouka_rec{};
-                    m.kouka[0].type = static_cast<uint8_t>(value >= 300 ? 143 : 138);
-                    m.kouka[0].turn = 5;
-                    m.kouka[0].on = 1;
-                    m.kouka_count = 1;
-                    break;
-                case 10: m.kouka[0].del = 1; break;
-                case 11: m.kouka_count = 0; break;
-                default: break;  // nothing: the pass again
-                }
-            }
-            if (step == 1000)
-                para2_unload();
-            else if (step == 40 || step == 1040)
-                ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+            script.change({watched, &twin}, step, rng);
             kouka_draw_mng();
             // the pass writes the shown charges alone
             for (int m = 0; m < TEAM_MEMBER_SLOTS; ++m)
@@ -253,8 +296,93 @@ TEST_F(DamTest, TheChargePassOverAWatchedTeamEndsAsTheFullPass)
     }
     actors[0].team = &teams[0];
     actors[1].team = &teams[1];
-    if (!para2_load_buffer(image.data(), image.size(), err))
+    std::string err;
+    if (!para2_load_buffer(script.image.data(), script.image.size(), err))
         ADD_FAILURE() << err;
+    para2_unload();
+}
+
+// The same with the watched teams the only actors (as at a match, where
+// every seat's team is watched), so that whole passes find nothing to do:
+// each placement's run must show, after every step, the shown charges of a
+// run over an unwatched team alone under the same changes.
+TEST_F(DamTest, TheChargePassOverWatchedTeamsAloneEndsAsTheFullPass)
+{
+    charge_script script;
+    script.find_skills();
+    const size_t pg = rec_watch_page_size();
+    std::vector<uint8_t> block(2 * sizeof(mjbtlteam) + 4 * pg);
+    uint8_t* page0 = block.data() + (pg - reinterpret_cast<uintptr_t>(block.data()) % pg) % pg;
+    const size_t second = (sizeof(mjbtlteam) + pg) / pg * pg;  // the second team's page
+    // the shown charges after every step of a run over `a` and `b` (started)
+    // as the actors
+    auto run = [&](mjbtlteam* a, mjbtlteam* b, uint32_t seed) {
+        std::vector<int32_t> shown;
+        mjgamechr_list_clear();
+        actors[0].team = a;
+        actors[1].team = b;
+        mjgamechr_list_add(&actors[0]);
+        mjgamechr_list_add(&actors[1]);
+        uint32_t rng = seed;
+        for (int step = 0; step < 1200; ++step) {
+            if (step % 5 == 0)
+                kouka_draw_mng();  // a pass with nothing changed (the master tables change at such steps)
+            script.change({a, b}, step, rng, true);
+            kouka_draw_mng();
+            for (const mjbtlteam* t : {a, b})
+                for (const btl_member& m : t->member)
+                    for (const waza_rec& w : m.waza)
+                        shown.push_back(w.np_shown);
+        }
+        return shown;
+    };
+    for (size_t in_page : charge_placements()) {
+        SCOPED_TRACE(in_page);
+        mjbtlteam* w0 = reinterpret_cast<mjbtlteam*>(page0 + in_page);
+        mjbtlteam* w1 = reinterpret_cast<mjbtlteam*>(page0 + second + (in_page + 2252) % (pg - 4));
+        const uint32_t seed = 777u + static_cast<uint32_t>(in_page);
+        script.start(&teams[0], true);
+        script.start(&teams[1], true);
+        const std::vector<int32_t> plain = run(&teams[0], &teams[1], seed);
+        script.start(w0, true);
+        script.start(w1, true);
+        ASSERT_TRUE(rec_watch_add(w0, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+        const std::unique_ptr<mjbtlteam, void (*)(mjbtlteam*)> unwatch0(w0, [](mjbtlteam* t) { rec_watch_remove(t); });
+        ASSERT_TRUE(rec_watch_add(w1, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+        const std::unique_ptr<mjbtlteam, void (*)(mjbtlteam*)> unwatch1(w1, [](mjbtlteam* t) { rec_watch_remove(t); });
+        const std::vector<int32_t> watched = run(w0, w1, seed);
+        ASSERT_EQ(watched.size(), plain.size());
+        const size_t per_step = 2 * TEAM_MEMBER_SLOTS * MEMBER_WAZA_MAX;
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(watched[i], plain[i]) << "step " << i / per_step << " entry " << i % per_step;
+        if (in_page != 0)
+            continue;
+        // Settled teams, passes with nothing to do; then what no write shows:
+        // the master tables loaded make the unshown charges (in closed pages)
+        // charged ones, and an actor taken to another record.
+        for (mjbtlteam* w : {w0, w1}) {
+            rec_watch_remove(w);
+            script.start(w, true);
+            ASSERT_TRUE(rec_watch_add(w, sizeof(mjbtlteam), offsetof(mjbtlteam, member), offsetof(mjbtlteam, act)));
+        }
+        for (int i = 0; i < 3; ++i)
+            kouka_draw_mng();
+        std::string err;
+        ASSERT_TRUE(para2_load_buffer(script.image.data(), script.image.size(), err)) << err;
+        kouka_draw_mng();
+        EXPECT_EQ(w0->member[3].waza[7].np_shown, 300) << "the master tables loaded";
+        for (int i = 0; i < 3; ++i)
+            kouka_draw_mng();
+        teams[1].member[2].waza[7].np = 500;  // an unwatched record, lagging
+        actors[1].team = &teams[1];
+        kouka_draw_mng();
+        EXPECT_EQ(teams[1].member[2].waza[7].np_shown, 500) << "an actor taken to another record";
+    }
+    mjgamechr_list_clear();
+    actors[0].team = &teams[0];
+    actors[1].team = &teams[1];
+    mjgamechr_list_add(&actors[0]);
+    mjgamechr_list_add(&actors[1]);
     para2_unload();
 }
 
