@@ -1,6 +1,6 @@
 // Dora, fu, han and points: values the arrangements of a winning hand and
-// keeps the best one in the seat's agari_sel. Owns the working copy of the
-// arrangement list that the best-arrangement routine walks.
+// keeps the best one in the seat's agari_sel. The arrangement list is read,
+// never written: only the chosen record takes its score.
 #pragma once
 
 #include "mahjong/ru3_sys.h"

@@ -420,20 +420,20 @@ void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
     yaku_chk_ryuiso(r, s, t);
 }
 
-// Cuts runs greedily from the counts (characters, circles, bamboos); true
-// when no tile is left.
-static bool runs_only(uint8_t cnt[64])
+// Cuts runs greedily from one suit's nine counts (up to four runs per start
+// number, lowest start first); true when no tile of the suit is left.
+static bool suit_runs_only(const uint8_t* suit)
 {
-    for (int base : {HAI_MAN1, HAI_PIN1, HAI_SOU1}) {
-        for (int k = base; k <= base + 6; ++k)
-            for (int n = 0; n < 4 && cnt[k] > 0 && cnt[k + 1] > 0 && cnt[k + 2] > 0; ++n) {
-                --cnt[k];
-                --cnt[k + 1];
-                --cnt[k + 2];
-            }
-    }
-    for (int k = 1; k < 64; ++k)
-        if (cnt[k])
+    uint8_t c[9];
+    std::memcpy(c, suit, sizeof c);
+    for (int k = 0; k <= 6; ++k)
+        for (int n = 0; n < 4 && c[k] > 0 && c[k + 1] > 0 && c[k + 2] > 0; ++n) {
+            --c[k];
+            --c[k + 1];
+            --c[k + 2];
+        }
+    for (int k = 0; k < 9; ++k)
+        if (c[k])
             return false;
     return true;
 }
@@ -465,16 +465,27 @@ void yaku_chk_pinfu(agari_rec& r, const seat_rec* s)
     }
     if (runs < 4 || pairs != 1 || plain_pairs != 1 || !w_in_run)
         return;
+    // The runs read again with the winning tile three kinds away must cut
+    // into runs alone. Each suit cuts on its own, and the move stays in the
+    // winning tile's suit, so the other suits and the kinds past the number
+    // suits are read once.
+    const int base = w - (hai_num[w] - 1);
+    bool rest = true;
+    for (int b : {HAI_MAN1, HAI_SOU1, HAI_PIN1})
+        if (b != base)
+            rest = rest && suit_runs_only(cnt + b);
+    for (int k = HAI_PIN9 + 1; k < 64 && rest; ++k)
+        rest = cnt[k] == 0;
     bool two_sided = false;
     int num = hai_num[w];
     for (int other : {num > 3 ? w - 3 : 0, num < 7 ? w + 3 : 0}) {
-        if (!other || two_sided)
+        if (!other || two_sided || !rest)
             continue;
-        uint8_t c[64];
-        std::memcpy(c, cnt, sizeof c);
-        --c[w];
-        ++c[other];
-        two_sided = runs_only(c);
+        uint8_t c[9];
+        std::memcpy(c, cnt + base, sizeof c);
+        --c[w - base];
+        ++c[other - base];
+        two_sided = suit_runs_only(c);
     }
     if (two_sided)
         yaku_add(r, YAKU_PINFU, 1);
