@@ -185,7 +185,6 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
 {
     int w = agari_hai_kind(s);
     int ankan = 0, pon = 0, kan = 0, ankou = 0;
-    int m_trip = 0, m_run = 0, m_pair = 0;
     uint8_t H[64] = {}, Hp[64] = {};
     for (int i = 0; i < blocks_of(r); ++i) {
         int k = block_kind(r, i);
@@ -198,18 +197,6 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
             ++kan;
         if (t == BLOCK_ANKOU)
             ++ankou;
-        // Only concealed triplets, runs and the pair count the winning tile.
-        for (int j = 0; j < 3 && (t == BLOCK_ANKOU || t == BLOCK_SHUNTSU || t == BLOCK_PAIR); ++j) {
-            int tk = r.block_hai[i][j] & 63;
-            if (!r.block_hai[i][j] || tk != w)
-                continue;
-            if (t == BLOCK_ANKOU)
-                ++m_trip;
-            else if (t == BLOCK_SHUNTSU)
-                ++m_run;
-            else if (t == BLOCK_PAIR)
-                ++m_pair;
-        }
         if (t == NAKI_ANKAN || t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN || t == BLOCK_ANKOU) {
             H[k] = static_cast<uint8_t>(H[k] + 3);
             Hp[k] = static_cast<uint8_t>(Hp[k] + 3);
@@ -234,6 +221,22 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
         yaku_add(r, YAKU_SUUKANTSU, YAKU_FAN_YAKUMAN);
     int T = ankan + ankou;
     if (T == 3) {
+        // Only concealed triplets, runs and the pair count the winning tile.
+        int m_trip = 0, m_run = 0, m_pair = 0;
+        for (int i = 0; i < blocks_of(r); ++i) {
+            const uint8_t t = r.block_type[i];
+            for (int j = 0; j < 3 && (t == BLOCK_ANKOU || t == BLOCK_SHUNTSU || t == BLOCK_PAIR); ++j) {
+                int tk = r.block_hai[i][j] & 63;
+                if (!r.block_hai[i][j] || tk != w)
+                    continue;
+                if (t == BLOCK_ANKOU)
+                    ++m_trip;
+                else if (t == BLOCK_SHUNTSU)
+                    ++m_run;
+                else if (t == BLOCK_PAIR)
+                    ++m_pair;
+            }
+        }
         if (!(s->ron && m_trip > 0 && m_run == 0 && m_pair == 0))
             yaku_add(r, YAKU_SANANKOU, 2);
     } else if (T == 4 && s->ron) {
@@ -300,11 +303,11 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
 // The lowest kind of a run block.
 static int run_low(const agari_rec& r, int i)
 {
-    int lo = 63;
+    int lo = 63;  // an empty byte names no kind
     for (int j = 0; j < 3; ++j) {
-        int k = r.block_hai[i][j] & 63;
-        if (r.block_hai[i][j] && k < lo)
-            lo = k;
+        const uint8_t b = r.block_hai[i][j];
+        const int k = b ? b & 63 : 63;
+        lo = k < lo ? k : lo;
     }
     return lo;
 }
@@ -332,8 +335,8 @@ void yaku_chk_jyuntu(agari_rec& r)
                 ++closed_runs;
             }
             if (lo >= HAI_MAN1 && lo <= HAI_PIN9) {
-                const int num = (lo - 1) % 9;
-                (closed ? closed_low : open_low)[(lo - 1) / 9] |= static_cast<uint16_t>(1u << num);
+                const int num = hai_num[lo] - 1;
+                (closed ? closed_low : open_low)[hai_suit[lo]] |= static_cast<uint16_t>(1u << num);
                 if (num == 0 || num == 6)
                     ++(closed ? X : Y);
             }
@@ -474,8 +477,13 @@ void yaku_chk_pinfu(agari_rec& r, const seat_rec* s)
     for (int b : {HAI_MAN1, HAI_SOU1, HAI_PIN1})
         if (b != base)
             rest = rest && suit_runs_only(cnt + b);
-    for (int k = HAI_PIN9 + 1; k < 64 && rest; ++k)
-        rest = cnt[k] == 0;
+    // The kinds past the number suits (28..63), read a word at a time.
+    static_assert(HAI_PIN9 + 1 == 28);
+    uint32_t past_low;
+    uint64_t past[4];
+    std::memcpy(&past_low, cnt + 28, sizeof past_low);
+    std::memcpy(past, cnt + 32, sizeof past);
+    rest = rest && !(past_low | past[0] | past[1] | past[2] | past[3]);
     bool two_sided = false;
     int num = hai_num[w];
     for (int other : {num > 3 ? w - 3 : 0, num < 7 ? w + 3 : 0}) {
