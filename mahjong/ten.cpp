@@ -35,6 +35,16 @@ static int dora_of_counts(const uint8_t cnt[64], int which)
     return n;
 }
 
+// Adds the seat's meld tiles to counts by kind.
+static void meld_tile_counts(const seat_rec* s, uint8_t cnt[64])
+{
+    int melds = s->naki_cnt < 0 ? 0 : s->naki_cnt > 4 ? 4 : s->naki_cnt;
+    for (int m = 0; m < melds; ++m)
+        for (int j = 0; j < 4; ++j)
+            if (s->naki[m].tiles[j])
+                ++cnt[s->naki[m].tiles[j] & 63];
+}
+
 // The seat's hand and meld tiles by kind.
 static void seat_tile_counts(const seat_rec* s, uint8_t cnt[64])
 {
@@ -42,11 +52,7 @@ static void seat_tile_counts(const seat_rec* s, uint8_t cnt[64])
     for (int i = 0; i < 16; ++i)
         if (s->hai[i])
             ++cnt[s->hai[i] & 63];
-    int melds = s->naki_cnt < 0 ? 0 : s->naki_cnt > 4 ? 4 : s->naki_cnt;
-    for (int m = 0; m < melds; ++m)
-        for (int j = 0; j < 4; ++j)
-            if (s->naki[m].tiles[j])
-                ++cnt[s->naki[m].tiles[j] & 63];
+    meld_tile_counts(s, cnt);
 }
 
 int dora_seat_count(const seat_rec* s, int which)
@@ -62,6 +68,16 @@ void dora_seat_counts(const seat_rec* s, int& dora, int& ura)
 {
     uint8_t cnt[64];
     seat_tile_counts(s, cnt);
+    dora = dora_of_counts(cnt, 0);
+    ura = s->riti ? dora_of_counts(cnt, 1) : 0;
+}
+
+void dora_hand_counts(const seat_rec* s, const uint8_t hand_cnt[64], int& dora, int& ura)
+{
+    // Entry 0 (the empty slots) names no dora: the kinds a dora can be are 1..34.
+    uint8_t cnt[64];
+    std::memcpy(cnt, hand_cnt, sizeof cnt);
+    meld_tile_counts(s, cnt);
     dora = dora_of_counts(cnt, 0);
     ura = s->riti ? dora_of_counts(cnt, 1) : 0;
 }
