@@ -399,3 +399,54 @@ TEST(Valuation, EveryResultAsItWasOverScoredAndRandomHands)
     EXPECT_EQ(flipped, 0xbe5686045def5300ull);
     EXPECT_EQ(random, 0x175363a261b3e538ull);
 }
+
+// The dora counted from the hand's slots already counted by kind agree with
+// the count from the seat itself: holes and stray bytes in the slots, melds
+// of every kind (a pon's or chi's fourth byte included), up to six shown
+// indicators, riichi on and off.
+TEST(Valuation, DoraFromTheCountedHandAsFromTheSeat)
+{
+    static ru3_sys table;
+    ru3_sys* saved = ru3_sys_cur;
+    ru3_sys_cur = &table;
+    uint32_t x = 12345;
+    auto next = [&x](uint32_t n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    const uint8_t meld_types[] = {NAKI_CHI, NAKI_PON, NAKI_ANKAN, NAKI_MINKAN, NAKI_KAKAN};
+    int with_dora = 0, with_ura = 0;
+    for (int round = 0; round < 4000; ++round) {
+        table = ru3_sys{};
+        for (auto& y : table.yama)
+            y.hai = static_cast<hai_code>(1 + next(HAI_KIND_MAX) + (next(4) << 6));
+        table.dead_pos = static_cast<int32_t>(next(136)) - (round % 7 == 0 ? 136 : 0);
+        table.dora_cnt = static_cast<int32_t>(next(7));
+        seat_rec& s = table.seat[0];
+        for (auto& h : s.hai) {
+            const uint32_t pick = next(10);
+            h = pick == 0 ? 0 : pick == 1 ? static_cast<hai_code>(next(256)) : static_cast<hai_code>(1 + next(HAI_KIND_MAX));
+        }
+        s.naki_cnt = static_cast<int32_t>(next(5));
+        for (int m = 0; m < 4; ++m) {
+            s.naki[m].type = meld_types[next(5)];
+            for (auto& t : s.naki[m].tiles)
+                t = next(4) == 0 ? 0 : static_cast<hai_code>(1 + next(HAI_KIND_MAX));
+        }
+        s.riti = next(2);
+        uint8_t cnt[64] = {};
+        for (int i = 0; i < 16; ++i)
+            ++cnt[s.hai[i] & 63];
+        int want_dora = -1, want_ura = -1, dora = -1, ura = -1;
+        dora_seat_counts(&s, want_dora, want_ura);
+        dora_hand_counts(&s, cnt, dora, ura);
+        ASSERT_EQ(dora, want_dora) << round;
+        ASSERT_EQ(ura, want_ura) << round;
+        ASSERT_EQ(dora, dora_seat_count(&s, 0)) << round;
+        with_dora += dora > 0;
+        with_ura += ura > 0;
+    }
+    ru3_sys_cur = saved;
+    EXPECT_GT(with_dora, 1000);
+    EXPECT_GT(with_ura, 500);
+}
