@@ -10,6 +10,7 @@
 #include "mahjong/ten.h"
 #include "mahjong/yaku.h"
 
+#include <bit>
 #include <cstring>
 
 agari_rec agari_list_rec[AGARI_LIST_MAX];
@@ -126,15 +127,23 @@ static void mentu_push(mentu_rec& out, uint8_t type, int a, int b, int c)
 // when a tile of the suit is left over.
 static bool mentu_runs(uint8_t* w, int first, mentu_rec& out)
 {
-    uint64_t low;  // a suit with no tile left makes no run
-    std::memcpy(&low, w + first, sizeof low);
-    if (!low && !w[first + 8])
-        return true;
-    // A tile still left at the lowest kind after its runs is left over for
-    // good: the answer is known there (the record of a failed cut is not read).
-    for (int k = first; k <= first + 8; ++k) {
-        if (!w[k])
-            continue;
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    // The kinds are taken lowest first; the runs from one kind leave every
+    // kind below the next one empty, so the next is the lowest left. A tile
+    // still left at the lowest kind after its runs is left over for good:
+    // the answer is known there (the record of a failed cut is not read).
+    for (;;) {
+        uint64_t low;  // the suit's numbers 1..8, a byte each
+        std::memcpy(&low, w + first, sizeof low);
+        const uint64_t held = (((low & low7) + low7) | low) & ~low7;  // the top bit of each nonzero byte
+        int k;
+        if (held)
+            k = first + (__builtin_ctzll(held) >> 3);
+        else if (w[first + 8])
+            k = first + 8;
+        else
+            return true;
         if (k > first + 6)
             return false;
         for (int n = 0; n < 4 && w[k] && w[k + 1] && w[k + 2]; ++n) {
@@ -146,7 +155,6 @@ static bool mentu_runs(uint8_t* w, int first, mentu_rec& out)
         if (w[k])
             return false;
     }
-    return true;
 }
 
 int mentu_nuki(const uint8_t table[HAI_TABLE], mentu_rec& out, const uint8_t cand[4])
