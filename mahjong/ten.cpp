@@ -438,13 +438,16 @@ bool agari_win_chk(seat_rec* s)
 
 bool agari_best(seat_rec* s)
 {
-    small_clear(s->agari_sel);
     const bool log = sys_file.log_on != 0;  // the line log is written only when switched on
     ten_work scratch, w;
     ten_score sc;
+    // Nothing reads the seat's agari_sel while the arrangements are valued:
+    // it is cleared when none wins and written whole when one does.
     int best = agari_best_pick(s, scratch, log, sc, &w);
-    if (best < 0)
+    if (best < 0) {
+        small_clear(s->agari_sel);
         return false;
+    }
     // Valuing an arrangement again gives the same values: the best one's
     // were kept when it was picked. Only the chosen record takes its score.
     const agari_rec& b = agari_list_rec[best];

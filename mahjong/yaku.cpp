@@ -321,8 +321,10 @@ void yaku_chk_jyuntu(agari_rec& r)
     uint16_t closed_low[3] = {}, open_low[3] = {};
     int closed_runs = 0, doubles = 0;
     int X = 0, Y = 0, Xh = 0, Yh = 0;
-    auto terminal = [](int k) { return k == 1 || k == 9 || k == 10 || k == 18 || k == 19 || k == 27; };
-    auto honour = [](int k) { return k >= HAI_TON && k <= HAI_TYUN; };
+    constexpr uint64_t terminals = 1ull << 1 | 1ull << 9 | 1ull << 10 | 1ull << 18 | 1ull << 19 | 1ull << 27;
+    constexpr uint64_t honours = ((1ull << (HAI_TYUN + 1)) - 1) & ~((1ull << HAI_TON) - 1);
+    auto terminal = [](int k) { return static_cast<int>(terminals >> k & 1); };
+    auto honour = [](int k) { return static_cast<int>(honours >> k & 1); };
     for (int i = 0; i < blocks_of(r); ++i) {
         uint8_t t = r.block_type[i];
         int k = block_kind(r, i);
