@@ -450,3 +450,42 @@ TEST(Valuation, DoraFromTheCountedHandAsFromTheSeat)
     EXPECT_GT(with_dora, 1000);
     EXPECT_GT(with_ura, 500);
 }
+
+// Valuing one listed arrangement by itself writes into its record the score
+// the best-arrangement choice gave the seat: over the scored hands, one
+// listed arrangement valued alone matches the chosen record in every field
+// but the yaku list (which the choice rebuilds with the dora), and none is
+// worth more.
+TEST(Valuation, OneArrangementValuedAloneAsChosen)
+{
+    const std::vector<std::pair<ru3_sys, int>> hands = scored_hands();
+    ASSERT_GT(hands.size(), 5000u);
+    static ru3_sys table;
+    ru3_sys* saved = ru3_sys_cur;
+    int compared = 0;
+    for (size_t h = 0; h < hands.size(); ++h) {
+        table = hands[h].first;
+        ru3_sys_cur = &table;
+        seat_rec& s = table.seat[hands[h].second];
+        if (!agari_best(&s))
+            continue;
+        const agari_rec& sel = s.agari_sel;
+        int same = 0;
+        for (int i = 0; i < agari_list_cnt; ++i) {
+            agari_rec r;
+            std::memcpy(&r, &agari_list_rec[i], sizeof r);
+            ten_work w;
+            if (!ten_calc(&s, w, r))
+                continue;
+            EXPECT_LE(r.points, sel.points) << h;
+            EXPECT_EQ(w.points, r.points) << h;
+            r.yaku_cnt = sel.yaku_cnt;
+            std::memcpy(r.yaku, sel.yaku, sizeof r.yaku);
+            same += std::memcmp(&r, &sel, sizeof r) == 0;
+        }
+        EXPECT_GE(same, 1) << h;
+        ++compared;
+    }
+    ru3_sys_cur = saved;
+    EXPECT_GT(compared, 5000);
+}
