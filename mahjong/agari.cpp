@@ -10,6 +10,7 @@
 #include "mahjong/ten.h"
 #include "mahjong/yaku.h"
 
+#include <bit>
 #include <cstring>
 
 agari_rec agari_list_rec[AGARI_LIST_MAX];
@@ -126,15 +127,23 @@ static void mentu_push(mentu_rec& out, uint8_t type, int a, int b, int c)
 // when a tile of the suit is left over.
 static bool mentu_runs(uint8_t* w, int first, mentu_rec& out)
 {
-    uint64_t low;  // a suit with no tile left makes no run
-    std::memcpy(&low, w + first, sizeof low);
-    if (!low && !w[first + 8])
-        return true;
-    // A tile still left at the lowest kind after its runs is left over for
-    // good: the answer is known there (the record of a failed cut is not read).
-    for (int k = first; k <= first + 8; ++k) {
-        if (!w[k])
-            continue;
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    // The kinds are taken lowest first; the runs from one kind leave every
+    // kind below the next one empty, so the next is the lowest left. A tile
+    // still left at the lowest kind after its runs is left over for good:
+    // the answer is known there (the record of a failed cut is not read).
+    for (;;) {
+        uint64_t low;  // the suit's numbers 1..8, a byte each
+        std::memcpy(&low, w + first, sizeof low);
+        const uint64_t held = (((low & low7) + low7) | low) & ~low7;  // the top bit of each nonzero byte
+        int k;
+        if (held)
+            k = first + (__builtin_ctzll(held) >> 3);
+        else if (w[first + 8])
+            k = first + 8;
+        else
+            return true;
         if (k > first + 6)
             return false;
         for (int n = 0; n < 4 && w[k] && w[k + 1] && w[k + 2]; ++n) {
@@ -146,7 +155,6 @@ static bool mentu_runs(uint8_t* w, int first, mentu_rec& out)
         if (w[k])
             return false;
     }
-    return true;
 }
 
 int mentu_nuki(const uint8_t table[HAI_TABLE], mentu_rec& out, const uint8_t cand[4])
@@ -367,10 +375,9 @@ bool agarichk_normal(const seat_rec* s)
 }
 
 // Counts of the 13 terminal and honour kinds over the 16 slots.
-static void yaochu_counts(const seat_rec* s, int& singles, int& pairs, int& triplets, int& present, bool& two)
+// The terminal and honour counts of the hand's 16 slots counted by kind.
+static void yaochu_counts(const count_t cnt, int& singles, int& pairs, int& triplets, int& present, bool& two)
 {
-    count_t cnt = {};
-    count_bytes(s->hai, 16, cnt);
     singles = pairs = triplets = present = 0;
     two = false;
     for (int k : yaochu_list) {
@@ -387,27 +394,54 @@ static void yaochu_counts(const seat_rec* s, int& singles, int& pairs, int& trip
     }
 }
 
-bool agarichk_kokusi(const seat_rec* s)
+static void yaochu_counts(const seat_rec* s, int& singles, int& pairs, int& triplets, int& present, bool& two)
+{
+    count_t cnt = {};
+    count_bytes(s->hai, 16, cnt);
+    yaochu_counts(cnt, singles, pairs, triplets, present, two);
+}
+
+// The complete-hand tests of the two special shapes on the hand's 16 slots
+// counted by kind.
+static bool kokusi_complete(const seat_rec* s, const count_t cnt)
 {
     if (s->naki_cnt != 0)
         return false;
     int singles, pairs, triplets, present;
     bool two;
-    yaochu_counts(s, singles, pairs, triplets, present, two);
+    yaochu_counts(cnt, singles, pairs, triplets, present, two);
     return singles == 12 && pairs == 1;
 }
 
-bool agarichk_7toitu(const seat_rec* s)
+static bool toitu_complete(const seat_rec* s, const count_t cnt)
 {
     if (s->naki_cnt != 0)
         return false;
-    count_t cnt = {};
-    count_bytes(s->hai, 16, cnt);
     int pairs = 0;
     for (int k = 1; k <= HAI_KIND_MAX; ++k)
         if (cnt[k] >= 2)
             ++pairs;
     return pairs >= 7;
+}
+
+static void hand_counts(const seat_rec* s, count_t cnt)
+{
+    std::memset(cnt, 0, sizeof(count_t));
+    count_bytes(s->hai, 16, cnt);
+}
+
+bool agarichk_kokusi(const seat_rec* s)
+{
+    count_t cnt;
+    hand_counts(s, cnt);
+    return kokusi_complete(s, cnt);
+}
+
+bool agarichk_7toitu(const seat_rec* s)
+{
+    count_t cnt;
+    hand_counts(s, cnt);
+    return toitu_complete(s, cnt);
 }
 
 bool tenpaichk_kokusi(const seat_rec* s)
@@ -630,15 +664,13 @@ static void block_push(agari_rec& r, uint8_t type, int a, int b, int c, int d)
     ++r.block_cnt;
 }
 
-bool agari_kokusi(seat_rec* s)
+static bool agari_kokusi(seat_rec* s, const count_t cnt)
 {
-    if (!agarichk_kokusi(s))
+    if (!kokusi_complete(s, cnt))
         return false;
     agari_rec& r = agari_list_rec[0];
     small_clear(r);
     int w = agari_hai_kind(s);
-    count_t cnt = {};
-    count_bytes(s->hai, 16, cnt);
     yaku_chk_tenhou(r, s);
     if (cnt[w] == 2 && !s->yaku_flag)
         yaku_add(r, YAKU_KOKUSI13, YAKU_FAN_DOUBLE);
@@ -648,17 +680,16 @@ bool agari_kokusi(seat_rec* s)
     return true;
 }
 
-bool agari_7toitu(seat_rec* s)
+bool agari_kokusi(seat_rec* s)
 {
-    if (s->naki_cnt != 0)
-        return false;
-    count_t cnt = {};
-    count_bytes(s->hai, 16, cnt);
-    int pairs = 0;
-    for (int k = 1; k <= HAI_KIND_MAX; ++k)
-        if (cnt[k] >= 2)
-            ++pairs;
-    if (pairs < 7)
+    count_t cnt;
+    hand_counts(s, cnt);
+    return agari_kokusi(s, cnt);
+}
+
+static bool agari_7toitu(seat_rec* s, const count_t cnt)
+{
+    if (!toitu_complete(s, cnt))
         return false;
     agari_rec* r = agari_next();
     if (!r)
@@ -678,6 +709,13 @@ bool agari_7toitu(seat_rec* s)
     yaku_chk_daisharin(*r);
     ++agari_list_cnt;
     return true;
+}
+
+bool agari_7toitu(seat_rec* s)
+{
+    count_t cnt;
+    hand_counts(s, cnt);
+    return agari_7toitu(s, cnt);
 }
 
 // Fills a standard record: melds, the cut's sets, the pair; then its dora
@@ -717,25 +755,28 @@ static mentu_rec mentu_cuts[16];
 
 void agari_normal(seat_rec* s)
 {
+    uint8_t hai[16];
+    std::memcpy(hai, s->hai, sizeof hai);
     int n = 0;
     for (int i = 0; i < 16; ++i)
-        n += s->hai[i] != 0;
+        n += hai[i] != 0;
     // The counts of all 16 slots name the pairs; the set test reads the
     // tiles of the first n slots less the first two of the pair's kind, so
     // their counts are those of the first n slots less the pair.
-    count_t cnt = {};
+    // Kinds held (bit k) once and twice in all the slots.
+    uint64_t seen = 0, pairs = 0;
+    for (int i = 0; i < 16; ++i) {
+        const uint64_t bit = uint64_t{hai[i] != 0} << (hai[i] & 63);
+        pairs |= seen & bit;
+        seen |= bit;
+    }
     uint8_t slots[HAI_TABLE] = {};
     int suit[4] = {};
     bool stray = false;  // a byte in the first n slots that names no kind
-    // Kinds held twice (bit k) in all the slots, three times in the first n.
-    uint64_t pairs = 0, threes = 0;
-    for (int i = 0; i < 16; ++i) {
-        const hai_code c = s->hai[i];
-        if (!c)
-            continue;
-        const int k = c & 63;
-        pairs |= uint64_t{++cnt[k] == 2} << k;
-        if (i >= n || !k)
+    uint64_t threes = 0;  // kinds held three times in the first n slots
+    for (int i = 0; i < n; ++i) {
+        const int k = hai[i] & 63;
+        if (!k)
             continue;
         if (k > HAI_KIND_MAX) {
             stray = true;
@@ -818,9 +859,12 @@ void agari_decompose(seat_rec* s)
     // enough to clear it.
     small_clear(s->agari_sel);
     agari_list_cnt = 0;
-    dora_seat_counts(s, dora_now, ura_now);
-    agari_kokusi(s);
-    agari_7toitu(s);
+    // The hand's slots are counted once for the dora and both special shapes.
+    count_t cnt;
+    hand_counts(s, cnt);
+    dora_hand_counts(s, cnt, dora_now, ura_now);
+    agari_kokusi(s, cnt);
+    agari_7toitu(s, cnt);
     agari_normal(s);
 }
 

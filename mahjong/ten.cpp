@@ -35,6 +35,16 @@ static int dora_of_counts(const uint8_t cnt[64], int which)
     return n;
 }
 
+// Adds the seat's meld tiles to counts by kind.
+static void meld_tile_counts(const seat_rec* s, uint8_t cnt[64])
+{
+    int melds = s->naki_cnt < 0 ? 0 : s->naki_cnt > 4 ? 4 : s->naki_cnt;
+    for (int m = 0; m < melds; ++m)
+        for (int j = 0; j < 4; ++j)
+            if (s->naki[m].tiles[j])
+                ++cnt[s->naki[m].tiles[j] & 63];
+}
+
 // The seat's hand and meld tiles by kind.
 static void seat_tile_counts(const seat_rec* s, uint8_t cnt[64])
 {
@@ -42,11 +52,7 @@ static void seat_tile_counts(const seat_rec* s, uint8_t cnt[64])
     for (int i = 0; i < 16; ++i)
         if (s->hai[i])
             ++cnt[s->hai[i] & 63];
-    int melds = s->naki_cnt < 0 ? 0 : s->naki_cnt > 4 ? 4 : s->naki_cnt;
-    for (int m = 0; m < melds; ++m)
-        for (int j = 0; j < 4; ++j)
-            if (s->naki[m].tiles[j])
-                ++cnt[s->naki[m].tiles[j] & 63];
+    meld_tile_counts(s, cnt);
 }
 
 int dora_seat_count(const seat_rec* s, int which)
@@ -62,6 +68,16 @@ void dora_seat_counts(const seat_rec* s, int& dora, int& ura)
 {
     uint8_t cnt[64];
     seat_tile_counts(s, cnt);
+    dora = dora_of_counts(cnt, 0);
+    ura = s->riti ? dora_of_counts(cnt, 1) : 0;
+}
+
+void dora_hand_counts(const seat_rec* s, const uint8_t hand_cnt[64], int& dora, int& ura)
+{
+    // Entry 0 (the empty slots) names no dora: the kinds a dora can be are 1..34.
+    uint8_t cnt[64];
+    std::memcpy(cnt, hand_cnt, sizeof cnt);
+    meld_tile_counts(s, cnt);
     dora = dora_of_counts(cnt, 0);
     ura = s->riti ? dora_of_counts(cnt, 1) : 0;
 }
@@ -160,11 +176,32 @@ static int agari_fu(const seat_rec* s, const agari_rec& r, const ten_work& w)
     return fu;
 }
 
-int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
+// What valuing one arrangement writes back into its record.
+struct ten_score {
+    int32_t points, yakuman, fu, limit_level, han, han_code;
+    bool dora_cancel;  // the dora were shown but sealed away
+};
+
+// Writes a valued arrangement's score into its record.
+static void ten_score_put(agari_rec& r, const ten_score& sc)
+{
+    if (sc.dora_cancel)
+        r.dora_cancel = 1;
+    r.fu = sc.fu;
+    r.limit_level = sc.limit_level;
+    r.han = sc.han;
+    r.han_code = sc.han_code;
+    r.points = sc.points;
+    r.yakuman = sc.yakuman;
+}
+
+// Values one arrangement without touching it: false when it has no yaku
+// that counts (`sc` is then not written).
+static bool ten_value(const seat_rec* s, ten_work& w, const agari_rec& r, ten_score& sc)
 {
     small_clear(w);
     if (r.yaku_cnt == 0)
-        return 0;
+        return false;
     int32_t* han = w.han;
     // The yaku ids whose entry may be nonzero (every other entry stays 0),
     // walked in ascending order like the whole table.
@@ -208,18 +245,16 @@ int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
         bool any = false;
         each_live([&](int id) { any = any || (id >= 1 && id != YAKU_DORA && han[id]); });
         if (!any)
-            return 0;
+            return false;
     }
     int d = r.dora + r.ura;
     if (ru3_sys_cur->dora_hide)
         d = 0;
     han[YAKU_DORA] = d;
     live |= uint64_t{1} << YAKU_DORA;
-    if (s->fuin[FUIN_DORA]) {
-        if (d)
-            r.dora_cancel = 1;
+    sc.dora_cancel = s->fuin[FUIN_DORA] && d;
+    if (s->fuin[FUIN_DORA])
         han[YAKU_DORA] = 0;
-    }
     if (han[YAKU_NAGASHI] == YAKU_FAN_MANGAN)
         each_live([&](int id) {
             if (id != YAKU_NAGASHI)
@@ -312,21 +347,28 @@ int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
     }
     if (s->ten_bai)
         points *= 2;
-    r.fu = fu;
-    r.limit_level = level;
-    r.han = han_total;
-    r.han_code = han_code;
-    r.points = points;
-    r.yakuman = yakuman;
+    sc.fu = fu;
+    sc.limit_level = level;
+    sc.han = han_total;
+    sc.han_code = han_code;
+    sc.points = points;
+    sc.yakuman = yakuman;
     w.fu = fu;
     w.limit_level = level;
     w.han_total = han_total;
     w.points = points;
     w.han_code = han_code;
-    return han_code;
+    return true;
 }
 
-static agari_rec agari_work[AGARI_LIST_MAX];
+int ten_calc(const seat_rec* s, ten_work& w, agari_rec& r)
+{
+    ten_score sc;
+    if (!ten_value(s, w, r, sc))
+        return 0;
+    ten_score_put(r, sc);
+    return sc.han_code;
+}
 
 static void ten_log_yaku(const agari_rec& r, const ten_work& w)
 {
@@ -343,38 +385,37 @@ static void ten_log_yaku(const agari_rec& r, const ten_work& w)
     }
 }
 
-// Values every arrangement of the seat's hand into agari_work and returns
-// the index of the best one that counts under the table's rule mode, -1 when
-// none does; `best_w` (when given) receives the best one's working values.
-// The line log is written only when asked.
-static int agari_best_pick(seat_rec* s, ten_work& w, bool log, ten_work* best_w)
+// Values every arrangement of the seat's hand in the list, leaving the list
+// as it is, and returns the index of the best one that counts under the
+// table's rule mode, -1 when none does; `best_sc` receives the best one's
+// score and `best_w` (when given) its working values. The line log is
+// written only when asked.
+static int agari_best_pick(seat_rec* s, ten_work& w, bool log, ten_score& best_sc, ten_work* best_w)
 {
     agari_list_cnt = 0;
     if (!hand_valid(s))
         return -1;
     agari_decompose(s);
-    int n = agari_list_cnt;
-    for (int i = 0; i < n; ++i)
-        small_copy(agari_work[i], agari_list_rec[i]);
+    const int n = agari_list_cnt;
     int best = -1;
     for (int i = 0; i < n; ++i) {
-        agari_rec& r = agari_work[i];
-        if (!ten_calc(s, w, r))
+        const agari_rec& r = agari_list_rec[i];
+        ten_score sc;
+        if (!ten_value(s, w, r, sc))
             continue;
         int mode = ru3_sys_cur->rule_mode;
-        if ((mode == RULE_NO_YAKUMAN && r.limit_level >= LIMIT_YAKUMAN) ||
-            (mode == RULE_YAKUMAN_ONLY && r.limit_level < LIMIT_YAKUMAN)) {
-            r.yaku_cnt = 0;
+        if ((mode == RULE_NO_YAKUMAN && sc.limit_level >= LIMIT_YAKUMAN) ||
+            (mode == RULE_YAKUMAN_ONLY && sc.limit_level < LIMIT_YAKUMAN))
             continue;
-        }
         if (log) {
-            LogTxtPrintf("   #ten:%8d fan:%3d fu::%3d  :%x:%x\n", r.points, r.han_code, r.fu, i + 1,
+            LogTxtPrintf("   #ten:%8d fan:%3d fu::%3d  :%x:%x\n", sc.points, sc.han_code, sc.fu, i + 1,
                          best < 0 ? 0 : best + 1);
             ten_log_yaku(r, w);
         }
-        const agari_rec* b = best < 0 ? nullptr : &agari_work[best];
-        if (!b || r.points > b->points || (r.points == b->points && (r.fu > b->fu || r.han_code > b->han_code))) {
+        if (best < 0 || sc.points > best_sc.points ||
+            (sc.points == best_sc.points && (sc.fu > best_sc.fu || sc.han_code > best_sc.han_code))) {
             best = i;
+            best_sc = sc;
             if (best_w)
                 small_copy(*best_w, w);
         }
@@ -391,26 +432,32 @@ bool agari_win_chk(seat_rec* s)
     if (!agarichk_kokusi(s) && !agarichk_7toitu(s) && !agarichk_normal(s))
         return false;
     ten_work w;
-    return agari_best_pick(s, w, false, nullptr) >= 0;
+    ten_score sc;
+    return agari_best_pick(s, w, false, sc, nullptr) >= 0;
 }
 
 bool agari_best(seat_rec* s)
 {
-    small_clear(s->agari_sel);
     const bool log = sys_file.log_on != 0;  // the line log is written only when switched on
     ten_work scratch, w;
-    int best = agari_best_pick(s, scratch, log, &w);
-    if (best < 0)
+    ten_score sc;
+    // Nothing reads the seat's agari_sel while the arrangements are valued:
+    // it is cleared when none wins and written whole when one does.
+    int best = agari_best_pick(s, scratch, log, sc, &w);
+    if (best < 0) {
+        small_clear(s->agari_sel);
         return false;
+    }
     // Valuing an arrangement again gives the same values: the best one's
-    // were kept when it was picked.
-    const agari_rec& b = agari_work[best];
+    // were kept when it was picked. Only the chosen record takes its score.
+    const agari_rec& b = agari_list_rec[best];
     if (log) {
-        LogTxtPrintf("#set_ten:%8d fan:%3d fu::%3d  :%x\n", b.points, b.han_code, b.fu, best + 1);
+        LogTxtPrintf("#set_ten:%8d fan:%3d fu::%3d  :%x\n", sc.points, sc.han_code, sc.fu, best + 1);
         ten_log_yaku(b, w);
     }
     agari_rec& sel = s->agari_sel;
     small_copy(sel, b);
+    ten_score_put(sel, sc);
     sel.yaku_cnt = 0;
     // Only the dora and the arrangement's own yaku can be listed: walked in
     // ascending id order.

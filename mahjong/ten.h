@@ -1,6 +1,6 @@
 // Dora, fu, han and points: values the arrangements of a winning hand and
-// keeps the best one in the seat's agari_sel. Owns the working copy of the
-// arrangement list that the best-arrangement routine walks.
+// keeps the best one in the seat's agari_sel. The arrangement list is read,
+// never written: only the chosen record takes its score.
 #pragma once
 
 #include "mahjong/ru3_sys.h"
@@ -28,6 +28,9 @@ struct ten_work {
 int dora_seat_count(const seat_rec* seat, int which);
 // Both counts at once, the tiles counted once.
 void dora_seat_counts(const seat_rec* seat, int& dora, int& ura);
+// The same from the hand's 16 slots already counted by kind (entry 0 is not
+// read).
+void dora_hand_counts(const seat_rec* seat, const uint8_t hand_cnt[64], int& dora, int& ura);
 // Values one arrangement; its han code, 0 when it has no yaku that counts.
 int ten_calc(const seat_rec* seat, ten_work& work, agari_rec& rec);
 // Enumerates and values every arrangement of the seat's hand (the winning

@@ -185,7 +185,6 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
 {
     int w = agari_hai_kind(s);
     int ankan = 0, pon = 0, kan = 0, ankou = 0;
-    int m_trip = 0, m_run = 0, m_pair = 0;
     uint8_t H[64] = {}, Hp[64] = {};
     for (int i = 0; i < blocks_of(r); ++i) {
         int k = block_kind(r, i);
@@ -198,18 +197,6 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
             ++kan;
         if (t == BLOCK_ANKOU)
             ++ankou;
-        // Only concealed triplets, runs and the pair count the winning tile.
-        for (int j = 0; j < 3 && (t == BLOCK_ANKOU || t == BLOCK_SHUNTSU || t == BLOCK_PAIR); ++j) {
-            int tk = r.block_hai[i][j] & 63;
-            if (!r.block_hai[i][j] || tk != w)
-                continue;
-            if (t == BLOCK_ANKOU)
-                ++m_trip;
-            else if (t == BLOCK_SHUNTSU)
-                ++m_run;
-            else if (t == BLOCK_PAIR)
-                ++m_pair;
-        }
         if (t == NAKI_ANKAN || t == NAKI_PON || t == NAKI_MINKAN || t == NAKI_KAKAN || t == BLOCK_ANKOU) {
             H[k] = static_cast<uint8_t>(H[k] + 3);
             Hp[k] = static_cast<uint8_t>(Hp[k] + 3);
@@ -234,6 +221,22 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
         yaku_add(r, YAKU_SUUKANTSU, YAKU_FAN_YAKUMAN);
     int T = ankan + ankou;
     if (T == 3) {
+        // Only concealed triplets, runs and the pair count the winning tile.
+        int m_trip = 0, m_run = 0, m_pair = 0;
+        for (int i = 0; i < blocks_of(r); ++i) {
+            const uint8_t t = r.block_type[i];
+            for (int j = 0; j < 3 && (t == BLOCK_ANKOU || t == BLOCK_SHUNTSU || t == BLOCK_PAIR); ++j) {
+                int tk = r.block_hai[i][j] & 63;
+                if (!r.block_hai[i][j] || tk != w)
+                    continue;
+                if (t == BLOCK_ANKOU)
+                    ++m_trip;
+                else if (t == BLOCK_SHUNTSU)
+                    ++m_run;
+                else if (t == BLOCK_PAIR)
+                    ++m_pair;
+            }
+        }
         if (!(s->ron && m_trip > 0 && m_run == 0 && m_pair == 0))
             yaku_add(r, YAKU_SANANKOU, 2);
     } else if (T == 4 && s->ron) {
@@ -300,11 +303,11 @@ void yaku_chk_koutu(agari_rec& r, const seat_rec* s)
 // The lowest kind of a run block.
 static int run_low(const agari_rec& r, int i)
 {
-    int lo = 63;
+    int lo = 63;  // an empty byte names no kind
     for (int j = 0; j < 3; ++j) {
-        int k = r.block_hai[i][j] & 63;
-        if (r.block_hai[i][j] && k < lo)
-            lo = k;
+        const uint8_t b = r.block_hai[i][j];
+        const int k = b ? b & 63 : 63;
+        lo = k < lo ? k : lo;
     }
     return lo;
 }
@@ -318,8 +321,10 @@ void yaku_chk_jyuntu(agari_rec& r)
     uint16_t closed_low[3] = {}, open_low[3] = {};
     int closed_runs = 0, doubles = 0;
     int X = 0, Y = 0, Xh = 0, Yh = 0;
-    auto terminal = [](int k) { return k == 1 || k == 9 || k == 10 || k == 18 || k == 19 || k == 27; };
-    auto honour = [](int k) { return k >= HAI_TON && k <= HAI_TYUN; };
+    constexpr uint64_t terminals = 1ull << 1 | 1ull << 9 | 1ull << 10 | 1ull << 18 | 1ull << 19 | 1ull << 27;
+    constexpr uint64_t honours = ((1ull << (HAI_TYUN + 1)) - 1) & ~((1ull << HAI_TON) - 1);
+    auto terminal = [](int k) { return static_cast<int>(terminals >> k & 1); };
+    auto honour = [](int k) { return static_cast<int>(honours >> k & 1); };
     for (int i = 0; i < blocks_of(r); ++i) {
         uint8_t t = r.block_type[i];
         int k = block_kind(r, i);
@@ -332,8 +337,8 @@ void yaku_chk_jyuntu(agari_rec& r)
                 ++closed_runs;
             }
             if (lo >= HAI_MAN1 && lo <= HAI_PIN9) {
-                const int num = (lo - 1) % 9;
-                (closed ? closed_low : open_low)[(lo - 1) / 9] |= static_cast<uint16_t>(1u << num);
+                const int num = hai_num[lo] - 1;
+                (closed ? closed_low : open_low)[hai_suit[lo]] |= static_cast<uint16_t>(1u << num);
                 if (num == 0 || num == 6)
                     ++(closed ? X : Y);
             }
@@ -420,20 +425,20 @@ void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
     yaku_chk_ryuiso(r, s, t);
 }
 
-// Cuts runs greedily from the counts (characters, circles, bamboos); true
-// when no tile is left.
-static bool runs_only(uint8_t cnt[64])
+// Cuts runs greedily from one suit's nine counts (up to four runs per start
+// number, lowest start first); true when no tile of the suit is left.
+static bool suit_runs_only(const uint8_t* suit)
 {
-    for (int base : {HAI_MAN1, HAI_PIN1, HAI_SOU1}) {
-        for (int k = base; k <= base + 6; ++k)
-            for (int n = 0; n < 4 && cnt[k] > 0 && cnt[k + 1] > 0 && cnt[k + 2] > 0; ++n) {
-                --cnt[k];
-                --cnt[k + 1];
-                --cnt[k + 2];
-            }
-    }
-    for (int k = 1; k < 64; ++k)
-        if (cnt[k])
+    uint8_t c[9];
+    std::memcpy(c, suit, sizeof c);
+    for (int k = 0; k <= 6; ++k)
+        for (int n = 0; n < 4 && c[k] > 0 && c[k + 1] > 0 && c[k + 2] > 0; ++n) {
+            --c[k];
+            --c[k + 1];
+            --c[k + 2];
+        }
+    for (int k = 0; k < 9; ++k)
+        if (c[k])
             return false;
     return true;
 }
@@ -465,16 +470,32 @@ void yaku_chk_pinfu(agari_rec& r, const seat_rec* s)
     }
     if (runs < 4 || pairs != 1 || plain_pairs != 1 || !w_in_run)
         return;
+    // The runs read again with the winning tile three kinds away must cut
+    // into runs alone. Each suit cuts on its own, and the move stays in the
+    // winning tile's suit, so the other suits and the kinds past the number
+    // suits are read once.
+    const int base = w - (hai_num[w] - 1);
+    bool rest = true;
+    for (int b : {HAI_MAN1, HAI_SOU1, HAI_PIN1})
+        if (b != base)
+            rest = rest && suit_runs_only(cnt + b);
+    // The kinds past the number suits (28..63), read a word at a time.
+    static_assert(HAI_PIN9 + 1 == 28);
+    uint32_t past_low;
+    uint64_t past[4];
+    std::memcpy(&past_low, cnt + 28, sizeof past_low);
+    std::memcpy(past, cnt + 32, sizeof past);
+    rest = rest && !(past_low | past[0] | past[1] | past[2] | past[3]);
     bool two_sided = false;
     int num = hai_num[w];
     for (int other : {num > 3 ? w - 3 : 0, num < 7 ? w + 3 : 0}) {
-        if (!other || two_sided)
+        if (!other || two_sided || !rest)
             continue;
-        uint8_t c[64];
-        std::memcpy(c, cnt, sizeof c);
-        --c[w];
-        ++c[other];
-        two_sided = runs_only(c);
+        uint8_t c[9];
+        std::memcpy(c, cnt + base, sizeof c);
+        --c[w - base];
+        ++c[other - base];
+        two_sided = suit_runs_only(c);
     }
     if (two_sided)
         yaku_add(r, YAKU_PINFU, 1);

@@ -399,3 +399,93 @@ TEST(Valuation, EveryResultAsItWasOverScoredAndRandomHands)
     EXPECT_EQ(flipped, 0xbe5686045def5300ull);
     EXPECT_EQ(random, 0x175363a261b3e538ull);
 }
+
+// The dora counted from the hand's slots already counted by kind agree with
+// the count from the seat itself: holes and stray bytes in the slots, melds
+// of every kind (a pon's or chi's fourth byte included), up to six shown
+// indicators, riichi on and off.
+TEST(Valuation, DoraFromTheCountedHandAsFromTheSeat)
+{
+    static ru3_sys table;
+    ru3_sys* saved = ru3_sys_cur;
+    ru3_sys_cur = &table;
+    uint32_t x = 12345;
+    auto next = [&x](uint32_t n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    const uint8_t meld_types[] = {NAKI_CHI, NAKI_PON, NAKI_ANKAN, NAKI_MINKAN, NAKI_KAKAN};
+    int with_dora = 0, with_ura = 0;
+    for (int round = 0; round < 4000; ++round) {
+        table = ru3_sys{};
+        for (auto& y : table.yama)
+            y.hai = static_cast<hai_code>(1 + next(HAI_KIND_MAX) + (next(4) << 6));
+        table.dead_pos = static_cast<int32_t>(next(136)) - (round % 7 == 0 ? 136 : 0);
+        table.dora_cnt = static_cast<int32_t>(next(7));
+        seat_rec& s = table.seat[0];
+        for (auto& h : s.hai) {
+            const uint32_t pick = next(10);
+            h = pick == 0 ? 0 : pick == 1 ? static_cast<hai_code>(next(256)) : static_cast<hai_code>(1 + next(HAI_KIND_MAX));
+        }
+        s.naki_cnt = static_cast<int32_t>(next(5));
+        for (int m = 0; m < 4; ++m) {
+            s.naki[m].type = meld_types[next(5)];
+            for (auto& t : s.naki[m].tiles)
+                t = next(4) == 0 ? 0 : static_cast<hai_code>(1 + next(HAI_KIND_MAX));
+        }
+        s.riti = next(2);
+        uint8_t cnt[64] = {};
+        for (int i = 0; i < 16; ++i)
+            ++cnt[s.hai[i] & 63];
+        int want_dora = -1, want_ura = -1, dora = -1, ura = -1;
+        dora_seat_counts(&s, want_dora, want_ura);
+        dora_hand_counts(&s, cnt, dora, ura);
+        ASSERT_EQ(dora, want_dora) << round;
+        ASSERT_EQ(ura, want_ura) << round;
+        ASSERT_EQ(dora, dora_seat_count(&s, 0)) << round;
+        with_dora += dora > 0;
+        with_ura += ura > 0;
+    }
+    ru3_sys_cur = saved;
+    EXPECT_GT(with_dora, 1000);
+    EXPECT_GT(with_ura, 500);
+}
+
+// Valuing one listed arrangement by itself writes into its record the score
+// the best-arrangement choice gave the seat: over the scored hands, one
+// listed arrangement valued alone matches the chosen record in every field
+// but the yaku list (which the choice rebuilds with the dora), and none is
+// worth more.
+TEST(Valuation, OneArrangementValuedAloneAsChosen)
+{
+    const std::vector<std::pair<ru3_sys, int>> hands = scored_hands();
+    ASSERT_GT(hands.size(), 5000u);
+    static ru3_sys table;
+    ru3_sys* saved = ru3_sys_cur;
+    int compared = 0;
+    for (size_t h = 0; h < hands.size(); ++h) {
+        table = hands[h].first;
+        ru3_sys_cur = &table;
+        seat_rec& s = table.seat[hands[h].second];
+        if (!agari_best(&s))
+            continue;
+        const agari_rec& sel = s.agari_sel;
+        int same = 0;
+        for (int i = 0; i < agari_list_cnt; ++i) {
+            agari_rec r;
+            std::memcpy(&r, &agari_list_rec[i], sizeof r);
+            ten_work w;
+            if (!ten_calc(&s, w, r))
+                continue;
+            EXPECT_LE(r.points, sel.points) << h;
+            EXPECT_EQ(w.points, r.points) << h;
+            r.yaku_cnt = sel.yaku_cnt;
+            std::memcpy(r.yaku, sel.yaku, sizeof r.yaku);
+            same += std::memcmp(&r, &sel, sizeof r) == 0;
+        }
+        EXPECT_GE(same, 1) << h;
+        ++compared;
+    }
+    ru3_sys_cur = saved;
+    EXPECT_GT(compared, 5000);
+}
