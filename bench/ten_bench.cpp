@@ -127,8 +127,12 @@ static void BM_agari_value(benchmark::State& state)
 BENCHMARK(BM_agari_value);
 
 // The median over the hands of each hand's valuation time (thread CPU time): the table state
-// is put in place first, then valued 20 times (valuing reads nothing that it
-// writes).
+// is put in place first, then valued VALUE_REPEAT times (valuing reads nothing that it
+// writes). Reading the thread's CPU clock is a system call of about 1.3 us here, which
+// lands in the interval once: over 200 valuations it adds under 0.01 us to each (over 20
+// it added 0.07).
+constexpr int VALUE_REPEAT = 200;
+
 static void BM_agari_value_median(benchmark::State& state)
 {
     const std::vector<Hand>& list = hands();
@@ -143,9 +147,9 @@ static void BM_agari_value_median(benchmark::State& state)
             g_table = list[i].table;
             ru3_sys_cur = &g_table;
             double t0 = now_ns();
-            for (int k = 0; k < 20; ++k)
+            for (int k = 0; k < VALUE_REPEAT; ++k)
                 benchmark::DoNotOptimize(value_current(list[i].winner));
-            per_hand[i] = (now_ns() - t0) / 20;
+            per_hand[i] = (now_ns() - t0) / VALUE_REPEAT;
         }
     }
     long made = g_allocs - allocs;
