@@ -129,13 +129,6 @@ void yaku_chk_tanyao(agari_rec& r, const block_tally& t)
         yaku_add(r, YAKU_TANYAO, 1);
 }
 
-void yaku_chk_tanyao(agari_rec& r)
-{
-    block_tally t;
-    block_tally_make(r, t);
-    yaku_chk_tanyao(r, t);
-}
-
 void yaku_chk_iro(agari_rec& r, const block_tally& t)
 {
     const int* suit = t.suit;
@@ -152,13 +145,6 @@ void yaku_chk_iro(agari_rec& r, const block_tally& t)
         yaku_add(r, YAKU_CHINITSU, t.open ? 5 : 6);
     if (honours >= 14)
         yaku_add(r, YAKU_TSUUIISOU, YAKU_FAN_YAKUMAN);
-}
-
-void yaku_chk_iro(agari_rec& r)
-{
-    block_tally t;
-    block_tally_make(r, t);
-    yaku_chk_iro(r, t);
 }
 
 void yaku_chk_daisharin(agari_rec& r)
@@ -416,13 +402,6 @@ void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s, const block_tally& t)
                 yaku_add(r, YAKU_CHUUREN, YAKU_FAN_YAKUMAN);
         }
     }
-}
-
-void yaku_chk_ryuiso(agari_rec& r, const seat_rec* s)
-{
-    block_tally t;
-    block_tally_make(r, t);
-    yaku_chk_ryuiso(r, s, t);
 }
 
 // Cuts runs greedily from one suit's nine counts (up to four runs per start

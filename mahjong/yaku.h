@@ -35,12 +35,9 @@ bool agari_is_open(const agari_rec& r);
 
 void yaku_chk_tenhou(agari_rec& r, const seat_rec* seat);
 void yaku_chk_riti(agari_rec& r, const seat_rec* seat);
-void yaku_chk_tanyao(agari_rec& r);
-void yaku_chk_iro(agari_rec& r);
 void yaku_chk_daisharin(agari_rec& r);
 void yaku_chk_koutu(agari_rec& r, const seat_rec* seat);
 void yaku_chk_jyuntu(agari_rec& r);
-void yaku_chk_ryuiso(agari_rec& r, const seat_rec* seat);
 void yaku_chk_pinfu(agari_rec& r, const seat_rec* seat);
 
 // What the tile-colour checks read of an arrangement, gathered in one walk of
@@ -54,7 +51,7 @@ struct block_tally {
     bool open, meld;
 };
 void block_tally_make(const agari_rec& r, block_tally& t);
-// The same checks as above reading a tally of the record's blocks.
+// The tile-colour checks, reading a tally of the record's blocks.
 void yaku_chk_tanyao(agari_rec& r, const block_tally& t);
 void yaku_chk_iro(agari_rec& r, const block_tally& t);
 void yaku_chk_ryuiso(agari_rec& r, const seat_rec* seat, const block_tally& t);
