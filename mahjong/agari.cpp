@@ -374,8 +374,14 @@ bool agarichk_normal(const seat_rec* s)
     return normal_pairs_chk(s);
 }
 
-// Counts of the 13 terminal and honour kinds over the 16 slots.
-// The terminal and honour counts of the hand's 16 slots counted by kind.
+static void hand_counts(const seat_rec* s, count_t cnt)
+{
+    std::memset(cnt, 0, sizeof(count_t));
+    count_bytes(s->hai, 16, cnt);
+}
+
+// The counts of the 13 terminal and honour kinds among the hand's 16 slots
+// counted by kind.
 static void yaochu_counts(const count_t cnt, int& singles, int& pairs, int& triplets, int& present, bool& two)
 {
     singles = pairs = triplets = present = 0;
@@ -392,13 +398,6 @@ static void yaochu_counts(const count_t cnt, int& singles, int& pairs, int& trip
         if (cnt[k] >= 2)
             two = true;
     }
-}
-
-static void yaochu_counts(const seat_rec* s, int& singles, int& pairs, int& triplets, int& present, bool& two)
-{
-    count_t cnt = {};
-    count_bytes(s->hai, 16, cnt);
-    yaochu_counts(cnt, singles, pairs, triplets, present, two);
 }
 
 // The complete-hand tests of the two special shapes on the hand's 16 slots
@@ -424,12 +423,6 @@ static bool toitu_complete(const seat_rec* s, const count_t cnt)
     return pairs >= 7;
 }
 
-static void hand_counts(const seat_rec* s, count_t cnt)
-{
-    std::memset(cnt, 0, sizeof(count_t));
-    count_bytes(s->hai, 16, cnt);
-}
-
 bool agarichk_kokusi(const seat_rec* s)
 {
     count_t cnt;
@@ -448,9 +441,11 @@ bool tenpaichk_kokusi(const seat_rec* s)
 {
     if (s->naki_cnt != 0)
         return false;
+    count_t cnt;
+    hand_counts(s, cnt);
     int singles, pairs, triplets, present;
     bool two;
-    yaochu_counts(s, singles, pairs, triplets, present, two);
+    yaochu_counts(cnt, singles, pairs, triplets, present, two);
     return singles == 13 || present == 13 || (pairs == 1 && (singles == 12 || singles == 11)) ||
            (pairs == 2 && singles == 10) || (two && singles == 12) || (triplets == 1 && singles == 11);
 }
@@ -680,13 +675,6 @@ static bool agari_kokusi(seat_rec* s, const count_t cnt)
     return true;
 }
 
-bool agari_kokusi(seat_rec* s)
-{
-    count_t cnt;
-    hand_counts(s, cnt);
-    return agari_kokusi(s, cnt);
-}
-
 static bool agari_7toitu(seat_rec* s, const count_t cnt)
 {
     if (!toitu_complete(s, cnt))
@@ -709,13 +697,6 @@ static bool agari_7toitu(seat_rec* s, const count_t cnt)
     yaku_chk_daisharin(*r);
     ++agari_list_cnt;
     return true;
-}
-
-bool agari_7toitu(seat_rec* s)
-{
-    count_t cnt;
-    hand_counts(s, cnt);
-    return agari_7toitu(s, cnt);
 }
 
 // Fills a standard record: melds, the cut's sets, the pair; then its dora

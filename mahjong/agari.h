@@ -42,10 +42,9 @@ bool mentu_chk(const uint8_t tiles[12], const seat_rec* seat);
 int mentu_nuki(const uint8_t table[HAI_TABLE], mentu_rec& out, const uint8_t cand[4]);
 int mentu_nuki_all(const uint8_t table[HAI_TABLE], mentu_rec out[16], const uint8_t cand[4]);
 
-// Decompositions (run together, in this order, on a cleared list, through
-// agari_decompose, which also counts the seat's dora for them).
-bool agari_kokusi(seat_rec* seat);
-bool agari_7toitu(seat_rec* seat);
+// The standard decomposition (run after the thirteen-orphans and seven-pairs
+// ones on a cleared list, through agari_decompose, which also counts the
+// seat's dora for them).
 void agari_normal(seat_rec* seat);
 void mati_chk(agari_rec& rec, const seat_rec* seat);
 // Clears the list and the seat's agari_sel, runs the three decompositions.
