@@ -356,8 +356,9 @@ TEST_F(TableTest, QuickWaitsAndExchangesOfNearCompleteHandsAgreeWithThePlainTest
             const uint64_t want = agari_quick_waits(q);
             waiting_slots += s->hai[slot] && want != 0;
             ASSERT_EQ(quick.get(s, slot), want) << round << " slot " << slot;
-            if (none && slot < static_cast<int>(kinds.size()))
+            if (none && slot < static_cast<int>(kinds.size())) {
                 ASSERT_EQ(want, 0u) << round << " slot " << slot;
+            }
         }
 
         agari_quick_t q;

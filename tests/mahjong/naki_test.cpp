@@ -493,8 +493,9 @@ TEST_F(NakiTest, PonAndOpenKanNeedTwoAndThreeHeldTilesOfTheKind)
         }
         s->kouho_cnt = 0;
         ASSERT_EQ(minkanchk_add(s) != 0, c.kan) << name;
-        if (c.kan)
+        if (c.kan) {
             for (int j = 0; j < 3; ++j)
                 EXPECT_EQ(s->kouho[0].tiles[j], s->hai[c.slots[j]]) << name;
+        }
     }
 }
