@@ -295,8 +295,9 @@ pair_orphan_cnt pairs_and_orphans(const uint8_t cnt[HAI_TABLE])
     return n;
 }
 
-// The waits of the tiles from their groups' answers (the tile count one
-// short of complete and no fifth copy), with the tiles' pairs_and_orphans.
+// The waits of the tiles (the tile count one short of complete and no fifth
+// copy) from the kinds completing the standard shape (normal_adds of their
+// groups) and the tiles' pairs_and_orphans.
 uint64_t waits_of_normal(const agari_quick_t& q, uint64_t normal, pair_orphan_cnt po)
 {
     const uint8_t* cnt = q.cnt;
@@ -323,11 +324,6 @@ uint64_t waits_of_normal(const agari_quick_t& q, uint64_t normal, pair_orphan_cn
         }
     }
     return out;
-}
-
-uint64_t waits_of_groups(const agari_quick_t& q, const group_adds g[4], pair_orphan_cnt po)
-{
-    return waits_of_normal(q, normal_adds(g), po);
 }
 
 }  // namespace
@@ -384,7 +380,7 @@ uint64_t agari_quick_waits(const agari_quick_t& q)
         return 0;
     group_adds g[4];
     groups_of(cnt, g);
-    return waits_of_groups(q, g, pairs_and_orphans(cnt));
+    return waits_of_normal(q, normal_adds(g), pairs_and_orphans(cnt));
 }
 
 namespace {
