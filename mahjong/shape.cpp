@@ -113,11 +113,11 @@ void cut_suit_search(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
     const suit_range r = suit_kinds[suit];
     int total = 0;
     int cand[HAI_TABLE];
-    int c0 = 0;
+    int c = 0;
     for (int k = r.first; k <= r.last; ++k) {
         total += h[k];
         if (h[k] >= 3)
-            cand[c0++] = k;
+            cand[c++] = k;
     }
     std::memset(&sec, 0, sizeof sec);
     const int rest = total % 3;
@@ -127,7 +127,6 @@ void cut_suit_search(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
     // the subsets are taken of all the candidates only (a subset of fewer
     // of them repeats the same subset of all), and of the starts that set
     // nothing aside only the first of each subset is tried.
-    const int c = c0;
     // Subsets of the candidates by size, largest first; within a size in
     // descending order of the flags read from the first candidate.
     for (int size = c; size >= 0; --size)
@@ -147,10 +146,10 @@ void cut_suit_search(const uint8_t h[HAI_TABLE], int suit, shape_suit& sec)
                     w[k] = h[k];
                 block_list l;
                 l.cnt = 0;
-                if (rest == 1 && w[start] >= 1) {
+                if (aside && rest == 1) {
                     l.add(SHAPE_ISOLATED, start);
                     w[start] -= 1;
-                } else if (rest == 2 && w[start] >= 2) {
+                } else if (aside) {
                     l.add(SHAPE_HEAD, start, start);
                     w[start] -= 2;
                 }
