@@ -120,8 +120,9 @@ TEST_F(SerPkt, TwoTeamFullStateIsZeroWhereTeamsThreeAndFourWouldBe)
         EXPECT_EQ(p->team_cnt, 2u);
         EXPECT_EQ(p->layout, 1u);
         EXPECT_EQ(std::memcmp(&p->sys, &g_ser_game->sys, sizeof p->sys), 0);
-        if (!share)
+        if (!share) {
             EXPECT_EQ(std::memcmp(&p->team[1], &g_ser_game->team[1], sizeof(mjbtlteam)), 0);
+        }
         EXPECT_EQ(p->team[1].slot_id, g_ser_game->team[1].slot_id);
         EXPECT_EQ(p->team[1].pks, 77);
         EXPECT_EQ(p->ident[1].slot_id, ser_reg_slot(1)->slot_id);
