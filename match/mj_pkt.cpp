@@ -26,16 +26,6 @@ void slot_clear(mj_pkt_slot& s, const char* tag)
     std::memset(&s, 0, offsetof(mj_pkt_slot, store));
 }
 
-// A slot taken by the packet in `block` (the slot now owns it; a short
-// packet's block is the slot's own store, whose bytes are kept).
-void slot_fill(mj_pkt_slot& s, uint8_t* block, uint32_t size)
-{
-    std::memset(&s, 0, offsetof(mj_pkt_slot, store));
-    s.in_use = 1;
-    s.pkt = block;
-    s.size = size;
-}
-
 bool slot_matches(const mj_pkt_slot& s, uint32_t key, uint32_t cmd)
 {
     if (!s.in_use || !s.pkt || s.size < sizeof(pkt_head))
@@ -283,7 +273,7 @@ bool mj_pkt_send_add(mj_pkt* ch, const void* pkt, uint32_t size)
     if (!copy)
         return false;
     pkt_copy(copy, pkt, size);
-    slot_fill(s, copy, size);
+    mj_pkt_slot_fill(s, copy, size);
     return true;
 }
 
@@ -391,7 +381,7 @@ void mj_pkt_team_send(mj_pkt* ch, mjbtlteam* team, int32_t team_no)
         drop_recv(ch, {CMD_CCHK});
     }
     if (direct) {
-        slot_fill(out, buf, PKT_TEAM_SIZE);
+        mj_pkt_slot_fill(out, buf, PKT_TEAM_SIZE);
         return;
     }
     mj_pkt_send_add(ch, buf, PKT_TEAM_SIZE);

@@ -5,7 +5,9 @@
 // the seat's connection has come.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "match/pkt_block.h"
 #include "match/ser_pkt.h"
@@ -35,6 +37,16 @@ struct mj_pkt_slot {
     uint32_t frames;  // frames since the last send
     pkt_store store;  // a short packet's bytes (after the fields: a clear leaves them)
 };
+
+// A slot taken by the packet in `block` (the slot now owns it; a short
+// packet's block is the slot's own store, whose bytes are kept).
+inline void mj_pkt_slot_fill(mj_pkt_slot& s, uint8_t* block, uint32_t size)
+{
+    std::memset(&s, 0, offsetof(mj_pkt_slot, store));
+    s.in_use = 1;
+    s.pkt = block;
+    s.size = size;
+}
 
 struct mj_pkt {
     int32_t const4, const120;

@@ -178,10 +178,7 @@ int mjgamepkt_recv(const uint8_t* pkt, uint32_t size, const char* block_tag)
                 return MJGAMEPKT_BUSY;
             pkt_copy(copy, pkt, size);
         }
-        std::memset(&s, 0, offsetof(mj_pkt_slot, store));
-        s.in_use = 1;
-        s.pkt = copy;
-        s.size = size;
+        mj_pkt_slot_fill(s, copy, size);
         return MJGAMEPKT_TAKEN;
     }
     return MJGAMEPKT_NO_ENDPOINT;

@@ -83,7 +83,7 @@ void key_count(tpkt_keys& keys, tpkt_hold* h, uint32_t key, int by)
     if (key == TPKT_KEY_UNWRITTEN) {
         keys.unwritten += by;
     } else if (key != TPKT_KEY_NONE) {
-            const uint32_t s = (key - 2) / TPKT_KEY_CMDS, c = (key - 2) % TPKT_KEY_CMDS;
+        const uint32_t s = (key - 2) / TPKT_KEY_CMDS, c = (key - 2) % TPKT_KEY_CMDS;
         keys.by_slot[s][c] = static_cast<uint16_t>(keys.by_slot[s][c] + by);
         keys.by_cmd[c] = static_cast<uint16_t>(keys.by_cmd[c] + by);
     }

@@ -339,7 +339,7 @@ struct charge_pass {
 };
 charge_pass g_charge_pass;
 
-const mjbtlteam* actor_team(int a) { return g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr; }
+mjbtlteam* actor_team(int a) { return g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr; }
 
 bool pass_stands(uint64_t changes, uint32_t master, int actors)
 {
@@ -460,7 +460,7 @@ void kouka_draw_mng()
         return;
     g_charge_pass.changes = 0;
     for (int a = 0; a < actors; ++a) {
-        mjbtlteam* t = g_mjgamechr[a] ? g_mjgamechr[a]->team : nullptr;
+        mjbtlteam* t = actor_team(a);
         if (!t)
             continue;
         charge_team& team = g_charge_team[a];

@@ -207,8 +207,9 @@ TEST_F(SerMng, QueueSearchesAnswerAsAWalkOverEveryHolderWould)
                 for (int i : want)
                     EXPECT_FALSE(m->out_hold[i].used) << step;
                 EXPECT_TRUE(matching(m->out_hold, key, cmd).empty()) << step;
-                if (want.empty())
+                if (want.empty()) {
                     EXPECT_EQ(m->out_cnt, before) << step;
+                }
             }
             break;
         }

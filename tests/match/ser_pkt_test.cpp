@@ -48,6 +48,22 @@ const uint8_t* full_state_over_stale_block(ser_slot* slot, uint32_t cmd, uint32_
     return queued_full_state(seq);
 }
 
+// `body(share, layout)` on a match connected in either layout, the seats on
+// either kind of team record; sharing is back on after.
+template <class Body>
+void each_record_kind_and_layout(Body body)
+{
+    for (bool share : {false, true})
+        for (int layout : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (share ? "shared records" : "own copies") << ", layout " << layout);
+            mjgamechr_team_share(share);
+            match_connect(layout);
+            body(share, layout);
+            match_release();
+        }
+    mjgamechr_team_share(true);
+}
+
 std::vector<uint8_t> inbound(const pkt_ident& id, uint32_t cmd, uint32_t size, uint8_t kind = PKT_KIND_DATA)
 {
     std::vector<uint8_t> p(size);
@@ -104,8 +120,9 @@ TEST_F(SerPkt, TwoTeamFullStateIsZeroWhereTeamsThreeAndFourWouldBe)
         EXPECT_EQ(p->team_cnt, 2u);
         EXPECT_EQ(p->layout, 1u);
         EXPECT_EQ(std::memcmp(&p->sys, &g_ser_game->sys, sizeof p->sys), 0);
-        if (!share)
+        if (!share) {
             EXPECT_EQ(std::memcmp(&p->team[1], &g_ser_game->team[1], sizeof(mjbtlteam)), 0);
+        }
         EXPECT_EQ(p->team[1].slot_id, g_ser_game->team[1].slot_id);
         EXPECT_EQ(p->team[1].pks, 77);
         EXPECT_EQ(p->ident[1].slot_id, ser_reg_slot(1)->slot_id);
@@ -129,32 +146,26 @@ TEST_F(SerPkt, TwoTeamFullStateIsZeroWhereTeamsThreeAndFourWouldBe)
 // request words.
 TEST_F(SerPkt, ASnapshotBringsEverySeatTheRefereesTeamsWhateverItsBlockHeld)
 {
-    for (bool share : {false, true})
-        for (int layout : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << (share ? "shared records" : "own copies") << ", layout " << layout);
-            mjgamechr_team_share(share);
-            match_connect(layout);
-            ASSERT_GT(g_mjgamechr_cnt, 1);
-            const int teams = g_ser_game->team_cnt;
-            const uint8_t* pkt = full_state_over_stale_block(ser_reg_slot(layout == 1 ? 1 : 3), CMD_SNAP, 1);
-            ASSERT_NE(pkt, nullptr);
-            mj_chr_snap_set(pkt, sizeof(pkt_full));
-            int seen = 0;
-            for (int a = 0; a < g_mjgamechr_cnt; ++a) {
-                const mjgamechr* chr = g_mjgamechr[a];
-                for (int t = 0; t < teams; ++t) {
-                    if (ser_reg_slot(t)->slot_id != chr->ident.slot_id)
-                        continue;
-                    ++seen;
-                    EXPECT_EQ(mjgamechr_team_is_referees(chr), share) << t;
-                    EXPECT_EQ(std::memcmp(chr->team, &g_ser_game->team[t], sizeof(mjbtlteam)), 0) << t;
-                    EXPECT_EQ(chr->pks_view, 300 + t) << t;
-                }
+    each_record_kind_and_layout([](bool share, int layout) {
+        ASSERT_GT(g_mjgamechr_cnt, 1);
+        const int teams = g_ser_game->team_cnt;
+        const uint8_t* pkt = full_state_over_stale_block(ser_reg_slot(layout == 1 ? 1 : 3), CMD_SNAP, 1);
+        ASSERT_NE(pkt, nullptr);
+        mj_chr_snap_set(pkt, sizeof(pkt_full));
+        int seen = 0;
+        for (int a = 0; a < g_mjgamechr_cnt; ++a) {
+            const mjgamechr* chr = g_mjgamechr[a];
+            for (int t = 0; t < teams; ++t) {
+                if (ser_reg_slot(t)->slot_id != chr->ident.slot_id)
+                    continue;
+                ++seen;
+                EXPECT_EQ(mjgamechr_team_is_referees(chr), share) << t;
+                EXPECT_EQ(std::memcmp(chr->team, &g_ser_game->team[t], sizeof(mjbtlteam)), 0) << t;
+                EXPECT_EQ(chr->pks_view, 300 + t) << t;
             }
-            EXPECT_EQ(seen, teams);
-            match_release();
         }
-    mjgamechr_team_share(true);
+        EXPECT_EQ(seen, teams);
+    });
 }
 
 // The set-up's full state read by a seat with no actors yet, built in a
@@ -163,30 +174,24 @@ TEST_F(SerPkt, ASnapshotBringsEverySeatTheRefereesTeamsWhateverItsBlockHeld)
 // luck words the table's set-up resets in a copy) and request words.
 TEST_F(SerPkt, ASetUpFullStateMakesActorsWithTheRefereesTeamsWhateverItsBlockHeld)
 {
-    for (bool share : {false, true})
-        for (int layout : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << (share ? "shared records" : "own copies") << ", layout " << layout);
-            mjgamechr_team_share(share);
-            match_connect(layout);
-            mjgamechr_free_all();
-            const int teams = g_ser_game->team_cnt;
-            const uint8_t* pkt = full_state_over_stale_block(ser_reg_slot(0), CMD_FULL, 0);
-            ASSERT_NE(pkt, nullptr);
-            mj_chr_state_set(pkt, sizeof(pkt_full));
-            ASSERT_EQ(g_mjgamechr_cnt, teams);
-            for (int t = 0; t < teams; ++t) {
-                const mjgamechr* chr = g_mjgamechr[t];
-                ASSERT_EQ(chr->ident.slot_id, ser_reg_slot(t)->slot_id) << t;
-                EXPECT_EQ(mjgamechr_team_is_referees(chr), share) << t;
-                EXPECT_EQ(chr->pks_view, 300 + t) << t;
-                const auto* got = reinterpret_cast<const uint8_t*>(chr->team);
-                const auto* want = reinterpret_cast<const uint8_t*>(&g_ser_game->team[t]);
-                EXPECT_EQ(std::memcmp(got, want, LUCK_LO), 0) << t;
-                EXPECT_EQ(std::memcmp(got + LUCK_HI, want + LUCK_HI, sizeof(mjbtlteam) - LUCK_HI), 0) << t;
-            }
-            match_release();
+    each_record_kind_and_layout([](bool share, int) {
+        mjgamechr_free_all();
+        const int teams = g_ser_game->team_cnt;
+        const uint8_t* pkt = full_state_over_stale_block(ser_reg_slot(0), CMD_FULL, 0);
+        ASSERT_NE(pkt, nullptr);
+        mj_chr_state_set(pkt, sizeof(pkt_full));
+        ASSERT_EQ(g_mjgamechr_cnt, teams);
+        for (int t = 0; t < teams; ++t) {
+            const mjgamechr* chr = g_mjgamechr[t];
+            ASSERT_EQ(chr->ident.slot_id, ser_reg_slot(t)->slot_id) << t;
+            EXPECT_EQ(mjgamechr_team_is_referees(chr), share) << t;
+            EXPECT_EQ(chr->pks_view, 300 + t) << t;
+            const auto* got = reinterpret_cast<const uint8_t*>(chr->team);
+            const auto* want = reinterpret_cast<const uint8_t*>(&g_ser_game->team[t]);
+            EXPECT_EQ(std::memcmp(got, want, LUCK_LO), 0) << t;
+            EXPECT_EQ(std::memcmp(got + LUCK_HI, want + LUCK_HI, sizeof(mjbtlteam) - LUCK_HI), 0) << t;
         }
-    mjgamechr_team_share(true);
+    });
 }
 
 TEST_F(SerPkt, AnUnacknowledgedPacketIsDeliveredEvery61Steps)
