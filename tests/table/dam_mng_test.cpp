@@ -239,8 +239,9 @@ struct charge_script {
         std::string err;
         if (step == 1000)
             para2_unload();
-        else if (step == 40 || step == 1040)
+        else if (step == 40 || step == 1040) {
             ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+        }
     }
 };
 

@@ -322,8 +322,9 @@ TEST_F(Windows, AtFourSeatsACaptionUnderTheCommandsSaysHowToLeave)
             // where it stands: under every command plate, above the round
             // plate and the hovered explanation, clear of the rivers
             for (int i = 0; i < w->com_cnt; ++i)
-                if (const spr_entry* plate = w->com[i].frame)
+                if (const spr_entry* plate = w->com[i].frame) {
                     EXPECT_GE(sp.y, plate->y + plate->h) << "command plate " << i;
+                }
             EXPECT_LE(sp.y + sp.h, round_plate_top);
             if (hovered >= 0)
                 EXPECT_LE(sp.y + sp.h, w->setu_text->y);

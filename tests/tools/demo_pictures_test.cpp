@@ -214,10 +214,11 @@ TEST(DemoPictures, TheStaffRollsFindEveryPageTheyShow)
         const end_roll_row* rows = end_roll_script(roll, &count);
         ASSERT_GT(count, 0);
         for (int i = 0; i < count; ++i)
-            if (rows[i].picture)
+            if (rows[i].picture) {
                 EXPECT_TRUE(pic_find(rows[i].picture) ||
                             std::find(held.begin(), held.end(), rows[i].picture) != held.end())
                     << "roll " << roll << " row " << i << " shows " << rows[i].picture;
+            }
     }
 }
 
@@ -333,8 +334,9 @@ TEST(DemoPictures, ThePricePlateLeavesRoomForThePrice)
     const pic_entry* kaz = pic_find("CID_FUNE_ITA_KAZ");
     ASSERT_NE(kaz, nullptr);
     for (const pic_mark& m : kaz->marks)
-        if (m.x < 114 && m.x + m.w > 0 && m.y < 32 + 24 && m.y + m.h > 32)
+        if (m.x < 114 && m.x + m.w > 0 && m.y < 32 + 24 && m.y + m.h > 32) {
             EXPECT_TRUE(m.text.empty()) << "\"" << m.text << "\" lies under the price";
+        }
 }
 
 // Sheets whose cells a screen reads by a place or a difficulty name it
@@ -542,8 +544,9 @@ TEST(DemoPictures, EverySpecialMatchUnitHasANameAndPictures)
             EXPECT_TRUE(names.insert(name).second) << "a name a character or another unit has";
             const uint32_t n = uint32_t(id - list.first);
             EXPECT_EQ(name_at(list.strip, 0, 25 * n, 320, 25), name) << "the opponent card";
-            if (list.panel)
+            if (list.panel) {
                 EXPECT_EQ(name_at("CID_CHRSEL_VIEW_PARA_NAME", 256, 24 * n, 240, 24), name) << "the information panel";
+            }
             EXPECT_EQ(name_at(list.icons, 128 * (n % 3), 40 * (n / 3), 100, 39), name) << "the list's icon";
             const int* members = sp_member_get(id);
             ASSERT_NE(members, nullptr);
@@ -556,9 +559,10 @@ TEST(DemoPictures, EverySpecialMatchUnitHasANameAndPictures)
                         << "the face lacks member " << members[k];
                     // The small faces of the first six lie on the icons of
                     // the 25th and 28th, which keep their place.
-                    if (n >= 6)
+                    if (n >= 6) {
                         EXPECT_GT(colour_count(colour, 28 * (n % 3), 344 + 28 * (n / 3), 28, 28), 100u)
                             << "the small face lacks member " << members[k];
+                    }
                 }
             int stand[4];
             const int shown = sp_stand_ids(id, stand);
