@@ -84,3 +84,5 @@ constexpr int INFO_PLACE_ROWS = 8;
 int kizuna_voice_evt(int table, int chr_id);
 // The first state of the progress notice of kind k (605 for a kind not listed).
 int info_kind_first_state(int kind);
+// 1 for a progress notice kind the news announces (kind 1 or a listed one).
+int info_kind_known(uint32_t kind);

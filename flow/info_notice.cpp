@@ -939,6 +939,8 @@ int info_kind_first_state(int kind)
     return r ? r->s1 : 605;
 }
 
+int info_kind_known(uint32_t kind) { return kind == 1 || kind_find(kind) ? 1 : 0; }
+
 bool info_notice_step()
 {
     if (!save_rec)

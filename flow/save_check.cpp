@@ -1,6 +1,9 @@
 // The range check of a save record's indices and flags (see save.h).
 #include "flow/save.h"
 
+#include "app/voice.h"
+#include "flow/info.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -41,6 +44,25 @@ bool entry_states_ok(std::string& why, const uint32_t (&v)[N])
 
 // The indices and flags the screens use, each in its range. A record that
 // the game wrote always passes; a blank or damaged one does not.
+
+// The fields the screens look up in the game's own tables, each held to
+// what those tables hold rather than to the record's room: a character the
+// code table names (0 for none), a news kind the news knows, a wars
+// difficulty of the four and a talk setting of the three.
+bool table_fields_check(const gameflag_rec& rec, std::string& why)
+{
+    const uint32_t* news = &rec.info_slot[info_slot_at(28076)];
+    if (news[0] && !info_kind_known(news[1])) {
+        why = "the news kind holds " + std::to_string(news[1]) + ", a kind the news does not know";
+        return false;
+    }
+    return field_in(why, "the lead", -1, rec.lead, 0, CHR_CODE_MAX) &&
+           field_in(why, "the first choice", -1, rec.first_choice, 0, CHR_CODE_MAX) &&
+           field_in(why, "the story event mark", -1, rec.evt_pending[0], 0, 1) &&
+           field_in(why, "the story event character", -1, rec.evt_pending[1], 0, CHR_CODE_MAX) &&
+           field_in(why, "the wars difficulty", -1, rec.wars_diff, 0, 3) &&
+           field_in(why, "the talk setting", -1, rec.talk_set, 0, 2);
+}
 }  // namespace
 
 bool save_fields_check(const gameflag_rec& rec, std::string& why, save_damage* kind)
@@ -90,6 +112,6 @@ bool save_fields_check(const gameflag_rec& rec, std::string& why, save_damage* k
             !field_in(why, (party + " hero").c_str(), -1, rec.party[p].hero, 0, CHR_LAST))
             return false;
     }
-    return true;
+    return table_fields_check(rec, why);
 }
 

@@ -208,6 +208,21 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
          false},
         {"QP past the cap", GAMEFLAG_REC_SIZE, AS_IS, {420, std::string("\x40\x42\x0f\x00", 4)}, false,
          "QP 1000000", false},
+        // Fields the screens look up in the game's tables: held to what the
+        // tables hold, not to the room the record has for them.
+        {"lead 250", GAMEFLAG_REC_SIZE, AS_IS, {428, std::string("\xfa", 1)}, false, "the lead holds 250", false},
+        {"first choice 999", GAMEFLAG_REC_SIZE, AS_IS, {90628, std::string("\xe7\x03", 2)}, false,
+         "the first choice holds 999", false},
+        {"story character 5000", GAMEFLAG_REC_SIZE, AS_IS, {28016, std::string("\x88\x13", 2)}, false,
+         "the story event character holds 5000", false},
+        {"news kind 77777", GAMEFLAG_REC_SIZE, AS_IS, {28076, std::string("\x01\0\0\0\xd1\x2f\x01\0", 8)}, false,
+         "the news kind holds 77777", false},
+        {"wars difficulty 9", GAMEFLAG_REC_SIZE, AS_IS, {90656, std::string(1, '\x09')}, false,
+         "the wars difficulty holds 9", false},
+        {"talk setting 9", GAMEFLAG_REC_SIZE, AS_IS, {90596, std::string(1, '\x09')}, false,
+         "the talk setting holds 9", false},
+        {"news kind 24 pending", GAMEFLAG_REC_SIZE, AS_IS, {28076, std::string("\x01\0\0\0\x18\0\0\0", 8)}, true,
+         nullptr, false},
     };
     write(slot_name(2), good);
     bool filled = false;  // the buffer holds a filled case, not the good record
