@@ -324,11 +324,23 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
         file_temp_remove(name);
     }
 
+    // A save that fails during the start is told once, by the test write's
+    // box below, which also says what to do: the defaults written for a
+    // missing system file and the test write show no box of their own.
+    const auto save_box = file_io.message_box;
+    const auto quiet_box = [](const char*, const char*) {};
     // A settings file that exists but cannot be read stops the start: the
     // test write below would replace the player's settings with defaults.
-    const char* unreadable = file_unreadable(FILEOK_FILE_NAME) ? FILEOK_FILE_NAME
-                             : !sys_file_load()                 ? SYS_FILE_NAME
-                                                                : nullptr;
+    const char* unreadable = nullptr;
+    if (file_unreadable(FILEOK_FILE_NAME)) {
+        unreadable = FILEOK_FILE_NAME;
+    } else {
+        if (!file_exist(SYS_FILE_NAME))
+            file_io.message_box = quiet_box;
+        if (!sys_file_load())
+            unreadable = SYS_FILE_NAME;
+        file_io.message_box = save_box;
+    }
     if (unreadable) {
         ErrorBox(MB_ICONERROR, "ERROR", "%s\\%s cannot be read; it is left as it is.", g_GameFolder, unreadable);
         CloseHandle(g_hInstanceMutex);
@@ -336,8 +348,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
         return 1;
     }
     sys_file.pad_input_off = 1;
+    file_io.message_box = quiet_box;
     const bool writable = file_save(SYS_FILE_NAME, &sys_file, SYS_FILE_SIZE) != 0;
     const DWORD save_error = writable ? 0 : GetLastError();
+    file_io.message_box = save_box;
     char os[128];
     win_ver_text(os, sizeof os);
     LogTxtPrintf("kidou %s %s\n", g_VersionText, os);

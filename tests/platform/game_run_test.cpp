@@ -319,6 +319,39 @@ TEST(GameRun, AFolderWithoutTheGameDataEndsTheStartAndWritesNothing)
     EXPECT_EQ(g.read_text("config/tav/registry.txt"), "GAMEPATH=/elsewhere\n") << "the stored folder stays";
 }
 
+// A game folder the program cannot write to (a read-only mount of it, in a
+// namespace of the test's own, since the super-user writes through file
+// permissions) ends the start with one box: the cause and what to do.
+TEST(GameRun, AReadOnlyFolderEndsTheStartWithOneBox)
+{
+    if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no user and mount namespaces here";
+    // Without a system file (its defaults are written first) and with one.
+    for (const bool with_sys : {false, true}) {
+        SCOPED_TRACE(with_sys ? "with a system file" : "without a system file");
+        GameFolder g;
+        if (with_sys)
+            g.system_file_with_log(false);
+        const std::vector<uint8_t> sys_before = g.dir().read("game/TAV_SYS.SAV");
+        const std::string dir = g.game();
+        const std::string inner = "mount --bind " + dir + " " + dir + " && mount -o remount,bind,ro " + dir +
+                                  " && " + g.env("TAV_FRAMES=3") + " ./tav";
+        const std::string command = "unshare -rm sh -c '" + inner + "' > " + (g.dir() / "out.txt") + " 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+        const std::string out = g.read_text("out.txt");
+        size_t boxes = 0;
+        for (size_t at = 0; (at = out.find("message box:", at)) != std::string::npos; ++at)
+            ++boxes;
+        EXPECT_EQ(boxes, 1u) << out;
+        // The cause, read-only, and what to do about it.
+        EXPECT_NE(out.find("\xe8\xaa\xad\xe3\x81\xbf\xe8\xbe\xbc\xe3\x81\xbf\xe5\xb0\x82\xe7\x94\xa8"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("chmod u+w"), std::string::npos) << out;
+        EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV"), sys_before);
+    }
+}
+
 // The game data as the fixture writes it, but without the quad effect.
 void write_archive_without_effect(const GameFolder& g)
 {
