@@ -13,6 +13,7 @@
 #include "app/tex.h"
 #include "app/voice.h"
 #include "platform/input_words.h"
+#include "platform/log.h"
 #include "platform/window_proc.h"
 
 #include <cmath>
@@ -310,6 +311,7 @@ void roll_start(int roll)
     bgm_stop();
     bgmset(d.music, 1);
     g_ElapsedSeconds = 0;
+    LogTxtPrintf("staff roll %d %u started\n", roll, g_FramesRun);
 }
 
 int roll_ctrl()
@@ -317,8 +319,12 @@ int roll_ctrl()
     end_roll_state& s = g_end_roll;
     if (!s.roll)
         return 1;
-    if (g_BtnTrigger & BTN_DECIDE)
+    if (g_BtnTrigger & BTN_DECIDE) {
+        if (s.mode != END_ROLL_DONE)
+            LogTxtPrintf("staff roll %d %u skipped at roll frame %d\n", s.roll, g_FramesRun, s.tt);
+        s.mode = END_ROLL_DONE;
         return 1;
+    }
     const roll_def& d = def();
     const double ms = std::floor(double(g_ElapsedSeconds) * 1000.0);
     s.tt = end_roll_clock(ms > 0 ? int(ms) : 0);
@@ -338,6 +344,7 @@ int roll_ctrl()
         if (r.kind == 1) {
             bgm_stop();
             s.mode = END_ROLL_DONE;
+            LogTxtPrintf("staff roll %d %u ended at roll frame %d\n", s.roll, g_FramesRun, s.tt);
             break;
         }
         s.ts = 0;
