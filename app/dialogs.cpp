@@ -4,7 +4,9 @@
 #include "app/bgm.h"
 #include "app/boot_services.h"
 #include "app/env_report.h"
+#include "app/rand.h"
 #include "app/sys_file.h"
+#include "app/voice.h"
 #include "flow/content.h"
 #include "platform/game3d.h"
 #include "platform/startup.h"
@@ -333,13 +335,150 @@ INT_PTR mjauto_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
     }
 }
 
+namespace {
+// A page that only shows: OK or Cancel closes it.
+INT_PTR close_proc(HWND dlg, UINT msg, WPARAM wparam)
+{
+    if (msg != WM_COMMAND)
+        return FALSE;
+    if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)
+        EndDialog(dlg, LOWORD(wparam));
+    return TRUE;
+}
+}  // namespace
+
 INT_PTR version_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
 {
+    if (msg == WM_INITDIALOG) {
+        SetDlgItemTextA(dlg, 1000, g_VersionText);
+        return TRUE;
+    }
+    return close_proc(dlg, msg, wparam);
+}
+
+// ---- the debug tools -------------------------------------------------------------------
+
+INT_PTR db_mj_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
+{
+    // It has nothing to do; closing is all it answers, so it cannot hold
+    // the game in a page that never ends.
+    return msg == WM_INITDIALOG ? TRUE : close_proc(dlg, msg, wparam);
+}
+
+int voice_test_speaker_count()
+{
+    int n = 0;
+    for (int i = 1; i <= CHR_CODE_MAX; ++i)
+        n += chr_code_tbl[i][0] != '\0';
+    return n;
+}
+
+int voice_test_speaker(int n)
+{
+    for (int i = 1; i <= CHR_CODE_MAX && n >= 0; ++i)
+        if (chr_code_tbl[i][0] && n-- == 0)
+            return i;
+    return 0;
+}
+
+bool voice_test_label(char* out, size_t cap, int speaker_entry, int kind, uint32_t number)
+{
+    static const char* const forms[VOICE_TEST_KINDS] = {"VID_MJ_%.16s_%03u", "VID_VLS_%.16s_A_%03u",
+                                                        "VID_VLR_%.16s_A_%03u", "VID_VLH_%.16s_B_%03u",
+                                                        "VID_VLW_%.16s_B_%03u"};
+    if (cap)
+        out[0] = '\0';
+    const int speaker = voice_test_speaker(speaker_entry);
+    if (!speaker || kind < 0 || kind >= VOICE_TEST_KINDS || !cap)
+        return false;
+    std::snprintf(out, cap, forms[kind], chr_code_tbl[speaker], unsigned(number % 1000));
+    return true;
+}
+
+namespace {
+
+constexpr int kVoiceSpeaker = 1201, kVoiceSpeakerName = 1202, kVoiceKind = 1203, kVoiceKindName = 1204;
+constexpr int kVoiceNumber = 1205, kVoiceRandom = 1206, kVoicePlay = 1207, kVoiceLabel = 1208;
+constexpr int kVoiceVolumes[4] = {1210, 1211, 1212, 1213};
+
+// The chosen entries shown beside their sliders.
+void voice_test_names(HWND dlg)
+{
+    const int speaker = voice_test_speaker(int(SendDlgItemMessageA(dlg, kVoiceSpeaker, TBM_GETPOS, 0, 0)));
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %.16s", speaker, speaker ? chr_code_tbl[speaker] : "");
+    SetDlgItemTextA(dlg, kVoiceSpeakerName, text);
+    static const char* const kinds[VOICE_TEST_KINDS] = {"MJ", "VLS", "VLR", "VLH", "VLW"};
+    const int kind = int(SendDlgItemMessageA(dlg, kVoiceKind, TBM_GETPOS, 0, 0));
+    SetDlgItemTextA(dlg, kVoiceKindName, kind >= 0 && kind < VOICE_TEST_KINDS ? kinds[kind] : "");
+}
+
+// The test fields from the controls (the number drawn anew when random).
+void voice_test_take(HWND dlg)
+{
+    sys_file.voice_test_list[0] = uint32_t(SendDlgItemMessageA(dlg, kVoiceSpeaker, TBM_GETPOS, 0, 0));
+    sys_file.voice_test_list[1] = uint32_t(SendDlgItemMessageA(dlg, kVoiceKind, TBM_GETPOS, 0, 0));
+    sys_file.voice_test_random = checked(dlg, kVoiceRandom);
+    BOOL valid = FALSE;
+    const UINT number = GetDlgItemInt(dlg, kVoiceNumber, &valid, FALSE);
+    if (valid)
+        sys_file.voice_test_no = number;
+}
+
+void voice_test_open(HWND dlg)
+{
+    const int speakers = voice_test_speaker_count();
+    SendDlgItemMessageA(dlg, kVoiceSpeaker, TBM_SETRANGE, TRUE, MAKELPARAM(0, speakers > 0 ? speakers - 1 : 0));
+    SendDlgItemMessageA(dlg, kVoiceSpeaker, TBM_SETPOS, TRUE, LPARAM(sys_file.voice_test_list[0]));
+    SendDlgItemMessageA(dlg, kVoiceKind, TBM_SETRANGE, TRUE, MAKELPARAM(0, VOICE_TEST_KINDS - 1));
+    SendDlgItemMessageA(dlg, kVoiceKind, TBM_SETPOS, TRUE, LPARAM(sys_file.voice_test_list[1]));
+    SetDlgItemInt(dlg, kVoiceNumber, sys_file.voice_test_no, FALSE);
+    check(dlg, kVoiceRandom, sys_file.voice_test_random != 0);
+    for (int i = 0; i < 4; ++i)
+        SetDlgItemInt(dlg, kVoiceVolumes[i], sys_file.voice_kind_volume[i], FALSE);
+    voice_test_names(dlg);
+}
+
+void voice_test_play(HWND dlg)
+{
+    voice_test_take(dlg);
+    uint32_t number = sys_file.voice_test_no;
+    if (sys_file.voice_test_random)
+        number = rand_get() % 9 + 1;
+    char label[64];
+    voice_test_label(label, sizeof label, int(sys_file.voice_test_list[0]), int(sys_file.voice_test_list[1]), number);
+    voice_test_names(dlg);
+    SetDlgItemTextA(dlg, kVoiceLabel, label);
+    if (label[0])
+        voice_play(label);
+}
+
+void voice_test_ok(HWND dlg)
+{
+    voice_test_take(dlg);
+    for (int i = 0; i < 4; ++i) {
+        BOOL valid = FALSE;
+        const UINT v = GetDlgItemInt(dlg, kVoiceVolumes[i], &valid, FALSE);
+        sys_file.voice_kind_volume[i] = uint8_t(valid ? std::min(v, 255u) : 100u);
+    }
+    sys_file_save();
+}
+
+}  // namespace
+
+INT_PTR voice_test_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM)
+{
     switch (msg) {
-    case WM_INITDIALOG: SetDlgItemTextA(dlg, 1000, g_VersionText); return TRUE;
+    case WM_INITDIALOG: voice_test_open(dlg); return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)
-            EndDialog(dlg, LOWORD(wparam));
+        if (LOWORD(wparam) == kVoicePlay) {
+            voice_test_play(dlg);
+        } else if (LOWORD(wparam) == IDOK) {
+            voice_test_ok(dlg);
+            EndDialog(dlg, IDOK);
+        } else if (LOWORD(wparam) == IDCANCEL) {
+            EndDialog(dlg, IDCANCEL);
+        }
         return TRUE;
     default: return FALSE;
     }

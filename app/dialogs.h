@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // What the screenshot dialog's OK makes of its fields: the stored prefix
@@ -46,3 +47,21 @@ extern int title_answer, gameend_answer, giveup_answer;
 int title_dlg_open(HWND parent);
 int gameend_dlg_open(HWND parent);
 INT_PTR giveup_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+
+// The debug build's tools (menu bar "MENU_SYS_DB"). The mahjong page
+// ("VLT_DB_MJ") shows nothing and only closes. The voice test
+// ("VLT_DBV_EX_V3") plays the label made of a speaker, a kind of line and a
+// number, and edits the four kind volumes (an empty edit gives 100).
+INT_PTR db_mj_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+INT_PTR voice_test_dlg_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam);
+// The voice test's kinds of line, in list order.
+constexpr int VOICE_TEST_KINDS = 5;
+// The speaker of list entry n: the nth speaker index with a code name
+// (entries from 0), or 0 when there is no such entry.
+int voice_test_speaker(int n);
+int voice_test_speaker_count();
+// The label of a speaker entry, a kind entry and a number (1..999), as
+// "VID_MJ_%s_%03d", "VID_VLS_%s_A_%03d", "VID_VLR_%s_A_%03d",
+// "VID_VLH_%s_B_%03d" or "VID_VLW_%s_B_%03d" by kind; false (out empty)
+// for an entry outside its list.
+bool voice_test_label(char* out, size_t cap, int speaker_entry, int kind, uint32_t number);

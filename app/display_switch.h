@@ -15,6 +15,9 @@ constexpr uint32_t MENU_CMD_VERSION = 0x8011;
 constexpr uint32_t MENU_CMD_SHOT = 0x8013;
 constexpr uint32_t MENU_CMD_MJAUTO = 0x8015;
 constexpr uint32_t MENU_CMD_INFO = 0x8018;
+// The two more of the debug build's menu bar "MENU_SYS_DB".
+constexpr uint32_t MENU_CMD_DB_MJ = 0x8006;
+constexpr uint32_t MENU_CMD_DB_VOICE = 0x801a;
 
 void display_switch();
 // Greys the display switch when a fixed 1280 x 720 window (window mode 0)

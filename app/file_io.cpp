@@ -297,7 +297,12 @@ int file_unreadable(const char* name)
     return ok ? 0 : 1;
 }
 
-int file_grant_everyone(const char* name) { return 0; }
+int file_grant_everyone(const char* name)
+{
+    if (!name || !name[0])
+        return 0;
+    return win_file_grant_everyone(game_folder_path(name).c_str()) ? 1 : 0;
+}
 
 static WORD g_file_dos_date;
 static WORD g_file_dos_time;

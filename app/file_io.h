@@ -90,8 +90,13 @@ const file_date* file_date_get(const char* name);
 // The date record of DOS date and time words.
 file_date file_date_from_dos(WORD date, WORD time);
 
-// Would give every account full access to the file; this system never
-// widens a file's permissions, so it answers 0 as an old Windows would.
+// Gives every account access to the game folder's file: on this host every
+// user may then read and write it. 1 when done; 0 for a missing file or one
+// this user does not own. Saves write a temporary file and rename it over
+// the old one, so what decides whether a save can be written is the folder,
+// which this leaves alone: the grant cannot mend a failing save, it keeps
+// the files written after saving once failed open to every account (each
+// save is a new file, so each is granted again).
 int file_grant_everyone(const char* name);
 
 // Forgets that an earlier save of this run needed the grant (tests).

@@ -215,6 +215,16 @@ int main_menu_proc(HWND hwnd, UINT msg, WPARAM wparam)
         ime_status_close();
         break;
     case MENU_CMD_TEST: LogTxtPrintf("main_id_menu_test\n"); break;
+    case MENU_CMD_DB_MJ:
+        LogTxtPrintf("main_id_menu_db_mj\n");
+        DialogBoxParamA(g_hInstance, "VLT_DB_MJ", hwnd, db_mj_dlg_proc, 0);
+        ime_status_close();
+        break;
+    case MENU_CMD_DB_VOICE:
+        LogTxtPrintf("main_id_menu_db_voice\n");
+        DialogBoxParamA(g_hInstance, "VLT_DBV_EX_V3", hwnd, voice_test_dlg_proc, 0);
+        ime_status_close();
+        break;
     default: break;
     }
     return 1;

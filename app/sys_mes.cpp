@@ -144,3 +144,19 @@ void sys_mes_init_btl()
     sys_mes_clear();
     sys_mes_text_clear();
 }
+
+void sys_mes_show(const char* text)
+{
+    sys_mes_reset();
+    sys_mes_cursor_off();
+    sys_mes_cat(text);
+    ++sys_mes.count;
+    sys_mes_open();
+}
+
+void sys_mes_hide()
+{
+    sys_mes_close();
+    sys_mes_reset();
+    sys_mes_text_clear();
+}

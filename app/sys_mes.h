@@ -46,3 +46,8 @@ int sys_mes_is_end();
 int sys_mes_pos_evt();
 void sys_mes_init_evt();
 void sys_mes_init_btl();
+// One notice on its own: the queue emptied, the text as its one line and
+// the window opened without its page cursor.
+void sys_mes_show(const char* text);
+// Takes such a notice down: the window closed, the queue and text emptied.
+void sys_mes_hide();

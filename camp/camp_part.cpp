@@ -12,6 +12,7 @@
 #include "camp/camp_common.h"
 #include "camp/camp_exabi.h"
 #include "camp/camp_links.h"
+#include "camp/camp_part_ship.h"
 #include "menus/detail_win.h"
 #include "menus/setu_info.h"
 #include "menus/waza_info.h"
@@ -371,6 +372,8 @@ void part_slot_set(int slot)
         slot = 0;
     w->edit_slot = slot;
     slots_build();
+    if (slot != PART_SHIP_VIEW)
+        part_ship_hide();
     if (slot == 3) {
         camp_group_free(w->list_group);
         camp_grid_hide();
@@ -380,6 +383,13 @@ void part_slot_set(int slot)
         camp_group_free(pg.ex_btn);
         jobs_hide();
         grid_build();
+    } else {
+        camp_group_free(w->list_group);
+        camp_grid_hide();
+        camp_group_free(w->job_group_h);
+        camp_group_free(pg.ex_btn);
+        jobs_hide();
+        part_ship_build();
     }
     slots_draw();
     part_totals_draw();
@@ -420,6 +430,15 @@ void part_info_draw()
     party_rec* p = row();
     if (!w || !p)
         return;
+    if (w->edit_slot == PART_SHIP_VIEW) {
+        // The ship's backdrop and its weapons stand where the character's
+        // panel stands.
+        for (spr_entry* e : {pg.info_bg, pg.info_pic, pg.info_name, pg.info_bonus})
+            menu_hide(e);
+        camp_info_panel_hide(pg.info);
+        waza_info_hide();
+        return;
+    }
     int id = w->hover_chr > 0 ? w->hover_chr : -1;
     if (id < 0 && w->hover_slot >= 0 && w->hover_slot < 4)
         id = part_slot_member(*p, w->hover_slot);
@@ -701,6 +720,8 @@ void camp_part_main()
             part_sub = 1;
             return;
         }
+    } else if (w->edit_slot == PART_SHIP_VIEW) {
+        part_ship_main(decide);
     } else if (w->edit_slot < 3) {
         const int c = camp_grid_hover();
         if (camp_grid_hover_changed(c, pg.grid_hover))
@@ -730,6 +751,7 @@ void camp_part_exit()
         hit_all_pop();
     }
     part_sub = 0;
+    part_ship_free();
     chr_view_close_all();
     waza_info_hide();
     camp_group_free(pg.tabs);

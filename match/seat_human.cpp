@@ -6,6 +6,7 @@
 
 #include "app/game_main.h"
 #include "app/se.h"
+#include "app/sys_mes.h"
 #include "mahjong/cpu_naki.h"
 #include "mahjong/cpu_sute.h"
 #include "mahjong/naki.h"
@@ -74,7 +75,12 @@ enum human_step : int32_t {
     H_SETU = 1400,       // the help window
     H_CARD = 1310,       // the card window
     H_OPP_CHOICE = 800,  // the player chooses the opponent's discard
+    H_FLEE = 2000,       // a refused flight: "...たちは　にげだした・・・"
+    H_FLEE_CAUGHT = 2001,  // and why it failed
 };
+
+// How long each notice of a refused flight stays up (timer units).
+constexpr int32_t FLEE_NOTICE_TIME = 480;
 
 // How the discard went with the recorded skill (0 none; 1 riichi with a
 // skill, 2 a discard-type skill, 3 a tenpai-with-yaku discard, 5 the mode-5
@@ -88,6 +94,9 @@ bool g_card_xchg = false;
 // exchange record as it was before the tile-choice window wrote into it.
 mjgamechr* g_opp_chooser = nullptr;
 waza_xchg_rec g_opp_xchg_keep{};
+
+// Timer units left on the refused flight's notice.
+int32_t g_flee_wait = 0;
 
 // The call state a call-variant window confirms.
 int32_t g_call_state = 0;
@@ -883,6 +892,28 @@ int32_t deal_window(mjgamechr* a)
     return step_to(H_WINDOW);
 }
 
+// The flight the match refuses: the team is said to run, loses its skills
+// for the hand, and is caught (setting 1) or told the great demon lord lets
+// no one go (2). Each notice stays up FLEE_NOTICE_TIME timer units; the
+// hand is dealt after the second.
+int32_t flee_refused(mjgamechr* a)
+{
+    char text[SYS_MES_LINE_BYTES];
+    std::snprintf(text, sizeof text, "%.*sたちは　にげだした・・・", int(sizeof a->team->name),
+                  a->team->name);
+    sys_mes_show(text);
+    ++a->team->no_waza;
+    g_flee_wait = FLEE_NOTICE_TIME;
+    return step_to(H_FLEE);
+}
+
+// One frame of a refused flight's notice: true once its time is up.
+bool flee_notice_over()
+{
+    g_flee_wait -= logic_tick();
+    return g_flee_wait <= 0;
+}
+
 }  // namespace
 
 int32_t haipai_sel_human(mjgamechr* a)
@@ -908,9 +939,7 @@ int32_t haipai_sel_human(mjgamechr* a)
                 g_mj.flee_flag = MJ_FLEE_REQUESTED;
                 return 1;
             }
-            // the refusal: the team loses its skills for the hand
-            ++a->team->no_waza;
-            return 1;
+            return flee_refused(a);
         case SELWIN_R_YUUKI_OPEN:
             yuuki_win_init(a, 1);
             return step_to(H_YUUKI);
@@ -932,6 +961,18 @@ int32_t haipai_sel_human(mjgamechr* a)
     }
     case H_SETU:
         return setu_poll() ? deal_window(a) : 0;
+    case H_FLEE:
+        if (!flee_notice_over())
+            return 0;
+        sys_mes_hide();
+        sys_mes_show(g_mj.set.flee_refuse == 2 ? "大魔王からはにげられない！！" : "しかし、まわりこまれてしまった！！");
+        g_flee_wait = FLEE_NOTICE_TIME;
+        return step_to(H_FLEE_CAUGHT);
+    case H_FLEE_CAUGHT:
+        if (!flee_notice_over())
+            return 0;
+        sys_mes_hide();
+        return 1;
     case H_TARGET: case H_RULE: {
         const int r = choice_poll(a);
         if (r == 0)

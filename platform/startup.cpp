@@ -463,7 +463,7 @@ bool InitPlatformServices()
     HtmlLogPrint("　　　[ %s ]", "test game directx");
     HtmlLogBreak();
     HtmlLogBreak();
-    std::snprintf(g_MenuName, sizeof g_MenuName, "%s", "MENU_SYS");
+    std::snprintf(g_MenuName, sizeof g_MenuName, "%s", g_TestOptions.debug_menu ? "MENU_SYS_DB" : "MENU_SYS");
     if (!RegisterMainWindowClass() || !CreateMainWindow()) {
         ErrorBox(MB_ICONERROR, "ERROR", "ウィンドウ生成に失敗");
         return false;

@@ -82,6 +82,14 @@ bool test_options_from_env(std::string* error)
         }
         g_TestOptions.watchdog = static_cast<uint32_t>(n);
     }
+    if (const char* debug = std::getenv("TAV_DEBUG_MENU"); debug && *debug) {
+        if (std::strcmp(debug, "0") != 0 && std::strcmp(debug, "1") != 0) {
+            if (error)
+                *error = std::string("TAV_DEBUG_MENU: not 0 or 1: ") + debug;
+            return false;
+        }
+        g_TestOptions.debug_menu = debug[0] == '1';
+    }
     shim_input_script_clear();
     if (const char* input = std::getenv("TAV_INPUT"); input && *input) {
         std::string why;

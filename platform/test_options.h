@@ -19,10 +19,11 @@ struct TestOptions {
     int32_t match = -1;       // TAV_MATCH: the demo match started at the menus (once); -1 none
     uint32_t watchdog = 0;    // TAV_WATCHDOG: frames the game may stand still; 0 no watch
     int fault_exit = 0;       // set by the watch: the exit code of the run's failure
+    bool debug_menu = false;  // TAV_DEBUG_MENU=1: the window's menu bar is the debug build's
 };
 extern TestOptions g_TestOptions;
 
-// Reads TAV_FRAMES, TAV_INPUT, TAV_MENU, TAV_MATCH, TAV_WATCHDOG (and the seed, TAV_SEED). False with a
+// Reads TAV_FRAMES, TAV_INPUT, TAV_MENU, TAV_MATCH, TAV_WATCHDOG, TAV_DEBUG_MENU (and the seed, TAV_SEED). False with a
 // message when a value is not valid.
 bool test_options_from_env(std::string* error);
 // Plays the script's input for this frame (frames count from 1).

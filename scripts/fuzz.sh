@@ -10,7 +10,7 @@ scripts/deps.sh
 SECS=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzss pack filectrl token texfile lag lfd xfile save events para2 sysfile picture sound)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzss pack filectrl token texfile lag lfd xfile xzip save events para2 sysfile picture sound)
 
 BUILD=build/fuzz
 if [ ! -f "$BUILD/build.ninja" ]; then

@@ -291,6 +291,22 @@ void rname_draw_on(int n)
     }
 }
 
+void rname_pic_on(const char* label)
+{
+    if (g_hud.plate_frame_tex)
+        tex_free(g_hud.plate_frame_tex);
+    g_hud.plate_frame_tex = label ? tex_load(label) : nullptr;
+    const tex_slot* t = g_hud.plate_frame_tex;
+    const int w = t ? (t->pic_w > 0 ? t->pic_w : int(t->width)) : 0;
+    const int h = t ? (t->pic_h > 0 ? t->pic_h : int(t->height)) : 0;
+    sprite_free(g_hud.plate_frame);
+    g_hud.plate_frame = spr_new();
+    if (g_hud.plate_frame) {
+        spr_set(g_hud.plate_frame, g_hud.plate_frame_tex, 0, 0, 0, 0, w, h, 104);
+        g_hud.plate_frame->visible = 1;
+    }
+}
+
 void rname_seat_place(int layout, int pos, int& x, int& y)
 {
     static constexpr int place2[2][2] = {{457, 509}, {457, 109}};

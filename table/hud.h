@@ -61,6 +61,11 @@ constexpr int RNAME_CELL_IN = 16, RNAME_CELL_W = 320, RNAME_CELL_H = 72;
 void rname_seat_place(int layout, int pos, int& x, int& y);
 void rname_draw_on(int n);
 void rname_draw_off();
+// A whole picture in place of the plate's frame, at (0, 0) and sized to the
+// picture, in the plate's frame slot (rname_draw_off takes it down). The
+// caller takes the plate down first. A missing picture leaves the sprite
+// without a texture.
+void rname_pic_on(const char* label);
 void v4_ten_sort();
 // Dense rank (0 the highest points) of entry k of the score order; 3 when no
 // entry matches.

@@ -56,22 +56,6 @@ seat_rec* turn_seat_get()
     return &t->seat[t->seki_map[t->turn] & 3];
 }
 
-void system_message_show(const char* text)
-{
-    sys_mes_reset();
-    sys_mes_cursor_off();
-    sys_mes_cat(text);
-    ++sys_mes.count;
-    sys_mes_open();
-}
-
-void system_message_close()
-{
-    sys_mes_close();
-    sys_mes_reset();
-    sys_mes_text_clear();
-}
-
 bool team_effects_ran_out(const mjbtlteam* team)
 {
     if (!team)
@@ -158,7 +142,7 @@ int32_t tumo_draw_ctrl(int32_t init)
         return 0;
     }
     case 100:
-        system_message_close();
+        sys_mes_hide();
         g_present.step = -1;
         return 0;
     default:
@@ -211,7 +195,7 @@ int32_t sute_draw_ctrl(int32_t init, int32_t mode)
             para_draw_set();
             seat_rec* seat = turn_seat_get();
             mjgamechr* a = seat ? mjgamechr_by_seat(seat) : nullptr;
-            system_message_show(a && a->disp_no != 0 ? "ドルペは　ただ　ジッと　たえている！"
+            sys_mes_show(a && a->disp_no != 0 ? "ドルペは　ただ　ジッと　たえている！"
                                                      : "ドルペは　みをまもっている！");
             g_present.timer = GUARD_MESSAGE_TIME;
             return 0;

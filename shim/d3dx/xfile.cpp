@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 namespace shim::xfile {
 
 namespace {
@@ -875,6 +877,90 @@ private:
     HRESULT code_ = D3DXFERR_PARSEERROR;
 };
 
+// Compressed X files ("tzip" text, "bzip" binary): after the 16-byte header
+// a u32, the size of the whole file unpacked (its header included), then
+// blocks to the end of the file: a u16 unpacked size (1..32768), a u16
+// packed size (the signature and the deflate data), the signature "CK" and
+// raw deflate data that unpacks with the bytes of the block before it as
+// its dictionary. `out` gets the plain file: the header with "txt " or
+// "bin " and the unpacked blocks. False with the reason, which names the
+// damaged block.
+constexpr uint32_t XZIP_BLOCK_MAX = 32768;
+
+bool xzip_unpack(const uint8_t* p, size_t size, std::vector<uint8_t>& out, std::string& why)
+{
+    out.assign(p, p + 16);
+    std::memcpy(out.data() + 8, p[8] == 't' ? "txt " : "bin ", 4);
+    if (size < 20) {
+        why = "compressed X file: no unpacked size after the header";
+        return false;
+    }
+    const uint32_t total = le32(p + 16);
+    if (total < 16) {
+        why = "compressed X file: unpacked size " + std::to_string(total) + " is shorter than its header";
+        return false;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) {
+        why = "compressed X file: the inflater cannot start";
+        return false;
+    }
+    size_t at = 20, previous = 0;
+    std::string fault;
+    for (int block = 0; at < size && fault.empty(); ++block) {
+        const std::string name = "compressed X file: block " + std::to_string(block) + " at byte " + std::to_string(at);
+        if (size - at < 6) {
+            fault = name + ": its header is cut short";
+            break;
+        }
+        const uint32_t unpacked = le16(p + at), packed = le16(p + at + 2);
+        if (unpacked == 0 || unpacked > XZIP_BLOCK_MAX)
+            fault = name + ": unpacked size " + std::to_string(unpacked) + " is outside 1.." +
+                    std::to_string(XZIP_BLOCK_MAX);
+        else if (packed < 2 || packed > size - at - 4)
+            fault = name + ": packed size " + std::to_string(packed) + " does not fit the " +
+                    std::to_string(size - at - 4) + " bytes left";
+        else if (p[at + 4] != 'C' || p[at + 5] != 'K')
+            fault = name + ": no \"CK\" signature";
+        else if (out.size() + unpacked > total)
+            fault = name + ": unpacks past the " + std::to_string(total) + " bytes the file gives";
+        if (!fault.empty())
+            break;
+        const size_t start = out.size();
+        out.resize(start + unpacked);
+        inflateReset(&z);
+        if (block > 0 && inflateSetDictionary(&z, out.data() + previous, uInt(start - previous)) != Z_OK) {
+            fault = name + ": the previous block cannot be its dictionary";
+            break;
+        }
+        z.next_in = const_cast<Bytef*>(p + at + 6);
+        z.avail_in = packed - 2;
+        z.next_out = out.data() + start;
+        z.avail_out = unpacked;
+        const int r = inflate(&z, Z_FINISH);
+        if (r != Z_STREAM_END) {
+            fault = name + (r == Z_BUF_ERROR && z.avail_out == 0 ? ": unpacks to more than " + std::to_string(unpacked) + " bytes"
+                            : r == Z_BUF_ERROR ? ": its deflate data is cut short"
+                                               : std::string(": damaged deflate data (") + (z.msg ? z.msg : "inflate") + ")");
+        } else if (z.avail_out != 0)
+            fault = name + ": unpacks to " + std::to_string(unpacked - z.avail_out) + " bytes, not " +
+                    std::to_string(unpacked);
+        else if (z.avail_in != 0)
+            fault = name + ": " + std::to_string(z.avail_in) + " bytes after its deflate data";
+        previous = start;
+        at += 4 + packed;
+    }
+    inflateEnd(&z);
+    if (fault.empty() && out.size() != total)
+        fault = "compressed X file: its blocks unpack to " + std::to_string(out.size()) + " bytes, not the " +
+                std::to_string(total) + " it gives";
+    if (!fault.empty()) {
+        why = fault;
+        return false;
+    }
+    return true;
+}
+
 // Reads the 16-byte header and the body: templates into `templates`, data
 // objects into `doc` (null: templates only).
 HRESULT parse_file(const void* data, size_t size, TemplateSet& templates, Document* doc)
@@ -895,13 +981,19 @@ HRESULT parse_file(const void* data, size_t size, TemplateSet& templates, Docume
     if (std::memcmp(p + 4, "03", 2) != 0)
         return refuse(D3DXFERR_BADFILEVERSION, "X file version is not 3");
     bool binary;
+    std::vector<uint8_t> unpacked;
     if (std::memcmp(p + 8, "txt ", 4) == 0)
         binary = false;
     else if (std::memcmp(p + 8, "bin ", 4) == 0)
         binary = true;
-    else if (std::memcmp(p + 8, "tzip", 4) == 0 || std::memcmp(p + 8, "bzip", 4) == 0)
-        return refuse(D3DXFERR_BADFILETYPE, "compressed X files are not read");
-    else
+    else if (std::memcmp(p + 8, "tzip", 4) == 0 || std::memcmp(p + 8, "bzip", 4) == 0) {
+        binary = p[8] == 'b';
+        std::string why;
+        if (!xzip_unpack(p, size, unpacked, why))
+            return refuse(D3DXFERR_BADFILE, why);
+        p = unpacked.data();
+        size = unpacked.size();
+    } else
         return refuse(D3DXFERR_BADFILETYPE, "unknown X file format");
     int float_bytes;
     if (std::memcmp(p + 12, "0032", 4) == 0)

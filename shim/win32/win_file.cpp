@@ -721,6 +721,26 @@ DWORD GetFileAttributesA(LPCSTR name)
     return attr;
 }
 
+BOOL win_file_grant_everyone(LPCSTR name)
+{
+    if (!valid_name(name))
+        return FALSE;
+    std::string host = map_path(name);
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) {
+        SetLastError(errno == ENOENT ? missing_error(host) : error_from_errno(errno));
+        return FALSE;
+    }
+    mode_t wide = st.st_mode | S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    if (S_ISDIR(st.st_mode))
+        wide |= S_IXUSR | S_IXGRP | S_IXOTH;
+    if (::chmod(host.c_str(), wide & 07777) != 0) {
+        SetLastError(error_from_errno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CreateDirectoryA(LPCSTR name, SECURITY_ATTRIBUTES* security)
 {
     if (!valid_name(name))

@@ -11,6 +11,9 @@
 #include "app/rend.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
+#include "app/voice.h"
+#include "platform/test_options.h"
+#include "win32/dlg_template.h"
 #include "flow/content.h"
 #include "platform/startup.h"
 #include "shim_hooks.h"
@@ -281,7 +284,8 @@ TEST_F(GameDialogs, MenuCommandsOpenTheirDialogs)
     };
     const Case cases[] = {{MENU_CMD_EXIT, "VLT_GAMEEND"}, {MENU_CMD_TITLE, "TITLE"},     {MENU_CMD_MJAUTO, "MJAUTO"},
                           {MENU_CMD_CONFIG, "VLT_CONFIG_EX"}, {MENU_CMD_SHOT, "BMPGETBOX"}, {MENU_CMD_INFO, "KANKYO"},
-                          {MENU_CMD_VERSION, "VLT_GAMEVERSION"}};
+                          {MENU_CMD_VERSION, "VLT_GAMEVERSION"}, {MENU_CMD_DB_MJ, "VLT_DB_MJ"},
+                          {MENU_CMD_DB_VOICE, "VLT_DBV_EX_V3"}};
     std::string version;
     for (const Case& c : cases) {
         shim_dialogs_shown_clear();
@@ -297,6 +301,97 @@ TEST_F(GameDialogs, MenuCommandsOpenTheirDialogs)
     }
     EXPECT_EQ(version, "Ostrany麻雀 Version 2.11");
     EXPECT_EQ(main_menu_proc(nullptr, WM_SYSCOMMAND, 0xF140 /* screen saver */), 0);
+}
+
+// The debug build's menu bar: every command of the game's own and the two
+// tools, chosen by TAV_DEBUG_MENU.
+TEST_F(GameDialogs, TheDebugMenuBarHoldsTheGamesCommandsAndTheTwoTools)
+{
+    const shim::dlg::MenuDesc* game = shim::dlg::find_menu("MENU_SYS");
+    const shim::dlg::MenuDesc* debug = shim::dlg::find_menu("MENU_SYS_DB");
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(debug, nullptr);
+    ASSERT_EQ(debug->items.size(), game->items.size() + 2);
+    for (size_t i = 0; i < game->items.size(); ++i)
+        EXPECT_EQ(debug->items[i].id, game->items[i].id);
+    EXPECT_EQ(uint32_t(debug->items[game->items.size()].id), MENU_CMD_DB_MJ);
+    EXPECT_EQ(uint32_t(debug->items[game->items.size() + 1].id), MENU_CMD_DB_VOICE);
+
+    const struct {
+        const char* value;
+        bool ok, on;
+    } cases[] = {{"1", true, true}, {"0", true, false}, {"", true, false}, {"yes", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("TAV_DEBUG_MENU", c.value, 1);
+        std::string error;
+        EXPECT_EQ(test_options_from_env(&error), c.ok) << error;
+        EXPECT_EQ(g_TestOptions.debug_menu, c.on);
+    }
+    unsetenv("TAV_DEBUG_MENU");
+    g_TestOptions = TestOptions{};
+}
+
+// The voice test: the label of the chosen speaker, kind and number (or a
+// random number 1 to 9) is played; OK keeps the test fields and the kind
+// volumes, an empty volume as 100.
+TEST_F(GameDialogs, TheVoiceTestPlaysItsLabelAndKeepsTheKindVolumes)
+{
+    static char kept[CHR_CODE_MAX + 1][CHR_CODE_TEXT];
+    std::memcpy(kept, chr_code_tbl, sizeof kept);
+    std::memset(chr_code_tbl, 0, sizeof chr_code_tbl);
+    std::snprintf(chr_code_tbl[2], CHR_CODE_TEXT, "%s", "AKR");
+    std::snprintf(chr_code_tbl[3], CHR_CODE_TEXT, "%s", "BEN");
+    char label[64];
+    ASSERT_EQ(voice_test_speaker_count(), 2);
+    EXPECT_EQ(voice_test_speaker(1), 3);
+    const struct {
+        int speaker, kind;
+        uint32_t number;
+        const char* label;
+    } labels[] = {{0, 0, 7, "VID_MJ_AKR_007"},       {1, 1, 12, "VID_VLS_BEN_A_012"}, {0, 2, 3, "VID_VLR_AKR_A_003"},
+                  {0, 3, 999, "VID_VLH_AKR_B_999"},  {1, 4, 1, "VID_VLW_BEN_B_001"},  {2, 0, 1, ""},
+                  {0, VOICE_TEST_KINDS, 1, ""},       {-1, 0, 1, ""}};
+    for (const auto& c : labels) {
+        EXPECT_EQ(voice_test_label(label, sizeof label, c.speaker, c.kind, c.number), c.label[0] != '\0');
+        EXPECT_STREQ(label, c.label);
+    }
+
+    sys_file.voice_kind_volume[0] = 100;
+    sys_file.voice_kind_volume[2] = 90;
+    std::vector<std::string> played;
+    shim_dialog_driver_set([&](const char* name) {
+        EXPECT_STREQ(name, "VLT_DBV_EX_V3");
+        EXPECT_EQ(shim_dialog_text(1210), "100");
+        EXPECT_EQ(shim_dialog_text(1212), "90");
+        shim_dialog_set_slider(1201, 1);
+        shim_dialog_set_slider(1203, 1);
+        shim_dialog_set_text(1205, "12");
+        shim_dialog_click(1207);
+        played.push_back(shim_dialog_text(1208));
+        EXPECT_EQ(shim_dialog_text(1202), "3 BEN");
+        shim_dialog_click(1206);
+        shim_dialog_click(1207);
+        played.push_back(shim_dialog_text(1208));
+        shim_dialog_set_text(1210, "");
+        shim_dialog_set_text(1211, "80");
+        shim_dialog_click(IDOK);
+    });
+    DialogBoxParamA(nullptr, "VLT_DBV_EX_V3", nullptr, voice_test_dlg_proc, 0);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0], "VID_VLS_BEN_A_012");
+    EXPECT_EQ(played[1].substr(0, 16), "VID_VLS_BEN_A_00");
+    EXPECT_GE(played[1].back(), '1');
+    EXPECT_LE(played[1].back(), '9');
+    const sys_file_t s = stored();
+    EXPECT_EQ(s.voice_kind_volume[0], 100);
+    EXPECT_EQ(s.voice_kind_volume[1], 80);
+    EXPECT_EQ(s.voice_kind_volume[2], 90);
+    EXPECT_EQ(s.voice_test_no, 12u);
+    EXPECT_EQ(s.voice_test_random, 1);
+    EXPECT_EQ(s.voice_test_list[0], 1u);
+    EXPECT_EQ(s.voice_test_list[1], 1u);
+    std::memcpy(chr_code_tbl, kept, sizeof kept);
 }
 
 TEST_F(GameDialogs, TheDisplaySwitchChoosesItsSizeAndLetterbox)

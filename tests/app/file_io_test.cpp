@@ -13,6 +13,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,43 @@ TEST(FileIo, SaveThatAlwaysFailsTriesTenTimesAndKeepsTheOldFile)
     EXPECT_EQ(FileIoRecorder::events[2], "sleep 120");
     EXPECT_EQ(FileIoRecorder::events[3], "sleep 120");
     EXPECT_EQ(FileIoRecorder::count("sleep"), 11u);
+}
+
+// The grant a failing save asks for: the file becomes readable and writable
+// by every user. It cannot make the save succeed (the temporary file is
+// what fails), but once saving needed it, every file a later save writes is
+// granted too, since each save is a new file.
+TEST(FileIo, TheGrantOpensTheFileToEveryUser)
+{
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    const auto mode = [&](const char* name) {
+        struct stat st {};
+        return ::stat((dir / name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(file_grant_everyone("NONE.SAV"), 0);
+    EXPECT_EQ(file_grant_everyone(""), 0);
+    dir.write("TAV_FILE.SAV", "precious");
+    ::chmod((dir / "TAV_FILE.SAV").c_str(), 0600);
+    EXPECT_EQ(file_grant_everyone("tav_file.sav"), 1);
+    EXPECT_EQ(mode("TAV_FILE.SAV"), 0666u);
+
+    ::chmod((dir / "TAV_FILE.SAV").c_str(), 0600);
+    dir.mkdir("TAV_FILE.SAV.tmp");
+    uint8_t data[4] = {1, 2, 3, 4};
+    EXPECT_EQ(file_save("TAV_FILE.SAV", data, 4), 0);
+    EXPECT_EQ(mode("TAV_FILE.SAV"), 0666u) << "granted on the fourth failed try";
+    EXPECT_EQ(dir.read("TAV_FILE.SAV").size(), 8u) << "and still the old file";
+
+    ::rmdir((dir / "TAV_FILE.SAV.tmp").c_str());
+    const mode_t mask = ::umask(077);
+    EXPECT_EQ(file_save("OTHER.SAV", data, 4), 1);
+    EXPECT_EQ(mode("OTHER.SAV"), 0666u) << "a save after one needed the grant";
+    file_save_forget_grant();
+    EXPECT_EQ(file_save("THIRD.SAV", data, 4), 1);
+    EXPECT_EQ(mode("THIRD.SAV"), 0600u) << "no grant before any save needed it";
+    ::umask(mask);
 }
 
 // A disk that has no room for the slot (a file-size limit stands in for a

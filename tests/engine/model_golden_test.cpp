@@ -91,6 +91,35 @@ TEST_P(ModelScene, ShaderModesGiveTheirEffectsBack)
     EXPECT_EQ(sd::ProgramCount(g_pDevice), programs);
 }
 
+// Every sample file's compressed twin draws the very frame of its plain
+// file (text and binary, each posed half way through its animation).
+TEST_P(ModelScene, CompressedTwinsDrawAsTheirPlainFiles)
+{
+    int twins = 0;
+    uint32_t drawn_all = 0;
+    for (const xsample& s : xfile_samples())
+        for (const char* kind : {"", "_bin"}) {
+            const std::string base = dir_.path() + "/" + s.name.substr(0, s.name.size() - 2) + kind;
+            SCOPED_TRACE(base);
+            image_rgba frames[2];
+            uint32_t drawn[2] = {};
+            for (int zip = 0; zip < 2; ++zip) {
+                model_scene one;
+                std::string error;
+                ASSERT_TRUE(model_make_file(one, base + (zip ? "_zip.x" : ".x"), 1600, 2, error)) << error;
+                drawn[zip] = model_draw(one);
+                frames[zip] = Frame();
+                model_free(one);
+            }
+            drawn_all += drawn[0];
+            EXPECT_EQ(drawn[1], drawn[0]);
+            EXPECT_EQ(frames[1].rgba, frames[0].rgba);
+            ++twins;
+        }
+    EXPECT_EQ(twins, 2 * int(xfile_samples().size()));
+    EXPECT_GT(drawn_all, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ModelScene, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
                          backend_test_name);
 

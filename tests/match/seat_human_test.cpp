@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "app/sys_mes.h"
 #include "match/mjgamechr.h"
 #include "match/seat_act.h"
 #include "match/team_rec.h"
@@ -300,19 +302,50 @@ TEST_F(HumanSeat, TheDealWindowDealsOrGivesUp)
     EXPECT_EQ(call(haipai_sel_act, a, false, BTN_DECIDE), 1);
     EXPECT_EQ(g_selwin, nullptr);
 
+    // A flight the match allows ends the match at once; a refused one shows
+    // the team running, then why it could not, each for 480 timer units
+    // (30 frames at 60 a second), and deals the hand.
     const struct {
         int32_t refuse, flee_flag, no_waza;
-    } cases[] = {{0, MJ_FLEE_REQUESTED, 0}, {1, MJ_FLEE_NONE, 1}, {2, MJ_FLEE_NONE, 1}};
+        const char* caught;
+    } cases[] = {{0, MJ_FLEE_REQUESTED, 0, nullptr},
+                 {1, MJ_FLEE_NONE, 1, "しかし、まわりこまれてしまった！！"},
+                 {2, MJ_FLEE_NONE, 1, "大魔王からはにげられない！！"}};
+    std::snprintf(a->team->name, sizeof a->team->name, "%s", "ゆうしゃ");
+    sys_mes_hide();
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.refuse);
         g_mj.set.flee_refuse = c.refuse;
         g_mj.flee_flag = MJ_FLEE_NONE;
         a->team->no_waza = 0;
         g_giveup_script = 1;
         EXPECT_EQ(call(haipai_sel_act, a, true), 0);
         selwin_hover_set(g_selwin, com_item(MJCOM_GIVEUP));
-        EXPECT_EQ(call(haipai_sel_act, a, false, BTN_DECIDE), 1) << c.refuse;
-        EXPECT_EQ(g_mj.flee_flag, c.flee_flag) << c.refuse;
-        EXPECT_EQ(a->team->no_waza, c.no_waza) << c.refuse;
+        const int32_t r = call(haipai_sel_act, a, false, BTN_DECIDE);
+        EXPECT_EQ(g_mj.flee_flag, c.flee_flag);
+        EXPECT_EQ(a->team->no_waza, c.no_waza);
+        if (!c.caught) {
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(sys_mes.open, 0);
+            continue;
+        }
+        EXPECT_EQ(r, 0) << "the hand waits for the notices";
+        EXPECT_EQ(g_selwin, nullptr);
+        for (const char* text : {"ゆうしゃたちは　にげだした・・・", c.caught}) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(sys_mes.open, 1);
+            EXPECT_EQ(sys_mes.count, 1);
+            EXPECT_STREQ(sys_mes.line[0], text);
+            int frames = 0, answer = 0;
+            while (answer == 0 && frames < 100 && std::strcmp(sys_mes.line[0], text) == 0) {
+                answer = call(haipai_sel_act, a, false);
+                ++frames;
+            }
+            EXPECT_EQ(frames, 30);
+            EXPECT_EQ(answer, text == c.caught ? 1 : 0);
+        }
+        EXPECT_EQ(sys_mes.open, 0) << "the last notice is taken down with the deal";
+        EXPECT_EQ(a->team->no_waza, 1);
     }
     g_giveup_script = -1;
     g_mj.set.flee_refuse = 0;

@@ -9,6 +9,7 @@
 #include <d3dx9xof.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -333,8 +334,8 @@ TEST(XFile, DamagedAndHostileFilesFailAtEnumeration)
     } cases[] = {
         {"not an X file", "hello world, this is text", D3DXFERR_BADFILETYPE},
         {"shorter than the header", "xof 0303txt", D3DXFERR_BADFILETYPE},
-        {"compressed text", "xof 0303tzip0032xxxxxxxx", D3DXFERR_BADFILETYPE},
-        {"compressed binary", "xof 0303bzip0032xxxxxxxx", D3DXFERR_BADFILETYPE},
+        {"compressed text", "xof 0303tzip0032xxxxxxxx", D3DXFERR_BADFILE},
+        {"compressed binary", "xof 0303bzip0032xxxxxxxx", D3DXFERR_BADFILE},
         {"float size 16", "xof 0303txt 0016\n", D3DXFERR_BADFILEFLOATSIZE},
         {"version 2", "xof 0203txt 0032\n", D3DXFERR_BADFILEVERSION},
         {"unknown template", h + "Gizmo { 1; }", D3DXFERR_BADOBJECT},
@@ -368,6 +369,81 @@ TEST(XFile, BinaryListCountsAreCheckedAgainstTheBytesLeft)
     ID3DXFileEnumObject* e = nullptr;
     EXPECT_EQ(file.Open(b.data(), b.size(), &e), D3DXFERR_PARSEERROR);
     EXPECT_NE(std::string(shim::xfile::LastError()).find("bytes left"), std::string::npos);
+}
+
+bytes_t compress(const bytes_t& plain, uint32_t block = 32768)
+{
+    bytes_t out;
+    std::string error;
+    EXPECT_TRUE(xfile_compress(plain, out, error, block)) << error;
+    return out;
+}
+
+// Compressed files read as the same trees as the plain ones, whether in
+// one block or in small blocks that each unpack with the one before as
+// their dictionary.
+TEST(XFile, CompressedFilesReadAsTheirPlainTwins)
+{
+    FileObj file;
+    for (const xsample& s : xfile_samples())
+        for (xformat f : {xformat::text, xformat::binary}) {
+            SCOPED_TRACE(s.name + (f == xformat::text ? " text" : " binary"));
+            const bytes_t plain = write(s.doc, f, 32);
+            const std::string want = dump_file(file, plain);
+            ASSERT_FALSE(want.empty());
+            for (uint32_t block : {32768u, 100u, 1u}) {
+                SCOPED_TRACE(block);
+                const bytes_t packed = compress(plain, block);
+                EXPECT_EQ(std::memcmp(packed.data() + 8, f == xformat::text ? "tzip" : "bzip", 4), 0);
+                EXPECT_EQ(dump_file(file, packed), want);
+            }
+        }
+}
+
+// A damaged compressed file is refused with the block at fault named; a
+// cut anywhere fails cleanly.
+TEST(XFile, DamagedCompressedBlocksAreRefusedByName)
+{
+    FileObj file;
+    const bytes_t plain = write(xfile_samples()[0].doc, xformat::text, 32);  // cube.x
+    const bytes_t packed = compress(plain, 1000);
+    ASSERT_GT(plain.size(), 3000u);
+    // The second block starts after the first one's header and data.
+    const size_t second = 20 + 4 + (packed[22] | packed[23] << 8);
+    const auto poke = [](bytes_t b, size_t at, std::initializer_list<uint8_t> v) {
+        for (uint8_t x : v)
+            b.at(at++) = x;
+        return b;
+    };
+    const struct {
+        const char* what;
+        bytes_t file;
+        const char* reason;
+    } cases[] = {
+        {"no unpacked size", bytes_t(packed.begin(), packed.begin() + 18), "no unpacked size"},
+        {"unpacked size below the header", poke(packed, 16, {15, 0, 0, 0}), "shorter than its header"},
+        {"unpacked size too small", poke(packed, 16, {100, 0, 0, 0}), "block 0 at byte 20: unpacks past the 100"},
+        {"unpacked size too large", poke(packed, 16, {0, 0, 1, 0}), "not the 65536 it gives"},
+        {"block of no bytes", poke(packed, 20, {0, 0}), "block 0 at byte 20: unpacked size 0 is outside"},
+        {"block over 32768", poke(packed, 20, {1, 0x80}), "block 0 at byte 20: unpacked size 32769"},
+        {"packed size past the end", poke(packed, second + 2, {0xff, 0xff}), "block 1 at byte"},
+        {"no signature", poke(packed, second + 4, {'C', 'Q'}), "no \"CK\" signature"},
+        {"damaged deflate data", poke(packed, second + 6, {0xff, 0xff, 0xff}), "block 1 at byte"},
+        {"block unpacks short", poke(packed, second, {0xe9, 0x03}), "block 1 at byte"},
+        {"header cut short", bytes_t(packed.begin(), packed.begin() + second + 3), "block 1 at byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ID3DXFileEnumObject* e = nullptr;
+        EXPECT_EQ(file.Open(c.file.data(), c.file.size(), &e), D3DXFERR_BADFILE);
+        EXPECT_EQ(e, nullptr);
+        EXPECT_NE(std::string(shim::xfile::LastError()).find(c.reason), std::string::npos)
+            << shim::xfile::LastError();
+    }
+    for (size_t n = 0; n < packed.size(); n += 3) {
+        ID3DXFileEnumObject* e = nullptr;
+        EXPECT_NE(file.Open(packed.data(), n, &e), S_OK) << n;
+    }
 }
 
 TEST(XFile, EveryCutOfABinarySampleFailsCleanlyOrReadsAPrefix)

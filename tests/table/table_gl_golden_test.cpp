@@ -376,6 +376,20 @@ TEST_F(TableGl, TableAndPresentationsMatchTheirPictures)
              t.g_sys()->seat_num = 2;
              ASSERT_EQ(koyku_st_ctrl(1), 0);
          }},
+        // A whole picture in place of the round plate, at the corner and
+        // at its own size, over the table.
+        {"round_picture.png", 0, 0, 820, 240,
+         [](TableGl&) {
+             rname_pic_on("CID_MA_TALK_INFO");
+             const spr_entry* s = g_hud.plate_frame;
+             ASSERT_NE(s, nullptr);
+             EXPECT_TRUE(s->visible);
+             EXPECT_EQ(s->x, 0);
+             EXPECT_EQ(s->y, 0);
+             EXPECT_EQ(s->w, 800);
+             EXPECT_EQ(s->h, 228);
+             EXPECT_EQ(s->priority, 104);
+         }},
         // A speech line with the speaker's plate.
         {"speech_line.png", 400, 260, 670, 170,
          [](TableGl& t) {

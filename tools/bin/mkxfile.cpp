@@ -1,5 +1,6 @@
 // mkxfile --samples DIR: writes the sample models (each as text and as its
-// binary twin NAME_bin.x) and the checker picture the cube names into DIR.
+// binary twin NAME_bin.x, both with a compressed twin NAME_zip.x and
+// NAME_bin_zip.x) and the checker picture the cube names into DIR.
 // Prints {"written":["DIR/cube.x", ...]} or {"error":"..."}.
 #include "tools/lib/xfile_writer.h"
 

@@ -309,6 +309,7 @@ std::vector<bytes_t> seeds_lfd()
 const fuzz_target* fuzz_target_save();
 const fuzz_target* fuzz_target_events();
 const fuzz_target* fuzz_target_xfile();
+const fuzz_target* fuzz_target_xzip();
 const fuzz_target* fuzz_target_para2();
 const fuzz_target* fuzz_target_sysfile();
 const fuzz_target* fuzz_target_picture();
@@ -323,7 +324,7 @@ const std::vector<fuzz_target>& fuzz_targets()
             {"texfile", run_texfile, seeds_texfile}, {"lag", run_lag, seeds_lag},
             {"lfd", run_lfd, seeds_lfd},
         };
-        for (const fuzz_target* more : {fuzz_target_xfile(), fuzz_target_save(), fuzz_target_events(),
+        for (const fuzz_target* more : {fuzz_target_xfile(), fuzz_target_xzip(), fuzz_target_save(), fuzz_target_events(),
                                         fuzz_target_para2(), fuzz_target_sysfile(), fuzz_target_picture(),
                                         fuzz_target_sound()})
             t.push_back(*more);

@@ -1,7 +1,8 @@
 // The X-file fuzz target: any bytes as an X file through the shim's reader
 // with the engine's templates registered; every object is walked, named,
 // typed and locked, every mesh loaded and its skin blended. Seeds: the
-// sample models, text and binary.
+// sample models, text and binary; the xzip target's are their compressed
+// twins.
 #include "tools/lib/fuzz_targets.h"
 #include "tools/lib/xfile_writer.h"
 
@@ -118,10 +119,31 @@ std::vector<bytes_t> seeds_xfile()
     return out;
 }
 
+// The compressed twins: one block, and blocks small enough that each
+// unpacks with the one before as its dictionary.
+std::vector<bytes_t> seeds_xzip()
+{
+    std::vector<bytes_t> out;
+    std::string error;
+    for (const bytes_t& plain : seeds_xfile())
+        for (uint32_t block : {32768u, 256u}) {
+            bytes_t b;
+            if (xfile_compress(plain, b, error, block))
+                out.push_back(std::move(b));
+        }
+    return out;
+}
+
 }  // namespace
 
 const fuzz_target* fuzz_target_xfile()
 {
     static const fuzz_target t{"xfile", run_xfile, seeds_xfile};
+    return &t;
+}
+
+const fuzz_target* fuzz_target_xzip()
+{
+    static const fuzz_target t{"xzip", run_xfile, seeds_xzip};
     return &t;
 }

@@ -7,7 +7,9 @@
 #include "tools/lib/image_io.h"
 
 #include <d3dx9xof.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -949,21 +951,71 @@ bool xfile_checker_png(const std::string& path, std::string& error)
     return png_write(path, img, error);
 }
 
+bool xfile_compress(const bytes_t& plain, bytes_t& out, std::string& error, uint32_t block)
+{
+    out.clear();
+    const bool text = plain.size() >= 16 && std::memcmp(plain.data() + 8, "txt ", 4) == 0;
+    if (plain.size() < 16 || std::memcmp(plain.data(), "xof ", 4) != 0 ||
+        (!text && std::memcmp(plain.data() + 8, "bin ", 4) != 0)) {
+        error = "not a plain X file";
+        return false;
+    }
+    if (block == 0 || block > 32768 || plain.size() > 0xFFFFFFFFu) {
+        error = "block size outside 1..32768, or a file over 4 GB";
+        return false;
+    }
+    put_bytes(out, plain.data(), 8);
+    put_bytes(out, text ? "tzip" : "bzip", 4);
+    put_bytes(out, plain.data() + 12, 4);
+    put_u32(out, uint32_t(plain.size()));
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        error = "the deflater cannot start";
+        return false;
+    }
+    bool ok = true;
+    for (size_t at = 16, previous = 16; at < plain.size() && ok; previous = at, at += block) {
+        const uint32_t n = uint32_t(std::min<size_t>(block, plain.size() - at));
+        deflateReset(&z);
+        if (at > 16)
+            deflateSetDictionary(&z, plain.data() + previous, uInt(at - previous));
+        bytes_t packed(deflateBound(&z, n) + 16);
+        z.next_in = const_cast<Bytef*>(plain.data() + at);
+        z.avail_in = n;
+        z.next_out = packed.data();
+        z.avail_out = uInt(packed.size());
+        ok = deflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out + 2 <= 0xFFFF;
+        if (!ok)
+            break;
+        put_u16(out, uint16_t(n));
+        put_u16(out, uint16_t(z.total_out + 2));
+        put_bytes(out, "CK", 2);
+        put_bytes(out, packed.data(), z.total_out);
+    }
+    deflateEnd(&z);
+    if (!ok)
+        error = "a block does not pack";
+    return ok;
+}
+
 bool xfile_write_samples(const std::string& dir, std::vector<std::string>& written, std::string& error)
 {
+    const auto put = [&](const std::string& name, const bytes_t& bytes) {
+        const std::string path = dir + "/" + name;
+        if (!tool_write_file(path, bytes)) {
+            error = "cannot write " + path;
+            return false;
+        }
+        written.push_back(path);
+        return true;
+    };
     for (const xsample& s : xfile_samples()) {
         const std::string base = s.name.substr(0, s.name.size() - 2);
-        for (const auto& [format, name] :
-             {std::pair{xformat::text, s.name}, std::pair{xformat::binary, base + "_bin.x"}}) {
-            bytes_t bytes;
-            if (!xfile_write(s.doc, format, 32, bytes, error))
+        for (const auto& [format, name] : {std::pair{xformat::text, base}, std::pair{xformat::binary, base + "_bin"}}) {
+            bytes_t bytes, packed;
+            if (!xfile_write(s.doc, format, 32, bytes, error) || !xfile_compress(bytes, packed, error) ||
+                !put(name + ".x", bytes) || !put(name + "_zip.x", packed))
                 return false;
-            const std::string path = dir + "/" + name;
-            if (!tool_write_file(path, bytes)) {
-                error = "cannot write " + path;
-                return false;
-            }
-            written.push_back(path);
         }
     }
     const std::string png = dir + "/checker.png";

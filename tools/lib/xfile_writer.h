@@ -79,6 +79,12 @@ std::vector<xsample> xfile_samples();
 xsample xfile_skinned_column(int sides, int rings, int bones);
 // The 2x2 checker picture the cube's first material names, as PNG bytes.
 bool xfile_checker_png(const std::string& path, std::string& error);
-// Writes every sample as text and its binary twin (32-bit floats) and the
-// checker picture into `dir`; the written file names go to `written`.
+// The compressed twin of a plain X file: "tzip" for text, "bzip" for
+// binary, the whole file's size, then blocks of at most `block` bytes, each
+// a u16 unpacked size, a u16 packed size (signature and data), "CK" and raw
+// deflate data packed with the block before it as its dictionary.
+bool xfile_compress(const bytes_t& plain, bytes_t& out, std::string& error, uint32_t block = 32768);
+// Writes every sample as text (NAME.x) and its binary twin (NAME_bin.x,
+// 32-bit floats), each with its compressed twin (NAME_zip.x, NAME_bin_zip.x),
+// and the checker picture into `dir`; the written file names go to `written`.
 bool xfile_write_samples(const std::string& dir, std::vector<std::string>& written, std::string& error);

@@ -108,6 +108,11 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to);
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists);
 DWORD GetFileAttributesA(LPCSTR name);
+// The host's form of an access list that gives the account EVERYONE read,
+// write and full access: every user may read and write the file (a folder
+// may also be searched); no execute bit is added to a file. Only the
+// file's owner may change it; FALSE with the error otherwise.
+BOOL win_file_grant_everyone(LPCSTR name);
 BOOL CreateDirectoryA(LPCSTR name, SECURITY_ATTRIBUTES* security);
 BOOL RemoveDirectoryA(LPCSTR name);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
