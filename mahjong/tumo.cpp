@@ -151,6 +151,11 @@ static void dora_turn_next()
     ++t->dora_cnt;
 }
 
+// The replacement draw. With no hidden place left nothing is drawn: every
+// other place holds a tile already in play or still to be drawn, and taking
+// it would put one tile in two places (the kan calls are refused before
+// that, so play never gets here). The replacement tile is a self-drawn
+// tile: after a kan of another seat's discard the win on it is a tsumo.
 bool kan_tumo(seat_rec* seat)
 {
     ru3_sys* t = ru3_sys_cur;
@@ -158,6 +163,7 @@ bool kan_tumo(seat_rec* seat)
     if (p < 0 || hai_first_empty(seat) < 0)
         return false;
     seat->rinshan = 1;
+    seat->tumo = 1;
     int kind = hai_kind_of(t->yama[p].hai);
     if (hai_use_count(kind) >= 4 || !yama_kind_pick(kind))
         hai_copy_fix();

@@ -11,6 +11,7 @@
 waza_list_t g_waza_list = {};
 waza_list_ctx_t waza_list_ctx = {};
 int32_t waza_list_pending = 0;
+bool g_counter_question = false;
 
 bool waza_is_counter(const waza_rec& w)
 {
@@ -38,7 +39,7 @@ int waza_timing_chk(int timing, const waza_rec& w)
     case 14: return c == 10 || c == 15;
     case 16: return c == 4 || c == 17;
     case 17: return c == 5;
-    case TIMING_GUARD: return c == TIMING_CLASS_COUNTER && waza_is_counter(w);
+    case TIMING_GUARD: return g_counter_question && c == TIMING_CLASS_COUNTER && waza_is_counter(w);
     case 19: return c == 14;
     case 22: return c == 16;
     case 23: return c == 19;
@@ -127,7 +128,8 @@ int waza_list_cpu(int timing, mjbtlteam& team, seat_rec* own, mjbtlteam* other, 
 }
 
 // The counter check: the skills the team could answer the pending skill
-// with, left in the list for the referee's counter question.
+// with, left in the list for the referee's counter question (none in play,
+// see TIMING_CLASS_COUNTER).
 int grd_chk_waza(mjbtlteam& team, seat_rec* own, mjbtlteam* other, seat_rec* other_seat)
 {
     g_waza_list.count = 0;

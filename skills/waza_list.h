@@ -62,10 +62,14 @@ enum waza_timing_ask : int {
     TIMING_LATE_DEAL = 24,
 };
 
-// The timing class of the counter skills (master timing code 12): asked
-// only at the counter check (TIMING_GUARD), and only for a skill whose
-// effect the counter application acts on.
+// The timing class of the counter skills (master timing code 12). The
+// counter check asks TIMING_GUARD, which admits no class in play: the
+// counter question is never asked, so a counter (and the hand rollback it
+// may request) never applies. The referee's counter states stay built;
+// `g_counter_question` (off unless a test turns it on) lets TIMING_GUARD
+// admit this class for a skill whose effect the counter application acts on.
 constexpr int TIMING_CLASS_COUNTER = 11;
+extern bool g_counter_question;
 // A counter: it cancels the answered action (kinds 17, 23, 25; types 82,
 // 116, 117, 122) or rolls the hand back (type 118).
 bool waza_is_counter(const waza_rec& w);

@@ -66,6 +66,21 @@ struct crafter {
         for (size_t i = 0; i < kinds.size(); ++i)
             put(t.yama[(t.tumo_pos + static_cast<int>(i)) % 136].hai, kinds[i]);
     }
+    // The dead wall: the dora indicators (the one shown at the deal, then
+    // those the kans turn) and the first kan's replacement draw.
+    void dead_wall(const std::string& indicators, const std::string& replacement)
+    {
+        const std::vector<int> ind = kinds_of(indicators), rep = kinds_of(replacement);
+        for (size_t i = 0; i < ind.size(); ++i)
+            put(t.yama[(t.dead_pos + 2 * static_cast<int>(i)) % 136].hai, ind[i]);
+        if (rep.empty())
+            return;
+        ru3_sys_push(&t);
+        const int p = rinshan_pos();
+        ru3_sys_pop();
+        ASSERT_GE(p, 0);
+        put(t.yama[p].hai, rep[0]);
+    }
 };
 
 // A call the seat takes from the last discard: the discard and its own

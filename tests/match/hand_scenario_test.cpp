@@ -45,6 +45,11 @@ struct hand_case {
     std::vector<int32_t> absent;  // states never reached
     int delta_sign[4];            // points after the hand vs before, by position: -1, 0, +1
     int32_t stop = 415;           // where the case ends
+    // With `paid`: the dead wall's indicators and replacement draws, and the
+    // points each position gained or lost, to the point.
+    const char* indicators = "";
+    const char* replacement = "";
+    std::vector<int> paid = {};
 };
 
 int seat_count() { return g_ser_game->sys.seat_num; }
@@ -87,6 +92,7 @@ void run_case(const hand_case& c, const std::function<void(hand_harness&)>& setu
         for (int p = 0; p < t.seat_num; ++p)
             k.hand(p, c.hands[p] ? c.hands[p] : junk[p]);
         k.draws(c.draws);
+        k.dead_wall(c.indicators, c.replacement);
         for (int p = 0; p < t.seat_num; ++p)
             start_ten[p] = ten_at(p);
     };
@@ -101,6 +107,8 @@ void run_case(const hand_case& c, const std::function<void(hand_harness&)>& setu
     for (int p = 0; p < seat_count(); ++p) {
         const int d = ten_at(p) - start_ten[p];
         EXPECT_EQ((d > 0) - (d < 0), c.delta_sign[p]) << "position " << p << " moved " << d;
+        if (static_cast<size_t>(p) < c.paid.size())
+            EXPECT_EQ(d, c.paid[p]) << "position " << p;
     }
     if (post)
         post();
@@ -279,6 +287,44 @@ TEST_F(HandScenario, ClosedKanAddedKanAndItsRobbing)
                  h.script = own_kan_script(1, NAKI_KAKAN, 23, 222, 249);
              },
              [] { EXPECT_EQ(server_seat(1).rinshan, 0); });
+}
+
+// Wins paid apart from the plain ones, to the point. The indicators 2z and
+// 3z leave every winning hand without dora; two seats: the loser pays all.
+TEST_F(HandScenario, RareWinsArePaidToThePoint)
+{
+    using pay = std::vector<int>;
+    for (int layout : {1, 2}) {
+        const bool four = layout == 2;
+        const int others = four ? -1 : 0;
+        // A tsumo on the replacement tile after an open kan of red dragons:
+        // red dragon 1 + after a kan 1 = 2 han; 20 + open honour kan 16 +
+        // the terminal triplet the drawn tile completes, concealed, 8 +
+        // tsumo 2 (a two-pair wait adds nothing) = 46: 50 fu, 3,200, the
+        // dealer 1,600 and each other seat 800.
+        run_case({"replacement tile after an open kan", layout, {nullptr, "777z123m456m99p11s"}, "7z",
+                  {267, 323, 376}, {352}, {-1, 1, others, others}, 415, "2z3z", "1s",
+                  four ? pay{-1600, 3200, -800, -800} : pay{-3200, 3200}},
+                 [](hand_harness& h) { h.script = call_script(267, 1, NAKI_MINKAN, "777z", 323); });
+        // The dealer robs the pin the pon's owner adds: straight 2 + robbing
+        // 1 = 3 han; 30 + closed wait 2 = 32: 40 fu, the dealer's 7,700 from
+        // the kan's owner alone.
+        run_case({"robbed kan", layout, {"123m456m789m11p46p", "555p159m37s12346z"}, "9s5p", {222, 249, 398},
+                  {248, 253}, {1, -1, 0, 0}, 415, "2z3z", "", pay{7700, -7700, 0, 0}},
+                 [](hand_harness& h) {
+                     pon_after_deal(h, 23);
+                     h.script = own_kan_script(1, NAKI_KAKAN, 23, 222, 249);
+                 });
+        // The dealer's win on its first draw: 48,000, each other seat 16,000.
+        run_case({"dealer's first draw", layout, {"123m456m789m123p5p"}, "5p", {376}, {156},
+                  {1, -1, others, others}, 415, "2z", "",
+                  four ? pay{48000, -16000, -16000, -16000} : pay{48000, -48000}});
+        // A non-dealer's win on its first draw after the dealer's discard:
+        // 32,000, the dealer 16,000 and each other seat 8,000.
+        run_case({"non-dealer's first draw", layout, {nullptr, "123m456m789m123p5p"}, "9s5p", {156, 376}, {},
+                  {-1, 1, others, others}, 415, "2z", "",
+                  four ? pay{-16000, 32000, -8000, -8000} : pay{-32000, 32000}});
+    }
 }
 
 TEST_F(HandScenario, Riichi)

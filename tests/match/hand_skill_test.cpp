@@ -18,6 +18,7 @@
 #include "skills/kouka.h"
 #include "skills/schk.h"
 #include "skills/waza_conv.h"
+#include "skills/waza_list.h"
 #include "tools/lib/demo_skills.h"
 
 namespace {
@@ -266,12 +267,19 @@ TEST_F(HandSkill, ASkillWriting416RollsBackTheRecordWithGaugeUsesAndLedger)
     ASSERT_TRUE(h.run_to(145)) << h.fault << " | " << trace();
 }
 
+// The counter question, which play never asks, turned on for one test.
+struct counter_question_on {
+    counter_question_on() { g_counter_question = true; }
+    ~counter_question_on() { g_counter_question = false; }
+};
+
 // The other team answers a skill of the turn with the counter (demo skill
 // 11): the skill is cancelled, the counter applies through the short
 // variant, whose jump rolls the hand back to the copy taken at its start;
 // the counter stays spent in the hand played again.
 TEST_F(HandSkill, ACounterRollsTheHandBack)
 {
+    const counter_question_on asked;
     constexpr int COUNTER = 11;
     std::vector<uint8_t> start;
     h.each_step = [&] {
@@ -312,8 +320,8 @@ TEST_F(HandSkill, ACounterRollsTheHandBack)
 
 // Deal-time skills in each of the four passes: the seats' own choices at the
 // deal select (timings 3 and 5), the computer questions at 72 and 104
-// answered with a skill. Every member holds the counter: each counter
-// question the harness leaves unanswered lets the skill apply.
+// answered with a skill. Every member holds the counter, but play never
+// asks the counter question: each skill applies unanswered.
 TEST_F(HandSkill, DealTimeSkillsInEachPass)
 {
     int hands = 0;
@@ -340,7 +348,7 @@ TEST_F(HandSkill, DealTimeSkillsInEachPass)
                                           108, 109, 110, 116, 117, 118}))
         << trace();
     for (int32_t counter_ask : {59, 79, 95, 111})
-        EXPECT_EQ(count(counter_ask), count(counter_ask + 1)) << counter_ask << ": " << trace();
+        EXPECT_EQ(count(counter_ask), 0) << counter_ask << ": " << trace();
     EXPECT_EQ(count(MST_ROLLBACK), 0) << trace();
     EXPECT_EQ(server_team(0).waza_use[SKILL_DEAL], 1);
     EXPECT_EQ(server_team(0).waza_use[SKILL_AFTER], 1);

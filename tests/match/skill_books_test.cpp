@@ -161,13 +161,18 @@ TEST(SkillQuestions, TwoSeatListsAndTheCounterQuestion)
     EXPECT_EQ(skill_avail(&fx.seat(1), 16), 0);
     fx.game().req.active = 1;
     fx.game().sys.waza_ev.a[1] = static_cast<int32_t>(fx.team(0).team_id);
-    // Both members of team 1 hold the counter (demo skill 11); a team with
+    // Both members of team 1 hold the counter (demo skill 11), but play
+    // never asks the counter question. Asked, both are listed; a team with
     // an activation of its own pending has no counter.
+    EXPECT_EQ(counter_avail(), 0);
+    EXPECT_EQ(g_waza_list.count, 0);
+    g_counter_question = true;
     EXPECT_EQ(counter_avail(), 2);
     EXPECT_EQ(g_waza_list.ent[0].waza->waza_id, 11);
     fx.team(1).act.active = 1;
     EXPECT_EQ(counter_avail(), 0);
     fx.team(1).act.active = 0;
+    g_counter_question = false;
     fx.game().counter_pending = 2;
     counter_pending_clear();
     EXPECT_EQ(fx.game().counter_pending, 0);

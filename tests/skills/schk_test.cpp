@@ -52,7 +52,7 @@ TEST_F(SchkTest, ListsByAskedTiming)
         {14, {5, 28}},
         {15, {}},
         {16, {21}},
-        {18, {11}},  // the counter question: only the counter class
+        {18, {}},  // the counter question admits no class
         {22, {29}},
         {23, {32}},
         {24, {31}},

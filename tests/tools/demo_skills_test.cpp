@@ -120,7 +120,6 @@ TEST(DemoSkills, TheCastReachesEveryAnswerOfThePlayersWindows)
         {"window 22: the tsumo guard", window(TIMING_TSUMO_GUARD)},
         {"window 23: the riichi guard", window(TIMING_RIICHI_GUARD)},
         {"window 16: after the deal", window(TIMING_AFTER_DEAL)},
-        {"window 18: the counter question", window(TIMING_GUARD)},
         {"a special move (class 4) at the turn",
          [](const cast_skill& s) { return s.cls == 4 && waza_timing_chk(TIMING_TURN, s.w); }},
     };
@@ -131,6 +130,10 @@ TEST(DemoSkills, TheCastReachesEveryAnswerOfThePlayersWindows)
                 holders += " " + std::to_string(s.chr_id) + ":" + std::to_string(s.w.waza_id);
         EXPECT_FALSE(holders.empty()) << x.what << ": no character of the cast holds a skill that gives it";
     }
+    // The counter question (window 18) is never asked in play: it lists no
+    // skill, the counter the cast holds included.
+    for (const cast_skill& s : all)
+        EXPECT_EQ(waza_timing_chk(TIMING_GUARD, s.w), 0) << s.chr_id << ":" << s.w.waza_id;
     para2_unload();
 }
 

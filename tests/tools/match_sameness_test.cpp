@@ -98,8 +98,8 @@ const sim_case sim_cases[] = {
     {4, 2, false, 0x525560eeu},  // 10 hands
     {4, 3, false, 0x861d1443u},  // 4 hands
     {4, 4, false, 0x77ed785du},  // 4 hands
-    {2, 1, true, 0xb5d3ff72u},  // 1 hands
-    {2, 4, true, 0x7d0e86a6u},  // 1 hands
+    {2, 1, true, 0x78b1a62au},  // 3 hands
+    {2, 4, true, 0x784bbf55u},  // 1 hands
     {4, 1, true, 0x4a885738u},  // 3 hands
     {4, 4, true, 0xb9419b34u},  // 4 hands
 };

@@ -104,14 +104,15 @@ TEST(MjSim, MatchLinesAreStableAndAMatchAloneEqualsItsRunAmongOthers)
     EXPECT_EQ(mem_tag_count(), blocks);
 }
 
-// A seeded two-seat match of the demo cast with skills: the computer
-// answers a skill with the counter, and the hand rolls back (state 416).
-TEST(MjSim, ASeededSkillMatchReachesTheCounterAndTheRollback)
+// Seeded two-seat matches of the demo cast with skills, the counter in
+// every computer team's hands: play never asks the counter question, so no
+// hand rolls back (state 416) and no hand is played again.
+TEST(MjSim, SeededSkillMatchesRollNoHandBack)
 {
     std::string folder, error;
     ASSERT_TRUE(demo_cache_folder(folder, error)) << error;
     mjsim_opts o;
-    o.matches = 1;
+    o.matches = 5;
     o.seed = 1;
     o.seats = 2;
     o.skills = true;
@@ -119,10 +120,11 @@ TEST(MjSim, ASeededSkillMatchReachesTheCounterAndTheRollback)
     int status = -1;
     const std::vector<std::string> a = lines_of(o, &status);
     EXPECT_EQ(status, 0);
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a[0].find("\"error\""), std::string::npos) << a[0];
-    EXPECT_EQ(a[0].find("\"rollbacks\":0,"), std::string::npos) << a[0];
-    EXPECT_NE(a[0].find("\"rollbacks\":"), std::string::npos) << a[0];
+    ASSERT_EQ(a.size(), 6u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(a[i].find("\"error\""), std::string::npos) << a[i];
+        EXPECT_NE(a[i].find("\"rollbacks\":0,"), std::string::npos) << a[i];
+    }
 }
 
 TEST(MjSim, AShortSoakOfBothLayoutsEndsWithoutFailure)

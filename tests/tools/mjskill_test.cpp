@@ -30,14 +30,14 @@ TEST(Mjskill, ListsTheDemoSkillsWithTheirStates)
     EXPECT_NE(out.find(heal), std::string::npos);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 36);
 
-    // The counter is listed only at the counter question (asked timing 18).
+    // The counter is listed nowhere: the counter question (asked timing 18)
+    // admits no class in play.
     const std::string counter = "{\"id\":11,\"name\":\"" + cp932_to_utf8("巻き戻し") +
                                 "\",\"kind\":5,\"type\":118,\"timing\":11,\"schk\":1,\"listed\":";
     for (const char* timing : {"13", "18"}) {
         std::string at;
         ASSERT_EQ(mjskill_run({"list", "--timing", timing}, at, err), 0);
-        const bool listed = std::string(timing) == "18";
-        EXPECT_NE(at.find(counter + (listed ? "true}" : "false}")), std::string::npos) << timing << "\n" << at;
+        EXPECT_NE(at.find(counter + "false}"), std::string::npos) << timing << "\n" << at;
     }
 }
 
@@ -59,21 +59,31 @@ TEST(Mjskill, AllRunsEveryDemoRow)
             ids.insert(static_cast<int>(id->number));
             // the status skills (seal, poison, stun) tell the log what landed
             const int n = static_cast<int>(id->number);
+            const std::string& text = v.get("line")->text;
             if (n == 4 || n == 6 || n == 7) {
-                const std::string& text = v.get("line")->text;
                 const std::string head = cp932_to_utf8("が発動！CR");
                 const size_t at = text.find(head);
                 EXPECT_TRUE(at != std::string::npos && text.size() > at + head.size() + 2) << line;
             }
+            // Every skill says what it did, and says it true: no line left
+            // empty, no action or effect left unnamed, no heal of nothing, no
+            // rule without a name.
+            EXPECT_FALSE(text.empty()) << line;
+            for (const char* lie : {"ＸＸ", "点数が０点回復", "なしがルール"})
+                EXPECT_EQ(text.find(cp932_to_utf8(lie)), std::string::npos) << line;
         } else {
             tables = v.get("tables")->number;
         }
     }
+    // The passive abilities are named, not applied.
     std::set<int> want;
-    for (const demo_skill_info& d : demo_skill_list())
+    int used = 0;
+    for (const demo_skill_info& d : demo_skill_list()) {
         want.insert(d.id);
+        used += d.kind < 5;
+    }
     EXPECT_EQ(ids, want);
-    EXPECT_EQ(tables, 3.0 * static_cast<double>(want.size()));
+    EXPECT_EQ(tables, 3.0 * used);
 
     std::string one;
     ASSERT_EQ(mjskill_run({"use", "39", "--seed", "2"}, one, err), 0) << err;

@@ -72,7 +72,9 @@ const demo_row rows[] = {
     {41, "牌の入れ替え", 0, 65, 6, 0, 0, 0, 0, 0, 0},
     {42, "しまいこみ", 0, 124, 6, 0, 0, 0, 0, 0, 0},
     {43, "捨て牌封じ", 0, 77, 6, 0, 0, 0, 0, 0, 0},
-    {44, "ルール強制", 0, 159, 6, 0, 0, 0, 0, 0, 0},
+    // The player picks a rule for it (type 159); its line seals one of the
+    // opponent's riichi, calls or wins for three turns.
+    {44, "ルール強制", 0, 159, 6, 0, 174, 3, 1, 100, 5},
     {45, "仲間への祈り", 0, 3, 6, 7, 1, 3, 10, 0, 7},
 };
 
@@ -167,6 +169,10 @@ void demo_skill_rows(para2_writer& w)
     w.waza(4).level(0).desc("相手の鳴きを封じた！");
     w.waza(6).level(0).desc("相手を毒の霧が包んだ！");
     w.waza(7).level(0).desc("相手を気絶させた！");
+    w.waza(28).level(0).desc("味方の点数をガードした！");
+    w.waza(32).level(0).desc("味方の翻をガードした！");
+    for (int lv = 0; lv < PARA2_LEVELS; ++lv)
+        w.waza(37).level(lv).desc("相手を猛毒の霧が包んだ！");
     // The hero's four team skills, called by the card window (three cards of
     // kind 2, 1, 0, or the cards played without a combination). Kind 1: no
     // window lists them and the computer never picks them.

@@ -18,6 +18,7 @@
 #include "flow/chr_rec.h"
 #include "flow/para2.h"
 #include "skills/kouka.h"
+#include "skills/kouka_type.h"
 #include "skills/schk.h"
 #include "skills/team_turn.h"
 #include "skills/waza_conv.h"
@@ -109,11 +110,37 @@ struct use_result {
 };
 
 // The engine's entry the game takes for the skill: a counter is applied by
-// the short variant in the referee's counter states, every other skill by
-// the whole engine.
+// the short variant in the referee's counter states, every other skill (a
+// skill of the counter's timing class that no counter state acts on among
+// them) by the whole engine.
 int skill_apply(const waza_rec& w)
 {
-    return w.timing == TIMING_CLASS_COUNTER ? waza_kouka_on_b(nullptr) : waza_kouka_on();
+    return w.timing == TIMING_CLASS_COUNTER && waza_is_counter(w) ? waza_kouka_on_b(nullptr) : waza_kouka_on();
+}
+
+// The action a guard answers, as the referee's skill phase names it when it
+// asks the guard's timing class: a ron (classes 9 and 15), a call (10), a
+// tsumo (16), a riichi (19); 0 for the other classes.
+int answered_phase(int timing_class)
+{
+    switch (timing_class) {
+    case 9:
+    case 15: return 14;
+    case 10: return 10;
+    case 16: return 15;
+    case 19: return 6;
+    default: return 0;
+    }
+}
+
+// A heal (effect line 35) meets its own seat below the starting score, as
+// a seat behind uses it: at the starting score it has nothing to heal.
+bool heals(const waza_rec& w)
+{
+    for (int i = 0; i < w.sub_num && i < WAZA_SUB_MAX; ++i)
+        if (w.sub[i].code == 35)
+            return true;
+    return false;
 }
 
 // The first member's entry of the demo skill. A member holds the first
@@ -163,6 +190,13 @@ use_result skill_use(skill_fixture& fx, int id)
     own.xchg.take[0] = g.sys.sute_cnt > 0 ? g.sys.sute_log[0].hai : 0;
     own.xchg.take[1] = g.sys.yama[((g.sys.tumo_pos % 136) + 136) % 136].hai;
     waza_count_set(&fx.seat(0), &own, w);
+    g.skill_phase = answered_phase(w->timing);
+    if (heals(*w))
+        fx.seat(0).ten = fx.seat(0).ten_start - 8000;
+    // The rule changer's rule is chosen before the skill runs, by the
+    // player or, as here, the computer's aim.
+    if (w->waza_id == 388)
+        cc_waza_set(w, &own, &fx.seat(0), &oth, &fx.seat(1), nullptr);
     cc_set_waza(*w, own, &oth, nullptr, 0);
     g.req = own.act;
     uint8_t before0[16], before1[16];
@@ -226,6 +260,22 @@ int mjskill_use(const std::vector<std::string>& args, std::string& out, std::str
     return r.fault.empty() ? 0 : 1;
 }
 
+// A passive ability (master kind 5 and above) is never used: the effect
+// queries sum its lines. Its line names what its lines give, and the engine
+// does not run it.
+bool passive_line(int id, std::string& line)
+{
+    if (!para2_waza_has(id) || para2_waza_get(id).kind < 5)
+        return false;
+    const para2_waza& row = para2_waza_get(id);
+    line = cp932_to_utf8(std::string_view(row.name, strnlen(row.name, sizeof row.name))) + cp932_to_utf8("：常に");
+    const para2_waza_lv& lv = row.lv[0];
+    for (int i = 0, n = 0; i < PARA2_LINES; ++i)
+        if (lv.line[i].code != 0)
+            line += (n++ ? cp932_to_utf8("、") : "") + cp932_to_utf8(kouka_type_name(lv.line[i].code));
+    return true;
+}
+
 int mjskill_all(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
     int seeds = 20;
@@ -257,6 +307,8 @@ int mjskill_all(const std::vector<std::string>& args, std::string& out, std::str
         }
         fx.save();
         for (size_t k = 0; k < list.size(); ++k) {
+            if (passive_line(list[k].id, lines[k]))
+                continue;
             if (k > 0)
                 fx.restore();
             use_result r = skill_use(fx, list[k].id);
