@@ -237,7 +237,8 @@ void config_ok(HWND dlg)
     for (int i = 0; i < 3; ++i) {
         BOOL valid = FALSE;
         const UINT v = GetDlgItemInt(dlg, kTimeEdits[i], &valid, FALSE);
-        if (valid)
+        // A time the check of the file would refuse is no valid number.
+        if (valid && v <= SYS_DISP_TIME_MAX)
             sys_file.disp_time[i] = v;
     }
     sys_file_save();

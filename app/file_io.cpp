@@ -95,6 +95,18 @@ int file_load(const char* name, void* buffer, uint32_t size, uint32_t* got_out)
     return 1;
 }
 
+std::string file_size_text(size_t got, uint32_t want)
+{
+    // The readers ask one byte more than the record: more than that is only
+    // known to be too long.
+    char text[160];
+    if (got > want)
+        std::snprintf(text, sizeof text, "大きさが%zuバイト以上です（正しくは%uバイト）", got, unsigned(want));
+    else
+        std::snprintf(text, sizeof text, "大きさが%zuバイトです（正しくは%uバイト）", got, unsigned(want));
+    return text;
+}
+
 int file_set_aside(const char* name, std::string& kept)
 {
     const std::string path = game_folder_path(name);

@@ -36,6 +36,9 @@ extern file_io_services file_io;
 // Returns 1 when the file was read, 0 when it was not; got, when given,
 // receives the number of bytes read.
 int file_load(const char* name, void* buffer, uint32_t size, uint32_t* got = nullptr);
+// The reason of a file of the wrong size (got bytes read of a record of
+// want; got above want: a longer file), for the player's box.
+std::string file_size_text(size_t got, uint32_t want);
 // Renames a damaged file aside as "<name>.bad" (or "<name>.bad2" ... when
 // that is taken, so an earlier one is kept too) and writes the name it took
 // into kept. 1 when renamed; 0 leaves the file where it was.

@@ -358,7 +358,8 @@ std::string cls_filectrl_list_fault(const char* path, const std::vector<cls_file
                 return std::string(path) + " is damaged (line " + std::to_string(n + 1) + " names no file)";
         ReadHandle arc(game_folder_path(token).c_str());
         if (!arc.ok())
-            return std::string(token) + (file_exist(token) ? " cannot be read" : " is missing");
+            return std::string(token) + (file_exist(token) ? " cannot be read" : " is missing") + " (line " +
+                   std::to_string(n + 1) + " of " + path + ")";
         named.push_back(token);
         cls_filectrl_head head;
         uint32_t size = 0;
@@ -403,6 +404,22 @@ std::string cls_filectrl_list_fault(const char* path, const std::vector<cls_file
     if (more)
         why += " (and " + std::to_string(more) + " more of its labels)";
     return why;
+}
+
+bool cls_filectrl_list_names(const char* path, std::vector<std::string>& names)
+{
+    std::vector<std::string> lines;
+    if (!list_lines(game_folder_path(path).c_str(), lines))
+        return false;
+    char token[CLS_FILECTRL_LINE_MAX];
+    for (const std::string& line : lines)
+        if (cls_filectrl_token(line.c_str(), token, sizeof token)) {
+            const char* cut = std::strrchr(token, '/');
+            if (const char* back = std::strrchr(token, '\\'); back && (!cut || back > cut))
+                cut = back;
+            names.push_back(cut ? cut + 1 : token);
+        }
+    return true;
 }
 
 int cls_filectrl_list_open(const char* path)

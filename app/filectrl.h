@@ -110,6 +110,9 @@ struct cls_filectrl_need {
 // file is missing or damaged and how, or which label is missing and which
 // archive should hold it.
 std::string cls_filectrl_list_fault(const char* path, const std::vector<cls_filectrl_need>& needed = {});
+// The file names (without their folders) of the archives a list file
+// gives, line by line; false when it cannot be read.
+bool cls_filectrl_list_names(const char* path, std::vector<std::string>& names);
 // The first token of text into out (at most out_size - 1 bytes, Shift-JIS
 // pairs whole); the rest of the text after it, or null when it is empty.
 const char* cls_filectrl_token(const char* text, char* out, size_t out_size);

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 gameflag_file_t gameflag_file;
 uint8_t* gameflag;
@@ -18,7 +20,8 @@ char* fileok;
 int fileok_count;
 
 namespace {
-bool fileok_dirty;  // the list's changed mark
+bool fileok_dirty;   // the list's changed mark
+bool fileok_frozen;  // the file on disk could not be read or set aside: never written
 }  // namespace
 
 entryfree_t* entryfree;
@@ -86,10 +89,68 @@ void fileok_init()
     fileok_load();
 }
 
+bool fileok_check(const uint8_t* data, size_t size, std::string& why)
+{
+    if (size != FILEOK_SIZE) {
+        why = file_size_text(size, FILEOK_SIZE);
+        return false;
+    }
+    // Names of printable bytes, each ended inside its entry; after the first
+    // empty entry nothing but zeros, as the game writes the list.
+    bool ended = false;
+    for (int i = 0; i < FILEOK_MAX; ++i) {
+        const uint8_t* name = data + size_t(i) * FILEOK_NAME;
+        if (ended || name[0] == 0) {
+            ended = true;
+            for (int k = 0; k < FILEOK_NAME; ++k)
+                if (name[k]) {
+                    why = std::to_string(i) + "番の名前が空のはずの後にあります";
+                    return false;
+                }
+            continue;
+        }
+        const void* end = std::memchr(name, 0, FILEOK_NAME);
+        if (!end) {
+            why = std::to_string(i) + "番の名前が終わっていません";
+            return false;
+        }
+        for (const uint8_t* c = name; c < end; ++c)
+            if (*c < 0x20 || *c == 0x7f) {
+                why = std::to_string(i) + "番の名前に制御文字があります";
+                return false;
+            }
+    }
+    return true;
+}
+
 void fileok_load()
 {
-    // A list that exists but cannot be read is never written over.
-    if (!file_exist(FILEOK_FILE_NAME) || file_load(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))
+    fileok_frozen = false;
+    bool fresh = !file_exist(FILEOK_FILE_NAME);
+    if (!fresh) {
+        // One byte more than the list, so a longer file shows as one.
+        std::vector<uint8_t> bytes(FILEOK_SIZE + 1);
+        uint32_t got = 0;
+        std::string why;
+        if (!file_load(FILEOK_FILE_NAME, bytes.data(), uint32_t(bytes.size()), &got)) {
+            // A list that exists but cannot be read is never written over.
+            fileok_frozen = true;
+        } else if (!fileok_check(bytes.data(), got, why)) {
+            // A damaged list is kept aside for the player and the game starts
+            // on an empty one; one that cannot be set aside is never written.
+            std::string kept;
+            fresh = file_set_aside(FILEOK_FILE_NAME, kept) != 0;
+            fileok_frozen = !fresh;
+            const std::string text = std::string("ギャラリーの記録 ") + FILEOK_FILE_NAME + " が壊れていたため（" + why +
+                                     "）、" +
+                                     (fresh ? "記録を空にしました。\n壊れたファイルは " + kept + " として残してあります。"
+                                            : std::string("この回は記録を保存しません。"));
+            file_io.message_box(text.c_str(), "INFO");
+        } else {
+            std::memcpy(fileok, bytes.data(), FILEOK_SIZE);
+        }
+    }
+    if (fresh)
         file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
     fileok_count = 0;
     fileok_dirty = false;
@@ -120,7 +181,7 @@ void fileok_add(const char* label)
 
 void fileok_flush()
 {
-    if (!fileok || !fileok_dirty)
+    if (!fileok || !fileok_dirty || fileok_frozen)
         return;
     // A failed save keeps the mark: the next flush tries again.
     if (file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))

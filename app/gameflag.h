@@ -5,7 +5,9 @@
 // the whole-file transfers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t GAMEFLAG_SIZE = 19663044;
 constexpr int FILEOK_MAX = 4096;
@@ -40,7 +42,14 @@ void gameflag_load();
 extern char* fileok;  // FILEOK_MAX names of FILEOK_NAME bytes
 extern int fileok_count;
 void fileok_init();
+// Reads the list. A file of another size, or whose names are not ended
+// printable labels packed from the first entry (fileok_check), is renamed
+// aside (file_set_aside), the player is told in one box and the list starts
+// empty; a file that can be neither read nor set aside is never written.
 void fileok_load();
+// Whether size bytes make a list the game can use; why says what is wrong
+// (in Japanese: the player reads it in the box).
+bool fileok_check(const uint8_t* data, size_t size, std::string& why);
 // Adds a label not yet listed and marks the list changed. A label of more
 // than 31 characters, or one more than the list holds, is not recorded.
 void fileok_add(const char* label);

@@ -2,8 +2,8 @@
 #include "app/screen_shot.h"
 
 #include "app/draw_link.h"
+#include "platform/test_options.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,10 +35,8 @@ bool shot_list_parse(const char* text, std::vector<shot_request>& out, std::stri
             return false;
         }
         const std::string number = item.substr(0, colon);
-        char* stop = nullptr;
-        errno = 0;
-        const unsigned long long frame = std::strtoull(number.c_str(), &stop, 10);
-        if (*stop || errno || frame == 0 || frame > 0xffffffffull || number[0] == '-' || number[0] == '+') {
+        uint64_t frame = 0;
+        if (!tav_number(number.c_str(), 1, 0xffffffffull, frame)) {
             error = "TAV_SHOT: \"" + number + "\" is not a frame number (1 and up)";
             return false;
         }

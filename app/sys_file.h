@@ -13,6 +13,15 @@
 constexpr uint32_t SYS_FILE_SIZE = 42192;
 constexpr const char* SYS_FILE_NAME = "TAV_SYS.SAV";
 
+// The ranges of the options the check holds a file to (sys_file_check):
+// a screen side, a display time (1/60 s), the referee's fast steps a frame,
+// the display presets.
+constexpr uint32_t SYS_SIDE_MIN = 64;
+constexpr uint32_t SYS_SIDE_MAX = 16384;
+constexpr uint32_t SYS_DISP_TIME_MAX = 6000;
+constexpr uint32_t SYS_REFEREE_STEPS_MAX = 1000;
+constexpr uint32_t SYS_PRESET_COUNT = 20;
+
 // Voice that reads out the yaku (+0x02c).
 enum sys_yaku_voice : uint32_t {
     SYS_YAKU_VOICE_FEMALE_A = 0,

@@ -135,9 +135,22 @@ bool container_texture(tex_slot* slot, label_data& data, const char* label, int 
             [&picture](uint32_t y, uint32_t count, uint8_t* out) { picture.rows(y, count, out); }, kind);
     }
     mem_tag_free(data.bytes);
-    if (!opened)
+    if (!opened) {
+        texfile_report(picture.error());
         tex_free(slot);
+    }
     return opened;
+}
+
+// Data that is no container goes to the engine as it is (a TGA, a PNG...);
+// a picture it cannot read is named with its label and archive.
+void engine_texture(tex_slot* slot, label_data& data, const char* label, int kind)
+{
+    slot->texture = draw_link.texture_from_memory(data.bytes, data.size, kind);
+    mem_tag_free(data.bytes);
+    data.bytes = nullptr;
+    if (!slot->texture)
+        texfile_report(label_source(label) + ": not a picture the engine can read");
 }
 }  // namespace
 
@@ -152,8 +165,7 @@ tex_slot* tex_load(const char* label)
         if (!container_texture(slot, data, label, kind))
             return nullptr;
     } else {
-        slot->texture = draw_link.texture_from_memory(data.bytes, data.size, kind);
-        mem_tag_free(data.bytes);
+        engine_texture(slot, data, label, kind);
     }
     size_take(slot);
     fileok_add(label);
@@ -197,8 +209,7 @@ tex_slot* tex_load_dl(const char* label)
         slot->texture = draw_link.texture_from_memory(tga, tga_size(tga), TEX_FORMAT_A8R8G8B8);
         mem_tag_free(tga);
     } else {
-        slot->texture = draw_link.texture_from_memory(data.bytes, data.size, TEX_FORMAT_A8R8G8B8);
-        mem_tag_free(data.bytes);
+        engine_texture(slot, data, source, TEX_FORMAT_A8R8G8B8);
     }
     size_take(slot);
     fileok_add(label);

@@ -5,10 +5,13 @@
 #include "app/file_io.h"
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
+#include "platform/log.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static const char kMagic[] = "CLS_TEXFILE";
@@ -41,6 +44,17 @@ void* cls_filectrl_load_pause(const char* label)
 static uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 namespace {
+
+// A message of the readers, formatted.
+[[gnu::format(printf, 1, 2)]] std::string text_of(const char* format, ...)
+{
+    char text[400];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
 
 // One run-length coded row of `count` bytes into every step-th cell of row
 // (null: read and checked only); the first `room` cells are kept, the rest
@@ -194,21 +208,26 @@ int plane_index(const texfile_image& img, uint32_t id)
 bool texfile_picture::open(const void* data_in, uint32_t size, texfile_place* out, const char* source)
 {
     const auto* data = static_cast<const uint8_t*>(data_in);
+    error_.clear();
     if (!texfile_check(data, size)) {
         file_io.message_box("no texfile err", "TEST");
+        error_ = std::string(source ? source : "picture") + ": not a CLS_TEXFILE container";
         return false;
     }
     const std::string what = source ? std::string(source) + ": CLS_TEXFILE" : std::string("CLS_TEXFILE");
+    what_ = what;
     ByteReader r(data, size, what);
     uint32_t p = 0, rec = 0;
     texfile_image img;
     if (!r.seek(TEXFILE_RECORD_PTR) || !r.u32(p) || !r.seek(p, "record pointer") || !r.u32(rec) ||
         !r.seek(rec, "image record") || !r.record(img, "image record")) {
-        std::fprintf(stderr, "%s\n", r.error().c_str());
+        error_ = r.error();
         return false;
     }
-    if (img.kind != 1)
+    if (img.kind != 1) {
+        error_ = what + ": image kind " + std::to_string(img.kind) + " (only 1 is read)";
         return false;
+    }
     if (out) {
         out->x = out->x2 = static_cast<int32_t>(img.origin_x);
         out->y = out->y2 = static_cast<int32_t>(img.origin_y);
@@ -219,7 +238,7 @@ bool texfile_picture::open(const void* data_in, uint32_t size, texfile_place* ou
     uint64_t right = static_cast<uint64_t>(img.width) + (placed ? img.origin_x : 0);
     uint64_t bottom = static_cast<uint64_t>(img.height) + (placed ? img.origin_y : 0);
     if (right > TEXFILE_MAX_SIDE || bottom > TEXFILE_MAX_SIDE) {
-        std::fprintf(stderr, "%s: picture of %ux%u at (%u, %u) does not fit a %ux%u canvas\n", what.c_str(),
+        error_ = text_of("%s: picture of %ux%u at (%u, %u) does not fit a %ux%u canvas", what.c_str(),
                      img.width, img.height, placed ? img.origin_x : 0, placed ? img.origin_y : 0,
                      TEXFILE_MAX_SIDE, TEXFILE_MAX_SIDE);
         return false;
@@ -229,14 +248,14 @@ bool texfile_picture::open(const void* data_in, uint32_t size, texfile_place* ou
     for (int i = 0; i < planes; ++i) {
         uint32_t n = 0;
         if (img.plane_size[i] && !plane_of(data, size, rec, img, i, n)) {
-            std::fprintf(stderr, "%s: plane %d of %u bytes at %u runs past the end (%u bytes)\n", what.c_str(), i,
+            error_ = text_of("%s: plane %d of %u bytes at %u runs past the end (%u bytes)", what.c_str(), i,
                          img.plane_size[i], img.plane_offset[i], size);
             return false;
         }
     }
     const uint64_t pal_at = static_cast<uint64_t>(rec) + img.palette_offset;
     if (img.format == TEXFILE_PALETTED && (pal_at > size || img.palette_size > size - pal_at)) {
-        std::fprintf(stderr, "%s: palette of %u bytes runs past the end (%u bytes)\n", what.c_str(), img.palette_size,
+        error_ = text_of("%s: palette of %u bytes runs past the end (%u bytes)", what.c_str(), img.palette_size,
                      size);
         return false;
     }
@@ -356,11 +375,35 @@ void texfile_picture::rows(uint32_t y0, uint32_t count, uint8_t* out) const
     }
 }
 
+bool texfile_picture::whole(std::string& why) const
+{
+    // The planes the rows read, each decoding every row of the image.
+    const int count = img_.storage != TEXFILE_PLANAR ? 0
+                      : img_.format == TEXFILE_PALETTED ? 1
+                      : img_.format == TEXFILE_RGBA     ? 4
+                      : img_.format == TEXFILE_RGB      ? 3
+                                                        : 0;
+    for (int i = 0; i < count; ++i)
+        if (planes_[i].result != 1 || planes_[i].rows < h_) {
+            why = text_of("%s: plane %d decodes %u of its %u rows", what_.c_str(), i, planes_[i].rows, h_);
+            return false;
+        }
+    return true;
+}
+
+void texfile_report(const std::string& error)
+{
+    std::fprintf(stderr, "%s\n", error.c_str());
+    LogTxtPrintf("%s\n", error.c_str());
+}
+
 uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out, const char* source)
 {
     texfile_picture picture;
-    if (!picture.open(data, size, out, source))
+    if (!picture.open(data, size, out, source)) {
+        texfile_report(picture.error());
         return nullptr;
+    }
     const uint32_t W = picture.width(), H = picture.height();
     auto* tga = static_cast<uint8_t*>(mem_tag_alloc(tga_block_size(W, H), "tga"));
     if (!tga)

@@ -7,6 +7,7 @@
 #include "platform/records.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr uint32_t TEXFILE_PLANE_RED = 0;
@@ -76,6 +77,8 @@ int texfile_check(const void* data, uint32_t size);
 // refused (the reason on the standard error stream, led by source when it is
 // given: the label and the archive the data came from).
 uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out, const char* source = nullptr);
+// A refused picture's message, on stderr and in LOG.TXT.
+void texfile_report(const std::string& error);
 // Where each row of a plane starts, found once (every packet checked), so
 // that any band of its rows can be decoded alone. A decode writes rows
 // [0, rows): the last one only up to its bad packet when result is -1.
@@ -102,8 +105,13 @@ void texfile_plane_band(uint8_t* dest, uint32_t step, uint32_t channel, const te
 // without the others. It reads the container's data, which must outlive it.
 class texfile_picture {
 public:
-    // False when texfile_to_tga would refuse the data (with the same message).
+    // False when texfile_to_tga would refuse the data; error() then says
+    // why, naming the source.
     bool open(const void* data, uint32_t size, texfile_place* out, const char* source = nullptr);
+    const std::string& error() const { return error_; }
+    // Whether every plane of an opened picture decodes all its rows (a
+    // damaged plane leaves rows blank without a word); why names the plane.
+    bool whole(std::string& why) const;
     uint32_t width() const { return W_; }
     uint32_t height() const { return H_; }
     // Canvas rows [y, y + count) as texfile_to_tga holds them (B, G, R, A,
@@ -118,6 +126,7 @@ private:
     uint32_t interleaved_size_ = 0;
     std::vector<uint8_t> palette_;
     mutable std::vector<uint8_t> index_;
+    std::string error_, what_;
 };
 // One plane into every step-th byte from channel of a canvas of cw x ch
 // cells; 1 done, 0 without destination, -1 for an unknown compression word,

@@ -9,8 +9,10 @@
 #include "flow/evt_state.h"
 #include "flow/scene.h"
 #include "flow/title.h"
+#include "match/mj_main.h"
 #include "match/mjgamepkt.h"
 #include "match/ser_mng.h"
+#include "table/bafu.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/test_options.h"
@@ -44,10 +46,15 @@ bool input_arrived()
 // A screen that offers choices (an active hotspot group with an item the
 // pointer or the keys can take) is waiting for the player: keys and clicks
 // it does not answer (Return with nothing chosen, Escape on the root menu)
-// are no sign that it is stuck. Only a screen that offers nothing and stands
-// still while input arrives is.
+// are no sign that it is stuck. The hand cursor of the player's discard is
+// such a choice too, though it takes no hotspot group: the table waits for
+// a tile to be pointed at and decided, and keys that choose none leave it
+// standing. Only a screen that offers nothing and stands still while input
+// arrives is.
 bool offers_choice()
 {
+    if (g_mj_table_live && g_bafu.hai_sel_on)
+        return true;
     if (hit_disable || !hit_pool)
         return false;
     for (int g = 0; g < HIT_MAX; ++g) {

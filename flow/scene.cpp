@@ -21,6 +21,7 @@
 #include "flow/evt_run.h"
 #include "flow/demo_match.h"
 #include "flow/para2.h"
+#include "platform/data_needs.h"
 #include "flow/menu_shell.h"
 #include "flow/save.h"
 #include "flow/title.h"
@@ -55,7 +56,8 @@ void fade_wait_start(int next, bool in)
 }
 
 // Start-up: the slot buffers with the static save record, no slot chosen,
-// then the master parameter file, without which the game cannot run.
+// then the master parameter file and the table's pictures, without which
+// the game cannot run.
 void boot_step()
 {
     scene_no = SCENE_BOOT_DONE;
@@ -68,7 +70,9 @@ void boot_step()
     save_ptr_clear();
     save_slot_no = -1;
     std::string err;
-    if (!para2_load(err)) {
+    if (para2_load(err))
+        err = game_pictures_fault();  // the table's pictures, each decoded whole
+    if (!err.empty()) {
         std::fprintf(stderr, "%s\n", err.c_str());
         LogTxtPrintf("%s\n", err.c_str());
         file_io.fatal(err.c_str());

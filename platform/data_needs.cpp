@@ -5,7 +5,9 @@
 #include "platform/data_needs.h"
 
 #include "app/se.h"
+#include "app/texfile.h"
 #include "app/vg_font.h"
+#include "flow/data_label.h"
 #include "flow/mes_dat.h"
 #include "flow/para2.h"
 #include "platform/game_quad.h"
@@ -14,6 +16,7 @@
 
 #include <set>
 #include <string>
+#include <strings.h>
 
 std::vector<cls_filectrl_need> game_data_needs()
 {
@@ -37,4 +40,70 @@ std::vector<cls_filectrl_need> game_data_needs()
             if (const char* label = table_tex_label(layout, i); label && table.insert(label).second)
                 needs.push_back({"TAV_TABLE.DAT", label});
     return needs;
+}
+
+std::string game_data_list_gap(const char* list)
+{
+    std::vector<std::string> names;
+    if (!cls_filectrl_list_names(list, names))
+        return {};
+    const auto named = [&](const char* archive) {
+        for (const std::string& n : names)
+            if (strcasecmp(n.c_str(), archive) == 0)
+                return true;
+        return false;
+    };
+    // The archives whose labels the screens need, in the order of the needs.
+    std::vector<const char*> set;
+    for (const cls_filectrl_need& need : game_data_needs())
+        if (set.empty() || std::string(set.back()) != need.archive)
+            set.push_back(need.archive);
+    // A list of the engine's archive alone is a bare engine set; one that
+    // names any other archive of the data set must name them all.
+    bool more_than_engine = false;
+    for (const char* archive : set)
+        more_than_engine = more_than_engine || (std::string(archive) != set.front() && named(archive));
+    if (!more_than_engine)
+        return {};
+    std::string left_out;
+    int count = 0;
+    for (const char* archive : set)
+        if (!named(archive)) {
+            left_out += (count ? ", " : "") + std::string(archive);
+            ++count;
+        }
+    if (!count)
+        return {};
+    return std::string(list) + " leaves out " + left_out + ", which the game needs";
+}
+
+std::vector<std::string> game_picture_needs()
+{
+    std::vector<std::string> labels;
+    for (const cls_filectrl_need& need : game_data_needs())
+        if (std::string(need.archive) == "TAV_TABLE.DAT")
+            labels.push_back(need.label);
+    return labels;
+}
+
+std::string game_pictures_fault()
+{
+    for (const std::string& label : game_picture_needs()) {
+        if (!cls_filectrl_label_exist(label.c_str()))
+            continue;  // a data set without the table (the list check says what it lacks)
+        std::vector<uint8_t> bytes;
+        std::string err;
+        const std::string source = label + " in " + cls_filectrl_label_archive(label.c_str());
+        if (!data_label_read(label.c_str(), bytes, err))
+            return source + " cannot be read (" + err + ")";
+        if (!texfile_check(bytes.data(), uint32_t(bytes.size())))
+            return "a picture is damaged: " + source + ": not a CLS_TEXFILE container";
+        texfile_picture picture;
+        std::string why;
+        if (!picture.open(bytes.data(), uint32_t(bytes.size()), nullptr, source.c_str()))
+            return "a picture is damaged: " + picture.error();
+        if (!picture.whole(why))
+            return "a picture is damaged: " + why;
+    }
+    return {};
 }

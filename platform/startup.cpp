@@ -237,7 +237,9 @@ std::string GameDataFault()
     const char* list = file_exist("TAV_BOOT_DL.DAT") ? "TAV_BOOT_DL.DAT" : "TAV_BOOT.DAT";
     if (!file_exist(list))
         return "TAV_BOOT.DAT is missing";
-    return cls_filectrl_list_fault(list, game_data_needs());
+    if (std::string fault = cls_filectrl_list_fault(list, game_data_needs()); !fault.empty())
+        return fault;
+    return game_data_list_gap(list);
 }
 
 void GameDataFaultBox(const char* fault)

@@ -12,6 +12,27 @@
 
 TestOptions g_TestOptions;
 
+bool tav_number(const char* text, uint64_t lo, uint64_t hi, uint64_t& out)
+{
+    // Digits only: strtoull would take blanks, a sign (and wrap a minus
+    // round to a huge count) and stop quietly at the first other byte.
+    if (!text || !*text)
+        return false;
+    uint64_t n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        const uint64_t digit = uint64_t(*c - '0');
+        if (n > (UINT64_MAX - digit) / 10)
+            return false;
+        n = n * 10 + digit;
+    }
+    if (n < lo || n > hi)
+        return false;
+    out = n;
+    return true;
+}
+
 bool test_options_from_env(std::string* error)
 {
     g_TestOptions = TestOptions{};
@@ -31,41 +52,36 @@ bool test_options_from_env(std::string* error)
     if (seed_fixed() || shim_sound_frame_clock_on())
         shim_sound_frame_clock(seed_fixed());
     if (const char* frames = std::getenv("TAV_FRAMES"); frames && *frames) {
-        char* end = nullptr;
-        const unsigned long long n = std::strtoull(frames, &end, 10);
-        if (!end || *end || n == 0 || n > 0xFFFFFFFFull) {
+        uint64_t n = 0;
+        if (!tav_number(frames, 1, 0xFFFFFFFFull, n)) {
             if (error)
-                *error = std::string("TAV_FRAMES: not a frame count: ") + frames;
+                *error = std::string("TAV_FRAMES: not a frame count (1 to 4294967295): ") + frames;
             return false;
         }
         g_TestOptions.frames = static_cast<uint32_t>(n);
     }
     if (const char* menu = std::getenv("TAV_MENU"); menu && *menu) {
-        char* end = nullptr;
-        const long n = std::strtol(menu, &end, 10);
-        long page = -1;
-        if (end && *end == ',' && n == 2) {
-            char* page_end = nullptr;
-            page = std::strtol(end + 1, &page_end, 10);
-            if (page_end == end + 1 || *page_end || page < 1 || page > 17) {
-                if (error)
-                    *error = std::string("TAV_MENU: not a camp page (1..17): ") + menu;
-                return false;
-            }
-            end = page_end;
-        }
-        if (!end || *end || n < 0 || n > 255) {
+        // A mode, or the camp's mode 2 and a page after a comma.
+        const std::string text(menu);
+        const size_t comma = text.find(',');
+        uint64_t n = 0, page = 0;
+        if (!tav_number(text.substr(0, comma).c_str(), 0, 255, n)) {
             if (error)
                 *error = std::string("TAV_MENU: not a menu mode: ") + menu;
             return false;
         }
+        if (comma != std::string::npos &&
+            (n != 2 || !tav_number(text.substr(comma + 1).c_str(), 1, 17, page))) {
+            if (error)
+                *error = std::string("TAV_MENU: not a camp page (1..17): ") + menu;
+            return false;
+        }
         g_TestOptions.menu = int32_t(n);
-        g_TestOptions.menu_page = int32_t(page);
+        g_TestOptions.menu_page = comma == std::string::npos ? -1 : int32_t(page);
     }
     if (const char* match = std::getenv("TAV_MATCH"); match && *match) {
-        char* end = nullptr;
-        const long n = std::strtol(match, &end, 10);
-        if (!end || *end || n < 0 || n > 255) {
+        uint64_t n = 0;
+        if (!tav_number(match, 0, 255, n)) {
             if (error)
                 *error = std::string("TAV_MATCH: not a demo match row: ") + match;
             return false;
@@ -73,11 +89,10 @@ bool test_options_from_env(std::string* error)
         g_TestOptions.match = int32_t(n);
     }
     if (const char* watch = std::getenv("TAV_WATCHDOG"); watch && *watch) {
-        char* end = nullptr;
-        const unsigned long long n = std::strtoull(watch, &end, 10);
-        if (!end || *end || n == 0 || n > 0xFFFFFFFFull) {
+        uint64_t n = 0;
+        if (!tav_number(watch, 1, 0xFFFFFFFFull, n)) {
             if (error)
-                *error = std::string("TAV_WATCHDOG: not a frame count: ") + watch;
+                *error = std::string("TAV_WATCHDOG: not a frame count (1 to 4294967295): ") + watch;
             return false;
         }
         g_TestOptions.watchdog = static_cast<uint32_t>(n);

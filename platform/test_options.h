@@ -23,6 +23,10 @@ struct TestOptions {
 };
 extern TestOptions g_TestOptions;
 
+// A number of an automation option: decimal digits only (no sign, no blank,
+// nothing after them) in lo..hi. False, and out untouched, otherwise.
+bool tav_number(const char* text, uint64_t lo, uint64_t hi, uint64_t& out);
+
 // Reads TAV_FRAMES, TAV_INPUT, TAV_MENU, TAV_MATCH, TAV_WATCHDOG, TAV_DEBUG_MENU (and the seed, TAV_SEED). False with a
 // message when a value is not valid.
 bool test_options_from_env(std::string* error);

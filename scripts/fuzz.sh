@@ -10,7 +10,11 @@ scripts/deps.sh
 SECS=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzss pack filectrl token texfile lag lfd xfile xzip save events para2 sysfile picture sound)
+# Every target fuzz/CMakeLists.txt builds (its TAV_FUZZ_TARGETS list).
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  read -r -a TARGETS <<< "$(sed -n '/^set(TAV_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt |
+    sed -e 's/set(TAV_FUZZ_TARGETS//' -e 's/)//' | tr '\n' ' ')"
+fi
 
 BUILD=build/fuzz
 if [ ! -f "$BUILD/build.ninja" ]; then

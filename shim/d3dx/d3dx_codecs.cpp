@@ -17,6 +17,9 @@ namespace shim::d3dx {
 namespace {
 
 constexpr UINT kMaxSide = 16384;
+// The most pixels a picture may have: what the device draws at most (a
+// texture of 4096 x 4096), as the engine's own picture files are held to.
+constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
 
 uint32_t u16(const uint8_t* p) { return p[0] | p[1] << 8; }
 uint32_t u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
@@ -27,12 +30,27 @@ bool fail(std::string& error, const char* text)
     return false;
 }
 
+// The pixel cap of every picture (the side checks of each reader come first).
+bool pixels_fit(const char* kind, uint64_t width, uint64_t height, std::string& error)
+{
+    if (width * height <= kMaxPixels)
+        return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: a picture of %llux%llu has more pixels than 4096x4096", kind,
+                  static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+    error = text;
+    return false;
+}
+
 // Whether data of `size` bytes can hold a picture of `pixel_bits` bits a
-// pixel, each byte coding at most `ratio` bytes of pixels: a header that
-// declares more is refused before anything is allocated for it.
+// pixel, each byte coding at most `ratio` bytes of pixels, and the picture
+// is one the game can draw: a header that declares more is refused before
+// anything is allocated for it.
 bool size_fits(const char* kind, uint64_t width, uint64_t height, uint64_t pixel_bits, size_t size,
                uint64_t ratio, std::string& error)
 {
+    if (!pixels_fit(kind, width, height, error))
+        return false;
     const uint64_t bytes = (width * height * pixel_bits + 7) / 8;
     if (bytes <= (static_cast<uint64_t>(size) + 1024) * ratio)
         return true;
@@ -193,6 +211,7 @@ bool decode_bmp(const uint8_t* data, size_t size, bool infoOnly, Picture& out, s
     const bool bottomUp = h > 0;
     out.width = static_cast<UINT>(w);
     out.height = static_cast<UINT>(bottomUp ? h : -h);
+    if (!pixels_fit("BMP", out.width, out.height, error)) return false;
     out.fileFormat = D3DXIFF_BMP;
     MaskChannel r, g, b, a;
     if (compression == 0) {
@@ -343,6 +362,7 @@ bool decode_dds(const uint8_t* data, size_t size, bool infoOnly, Picture& out, s
     out.width = u32(data + 16);
     if (out.width == 0 || out.height == 0 || out.width > kMaxSide || out.height > kMaxSide)
         return fail(error, "DDS: picture size out of range");
+    if (!pixels_fit("DDS", out.width, out.height, error)) return false;
     out.fileFormat = D3DXIFF_DDS;
     const uint32_t pfFlags = u32(data + 80);
     if (pfFlags & 0x4) return fail(error, "DDS: compressed pictures are not read");

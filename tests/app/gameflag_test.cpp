@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,4 +110,64 @@ TEST(Gameflag, EntryfreeRunsInOrderAndDropsWhenFull)
     EXPECT_EQ(ran[0], 1);
     EXPECT_EQ(ran[1], 2);
     EXPECT_EQ(entryfree_count, 0);
+}
+
+// A list of another size or with names the game never writes is set aside
+// with one box naming the file and the fault, and the game starts on an
+// empty list; the player's bytes are kept as they were.
+TEST(Gameflag, ADamagedFileokListIsSetAsideWithOneBox)
+{
+    std::vector<uint8_t> random(5 << 20);
+    uint32_t x = 1;
+    for (uint8_t& b : random) {
+        x = x * 1103515245u + 12345u;
+        b = uint8_t(x >> 16);
+    }
+    std::vector<uint8_t> good(FILEOK_SIZE, 0);
+    std::memcpy(good.data(), "CID_TITLE", 9);
+    auto with = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> f = good;
+        f[at] = value;
+        return f;
+    };
+    std::vector<uint8_t> unended = good;
+    std::memset(unended.data() + FILEOK_NAME, 'A', FILEOK_NAME);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* reason;
+    } cases[] = {
+        {"empty", {}, "大きさが0バイトです"},
+        {"5 MB of random bytes", random, "大きさが131073バイト以上です"},
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), "大きさが131071バイトです"},
+        {"random bytes of the right size", std::vector<uint8_t>(random.begin(), random.begin() + FILEOK_SIZE), "0番の"},
+        {"a name without its end", unended, "1番の名前が終わっていません"},
+        {"a name after the first empty entry", with(5 * FILEOK_NAME, 'B'), "5番の名前"},
+        {"a control byte in a name", with(3, 0x01), "0番の名前に制御文字"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        static std::vector<std::string> boxes;
+        boxes.clear();
+        file_io.message_box = [](const char* text, const char*) { boxes.push_back(text); };
+        f.dir.write("TAV_FILE.SAV", c.file);
+        fileok_init();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("TAV_FILE.SAV.bad"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.reason), std::string::npos);
+        EXPECT_EQ(f.dir.read("TAV_FILE.SAV.bad"), c.file);
+        EXPECT_EQ(f.dir.read("TAV_FILE.SAV"), std::vector<uint8_t>(FILEOK_SIZE, 0));
+        EXPECT_EQ(fileok_count, 0);
+    }
+    // A list the game wrote is read back without a word.
+    Folder f;
+    static int box_count = 0;
+    box_count = 0;
+    file_io.message_box = [](const char*, const char*) { ++box_count; };
+    f.dir.write("TAV_FILE.SAV", good);
+    fileok_init();
+    EXPECT_EQ(box_count, 0);
+    EXPECT_EQ(fileok_count, 1);
+    EXPECT_EQ(f.dir.read("TAV_FILE.SAV"), good);
 }

@@ -92,6 +92,12 @@ TEST(SysFile, ADamagedFileIsSetAsideAndTheDefaultsUsedWithOneBox)
         f[at] = value;
         return f;
     };
+    auto with32 = [&](std::initializer_list<std::pair<size_t, uint32_t>> words) {
+        std::vector<uint8_t> f = good;
+        for (auto [at, value] : words)
+            std::memcpy(f.data() + at, &value, 4);
+        return f;
+    };
     std::vector<uint8_t> garbage(good.size());
     for (size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = uint8_t(i * 131 + 7);
@@ -108,6 +114,18 @@ TEST(SysFile, ADamagedFileIsSetAsideAndTheDefaultsUsedWithOneBox)
         {"music volume 11", with(0x008, 11), "11"},
         {"voice switch 2", with(0x030, 2), "2"},
         {"window mode 9", with(0x50c, 9), "9"},
+        {"screen of 60000x60000", with32({{0x510, 60000}, {0x514, 60000}}), "60000x60000"},
+        {"screen of 1280x0", with32({{0x510, 1280}}), "1280x0"},
+        {"visible size of 0x720", with32({{0x520, 720}}), "0x720"},
+        {"display time 0x7ffffff0", with32({{0x2bc, 0x7ffffff0}}), "2147483632"},
+        {"referee steps 0x7fffffff", with32({{0x4e4, 0x7fffffff}}), "2147483647"},
+        {"log switch 2", with32({{0x4d8, 2}}), "2"},
+        {"preset 20", with32({{0x500, 20}}), "20"},
+        {"desktop shape 1", with32({{0x504, 1}}), "1"},
+        {"last slot 1000", with32({{0x004, 1000}}), "1000"},
+        {"small quality -1", with32({{0x4f0, 0xffffffffu}}), "-1"},
+        {"character met mark 2", with(0x2c4 + 40, 2), "40"},
+        {"16-bit mode 255", with(0x03e, 255), "255"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

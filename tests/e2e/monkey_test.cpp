@@ -10,8 +10,10 @@
 #include "flow/run_watch.h"
 #include "flow/scene.h"
 #include "flow/title.h"
+#include "match/mj_main.h"
 #include "platform/input_words.h"
 #include "platform/test_options.h"
+#include "table/bafu.h"
 #include "tools/lib/monkey.h"
 #include "tools/lib/tool_io.h"
 
@@ -132,6 +134,26 @@ TEST_F(RunWatchTest, AScreenOfferingAChoiceWaitsAsLongAsItLikes)
     plates->active = 0;
     EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED);
     hit_free(plates);
+}
+
+TEST_F(RunWatchTest, TheHandWaitingForTheDiscardIsAChoiceOnOffer)
+{
+    // The player's turn: the hand cursor is up and takes no hotspot group;
+    // Return with no tile pointed at chooses nothing, and the table rightly
+    // stands (the menus preset of seed 9001 reached such a wait).
+    g_mj_table_live = 1;
+    g_bafu.hai_sel_on = 1;
+    EXPECT_EQ(frames(500, true), 0) << "a hand waiting for its discard is not stuck";
+    // The cursor closed on a live table that stands while input arrives is.
+    g_bafu.hai_sel_on = 0;
+    EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED);
+    // A cursor flag left over once the table is gone offers nothing.
+    run_watch_reset();
+    g_TestOptions.fault_exit = 0;
+    g_mj_table_live = 0;
+    g_bafu.hai_sel_on = 1;
+    EXPECT_EQ(frames(51, true), RUN_WATCH_STALLED);
+    g_bafu.hai_sel_on = 0;
 }
 
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)

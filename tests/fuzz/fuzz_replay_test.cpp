@@ -101,10 +101,13 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
     // The save record's target copies a whole record a round.
     // The event scripts' target plays each event for many frames a round.
     // A master file image is some 30 KB, and each sound plays to its end.
-    const int rounds = GetParam() == "events"                              ? 150
+    // A slot file is a whole record of 19 MB.
+    const int rounds = GetParam() == "slot"                                ? 20
+                       : GetParam() == "events"                            ? 150
                        : GetParam() == "save" || GetParam() == "para2"     ? 200
                        : GetParam() == "filectrl" || GetParam() == "pack" ||
-                               GetParam() == "sysfile" || GetParam() == "sound"
+                               GetParam() == "sysfile" || GetParam() == "sound" || GetParam() == "gallery" ||
+                               GetParam() == "registry"
                                                                            ? 250
                        : GetParam() == "lag"                               ? 1000
                                                                            : 2000;
@@ -116,7 +119,8 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay,
                          testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "lfd", "save", "events", "xfile",
-                                         "para2", "sysfile", "picture", "sound"),
+                                         "para2", "sysfile", "picture", "sound", "gallery", "registry", "input",
+                                         "slot", "effect", "animkeys"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -64,3 +64,39 @@ TEST(DataNeeds, AZeroedArchiveEndsTheStartNamingItAndALabel)
         dir.write(path, whole);
     }
 }
+
+// A list that leaves out an archive of the set ends the start naming the
+// list and the archives it lacks; a list cut inside a line names the line.
+TEST(DataNeeds, AListLeavingOutAnArchiveEndsTheStartNamingTheListAndTheArchive)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    const std::string whole = text_of(dir.read("game/TAV_BOOT.DAT"));
+    const std::string without_table = [&] {
+        std::string l = whole;
+        l.erase(l.find("TAV_TABLE.DAT\r\n"), 15);
+        return l;
+    }();
+    const struct {
+        const char* what;
+        std::string list;
+        const char* says;
+    } cases[] = {
+        {"no table line", without_table, "TAV_BOOT.DAT leaves out TAV_TABLE.DAT, which the game needs"},
+        {"cut at two thirds", whole.substr(0, whole.size() * 2 / 3),
+         "TAV_BOOT.DAT leaves out TAV_FONT.DAT, TAV_TABLE.DAT, which the game needs"},
+        {"cut inside the last line", whole.substr(0, whole.size() - 13), "TA is missing (line 7 of TAV_BOOT.DAT)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((dir / "game/TAV_BOOT.DAT").c_str());
+        dir.write("game/TAV_BOOT.DAT", c.list);
+        EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 1);
+        const std::string out = text_of(dir.read("out.txt"));
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+    std::remove((dir / "game/TAV_BOOT.DAT").c_str());
+    dir.write("game/TAV_BOOT.DAT", whole);
+    EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
+}

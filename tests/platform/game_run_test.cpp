@@ -475,7 +475,27 @@ TEST(GameRun, BadAutomationOptionsAreRefusedBeforeStart)
         EXPECT_EQ(g.run(r.option + " TAV_FRAMES=3"), 2) << r.option;
         EXPECT_NE(g.read_text("out.txt").find(r.says), std::string::npos) << r.option << ": " << g.read_text("out.txt");
     }
+    // Every number is digits alone: a sign, a blank or a trailing byte is
+    // no count (strtoull would wrap the minus to one frame, skip the blank).
+    const struct {
+        const char* option;
+        const char* says;
+    } numbers[] = {
+        {"TAV_FRAMES=-18446744073709551615", "TAV_FRAMES"}, {"TAV_FRAMES=' 60'", "TAV_FRAMES"},
+        {"TAV_FRAMES=+60", "TAV_FRAMES"},
+        {"TAV_FRAMES=3 TAV_WATCHDOG=' 600'", "TAV_WATCHDOG"},
+        {"TAV_FRAMES=3 TAV_MATCH=-0", "TAV_MATCH"},
+        {"TAV_FRAMES=3 TAV_MENU='2, 3'", "TAV_MENU"},
+    };
+    for (const auto& r : numbers) {
+        EXPECT_EQ(g.run(r.option), 2) << r.option;
+        EXPECT_NE(g.read_text("out.txt").find(r.says), std::string::npos) << r.option << ": " << g.read_text("out.txt");
+    }
     EXPECT_TRUE(g.dir().read("game/TAV_SYS.SAV").empty());
+    // A screenshot list is reported and the run goes on without the item.
+    EXPECT_EQ(g.run("TAV_FRAMES=3 TAV_SHOT=' 2:a.png'"), 0);
+    EXPECT_NE(g.read_text("out.txt").find("TAV_SHOT: \" 2\" is not a frame number"), std::string::npos)
+        << g.read_text("out.txt");
 }
 
 TEST(GameRun, ASecondCopyIsRefusedWithoutTouchingTheSystemFile)

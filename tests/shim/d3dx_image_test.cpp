@@ -347,6 +347,17 @@ std::vector<uint8_t> HugePng(uint32_t side)
     return png;
 }
 
+// The same, grown by a private chunk of `pad` bytes before its data: data
+// enough to pass the ratio test for a large declared size.
+std::vector<uint8_t> PaddedPng(uint32_t side, size_t pad)
+{
+    std::vector<uint8_t> png = HugePng(side);
+    std::vector<uint8_t> chunk;
+    PutChunk(chunk, "prVt", std::vector<uint8_t>(pad, 0));
+    png.insert(png.begin() + 8 + 25, chunk.begin(), chunk.end());  // after the signature and IHDR
+    return png;
+}
+
 }  // namespace
 
 // A picture's header cannot declare more pixels than its data can code: a
@@ -380,4 +391,21 @@ TEST_F(D3DXImage, APictureLargerThanItsDataCanCodeIsRefusedBeforeAllocating)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "refused, with under 64 MiB more memory";
+}
+
+// A megabyte could code 16384 x 16384 pixels, and decoding them took a
+// minute and more than a gigabyte: a picture has at most the pixels the
+// device draws, 4096 x 4096, whatever its data.
+TEST_F(D3DXImage, APictureOfMorePixelsThanTheDeviceDrawsIsRefused)
+{
+    D3DXIMAGE_INFO info{};
+    const std::vector<uint8_t> bomb = PaddedPng(16384, 1 << 20);
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(bomb.data(), static_cast<UINT>(bomb.size()), &info),
+              D3DXERR_INVALIDDATA);
+    const std::vector<uint8_t> wide = PaddedPng(4097, 1 << 16);
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(wide.data(), static_cast<UINT>(wide.size()), &info),
+              D3DXERR_INVALIDDATA);
+    const std::vector<uint8_t> largest = PaddedPng(4096, 1 << 16);
+    EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(largest.data(), static_cast<UINT>(largest.size()), &info), D3D_OK);
+    EXPECT_EQ(info.Width, 4096u);
 }

@@ -86,11 +86,11 @@ int run_sysfile(const uint8_t* data, size_t size)
     static const std::string dir = [] {
         char pattern[] = "/tmp/tav_fuzz_sys_XXXXXX";
         const char* made = ::mkdtemp(pattern);
-        std::string d = made ? made : "/tmp";
-        game_folder_set(d.c_str());
-        file_io.message_box = quiet;
-        return d;
+        return std::string(made ? made : "/tmp");
     }();
+    // Other targets of the same process set their own folder.
+    game_folder_set(dir.c_str());
+    file_io.message_box = quiet;
     if (size == 0)
         return 0;
     bytes_t file;

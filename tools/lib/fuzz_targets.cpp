@@ -304,8 +304,9 @@ std::vector<bytes_t> seeds_lfd()
 
 // The targets that live with the code they drive: the save record
 // (fuzz_save.cpp), the event scripts (fuzz_events.cpp), X files
-// (fuzz_xfile.cpp), and the master rows, system file, picture codecs and
-// sound decoder (fuzz_game_files.cpp).
+// (fuzz_xfile.cpp), the master rows, system file, picture codecs and
+// sound decoder (fuzz_game_files.cpp), and the files and texts from outside
+// the data (fuzz_outside.cpp).
 const fuzz_target* fuzz_target_save();
 const fuzz_target* fuzz_target_events();
 const fuzz_target* fuzz_target_xfile();
@@ -314,6 +315,9 @@ const fuzz_target* fuzz_target_para2();
 const fuzz_target* fuzz_target_sysfile();
 const fuzz_target* fuzz_target_picture();
 const fuzz_target* fuzz_target_sound();
+// The files and texts from outside the data (fuzz_outside.cpp), by number;
+// null past the last.
+const fuzz_target* fuzz_target_outside(int n);
 
 const std::vector<fuzz_target>& fuzz_targets()
 {
@@ -328,6 +332,8 @@ const std::vector<fuzz_target>& fuzz_targets()
                                         fuzz_target_para2(), fuzz_target_sysfile(), fuzz_target_picture(),
                                         fuzz_target_sound()})
             t.push_back(*more);
+        for (int n = 0; fuzz_target_outside(n); ++n)
+            t.push_back(*fuzz_target_outside(n));
         return t;
     }();
     return targets;

@@ -21,7 +21,9 @@ struct fuzz_target {
 // archives (list open, labels, loads, links), picture containers
 // (texfile_to_tga), LAG archives (lag_decode), list file tokens, LFD font
 // sheet files (lfd_parse), X files, save records, event scripts, the master
-// parameter rows, the system file, the picture codecs and the sound decoder.
+// parameter rows, the system file, the picture codecs, the sound decoder,
+// the gallery record, registry.txt, the input script, a save slot on disk,
+// the effect source and the engine's animation keys.
 const std::vector<fuzz_target>& fuzz_targets();
 const fuzz_target* fuzz_target_named(const std::string& name);
 
