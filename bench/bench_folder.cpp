@@ -16,7 +16,22 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
+
+bench_temp_folder::bench_temp_folder(const char* tag)
+{
+    std::string pattern = std::string("/tmp/tav_") + tag + "_bench_XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        path_ = pattern;
+}
+
+bench_temp_folder::~bench_temp_folder()
+{
+    std::error_code ignored;
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, ignored);
+}
 
 void bench_save_set(const bytes_t& record)
 {
@@ -34,12 +49,9 @@ void bench_save_clear()
     save_slot_no = -1;
 }
 
-bench_folder::bench_folder(const char* tag, const bytes_t& record, unsigned with) : with_(with)
+bench_folder::bench_folder(const char* tag, const bytes_t& record, unsigned with)
+    : folder(tag), dir(folder.path()), with_(with)
 {
-    std::string pattern = std::string("/tmp/tav_") + tag + "_bench_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    dir = mkdtemp(buf.data()) ? buf.data() : "/tmp";
     game_folder_set(dir.c_str());
     sys_file_defaults_fill(sys_file);
     if (with & SCREENS) {
@@ -70,8 +82,6 @@ bench_folder::~bench_folder()
         para2_unload();
     bench_save_clear();
     game_folder_set("");
-    if (dir != "/tmp")
-        std::system(("rm -rf " + dir).c_str());
 }
 
 void bench_folder::slots_write(const bytes_t& record, int count) const

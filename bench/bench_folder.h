@@ -9,12 +9,28 @@
 
 #include <string>
 
+// A fresh folder under /tmp named after `tag`, removed with everything in it
+// when it ends: two benchmark runs side by side never share one, and none is
+// left behind.
+class bench_temp_folder {
+public:
+    explicit bench_temp_folder(const char* tag);
+    ~bench_temp_folder();
+    bench_temp_folder(const bench_temp_folder&) = delete;
+    bench_temp_folder& operator=(const bench_temp_folder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 struct bench_folder {
     enum : unsigned {
         SCREENS = 1,  // sprites, textures, text objects, hotspots, fade, entry-free list
         MASTER = 2,   // the demo master file
     };
-    std::string dir;
+    bench_temp_folder folder;
+    const std::string& dir;
     bench_folder(const char* tag, const bytes_t& record, unsigned with = 0);
     ~bench_folder();
     bench_folder(const bench_folder&) = delete;

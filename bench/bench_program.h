@@ -3,6 +3,8 @@
 // and a single-instance lock of its own.
 #pragma once
 
+#include "bench_folder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -1,4 +1,5 @@
 // The benchmarks' text engine (bench_text_engine.h).
+#include "bench_folder.h"
 #include "bench_text_engine.h"
 
 #include "test_paths.h"
@@ -36,7 +37,9 @@
 
 bool bench_text_engine_start(std::string& error, bool gl)
 {
-    const std::string game = "/tmp/tav_bench_game";
+    // The engine works from this folder until the process ends.
+    static const bench_temp_folder folder("text_engine");
+    const std::string& game = folder.path();
     demo_report report;
     if (!demodata_build(game, TAV_SOURCE_DIR, report, error))
         return false;

@@ -1,5 +1,6 @@
 // Game file readers: LZSS decoding, PACK lookups, picture container and LAG
 // decoding, and resource label lookups.
+#include "bench_folder.h"
 #include "app/file_io.h"
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
@@ -97,9 +98,8 @@ BENCHMARK(BM_lag_decode);
 // Label lookups with 20,000 labels defined.
 static void BM_label_find(benchmark::State& state)
 {
-    char dir[] = "/tmp/tav_bench_XXXXXX";
-    if (!::mkdtemp(dir))
-        return;
+    const bench_temp_folder folder("labels");
+    const char* dir = folder.path().c_str();
     std::vector<arc_item> items(20000);
     for (size_t i = 0; i < items.size(); ++i)
         items[i].label = "CID_PICTURE_" + std::to_string(i);
@@ -117,6 +117,5 @@ static void BM_label_find(benchmark::State& state)
         std::string name = "CID_PICTURE_" + std::to_string(i++ % 20000);
         benchmark::DoNotOptimize(cls_filectrl_label_find(name.c_str(), &id));
     }
-    std::system((std::string("rm -rf ") + dir).c_str());
 }
 BENCHMARK(BM_label_find);

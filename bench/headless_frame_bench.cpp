@@ -102,7 +102,8 @@ void BM_HeadlessFrames(benchmark::State& state)
     const headless_run& run = kRuns[index];
     const bool gl = state.range(1) != 0;
     state.SetLabel(std::string(run.what) + (gl ? ", OpenGL" : ", in-memory device"));
-    const std::string game = "/tmp/tav_bench_headless";
+    const bench_temp_folder folder("headless");
+    const std::string& game = folder.path();
     std::string env, error;
     if (!prepare(index, gl, game, env, error)) {
         state.SkipWithError(error.c_str());

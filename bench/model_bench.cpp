@@ -2,6 +2,7 @@
 // with normals and texture coordinates) parsed from text and from binary,
 // in bytes per second. The goals: text at least 20 MB/s, binary at least
 // five times text. And the GL frame of a skinned model of 20,000 triangles.
+#include "bench_folder.h"
 #include "bench_text_engine.h"
 
 #include "d3d9_shim.h"
@@ -105,8 +106,8 @@ void BM_SkinnedModelFrame(benchmark::State& state)
     std::string error;
     // As the game's own start: the device keeps no copy of each draw.
     shim::d3d9::SetRecording(g_pDevice, false);
-    char folder[] = "/tmp/tav_bench_XXXXXX";
-    const std::string dir = ::mkdtemp(folder) ? folder : "/tmp";
+    const bench_temp_folder folder("model");
+    const std::string& dir = folder.path();
     const std::string path = dir + "/column.x";
     bytes_t bytes;
     model_scene scene;

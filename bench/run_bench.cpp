@@ -43,7 +43,8 @@ void BM_StartUp(benchmark::State& state)
 {
     const int frames = int(state.range(0));
     state.SetLabel(frames == kTitleFirstFrame ? "to the title's first frame" : "to the first presented frame");
-    const std::string game = "/tmp/tav_bench_run_title";
+    const bench_temp_folder folder("run_title");
+    const std::string& game = folder.path();
     std::string error;
     if (!bench_program_folder(game, error)) {
         state.SkipWithError(error.c_str());
@@ -100,7 +101,8 @@ void BM_PeakResidentMemory(benchmark::State& state)
 {
     const memory_run& run = kMemoryRuns[state.range(0)];
     state.SetLabel(run.what);
-    const std::string game = "/tmp/tav_bench_run_memory";
+    const bench_temp_folder folder("run_memory");
+    const std::string& game = folder.path();
     std::string error;
     if (!bench_program_folder(game, error)) {
         state.SkipWithError(error.c_str());
@@ -155,7 +157,8 @@ void BM_PlaythroughPeakMemory(benchmark::State& state)
 {
     const bool gl = state.range(0) == 0;
     state.SetLabel(gl ? "OpenGL" : "in-memory device");
-    const std::string game = "/tmp/tav_bench_run_playthrough";
+    const bench_temp_folder folder("run_playthrough");
+    const std::string& game = folder.path();
     bench_run first, end;
     for (auto _ : state) {
         std::string error;

@@ -2,11 +2,15 @@
 // end (llvmpipe, two threads), from the device's own per-frame record
 // (TAV_D3D9_FRAME_STATS: the process CPU time, every thread, from one
 // Present to the next, and whether the frame was skipped as unchanged):
-// the table played and watched, the root menu, the camp and a story event.
+// the table played and watched, the root menu and the camp (left alone, and
+// with the pointer passing over them, so that hovers redraw), and a story
+// event.
 // The second argument: 0 on SDL's offscreen driver, 1 in a visible window
 // (SDL's x11 driver on the display DISPLAY names, an Xvfb one will do;
 // skipped without one). Reported over the frames after the screen stands:
-// mean_ms and p95_ms per frame, skipped (the share of frames skipped),
+// mean_ms and p95_ms per frame, worst_ms, the same of the changed (drawn)
+// frames alone (changed_mean_ms, changed_p95_ms, changed_worst_ms), skipped
+// (the share of frames skipped),
 // peak_rss_MB (the whole run) and rss_growth_MB (the most the resident set
 // rose over the second half of the measured frames above what it was at
 // their middle: loading is over by then, so memory that a long screen keeps
@@ -36,22 +40,40 @@ namespace {
 
 enum class slot_kind { started, camp, none };
 
+// The mean, 95th percentile and worst of frame times `ms`, as counters named
+// with `prefix`; none when there are no frames.
+void frame_figures(benchmark::State& state, const std::string& prefix, std::vector<double> ms)
+{
+    if (ms.empty())
+        return;
+    double sum = 0;
+    for (double m : ms)
+        sum += m;
+    std::sort(ms.begin(), ms.end());
+    state.counters[prefix + "mean_ms"] = sum / double(ms.size());
+    state.counters[prefix + "p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters[prefix + "worst_ms"] = ms.back();
+}
+
 struct screen_run {
     const char* what;
     slot_kind slot;
     const char* env;  // what opens the screen
     bool keys;        // Return and Escape every 20 frames (the player answers every window)
     bool clicks;      // a left click every other frame (the event's lines go on)
+    bool sweep;       // the pointer moves to the next point of a grid over the screen every 15 frames
     int frames;
     int steady_from;  // the frames measured start here
 };
 
 const screen_run kScreens[] = {
-    {"table, played", slot_kind::started, "TAV_MATCH=0", true, false, 1800, 600},
-    {"table, watched", slot_kind::started, "TAV_MATCH=1", false, false, 1800, 600},
-    {"root menu", slot_kind::started, "", false, false, 900, 400},
-    {"camp", slot_kind::camp, "TAV_MENU=2", false, false, 900, 400},
-    {"story event", slot_kind::none, "TAV_EVENT=DEMO_TOUR", false, true, 900, 100},
+    {"table, played", slot_kind::started, "TAV_MATCH=0", true, false, false, 1800, 600},
+    {"table, watched", slot_kind::started, "TAV_MATCH=1", false, false, false, 1800, 600},
+    {"root menu", slot_kind::started, "", false, false, false, 900, 400},
+    {"camp", slot_kind::camp, "TAV_MENU=2", false, false, false, 900, 400},
+    {"story event", slot_kind::none, "TAV_EVENT=DEMO_TOUR", false, true, false, 900, 100},
+    {"root menu, hovered", slot_kind::started, "", false, false, true, 900, 400},
+    {"camp, hovered", slot_kind::camp, "TAV_MENU=2", false, false, true, 900, 400},
 };
 
 bool prepare(const screen_run& run, const std::string& game, std::string& script, std::string& error)
@@ -83,6 +105,11 @@ bool prepare(const screen_run& run, const std::string& game, std::string& script
     }
     for (int f = 4; run.clicks && f < run.frames; f += 2)
         script += std::to_string(f) + " click left\n";
+    // Eight columns by five rows, walked row by row, from where the screen stands.
+    for (int f = run.steady_from, k = 0; run.sweep && f < run.frames; f += 15, ++k) {
+        std::snprintf(line, sizeof line, "%d move %d %d\n", f, 80 + 160 * (k % 8), 72 + 144 * (k / 8 % 5));
+        script += line;
+    }
     return true;
 }
 
@@ -96,8 +123,8 @@ void BM_ScreenFrames(benchmark::State& state)
         state.SkipWithError("no DISPLAY for a window (run under Xvfb)");
         return;
     }
-    // A folder of this process's own: two builds' benches can run side by side.
-    const std::string game = "/tmp/tav_bench_screen_" + std::to_string(::getpid());
+    const bench_temp_folder folder("screen");
+    const std::string& game = folder.path();
     std::string script, error;
     if (!prepare(run, game, script, error)) {
         state.SkipWithError(error.c_str());
@@ -113,7 +140,7 @@ void BM_ScreenFrames(benchmark::State& state)
     if (!bench_program_loop(state, game, env, last))
         return;
     std::ifstream in(game + "/frames.txt");
-    std::vector<double> ms;
+    std::vector<double> ms, changed;
     long long micros = 0, resident_kb = 0, middle_kb = -1, most_kb = 0;
     int skipped = 0, skipped_frames = 0, index = 0;
     double skipped_ms = 0;
@@ -130,20 +157,17 @@ void BM_ScreenFrames(benchmark::State& state)
         if (skipped) {
             ++skipped_frames;
             skipped_ms += double(micros) / 1000.0;
+        } else {
+            changed.push_back(double(micros) / 1000.0);
         }
     }
     if (ms.empty()) {
         state.SkipWithError("the run recorded no frames");
         return;
     }
-    double sum = 0;
-    for (double m : ms)
-        sum += m;
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
     state.counters["frames"] = double(ms.size());
-    state.counters["mean_ms"] = sum / double(ms.size());
-    state.counters["p95_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
+    frame_figures(state, "", ms);
+    frame_figures(state, "changed_", changed);
     state.counters["skipped"] = double(skipped_frames) / double(ms.size());
     if (skipped_frames)
         state.counters["skipped_mean_ms"] = skipped_ms / skipped_frames;

@@ -44,38 +44,66 @@ constexpr int32_t VALUE_MAX = 1000000;
 constexpr int32_t ID_MAX = 4095;
 
 // Checks the fields of every row that index a table or a picture, count or
-// add; the first one out of range names its row.
+// add; the first one out of range names its row. Every valid row of the
+// master file passes through here at start-up, so a field's label is only
+// put together once a value has failed.
 class row_check {
 public:
     row_check(std::string& why) : why_(why) {}
     // The row being checked, named in a refusal.
     void row(const char* table, uint32_t n, const char* name = nullptr)
     {
-        where_ = std::string(table) + " row " + std::to_string(n);
-        if (name && name[0])
-            where_ += " (" + std::string(name, strnlen(name, 40)) + ")";
+        table_ = table;
+        n_ = n;
+        name_ = name;
+        level_ = line_ = -1;
     }
-    bool in(const char* field, int64_t v, int64_t lo, int64_t hi)
+    // The skill level and effect line the following fields belong to (-1: none).
+    void at(int level, int line = -1)
+    {
+        level_ = level;
+        line_ = line;
+    }
+    bool in(const char* field, int64_t v, int64_t lo, int64_t hi, int index = -1)
     {
         if (v >= lo && v <= hi)
             return true;
-        why_ = where_ + ": " + field + " " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
-               std::to_string(hi);
+        fail(field, index, v, lo, hi);
         return false;
     }
-    bool value(const char* field, int32_t v) { return in(field, v, -VALUE_MAX, VALUE_MAX); }
+    bool value(const char* field, int32_t v, int index = -1) { return in(field, v, -VALUE_MAX, VALUE_MAX, index); }
     template <size_t N>
     bool values(const char* field, const int32_t (&v)[N])
     {
         for (size_t i = 0; i < N; ++i)
-            if (!value((std::string(field) + " " + std::to_string(i)).c_str(), v[i]))
+            if (!value(field, v[i], int(i)))
                 return false;
         return true;
     }
 
 private:
+    void fail(const char* field, int index, int64_t v, int64_t lo, int64_t hi)
+    {
+        why_ = std::string(table_) + " row " + std::to_string(n_);
+        if (name_ && name_[0])
+            why_ += " (" + std::string(name_, strnlen(name_, 40)) + ")";
+        why_ += ": ";
+        if (level_ >= 0)
+            why_ += "level " + std::to_string(level_) + " ";
+        if (line_ >= 0)
+            why_ += "line " + std::to_string(line_) + " ";
+        why_ += field;
+        if (index >= 0)
+            why_ += " " + std::to_string(index);
+        why_ += " " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
+    }
+
     std::string& why_;
-    std::string where_;
+    const char* table_ = "";
+    uint32_t n_ = 0;
+    const char* name_ = nullptr;
+    int level_ = -1;
+    int line_ = -1;
 };
 
 bool waza_row_ok(row_check& c, const para2_waza& w)
@@ -88,23 +116,22 @@ bool waza_row_ok(row_check& c, const para2_waza& w)
         !c.values("entry word", w.mst_w))
         return false;
     for (int i = 0; i < 3; ++i)
-        if (!c.in(("use chance " + std::to_string(i)).c_str(), w.use_pct[i], 0, 100))
+        if (!c.in("use chance", w.use_pct[i], 0, 100, i))
             return false;
     for (int l = 0; l < PARA2_LEVELS; ++l) {
         const para2_waza_lv& lv = w.lv[l];
-        const std::string at = "level " + std::to_string(l) + " ";
-        if (!c.value((at + "value").c_str(), lv.lv_val) || !c.value((at + "interval").c_str(), lv.interval) ||
-            !c.values((at + "parameter").c_str(), lv.param))
+        c.at(l);
+        if (!c.value("value", lv.lv_val) || !c.value("interval", lv.interval) || !c.values("parameter", lv.param))
             return false;
         for (int i = 0; i < PARA2_LINES; ++i) {
             const para2_line& e = lv.line[i];
-            const std::string line = at + "line " + std::to_string(i) + " ";
-            if (!c.value((line + "code").c_str(), e.code) || !c.value((line + "value A").c_str(), e.val_a) ||
-                !c.value((line + "value B").c_str(), e.val_b) || !c.value((line + "word 3").c_str(), e.w3) ||
-                !c.value((line + "word 4").c_str(), e.w4))
+            c.at(l, i);
+            if (!c.value("code", e.code) || !c.value("value A", e.val_a) || !c.value("value B", e.val_b) ||
+                !c.value("word 3", e.w3) || !c.value("word 4", e.w4))
                 return false;
         }
     }
+    c.at(-1);
     return true;
 }
 
@@ -130,7 +157,7 @@ bool item_row_ok(row_check& c, const para2_item& r)
         !c.value("extra bonus", r.ex_val))
         return false;
     for (int k = 0; k < 4; ++k)
-        if (!c.in(("granted skill " + std::to_string(k)).c_str(), r.waza[k], 0, ID_MAX))
+        if (!c.in("granted skill", r.waza[k], 0, ID_MAX, k))
             return false;
     return true;
 }
