@@ -8,31 +8,23 @@
 #include "camp/camp_links.h"
 #include "camp_fixture.h"
 #include "flow/gameflag_rec.h"
-#include "tools/lib/para2_writer.h"
+#include "ship_weapon_rows.h"
 
 namespace {
-
-constexpr int GUN = 40, CANNON = 41;
 
 class CampFuneWepTest : public CampTest {
 protected:
     void SetUp() override
     {
         CampTest::SetUp();
-        para2_writer w(PARA2_CHR_ROWS, 512, PARA2_ITEM_ROWS);
-        demo_skill_rows(w);
-        demo_chr_rows(w);
-        demo_para2_more_rows(w);
-        w.item(GUN).name("艦砲").desc("船の大砲").price(1000);
-        w.item(CANNON).name("重砲").desc("重い大砲").price(300);
-        const bytes_t image = w.build();
-        std::string err;
-        ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+        ship_weapon_rows_load();
+        if (HasFatalFailure())
+            return;
         std::memset(tbl, -1, sizeof tbl);
-        tbl[0][0] = GUN;
+        tbl[0][0] = SHIP_GUN;
         tbl[0][1] = 64;  // past the bought flags: skipped
-        tbl[0][2] = CANNON;
-        tbl[1][0] = CANNON;  // ship 0, slot 1
+        tbl[0][2] = SHIP_CANNON;
+        tbl[1][0] = SHIP_CANNON;  // ship 0, slot 1
         fune_wep_tbl_set(&tbl);
         save_rec->ship_owned[0] = 2;
     }
@@ -57,8 +49,8 @@ TEST_F(CampFuneWepTest, CandidatesAndAClosedSlot)
 {
     open_page(5000, false);
     ASSERT_EQ(fune_wep_count(), 2);
-    EXPECT_EQ(fune_wep_row(0), GUN);
-    EXPECT_EQ(fune_wep_row(1), CANNON);
+    EXPECT_EQ(fune_wep_row(0), SHIP_GUN);
+    EXPECT_EQ(fune_wep_row(1), SHIP_CANNON);
     EXPECT_EQ(fune_wep_buttons(), nullptr);  // closed: no buy button
     int rows[FUNE_WEP_CANDS];
     EXPECT_EQ(fune_wep_cands(0, 1, rows), 1);
@@ -102,7 +94,7 @@ TEST_F(CampFuneWepTest, BuyingAWeapon)
             EXPECT_EQ(fune_wep_step(), 0);
         }
         EXPECT_EQ(save_rec->ember, c.left);
-        EXPECT_EQ(save_rec->ship_weapon[GUN], c.bought);
+        EXPECT_EQ(save_rec->ship_weapon[SHIP_GUN], c.bought);
         EXPECT_EQ(save_rec->ship_weapon[64 - 1], 0);
         // A bought weapon has no buy button any more.
         hit_mas* b = fune_wep_buttons();

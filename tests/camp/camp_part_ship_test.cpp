@@ -13,11 +13,9 @@
 #include "flow/gameflag_rec.h"
 #include "flow/party_rec.h"
 #include "menus/shell_rig.h"
-#include "tools/lib/para2_writer.h"
+#include "ship_weapon_rows.h"
 
 namespace {
-
-constexpr int GUN = 40, CANNON = 41;
 
 class PartShipTest : public ShellRig {
 protected:
@@ -26,18 +24,12 @@ protected:
         ShellRig::SetUp();
         if (HasFatalFailure())
             return;
-        para2_writer w(PARA2_CHR_ROWS, 512, PARA2_ITEM_ROWS);
-        demo_skill_rows(w);
-        demo_chr_rows(w);
-        demo_para2_more_rows(w);
-        w.item(GUN).name("艦砲").desc("船の大砲").price(1000);
-        w.item(CANNON).name("重砲").desc("重い大砲").price(300);
-        const bytes_t image = w.build();
-        std::string err;
-        ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), err)) << err;
+        ship_weapon_rows_load();
+        if (HasFatalFailure())
+            return;
         std::memset(tbl, -1, sizeof tbl);
-        tbl[1 * 6 + 2][0] = GUN;  // ship 1, slot 2
-        tbl[1 * 6 + 2][1] = CANNON;
+        tbl[1 * 6 + 2][0] = SHIP_GUN;  // ship 1, slot 2
+        tbl[1 * 6 + 2][1] = SHIP_CANNON;
         fune_wep_tbl_set(&tbl);
         std::memset(save_rec->ship_owned, 0, sizeof save_rec->ship_owned);
         std::memset(save_rec->ship_slot, 0, sizeof save_rec->ship_slot);
@@ -90,9 +82,9 @@ TEST_F(PartShipTest, ShipsRowsAndTheirTexts)
     party_rec& p = *camp_party_cur();
     p.form_idx = 1;
     save_rec->ship_slot[1] = save_rec->ship_slot[2] = save_rec->ship_slot[3] = 1;
-    p.form_abi[1][2] = GUN;
-    p.form_abi[1][3] = CANNON;
-    save_rec->ship_weapon[GUN] = 2;
+    p.form_abi[1][2] = SHIP_GUN;
+    p.form_abi[1][3] = SHIP_CANNON;
+    save_rec->ship_weapon[SHIP_GUN] = 2;
     EXPECT_EQ(text_of(0), "設定不可能です||grey");
     EXPECT_EQ(text_of(1), "設定されておりません|");
     EXPECT_EQ(text_of(2), "艦砲|船の大砲");
@@ -122,12 +114,12 @@ TEST_F(PartShipTest, ChoosingAShipASlotAndAWeapon)
         uint8_t slot_open, owned;
         int se;
         uint32_t written;
-    } cases[] = {{0, 2, 2, 0}, {1, 0, 2, 0}, {1, 2, 0, uint32_t(CANNON)}};
+    } cases[] = {{0, 2, 2, 0}, {1, 0, 2, 0}, {1, 2, 0, uint32_t(SHIP_CANNON)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.slot_open) << " " << int(c.owned));
         p.form_abi[1][2] = 0;
         save_rec->ship_slot[2] = c.slot_open;
-        save_rec->ship_weapon[CANNON] = c.owned;
+        save_rec->ship_weapon[SHIP_CANNON] = c.owned;
         camp_se_reset();
         decide_at(702 + 100, 101 + 46 + 20);  // the second candidate
         EXPECT_EQ(camp_se_last, c.se);
@@ -136,7 +128,7 @@ TEST_F(PartShipTest, ChoosingAShipASlotAndAWeapon)
     const auto* bytes = reinterpret_cast<const uint8_t*>(&p);
     uint32_t at_row_byte = 0;
     std::memcpy(&at_row_byte, bytes + 156 + 64 * 1 + 4 * 2, 4);
-    EXPECT_EQ(at_row_byte, uint32_t(CANNON));
+    EXPECT_EQ(at_row_byte, uint32_t(SHIP_CANNON));
     // Another member slot takes the view down.
     part_slot_set(0);
     EXPECT_EQ(sprite_at("CID_FUNE_C_0", 330, 110), nullptr);
