@@ -3,6 +3,9 @@
 // the talk setting and its road through an ending.
 #include "flow/keka_scr.h"
 
+#include "flow/content.h"
+#include "flow/keka.h"
+
 #include "app/bgm.h"
 #include "app/fade.h"
 #include "app/rend.h"
@@ -12,6 +15,7 @@
 #include "demo_save_fixture.h"
 #include "flow/menu_modes.h"
 #include "flow/menu_shell.h"
+#include "flow/roster.h"
 #include "flow/scene.h"
 #include "platform/input_words.h"
 
@@ -52,6 +56,31 @@ struct row_place {
 };
 
 }  // namespace
+
+// The talk before a rematch follows the result: after a loss the opponent
+// is still unbeaten and the first talk plays again; after a win the second.
+TEST_F(AfterMatchTest, ARematchTalkFollowsTheResult)
+{
+    const int opponent = 16, first = talk_evt_get(0, opponent), second = talk_evt_get(1, opponent);
+    ASSERT_GT(first, 0);
+    ASSERT_NE(first, second);
+    save_rec->last_teki = opponent;
+    save_rec->talk_set = 0;
+    EXPECT_EQ(teki_evt_get(40, opponent), first) << "the first meeting";
+    const struct {
+        const char* result;
+        uint32_t won, lost;
+        int talk;
+    } steps[] = {{"lost", 0, 1, first}, {"lost again", 0, 1, first}, {"won", 1, 0, second}, {"lost after a win", 0, 1, second}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.result);
+        save_rec->match_won = s.won;
+        save_rec->match_lost = s.lost;
+        keka_apply();
+        EXPECT_EQ(save_rec->match_won | save_rec->match_lost, 0u) << "the result is taken once";
+        EXPECT_EQ(teki_evt_get(40, opponent), s.talk);
+    }
+}
 
 TEST_F(AfterMatchTest, RowsStandByPlaceAndTiesFollowSeatOrder)
 {

@@ -259,5 +259,11 @@ TEST(DemoData, EveryTalkBeforeAMatchShowsItsSpeaker)
             EXPECT_EQ(std::atoi(stood.c_str() + stood.rfind('C') + 1), speaker) << stood << " stands someone else";
             EXPECT_NE(block.find("\n" + cp932_to_utf8(std::string(chr_name_tbl[speaker]) + "「")), std::string::npos)
                 << "the speaker does not speak under its name";
+            // The first talk also plays at a rematch after a loss, so it
+            // greets no stranger; the second follows the player's win.
+            if (table == 0)
+                EXPECT_EQ(block.find(cp932_to_utf8("はじめまして")), std::string::npos) << block;
+            else
+                EXPECT_NE(block.find(cp932_to_utf8("負け")), std::string::npos) << block;
         }
 }

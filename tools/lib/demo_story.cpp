@@ -133,9 +133,13 @@ std::string demo_talk_greetings(const std::set<std::string>& written)
         const int speaker = members ? members[0] : id;
         const std::string who = chr_name_tbl[speaker];
         const std::string unit = members ? chr_name_tbl[id] : "";
+        // The first talk plays until the player has won against the
+        // speaker (after a loss too), the second once the player has won.
         const std::string lines[2] = {
-            members ? who + "「" + unit + "がお相手するよ、NAME。よろしくね。" : who + "「はじめまして、NAME。一局お願いするよ。",
-            members ? who + "「また会ったね。" + unit + "は今日も負けないよ。" : who + "「また来たね。今日も打とうか。"};
+            members ? who + "「" + unit + "がお相手するよ、NAME。よろしくね。"
+                    : who + "「NAME、勝てるまで何度でもお相手するよ。",
+            members ? who + "「また会ったね。" + unit + "は今日も負けないよ。"
+                    : who + "「また来たね。今度は負けない。"};
         const int evts[2] = {rows[i].first, rows[i].second};
         for (int k = 0; k < 2; ++k) {
             const std::string label = evt_label_get(evts[k]);
