@@ -113,13 +113,10 @@ int wars_clr_bp(int d, int count)
 int wars_clr_rows(int chr_id, int n, int* value, int* bonus)
 {
     const int values[4] = {first_waza(chr_id, 1), first_waza(chr_id, 2), VALUE_NP, VALUE_STATUS};
-    int rows = 0;
-    for (int b = 0; b < n && b < 4; ++b) {
-        if (values[b] < 1)
-            continue;  // no skill in that row: the bonus would buy nothing
-        value[rows] = values[b];
-        bonus[rows] = b;
-        ++rows;
+    const int rows = n < 0 ? 0 : n > 4 ? 4 : n;
+    for (int b = 0; b < rows; ++b) {
+        value[b] = values[b];
+        bonus[b] = b;
     }
     return rows;
 }
@@ -130,14 +127,7 @@ int wars_clr_offered()
     if (!r)
         return 0;
     const int limit = expert_chk() ? 4 : 3;
-    if (r->clear_aux[3] != 0 || taken_count(*r) >= limit)
-        return 0;
-    int value[4], bonus[4];
-    const int rows = wars_clr_rows(save_rec->wars_chr, limit, value, bonus);
-    for (int i = 0; i < rows; ++i)
-        if (r->unlock2[bonus[i]] == 0)
-            return 1;
-    return 0;
+    return r->clear_aux[3] == 0 && taken_count(*r) < limit ? 1 : 0;
 }
 
 void wars_clr_init()

@@ -20,16 +20,15 @@ void wars_clr_box_free();
 // clear (D 0..3), a third of it on the second to tenth; 0 for another D.
 int wars_clr_bp(int d, int count);
 // 1 when the choice is offered to the wars character's record: a first
-// clear, fewer bonuses taken than the list holds, and a free one to take.
+// clear and fewer bonuses taken than the list holds.
 int wars_clr_offered();
-// The bonuses offered to character chr_id, in row order, out of the first n
-// (3, or 4 with EXPERT open): the skill bonuses only where the character's
-// default-skill row holds a skill. Writes each row's value and bonus index;
-// answers the row count.
+// The bonuses offered to character chr_id, in row order: the first n (3, or
+// 4 with EXPERT open) of its two skill bonuses (the first skill of its
+// default-skill rows 1 and 2, -1 for a row it lacks), the phantasm level and
+// the status. Writes each row's value and bonus index; answers the row count.
 int wars_clr_rows(int chr_id, int n, int* value, int* bonus);
 // The current choice list for tests: rows, their values, the bonus (taken
-// flag index) each row spends and taken flags. A skill row the character has
-// no skill for is not offered.
+// flag index) each row spends and taken flags.
 struct wars_clr_list_t {
     int rows;
     int value[4];

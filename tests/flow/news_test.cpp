@@ -546,7 +546,7 @@ TEST_F(WarsClearTest, LaterClearsGiveLessAndNoChoice)
     SetUp();
 }
 
-TEST_F(WarsClearTest, ASkillRowTheCharacterLacksIsNotOfferedAndNoBonusIsSpentOnNothing)
+TEST_F(WarsClearTest, TheListAlwaysHoldsTheRowsOfTheDifficultyWithTheirTakenMarks)
 {
     // A cast member with no default-skill rows 1 and 2 (most of the demo
     // cast) and one with both.
@@ -562,27 +562,28 @@ TEST_F(WarsClearTest, ASkillRowTheCharacterLacksIsNotOfferedAndNoBonusIsSpentOnN
     }
     ASSERT_GT(bare, 0);
     ASSERT_GT(full, 0);
+    const int s1 = chr_waza_def_get(full, 1)[0], s2 = chr_waza_def_get(full, 2)[0];
     const struct {
         int chr, n;
-        std::vector<int> values, bonuses;
+        std::vector<int> values;
     } cases[] = {
-        {bare, 3, {2000}, {2}},
-        {bare, 4, {2000, 2001}, {2, 3}},
-        {full, 3, {chr_waza_def_get(full, 1)[0], chr_waza_def_get(full, 2)[0], 2000}, {0, 1, 2}},
+        {bare, 3, {-1, -1, 2000}},
+        {bare, 4, {-1, -1, 2000, 2001}},
+        {full, 3, {s1, s2, 2000}},
+        {full, 4, {s1, s2, 2000, 2001}},
     };
     for (const auto& c : cases) {
         int value[4] = {}, bonus[4] = {};
         const int rows = wars_clr_rows(c.chr, c.n, value, bonus);
         EXPECT_EQ(std::vector<int>(value, value + rows), c.values) << c.chr << " " << c.n;
-        EXPECT_EQ(std::vector<int>(bonus, bonus + rows), c.bonuses) << c.chr << " " << c.n;
+        for (int i = 0; i < rows; ++i)
+            EXPECT_EQ(bonus[i], i) << "row " << i << " spends its own bonus";
     }
 
-    // The bare character's list holds the phantasm row only; choosing it
-    // takes bonus 2, and with it taken nothing is left to offer.
+    // Three rows with the phantasm bonus taken: all three stand, the third
+    // with its taken mark; it cannot be taken twice, another row can.
     clear_at(2, 1, 0);
-    save_rec->wars_chr = bare;
-    save_rec->chr[bare].clear_cnt[2] = 1;
-    save_rec->chr[bare].clear_aux[3] = 0;
+    save_rec->chr[w].unlock2[2] = 1;
     EXPECT_EQ(wars_clr_offered(), 1);
     info_init();
     for (int i = 0; i < 10 && wars_clr_st != 110; ++i) {
@@ -591,13 +592,22 @@ TEST_F(WarsClearTest, ASkillRowTheCharacterLacksIsNotOfferedAndNoBonusIsSpentOnN
     }
     ASSERT_EQ(wars_clr_st, 110);
     ASSERT_NE(wars_clr_list(), nullptr);
-    EXPECT_EQ(wars_clr_list()->rows, 1);
-    wars_clr_list_pick(0);
+    EXPECT_EQ(wars_clr_list()->rows, 3);
+    EXPECT_EQ(std::vector<int>(wars_clr_list()->taken, wars_clr_list()->taken + 3), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(info_ctx->wars_rows, 3);
+    EXPECT_EQ(info_ctx->wars_row_h, 144);
+    wars_clr_list_pick(2);
     g_BtnTrigger = BTN_DECIDE;
     info_main();
-    EXPECT_EQ(save_rec->chr[bare].unlock2[2], 1);
-    EXPECT_EQ(save_rec->chr[bare].unlock2[0] | save_rec->chr[bare].unlock2[1], 0);
-    EXPECT_EQ(wars_clr_offered(), 0) << "no free bonus is left to offer";
+    EXPECT_EQ(wars_clr_st, 110) << "a taken bonus is refused and the list stays";
+    wars_clr_list_pick(1);
+    info_main();
+    EXPECT_EQ(save_rec->chr[w].unlock2[1], 1);
+
+    // Three of the three taken: no choice, even on a first clear.
+    save_rec->wars_chr = w;  // the screen's end cleared the wars
+    save_rec->chr[w].unlock2[0] = 1;
+    EXPECT_EQ(wars_clr_offered(), 0);
 }
 
 TEST(WarsClearBp, ByDifficultyAndCount)
