@@ -136,10 +136,10 @@ std::string demo_talk_greetings(const std::set<std::string>& written)
         // The first talk plays until the player has won against the
         // speaker (after a loss too), the second once the player has won.
         const std::string lines[2] = {
-            members ? who + "「" + unit + "がお相手するよ、NAME。勝てるまで何度でもどうぞ。"
-                    : who + "「NAME、一局お願いするよ。わたしに勝てるまで、何度でも受けて立つからね。",
-            members ? who + "「また会ったね。この前は負けたけど、" + unit + "は今日は負けないよ。"
-                    : who + "「また来たね、NAME。この前は負けたけど、今日はそうはいかないよ。"};
+            members ? who + "「" + unit + "がお相手するよ、NAME。よろしくね。"
+                    : who + "「NAME、勝てるまで何度でもお相手するよ。",
+            members ? who + "「また会ったね。" + unit + "は今日も負けないよ。"
+                    : who + "「また来たね。今度は負けない。"};
         const int evts[2] = {rows[i].first, rows[i].second};
         for (int k = 0; k < 2; ++k) {
             const std::string label = evt_label_get(evts[k]);
