@@ -638,6 +638,10 @@ private:
     // something else was drawn over it, or it was exposed or resized).
     bool composed_ = false;
     int composedW_ = 0, composedH_ = 0;
+    // The window size the software GLX drawable was last swapped at (see
+    // TakeWindowSize).
+    int swappedW_ = 0, swappedH_ = 0;
+    void TakeWindowSize(int ww, int wh);
     std::vector<uint32_t> composedBar_;
     static int WatchWindow(void* self, SDL_Event* e);
     // The scissor every clear and draw keeps to as well.
@@ -2432,6 +2436,7 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     }
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    TakeWindowSize(ww, wh);
     std::vector<uint32_t> bar;
     int bar_w = 0, bar_h = 0;
     bool bar_over = false;
@@ -2513,6 +2518,20 @@ int GLBackend::BarPixels(bool has_bar, int bar_h, int wh) const
     int win_w = 0, win_h = 0;
     if (has_bar) SDL_GetWindowSize(window_, &win_w, &win_h);
     return has_bar && win_h > 0 ? bar_h * wh / win_h : 0;
+}
+
+void GLBackend::TakeWindowSize(int ww, int wh)
+{
+    // A software GLX drawable shown by copying boxes learns of a new window
+    // size only at a swap: until then it draws into a buffer of the old
+    // size, and copying a box of the new one fails (an X error that ends the
+    // program). One swap when the size has changed lets it take the new size
+    // before the frame is drawn.
+    if (!copySubBuffer_ || (ww == swappedW_ && wh == swappedH_)) return;
+    SDL_GL_SwapWindow(window_);
+    swappedW_ = ww;
+    swappedH_ = wh;
+    composed_ = false;
 }
 
 void GLBackend::ShowWindow(int ww, int wh)
@@ -2623,6 +2642,7 @@ bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
     if (ww <= 0 || wh <= 0)
         return false;
+    TakeWindowSize(ww, wh);
     // A back buffer that is only ever copied to the window is what it shows.
     if (!copySubBuffer_ || !composed_ || ww != composedW_ || wh != composedH_) {
         composed_ = false;
