@@ -159,6 +159,23 @@ bool on_menu_bar(const Window& w, int y)
     return w.full_screen && y < kMenu;
 }
 
+// Full screen: where the client area lies in the SDL window of rw x rh. The
+// picture of the program's size is fitted into the screen; while the menu
+// bar is down, the client area lies below it and is that much lower, as
+// Windows lays a menu out, and the program's picture is fitted below the bar.
+struct ClientPlace {
+    Fit fit;
+    int top = 0;  // rows of the bar above the fitted area
+};
+ClientPlace full_screen_place(const Window& w, int rw, int rh)
+{
+    ClientPlace p;
+    p.top = w.menu ? kMenu : 0;
+    p.fit = fit_of(w.logical_w, w.logical_h - p.top, rw, rh - p.top);
+    p.fit.y += p.top;
+    return p;
+}
+
 void post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 void menu_bar_click(Window& w, int x)
@@ -275,8 +292,8 @@ POINT client_point(HWND hwnd, int x, int y)
     const Window& w = it->second;
     int rw = 0, rh = 0;
     SDL_GetWindowSize(w.sdl, &rw, &rh);
-    const Fit f = fit_of(w.logical_w, w.logical_h, rw, rh);
-    return POINT{static_cast<LONG>((x - f.x) / f.scale), static_cast<LONG>((y - f.y) / f.scale)};
+    const Fit f = full_screen_place(w, rw, rh).fit;
+    return POINT{static_cast<LONG>(std::floor((x - f.x) / f.scale)), static_cast<LONG>(std::floor((y - f.y) / f.scale))};
 }
 
 void translate_mouse_button(const SDL_MouseButtonEvent& e, HWND hwnd, UINT class_style)
@@ -683,7 +700,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
     if (!w || !rect)
         return FALSE;
     if (w->full_screen && w->logical_w > 0) {
-        *rect = RECT{0, 0, w->logical_w, w->logical_h};
+        *rect = RECT{0, 0, w->logical_w, w->logical_h - (w->menu ? kMenu : 0)};
         return TRUE;
     }
     int cw = 0, ch = 0;
@@ -968,7 +985,7 @@ POINT shim_window_point(POINT client)
         return POINT{client.x, client.y + bar_rows(*w)};
     int rw = 0, rh = 0;
     SDL_GetWindowSize(w->sdl, &rw, &rh);
-    const Fit f = fit_of(w->logical_w, w->logical_h, rw, rh);
+    const Fit f = full_screen_place(*w, rw, rh).fit;
     // Rounded up, so that client_point takes it back to the same position.
     return POINT{static_cast<LONG>(std::ceil(client.x * f.scale + f.x)),
                  static_cast<LONG>(std::ceil(client.y * f.scale + f.y))};
