@@ -34,6 +34,7 @@ const draw_link_services no_engine = {
     []() { return true; },
     []() {},
     [](const char*) { return false; },
+    [](const char*) { return false; },
     [](CTexture*) {},
     [](CTexture*, uint32_t) {},
     [](const char*, int) -> CFont* { return nullptr; },

@@ -91,6 +91,10 @@ struct draw_link_services {
     bool (*begin_frame)();
     void (*end_frame)();
     bool (*save_back_buffer)(const char* path);
+    // The window as it shows the frame (the picture fitted into a full
+    // screen, the menu bar), as a PNG file; false where the device cannot
+    // read its window back.
+    bool (*save_window)(const char* path);
 
     // The text pass: a texture as the render target (null: none to draw
     // into), a texture cleared to a colour (ARGB; 0 transparent black).

@@ -16,6 +16,9 @@
 #include "platform/game_quad.h"
 #include "platform/window_proc.h"
 
+#include "d3d9_shim.h"
+
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -222,5 +225,25 @@ void draw_link_connect_engine()
     };
     draw_link.save_back_buffer = [](const char* path) {
         return g_pBackBuffer && SUCCEEDED(D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, g_pBackBuffer, nullptr, nullptr));
+    };
+    draw_link.save_window = [](const char* path) {
+        std::vector<uint32_t> argb;
+        UINT w = 0, h = 0;
+        if (!g_pDevice || !shim::d3d9::ReadWindowImage(g_pDevice, argb, w, h) || w == 0 || h == 0)
+            return false;
+        IDirect3DSurface9* surface = nullptr;
+        if (FAILED(g_pDevice->CreateOffscreenPlainSurface(w, h, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr)))
+            return false;
+        D3DLOCKED_RECT locked{};
+        bool ok = SUCCEEDED(surface->LockRect(&locked, nullptr, 0));
+        if (ok) {
+            for (UINT y = 0; y < h; ++y)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch),
+                            &argb[size_t(y) * w], size_t(w) * 4);
+            surface->UnlockRect();
+            ok = SUCCEEDED(D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, surface, nullptr, nullptr));
+        }
+        surface->Release();
+        return ok;
     };
 }

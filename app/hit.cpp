@@ -425,6 +425,20 @@ void hit_all_pop()
     hit_push_flag = 0;
 }
 
+bool hit_modal_open()
+{
+    if (!hit_pool || hit_push_flag)
+        return false;
+    hit_all_push();
+    return true;
+}
+
+void hit_modal_close(bool pushed)
+{
+    if (pushed)
+        hit_all_pop();
+}
+
 void hit_act_leave()
 {
     hit_mas* group = menu_act_hit;

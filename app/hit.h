@@ -101,6 +101,12 @@ void hit_spr_sync(hit_mas* group);
 void hit_all_off();
 void hit_all_push();
 void hit_all_pop();
+// A modal layer (a question box, a board drawn over a screen) holds the
+// other groups back while it is open, so that only the groups it makes
+// afterwards answer the pointer and the keys: true when it pushed them (no
+// other layer holds them back yet). Its close gives that answer back.
+bool hit_modal_open();
+void hit_modal_close(bool pushed);
 void hit_act_leave();
 void hit_mpw_new(hit_mas* group);
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id);

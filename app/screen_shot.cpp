@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 std::vector<shot_request> requests;
+// A file named so takes the window as shown instead of the back buffer.
+constexpr const char* kWindowShot = "window:";
 }
 
 bool shot_list_parse(const char* text, std::vector<shot_request>& out, std::string& error)
@@ -60,7 +63,9 @@ int shot_frame(uint32_t frame)
     for (const shot_request& r : requests) {
         if (r.frame != frame)
             continue;
-        if (draw_link.save_back_buffer(r.path.c_str()))
+        const bool window = r.path.rfind(kWindowShot, 0) == 0;
+        const char* path = r.path.c_str() + (window ? std::strlen(kWindowShot) : 0);
+        if (window ? draw_link.save_window(path) : draw_link.save_back_buffer(path))
             ++saved;
         else
             std::fprintf(stderr, "TAV_SHOT: frame %u: cannot save %s\n", frame, r.path.c_str());

@@ -2,6 +2,8 @@
 // list "frame:file.png[,frame:file.png...]", and the frame loop saves the
 // back buffer at the end of each listed frame (frames count from 1, as the
 // message pump counts them). Relative names are taken in the game folder.
+// A name written "window:file.png" saves the window as it shows the frame
+// instead (the picture fitted into a full screen, the menu bar; OpenGL).
 #pragma once
 
 #include <cstdint>

@@ -236,6 +236,9 @@ void name_entry_build()
         if (e.mark[k])
             spr_set(e.mark[k], e.mark_tex, cell_x(k), e.oy + 10, 0, 0, 24, 24, KEY_PRIORITY + 1);
     }
+    // The board is modal: the slot list waiting under its cover must not
+    // take the pointer's hover, and with it the key focus, from the keys.
+    e.pushed = hit_modal_open();
     e.group = hit_new(NAME_KEYS, nullptr);
     if (e.group) {
         hit_grid_set(e.group, NAME_KEYS, 11, 6, 1, 1, "TI2");
@@ -287,6 +290,8 @@ void name_entry_free()
         e.name_obj->release = 2;
     if (e.group)
         hit_free(e.group);
+    hit_modal_close(e.pushed);
+    e.pushed = false;
     e.key_cur = e.pos_bar = e.name_spr = nullptr;
     e.cur_tex = e.bar_tex = e.mark_tex = nullptr;
     e.name_obj = nullptr;

@@ -50,6 +50,8 @@ struct name_entry_t {
     rend_obj* name_obj;
     spr_entry* name_spr;
     hit_mas* group;
+    // The board holds the screen's other hotspot groups back while it is up.
+    bool pushed;
 };
 extern name_entry_t name_entry;
 

@@ -110,7 +110,8 @@ void build()
     w.count = st_list(save_rec && save_rec->content_a, save_rec && save_rec->content_b, w.id);
     w.hit = hit_new(w.count > 0 ? w.count : 1, nullptr);
     if (w.hit) {
-        hit_grid_set(w.hit, w.count, w.count, 1, 0, 0, "STC");
+        // The rows stand in one column: Up and Down step through them.
+        hit_grid_set(w.hit, w.count, 1, w.count, 0, 0, "STC");
         hit_mpw_new(w.hit);
         for (int k = 0; k < w.count; ++k) {
             const int c = w.id[k];
@@ -119,8 +120,8 @@ void build()
             std::snprintf(name, sizeof name, "%s_%d_%d", "STC", 0, c);
             if (hit_data* it = hit_add(w.hit, nullptr, uint32_t(c), 32, y, 414, h, name, 0, 0, 0, 0, uint32_t(c), 0,
                                        0, 0)) {
-                it->column = k;
-                it->row = 0;
+                it->column = 0;
+                it->row = k;
                 it->hover_sound = -1;
                 ++w.hit->grid_items;
             }

@@ -119,6 +119,9 @@ void yesno_build(int y, int style)
     std::memset(&yesno_block, 0, sizeof yesno_block);
     yesno_box = &yesno_block;
     yesno_box_t& b = yesno_block;
+    // The box is modal: while it is open only its two buttons answer the
+    // pointer and the keys.
+    b.pushed = hit_modal_open() ? 1 : 0;
     b.x = BOX_X;
     b.y = y;
     b.style = style;
@@ -177,6 +180,11 @@ void yesno_build(int y, int style)
     if (b.group) {
         hit_grid_link(b.group);
         b.group->active = 1;
+        // The box holds the key focus; opened while the keys are in use, it
+        // shows the cursor on no at once.
+        b.group->key_priority = 1;
+        if (g_KeyInputMode)
+            b.group->current = 1;
     }
 }
 
@@ -209,6 +217,9 @@ int yesno_poll()
         return 0;
     if (b->hovered >= 0 && (g_BtnTrigger & BTN_DECIDE))
         return b->hovered;
+    // Tab moves the cursor to the other button (onto no when none is under it).
+    if ((g_BtnTrigger & BTN_TAB) && b->group && b->group->count == YESNO_BUTTONS)
+        b->group->current = b->group->current == 1 ? 0 : 1;
     const hit_data* cur = b->group ? hit_cur_get(b->group) : nullptr;
     if (cur) {
         const int id = int(cur->hit_id);
@@ -242,6 +253,7 @@ void yesno_close()
     tex_free(b->btn_tex);
     if (b->group)
         hit_free(b->group);
+    hit_modal_close(b->pushed != 0);
     for (spr_entry* s : b->btn)
         spr_clear(s);
     spr_clear(b->hilite);

@@ -35,6 +35,9 @@ struct yesno_box_t {
     int32_t row_len;  // characters per wrapped row
     int32_t priority;
     int32_t style;
+    // The box made the other hotspot groups inactive when it opened (it
+    // gives them back when it closes).
+    int32_t pushed;
 };
 // Null while no box is open.
 extern yesno_box_t* yesno_box;

@@ -30,6 +30,8 @@ namespace {
 const GUID* const kAxisGuids[6] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_RxAxis, &GUID_RyAxis, &GUID_RzAxis};
 const char* const kAxisNames[6] = {"X", "Y", "Z", "Rx", "Ry", "Rz"};
 uint8_t g_MousePrevDown[3];
+// A press seen while the button was shown down: it shows on the next frame.
+uint8_t g_MousePendingPress[3];
 
 // The joystick data format: 24 axis aspects, 8 sliders on two offsets, 4 hats
 // and 48 buttons; every object of any instance and optional.
@@ -180,6 +182,10 @@ bool init_joysticks()
         pad.forceFeedback = (caps.dwFlags & DIDC_FORCEFEEDBACK) ? 1 : 0;
         pad.polled = (caps.dwFlags & (DIDC_POLLEDDEVICE | DIDC_POLLEDDATAFORMAT)) ? 1 : 0;
         HtmlLogPrint("　　　%s", info.tszProductName);
+        HtmlLogPrint("　　　%d軸 %dボタン %dPov", static_cast<int>(caps.dwAxes), static_cast<int>(caps.dwButtons),
+                     static_cast<int>(caps.dwPOVs));
+        HtmlLogPrint("　　　ForceFeedback　[ %s ]", pad.forceFeedback ? "YES" : "NO");
+        HtmlLogPrint("　　　Polling　[ %s ]", pad.polled ? "YES" : "NO");
         for (int a = 0; a < 6; ++a) {
             pad.centre[a] = 0;
             pad.halfRange[a] = 65535;
@@ -190,6 +196,27 @@ bool init_joysticks()
             pad.device->Acquire();
     }
     return true;
+}
+
+// The detail lines of the line log: the record's 24 axis values (positions,
+// velocities, accelerations, forces), its axes as read, then its buttons.
+void log_pad_detail(int record, const PadRecord& pad)
+{
+    const JoyState& j = pad.raw;
+    const int32_t* groups[4] = {j.axes, j.velocity, j.acceleration, j.force};
+    int32_t v[24];
+    for (int g = 0; g < 4; ++g)
+        for (int i = 0; i < 6; ++i)
+            v[g * 6 + i] = groups[g][i];
+    LogTxtPrintf("pad %d : %d %d %d: %d %d %d: %d %d %d: %d %d %d: %d %d %d: %d %d %d: %d %d %d: %d %d %d : "
+                 "%d %d %d %d %d %d\n",
+                 record, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
+                 v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23], pad.rawAxes[0],
+                 pad.rawAxes[1], pad.rawAxes[2], pad.rawAxes[3], pad.rawAxes[4], pad.rawAxes[5]);
+    for (int i = 0; i < 24; ++i) {
+        const int b = pad.padButtonMap[i];
+        LogTxtPrintf("%d", b >= 0 && b < 48 ? j.buttons[b] : 0);
+    }
 }
 
 }  // namespace
@@ -213,6 +240,7 @@ bool Init()
     std::memset(g_KeyState, 0, sizeof g_KeyState);
     std::memset(&g_Mouse, 0, sizeof g_Mouse);
     std::memset(g_MousePrevDown, 0, sizeof g_MousePrevDown);
+    std::memset(g_MousePendingPress, 0, sizeof g_MousePendingPress);
     void* object = nullptr;
     if (FAILED(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_ALL, IID_IDirectInput8A, &object))) {
         LogTxtPrintf("　　[ DirectX9.0c以降をインストールしてください ]\n");
@@ -312,7 +340,23 @@ void ReadMouse()
 {
     const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     for (int b = 0; b < 3; ++b) {
-        const uint8_t down = (GetKeyState(vks[b]) & 0x80) ? 1 : 0;
+        // A press and its release can both fall between two frames (a quick
+        // click, a touchpad tap): every press counts as down for one frame
+        // and its release as up on the next, the two presses of a double
+        // click included. A button down on the last frame and pressed again
+        // since shows its release first.
+        const bool held = (GetKeyState(vks[b]) & 0x80) != 0;
+        uint8_t down = 0;
+        if (g_MousePrevDown[b]) {
+            const bool pressed_again = (GetAsyncKeyState(vks[b]) & 1) != 0;
+            g_MousePendingPress[b] = pressed_again ? 1 : 0;
+            down = held && !pressed_again ? 1 : 0;
+        } else if (g_MousePendingPress[b]) {
+            g_MousePendingPress[b] = 0;
+            down = 1;
+        } else {
+            down = (GetAsyncKeyState(vks[b]) & 1) || held ? 1 : 0;
+        }
         g_Mouse.down[b] = down;
         g_Mouse.state[b] = 2 * down + g_MousePrevDown[b];
         g_MousePrevDown[b] = down;
@@ -441,6 +485,8 @@ void UpdatePads()
             LogTxtPrintf("\n");
             if (sys_file.pad_input_off == 0 && pad.hatOn)
                 LogTxtPrintf("%d\n", static_cast<int32_t>(pad.raw.pov[0]));
+            if (sys_file.log_input)
+                log_pad_detail(r, pad);
         }
     }
 }

@@ -9,6 +9,7 @@
 constexpr uint32_t BTN_DECIDE = 0x11200;
 constexpr uint32_t BTN_CANCEL = 0x20c00;
 constexpr uint32_t BTN_DECIDE_CANCEL = 0x31e00;
+constexpr uint32_t BTN_TAB = 0x2000;
 constexpr uint32_t HOTKEY_F1 = 0x100000;
 
 extern uint32_t g_BtnTrigger, g_BtnRepeat, g_BtnHold;

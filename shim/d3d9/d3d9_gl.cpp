@@ -362,6 +362,13 @@ public:
     // The window's menu bar (pixels top row first) over its top bar_px rows.
     void DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, int ww, int wh, int bar_px);
     GLuint barTexture_ = 0, barFbo_ = 0;
+    // Where Compose draws: the window (0), or while a window nobody sees is
+    // read, a framebuffer of the window's size (a headless window's own
+    // surface keeps the size it was made at).
+    GLuint composeTarget_ = 0;
+    GLuint windowTexture_ = 0, windowFbo_ = 0;
+    int windowFboW_ = 0, windowFboH_ = 0;
+    void UseWindowFbo(int ww, int wh);
     // The last frame again, dimmed, with a picture (a dialog) over it at
     // (x, y) of the window; presented at once.
     bool ShowOverlay(const uint32_t* argb, int w, int h, int x, int y);
@@ -638,6 +645,10 @@ private:
     // something else was drawn over it, or it was exposed or resized).
     bool composed_ = false;
     int composedW_ = 0, composedH_ = 0;
+    // The window size the software GLX drawable was last swapped at (see
+    // TakeWindowSize).
+    int swappedW_ = 0, swappedH_ = 0;
+    void TakeWindowSize(int ww, int wh);
     std::vector<uint32_t> composedBar_;
     static int WatchWindow(void* self, SDL_Event* e);
     // The scissor every clear and draw keeps to as well.
@@ -669,6 +680,8 @@ GLBackend::~GLBackend()
         if (depthFbo_) gl_.glDeleteFramebuffers(1, &depthFbo_);
         if (barFbo_) gl_.glDeleteFramebuffers(1, &barFbo_);
         if (barTexture_) gl_.glDeleteTextures(1, &barTexture_);
+        if (windowFbo_) gl_.glDeleteFramebuffers(1, &windowFbo_);
+        if (windowTexture_) gl_.glDeleteTextures(1, &windowTexture_);
         if (vbo_) gl_.glDeleteBuffers(1, &vbo_);
         if (vao_) gl_.glDeleteVertexArrays(1, &vao_);
         if (frameFence_) gl_.glDeleteSync(frameFence_);
@@ -2381,7 +2394,7 @@ void GLBackend::DrawBarStrip(const std::vector<uint32_t>& argb, int w, int h, in
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     BindFramebuffer(GL_READ_FRAMEBUFFER, barFbo_);
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, barTexture_, 0);
-    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, composeTarget_);
     // Row 0 of the texture is the bar's top row: flip it onto the window's top.
     gl_.glBlitFramebuffer(0, 0, w, h, 0, wh, ww, wh - bar_px, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     gl_.glBindTexture(GL_TEXTURE_2D, 0);
@@ -2432,6 +2445,7 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     }
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    TakeWindowSize(ww, wh);
     std::vector<uint32_t> bar;
     int bar_w = 0, bar_h = 0;
     bool bar_over = false;
@@ -2515,6 +2529,36 @@ int GLBackend::BarPixels(bool has_bar, int bar_h, int wh) const
     return has_bar && win_h > 0 ? bar_h * wh / win_h : 0;
 }
 
+void GLBackend::UseWindowFbo(int ww, int wh)
+{
+    if (!windowFbo_) {
+        gl_.glGenTextures(1, &windowTexture_);
+        gl_.glGenFramebuffers(1, &windowFbo_);
+    }
+    if (ww == windowFboW_ && wh == windowFboH_) return;
+    gl_.glBindTexture(GL_TEXTURE_2D, windowTexture_);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ww, wh, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    gl_.glBindTexture(GL_TEXTURE_2D, 0);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFbo_);
+    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, windowTexture_, 0);
+    windowFboW_ = ww;
+    windowFboH_ = wh;
+}
+
+void GLBackend::TakeWindowSize(int ww, int wh)
+{
+    // A software GLX drawable shown by copying boxes learns of a new window
+    // size only at a swap: until then it draws into a buffer of the old
+    // size, and copying a box of the new one fails (an X error that ends the
+    // program). One swap when the size has changed lets it take the new size
+    // before the frame is drawn.
+    if (!copySubBuffer_ || (ww == swappedW_ && wh == swappedH_)) return;
+    SDL_GL_SwapWindow(window_);
+    swappedW_ = ww;
+    swappedH_ = wh;
+    composed_ = false;
+}
+
 void GLBackend::ShowWindow(int ww, int wh)
 {
     if (copySubBuffer_) copySubBuffer_(glxDisplay_(), glxDrawable_(), 0, 0, ww, wh);
@@ -2572,7 +2616,18 @@ RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int 
     // A menu bar above the client area moves the picture below it; in full
     // screen the bar lies over the picture.
     const LONG top = bar_over ? 0 : bar_px;
-    if (dst.right >= 0) return RECT{dst.left, dst.top + top, dst.right, dst.bottom + top};
+    if (dst.right >= 0 && !bar_over) return RECT{dst.left, dst.top + top, dst.right, dst.bottom + top};
+    if (dst.right >= 0) {
+        // Full screen with the bar down: the client area lies below the bar
+        // (as Windows lays a menu out), the program's box in it is fitted
+        // into the screen below the bar.
+        const int bw = dst.right - dst.left, bh = dst.bottom - dst.top, room = wh - bar_px;
+        if (bw <= 0 || bh <= 0 || room <= 0) return RECT{0, bar_px, ww, wh};
+        const double scale = std::min(static_cast<double>(ww) / bw, static_cast<double>(room) / bh);
+        const int fw = static_cast<int>(bw * scale + 0.5), fh = static_cast<int>(bh * scale + 0.5);
+        const LONG left = (ww - fw) / 2, y = bar_px + (room - fh) / 2;
+        return RECT{left, y, left + fw, y + fh};
+    }
     // The whole picture onto the whole window, its shape kept: a window of
     // another shape (full screen on a wider desktop) gets bars.
     const int sw = src.right - src.left, sh = src.bottom - src.top, room = wh - top;
@@ -2598,7 +2653,7 @@ void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
     const bool has_bar = shim_menu_strip(window_, bar, bar_w, bar_h, bar_over);
     const int bar_px = BarPixels(has_bar, bar_h, wh);
     const RECT d = Placement(src, dst, ww, wh, bar_px, has_bar && bar_over);
-    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, composeTarget_);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.glClearColor(0, 0, 0, 1);
@@ -2623,12 +2678,23 @@ bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
     if (ww <= 0 || wh <= 0)
         return false;
+    TakeWindowSize(ww, wh);
+    const bool unseen = !WindowShown();
+    if (unseen) {
+        UseWindowFbo(ww, wh);
+        composeTarget_ = windowFbo_;
+        composed_ = false;
+    }
     // A back buffer that is only ever copied to the window is what it shows.
     if (!copySubBuffer_ || !composed_ || ww != composedW_ || wh != composedH_) {
         composed_ = false;
         Compose(lastFbo_, lastSrc_, lastDst_);
     }
     ReadWindow(overlayRow_, ww, wh);
+    if (unseen) {
+        composeTarget_ = 0;
+        composed_ = false;
+    }
     argb.resize(overlayRow_.size());
     for (int row = 0; row < wh; ++row)
         std::memcpy(&argb[static_cast<size_t>(row) * ww], &overlayRow_[static_cast<size_t>(wh - 1 - row) * ww],
@@ -2639,7 +2705,7 @@ bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
 void GLBackend::ReadWindow(std::vector<uint32_t>& rows, int ww, int wh)
 {
     rows.resize(static_cast<size_t>(ww) * wh);
-    BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, composeTarget_);
     gl_.glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
 }
 

@@ -21,6 +21,8 @@ void shim_input_script_frame(unsigned frame);
 // --- Events as the user makes them (tests and the script) ----------------
 // Key by SDL scancode name ("Return", "Z", "F1", "Up", "Keypad 8").
 bool shim_key_event(const char* key_name, bool down);
+// Mouse positions are the main window's client positions: below its menu
+// bar in a window, where the fitted picture puts them in full screen.
 void shim_mouse_move_event(int x, int y);
 // button: 1 left, 2 middle, 3 right.
 void shim_mouse_button_event(int button, bool down, int clicks);

@@ -385,8 +385,9 @@ void shim_mouse_move_event(int x, int y)
     const POINT old = g_pushed_mouse_known ? g_pushed_mouse : shim_mouse_position();
     g_pushed_mouse = POINT{x, y};
     g_pushed_mouse_known = true;
-    e.motion.x = x;
-    e.motion.y = y + shim_menu_bar_rows();
+    const POINT at = shim_window_point(POINT{x, y});
+    e.motion.x = at.x;
+    e.motion.y = at.y;
     e.motion.xrel = x - old.x;
     e.motion.yrel = y - old.y;
     push(e);
@@ -399,9 +400,9 @@ void shim_mouse_button_event(int button, bool down, int clicks)
     e.button.button = static_cast<Uint8>(button);
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = static_cast<Uint8>(clicks);
-    const POINT at = g_pushed_mouse_known ? g_pushed_mouse : shim_mouse_position();
+    const POINT at = shim_window_point(g_pushed_mouse_known ? g_pushed_mouse : shim_mouse_position());
     e.button.x = at.x;
-    e.button.y = at.y + shim_menu_bar_rows();
+    e.button.y = at.y;
     push(e);
 }
 

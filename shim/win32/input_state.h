@@ -12,10 +12,10 @@ bool shim_scancode_down(int scancode);
 bool shim_app_active();
 // Mouse position in the main window's client area.
 POINT shim_mouse_position();
-// Rows of the main window's menu bar above its client area (0 in full
-// screen or without a menu): client positions lie that much lower in the
-// SDL window.
-int shim_menu_bar_rows();
+// Where a position in the main window's client area lies in its SDL
+// window: below the menu bar of a window, or where the fitted picture puts
+// it in full screen.
+POINT shim_window_point(POINT client);
 // Drains SDL's events into the message queue (also done by PeekMessage).
 void shim_pump_events();
 // SDL video is up (a window class has been registered or a window created).

@@ -16,6 +16,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +84,9 @@ struct State {
     int quit_code = 0;
     bool active = false;
     BYTE vk[256] = {};
+    // Presses of each virtual key not yet answered by GetAsyncKeyState (a
+    // double click at most: an old backlog of clicks is not replayed).
+    BYTE presses[256] = {};
     bool scancode[SDL_NUM_SCANCODES] = {};
     POINT mouse{0, 0};
     int cursor_count = 0;
@@ -154,6 +159,23 @@ bool on_menu_bar(const Window& w, int y)
     return w.full_screen && y < kMenu;
 }
 
+// Full screen: where the client area lies in the SDL window of rw x rh. The
+// picture of the program's size is fitted into the screen; while the menu
+// bar is down, the client area lies below it and is that much lower, as
+// Windows lays a menu out, and the program's picture is fitted below the bar.
+struct ClientPlace {
+    Fit fit;
+    int top = 0;  // rows of the bar above the fitted area
+};
+ClientPlace full_screen_place(const Window& w, int rw, int rh)
+{
+    ClientPlace p;
+    p.top = w.menu ? kMenu : 0;
+    p.fit = fit_of(w.logical_w, w.logical_h - p.top, rw, rh - p.top);
+    p.fit.y += p.top;
+    return p;
+}
+
 void post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 void menu_bar_click(Window& w, int x)
@@ -184,8 +206,11 @@ void set_vk(int vk, bool down)
     if (vk <= 0 || vk > 255)
         return;
     BYTE& b = st().vk[vk];
-    if (down && !(b & 0x80))
+    if (down && !(b & 0x80)) {
         b ^= 0x01;  // the toggle bit flips on every press
+        BYTE& presses = st().presses[vk];
+        presses = static_cast<BYTE>(std::min(presses + 1, 2));
+    }
     b = static_cast<BYTE>(down ? (b | 0x80) : (b & ~0x80));
 }
 
@@ -204,6 +229,7 @@ void release_all_keys()
         st().scancode[sc] = false;
     for (BYTE& b : st().vk)
         b &= 0x01;
+    std::fill(std::begin(st().presses), std::end(st().presses), BYTE{0});
 }
 
 // SDL's text input (and with it the input method) runs only while the
@@ -266,8 +292,8 @@ POINT client_point(HWND hwnd, int x, int y)
     const Window& w = it->second;
     int rw = 0, rh = 0;
     SDL_GetWindowSize(w.sdl, &rw, &rh);
-    const Fit f = fit_of(w.logical_w, w.logical_h, rw, rh);
-    return POINT{static_cast<LONG>((x - f.x) / f.scale), static_cast<LONG>((y - f.y) / f.scale)};
+    const Fit f = full_screen_place(w, rw, rh).fit;
+    return POINT{static_cast<LONG>(std::floor((x - f.x) / f.scale)), static_cast<LONG>(std::floor((y - f.y) / f.scale))};
 }
 
 void translate_mouse_button(const SDL_MouseButtonEvent& e, HWND hwnd, UINT class_style)
@@ -314,6 +340,7 @@ void translate(const SDL_Event& e)
         case SDL_WINDOWEVENT_FOCUS_GAINED: set_active(hwnd, true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: set_active(hwnd, false); break;
         case SDL_WINDOWEVENT_MOVED: post(hwnd, WM_MOVE, 0, MAKELONG(e.window.data1, e.window.data2)); break;
+        case SDL_WINDOWEVENT_LEAVE: w->menu_hover = -1; break;
         case SDL_WINDOWEVENT_CLOSE: post(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
         default: break;
         }
@@ -345,8 +372,12 @@ void translate(const SDL_Event& e)
     case SDL_MOUSEBUTTONUP:
         if (on_menu_bar(*w, e.button.y)) {
             // The bar takes its own clicks; the program sees WM_COMMAND.
-            if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT)
+            if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
                 menu_bar_click(*w, e.button.x);
+                // The command runs (a dialog, the display switch) before the
+                // pointer moves again: the item is not left lit meanwhile.
+                w->menu_hover = -1;
+            }
             break;
         }
         translate_mouse_button(e.button, hwnd, w->class_style);
@@ -631,7 +662,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
         // drivers have no display of that size, and an X server without a
         // window manager leaves a full-screen window where it was.
         SDL_SetWindowPosition(w->sdl, 0, 0);
-        SDL_SetWindowSize(w->sdl, mode_w, mode_h);
+        SDL_SetWindowSize(w->sdl, own_mode ? mode_w : desk_w, own_mode ? mode_h : desk_h);
         if (!shim_headless() && (!w->full_screen || own_mode != w->own_mode)) {
             SDL_SetWindowFullscreen(w->sdl, own_mode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
             w->own_mode = own_mode;
@@ -669,7 +700,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
     if (!w || !rect)
         return FALSE;
     if (w->full_screen && w->logical_w > 0) {
-        *rect = RECT{0, 0, w->logical_w, w->logical_h};
+        *rect = RECT{0, 0, w->logical_w, w->logical_h - (w->menu ? kMenu : 0)};
         return TRUE;
     }
     int cw = 0, ch = 0;
@@ -767,11 +798,18 @@ SHORT GetKeyState(int vk)
     return static_cast<SHORT>(static_cast<int8_t>(st().vk[vk]));
 }
 
+// The low bit tells that the key was pressed since the last call; each
+// call answers one press, so the two presses of a double click that fell
+// between two calls are both told.
 SHORT GetAsyncKeyState(int vk)
 {
     if (vk <= 0 || vk > 255)
         return 0;
-    return static_cast<SHORT>((st().vk[vk] & 0x80) ? 0x8000 : 0);
+    BYTE& presses = st().presses[vk];
+    const int pressed = presses > 0 ? 1 : 0;
+    if (presses > 0)
+        --presses;
+    return static_cast<SHORT>(((st().vk[vk] & 0x80) ? 0x8000 : 0) | pressed);
 }
 
 BOOL GetKeyboardState(BYTE* state)
@@ -938,10 +976,19 @@ bool shim_menu_strip(SDL_Window* sdl, std::vector<uint32_t>& argb, int& width, i
     return false;
 }
 
-int shim_menu_bar_rows()
+POINT shim_window_point(POINT client)
 {
     const Window* w = main_window();
-    return w ? bar_rows(*w) : 0;
+    if (!w)
+        return client;
+    if (!w->full_screen || w->logical_w <= 0)
+        return POINT{client.x, client.y + bar_rows(*w)};
+    int rw = 0, rh = 0;
+    SDL_GetWindowSize(w->sdl, &rw, &rh);
+    const Fit f = full_screen_place(*w, rw, rh).fit;
+    // Rounded up, so that client_point takes it back to the same position.
+    return POINT{static_cast<LONG>(std::ceil(client.x * f.scale + f.x)),
+                 static_cast<LONG>(std::ceil(client.y * f.scale + f.y))};
 }
 
 bool shim_menu_command(UINT id)

@@ -169,6 +169,31 @@ TEST_F(StSceneTest, TheHoveredCandidatesSkillsShowBeforeTheChoice)
     EXPECT_EQ(para_view, nullptr);
 }
 
+// The rows stand in one column: played with the keys, Down and Up step
+// through them and Left and Right do nothing.
+TEST_F(StSceneTest, UpAndDownStepThroughTheColumnOfRows)
+{
+    st_init();
+    frame(st_main);
+    frame(st_main);
+    ASSERT_EQ(st_state, SEL_INPUT);
+    g_KeyInputMode = 1;
+    const struct {
+        const char* key;
+        uint32_t dir;
+        int hovered;
+    } steps[] = {{"Down", 0x2, 38}, {"Down", 0x2, 3},  {"Down", 0x2, 16}, {"Up", 0x1, 3},
+                 {"Right", 0x8, 3}, {"Left", 0x4, 3}, {"Up", 0x1, 38}};
+    for (const auto& s : steps) {
+        g_BtnRepeat = s.dir;
+        frame(st_main, s.dir);
+        g_BtnRepeat = 0;
+        frame(st_main);
+        EXPECT_EQ(st_work->hovered, s.hovered) << s.key;
+    }
+    g_KeyInputMode = 0;
+}
+
 TEST_F(StSceneTest, NoContentListsNothing)
 {
     add_flags[0] = 0;

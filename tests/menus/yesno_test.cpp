@@ -1,5 +1,6 @@
-// The yes/no box: bounded texts, rows cut on character boundaries, and the
-// answers of the poll with no box and on cancel.
+// The yes/no box: bounded texts, rows cut on character boundaries, the
+// answers of the poll with no box and on cancel, and the box played with
+// the keys over a screen whose own list had the cursor.
 #include "menus/yesno.h"
 
 #include "app/hit.h"
@@ -31,7 +32,8 @@ protected:
     {
         yesno_close();
         mes_info_close();
-        g_BtnTrigger = 0;
+        g_BtnTrigger = g_BtnRepeat = 0;
+        g_KeyInputMode = 0;
         spr_free_all();
         tex_free_all();
     }
@@ -157,8 +159,9 @@ TEST_F(YesnoTest, AFullRowOfEveryOpeningStaysInsideItsBox)
         yesno_build(200, c.style);
         ASSERT_NE(yesno_box, nullptr);
         const int target = yesno_text_width(c.style);
-        if (yesno_box->text && yesno_box->text->slot && yesno_box->text->slot->width)
+        if (yesno_box->text && yesno_box->text->slot && yesno_box->text->slot->width) {
             EXPECT_EQ(int(yesno_box->text->slot->width), target) << c.opening;
+        }
         const int chars = yesno_box->row_len;
         const int room = yesno_row_room(c.style, c.x);
         const int drawn_step = chars * step > room ? step * (room * 100 / (chars * step)) / 100 : step;
@@ -166,4 +169,63 @@ TEST_F(YesnoTest, AFullRowOfEveryOpeningStaysInsideItsBox)
         EXPECT_GE(drawn_step, 18) << c.opening;
         yesno_close();
     }
+}
+
+// A keyboard player meets the overwrite question over the slot list, whose
+// row holds the cursor: the box takes the keys (the list under it stands
+// still), opens with the cursor on no, Left, Right and Tab move it, Return
+// answers; closed, the list is active again. With the mouse the box keeps
+// having no default button.
+TEST_F(YesnoTest, TheKeysMoveTheCursorBetweenTheButtonsAndAnswer)
+{
+    hit_mas* list = hit_new(2, nullptr);
+    ASSERT_NE(list, nullptr);
+    hit_add(list, nullptr, 1, 0, 0, 1280, 100, "LST_0_0", 0, 0, 0, 0, 1, 0, 0, 0);
+    hit_add(list, nullptr, 2, 0, 100, 1280, 100, "LST_0_1", 0, 0, 0, 0, 2, 0, 0, 0);
+    std::strcpy(list->items[0].down, "LST_0_1");
+    list->current = 0;
+
+    g_KeyInputMode = 1;
+    yesno_open_lines("", "q", nullptr, nullptr, nullptr);
+    ASSERT_NE(yesno_box, nullptr);
+    EXPECT_EQ(list->active, 0u);
+    auto frame = [](uint32_t trigger, uint32_t repeat = 0) {
+        g_BtnTrigger = trigger;
+        g_BtnRepeat = repeat;
+        const int answer = yesno_poll();
+        hit_ctrl();
+        g_BtnTrigger = g_BtnRepeat = 0;
+        return answer;
+    };
+    EXPECT_EQ(frame(0), -1);
+    EXPECT_EQ(yesno_box->hovered, 0) << "the cursor opens on no";
+    ASSERT_NE(yesno_box->hilite, nullptr);
+    EXPECT_EQ(yesno_box->hilite->visible, 1);
+    EXPECT_EQ(yesno_box->hilite->x, 402);
+    const struct {
+        const char* key;
+        uint32_t trigger, repeat;
+        int hovered;
+    } steps[] = {
+        {"Right", 0x8, 0x8, 1}, {"Right wraps", 0x8, 0x8, 0}, {"Left wraps", 0x4, 0x4, 1},
+        {"Tab", BTN_TAB, 0, 0},  {"Tab again", BTN_TAB, 0, 1}, {"Down stays", 0x2, 0x2, 1},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(frame(s.trigger, s.repeat), -1) << s.key;
+        frame(0);
+        EXPECT_EQ(yesno_box->hovered, s.hovered) << s.key;
+    }
+    EXPECT_EQ(list->current, 0) << "the list under the box kept its row";
+    EXPECT_EQ(frame(BTN_DECIDE), 1) << "Return answers yes";
+    yesno_close();
+    EXPECT_EQ(list->active, 1u);
+
+    g_KeyInputMode = 0;
+    g_MouseX = g_MouseY = 0;
+    yesno_open_lines("", "q", nullptr, nullptr, nullptr);
+    EXPECT_EQ(frame(0), -1);
+    EXPECT_EQ(yesno_box->hovered, -1) << "with the mouse nothing is chosen for the player";
+    EXPECT_EQ(frame(BTN_DECIDE), -1);
+    yesno_close();
+    hit_free(list);
 }

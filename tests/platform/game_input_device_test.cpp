@@ -1,6 +1,7 @@
 // GameInput over the DirectInput stand-in: a (virtual) joystick is found,
 // its axes are calibrated, and its state reaches the pad words only while pad
-// input is on; the keyboard always does.
+// input is on; the keyboard always does. Every mouse press counts, also one
+// whose release falls in the same frame.
 #include "platform/game_input.h"
 #include "platform/input_words.h"
 #include "platform/startup.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,65 @@ TEST(GameInputDevices, AJoystickIsOpenedCalibratedAndReadIntoThePadWords)
     GameInput::Release();
     EXPECT_EQ(g_PadRecords, nullptr);
     shim_joystick_detach();
+    DestroyWindow(g_hWnd);
+    g_hWnd = nullptr;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// Each frame's mouse events, as the pump delivers them between two frames:
+// d down, u up, D the down of a double click's second press.
+struct MouseFrames {
+    const char* name;
+    std::vector<std::string> frames;
+    const char* down;   // the left button's down flag, frame by frame
+    const char* state;  // its state: 0 up, 1 released, 2 pressed, 3 held
+};
+
+TEST(GameInputMouse, EveryPressCountsForOneFrameAndItsReleaseOnTheNext)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "game input mouse test";
+    RegisterClassExA(&wc);
+    g_hWnd = CreateWindowExA(0, "game input mouse test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(g_hWnd, nullptr);
+    ShowWindow(g_hWnd, SW_SHOW);
+    shim_focus_event(true);
+    ASSERT_TRUE(GameInput::Init());
+    auto frame = [](const std::string& events) {
+        for (char c : events)
+            shim_mouse_button_event(1, c != 'u', c == 'D' ? 2 : 1);
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        GameInput::Update();
+    };
+    const MouseFrames cases[] = {
+        {"a quick click", {"du", "", ""}, "100", "210"},
+        {"a click held over frames", {"d", "", "u", ""}, "1100", "2310"},
+        {"a double click inside one frame", {"duDu", "", "", ""}, "1010", "2121"},
+        {"a double click over two frames", {"du", "Du", "", ""}, "1010", "2121"},
+        {"a release and a new press inside one frame", {"d", "", "ud", "", "u", ""}, "110100", "231210"},
+        {"a press, release and press inside one frame", {"dud", "", "u", ""}, "1010", "2121"},
+        {"three clicks in a frame count as two", {"duduDu", "", "", "", ""}, "10100", "21210"},
+    };
+    for (const MouseFrames& c : cases) {
+        frame("");
+        frame("");
+        std::string down, state;
+        for (const std::string& events : c.frames) {
+            frame(events);
+            down += char('0' + g_Mouse.down[0]);
+            state += char('0' + g_Mouse.state[0]);
+        }
+        EXPECT_EQ(down, c.down) << c.name;
+        EXPECT_EQ(state, c.state) << c.name;
+    }
+    GameInput::Release();
     DestroyWindow(g_hWnd);
     g_hWnd = nullptr;
     MSG m;

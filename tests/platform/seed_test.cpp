@@ -4,10 +4,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-TEST(Seed, FixedSeedRepeatsTheRuntimeSequence)
+namespace {
+
+// Every test here fixes the process's one seeded source; the test puts it
+// back as the environment had it, so the tests after it (the frame pacing
+// reads the clock it fixes) run as they would alone.
+class Seed : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* env = std::getenv("TAV_SEED");
+        had_env_ = env != nullptr;
+        env_ = env ? env : "";
+    }
+    void TearDown() override
+    {
+        if (had_env_)
+            setenv("TAV_SEED", env_.c_str(), 1);
+        else
+            unsetenv("TAV_SEED");
+        seed_init_from_env();
+    }
+
+private:
+    bool had_env_ = false;
+    std::string env_;
+};
+
+}  // namespace
+
+TEST_F(Seed, FixedSeedRepeatsTheRuntimeSequence)
 {
     seed_set(1);
     // The Microsoft runtime's first values after srand(1).
@@ -29,7 +59,7 @@ TEST(Seed, FixedSeedRepeatsTheRuntimeSequence)
     EXPECT_NE(run(77), run(78));
 }
 
-TEST(Seed, FixedTickAdvancesOnlyWithFrames)
+TEST_F(Seed, FixedTickAdvancesOnlyWithFrames)
 {
     seed_set(5);
     uint32_t t0 = seed_tick_count();
@@ -39,7 +69,7 @@ TEST(Seed, FixedTickAdvancesOnlyWithFrames)
     EXPECT_EQ(seed_tick_count() - t0, 1000u);
 }
 
-TEST(Seed, EnvironmentVariableFixesTheSource)
+TEST_F(Seed, EnvironmentVariableFixesTheSource)
 {
     setenv("TAV_SEED", "1", 1);
     EXPECT_TRUE(seed_init_from_env());

@@ -32,15 +32,23 @@ protected:
         saved_cwd_ = ::getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
         dir_.mkdir("stored");
         std::memset(&sys_file, 0, sizeof sys_file);
+        std::memcpy(saved_game_, g_GameFolder, sizeof saved_game_);
+        std::memcpy(saved_module_, g_ModuleFolder, sizeof saved_module_);
     }
+    // The folders the search finds are the process's own: the tests after
+    // these (the file layer joins names to the game folder) get them back.
     void TearDown() override
     {
         unsetenv("XDG_CONFIG_HOME");
         if (::chdir(saved_cwd_.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << saved_cwd_;
+        std::memcpy(g_GameFolder, saved_game_, sizeof saved_game_);
+        std::memcpy(g_ModuleFolder, saved_module_, sizeof saved_module_);
         sys_file.log_on = 0;
         LogTxtReset();
     }
+    char saved_game_[sizeof g_GameFolder] = {};
+    char saved_module_[sizeof g_ModuleFolder] = {};
     std::string program_folder() const
     {
         char self[PATH_MAX];

@@ -9,6 +9,7 @@
 #include "platform/test_options.h"
 
 #include "shim_hooks.h"
+#include "win32/input_state.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +265,12 @@ TEST(WindowProc, FullScreenAndBackOnTwoDesktops)
         ASSERT_TRUE(GetClientRect(g_hWnd, &client));
         EXPECT_EQ(client.right, 1280);
         EXPECT_EQ(client.bottom, 720);
-        shim_mouse_move_event(d.real.x, d.real.y);
+        // The client position lies on the screen where the fitted picture
+        // puts it; a move there reaches the program at that client position.
+        const POINT on_screen = shim_window_point(d.client);
+        EXPECT_EQ(on_screen.x, d.real.x);
+        EXPECT_EQ(on_screen.y, d.real.y);
+        shim_mouse_move_event(d.client.x, d.client.y);
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&m);

@@ -179,3 +179,23 @@ TEST_F(MenuBarGl, ClicksPostTheItemsCommandUnlessItIsGreyed)
     EXPECT_TRUE(g_commands.empty());
     EnableMenuItem(menu_, 0x800d, MF_BYCOMMAND | MF_ENABLED);
 }
+
+// An item lit under the pointer goes dark once it is clicked: the command it
+// runs (a dialog, the display switch) takes the pointer away before the bar
+// sees it move again.
+TEST_F(MenuBarGl, AClickedItemDoesNotStayLit)
+{
+    UINT w = 0, h = 0;
+    auto bar_rows = [&](const std::vector<uint32_t>& image) {
+        return std::vector<uint32_t>(image.begin(), image.begin() + ptrdiff_t(kBar) * ptrdiff_t(w));
+    };
+    const std::vector<uint32_t> plain = bar_rows(present(w, h));
+    shim_mouse_move_event(item_x(0x8009), -kBar / 2);
+    drain();
+    EXPECT_NE(bar_rows(present(w, h)), plain) << "the item under the pointer is lit";
+    shim_mouse_button_event(1, true, 1);
+    shim_mouse_button_event(1, false, 1);
+    drain();
+    EXPECT_EQ(g_commands, (std::vector<UINT>{0x8009}));
+    EXPECT_EQ(bar_rows(present(w, h)), plain) << "the clicked item is dark again";
+}

@@ -1,0 +1,124 @@
+// The real program, headless on the OpenGL device, in the demo data set on
+// the stand-in's 1920 x 1080 desktop, with the boot dialog's full screen at
+// the desktop's size: the menu's display switch takes the 1280 x 720 window
+// to full screen, where the window shows the whole 1920 x 1080 picture (no
+// row under the menu bar when it comes down, none cut at the bottom), and
+// back to the window, twice over. TAV_SHOT takes the back buffer and the
+// window as shown at the same frames.
+#include "game_folder.h"
+#include "temp_dir.h"
+#include "test_paths.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/sys_file_writer.h"
+#include "tools/lib/tool_io.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class DisplaySwitchRun : public DemoFolderSuite {
+protected:
+    image_rgba shot(const std::string& name)
+    {
+        image_rgba image;
+        std::string error;
+        EXPECT_TRUE(png_read(dir / name, image, error)) << name << ": " << error;
+        return image;
+    }
+    std::string out_text()
+    {
+        const std::vector<uint8_t> out = dir.read("out.txt");
+        return std::string(out.begin(), out.end());
+    }
+};
+
+// The mean of one channel over a box of a picture.
+double box_mean(const image_rgba& p, int x0, int y0, int w, int h, int channel)
+{
+    double sum = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            sum += p.rgba[(size_t(y) * p.w + size_t(x)) * 4 + size_t(channel)];
+    return sum / (double(w) * h);
+}
+
+// The window shows the back buffer scaled by sx across and sy down from
+// (left, top), over the rows of the window from `from_row` down: box means of
+// 40-dot boxes of the back buffer against the same boxes scaled in the window.
+void expect_shows(const image_rgba& window, const image_rgba& back, double sx, double sy, int left, int top,
+                  int from_row, const char* what)
+{
+    int boxes = 0, off = 0;
+    for (int by = 0; by + 40 <= int(back.h); by += 40)
+        for (int bx = 0; bx + 40 <= int(back.w); bx += 40) {
+            const int wx = left + int(bx * sx), wy = top + int(by * sy), ww = int(40 * sx), wh = int(40 * sy);
+            if (wy < from_row || wy + wh > int(window.h) || wx + ww > int(window.w))
+                continue;
+            ++boxes;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(box_mean(back, bx, by, 40, 40, c) - box_mean(window, wx + 1, wy + 1, ww - 2, wh - 2, c)) >
+                    6.0) {
+                    ++off;
+                    break;
+                }
+        }
+    EXPECT_GT(boxes, 100) << what;
+    // A picture squeezed by a few rows resamples the text's edges: a box in a
+    // hundred may differ there.
+    EXPECT_LE(off, sx == 1.0 && sy == 1.0 ? 0 : boxes / 100) << what << ": " << off << " of " << boxes
+                                                               << " boxes differ";
+}
+
+}  // namespace
+
+TEST_F(DisplaySwitchRun, FullScreenShowsTheWholePictureScaledAndTheSwitchComesBack)
+{
+    ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys_file_write_preset()));
+    // The pointer rests in the middle; at the top the menu bar comes down
+    // over the full screen, and its display switch goes back to the window.
+    dir.write("input.txt",
+              "dialog VLT_KIDOU_EX radio 1114\ndialog VLT_KIDOU_EX press 1\n"
+              "90 move 640 400\n100 menu 0x800b\n"
+              "160 move 640 2\n190 menu 0x800b\n200 move 640 400\n"
+              "240 menu 0x800b\n270 move 640 2\n290 menu 0x800b\n300 move 640 400\n");
+    // At each frame the back buffer and the window as shown.
+    std::string shots;
+    for (const auto& [frame, name] : {std::pair{140, "full"}, std::pair{180, "bar"}, std::pair{230, "back"},
+                                      std::pair{265, "again"}, std::pair{330, "back2"}})
+        shots += std::to_string(frame) + ":" + (dir / (std::string(name) + "_bb.png")) + "," +
+                 std::to_string(frame) + ":window:" + (dir / (std::string(name) + ".png")) + ",";
+    const std::string command = game_gl_command(
+        dir, "TAV_SEED=1 TAV_FRAMES=330 TAV_INPUT=" + (dir / "input.txt") + " TAV_SHOT=" + shots);
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << out_text();
+
+    // Full screen: the window is the desktop and shows the back buffer of
+    // its size whole; with the menu bar down, the picture lies below the bar
+    // and loses no row at the bottom.
+    for (const char* name : {"full", "again"}) {
+        const image_rgba full = shot(std::string(name) + ".png"), back = shot(std::string(name) + "_bb.png");
+        ASSERT_EQ(full.w, 1920u) << name;
+        ASSERT_EQ(full.h, 1080u) << name;
+        expect_shows(full, back, 1.0, 1.0, 0, 0, 0, name);
+    }
+    const image_rgba bar = shot("bar.png"), bar_bb = shot("bar_bb.png");
+    ASSERT_EQ(bar.w, 1920u);
+    ASSERT_EQ(bar.h, 1080u);
+    expect_shows(bar, bar_bb, 1.0, 1060.0 / 1080.0, 0, 20, 20, "full screen below the menu bar");
+
+    // Back in the window: the bar above the 1280 x 720 picture, one to one.
+    for (const auto& [name, bb] : {std::pair{"back.png", "back_bb.png"}, std::pair{"back2.png", "back2_bb.png"}}) {
+        const image_rgba window = shot(name), back = shot(bb);
+        ASSERT_EQ(window.w, 1280u) << name;
+        ASSERT_EQ(window.h, 740u) << name;
+        expect_shows(window, back, 1.0, 1.0, 0, 20, 20, name);
+    }
+}

@@ -1,0 +1,178 @@
+// The display switch on the OpenGL device, on the stand-in's 1920 x 1080
+// desktop: the 1280 x 720 window with its menu bar goes to full screen and
+// back, twice. In full screen the whole picture is scaled into the screen,
+// from its top row to its bottom one; with the menu bar down the picture
+// lies below the bar, whole; back in the window it sits below the bar one to
+// one. The picture: a red band over its top 20 rows, a green band over its
+// bottom 20, blue between.
+#include "app/game_main.h"
+#include "app/sys_file.h"
+#include "d3d9_shim.h"
+#include "engine/csurfacemgr.h"
+#include "engine/ctexturemgr.h"
+#include "platform/engine_start.h"
+#include "platform/file_layer.h"
+#include "platform/game3d.h"
+#include "platform/startup.h"
+#include "platform/window_proc.h"
+#include "shim_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sd = shim::d3d9;
+
+constexpr int kPicW = 1280, kPicH = 720, kPicBand = 20;
+constexpr uint32_t kBandRed = 0xFFFF0000u, kBandGreen = 0xFF00FF00u, kBandBlue = 0xFF0000FFu;
+
+struct ShownWindow {
+    std::vector<uint32_t> argb;
+    UINT w = 0, h = 0;
+    uint32_t at(int x, int y) const { return argb[size_t(y) * w + size_t(x)] & 0xFFFFFFu; }
+    // The first and last rows of the column at x whose pixel is this colour.
+    std::pair<int, int> rows_of(int x, uint32_t argb_colour) const
+    {
+        int first = -1, last = -1;
+        for (int y = 0; y < int(h); ++y)
+            if (at(x, y) == (argb_colour & 0xFFFFFFu)) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        return {first, last};
+    }
+};
+
+class FullScreenGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "full screen gl test";
+        RegisterClassExA(&wc);
+        sd::SetBackend(sd::Backend::GL);
+        sd::ResetProfile();
+        std::snprintf(g_MenuName, sizeof g_MenuName, "MENU_SYS");
+        g_hMenu = LoadMenuA(nullptr, g_MenuName);
+        ASSERT_NE(g_hMenu, nullptr);
+        const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        g_hWnd = CreateWindowExA(0, "full screen gl test", "t", style, 0, 0, kPicW + 6, kPicH + 29 + 20, nullptr, g_hMenu,
+                                 nullptr, nullptr);
+        ASSERT_NE(g_hWnd, nullptr);
+        ShowWindow(g_hWnd, SW_SHOW);
+        std::memset(&g_AdapterInfo, 0, sizeof g_AdapterInfo);
+        sys_file.mode16 = 0;
+        sys_file.preset = 0;
+        sys_file.window_mode = 1;
+        sys_file.screen_width = kPicW;
+        sys_file.screen_height = kPicH;
+        g_ScreenWidth = g_WindowWidth = g_VirtualWidth = kPicW;
+        g_ScreenHeight = g_WindowHeight = g_VirtualHeight = kPicH;
+        g_Windowed = true;
+        g_AppFullScreen = 0;
+        g_MenuBarShown = 0;
+        g_SubsystemFlags = 0;
+        CloseSearchSlots();
+        SetFileBasePath("");
+        ASSERT_TRUE(Game3D::Init());
+        if (!Game3D::Start()) {
+            Game3D::Release();
+            GTEST_SKIP() << "no OpenGL 3.3 context here";
+        }
+        ASSERT_TRUE(CreateSurfaceMgr());
+        ASSERT_TRUE(CreateTextureMgr());
+    }
+    void TearDown() override
+    {
+        ReleaseEngineManagers();
+        Game3D::Release();
+        sd::ClearBackendChoice();
+        sd::ResetProfile();
+        ChangeDisplaySettingsA(nullptr, 0);
+        g_MenuBarShown = 0;
+        if (g_hWnd)
+            DestroyWindow(g_hWnd);
+        g_hWnd = nullptr;
+        g_hMenu = nullptr;
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    // The banded picture presented; the window as it shows it.
+    ShownWindow present()
+    {
+        const D3DRECT top{0, 0, kPicW, kPicBand}, bottom{0, kPicH - kPicBand, kPicW, kPicH};
+        EXPECT_EQ(g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBandBlue, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(g_pDevice->Clear(1, &top, D3DCLEAR_TARGET, kBandRed, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(g_pDevice->Clear(1, &bottom, D3DCLEAR_TARGET, kBandGreen, 1.0f, 0), D3D_OK);
+        Game3D::Present();
+        ShownWindow s;
+        EXPECT_TRUE(sd::ReadWindowImage(g_pDevice, s.argb, s.w, s.h));
+        return s;
+    }
+    // The switch as the menu command gives it on a fixed-size preset: the
+    // menu attached again, then ToggleFullScreen.
+    void display_switch_to(bool windowed)
+    {
+        SetScreenMode(g_Windowed);
+        ToggleFullScreen();
+        EXPECT_EQ(g_Windowed, windowed);
+    }
+    // The bands down the middle column: red from `top` for `band` rows, green
+    // over the last `band` rows ending at `bottom`.
+    void expect_bands(const ShownWindow& s, int top, int bottom, int band, const char* what)
+    {
+        const int x = int(s.w) / 2;
+        const auto red = s.rows_of(x, kBandRed), green = s.rows_of(x, kBandGreen);
+        EXPECT_NEAR(red.first, top, 1) << what;
+        EXPECT_NEAR(red.second, top + band - 1, 1) << what;
+        EXPECT_NEAR(green.first, bottom - band + 1, 1) << what;
+        EXPECT_NEAR(green.second, bottom, 1) << what;
+        EXPECT_EQ(s.at(0, (top + bottom) / 2), kBandBlue & 0xFFFFFFu) << what << ": the picture's left edge";
+        EXPECT_EQ(s.at(int(s.w) - 1, (top + bottom) / 2), kBandBlue & 0xFFFFFFu) << what << ": its right edge";
+    }
+};
+
+}  // namespace
+
+TEST_F(FullScreenGl, TheWholePictureIsScaledIntoTheScreenAndTheSwitchComesBack)
+{
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const ShownWindow window = present();
+        ASSERT_EQ(window.w, UINT(kPicW));
+        ASSERT_EQ(window.h, UINT(kPicH + 20));
+        expect_bands(window, 20, 20 + kPicH - 1, kPicBand, "the window, below its bar");
+
+        display_switch_to(false);
+        const ShownWindow full = present();
+        ASSERT_EQ(full.w, 1920u);
+        ASSERT_EQ(full.h, 1080u);
+        expect_bands(full, 0, 1079, 30, "full screen at 1.5 times");
+
+        // The bar comes down: the picture goes below it, whole.
+        g_MenuBarShown = 1;
+        SetMenu(g_hWnd, g_hMenu);
+        const ShownWindow bar = present();
+        ASSERT_EQ(bar.h, 1080u);
+        const auto red = bar.rows_of(int(bar.w) / 2, kBandRed), green = bar.rows_of(int(bar.w) / 2, kBandGreen);
+        EXPECT_GE(red.first, 20) << "the picture's top rows are below the bar";
+        EXPECT_GT(red.second, red.first);
+        EXPECT_GE(green.second, 1070) << "its bottom rows are still shown";
+        EXPECT_LE(green.second, 1079);
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(g_hWnd, &client));
+        EXPECT_EQ(client.bottom, kPicH - 20) << "the client area lies below the bar";
+        SetMenu(g_hWnd, nullptr);
+        g_MenuBarShown = 0;
+
+        display_switch_to(true);
+    }
+}
