@@ -455,6 +455,7 @@ const pic_block& pic_block_menus1()
                               "CID_VS_PARA_KAZ"})
             b.push_back(pic_clear(l, 16, 16));
         b.push_back(pic_unit_icons("CID_SP_ICON", 80, 107));
+        b.push_back(pic_unit_icons("CID_SP_ICON_V2", 129, 156));
         b.push_back(pic_unit_icons("CID_SP_ICON_V3", 160, 164));
         // The shell's face tables, filled for the ids 1..40 and 180..220:
         // every id a face.
