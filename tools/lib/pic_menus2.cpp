@@ -185,7 +185,21 @@ const pic_block& pic_block_menus2()
         // size headers and highlights, and the size backgrounds.
         b.push_back(pic_panel("CID_CHRSEL_BG_HENSEI", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_FACE_BG", 256, 256));
-        b.push_back(pic_glyphs("CID_MENU_ICON48", 480, 384, 48, 48, 48, 48, 80));
+        {
+            // Icon n at (48 (n mod 10), 96 (n / 10)), its current form a row
+            // below: the view tabs (members, formation, back) and the slot
+            // buttons (the lead's and the three companions').
+            static const struct {
+                uint32_t n;
+                const char* word;
+            } icons[] = {{30, "仲間"}, {31, "陣形"}, {18, "戻る"}, {32, "主人公"}, {33, "仲間1"}, {34, "仲間2"}, {35, "仲間3"}};
+            pic_entry sheet = pic_clear("CID_MENU_ICON48", 480, 384);
+            for (const auto& i : icons)
+                for (uint32_t on = 0; on < 2; ++on)
+                    sheet.marks.push_back({48 * (i.n % 10) + 2, 96 * (i.n / 10) + 48 * on + 8, 44, 32, i.word, true,
+                                           on ? 0xffb08018u : 0xff384058u});
+            b.push_back(sheet);
+        }
         b.push_back(pic_plate("CID_MENU_ICON48_ON", 480, 192));
         // The formation dolls, one a member (40 x 80 at 64 d): a small
         // figure in the member's colour with its number under it.
