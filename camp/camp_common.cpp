@@ -10,10 +10,12 @@
 #include "app/tex.h"
 #include "app/vg_font.h"
 #include "camp/camp_shell.h"
+#include "camp/camp_rows.h"
 #include "flow/content.h"
 #include "flow/chr_make.h"
 #include "flow/chr_prog.h"
 #include "flow/chr_rec.h"
+#include "flow/match_set.h"
 #include "flow/party_rec.h"
 #include "flow/save.h"
 #include "menus/win_frame.h"
@@ -249,6 +251,43 @@ int camp_stones(int b, int large_from, int x0, int y0, camp_stone* out)
         out[n++] = {x0 + (i < 3 ? 36 : 45) + 18 * (i % 3), y0 + 18 * (i / 3), i + 10 < b ? 32 * i : 320, 0, 32, 32,
                     16};
     return n;
+}
+
+int camp_stones_row(int b, int mark_x, int x0, int y0, camp_stone* out)
+{
+    int n = 0;
+    if (b < 11) {
+        for (int i = 0; i < 10; ++i)
+            out[n++] = {x0 + 16 * i, y0, i < b ? 32 * i : 320, 0, 32, 32, 16};
+        return n;
+    }
+    out[n++] = {mark_x, y0, 384, 0, 64, 64, 32};
+    for (int i = 0; i < 5; ++i)
+        out[n++] = {x0 + 16 * i, y0, i + 10 < b ? 32 * i : 320, 0, 32, 32, 16};
+    return n;
+}
+
+int camp_bond_next(int level) { return level >= 0 && level < 15 ? kizuna_step_tbl[level] : 0; }
+
+void camp_bond_points_draw(spr_entry** spr, tex_slot* sheet, const chr_rec& rec, int ones_x, int y, int priority)
+{
+    const int b = int(rec.bond_lv);
+    int used = 4;
+    if (b >= 15 || hero_id_chk(int(rec.chr_id))) {
+        for (int k = 0; k < used; ++k)
+            camp_put(spr[6 + k], sheet, ones_x - 15 * (used - 1 - k), y, 32, 22 * k, 16, 20, priority);
+        for (int k = 6 + used; k < CAMP_POINT_SPRITES; ++k)
+            menu_hide(spr[k]);
+    } else {
+        for (int k = 6; k < CAMP_POINT_SPRITES; ++k)
+            camp_spr_ensure(spr[k]);
+        used = camp_digits_v(spr + 6, 6, sheet, camp_bond_next(b), ones_x, y, 0, 22, 16, 20, 15, priority);
+    }
+    const int slash_x = ones_x - 15 * used;
+    camp_put(spr[5], sheet, slash_x, y, 16, 0, 16, 20, priority);
+    for (int k = 0; k < 5; ++k)
+        camp_spr_ensure(spr[k]);
+    camp_digits_v(spr, 5, sheet, int(rec.bond_pt), slash_x - 15, y, 0, 22, 16, 20, 15, priority);
 }
 
 bool camp_grid_hover_changed(int chr, int& last)

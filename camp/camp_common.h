@@ -86,6 +86,21 @@ struct camp_stone {
     int x, y, u, v, w, h, size;
 };
 int camp_stones(int b, int large_from, int x0, int y0, camp_stone* out);
+// The seal page's bond stones of level b: one row of ten 16 x 16 stones
+// from x0, 16 apart (filled for i < b); from level 11 a 32 x 32 large stone
+// at mark_x and five small ones in the row's first places (filled for
+// i + 10 < b). Writes at most 10 places, answers the count.
+int camp_stones_row(int b, int mark_x, int x0, int y0, camp_stone* out);
+
+// The bond points line of a record, right-aligned with its last digit at
+// ones_x on the value sheet (digits at (0, 22 d), 16 x 20, 15 apart): the
+// points, the separator (16, 0) and the points of the next level; a fixed
+// mark of four pieces (32, 22 k) stands for the next level at level 15 and
+// for the hero. spr holds CAMP_POINT_SPRITES places, taken when empty.
+constexpr int CAMP_POINT_SPRITES = 12;
+void camp_bond_points_draw(spr_entry** spr, tex_slot* sheet, const chr_rec& rec, int ones_x, int y, int priority);
+// The points of the level after `level` (0 from level 15).
+int camp_bond_next(int level);
 
 // One picture cell of a page: takes a sprite when the slot is empty, sets
 // it and shows it; a missing picture (null) leaves it hidden. Answers the

@@ -25,10 +25,9 @@ constexpr int PANEL_X = 264, PANEL_Y = 142, PANEL_STEP = 72, PANEL_W = 432, PANE
 constexpr int BUY_X = 569, BUY_W = 112, BUY_H = 31;
 constexpr spr_rgba WHITE{255, 255, 255, 255}, GREY{128, 128, 128, 255}, SHORT{255, 0, 0, 255};
 
-// Ship 0's first slot offers one weapon; every other row is empty.
+// The game's own table: no ship or slot offers a weapon in this build.
 const fune_wep_tbl GAME_TBL = {
-    {60, -1},
-    {-1}, {-1}, {-1}, {-1}, {-1},
+    {-1}, {-1}, {-1}, {-1}, {-1}, {-1},
     {-1}, {-1}, {-1}, {-1}, {-1}, {-1},
     {-1}, {-1}, {-1}, {-1}, {-1}, {-1},
     {-1}, {-1}, {-1}, {-1}, {-1}, {-1},

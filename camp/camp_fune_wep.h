@@ -33,8 +33,8 @@ void fune_price_hide(fune_price_t& p);
 void fune_price_free(fune_price_t& p);
 
 // The candidate table: per row (ship x 6 + slot) up to ten item rows ended
-// by -1. The game's own table offers one weapon (ship 0, slot 0); tests put
-// a table of their own in its place (null: the game's).
+// by -1. The game's own table is empty in every row; tests put a table of
+// their own in its place (null: the game's).
 using fune_wep_tbl = int[FUNE_WEP_ROWS][FUNE_WEP_CANDS + 1];
 void fune_wep_tbl_set(const fune_wep_tbl* tbl);
 // The candidates of a ship and slot into out (at least FUNE_WEP_CANDS);

@@ -38,7 +38,7 @@ struct okn_page_t {
     spr_entry* picture;
     spr_entry* bonus;
     spr_entry* stand;
-    spr_entry* points[12];
+    spr_entry* points[CAMP_POINT_SPRITES];
 };
 okn_page_t pg;
 
@@ -73,30 +73,6 @@ void okn_para_draw(int c)
     camp_bonus_text_show(pg.bonus, c, w ? 424 : 378, CAMP_OKN_PIC_Y, 9);
 }
 
-// The bond points: points, a slash and the next step while the level is
-// below 15 and the character is not the hero; otherwise a fixed mark of four
-// pieces of the sheet (at u 32, one a row) stands in place of the next step.
-void points_draw(const chr_rec& a, int x, int y)
-{
-    const int b = int(a.bond_lv);
-    int pts = 0;
-    std::memcpy(&pts, reinterpret_cast<const uint8_t*>(&a) + 53000, sizeof pts);
-    // the digit places are drawn into only where a sprite stands
-    for (spr_entry*& s : pg.points)
-        if (!s)
-            s = spr_new();
-    int used = 4;
-    if (b >= 15 || hero_id_chk(int(a.chr_id))) {
-        for (int k = 0; k < used; ++k)
-            camp_put(pg.points[6 + k], pg.para_tex, x - 15 * (used - 1 - k), y, 32, 22 * k, 16, 20, 10);
-    } else {
-        used = camp_digits_v(pg.points + 6, 6, pg.para_tex, okn_bond_next(b), x, y, 0, 22, 16, 20, 15, 10);
-    }
-    const int slash_x = x - 15 * used;
-    camp_put(pg.points[5], pg.para_tex, slash_x, y, 16, 0, 16, 20, 10);
-    camp_digits_v(pg.points, 5, pg.para_tex, pts, slash_x - 15, y, 0, 22, 16, 20, 15, 10);
-}
-
 // The panel of the after copy: backdrop, picture object, name plate, stand
 // picture, thirteen value lines, the bond stones (the large stone from
 // level 11 on) and the bond points.
@@ -128,16 +104,12 @@ void info_draw()
             s->w = st[i].size;
             s->h = st[i].size;
         }
-    points_draw(a, bg_x + CAMP_OKN_POINTS_DX, CAMP_OKN_POINTS_Y);
+    camp_bond_points_draw(pg.points, pg.para_tex, a, bg_x + CAMP_OKN_POINTS_DX, CAMP_OKN_POINTS_Y, 10);
 }
 
 }  // namespace
 
-int okn_bond_next(int level)
-{
-    static const int next[15] = {5, 15, 30, 50, 75, 105, 140, 180, 225, 275, 330, 390, 455, 525, 600};
-    return level >= 0 && level < 15 ? next[level] : 0;
-}
+int okn_bond_next(int level) { return camp_bond_next(level); }
 
 void okn_info_calc()
 {

@@ -37,6 +37,11 @@ constexpr int SLOT_W = 240, SLOT_H = 112, SLOT_Y = 114, SLOT_STEP = 120;
 constexpr int STEP_INPUT = 0, STEP_OPEN = 100, STEP_RUN = 102, STEP_CLOSE = 103;
 constexpr int VALUE_DIGITS = 6;
 constexpr int ONES_X = 893;
+// The status panel: its backdrop from (694, 69) down to the foot of the
+// screen holds the four values, the bond lines and the twelve resistances.
+constexpr int INFO_X = 694, INFO_Y = 69, INFO_W = 256, INFO_H = 720 - INFO_Y;
+constexpr int VALUE_Y = 390, BOND_Y = 466, POINTS_Y = 482, RESIST_Y = 500, LINE_STEP = 18;
+constexpr int BOND_MARK_X = 762, BOND_X = 794;
 
 struct sirei_page_t {
     int step;
@@ -64,7 +69,8 @@ struct sirei_page_t {
     spr_entry* pic;
     spr_entry* plate;
     spr_entry* digit[4 + SIREI_RESISTS][VALUE_DIGITS];
-    spr_entry* stone[16];
+    spr_entry* stone[10];
+    spr_entry* points[CAMP_POINT_SPRITES];
 };
 sirei_page_t pg;
 
@@ -131,6 +137,8 @@ void status_sprites_hide()
         for (spr_entry* s : line)
             menu_hide(s);
     for (spr_entry* s : pg.stone)
+        menu_hide(s);
+    for (spr_entry* s : pg.points)
         menu_hide(s);
 }
 
@@ -278,7 +286,7 @@ void camp_sirei_status_set()
         return;
     }
     if (spr_entry* b = camp_spr_ensure(pg.info_bg)) {
-        spr_set(b, pg.info_tex, 694, 69, 0, 0, 256, 512, 3);
+        spr_set(b, pg.info_tex, INFO_X, INFO_Y, 0, 0, INFO_W, INFO_H, 3);
         b->visible = 1;
     }
     const int cell = id < 128 ? id - 1 : id - 180 + 40;
@@ -295,10 +303,10 @@ void camp_sirei_status_set()
     pg.value[2] = chr_para_get(id, 5) + 1;
     pg.value[3] = chr_para_get(id, 6);
     for (int k = 0; k < 4; ++k)
-        number(k, pg.value[k], 390 + 18 * k);
-    camp_stone st[16];
-    const int n = camp_stones(int(a.bond_lv), 11, 794, 466, st);
-    for (int i = 0; i < 16; ++i) {
+        number(k, pg.value[k], VALUE_Y + LINE_STEP * k);
+    camp_stone st[10];
+    const int n = camp_stones_row(int(a.bond_lv), BOND_MARK_X, BOND_X, BOND_Y, st);
+    for (int i = 0; i < 10; ++i) {
         if (i >= n) {
             menu_hide(pg.stone[i]);
             continue;
@@ -310,9 +318,10 @@ void camp_sirei_status_set()
             s->visible = 1;
         }
     }
+    camp_bond_points_draw(pg.points, pg.para_tex, a, ONES_X, POINTS_Y, 8);
     camp_sirei_resist(a, pg.resist);
     for (int k = 0; k < SIREI_RESISTS; ++k)
-        number(4 + k, pg.resist[k], 500 + 18 * k);
+        number(4 + k, pg.resist[k], RESIST_Y + LINE_STEP * k);
     waza_info_show(id, 1, 1, nullptr);
 }
 
@@ -454,6 +463,8 @@ void camp_sirei_exit()
         for (spr_entry*& s : line)
             spr_clear(s);
     for (spr_entry*& s : pg.stone)
+        spr_clear(s);
+    for (spr_entry*& s : pg.points)
         spr_clear(s);
     for (tex_slot* t : {pg.btn_tex, pg.mask_tex, pg.info_tex, pg.pic_tex, pg.name_tex, pg.para_tex})
         tex_free(t);

@@ -42,6 +42,7 @@ struct waza_draw_t {
     spr_entry* minus[CAMP_ROWS_MAX];
     spr_entry* plus[CAMP_ROWS_MAX];
     spr_entry* pip[CAMP_ROWS_MAX][PIPS];
+    spr_entry* strip[CAMP_ROWS_MAX];  // the hero's job rows' grounds
     spr_entry* card[3];
     spr_entry* stone[16];
     spr_entry* clear[4];
@@ -152,6 +153,7 @@ void rows_text_cb(rend_obj* o)
 
 void row_hide(int i)
 {
+    menu_hide(dr.strip[i]);
     menu_hide(dr.minus[i]);
     menu_hide(dr.plus[i]);
     camp_hide_all(dr.pip[i]);
@@ -168,10 +170,16 @@ void row_pics(int i)
     if (s < 0 || id == 18)
         return;
     const int p = r.para[s];
-    if (id >= 29 && !abi_bought_chk(p))
-        return;
     int x = 0, y = 0;
     row_place(id, x, y);
+    if (id >= 29) {
+        // A job row lies on a dark ground as wide as its hit row, so the
+        // list reads as one whatever the backgrounds under it.
+        const bool narrow = camp_v2 != 0 || wide();
+        camp_quad(dr.strip[i], narrow ? 436 : 390, y, narrow ? 412 : 458, 24, 24, 28, 48, 208, 10);
+        if (!abi_bought_chk(p))
+            return;
+    }
     const bool alloc = id >= 19 && id <= 28;
     const int bx = alloc ? 261 : 216;
     camp_put(dr.minus[i], dr.kaz_tex, x + bx, y + 2, 0, 0, 14, 19, 13);
@@ -400,6 +408,8 @@ void waza_job_hilite(int x, int y, int w, int h)
 
 void waza_draw_free()
 {
+    for (spr_entry*& s : dr.strip)
+        menu_spr_drop(s);
     for (spr_entry*& s : dr.minus)
         menu_spr_drop(s);
     for (spr_entry*& s : dr.plus)

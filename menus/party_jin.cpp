@@ -23,6 +23,13 @@ namespace {
 
 party_jin_t& view() { return party_scene->jin; }
 
+// Drawing order (higher on top): the dolls of a cell at DOLL_PRIORITY less
+// their entry number (entry 0 on top), and under every doll the current
+// formation's highlight and the hover cursor; the size buttons' dolls over
+// their highlight and cursor alike.
+constexpr int DOLL_PRIORITY = 19, CELL_CURSOR_PRIORITY = 15, CELL_HL_PRIORITY = 14;
+constexpr int SIZE_DOLL_PRIORITY = 19, SIZE_HEAD_PRIORITY = 18, SIZE_CURSOR_PRIORITY = 17, SIZE_HL_PRIORITY = 16;
+
 int cell_x(int k) { return 136 + 204 * (k % 5); }
 int cell_y(int k) { return 155 + 124 * (k / 5); }
 
@@ -99,9 +106,9 @@ void party_jin_view()
     for (int k = 0; k < 3; ++k) {
         const int x = 136 + 204 * k, size = k + 2;
         menu_hit_add(j.size_group, "VMC", k, 0, k, 0, uint32_t(size), x, 31, 204, 124, nullptr, 0, 0);
-        menu_show(j.size_head[k], j.para_tex, x + 6, 31, 0, 280 + 24 * k, 120, 22, 18);
+        menu_show(j.size_head[k], j.para_tex, x + 6, 31, 0, 280 + 24 * k, 120, 22, SIZE_HEAD_PRIORITY);
         for (int d = 0; d < size; ++d)
-            menu_show(j.size_doll[k][d], j.doll_tex, x + 10 + 40 * d, 49, 64 * d, 0, 40, 80, 18);
+            menu_show(j.size_doll[k][d], j.doll_tex, x + 10 + 40 * d, 49, 64 * d, 0, 40, 80, SIZE_DOLL_PRIORITY);
     }
     menu_hit_finish(j.size_group);
     // A row never set up takes the lead alone before its preview.
@@ -132,7 +139,7 @@ void party_jin_size_set(int size)
     menu_hide(j.cell_hl);
     menu_hide(j.cell_cursor);
     j.size = size;
-    menu_show(j.size_hl, j.para_tex, 136 + 204 * (size - 2), 31, 0, 128, 204, 112, 17);
+    menu_show(j.size_hl, j.para_tex, 136 + 204 * (size - 2), 31, 0, 128, 204, 112, SIZE_HL_PRIORITY);
     j.cur = cur ? jin_default(*cur, size) : 0;
     j.n = jin_list(size, j.ids);
     ledger_hit_free(j.ledger, j.jin_group);
@@ -144,7 +151,7 @@ void party_jin_size_set(int size)
         for (int d = 0; d < size; ++d) {
             int dx, dy;
             const int e = jin_doll_at(id, d, &dx, &dy);
-            menu_show(j.cell_doll[k][d], j.doll_tex, x + dx, y + dy, 64 * d, 0, 40, 80, 19 - e);
+            menu_show(j.cell_doll[k][d], j.doll_tex, x + dx, y + dy, 64 * d, 0, 40, 80, DOLL_PRIORITY - e);
         }
     }
     menu_hit_finish(j.jin_group);
@@ -167,7 +174,7 @@ void party_jin_cur_set()
     menu_hide(j.cell_hl);
     for (int k = 0; k < j.n; ++k)
         if (j.ids[k] == j.cur)
-            menu_show(j.cell_hl, j.para_tex, cell_x(k), cell_y(k), 0, 128, 204, 124, 16);
+            menu_show(j.cell_hl, j.para_tex, cell_x(k), cell_y(k), 0, 128, 204, 124, CELL_HL_PRIORITY);
 }
 
 int party_jin_set(int id)
@@ -245,7 +252,7 @@ void party_jin_main()
     if (j.size_h.changed) {
         if (j.size_h.id >= 0 && j.size_h.item)
             menu_show(j.size_cursor, j.para_tex, j.size_h.item->x, j.size_h.item->y, 0, 0, j.size_h.item->w,
-                 j.size_h.item->h - 12, 20);
+                 j.size_h.item->h - 12, SIZE_CURSOR_PRIORITY);
         else
             menu_hide(j.size_cursor);
     }
@@ -265,7 +272,7 @@ void party_jin_main()
     if (j.jin_h.changed) {
         j.hover = j.jin_h.id;
         if (j.hover >= 0 && j.jin_h.item)
-            menu_show(j.cell_cursor, j.para_tex, j.jin_h.item->x, j.jin_h.item->y, 0, 0, 204, 124, 20);
+            menu_show(j.cell_cursor, j.para_tex, j.jin_h.item->x, j.jin_h.item->y, 0, 0, 204, 124, CELL_CURSOR_PRIORITY);
         else
             menu_hide(j.cell_cursor);
         party_jin_preview(j.hover);

@@ -45,6 +45,20 @@ protected:
 
 }  // namespace
 
+// The game's own table offers nothing: every ship and slot is empty, and
+// the page opens on an open slot with no panel and no buy button.
+TEST_F(CampFuneWepTest, TheGamesOwnTableIsEmpty)
+{
+    fune_wep_tbl_set(nullptr);
+    int rows[FUNE_WEP_CANDS];
+    for (int ship = 0; ship < 4; ++ship)
+        for (int slot = 0; slot < 6; ++slot)
+            EXPECT_EQ(fune_wep_cands(ship, slot, rows), 0) << ship << ", " << slot;
+    open_page(5000, true);
+    EXPECT_EQ(fune_wep_count(), 0);
+    EXPECT_EQ(fune_wep_buttons(), nullptr);
+}
+
 TEST_F(CampFuneWepTest, CandidatesAndAClosedSlot)
 {
     open_page(5000, false);

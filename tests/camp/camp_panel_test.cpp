@@ -6,6 +6,7 @@
 #include "camp/camp_okn.h"
 #include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
+#include "camp/camp_sirei.h"
 #include "camp/camp_waza_draw.h"
 #include "flow/chr_make.h"
 #include "flow/content.h"
@@ -246,7 +247,7 @@ TEST_F(CampPanel, ThePanelsNameEveryValueLineTheirPicturesHold)
     } pages[] = {
         {CAMP_PART, 349, 137, "CID_HENSEI_CHR_INFO_BG", "CID_CHR_INFO_", 13, 0},
         {CAMP_OKN, 32, 116, "CID_HENSEI_CHR_INFO_BG3", nullptr, 13, 0},
-        {CAMP_SIREI, 32, 116, "CID_SIREI_CHR_INFO_BG3", nullptr, 16, 0},
+        {CAMP_SIREI, 32, 116, "CID_SIREI_CHR_INFO_BG3", nullptr, 17, 0},
     };
     for (const auto& pg : pages) {
         SCOPED_TRACE(pg.page);
@@ -547,6 +548,101 @@ TEST_F(CampPanel, TheFeaturedPagesBondLinesKeepOffTheBonusLinesAndAreNamed)
         EXPECT_GT(ink_in(backdrop, bg->x + 4, stones.t, stones.l - 2, stones.b), 30) << "the stones are not named";
         EXPECT_GT(ink_in(backdrop, points.l, points.t - CAMP_INFO_STEP, points.r, points.t - 1), 30)
             << "the points are not named";
+    }
+}
+
+// The seal page's status panel: one row of ten bond stones at y 466 from
+// x 794, 16 apart (filled below the level); from level 11 the large stone at
+// x 762 and five small ones for levels 11 to 15; the bond points and the
+// points of the next level at y 482 (a fixed mark at level 15); and every
+// line of the panel, the twelve resistances too, on the panel's backdrop.
+TEST_F(CampPanel, TheSealPageShowsOneRowOfBondStonesAndTheBondPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    page_hovered(CAMP_SIREI, 32, 116);
+    const int c = int(camp_rec_after.chr_id);
+    ASSERT_GT(c, 0);
+    ASSERT_FALSE(hero_id_chk(c));
+    const struct {
+        int level, points;
+        bool large;
+        int filled;       // small stones filled
+        int next;         // the points of the next level; -1: the fixed mark
+    } cases[] = {
+        {0, 0, false, 0, 5},     {3, 42, false, 3, 50},    {10, 300, false, 10, 330},
+        {11, 340, true, 1, 390}, {13, 500, true, 3, 525},  {15, 600, true, 5, -1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.level);
+        chr_rec* r = chr_rec_get(c);
+        r->bond_lv = k.level;
+        r->bond_pt = k.points;
+        camp_sirei_list_set(c, 0);
+        camp_sirei_row_set(c);
+        run(1);
+        const std::vector<spr_entry*> backdrop = sprites_of("CID_SIREI_CHR_INFO_BG3");
+        ASSERT_EQ(backdrop.size(), 1u);
+        const spr_entry* bg = backdrop[0];
+        EXPECT_EQ(bg->y + bg->h, 720) << "the panel does not reach the foot of the screen";
+
+        std::vector<const spr_entry*> small;
+        const spr_entry* large = nullptr;
+        for (const spr_entry* s : sprites_of("CID_KIZUNA_ISI")) {
+            if (s->y != 466 || s->x < bg->x)
+                continue;
+            if (s->w == 32)
+                large = s;
+            else
+                small.push_back(s);
+        }
+        std::sort(small.begin(), small.end(), [](const spr_entry* l, const spr_entry* r) { return l->x < r->x; });
+        ASSERT_EQ(int(small.size()), k.large ? 5 : 10);
+        int filled = 0;
+        for (size_t i = 0; i < small.size(); ++i) {
+            EXPECT_EQ(small[i]->x, 794 + 16 * int(i));
+            EXPECT_EQ(small[i]->w, 16);
+            filled += small[i]->u != 320;
+        }
+        EXPECT_EQ(filled, k.filled);
+        ASSERT_EQ(large != nullptr, k.large);
+        if (large) {
+            EXPECT_EQ(large->x, 762);
+        }
+
+        // The points line: digits, the separator, then digits or the mark.
+        const spr_entry* slash = nullptr;
+        std::vector<const spr_entry*> digits;
+        int mark = 0;
+        for (const spr_entry* s : sprites_of("CID_ABI_HENSEI_PARA")) {
+            if (s->y != 482)
+                continue;
+            if (s->u == 16 && s->v == 0)
+                slash = s;
+            else if (s->u == 0)
+                digits.push_back(s);
+            else if (s->u == 32)
+                ++mark;
+        }
+        ASSERT_NE(slash, nullptr) << "no points line";
+        std::sort(digits.begin(), digits.end(), [](const spr_entry* l, const spr_entry* r) { return l->x < r->x; });
+        int before = 0, after = 0;
+        for (const spr_entry* d : digits)
+            (d->x < slash->x ? before : after) = (d->x < slash->x ? before : after) * 10 + d->v / 22;
+        EXPECT_EQ(before, k.points);
+        if (k.next < 0) {
+            EXPECT_EQ(mark, 4);
+        } else {
+            EXPECT_EQ(after, k.next);
+            EXPECT_EQ(mark, 0);
+        }
+        EXPECT_GT(ink_in(backdrop, bg->x + 4, 487, slash->x - 60, 500), 30) << "the points are not named";
+
+        // Every digit of the panel stands on its backdrop.
+        for (const spr_entry* s : sprites_of("CID_ABI_HENSEI_PARA"))
+            if (s->x >= bg->x) {
+                EXPECT_LE(s->y + s->h, bg->y + bg->h) << "a line below the panel at y " << s->y;
+                EXPECT_LE(s->x + s->w, bg->x + bg->w);
+            }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/hit.h"
 #include "flow/chr_prog.h"
@@ -248,6 +249,51 @@ TEST_F(PartySceneTest, FormationViewStoresTheChoiceForTheSize)
     EXPECT_EQ(party_scene->state, PARTY_STATE_MEMBERS);
     EXPECT_EQ(party_scene->jin.size_group, nullptr);
     EXPECT_EQ(party_scene->cand_group->active, 1u);
+}
+
+// Each formation of size 4, chosen and then hovered: its cell shows all
+// four dolls, with the current formation's highlight and the hover cursor
+// under them; likewise the size buttons' dolls over their highlight and
+// cursor.
+TEST_F(PartySceneTest, FormationCellsShowEveryDollUnderTheHighlightAndTheCursor)
+{
+    open();
+    click_tab(1);
+    ASSERT_EQ(party_scene->state, PARTY_STATE_JIN);
+    const party_jin_t& j = party_scene->jin;
+    ASSERT_EQ(j.size, 4);
+    // Anything drawn over a doll must be another doll.
+    const auto on_top_of = [](const spr_entry* doll) {
+        std::vector<const spr_entry*> over;
+        for (const spr_entry& s : spr_pool)
+            if (&s != doll && s.in_use && s.visible && s.priority >= doll->priority && s.x < doll->x + doll->w &&
+                doll->x < s.x + s.w && s.y < doll->y + doll->h && doll->y < s.y + s.h &&
+                !(s.tex && std::strcmp(s.tex->name, "CID_CHRSEL_JIN_DOLL") == 0))
+                over.push_back(&s);
+        return over;
+    };
+    for (int k = 0; k < j.n; ++k) {
+        SCOPED_TRACE(j.ids[k]);
+        const int x = 136 + 204 * (k % 5) + 6, y = 155 + 124 * (k / 5) + 6;
+        click(x, y);
+        ASSERT_EQ(j.cur, j.ids[k]);
+        hover(x + 1, y + 1);
+        ASSERT_EQ(j.hover, j.ids[k]);
+        ASSERT_TRUE(j.cell_hl && j.cell_hl->visible);
+        ASSERT_TRUE(j.cell_cursor && j.cell_cursor->visible);
+        for (int d = 0; d < 4; ++d) {
+            const spr_entry* doll = j.cell_doll[k][d];
+            ASSERT_TRUE(doll && doll->visible) << "doll " << d;
+            EXPECT_TRUE(on_top_of(doll).empty()) << "doll " << d << " is covered";
+        }
+    }
+    hover(136 + 204 * 2 + 20, 31 + 20);  // the size-4 button
+    ASSERT_TRUE(j.size_cursor && j.size_cursor->visible);
+    for (int d = 0; d < 4; ++d) {
+        const spr_entry* doll = j.size_doll[2][d];
+        ASSERT_TRUE(doll && doll->visible);
+        EXPECT_TRUE(on_top_of(doll).empty()) << "size doll " << d << " is covered";
+    }
 }
 
 TEST_F(PartySceneTest, LeavingGivesEverythingBackAndTheRowSurvivesTheMenusEntry)

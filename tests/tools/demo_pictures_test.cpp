@@ -649,9 +649,11 @@ TEST(DemoPictures, MarksOverAFaceOrAMemberLeaveItShowing)
         {"CID_CHR_SITA", 192, 72, 60, 70},          {"CID_CHR_WAKU_HENSEI_X", 0, 0, 242, 103},
         {"CID_CHR_WAKU_HENSEI_X", 0, 108, 242, 103}, {"CID_CHR_WAKU_HENSEI_X", 0, 216, 242, 103},
         {"CID_CHR_WAKU_HENSEI_X", 0, 324, 242, 103}, {"CID_CHR_WAKU_HENSEI_X", 256, 0, 200, 103},
-        // the abilities page's card frames, drawn with the card's figure
-        {"CID_CHR_WAKU_TATE_A1", 0, 0, 256, 512},    {"CID_CHR_WAKU_TATE_B1", 0, 0, 256, 512},
-        {"CID_CHR_WAKU_TATE_C1", 0, 0, 256, 512},    {"CID_CHR_WAKU_TATE_OFF", 0, 0, 256, 512},
+        // the abilities page's card frames, drawn with the card's figure in
+        // the card's top left 160 x 368 (the ember lines stand right of it,
+        // the skill panels below)
+        {"CID_CHR_WAKU_TATE_A1", 0, 0, 160, 368},    {"CID_CHR_WAKU_TATE_B1", 0, 0, 160, 368},
+        {"CID_CHR_WAKU_TATE_C1", 0, 0, 160, 368},    {"CID_CHR_WAKU_TATE_OFF", 0, 0, 160, 368},
     };
     for (const auto& m : marks) {
         SCOPED_TRACE(std::string(m.label) + " at " + std::to_string(m.x) + ", " + std::to_string(m.y));
@@ -666,6 +668,23 @@ TEST(DemoPictures, MarksOverAFaceOrAMemberLeaveItShowing)
             }
         EXPECT_EQ(inside, 0u) << "covers the picture under it";
         EXPECT_GT(edge, 2 * (m.w + m.h)) << "no rim";
+    }
+    // The card's figure and frames leave the rest of the card clear: the
+    // ember lines (from x 539 of the screen, the card at x 376) and the skill
+    // panels (from y 472, the card at y 102) show whole.
+    std::vector<std::string> card = {"CID_CHR_WAKU_TATE_A1", "CID_CHR_WAKU_TATE_B1", "CID_CHR_WAKU_TATE_C1",
+                                     "CID_CHR_WAKU_TATE_OFF", std::string("CID_CHR_TATE_") + chr_code_get(1)};
+    for (const std::string& label : card) {
+        SCOPED_TRACE(label);
+        const pic_entry* e = pic_find(label);
+        ASSERT_NE(e, nullptr);
+        const image_rgba image = pic_make(*e);
+        uint32_t outside = 0, figure = 0;
+        for (uint32_t y = 0; y < image.h; ++y)
+            for (uint32_t x = 0; x < image.w; ++x)
+                (x >= 539 - 376 || y >= 472 - 102 ? outside : figure) += alpha_at(image, x, y) != 0;
+        EXPECT_EQ(outside, 0u) << "the card covers the ember lines or the skill panels";
+        EXPECT_GT(figure, 0u);
     }
     // The seal page's lock, at (0, 0), over the leave tab (above y 56) and
     // the first faces of the list (from (8, 92)).
@@ -918,6 +937,7 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
     const image_rgba log_bar = demo_mes_picture("CID_TEX_MES_BAR", 64, 720);
     const image_rgba party_on = manifest("CID_PARTY_WAKU_ON");
     const image_rgba party_off = manifest("CID_PARTY_WAKU_OFF");
+    const image_rgba party_tabs = manifest("CID_PARTY_WAKU_NAME");
     const image_rgba party_sp1 = manifest("CID_PARTY_WAKU_SP_1");
     const image_rgba party_sp4 = manifest("CID_PARTY_WAKU_SP_4");
     const struct {
@@ -954,10 +974,12 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"message log: the track says how the view is closed", log_bar, 0, 40, 21, 248, false, 300},
         {"four players, first pick", prompts, 0, 24, 360, 48, false, 300},
         {"four players, last pick", prompts, 0, 96, 360, 120, false, 300},
-        // the board's guide and talk plates cover the right of some bands'
-        // plates: the word keeps to the left 76 dots
-        {"party band: the current party's plate", party_on, 0, 0, 78, 25, false, 80},
-        {"party band: another party's plate", party_off, 0, 0, 78, 25, false, 60},
+        // the board's guide and talk plates cover the top and the right of
+        // some bands' plates: what a band is stands on its tab below row 25
+        {"party band: the first party's tab, waiting", party_tabs, 0, 26, 24, 112, false, 80},
+        {"party band: the fourth party's tab, waiting", party_tabs, 72, 26, 96, 112, false, 80},
+        {"party band: the first party's tab, current", party_tabs, 96, 26, 120, 112, false, 100},
+        {"party band: the fourth party's tab, current", party_tabs, 168, 26, 192, 112, false, 100},
         {"special match: the first party's plate", party_sp1, 0, 0, 128, 34, false, 150},
         {"special match: the last party's plate", party_sp4, 0, 0, 128, 34, false, 150},
     };
@@ -972,18 +994,22 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
             }
         EXPECT_GT(n, c.least) << c.what;
     }
-    // The party plates' words keep clear of the plates' right parts and
-    // bottom rows: the board's talk plate covers the right of one band's
-    // plate and its guide plate all but the bottom rows of two others, so a
-    // word there would show cut.
+    // The party plates write nothing: the board's talk plate covers the
+    // right of one band's plate and its guide plate all but the bottom rows
+    // of two others, so a word there would show cut; the tabs' tops lie
+    // under the guide plate too.
     for (const image_rgba* plate : {&party_on, &party_off})
         for (uint32_t y = 0; y < 34; ++y)
             for (uint32_t x = 0; x < 128; ++x) {
-                if (x < 78 && y < 25)
-                    continue;
                 const uint8_t* p = &plate->rgba[(size_t(y) * plate->w + x) * 4];
                 ASSERT_FALSE(p[0] > 200 && p[2] > 200) << "a party plate writes at (" << x << ", " << y << ")";
             }
+    for (uint32_t y = 0; y < 25; ++y)
+        for (uint32_t x = 0; x < 192; ++x) {
+            const uint8_t* p = &party_tabs.rgba[(size_t(y) * party_tabs.w + x) * 4];
+            ASSERT_FALSE(p[0] > 200 && p[2] > 200) << "a party tab writes under the guide plate at (" << x << ", " << y
+                                                   << ")";
+        }
     // The log's thumb covers the whole track while the log fits the view:
     // its top says the same, in dark ink on its light ground.
     int thumb_ink = 0;

@@ -1,5 +1,5 @@
-// The camp's second half in the demo data: the ship weapon the game offers
-// (item row 60), and the "camp2" preset of mksave: companions at bond
+// The camp's second half in the demo data: a ship weapon's item row (60;
+// the game's own candidate table offers no weapon in this build), and the "camp2" preset of mksave: companions at bond
 // levels 10 and 9, money for one seal, owned weapons with one worn, owned
 // item-table rows, an unlocked job and a bought ship.
 #pragma once

@@ -14,6 +14,11 @@
 
 namespace {
 
+// The abilities page's card (256 x 512 at (376, 102)) is drawn in its top
+// left 160 x 368: the ember lines stand right of it (x 539) and the skill
+// panels below it (y 472).
+constexpr uint32_t CAMP_CARD_W = 160, CAMP_CARD_H = 368;
+
 // The seal slots by number, as their buttons and the seal panel name them.
 const char* seal_slot_name(uint32_t k)
 {
@@ -109,7 +114,9 @@ const pic_block& pic_block_camp()
                                    {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "", "", ""});
             for (int d = 0; d < 10; ++d)
                 pt.marks.push_back({32, uint32_t(24 * d), 16, 22, std::to_string(d), false});
-            pt.marks.push_back({32, 240, 24, 22, "計", true, 0xff806020u});
+            // The icon stands 12 dots right of the last digit (16 wide): its
+            // mark keeps clear of the cell's first 6 dots.
+            pt.marks.push_back({38, 240, 18, 22, "計", true, 0xff806020u});
             pt.marks.push_back({0, 264, 48, 26, PIC_EMBER_WORD, true, 0xffa04018u});
             pt.marks.push_back({0, 288, 48, 22, "QP", true, 0xff1870a0u});
             pt.marks.push_back({64, 0, 180, 120, "", true, 0xc0182038u});
@@ -218,18 +225,17 @@ const pic_block& pic_block_camp()
             d.marks.push_back({944, 446, 76, 16, "使用／上限", false});
             line_labels(d, 0, 0, 940, 152 + 2, 25, alloc, 7, 84);
             line_labels(d, 0, 0, 940, 152 + 2 + 25 * 7, 25, alloc + 7, 3, 54);
-            // Left of them, the companion's card (x 376..631) covers where
+            // Left of them, the companion's card (x 376..535) stands where
             // its parameter rows would be named; the rows write their values
             // from x 639 as six places of 15 dots (glyphs of 12 dots), so
             // the names stand in the strip between the card and the places
             // a value leaves blank (four below 100, three for the NP lines),
-            // at the values' size. The points and rank lines name themselves
-            // (点, ランク).
+            // at the values' size. The rank line names itself (ランク).
             static const struct {
                 uint32_t y;
                 const char* name;
                 uint32_t places;  // blank places the line's value leaves
-            } params[] = {{173, "ハイパイ", 4},  {198, "テンパイ", 4}, {223, "リーチ1発", 4}, {248, "ツモアガリ", 4},
+            } params[] = {{123, "点数", 2},       {173, "ハイパイ", 4},  {198, "テンパイ", 4}, {223, "リーチ1発", 4}, {248, "ツモアガリ", 4},
                           {273, "ツモＮＰ", 3},  {298, "初期ＮＰ", 3}, {323, "スキルＬｖ", 4}, {348, "宝具Ｌｖ", 4}};
             for (const auto& p : params)
                 d.marks.push_back({634, p.y + 3, 5 + 15 * p.places, 14, p.name, false});
@@ -395,7 +401,7 @@ const pic_block& pic_block_camp()
             static const uint32_t rim[4] = {0xffc0c8d8u, 0xfff0c040u, 0xffe05050u, 0xff60c0f0u};
             for (int k = 0; k < 4; ++k) {
                 pic_entry e = pic_clear(back[k], 256, 512);
-                pic_rim(e, 0, 0, 256, 512, 3, rim[k]);
+                pic_rim(e, 0, 0, CAMP_CARD_W, CAMP_CARD_H, 3, rim[k]);
                 b.push_back(e);
             }
         }
@@ -470,30 +476,24 @@ const pic_block& pic_block_camp()
             b.push_back(lock);
         }
         {
-            // The seal page's backdrop at (694, 69): its four values from
-            // y 390, the bond level at 466, and the resistances from 500
-            // (to the effects the seals guard against), all 18 apart; it
-            // names the lines it holds.
+            // The seal page's backdrop at (694, 69), shown down to the foot
+            // of the screen: its four values from y 390, the bond level at
+            // 466 and its points at 482, and the resistances from 500 (to
+            // the effects the seals guard against), all 18 apart; it names
+            // the lines it holds.
             static const char* const values[4] = {"ツモＮＰ", "初期ＮＰ", "スキルＬｖ", "宝具Ｌｖ"};
-            static const char* const bond[1] = {"絆レベル"};
+            static const char* const bond[2] = {"絆Ｌｖ", "絆ポイント"};
             static const char* const resists[12] = {
                 "毒耐性",     "やけど耐性",   "呪い耐性",   "スタン耐性",         "魅了耐性",           "行動不能耐性",
                 "即死耐性", "スキル封印耐性", "宝具封印耐性", "弱体耐性ダウン耐性", "ＮＰ獲得量ダウン耐性", "ＮＰ削除耐性"};
-            // The resistances go on below the backdrop, over the page's own
-            // ground, which names them; the backdrop ends above the line
-            // that would cross its edge (the line at y 572: its ink starts
-            // two dots lower), clear below.
-            constexpr uint32_t end = 574 - 69;
-            pic_entry info = pic_panel("CID_SIREI_CHR_INFO_BG3", 256, 512);
+            pic_entry info = pic_panel("CID_SIREI_CHR_INFO_BG3", 256, 1024);
             line_labels(info, 694, 69, 694 + 16, 390, 18, values, 4, 120);
-            line_labels(info, 694, 69, 694 + 16, 466, 18, bond, 1, 76);
-            line_labels(info, 694, 69, 694 + 16, 500, 18, resists, 4, 130);
-            info.marks.push_back({0, end - 2, 256, 2, "", true, 0xffe0e0e0u});
-            info.marks.push_back({0, end, 256, 512 - end, "", true, 0x00ffffffu});
+            line_labels(info, 694, 69, 694 + 16, 466, 16, bond, 1, 52);
+            line_labels(info, 694, 69, 694 + 16, 482, 16, bond + 1, 1, 78);
+            line_labels(info, 694, 69, 694 + 16, 500, 18, resists, 12, 150);
             b.push_back(info);
-            pic_entry ground = pic_panel("CID_MENU_BG_GX", 1280, 720);
-            line_labels(ground, 0, 0, 694 + 16, 500 + 18 * 4, 18, resists + 4, 8, 130);
-            b.push_back(ground);
+            b.push_back(pic_panel("CID_MENU_BG_GX", 1280, 720));
+            b.push_back(pic_panel("CID_MENU_BG_GW", 1280, 720));
         }
         // The featured and seal pages' character pictures, 256 x 256 cells,
         // eight a row, cell id - 1.
@@ -580,8 +580,13 @@ const pic_block& pic_block_camp()
             b.push_back(pic_panel("CID_CHR_PARTY_" + c, 48, 48));
             b.push_back(pic_panel("CID_CHR_PARTY_W_" + c, 48, 48));
             b.push_back(pic_panel("CID_CHR_PARTY_W2_" + c, 48, 48));
-            b.push_back(pic_panel("CID_CHR_HENSEI_" + c, 242, 103));
-            b.push_back(pic_panel("CID_CHR_HENSEI_W_" + c, 200, 103));
+            // The party page's member cards: the page writes the name and
+            // the job on them, so the figure goes bare.
+            for (const char* l : {"CID_CHR_HENSEI_", "CID_CHR_HENSEI_W_"}) {
+                pic_entry card = pic_panel(l + c, l[15] == 'W' ? 200 : 242, 103);
+                card.bare = true;
+                b.push_back(card);
+            }
             {
                 // The party page's picture, drawn whole at (708, 101): the
                 // character at the top, and below the backdrop's end (y 581)
@@ -602,7 +607,17 @@ const pic_block& pic_block_camp()
                 info.marks.push_back({172, 686 - 101, 68, 16, "絆レベル", false});
                 b.push_back(info);
             }
-            b.push_back(pic_panel("CID_CHR_TATE_" + c, 256, 512));
+            {
+                // The abilities page's card figure, at the card's top left:
+                // 160 wide and above the name plate, so the ember lines right
+                // of it (x 539) and the skill panels below it (y 472) stay
+                // clear; the plate names the character.
+                pic_entry tate = pic_panel("CID_CHR_TATE_" + c, 256, 512);
+                tate.cell_w = CAMP_CARD_W;
+                tate.cell_h = 256;
+                tate.bare = true;
+                b.push_back(tate);
+            }
         }
         return b;
     }();

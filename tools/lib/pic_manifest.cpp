@@ -472,8 +472,25 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_plate("CID_NEW_OPT_ACT", 320, 400));
         // Rank screen.
         b.push_back(pic_panel("CID_CHRSEL_BG_RANK", 1280, 720));
-        b.push_back(pic_panel("CID_CHRSEL_RANK_MODE", 1024, 1024));
-        b.push_back(pic_panel("CID_CHRSEL_RANK_CHR", 256, 512));
+        {
+            // The rank rows' names: the small one at (0, 528 + 40 r) over the
+            // row's top, the large one at (680, 128 r) left of its faces.
+            static const char* const ranks[5] = {"ランク１", "ランク２", "ランク３", "ランク４", "ランク５"};
+            pic_entry mode = pic_clear("CID_CHRSEL_RANK_MODE", 1024, 1024);
+            for (uint32_t r = 0; r < 5; ++r) {
+                mode.marks.push_back({0, 528 + 40 * r, 96, 34, ranks[r], true, 0xe0384058u});
+                if (r < 4)
+                    mode.marks.push_back({680, 128 * r + 24, 330, 80, ranks[r], true, 0xc0202838u});
+            }
+            b.push_back(mode);
+        }
+        {
+            // The complete plate (0, 416), 186 x 32: its word keeps to the
+            // first 64 dots, which the match history shows alone.
+            pic_entry chr = pic_clear("CID_CHRSEL_RANK_CHR", 256, 512);
+            chr.marks = {{0, 416, 186, 32, "", true, 0xffb08018u}, {2, 416, 60, 32, "制覇", false}};
+            b.push_back(chr);
+        }
         b.push_back(pic_panel("CID_CHRSEL_RANK_BG", 1024, 256));
         b.push_back(pic_panel("CID_CHRSEL_RANK_BG2", 1024, 256));
         b.push_back(pic_panel("CID_CHR_FACE40_MAX", 40, 40));
@@ -486,6 +503,7 @@ const pic_block& pic_block_menus1()
                               "CID_VS_PARA_KAZ"})
             b.push_back(pic_clear(l, 16, 16));
         b.push_back(pic_unit_icons("CID_SP_ICON", 80, 107));
+        b.push_back(pic_unit_icons("CID_SP_ICON_V2", 129, 156));
         b.push_back(pic_unit_icons("CID_SP_ICON_V3", 160, 164));
         // The shell's face tables, filled for the ids 1..40 and 180..220:
         // every id a face.

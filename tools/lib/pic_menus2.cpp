@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 #include <utility>
 
 const pic_block& pic_block_menus2()
@@ -43,19 +44,27 @@ const pic_block& pic_block_menus2()
         b.push_back(pic_glow("CID_CV_CHR_ACT", 64, 64));
         // The party bands: the hovered band's lit rim (over its members, so
         // they still show; a click makes the band's party current), and each
-        // band's plate: the current party plays, the others wait. The board's
-        // talk plate lies over the fourth plate's right part and its guide
-        // plate over the top 25 rows of the second and third: the word keeps
-        // to the plate's left, above row 25 (hidden whole or shown whole).
+        // band's plate. The board's guide plate lies over the top 25 rows of
+        // the second and third bands and its talk plate over the fourth
+        // plate's right part, so what a band is goes on its tab below them:
+        // the party's number, then, one character a line, whether it plays
+        // (the current party, tabs from x 96) or waits.
         b.push_back(pic_glow("CID_PARTY_WAKU_ACT", 234, 120));
-        for (const auto& [label, word] : {std::pair{"CID_PARTY_WAKU_ON", "出場中"}, std::pair{"CID_PARTY_WAKU_OFF", "控え"}}) {
-            pic_entry plate = pic_plate(label, 128, 34);
-            plate.marks.push_back({10, 2, 64, 22, word, false});
-            b.push_back(plate);
+        for (const char* label : {"CID_PARTY_WAKU_ON", "CID_PARTY_WAKU_OFF"})
+            b.push_back(pic_plate(label, 128, 34));
+        {
+            static const char* const numbers[4] = {"１", "２", "３", "４"};
+            static const std::vector<const char*> plays = {"出", "場", "中"}, waits = {"控", "え"};
+            pic_entry tabs = pic_clear("CID_PARTY_WAKU_NAME", 192, 112);
+            for (uint32_t k = 0; k < 8; ++k) {
+                const uint32_t x = 24 * k;
+                tabs.marks.push_back({x, 26, 24, 22, numbers[k % 4], true, k < 4 ? 0xe0384058u : 0xe0b08018u});
+                const std::vector<const char*>& word = k < 4 ? waits : plays;
+                for (uint32_t i = 0; i < word.size(); ++i)
+                    tabs.marks.push_back({x, 50 + 19 * i, 24, 19, word[i], true, 0xc0000000u});
+            }
+            b.push_back(tabs);
         }
-        // The four saved parties' tabs by number (the current one's at x 96).
-        b.push_back(pic_say(pic_glyphs("CID_PARTY_WAKU_NAME", 192, 112, 24, 112, 24, 0, 8),
-                            {"１", "２", "３", "４", "１", "２", "３", "４"}));
         // The party members stand 52 dots apart along the band: each figure
         // keeps to the middle 52 of its 100-dot cell.
         b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_PARTY", 800, 1000, 52, 100, 100, 100, 80, 24, 0)));
@@ -177,7 +186,21 @@ const pic_block& pic_block_menus2()
         // size headers and highlights, and the size backgrounds.
         b.push_back(pic_panel("CID_CHRSEL_BG_HENSEI", 1280, 720));
         b.push_back(pic_plate("CID_CHRSEL_FACE_BG", 256, 256));
-        b.push_back(pic_glyphs("CID_MENU_ICON48", 480, 384, 48, 48, 48, 48, 80));
+        {
+            // Icon n at (48 (n mod 10), 96 (n / 10)), its current form a row
+            // below: the view tabs (members, formation, back) and the slot
+            // buttons (the lead's and the three companions').
+            static const struct {
+                uint32_t n;
+                const char* word;
+            } icons[] = {{30, "仲間"}, {31, "陣形"}, {18, "戻る"}, {32, "主人公"}, {33, "仲間1"}, {34, "仲間2"}, {35, "仲間3"}};
+            pic_entry sheet = pic_clear("CID_MENU_ICON48", 480, 384);
+            for (const auto& i : icons)
+                for (uint32_t on = 0; on < 2; ++on)
+                    sheet.marks.push_back({48 * (i.n % 10) + 2, 96 * (i.n / 10) + 48 * on + 8, 44, 32, i.word, true,
+                                           on ? 0xffb08018u : 0xff384058u});
+            b.push_back(sheet);
+        }
         b.push_back(pic_plate("CID_MENU_ICON48_ON", 480, 192));
         // The formation dolls, one a member (40 x 80 at 64 d): a small
         // figure in the member's colour with its number under it.
@@ -193,11 +216,18 @@ const pic_block& pic_block_menus2()
             }
             b.push_back(dolls);
         }
-        // The formation sizes' headers (0, 280 + 24 k) are left blank: the
-        // camp's formation page lays them under its tabs, and the dolls
-        // under them already count the members.
-        b.push_back(pic_say(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 352, 120, 22, 0, 24, 3, 0, 280),
-                            {"", "", ""}));
+        // The formation sheet: the hover cursor at (0, 0), a frame clear
+        // inside, and the highlight of the current formation at (0, 128), a
+        // tint, so the dolls in a cell show through both. The sizes'
+        // headers (0, 280 + 24 k) are left blank: the camp's formation page
+        // lays them under its tabs, and the dolls under them already count
+        // the members.
+        {
+            pic_entry para = pic_clear("CID_CHRSEL_STAT_JIN_PARA", 256, 352);
+            pic_rim(para, 0, 0, 204, 124, 4, 0xfff0d070u);
+            para.marks.push_back({0, 128, 204, 124, "", true, 0x60f0c060u});
+            b.push_back(para);
+        }
         for (const char* l : {"CID_CHRSEL_JIN_BG_2", "CID_CHRSEL_JIN_BG_3", "CID_CHRSEL_JIN_BG_4"})
             b.push_back(pic_panel(l, 1050, 400));
         // Rank and talk panels.
