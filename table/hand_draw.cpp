@@ -8,6 +8,7 @@
 #include "mahjong/mati_ten.h"
 #include "mahjong/ru3_sys.h"
 #include "match/mjgamechr.h"
+#include "match/seat_human.h"
 #include "skills/waza_list.h"
 #include "table/tile_put.h"
 
@@ -253,9 +254,13 @@ void hand_wrap(mjgamechr* a, wrap_kind kind, int with_drawn, int view = -1)
         const mjbtlteam* o = other_team(a);
         see_top = o && team_sub190_pct(*o) != 0;
     }
+    // Only the player's cursor lifts a tile: a computer's chosen slot is its
+    // last decision, kept after the tile has left the hand, and would stand
+    // raised over whatever tile moved into that slot.
+    const int raised = seat_is_human(a) ? a->sute_sel : -1;
     for (int s = 0; s <= end; ++s) {
         int mode = kind == WRAP_OPEN ? VIEW_OPEN : kind == WRAP_BACK ? VIEW_BACK
-                   : s == a->sute_sel ? VIEW_RAISED : VIEW_NORMAL;
+                   : s == raised ? VIEW_RAISED : VIEW_NORMAL;
         slot_draw(a, view, s, mode, see);
         if (see_top)
             slot_draw(a, view, s, VIEW_SEE, 0);

@@ -207,6 +207,53 @@ TEST_F(TableDrawTest, SlotPiecesByPositionAndLook)
     }
 }
 
+// Only the player's cursor lifts a tile. A computer's chosen slot (its last
+// discard decision, kept after the tile left the hand) and the player's
+// seat under おまかせ draw every slot level; the player's own cursor lifts
+// its slot by 16 at the near seat.
+TEST_F(TableDrawTest, OnlyThePlayersCursorRaisesAHandTile)
+{
+    struct tcase {
+        const char* what;
+        int layout, pos;
+        uint8_t cpu_flag, auto_play;
+        bool raised;
+    };
+    const tcase cases[] = {
+        {"two seats, the player's cursor", 1, 0, 0, 0, true},
+        {"two seats, the player under omakase", 1, 0, 0, 1, false},
+        {"two seats, the computer across", 1, 1, 1, 0, false},
+        {"four seats, the player's cursor", 2, 0, 0, 0, true},
+        {"four seats, a computer on the right", 2, 1, 1, 0, false},
+        {"four seats, a computer across", 2, 2, 1, 0, false},
+        {"four seats, a computer on the left", 2, 3, 1, 0, false},
+    };
+    const int m[4] = {0, 0, 0, 0};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        seat(c.layout, c.layout == 1 ? 2 : 4, m);
+        mjgamechr& a = actors[c.pos];
+        a.team->cpu_flag = c.cpu_flag;
+        a.sw.auto_play = c.auto_play;
+        for (int k = 0; k < 13; ++k)
+            st(c.pos).hai[k] = tile(1 + k % 9);
+        a.sute_sel = 4;
+        hand_draw(&a);
+        // the chosen slot's second piece against its neighbours' (the right
+        // seat stacks upward, so there the steps between them differ)
+        const spr_entry* before = blk(c.pos).hand[3][1];
+        const spr_entry* chosen = blk(c.pos).hand[4][1];
+        const spr_entry* after = blk(c.pos).hand[5][1];
+        ASSERT_TRUE(before && chosen && after);
+        const int moved = c.layout == 2 && c.pos == 3   ? chosen->x - before->x
+                          : c.layout == 2 && c.pos == 1 ? (before->y - chosen->y) - (chosen->y - after->y)
+                                                        : before->y - chosen->y;
+        EXPECT_EQ(moved != 0, c.raised) << "moved " << moved;
+        fake_textures_off();
+        table_screen_release();
+    }
+}
+
 TEST_F(TableDrawTest, NearSeatMarksGreysTintsAndFourMeldsLeaveOneColumn)
 {
     const int m[4] = {1, 1, 0, 0};
