@@ -98,7 +98,20 @@ int text_run(uint8_t* tga, int x, int y, const char* text, int height, uint32_t 
 
 int tga_text_width(const char* text, int height) { return text_run(nullptr, 0, 0, text, height, 0); }
 
+namespace {
+tga_text_watcher watch_fn = nullptr;
+void* watch_user = nullptr;
+}  // namespace
+
+void tga_text_watch(tga_text_watcher watcher, void* user)
+{
+    watch_fn = watcher;
+    watch_user = user;
+}
+
 int tga_text_draw(uint8_t* tga, int x, int y, const char* text, int height, uint32_t argb)
 {
+    if (watch_fn && text)
+        watch_fn(text, watch_user);
     return text_run(tga, x, y, text, height, argb);
 }

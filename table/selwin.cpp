@@ -29,6 +29,7 @@
 #include "skills/member_rec.h"
 #include "skills/schk.h"
 #include "table/bafu.h"
+#include "table/hero_name.h"
 #include "table/kouka_disp.h"
 #include "table/machi_hint.h"
 #include "table/table_blk.h"
@@ -110,8 +111,9 @@ bool picture_held(const tex_slot* t)
     return false;
 }
 
-// The picture by label; kept for the match while there is room.
-tex_slot* picture_get(const char* label)
+// The picture by label (made by `load`); kept for the match while there is
+// room.
+tex_slot* picture_get(const char* label, tex_slot* (*load)(const char*) = tex_load)
 {
     for (int i = 0; i < held_count; ++i)
         if (std::strcmp(held[i].label, label) == 0) {
@@ -120,7 +122,7 @@ tex_slot* picture_get(const char* label)
             held[i] = held[--held_count];
             break;
         }
-    tex_slot* t = tex_load(label);
+    tex_slot* t = load(label);
     if (t && held_count < kHeldPictures && std::strlen(label) < sizeof held[0].label) {
         held_picture& h = held[held_count++];
         std::snprintf(h.label, sizeof h.label, "%s", label);
@@ -128,6 +130,14 @@ tex_slot* picture_get(const char* label)
         h.texture = t->texture;
     }
     return t;
+}
+
+// The members' name strips with the typed name down the hero's strip (ids
+// 1..40 from the right of the top row, 24 dots a strip).
+tex_slot* name_strips_load(const char* label)
+{
+    const hero_name_cell hero{(40 - HERO_NAME_CHR) * 24, 0, 24, 120, true};
+    return hero_name_sheet_load(label, &hero, 1);
 }
 
 // A window lets go of a picture: one the match keeps stays.
@@ -681,7 +691,7 @@ selwin* selwin_init(mjgamechr* a, int kind)
     w->tex_sys = picture_get("CID_MA_WIN_BG_SYS");
     w->tex_chr = picture_get("CID_MA_WIN_BG_CHR");
     if (com)
-        w->tex_name = picture_get("CID_MA_WIN_CHR_NAME");
+        w->tex_name = picture_get("CID_MA_WIN_CHR_NAME", name_strips_load);
     w->alt_frame = (kind < 1 || kind >= 4) ? 1 : 0;
     w->tex_frame = picture_get(w->alt_frame ? "CID_MA_SELWIN_BG2" : "CID_MA_SELWIN_BG");
     w->tex_bar = picture_get("CID_MA_SELWIN_BAR");

@@ -565,3 +565,41 @@ TEST_F(TableRun, TheTwoSeatTurnWindowExplainsTheHoveredCommand)
         }
     EXPECT_GT(white, 40) << "the explanation text is drawn";
 }
+
+// The played four-seat demo match (seed 1) twice, the loaded slot's hero
+// named "テスト" and then "ミカド", no input after the road in: the shots
+// of frame 600 (the first hand, the player at the bottom) differ at the
+// bottom seat's name plate (366, 532, 104 x 18) and at the first score
+// panel's name (73, 48, 168 x 23), where the typed name stands, and
+// nowhere in the hand and river rows below.
+TEST_F(TableRun, TheTypedHeroNameShowsAtTheTable)
+{
+    image_rgba shots[2];
+    const char* names[2] = {"テスト", "ミカド"};
+    for (int i = 0; i < 2; ++i) {
+        save_writer slot;
+        ASSERT_TRUE(save_preset("menus", names[i], slot));
+        ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", slot.bytes()));
+        dir.write("input.txt", "150 move 300 430\n152 click left\n175 move 640 90\n178 click left\n");
+        const std::string shot = dir / ("name" + std::to_string(i) + ".png");
+        const std::string command = game_gl_command(
+            dir, "TAV_SEED=1 TAV_MATCH=2 TAV_FRAMES=602 TAV_INPUT=" + (dir / "input.txt") + " TAV_SHOT=600:" + shot);
+        const int status = std::system(command.c_str());
+        ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << text_of(dir / "out.txt");
+        std::string error;
+        ASSERT_TRUE(png_read(shot, shots[i], error)) << error;
+    }
+    const auto differing = [&](uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+        int n = 0;
+        for (uint32_t y = y0; y < y0 + h; ++y)
+            for (uint32_t x = x0; x < x0 + w; ++x) {
+                const size_t at = (size_t(y) * shots[0].w + x) * 4;
+                n += std::memcmp(&shots[0].rgba[at], &shots[1].rgba[at], 3) != 0 ? 1 : 0;
+            }
+        return n;
+    };
+    ASSERT_EQ(shots[0].w, 1280u);
+    EXPECT_GT(differing(366, 532, 104, 18), 20) << "the seat's name plate";
+    EXPECT_GT(differing(73, 48, 168, 23), 20) << "the score panel's name";
+    EXPECT_EQ(differing(0, 640, 1280, 80), 0) << "the hand row";
+}

@@ -4,6 +4,8 @@
 // for every character a player can meet, members laid close that keep to
 // their step, and places that say which.
 #include "app/end_roll.h"
+#include "app/tga_text.h"
+#include "test_paths.h"
 #include "flow/content.h"
 #include "flow/roster.h"
 #include "flow/saveload.h"
@@ -14,6 +16,8 @@
 #include "tools/lib/demo_art.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/demo_flow.h"
+#include "tools/lib/demo_story.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/present_pictures.h"
@@ -60,6 +64,52 @@ uint8_t alpha_at(const image_rgba& image, uint32_t x, uint32_t y)
 
 }  // namespace
 
+namespace {
+
+// Every picture the demo set holds, drawn with the text watcher on: the
+// words each one writes, by label (a batch builder's words under its name).
+std::vector<std::pair<std::string, std::vector<std::string>>> demo_set_words()
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    std::vector<std::string> said;
+    tga_text_watch([](const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                   &said);
+    const auto file = [&](const std::string& label) {
+        if (!said.empty())
+            out.push_back({label, std::move(said)});
+        said.clear();
+    };
+    std::vector<demo_picture> loose = demo_pictures();
+    for (const demo_picture& p : demo_flow_pictures())
+        loose.push_back(p);
+    for (const demo_picture& p : loose) {
+        if (pic_find(p.label))
+            continue;  // the manifest draws it
+        demo_picture_image(p.label, p.w, p.h);
+        file(p.label);
+    }
+    for (const pic_entry& e : pic_manifest()) {
+        pic_make(e);
+        file(e.label);
+    }
+    for (const std::string& label : demo_table_labels()) {
+        demo_table_picture(label);
+        file(label);
+    }
+    std::vector<arc_item> items, se, voices;
+    std::string error;
+    EXPECT_TRUE(demo_selwin_items(items, error)) << error;
+    file("the selection windows' pictures");
+    EXPECT_TRUE(demo_present_items(items, error)) << error;
+    file("the presentations' pictures");
+    EXPECT_TRUE(demo_story_items(TAV_SOURCE_DIR, items, se, voices, error)) << error;
+    file("the story's pictures");
+    tga_text_watch(nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
 TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
 {
     for (const pic_entry& e : pic_manifest()) {
@@ -68,6 +118,13 @@ TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
         for (const pic_mark& m : e.marks)
             EXPECT_FALSE(reads_as_placeholder(m.text)) << e.label << " says \"" << m.text << "\"";
     }
+    // what every picture of the set writes, whichever builder draws it
+    const auto words = demo_set_words();
+    EXPECT_GT(words.size(), 100u) << "the watcher saw the builders' words";
+    for (const auto& [label, texts] : words)
+        for (const std::string& t : texts)
+            if (!(label == "CID_LOGO" && t == "TAV"))  // the game's own name on its logo
+                EXPECT_FALSE(reads_as_placeholder(t)) << label << " says \"" << t << "\"";
 }
 
 // The lit forms laid over a row whose name and text lie under them: a rim

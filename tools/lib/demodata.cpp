@@ -222,7 +222,7 @@ image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h)
         // 40 rows from y 30 over its text rows of 26 from y 9, the name on
         // row 0 and the text from row 2 (y 61): a button takes the cell's
         // top 28 rows alone, between the two.
-        static const char* const names[4] = {"SKIP", "AUTO", "VOICE", "LOG"};
+        static const char* const names[4] = {"スキップ", "オート", "ボイス", "ログ"};
         static const uint32_t fills[4] = {0xc0202838, 0xe0385078, 0xe0605020, 0xf0907030};
         for (int row = 0; row < 4; ++row)
             for (int state = 0; state < 4; ++state) {

@@ -2,6 +2,8 @@
 #include "tools/lib/present_pictures.h"
 #include "tools/lib/demo_chr.h"
 
+#include <cstdlib>
+
 #include "flow/content.h"
 #include "mahjong/yaku.h"
 #include "skills/kouka.h"
@@ -15,6 +17,7 @@
 #include "tools/lib/texfile_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -114,16 +117,18 @@ image_rgba portrait(int id)
 
 image_rgba effect_frame(const std::string& label, uint32_t argb)
 {
+    // A burst in the series' colour that widens frame by frame, so the
+    // animation reads as one without words: rings out to the frame's number.
     demo_canvas p(256, 256);
     p.fill(0, 0, 256, 256, 0x00000000u);
-    p.fill(48, 48, 208, 208, (argb & 0x00ffffffu) | 0x80000000u);
-    p.frame(48, 48, 160, 160, argb);
-    // the series and the frame number, one line each
     const size_t cut = label.rfind('_');
-    const std::string series = cut == std::string::npos ? label : label.substr(4, cut - 4);
-    const std::string frame = cut == std::string::npos ? "" : label.substr(cut + 1);
-    p.text_in(series.c_str(), 0, 96, 256, 32, 0xffffffffu);
-    p.text_in(frame.c_str(), 0, 128, 256, 40, 0xffffffffu);
+    const int frame = cut == std::string::npos ? 0 : std::atoi(label.c_str() + cut + 1);
+    const int core = 24 + 8 * (frame % 8);
+    p.fill(128 - core, 128 - core, 128 + core, 128 + core, (argb & 0x00ffffffu) | 0x80000000u);
+    for (int r = 0; r <= frame % 8; ++r) {
+        const int half = core + 10 * r;
+        p.frame(128 - half, 128 - half, 2 * half, 2 * half, r == 0 ? argb : (argb & 0x00ffffffu) | 0x90000000u);
+    }
     return p.rgba();
 }
 

@@ -186,7 +186,7 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     p.fill(0, 288, 8, 296, 0xff404040u);
     p.fill(16, 288, 24, 296, 0xffffd040u);
     p.fill(32, 288, 60, 302, 0xffd08020u);
-    p.text_in("MAX", 32, 288, 28, 14, white);
+    p.text_in("最大", 32, 288, 28, 14, white);
     // the rows' NP bars, 8 x 16: empty (an outline), full (green)
     p.fill(0, 304, 24, 320, clear);
     p.frame(0, 304, 8, 16, 0xff80c080u);
@@ -499,10 +499,13 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
 
 // Pictures of a character of the cast: a panel in the character's colour
 // with its name (see-through around it where the picture stands over the
-// table).
+// table). The hero's pictures carry no name: the player names the hero, and
+// the table writes that name into its name plates.
 image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_out)
 {
     painter p(w, h);
+    const bool hero = id == 39 || id == 40;
+    const char* name = hero ? "" : pic_chr_label(id);
     if (label.rfind("CID_CHR_V4_FACE_EX_", 0) == 0) {
         // The four-seat score panel's face, over the panel at its place:
         // the name plate (60, 4) names the seat, the rank badge stands at
@@ -531,13 +534,13 @@ image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_
         p.fill(0, 40, w, h, dark);
         pic_chr_paint(p, 4, 44, 52, 80, id, true, false);
         p.frame(0, 0, w, h, 0xffe0e0e0u);
-        p.text_in(pic_chr_label(id), 0, 3, w, 34, 0xffffffffu);
+        p.text_in(name, 0, 3, w, 34, 0xffffffffu);
         return p.rgba();
     }
     if (label.rfind("CID_CHR_STAND_P4_", 0) == 0) {
         // The turn column's figure, over the column's slice, with its name.
         p.fill(0, 0, w, h, 0x00000000u);
-        pic_chr_paint(p, 0, 160, w, h - 170, id, true, true);
+        pic_chr_paint(p, 0, 160, w, h - 170, id, true, !hero);
         return p.rgba();
     }
     p.fill(0, 0, w, h, cut_out ? 0x00000000u : hue(label));
@@ -546,7 +549,7 @@ image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_
     if (cut_out)
         p.fill(w / 3, h / 8, w - w / 3, h, body);
     p.frame(0, 0, w, h, 0xffe0e0e0u);
-    p.text_in(pic_chr_label(id), 0, h / 2 - 20, w, std::min(40, h), 0xffffffffu);
+    p.text_in(name, 0, h / 2 - 20, w, std::min(40, h), 0xffffffffu);
     return p.rgba();
 }
 
@@ -703,6 +706,15 @@ image_rgba demo_table_picture(const std::string& label)
         return card_button(w, h);
     if (label == "CID_MA_PARTS")
         return parts_sheet(label, w, h);
+    if (label == "CID_MA_NAKI_SEL" || label == "CID_MA_NAKI_SEL_V4") {
+        // The call-variant window's highlight: a gold rim 8 dots round the
+        // hovered candidate's 144 x 112 cell, clear inside so its tiles show.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
+        for (int i = 0; i < 4; ++i)
+            p.frame(i, i, w - 2 * i, h - 2 * i, i < 2 ? 0xfffff060u : 0xc0f0a020u);
+        return p.rgba();
+    }
     if (label == "CID_MA_NOKORI_BG" || label == "CID_MA_NOKORI_BG_VS") {
         // The remaining-tile counter's frame (56 x 56): its caption and
         // digits lie over its middle.

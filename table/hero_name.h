@@ -1,0 +1,29 @@
+// The hero's name in the table's name pictures. The name sheets hold one
+// cell per character, and the hero's cells carry the default name; the
+// table loads those sheets as CPU images and writes the name the player
+// typed into the hero's cells before the upload.
+#pragma once
+
+#include <cstdint>
+
+struct tex_slot;
+
+// A cell of a name sheet; `down`: the name runs down the cell, one
+// character under the other.
+struct hero_name_cell {
+    int x, y, w, h;
+    bool down;
+};
+
+// The character whose cells carry the hero's name.
+constexpr int HERO_NAME_CHR = 40;
+
+// Clears the cell inside its one-dot rim to the cell's ground (the colour
+// two dots in from its top-left corner) and writes `name` in white,
+// centred, as large as the cell allows (28 dots at most). Cells outside the image are
+// clipped; a null image or name does nothing.
+void hero_name_cell_paint(uint8_t* tga, const hero_name_cell& cell, const char* name);
+
+// The picture of `label` with the hero's name (`chr_name_get` of the hero)
+// written into each of the `n` cells; null when the picture is missing.
+tex_slot* hero_name_sheet_load(const char* label, const hero_name_cell* cells, int n);
