@@ -603,3 +603,25 @@ TEST_F(TableRun, TheTypedHeroNameShowsAtTheTable)
     EXPECT_GT(differing(73, 48, 168, 23), 20) << "the score panel's name";
     EXPECT_EQ(differing(0, 640, 1280, 80), 0) << "the hand row";
 }
+
+// The played four-seat demo match (seed 1): the deal window opens at frame
+// 238, built once although the three computers take their first calls in
+// the same frame; the pointer already on "配牌する", a press on the next
+// frame (the first the player can answer the window in) takes it: the
+// deal goes on with no second press.
+TEST_F(TableRun, TheFirstPressOnTheDealWindowCounts)
+{
+    save_writer slot;
+    ASSERT_TRUE(save_preset("menus", "テスト", slot));
+    ASSERT_TRUE(tool_write_file(game + "/TAV_001.SAV", slot.bytes()));
+    const std::string script = "150 move 300 430\n152 click left\n175 move 640 90\n178 click left\n"
+                               "200 move 430 268\n239 mousedown left\n245 mouseup left\n";
+    const std::vector<std::string> t = played_run(*this, script, 400, 2);
+    const std::string log = text_of(game + "/LOG.TXT");
+    const std::vector<std::string> windows = log_lines(log, "window");
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(windows[0].rfind("kind 1:", 0), 0u) << windows[0];
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), windows[0]), 1) << "the deal window was built again";
+    EXPECT_TRUE(has_line(t, "draw state 44")) << "the deal went on\n" << joined(t);
+    EXPECT_NE(log.find("window 238 kind 1:"), std::string::npos) << "the window opens at frame 238";
+}
