@@ -517,7 +517,7 @@ void act_chr()
         const seat_handler h = seat_handler_for(pks, &counter);
         if (!h)
             continue;
-        const int32_t r = h(a, init);
+        const int32_t r = seat_handler_call(h, a, init);
         if (r == 0)
             continue;
         if (pks == MST_DEAL_SELECT && r != 48) {

@@ -4,6 +4,7 @@
 #include "match/seat_act.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/rand.h"
 #include "mahjong/cpu_naki.h"
@@ -25,6 +26,13 @@
 #include "table/table_services.h"
 
 act_step_rec act_step;
+
+namespace {
+// The steps of the player's seat, kept apart while the other seats' handlers
+// run: a computer's first call starts its steps afresh, and must not take
+// the player back to the start of a decision whose window is open.
+act_step_rec player_step;
+}  // namespace
 
 namespace {
 
@@ -333,4 +341,19 @@ seat_handler seat_handler_for(int32_t pks, int32_t* counter)
     }
 }
 
-void seat_act_reset() { act_step = {}; }
+void seat_act_reset()
+{
+    act_step = {};
+    player_step = {};
+}
+
+int32_t seat_handler_call(seat_handler h, mjgamechr* a, int32_t init)
+{
+    const bool player = a->local && seat_is_player(a);
+    if (player)
+        std::swap(act_step, player_step);
+    const int32_t r = h(a, init);
+    if (player)
+        std::swap(act_step, player_step);
+    return r;
+}

@@ -72,3 +72,8 @@ int32_t serifu_line_pick(mjgamechr* a);
 // cleared (match start).
 void serifu_line_reset();
 void seat_act_reset();
+// Calls a seat's handler. The player's seat keeps its decision's steps in a
+// store of its own, so the computers answering in the same frames (which
+// start their steps afresh in `act_step`) never reset a window the player
+// has open.
+int32_t seat_handler_call(seat_handler h, mjgamechr* a, int32_t init);

@@ -58,6 +58,8 @@ void hero_name_cell_paint(uint8_t* tga, const hero_name_cell& c, const char* nam
         int y = y0 + 1 + (room_h - h * n) / 2;
         for (const char* p = name; *p; p += char_bytes(p), y += h) {
             char one[3] = {p[0], char_bytes(p) == 2 ? p[1] : '\0', '\0'};
+            if (std::strcmp(one, "ー") == 0)
+                std::strcpy(one, "｜");  // the long-vowel bar stands upright in a column
             tga_text_draw(tga, x0 + 1 + (room_w - tga_text_width(one, h)) / 2, y, one, h, 0xffffffffu);
         }
         return;

@@ -66,7 +66,7 @@ TEST_P(PlayedMatch, ThePlayerAnswersEveryDecisionToTheEnd)
         player.act();
     };
     // a seed whose match reaches every decision below at its layout
-    const mjsim_match m = mjsim_play(o, seats, seats == 2 ? 11 : 13, &hooks);
+    const mjsim_match m = mjsim_play(o, seats, seats == 2 ? 11 : 1, &hooks);
     EXPECT_TRUE(m.ok) << m.error;
     EXPECT_TRUE(m.end_state == 421 || m.end_state == 422) << m.end_state;
     EXPECT_FALSE(computer_decided_for_player);

@@ -526,12 +526,19 @@ TEST_F(TableGl, ThePlayersWindowsMatchTheirPictures)
              for (int k = 0; k < 14; ++k)
                  s.hai[k] = hai_make(kinds[k], k % 4);
              hand_draw_all();
+             // the watched match's seat taken by the player: only the
+             // player's cursor lifts a tile
+             const int32_t cpu_flag = a.team->cpu_flag, cpu_only = g_mj.set.cpu_only;
+             a.team->cpu_flag = 0;
+             g_mj.set.cpu_only = 0;
              g_KeyInputMode = 1;  // the keys: the cursor starts on the drawn tile
              ASSERT_TRUE(haisel_open(&a, 0));
              g_KeyInputMode = 0;
              machi_hint_make(&a);
              machi_hint_show(&a, a.sute_sel);
              EXPECT_EQ(machi_hint_shown(), a.sute_sel);
+             a.team->cpu_flag = cpu_flag;
+             g_mj.set.cpu_only = cpu_only;
          }},
         {"call_variant.png", 285, 180, 710, 345,
          [](TableGl& t) {

@@ -44,9 +44,12 @@ image_rgba help_ground()
 // at (337, 56).
 image_rgba bar()
 {
+    // The bar lies over the hovered row's label: a gold rim round a nearly
+    // clear middle, so the label under it still reads.
     demo_canvas p(512, 128);
-    p.fill(0, 0, 240, 20, 0x60f0d060u);
+    p.fill(0, 0, 240, 20, 0x18f0d060u);
     p.frame(0, 0, 240, 20, 0xfff0d060u);
+    p.frame(1, 1, 238, 18, 0xa0f0d060u);
     p.frame(337, 56, 40, 66, 0xfff0d060u);
     p.frame(338, 57, 38, 64, 0xfff0d060u);
     return p.rgba();
