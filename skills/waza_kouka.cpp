@@ -81,23 +81,6 @@ void more_bonus(int no_dora)
     }
 }
 
-const char* action_name(int phase)
-{
-    switch (phase) {
-    case 6: return "リーチ";
-    case 7:
-    case 8: return "鳴き？";
-    case 9: return "チー";
-    case 10: return "ポン";
-    case 11:
-    case 12:
-    case 13: return "カン";
-    case 14: return "ロン";
-    case 15: return "ツモ";
-    default: return "ＸＸＸ";
-    }
-}
-
 bool in_hand(const seat_rec* s, hai_code c)
 {
     if (!s || !c)
@@ -659,6 +642,23 @@ void log_start()
 }
 
 }  // namespace
+
+const char* action_name(int phase)
+{
+    switch (phase) {
+    case 6: return "リーチ";
+    case 7:
+    case 8: return "鳴き？";
+    case 9: return "チー";
+    case 10: return "ポン";
+    case 11:
+    case 12:
+    case 13: return "カン";
+    case 14: return "ロン";
+    case 15: return "ツモ";
+    default: return "ＸＸＸ";
+    }
+}
 
 int kind14_draw_req(int kouka_type)
 {

@@ -52,6 +52,9 @@ int waza_cut_text(const waza_rec* w, const btl_member* target, char* out, size_t
 void waza_bonus_add(const waza_rec& w, mjbtlteam* team, int power);
 // waza_power: the skill's power clamped to 1..10.
 int waza_power_get(const waza_rec& w);
+// The name of the action a cancelling skill answers, by the referee's skill
+// phase ("ＸＸＸ" for a phase that names none).
+const char* action_name(int phase);
 
 // --- outcomes, rate test, slots, gauges, watch ---
 

@@ -589,13 +589,10 @@ void cancel_answer()
     if ((phase >= 7 && phase <= 10) || phase == 12 || phase == 14)
         if (g_c->other)
             g_c->other->answer_block = 1;
-    static const char* const names[16] = {"ＸＸＸ", "ＸＸＸ", "ＸＸＸ", "ＸＸＸ", "ＸＸＸ", "ＸＸＸ",
-                                          "リーチ", "鳴き？", "鳴き？", "チー", "ポン", "カン",
-                                          "カン",   "カン",   "ロン",   "ツモ"};
     clear();
     cat(name());
     cat("は相手の");
-    cat(phase >= 0 && phase < 16 ? names[phase] : "ＸＸＸ");
+    cat(action_name(phase));
     cat("を無効化した！！CR");
     cut();
 }
