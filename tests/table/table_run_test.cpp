@@ -415,7 +415,8 @@ TEST_F(TableRun, ThePlayedMatchReachesItsEndWithEveryPresentationAcknowledged)
 // from the first hand would never show them again.
 TEST_F(TableRun, TheWatchedMatchSpeaksItsHandLinesInALaterHand)
 {
-    played_run(*this, road_script(), 5000, 1, 1);
+    // (the first hand is rolled back once and ends near frame 4,800)
+    played_run(*this, road_script(), 7500, 1, 1);
     std::istringstream in(text_of(game + "/LOG.TXT"));
     bool first_hand_over = false;
     std::vector<int> later;
