@@ -166,3 +166,18 @@ TEST_F(TexLoadTest, ADamagedContainerIsNamedWithItsLabelAndArchive)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("CID_CUT in P.DAT: CLS_TEXFILE: plane"), std::string::npos) << err;
 }
+
+// Data that is no container and that the engine cannot read either (a
+// zeroed header) is named too, instead of a picture left out in silence.
+TEST_F(TexLoadTest, DataTheEngineCannotReadIsNamedWithItsLabelAndArchive)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_ZEROED", solid(16, 16, 1, 2, 3, 255));
+    std::fill(items.back().data.begin(), items.back().data.begin() + 64, 0);
+    open(items);
+    testing::internal::CaptureStderr();
+    tex_slot* slot = tex_load("CID_ZEROED");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(!slot || !slot->texture);
+    EXPECT_NE(err.find("CID_ZEROED in P.DAT: not a picture the engine can read"), std::string::npos) << err;
+}

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 
@@ -99,4 +101,51 @@ TEST(DataNeeds, AListLeavingOutAnArchiveEndsTheStartNamingTheListAndTheArchive)
     std::remove((dir / "game/TAV_BOOT.DAT").c_str());
     dir.write("game/TAV_BOOT.DAT", whole);
     EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
+}
+
+// A picture of the table that is damaged (its header zeroed, a bit of a
+// plane's row counts flipped) ends the start naming its label, its archive
+// and what is wrong, instead of a table without its ground.
+TEST(DataNeeds, ADamagedTablePictureEndsTheStartNamingIt)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    const std::vector<uint8_t> whole = dir.read("game/TAV_TABLE.DAT");
+    const std::string label = game_picture_needs().at(0);
+    // The entry's data in the archive (the directory's offset at 0x18, 64
+    // bytes an entry: the name, then the data's offset at 0x2c).
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, whole.data() + at, 4);
+        return v;
+    };
+    size_t data_at = 0;
+    for (uint32_t i = 0, dir_at = u32(0x18); i < u32(0x10); ++i)
+        if (label == reinterpret_cast<const char*>(whole.data() + dir_at + i * 64))
+            data_at = u32(dir_at + i * 64 + 0x2c);
+    ASSERT_NE(data_at, 0u) << label;
+    // The first plane's first row count (big-endian, after the compression word).
+    const uint32_t rec = u32(data_at + u32(data_at + 0x14));
+    const size_t plane = data_at + rec + u32(data_at + rec + 0x48);
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::string says;
+    } cases[] = {
+        {"a zeroed header", [&](std::vector<uint8_t>& a) { std::memset(a.data() + data_at, 0, 64); },
+         label + " in TAV_TABLE.DAT: not a CLS_TEXFILE container"},
+        {"a flipped bit", [&](std::vector<uint8_t>& a) { a[plane + 2] ^= 0x40; },
+         label + " in TAV_TABLE.DAT: CLS_TEXFILE: plane "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> damaged = whole;
+        c.damage(damaged);
+        std::remove((dir / "game/TAV_TABLE.DAT").c_str());
+        dir.write("game/TAV_TABLE.DAT", damaged);
+        EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 1);
+        const std::string out = text_of(dir.read("out.txt"));
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
 }
