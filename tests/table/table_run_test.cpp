@@ -99,7 +99,7 @@ TEST_F(TableRun, BothTablesAfterTheDealMatchTheirPicturesAndTraceTheDeal)
         int row;    // of the demo match list: the watched matches
         int frame;  // with seed 1, three frames after the deal's last presentation
         const char* name;
-    } cases[] = {{1, 971, "table_two_after_deal"}, {3, 428, "table_four_after_deal"}};
+    } cases[] = {{1, 676, "table_two_after_deal"}, {3, 428, "table_four_after_deal"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((game + "/LOG.TXT").c_str());
@@ -269,23 +269,19 @@ TEST_F(TableRun, ThePlayerLeavesATargetListAndUsesASkill)
 }
 
 // At the player's first turn the turn window's "選択ツモ" (a chosen draw,
-// used with a discard) is clicked and the drawn tile clicked away; the
-// opponent answers it with its counter and the hand starts again (from
-// frame 501), where the player does the same at its first turn (610). At
-// the team's next draw the draw-choice window opens (kind 10 in the line
-// log) and the player's seat answers the draw-choice state.
+// used with a discard) is clicked and the drawn tile clicked away; at the
+// team's next draw the draw-choice window opens (kind 10 in the line log)
+// and the player's seat answers the draw-choice state. No counter answers
+// the skill: the hand is never played again.
 TEST_F(TableRun, ThePlayersChosenDrawOpensTheDrawChoice)
 {
     const std::string script = road_script() + answer_all(270, 380) +
                                "384 move 450 247\n386 click left\n"  // 選択ツモ
                                "394 move 988 670\n396 click left\n"  // the drawn tile
-                               + answer_all(400, 620) +
-                               "614 move 450 247\n616 click left\n"  // the hand again: 選択ツモ
-                               "624 move 988 670\n626 click left\n"  // the drawn tile
-                               + answer_all(630, 900);
+                               + answer_all(400, 900);
     const std::vector<std::string> t = played_run(*this, script, 900);
     EXPECT_TRUE(has_line(t, "act team 0 state 145 answer 145")) << joined(t);
-    EXPECT_TRUE(has_line(t, "draw state 419")) << "the counter's rollback\n" << joined(t);
+    EXPECT_FALSE(has_line(t, "draw state 419")) << "no rollback\n" << joined(t);
     EXPECT_TRUE(has_line(t, "act team 0 state 134 answer")) << "the draw choice\n" << joined(t);
     const std::string log = text_of(game + "/LOG.TXT");
     EXPECT_NE(log.find(" kind 10:"), std::string::npos) << "the draw-choice window opened";
@@ -415,8 +411,7 @@ TEST_F(TableRun, ThePlayedMatchReachesItsEndWithEveryPresentationAcknowledged)
 // from the first hand would never show them again.
 TEST_F(TableRun, TheWatchedMatchSpeaksItsHandLinesInALaterHand)
 {
-    // (the first hand is rolled back once and ends near frame 4,800)
-    played_run(*this, road_script(), 7500, 1, 1);
+    played_run(*this, road_script(), 5000, 1, 1);
     std::istringstream in(text_of(game + "/LOG.TXT"));
     bool first_hand_over = false;
     std::vector<int> later;
@@ -495,28 +490,29 @@ TEST_F(TableRun, ThePlayerThrowsTheTilesPointedAtByMouseAndKeys)
 }
 
 // The played two-seat demo match (seed 1): a click on the deal window's
-// "おまかせ" gives the hand to the computer; its deal-time skill is
-// countered and the hand starts again, where a second click on "おまかせ"
-// (566) gives it back to the computer, which answers the player's first
-// draw and discard; Escape at frame 1058, during the opponent's turn, takes
-// the seat back. From then on the player's seat waits for the player: with
-// no further input none of its requests is answered.
+// "おまかせ" gives the hand to the computer, which answers the player's
+// first draw and discard; Escape at frame 900, during the opponent's turn,
+// takes the seat back. From then on the player's seat waits for the player:
+// with no further input none of its requests is answered.
 TEST_F(TableRun, EscapeTakesTheHandBackFromTheComputer)
 {
     const std::string script =
         road_script() + "258 move 860 197\n262 click left\n"  // おまかせ
-                        "566 click left\n"                    // おまかせ in the hand played again
-                        "1058 down Escape\n1060 up Escape\n";
+                        "900 down Escape\n902 up Escape\n";
     const std::vector<std::string> t = played_run(*this, script, 1300, 0, 1);
     int before = 0, after = 0;
+    std::string frames;
     std::istringstream in(text_of(game + "/LOG.TXT"));
     for (std::string line; std::getline(in, line);) {
         unsigned frame = 0;
         int team = -1;
-        if (std::sscanf(line.c_str(), "trace %u act team %d", &frame, &team) == 2 && team == 0)
-            ++(frame < 1058 ? before : after);
+        if (std::sscanf(line.c_str(), "trace %u act team %d", &frame, &team) == 2 && team == 0) {
+            ++(frame < 900 ? before : after);
+            frames += " " + std::to_string(frame);
+        }
     }
-    EXPECT_GE(before, 2) << "the computer played the player's first turn\n" << joined(t);
+    EXPECT_GE(before, 2) << "the computer played the player's first turn (answers at" << frames << ")\n"
+                         << joined(t);
     EXPECT_EQ(after, 0) << "after the Escape the player's seat waits for the player\n" << joined(t);
 }
 
