@@ -534,7 +534,7 @@ image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_
         p.fill(0, 40, w, h, dark);
         pic_chr_paint(p, 4, 44, 52, 80, id, true, false);
         p.frame(0, 0, w, h, 0xffe0e0e0u);
-        p.text_in(name, 0, 3, w, 34, 0xffffffffu);
+        p.text_in(pic_chr_label(id), 0, 3, w, 34, 0xffffffffu);  // the table writes the hero's over it
         return p.rgba();
     }
     if (label.rfind("CID_CHR_STAND_P4_", 0) == 0) {
