@@ -292,7 +292,7 @@ TEST(MatchDriver, SeatsReadingTheRefereesTeamsLeaveEveryStepAsTheirCopiesWould)
         int seats;
         uint32_t seed;
         bool skills;
-    } cases[] = {{2, 3, false}, {4, 21, false}, {2, 5, true}, {4, 2, true}};
+    } cases[] = {{2, 3, false}, {4, 21, false}, {2, 1, true}, {4, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.seats << " seats, seed " << c.seed << (c.skills ? ", skills" : ""));
         mjgamechr_team_share(false);
