@@ -49,11 +49,11 @@ bool input_arrived()
 // are no sign that it is stuck. The hand cursor of the player's discard is
 // such a choice too, though it takes no hotspot group: the table waits for
 // a tile to be pointed at and decided, and keys that choose none leave it
-// standing. Only a screen that offers nothing and stands still while input
-// arrives is.
+// standing; so is the draw prompt, which waits for a decide. Only a screen
+// that offers nothing and stands still while input arrives is.
 bool offers_choice()
 {
-    if (g_mj_table_live && g_bafu.hai_sel_on)
+    if (g_mj_table_live && (g_bafu.hai_sel_on || g_bafu.push_on))
         return true;
     if (hit_disable || !hit_pool)
         return false;

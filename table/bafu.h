@@ -16,6 +16,7 @@ struct bafu_rec {
     tex_slot* auto_tex;
     int32_t win_open;    // a table window is open: the auto button is not drawn
     int32_t hai_sel_on;  // the hand-tile selection is up
+    int32_t push_on;     // the near seat's draw prompt is up: the table waits for a decide
     int32_t card_open;   // the card window is open
     int32_t auto_armed;  // set for one frame by the discard handler
     int32_t auto_hover;

@@ -10,6 +10,7 @@
 #include "match/mjgamechr.h"
 #include "match/seat_human.h"
 #include "skills/waza_list.h"
+#include "table/bafu.h"
 #include "table/tile_put.h"
 
 int hand_last_slot(const mjgamechr* a)
@@ -332,11 +333,14 @@ void push_draw_on(mjgamechr* a)
     else
         spr_set(b->push, g_table_tex[TT_PUSH], r.x, r.y, 32, 0, 24, 44, 17);
     b->push->visible = b->push->tex != nullptr;
+    g_bafu.push_on = 1;
 }
 
 void push_draw_off(mjgamechr* a)
 {
     table_blk* b = table_blk_of(a);
-    if (b && b->pos == 0)
+    if (b && b->pos == 0) {
         tile_hide(b->push);
+        g_bafu.push_on = 0;
+    }
 }

@@ -156,6 +156,19 @@ TEST_F(RunWatchTest, TheHandWaitingForTheDiscardIsAChoiceOnOffer)
     g_bafu.hai_sel_on = 0;
 }
 
+TEST_F(RunWatchTest, TheDrawPromptWaitingForADecideIsAChoiceOnOffer)
+{
+    // The player's draw: the prompt beside the hand waits for Return or a
+    // click, and arrows or Escape that open nothing leave the table standing
+    // (soak seeds 455102 and 455115 reached such a wait).
+    g_mj_table_live = 1;
+    g_bafu.push_on = 1;
+    EXPECT_EQ(frames(500, true), 0) << "a draw prompt waiting for its decide is not stuck";
+    g_bafu.push_on = 0;
+    EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED);
+    g_mj_table_live = 0;
+}
+
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
 {
     scene_no = SCENE_TITLE;
