@@ -136,37 +136,35 @@ TEST_F(RunWatchTest, AScreenOfferingAChoiceWaitsAsLongAsItLikes)
     hit_free(plates);
 }
 
-TEST_F(RunWatchTest, TheHandWaitingForTheDiscardIsAChoiceOnOffer)
+// The table's two waits for the player that take no hotspot group: the hand
+// cursor of the discard (Return with no tile pointed at chooses nothing; the
+// menus preset of seed 9001 reached it) and the draw prompt beside the hand,
+// which waits for Return or a click (soak seeds 455102, 455115 and 455131
+// reached it). Keys that choose nothing leave the table rightly standing.
+TEST_F(RunWatchTest, TheTablesWaitsForThePlayerAreChoicesOnOffer)
 {
-    // The player's turn: the hand cursor is up and takes no hotspot group;
-    // Return with no tile pointed at chooses nothing, and the table rightly
-    // stands (the menus preset of seed 9001 reached such a wait).
-    g_mj_table_live = 1;
-    g_bafu.hai_sel_on = 1;
-    EXPECT_EQ(frames(500, true), 0) << "a hand waiting for its discard is not stuck";
-    // The cursor closed on a live table that stands while input arrives is.
-    g_bafu.hai_sel_on = 0;
-    EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED);
-    // A cursor flag left over once the table is gone offers nothing.
-    run_watch_reset();
-    g_TestOptions.fault_exit = 0;
-    g_mj_table_live = 0;
-    g_bafu.hai_sel_on = 1;
-    EXPECT_EQ(frames(51, true), RUN_WATCH_STALLED);
-    g_bafu.hai_sel_on = 0;
-}
-
-TEST_F(RunWatchTest, TheDrawPromptWaitingForADecideIsAChoiceOnOffer)
-{
-    // The player's draw: the prompt beside the hand waits for Return or a
-    // click, and arrows or Escape that open nothing leave the table standing
-    // (soak seeds 455102 and 455115 reached such a wait).
-    g_mj_table_live = 1;
-    g_bafu.push_on = 1;
-    EXPECT_EQ(frames(500, true), 0) << "a draw prompt waiting for its decide is not stuck";
-    g_bafu.push_on = 0;
-    EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED);
-    g_mj_table_live = 0;
+    const struct {
+        int32_t* flag;
+        const char* what;
+    } waits[] = {{&g_bafu.hai_sel_on, "the discard's hand cursor"}, {&g_bafu.push_on, "the draw prompt"}};
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.what);
+        run_watch_reset();
+        g_TestOptions.fault_exit = 0;
+        g_mj_table_live = 1;
+        *w.flag = 1;
+        EXPECT_EQ(frames(500, true), 0) << "a table waiting for the player is not stuck";
+        // The wait over, a live table that stands while input arrives is.
+        *w.flag = 0;
+        EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED);
+        // A flag left over once the table is gone offers nothing.
+        run_watch_reset();
+        g_TestOptions.fault_exit = 0;
+        g_mj_table_live = 0;
+        *w.flag = 1;
+        EXPECT_EQ(frames(51, true), RUN_WATCH_STALLED);
+        *w.flag = 0;
+    }
 }
 
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
