@@ -224,14 +224,12 @@ const waza_def_rows waza_def_tbl[] = {
     {40, {{1, 2, 3, -1}, {1, 2, 3, 4, -1}, {1, 2, 3, 4, 5, -1}, {1, 2, 3, 4, 5, 6, -1}}},
     {1, {{2, 7, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}}},
     {19, {{3, 4, -1}, {3, 4, 5, -1}, {3, 4, 5, -1}, {3, 4, 5, 6, -1}}},
-    // The start partners: each its own skill and the point absorb (66), so
-    // that the first matches can be won by the party's skills.
-    {38, {{37, 66, -1}, {37, 66, -1}, {37, 66, -1}, {37, 66, -1}}},
-    {3, {{63, 66, -1}, {63, 66, -1}, {63, 66, -1}, {63, 66, -1}}},
-    {16, {{54, 66, -1}, {54, 66, -1}, {54, 66, -1}, {54, 66, -1}}},
-    {34, {{56, 66, -1}, {56, 66, -1}, {56, 66, -1}, {56, 66, -1}}},
-    {37, {{62, 66, -1}, {62, 66, -1}, {62, 66, -1}, {62, 66, -1}}},
-    {28, {{55, 66, -1}, {55, 66, -1}, {55, 66, -1}, {55, 66, -1}}},
+    {38, {{37, -1}, {37, -1}, {37, -1}, {37, -1}}},
+    // The start partners' own skills, as the opponents hold them at first.
+    {16, {{54, -1}, {54, -1}, {54, -1}, {54, -1}}},
+    {34, {{56, -1}, {56, -1}, {56, -1}, {56, -1}}},
+    {37, {{62, 65, -1}, {62, 65, -1}, {62, 65, -1}, {62, 65, -1}}},
+    {28, {{55, -1}, {55, -1}, {55, -1}, {55, -1}}},
     // the alternate hero: a skill for each further choice of the turn
     // window, the guards of the two-seat windows and a special move
     {39,
@@ -286,7 +284,9 @@ struct own_waza_row {
     int chr_id;
     int waza_id;
 };
-const own_waza_row own_waza_tbl[] = {{40, 20}, {39, 20}, {1, 21}};
+// The start partners 16 and 37 own the point absorb (66), so that a new
+// game's first matches can be won by the party's skills.
+const own_waza_row own_waza_tbl[] = {{40, 20}, {39, 20}, {1, 21}, {16, 66}, {37, 66}};
 
 struct waza_extra_rows {
     int chr_id;
@@ -301,8 +301,8 @@ const waza_extra_rows waza_extra_tbl[] = {
 // character learns, so the skill window lists them): 53..56, 62, 63, 65 and
 // 72 repeat 2..7, 11 and 16; 66 and 74 the point absorb 9 (74 seldom taken);
 // 8 is the NP heal. Three steps of strength, as the opponents' stars show:
-// 38 and 3 without a skill that takes points, 34 and 28 with the seldom
-// absorb and guards, 16 and 37 with the absorb.
+// 38, 3 and 16 without a skill that takes points, 34 and 28 with the seldom
+// absorb and guards, 37 with the absorb.
 struct waza_grade_rows {
     int chr_id;
     int row[5][16];
@@ -314,7 +314,7 @@ const waza_grade_rows waza_grade_tbl[] = {
           {56, 65, 72, 74, 62, 8, 63, -1}}},
     {28, {{55, 65, 72, 74, -1}, {55, 65, 72, 74, 56, -1}, {55, 65, 72, 74, 56, 8, -1}, {55, 65, 72, 74, 56, 8, -1},
           {55, 65, 72, 74, 56, 8, 62, -1}}},
-    {16, {{54, 66, -1}, {54, 66, 55, -1}, {54, 66, 55, -1}, {54, 66, 55, 56, -1}, {54, 66, 55, 56, 8, -1}}},
+    {16, {{54, -1}, {54, 55, -1}, {54, 55, -1}, {54, 55, 56, -1}, {54, 55, 56, -1}}},
     {37, {{62, 66, -1}, {62, 66, 63, -1}, {62, 66, 63, 65, -1}, {62, 66, 63, 65, 8, -1}, {62, 66, 63, 65, 8, 53, -1}}},
 };
 
@@ -680,7 +680,7 @@ struct teki_para_tables {
 // sets above); -1 for the others.
 constexpr int first_opponent_step(int id)
 {
-    return id == 38 || id == 3 ? 0 : id == 34 || id == 28 || id == 37 ? 1 : id == 16 ? 2 : -1;
+    return id == 38 || id == 3 || id == 16 ? 0 : id == 34 || id == 28 ? 1 : id == 37 ? 2 : -1;
 }
 
 // Strength grows with the rank and a little with the opponent's place; the

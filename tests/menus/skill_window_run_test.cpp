@@ -115,9 +115,11 @@ TEST(SkillWindowRun, EachOpponentOfTheBoardShowsItsSkillsWithTagsAndWords)
 
 TEST(SkillWindowRun, EachStartPartnerShowsItsSkillsWithTagsAndWords)
 {
-    // The six rows of the start partner choice (79 apart from y 40).
+    // The rows of the start partner choice (79 apart from y 40) but the
+    // second: カエデ (3) joins the story's party later with no skills of her
+    // own (the story's matches are played with the party as it stands).
     std::vector<point> rows;
-    for (int k = 0; k < 6; ++k)
+    for (int k : {0, 2, 3, 4, 5})
         rows.push_back({240, 78 + 79 * k});
     check_hovers(30, rows, "start partner");
 }

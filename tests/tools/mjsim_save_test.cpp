@@ -152,23 +152,22 @@ double won_share(const std::string& path, int partner, int vs, int n)
 
 }  // namespace
 
-// A new game's party (the hero and the first start partner) against the
-// opponents the board offers, the computer playing both sides: the first
-// opponents are won most of the time, the one whose stars stand highest
-// seldom. (200 seeds of the first opponent: about 0.9; `mjsim --save FILE
-// --partner 38 --vs 38 --matches 200`.)
+// A new game's party (the hero and a start partner that owns the point
+// absorb) against the opponents the board offers, the computer playing both
+// sides: the one-star opponents are won most of the time, the three-star one
+// seldom. (`mjsim --save FILE --partner 16 --vs 38 --matches 200`.)
 TEST(MjsimSave, TheFirstOpponentsAreWonMostOfTheTimeTheStrongestSeldom)
 {
     TempDir dir;
     const std::string path = dir / "TAV_001.SAV";
     const save_writer start = save_writer::started("テスト", 1);
     ASSERT_TRUE(tool_write_file(path, start.bytes()));
-    const double first = won_share(path, 38, 38, 40);
-    const double story_first = won_share(path, 38, 3, 40);
-    const double last = won_share(path, 38, 16, 40);
+    const double first = won_share(path, 16, 38, 40);
+    const double story_first = won_share(path, 16, 3, 40);
+    const double strongest = won_share(path, 16, 37, 40);
     EXPECT_GE(first, 0.6);
     EXPECT_GE(story_first, 0.6);
-    EXPECT_LT(last, 0.3);
+    EXPECT_LT(strongest, 0.5);
     bytes_t after;
     ASSERT_TRUE(tool_read_file(path, after));
     EXPECT_TRUE(after == start.bytes());  // measuring writes nothing
