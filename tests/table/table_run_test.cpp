@@ -287,16 +287,16 @@ TEST_F(TableRun, ThePlayersChosenDrawOpensTheDrawChoice)
     EXPECT_NE(log.find(" kind 10:"), std::string::npos) << "the draw-choice window opened";
 }
 
-// The call: at the opponent's discard of frame 943 the call window offers
+// The call: at the opponent's discard of frame 961 the call window offers
 // chi; Right and Return take it, Return picks the first candidate in the
 // call-variant window. The trace shows the player's chi (271).
 TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
 {
-    const std::string script = road_script() + answer_all(270, 950) +
-                               "948 down Right\n950 up Right\n952 down Return\n954 up Return\n"  // チー
-                               "964 down Return\n966 up Return\n"  // the first candidate
-                               + answer_all(990, 1100);
-    const std::vector<std::string> t = played_run(*this, script, 1100);
+    const std::string script = road_script() + answer_all(270, 960) +
+                               "966 down Right\n968 up Right\n970 down Return\n972 up Return\n"  // チー
+                               "982 down Return\n984 up Return\n"  // the first candidate
+                               + answer_all(1000, 1120);
+    const std::vector<std::string> t = played_run(*this, script, 1120);
     EXPECT_TRUE(has_line(t, "act team 0 state 267 answer 271")) << joined(t);
     const std::string log = text_of(game + "/LOG.TXT");
     EXPECT_NE(log.find("kind 3: 8=0 5=1"), std::string::npos) << "the call window offered chi";
@@ -462,17 +462,19 @@ std::vector<int> numbers_after_colon(const std::string& line)
 // hand, which must throw nothing; with the pointer on the hand's first tile
 // a click every 20 frames throws that tile three times; then the keys:
 // Right (from the drawn tile round to the first) and Return, every 20
-// frames, three times more. Every discard is the first tile of the hand the
-// cursor opened on (the line log's "hand" lines), and the river holds
-// exactly those six tiles.
+// frames, three times more; Escape passes the chi the call window offers
+// at frame 919. Every discard is the first tile of the hand the cursor
+// opened on (the line log's "hand" lines), and the river holds exactly
+// those six tiles.
 TEST_F(TableRun, ThePlayerThrowsTheTilesPointedAtByMouseAndKeys)
 {
     std::string script = road_script() + "258 move 440 197\n262 click left\n520 click left\n530 move 352 670\n";
     for (int f = 540; f <= 700; f += 20)
         script += std::to_string(f) + " click left\n";
     for (int f = 720; f <= 980; f += 20)
-        script += std::to_string(f) + " down Right\n" + std::to_string(f + 2) + " up Right\n" + std::to_string(f + 8) +
-                  " down Return\n" + std::to_string(f + 10) + " up Return\n";
+        script += f == 920 ? "924 down Escape\n926 up Escape\n"  // the call window: no chi
+                           : std::to_string(f) + " down Right\n" + std::to_string(f + 2) + " up Right\n" +
+                                 std::to_string(f + 8) + " down Return\n" + std::to_string(f + 10) + " up Return\n";
     played_run(*this, script, 1000, 0, 2);
     const std::string log = text_of(game + "/LOG.TXT");
     std::vector<int> meant;
