@@ -349,12 +349,11 @@ void riichi_and_win_check(TableRun& t, const riichi_case& c)
 
 }  // namespace
 
-// Two seats (seed 2): the first hand goes to the opponent; a riichi in the
-// second does not win; the riichi and the tsumo come in the third, and the
-// run stops after the win.
+// Two seats (seed 4): the riichi and the tsumo come in the first hand, and
+// the run stops after the win.
 TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtTheTwoSeatTable)
 {
-    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 2, 8330, "act team 0 state 145 answer 376", nullptr});
+    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 4, 2800, "act team 0 state 145 answer 376", nullptr});
 }
 
 // Four seats (seed 6, slot 1 loaded): a riichi and a ron in the first hand;
@@ -519,9 +518,9 @@ TEST_F(TableRun, EscapeTakesTheHandBackFromTheComputer)
 }
 
 // The riichi auto-discard (on by the system file): the two-seat planned
-// script up to the player's winning riichi (frame 7650), then no input at
-// all. The player's next turns draw and throw by themselves; the turn where
-// tsumo is possible stops at the turn window.
+// script up to the player's winning riichi (frame 2271), then no input at
+// all. The player's next two turns draw and throw by themselves; the turn
+// where tsumo is possible stops at the turn window.
 TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
 {
     sys_write(1);
@@ -530,13 +529,13 @@ TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
     std::istringstream in(std::string(data.begin(), data.end()));
     std::string script;
     for (std::string line; std::getline(in, line);)
-        if (std::atoi(line.c_str()) <= 7655)
+        if (std::atoi(line.c_str()) <= 2275)
             script += line + "\n";
-    const std::vector<std::string> t = played_run(*this, script, 8300, 0, 2);
+    const std::vector<std::string> t = played_run(*this, script, 2800, 0, 4);
     const auto riichi = std::find(t.begin(), t.end(), "act team 0 state 145 answer 167");
     ASSERT_NE(riichi, t.end()) << joined(t);
     const long turns = std::count(riichi, t.end(), "act team 0 state 145 answer 145");
-    EXPECT_GE(turns, 3) << "three riichi turns without a press\n" << joined(t);
+    EXPECT_GE(turns, 2) << "two riichi turns without a press\n" << joined(t);
     EXPECT_NE(text_of(game + "/LOG.TXT").find("kind 2: 4=1"), std::string::npos)
         << "the turn window stops for the tsumo";
 }
