@@ -238,6 +238,8 @@ void window_box()
         act_mes_type_box();
 }
 
+// A window-type command after the event's first line. TYPE_W only moves
+// the pictures aside; the window keeps its type.
 void apply_type(int id)
 {
     switch (id) {
@@ -257,11 +259,7 @@ void apply_type(int id)
         window_box();
         break;
     case CMD_TYPE_W:
-    case CMD_TYPE_H:
-        if (act_mes_cur)
-            act_mes_type_wide();
-        if (id == CMD_TYPE_W)
-            evt.win_type_flag = 1;
+        evt.win_type_flag = 1;
         break;
     case CMD_TYPE_R:
         evt.win_type_flag = 1;
@@ -515,8 +513,6 @@ int act(int id, const char* line)
         break;
     case CMD_TYPE_H:
         evt.type_h = 1;
-        if (act_mes_cur)
-            act_mes_type_wide();
         ++evt.line;
         return id;
     case CMD_DRAW:
@@ -848,6 +844,12 @@ void evt_first_line()
     }
     if (is_type_cmd(id)) {
         switch (id) {
+        case CMD_TYPE_W:
+        case CMD_TYPE_H:
+            // The wide window; the pictures keep their places.
+            if (act_mes_cur)
+                act_mes_type_wide();
+            break;
         case CMD_TYPE_R:
         case CMD_TYPE_C:
             evt.win_type_flag = id == CMD_TYPE_R ? 1 : 0;

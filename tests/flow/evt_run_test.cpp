@@ -302,6 +302,41 @@ TEST_F(EvtTest, VselPlaysTheChosenBlock)
     EXPECT_EQ(evt_script_error_count, 0);
 }
 
+// Where a picture stands after the window-type commands: TYPE_W as the first
+// line widens the window and leaves the pictures in place; later in the
+// event TYPE_W moves them aside and leaves the window as it is; TYPE_R moves
+// them at once.
+TEST_F(EvtTest, WindowTypesPlaceThePictures)
+{
+    struct row {
+        const char* name;
+        std::vector<std::string> lines;
+        int cg_x;
+        int window_type;  // 0 wide, 1 box
+    };
+    const row rows[] = {
+        {"FirstW", {"#TYPE_W", "#CG0:DEMO_CG01", "a"}, 0, 0},
+        {"FirstH", {"#TYPE_H", "#CG0:DEMO_CG01", "a"}, 0, 0},
+        {"FirstR", {"#TYPE_R", "#CG0:DEMO_CG01", "a"}, 100, 1},
+        {"LaterW", {"#TYPE_I", "#TYPE_W", "#CG0:DEMO_CG01", "a"}, 100, 1},
+        {"LaterI", {"#TYPE_W", "#TYPE_R", "#TYPE_I", "#CG0:DEMO_CG01", "a"}, 0, 1},
+        {"WideLaterW", {"#TYPE_W", "#TYPE_W", "#CG0:DEMO_CG01", "a"}, 100, 0},
+    };
+    std::vector<script> scripts;
+    for (const row& r : rows)
+        scripts.push_back({r.name, r.lines});
+    load(scripts);
+    for (const row& r : rows) {
+        act_mes_type_wide();
+        evt_play(no(r.name));
+        ASSERT_EQ(evt_main(), EVT_LINE) << r.name;
+        ASSERT_TRUE(evt_layers.slot[0].main) << r.name;
+        EXPECT_EQ(evt_layers.slot[0].main->x, r.cg_x) << r.name;
+        EXPECT_EQ(act_mes_type_get(), r.window_type) << r.name;
+        evt_stop();
+    }
+}
+
 // Flags and save bytes: EVENT_FLAG_ON with PARTY_TUTO sets byte 10207; the
 // seen mark; SAVE_STOP and the music auto-stop words; FSEL branches by the
 // flag's value.
