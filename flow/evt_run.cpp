@@ -1025,8 +1025,12 @@ int evt_mes_wait()
         act_mes_voice_replay();
         return 0;
     }
-    if (m && ((decide && m->btn_mode == ACT_MES_BTN_LOG) || g_MouseWheel != 0 ||
-              (g_BtnTrigger & BTN_MOUSE_MIDDLE))) {
+    // A log request: decide with either of the window's button words on the
+    // log button (its requested mode, or the pointer resting on it: a click
+    // there opens the log, it does not go on to the next line), the wheel,
+    // or the middle button.
+    const bool on_log = m && (m->btn_mode == ACT_MES_BTN_LOG || m->btn_hover == ACT_MES_BTN_LOG);
+    if (m && ((decide && on_log) || g_MouseWheel != 0 || (g_BtnTrigger & BTN_MOUSE_MIDDLE))) {
         m->btn_mode = ACT_MES_BTN_NONE;
         act_mes_draw_off();
         mes_log_open();

@@ -122,3 +122,33 @@ TEST_F(DisplaySwitchRun, FullScreenShowsTheWholePictureScaledAndTheSwitchComesBa
         expect_shows(window, back, 1.0, 1.0, 0, 20, 20, name);
     }
 }
+
+// A start that asks for full screen (the boot dialog's forced full screen on
+// the desktop's own size) opens in a window and switches at the end of its
+// third frame. Alt+Return is no switch: the window stays as it is (Return
+// under Alt is only the key).
+TEST_F(DisplaySwitchRun, AFullScreenStartSwitchesOnTheThirdFrameAndAltReturnSwitchesNothing)
+{
+    ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys_file_write_preset()));
+    dir.write("input.txt",
+              "dialog VLT_KIDOU_EX radio 1047\ndialog VLT_KIDOU_EX check 1051 1\ndialog VLT_KIDOU_EX press 1\n"
+              "10 move 640 400\n20 down Left Alt\n21 press Return\n24 up Left Alt\n");
+    std::string shots;
+    for (int frame : {3, 4, 30})
+        shots += std::to_string(frame) + ":window:" + (dir / ("w" + std::to_string(frame) + ".png")) + ",";
+    const std::string command = game_gl_command(
+        dir, "TAV_SEED=1 TAV_FRAMES=32 TAV_INPUT=" + (dir / "input.txt") + " TAV_SHOT=" + shots);
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << out_text();
+    // A 1920 x 1080 window has the menu bar's 20 rows above its picture; the
+    // full screen is the desktop.
+    const struct {
+        const char* name;
+        unsigned h;
+    } frames[] = {{"w3.png", 1100}, {"w4.png", 1080}, {"w30.png", 1080}};
+    for (const auto& f : frames) {
+        const image_rgba window = shot(f.name);
+        EXPECT_EQ(window.w, 1920u) << f.name;
+        EXPECT_EQ(window.h, f.h) << f.name;
+    }
+}

@@ -451,6 +451,44 @@ TEST_F(EvtTest, EndCodesAndWhatComesAfterThem)
     sys_file.script_skip = 0;
 }
 
+// A decide press with the pointer on the window's log button opens the log
+// view over the line (the line stays); anywhere else it goes on.
+TEST_F(EvtTest, AClickOnTheLogButtonOpensTheLogInsteadOfGoingOn)
+{
+    load({{"L", {"一行目", "二行目"}}});
+    const struct {
+        int x, y;  // the pointer: the log button of the wide window, or the picture
+        int result;
+        int view_open;
+    } cases[] = {{1026, 598, 0, 1}, {640, 200, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view_open ? "on the log button" : "elsewhere");
+        evt_play(no("L"));
+        ASSERT_EQ(evt_main(), EVT_LINE);
+        g_MouseX = c.x;
+        g_MouseY = c.y;
+        for (int frame = 0; frame < 30 && !act_mes_is_end(); ++frame)
+            act_mes_ctrl();
+        act_mes_ctrl();  // the window's hovered button follows the pointer
+        ASSERT_TRUE(act_mes_is_end());
+        g_BtnTrigger = BTN_DECIDE;
+        EXPECT_EQ(evt_mes_wait(), c.result);
+        g_BtnTrigger = 0;
+        EXPECT_EQ(mes_log_v.open, c.view_open);
+        EXPECT_EQ(evt.view_state, c.view_open);
+        EXPECT_EQ(mes_log.count, 1) << "no further line was shown";
+        if (c.view_open) {
+            g_BtnTrigger = BTN_CANCEL;
+            EXPECT_EQ(evt_mes_wait(), 0);
+            g_BtnTrigger = 0;
+            EXPECT_EQ(mes_log_v.open, 0) << "cancel closes the view";
+        }
+        evt_stop();
+        mes_log_clear();
+        no_input();
+    }
+}
+
 // An event number no file defines plays file 0's first row; a label of both
 // files plays file 1's.
 TEST_F(EvtTest, FileOneReplacesAndUndefinedNumbersPlayRowZero)
