@@ -330,6 +330,15 @@ void agari_tumo_ser()
     ser_act_void([] { winner_score(ru3_sys_cur->turn, false, false); });
 }
 
+void agari_tumo_off_ser()
+{
+    ser_act_void([] {
+        ru3_sys& t = *ru3_sys_cur;
+        t.agari_no = SEAT_NONE;
+        std::memset(t.ura_open, 0, sizeof t.ura_open);
+    });
+}
+
 void kyoku_end_agari_ser()
 {
     ser_act_void([] {

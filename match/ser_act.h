@@ -56,6 +56,9 @@ void kyoku_end_ryu_ser();
 void agari_ron_ser();
 void agari_chankan_ser();
 void agari_tumo_ser();
+// A tsumo valued at its declaration and then called off by a guard: no
+// winner stands and the ura indicators the valuation turned lie face down.
+void agari_tumo_off_ser();
 void kyoku_end_agari_ser();
 // Rolls the winner's ura indicators towards the kinds it holds.
 void ura_boost(int winner_pos);

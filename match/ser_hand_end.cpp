@@ -50,7 +50,11 @@ bool hand_end_state(int32_t s)
         go(395);
         break;
     case 393: go(394); break;
-    case 394: go(144); break;
+    case 394:
+        // the win is off: the seat goes back to its discard
+        agari_tumo_off_ser();
+        go(144);
+        break;
     case 395: go(396); break;
     case 397: go(398); slot_req_reset(); break;
     case 398:

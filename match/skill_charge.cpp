@@ -36,10 +36,12 @@ constexpr int LINE_TUMO_UP = 196;
 // Effects that keep a member from charging at a draw.
 constexpr int stopped_types[] = {138, 139, 140, 142, 143, 144};
 
-// Card ids np_add counts, with what they count.
+// Card ids np_add counts, with what they count: the first two seals of each
+// suit's family (characters from 27, bamboos from 48, circles from 69,
+// honours from 90, as the discard effects read the families too).
 enum card_count : int {
-    CARD_MAN_SUTE = 27, CARD_MAN_HAND = 28, CARD_PIN_SUTE = 48, CARD_PIN_HAND = 49,
-    CARD_SOU_SUTE = 69, CARD_SOU_HAND = 70, CARD_JI_SUTE = 90, CARD_JI_HAND = 91,
+    CARD_MAN_SUTE = 27, CARD_MAN_HAND = 28, CARD_SOU_SUTE = 48, CARD_SOU_HAND = 49,
+    CARD_PIN_SUTE = 69, CARD_PIN_HAND = 70, CARD_JI_SUTE = 90, CARD_JI_HAND = 91,
     CARD_BONUS_SUM = 112,
 };
 

@@ -348,9 +348,15 @@ int pick1(ctx& c, mjbtlteam* team, F first, int none)
 
 bool own_235(mjbtlteam& team) { return team_kouka_count(team, 235) > 0; }
 
-// 0 with 235 on the own team, else 1 when the owner's deal-break guards sum
-// below 13.
-int guard_235(ctx& c) { return own_235(c.own) ? 0 : kouka_sum(c.owner, 81) < 13 ? 1 : 0; }
+// 0 with 235 on the own team, else 1 when the deal-break guards sum below 13:
+// the owner's alone, or with `members` those of every own member in play.
+int guard_235(ctx& c, bool members = false)
+{
+    if (own_235(c.own))
+        return 0;
+    const int32_t guards = members ? team_kouka_sum_act(c.own, 81) : kouka_sum(c.owner, 81);
+    return guards < 13 ? 1 : 0;
+}
 
 int target_step(ctx& c)
 {
@@ -600,7 +606,7 @@ int final_step(ctx& c, int d, int g, int w, int cw)
     case ROW_177:
         if (!early_roll_ok(c, 15))
             return 0;
-        return guard_235(c);
+        return guard_235(c, true);
     case ROW_188:
         if (c.other && allstop_chk(*c.other))
             return 0;

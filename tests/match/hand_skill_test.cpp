@@ -205,6 +205,16 @@ TEST_F(HandSkill, GuardsBlockATsumoARonAndAChi)
             EXPECT_EQ(count(a), 0) << a << ": " << trace();
         EXPECT_TRUE(asked) << trace();
         EXPECT_EQ(server_team(r.guard_team).waza_use[r.skill], 1);
+        if (r.ask == 379) {
+            // The tsumo was valued when it was declared; once it is called off
+            // and the seat goes back to its discard, no winner stands and the
+            // ura indicators lie face down again.
+            ASSERT_TRUE(h.run_to(145)) << h.fault << " | " << trace();
+            const ru3_sys& t = g_ser_game->sys;
+            EXPECT_EQ(t.agari_no, SEAT_NONE);
+            for (int k = 0; k < 5; ++k)
+                EXPECT_EQ(t.ura_open[k], 0) << k;
+        }
     }
 }
 

@@ -77,6 +77,49 @@ TEST(NpAdd, CardsMeldsAndUsedSkills)
     EXPECT_EQ(m.waza[0].np, 153) << "a used skill takes no charge";
 }
 
+// The counting seals come in families of 21 by suit, as the table of seals
+// names them: characters from 27, bamboos from 48, circles from 69 and
+// honours from 90; the first counts the suit's tiles in the seat's river,
+// the second those in its hand and melds, 10 % per tile.
+TEST(NpAdd, EachSealCountsTheSuitItNames)
+{
+    skill_table t;
+    seat_rec& s = t.seat(0);
+    // hand: 1 character, 2 bamboos, 3 circles, 4 honours
+    const hai_code hand[] = {1, 10, 11, 19, 20, 21, 28, 29, 30, 31};
+    for (size_t i = 0; i < sizeof hand; ++i)
+        s.hai[i] = hand[i];
+    // river: 4 characters, 3 bamboos, 2 circles, 1 honour (and one of seat 1)
+    const hai_code river[] = {2, 3, 4, 5, 12, 13, 14, 22, 23, 32};
+    for (hai_code h : river) {
+        sute_ent& e = t.g->sys.sute_log[t.g->sys.sute_cnt++];
+        e.hai = h;
+        e.from = 0;
+        e.kind = 1;
+    }
+    sute_ent& other = t.g->sys.sute_log[t.g->sys.sute_cnt++];
+    other.hai = 15;
+    other.from = 1;
+    other.kind = 1;
+    struct {
+        int card;
+        int32_t gain;  // of an amount of 100
+    } const cases[] = {
+        {27, 140}, {28, 110},  // characters
+        {48, 130}, {49, 120},  // bamboos
+        {69, 120}, {70, 130},  // circles
+        {90, 110}, {91, 140},  // honours
+    };
+    for (const auto& c : cases) {
+        btl_member& m = t.member(0, 0);
+        np_skill(m);
+        for (int32_t& k : m.equip_kouka)
+            k = 0;
+        m.equip_kouka[0] = c.card;
+        EXPECT_EQ(np_add(&s, m, 100), c.gain) << "seal " << c.card;
+    }
+}
+
 TEST(TnpLogAdd, CardsComeFromTheCountersAndTheOldestLeaves)
 {
     skill_table t;

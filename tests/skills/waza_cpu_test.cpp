@@ -79,6 +79,22 @@ TEST_F(WazaCpuTest, IdTableVerdicts)
     EXPECT_EQ(score(probe(127)), 1);
 }
 
+// The deal-break guard rows: 177 and its kin weigh the guards of every own
+// member still in play, 241 and its kin those of the skill's owner alone.
+TEST_F(WazaCpuTest, DealBreakGuardRowsWeighTheirOwnGuards)
+{
+    fx.seat(0).turn_cnt = fx.seat(1).turn_cnt = 0;  // no discard yet: 177 rolls nothing
+    btl_member& mate = fx.member(0, 1);
+    ASSERT_NE(kouka_add(mate, member_key_of(mate), 0, 81, 200, 13, 0), nullptr);
+    EXPECT_EQ(score(probe(177)), 0) << "the members' guards sum to 13";
+    EXPECT_EQ(score(probe(241)), 1) << "the owner carries none";
+    ASSERT_NE(kouka_add(owner, member_key_of(owner), 0, 81, 200, 13, 0), nullptr);
+    EXPECT_EQ(score(probe(241)), 0);
+    add(mate, 143);  // a member put out of action: its guards do not count
+    owner.kouka_count = 0;
+    EXPECT_EQ(score(probe(177)), 1);
+}
+
 TEST_F(WazaCpuTest, ClassByteOneAndKindThirteenAreRejected)
 {
     waza_rec& w = probe(36);  // the demo row of class byte 1

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,15 +105,17 @@ TEST(MjSim, MatchLinesAreStableAndAMatchAloneEqualsItsRunAmongOthers)
     EXPECT_EQ(mem_tag_count(), blocks);
 }
 
-// Seeded two-seat matches of the demo cast with skills, the counter in
-// every computer team's hands: play never asks the counter question, so no
-// hand rolls back (state 416) and no hand is played again.
+// A hundred seeded two-seat matches of the demo cast with skills, the
+// counter in every computer team's hands: play never asks the counter
+// question, so no hand rolls back (state 416) and no hand is played again;
+// every match ends on its final ranking with its tiles and points checked.
 TEST(MjSim, SeededSkillMatchesRollNoHandBack)
 {
     std::string folder, error;
     ASSERT_TRUE(demo_cache_folder(folder, error)) << error;
+    constexpr int matches = 100;
     mjsim_opts o;
-    o.matches = 5;
+    o.matches = matches;
     o.seed = 1;
     o.seats = 2;
     o.skills = true;
@@ -120,11 +123,21 @@ TEST(MjSim, SeededSkillMatchesRollNoHandBack)
     int status = -1;
     const std::vector<std::string> a = lines_of(o, &status);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(a.size(), 6u);
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(a.size(), matches + 1u);
+    int skills_used = 0;
+    for (int i = 0; i < matches; ++i) {
         EXPECT_EQ(a[i].find("\"error\""), std::string::npos) << a[i];
         EXPECT_NE(a[i].find("\"rollbacks\":0,"), std::string::npos) << a[i];
+        EXPECT_TRUE(a[i].find("\"end\":421,") != std::string::npos ||
+                    a[i].find("\"end\":422,") != std::string::npos)
+            << a[i];
+        const size_t k = a[i].find("\"skills_used\":");
+        if (k != std::string::npos)
+            skills_used += std::atoi(a[i].c_str() + k + 14);
     }
+    // the skills were in play, or the run proves nothing about the counter
+    EXPECT_GT(skills_used, 5 * matches);
+    EXPECT_NE(a[matches].find("\"failures\":0,"), std::string::npos) << a[matches];
 }
 
 TEST(MjSim, AShortSoakOfBothLayoutsEndsWithoutFailure)
