@@ -673,12 +673,24 @@ int32_t sute_human_step(mjgamechr* a)
         const int32_t slot = cursor_pick(a);
         if (slot < 0)
             return 0;
-        g_haisel_riichi = 0;
+        // the cursor closes: the candidates' arrows go with it
+        haisel_end();
+        a->sute_sel = slot;
+        sute_write(a);
+        // the shuffle word may move the discard: off a ready hand there is
+        // no riichi, and the tile goes as a plain discard
+        const bool ready = a->sute_sel >= 0 && a->sute_sel < 14 && a->seat->sute_ok[a->sute_sel];
+        a->sute_sel = -1;
+        hand_draw(a);
+        if (!ready) {
+            a->seat->riti_req = 0;
+            act_clear(a);
+            auto_tumo_draw(a);
+            return 1;
+        }
         a->seat->riti_req = 1;
         if (a->team->act.active)
             g_sute_waza_mode = 1;
-        a->sute_sel = slot;
-        sute_write_lowered(a);
         // the riichi auto-discard takes the toggle's setting
         a->sw.auto_draw = a->sw.auto_toggle;
         auto_tumo_draw(a);

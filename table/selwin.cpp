@@ -869,13 +869,22 @@ void selwin_cur_draw(selwin* w, const hit_data* h, spr_entry* bar, int item)
         return;
     }
     if (it.cls == SELWIN_COM) {
+        // The bar keeps to the command's plate: it is measured from the
+        // plate, whose cell the label is centred in, not from the label's
+        // own cell, which moves with the label's length.
+        int x = h->x, y = h->y;
+        for (int i = 0; i < w->com_cnt; ++i)
+            if (w->com[i].key == it.id) {
+                x = w->com[i].x;
+                y = w->com[i].y;
+            }
         if (w->com_cols == 6) {
-            bar->x = h->x;
-            bar->y = h->y + 4;
+            bar->x = x;
+            bar->y = y + 4;
             bar->w = 112;
         } else {
-            bar->x = h->x + 31;
-            bar->y = h->y + 4;
+            bar->x = x + 31;
+            bar->y = y + 4;
             bar->w = 96;
         }
         bar->h = 20;

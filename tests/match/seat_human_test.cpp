@@ -24,6 +24,8 @@
 #include "table/selwin.h"
 #include "table/selwin_win.h"
 #include "table/setu_win.h"
+#include "table/table_blk.h"
+#include "app/spr.h"
 #include "table/taisyo.h"
 #include "app/waku.h"
 #include "skills/member_rec.h"
@@ -78,6 +80,8 @@ struct HumanSeat : ConnectedMatch {
         g_BtnTrigger = g_BtnRepeat = 0;
         g_mj.set.cpu_only = 0;
         selwin_end();
+        haisel_end();
+        table_screen_release();
         ConnectedMatch::TearDown();
     }
     // One frame of the discard handler with these input words.
@@ -240,6 +244,7 @@ TEST_F(HumanSeat, AutoPlayFromTheTurnWindowHandsTheTurnToTheComputer)
 
 TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
 {
+    table_screen_load(MJ_LAYOUT_TWO);  // the hand's sprites: the arrows
     hand(READY);
     a->seat->ten = 25000;
     g_mj_client_sys->tumo_max = g_mj_client_sys->tumo_cnt + 40;  // tiles left in the wall
@@ -258,10 +263,69 @@ TEST_F(HumanSeat, RiichiChoosesOnlyADiscardThatKeepsTheHandReady)
         EXPECT_EQ(frame(false, HAISEL_BTN_LEFT), 0);
     }
     const int slot = a->sute_sel;
+    const table_blk* b = table_blk_of(a);
+    ASSERT_NE(b, nullptr);
+    int arrows = 0;
+    for (uint8_t f : b->riichi_flag)
+        arrows += f ? 1 : 0;
+    EXPECT_GT(arrows, 0) << "the candidates carry their arrows while the cursor is up";
     EXPECT_EQ(frame(false, 0, BTN_DECIDE), 167);
     EXPECT_EQ(a->seat->riti_req, 1);
     EXPECT_EQ(a->seat->sute_hai, a->seat->hai[slot]);
     EXPECT_EQ(g_haisel_riichi, 0);
+    // the riichi's presentation follows: no arrow and no open cursor stay
+    for (int s = 0; s < TABLE_HAND_SLOTS; ++s) {
+        EXPECT_EQ(b->riichi_flag[s], 0) << s;
+        EXPECT_FALSE(b->riichi_arrow[s] && b->riichi_arrow[s]->visible) << s;
+    }
+    EXPECT_EQ(g_bafu.hai_sel_on, 0);
+}
+
+// Under the shuffle word the riichi discard may move by up to two slots;
+// where it lands off the ready hand there is no riichi and the tile goes as
+// a plain discard. The shuffle's draw is moved on until both outcomes were
+// seen.
+TEST_F(HumanSeat, ARiichiDiscardTheShuffleMovesOffTheReadyHandIsPlain)
+{
+    int riichis = 0, plains = 0;
+    for (uint32_t round = 1; round <= 40 && !(riichis && plains); ++round) {
+        SCOPED_TRACE(round);
+        rand_reset();
+        hand(READY);
+        a->seat->ten = 25000;
+        a->seat->riti_req = 0;
+        a->seat->sute_hai = 0;
+        a->team->confusion = 0;
+        g_mj_client_sys->tumo_max = g_mj_client_sys->tumo_cnt + 40;
+        EXPECT_EQ(frame(true), 0);
+        ASSERT_NE(g_selwin, nullptr);
+        selwin_hover_set(g_selwin, com_item(MJCOM_RITI));
+        ASSERT_EQ(frame(false, 0, BTN_DECIDE), 0);
+        a->team->confusion = 1;
+        a->team->act.active = 1;  // as a riichi skill would have recorded
+        for (uint32_t k = 0; k < round; ++k)
+            rand_get();  // another draw for the shuffle each round
+        const int32_t answer = frame(false, 0, BTN_DECIDE);
+        int gone = -1;
+        for (int s = 0; s < 14; ++s)
+            if (a->seat->hai[s] && a->seat->hai[s] == a->seat->sute_hai)
+                gone = s;
+        ASSERT_GE(gone, 0);
+        if (a->seat->sute_ok[gone]) {
+            ++riichis;
+            EXPECT_EQ(answer, 167);
+            EXPECT_EQ(a->seat->riti_req, 1);
+        } else {
+            ++plains;
+            EXPECT_EQ(answer, 1);
+            EXPECT_EQ(a->seat->riti_req, 0);
+            EXPECT_EQ(a->team->act.active, 0) << "the riichi's skill is dropped";
+        }
+        a->team->confusion = 0;
+        a->team->act.active = 0;
+    }
+    EXPECT_GT(riichis, 0);
+    EXPECT_GT(plains, 0);
 }
 
 TEST_F(HumanSeat, CancelledRiichiLeavesNoDeclarationAndNoSkill)

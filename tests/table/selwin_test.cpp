@@ -8,6 +8,7 @@
 
 #include <iterator>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/hit.h"
@@ -266,6 +267,55 @@ TEST_F(Windows, TheFourSeatTableLowersTheWindowsAndListsNoSkills)
     ASSERT_NE(g_selwin->setu_text, nullptr);
     EXPECT_EQ(g_selwin->setu_text->visible, 0);
     EXPECT_EQ(g_selwin->setu_bg->visible, 0);
+}
+
+// The cursor bar lies on the hovered command's plate and over its label,
+// whatever the label's length: the deal window and the four-seat turn
+// window (four command columns), the two-seat turn window (six).
+TEST_F(Windows, TheBarLiesOnTheHoveredCommandsPlate)
+{
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(g_selwin, nullptr);
+        const bool six = g_selwin->com_cols == 6;
+        int checked = 0;
+        for (int i = 0; i < g_selwin->cnt; ++i) {
+            const selwin_item& it = g_selwin->item[i];
+            if (it.cls != SELWIN_COM)
+                continue;
+            SCOPED_TRACE(mjcom_label(it.id));
+            const selwin_panel* plate = nullptr;
+            for (int p = 0; p < g_selwin->com_cnt; ++p)
+                if (g_selwin->com[p].key == it.id)
+                    plate = &g_selwin->com[p];
+            ASSERT_NE(plate, nullptr);
+            selwin_hover_set(g_selwin, i);
+            selwin_step(g_selwin);
+            const spr_entry* bar = g_selwin->bar;
+            ASSERT_NE(bar, nullptr);
+            // the plate: 130 wide from 3 in (112 from 0 with six columns)
+            const int left = plate->x + (six ? 0 : 3), right = plate->x + (six ? 112 : 133);
+            EXPECT_GE(bar->x, left);
+            EXPECT_LE(bar->x + bar->w, right);
+            EXPECT_EQ(bar->y, it.y) << "level with the label";
+            const int chars = int(std::strlen(mjcom_label(it.id))) / 2;
+            const int label_w = chars * mjcom_label_step(16 * chars);
+            const int label_mid = it.x + (six ? 0 : 19) + label_w / 2, bar_mid = bar->x + bar->w / 2;
+            EXPECT_LE(std::abs(label_mid - bar_mid), 8) << label_mid << " " << bar_mid;
+            ++checked;
+        }
+        EXPECT_GE(checked, 3);
+    };
+    open(MJ_LAYOUT_TWO);
+    waza_haipai_init(a);
+    check("deal window");
+    tumo_waza_init(a);
+    check("two-seat turn window");
+    selwin_end();
+    match_release();
+    open(MJ_LAYOUT_FOUR);
+    tumo_waza_init(a);
+    check("four-seat turn window");
 }
 
 // At four seats the explanation panel would cover the side rivers, so a

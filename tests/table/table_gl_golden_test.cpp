@@ -42,6 +42,7 @@
 #include "table/agari_d.h"
 #include "table/dam_mng.h"
 #include "table/hand_draw.h"
+#include "table/kouka_disp.h"
 #include "table/kouka_draw.h"
 #include "table/hud.h"
 #include "table/present.h"
@@ -173,6 +174,15 @@ public:
         for (const font_page_spec& page : font_pages())
             if (std::strcmp(page.sheet, "CID_FONT12Z_DAT") == 0)
                 engine_font_page_items(items, page, chars, 32);
+        // The status lists' 12-dot lines: the two seals the scene shows.
+        chars.assign(1, "　");
+        seen = {"　"};
+        add_chars(kouka_disp_name(151));
+        add_chars(kouka_disp_name(156));
+        add_chars("０１２３４５６７８９Ｔ");
+        for (const font_page_spec& page : font_pages())
+            if (std::strcmp(page.sheet, "CID_FONT12W_DAT") == 0)
+                engine_font_page_items(items, page, chars, 32);
         engine_archive_open(dir_, std::move(items));
         if (HasFatalFailure())
             return;
@@ -189,6 +199,7 @@ public:
         vg_font_load(vg_font20);
         vg_font_load(vg_font16);
         vg_font_load(vg_font12z);
+        vg_font_load(vg_font12w);
         if (!hit_pool)
             hit_init();
         g_KeyInputMode = 0;
@@ -324,6 +335,8 @@ public:
         dam_mng_init();
         present_reset();
         for (int i = 0; i < 2; ++i) {
+            g_mj_team[i].team_cnt[TEAM_CNT_BAN_NAKI] = 0;
+            g_mj_team[i].team_cnt[TEAM_CNT_SEAL_TUMO] = 0;
             seat_rec& st = ru3_sys_cur->seat[i];
             st.ten = st.ten_new = 25000;
             st.tenpai = 0;
@@ -368,6 +381,17 @@ TEST_F(TableGl, TableAndPresentationsMatchTheirPictures)
         // The bottom seat's river and melds: the riichi tile sideways, called
         // tiles dark grey, removed ones near black, a closed and an added kan.
         {"fixture_region.png", 300, 530, 720, 190, [](TableGl&) {}},
+        // Both seats' status lists in the table's top corners: a seal
+        // counter and a timed seal on each team, over the ground's rim.
+        {"status_lists.png", 0, 0, 1280, 48,
+         [](TableGl& t) {
+             for (int i = 0; i < 2; ++i) {
+                 mjbtlteam& team = g_mj_team[i];
+                 team.team_cnt[TEAM_CNT_BAN_NAKI] = 5;
+                 team.team_cnt[TEAM_CNT_SEAL_TUMO] = 12;
+             }
+             t.redraw();
+         }},
         // The round announcement's plate.
         {"round_plate.png", 440, 300, 400, 130,
          [](TableGl& t) {

@@ -685,5 +685,13 @@ TEST(DemoTablePictures, TheFourSeatScoreRowsEndInPoints)
         EXPECT_EQ(seen, word_in("点", pw, ph, u.x, u.y, u.size, u.size)) << "the unit does not read 点";
         EXPECT_NE(seen, word_in("差", pw, ph, u.x, u.y, u.size, u.size));
     }
-    EXPECT_EQ(white_in(kaz, 128, 0, 96, 20), word_in("トップとの差", pw, ph, 128, 0, 96, 20));
+    // The caption is laid on the panel's last 20 rows, whose bottom rows
+    // the panel's rims take (rows 156 and 159 of the 160): it keeps to the
+    // rows above them.
+    EXPECT_EQ(white_in(kaz, 128, 1, 96, 14), word_in("トップとの差", pw, ph, 128, 1, 96, 14));
+    int on_rim = 0;
+    for (uint32_t y = 15; y < 20; ++y)
+        for (uint32_t x = 128; x < 224; ++x)
+            on_rim += kaz.rgba[(size_t(y) * kaz.w + x) * 4 + 3] != 0 ? 1 : 0;
+    EXPECT_EQ(on_rim, 0) << "the caption runs onto the panel's rim";
 }

@@ -14,7 +14,9 @@
 namespace {
 
 
-// A frame with a see-through middle.
+// A frame with a middle that hides what lies under it: the windows stand
+// over the rivers and the opponent's picture, whose tiles and names would
+// otherwise read through the labels.
 image_rgba window(int w, int h, int fw, int fh, uint32_t body, uint32_t edge)
 {
     demo_canvas p(w, h);
@@ -30,7 +32,7 @@ image_rgba window(int w, int h, int fw, int fh, uint32_t body, uint32_t edge)
 image_rgba help_ground()
 {
     demo_canvas p(1024, 512);
-    p.fill(0, 0, SETU_WIN_FRAME_W, SETU_WIN_FRAME_H, 0xa0181018u);
+    p.fill(0, 0, SETU_WIN_FRAME_W, SETU_WIN_FRAME_H, 0xff181018u);
     p.frame(0, 0, SETU_WIN_FRAME_W, SETU_WIN_FRAME_H, 0xffe0c0f0u);
     p.frame(2, 2, SETU_WIN_FRAME_W - 4, SETU_WIN_FRAME_H - 4, 0xffe0c0f0u);
     const int x = SETU_WIN_CLOSE_X, y = SETU_WIN_CLOSE_Y, w = SETU_WIN_CLOSE_W, h = SETU_WIN_CLOSE_H;
@@ -177,10 +179,10 @@ struct picture {
 std::vector<picture> pictures()
 {
     std::vector<picture> out;
-    out.push_back({"CID_MA_WIN_BG_SYS", window(512, 512, 350, 120, 0xb0182030u, 0xffc0b080u)});
-    out.push_back({"CID_MA_WIN_BG_CHR", window(256, 256, 60, 168, 0xb0302018u, 0xffc0b080u)});
+    out.push_back({"CID_MA_WIN_BG_SYS", window(512, 512, 350, 120, 0xff182030u, 0xffc0b080u)});
+    out.push_back({"CID_MA_WIN_BG_CHR", window(256, 256, 60, 168, 0xff302018u, 0xffc0b080u)});
     out.push_back({"CID_MA_WIN_CHR_NAME", name_strips()});
-    out.push_back({"CID_MA_SELWIN_BG", window(1024, 512, 702, 342, 0xa0101828u, 0xfff0e0a0u)});
+    out.push_back({"CID_MA_SELWIN_BG", window(1024, 512, 702, 342, 0xff101828u, 0xfff0e0a0u)});
     out.push_back({"CID_MA_SELWIN_BG2", help_ground()});
     out.push_back({"CID_MA_SELWIN_BAR", bar()});
     out.push_back({"CID_CHRSEL_SETU_ITA3", help_topics()});

@@ -252,11 +252,14 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     return p.rgba();
 }
 
-// A frame with a see-through middle.
+// A window: a ground inside a double rim.
 image_rgba window(const std::string& label, int w, int h, uint32_t argb)
 {
     painter p(w, h);
-    p.fill(0, 0, w, h, (argb & 0x00ffffff) | 0xd0000000u);
+    // The speech and info windows stand over the panels' names and the
+    // opponent's picture: their ground hides what lies under it.
+    const bool over_names = label.rfind("CID_MA_SERIFU_BG_P", 0) == 0 || label.rfind("CID_MA_TALK_INFO", 0) == 0;
+    p.fill(0, 0, w, h, (argb & 0x00ffffff) | (over_names ? 0xff000000u : 0xd0000000u));
     p.frame(0, 0, w, h, 0xfff0e0a0);
     p.frame(3, 3, w - 6, h - 6, 0xfff0e0a0);
     return p.rgba();
@@ -373,7 +376,9 @@ image_rgba digit_sheet(const std::string& label, int w, int h)
         p.text_in("-", 0, 200, 16, 16, ink);
         // the difference's unit: its caption already says 差
         p.text_in("点", 0, 220, 16, 16, ink);
-        p.text_in("トップとの差", 128, 0, 96, 20, ink);
+        // The caption stands on the panel's last 20 rows, whose bottom rows
+        // the panel's rim takes: it keeps to the 14 rows above the rim.
+        p.text_in("トップとの差", 128, 1, 96, 14, ink);
         // the rank badges, by place
         static const char* const places[4] = {"１位", "２位", "３位", "４位"};
         for (int r = 0; r < 4; ++r) {
@@ -481,6 +486,16 @@ image_rgba plate_sheet(const std::string& label, int w, int h)
             p.fill(x + 2, 52, x + 22, 78, on ? 0xff30c060u : 0xff707070u);
             p.text_in(on ? "入" : "切", x + 2, 52, 20, 26, 0xffffffffu);
         }
+    } else if (label == "CID_MA_RITI_YAZI") {
+        // The arrow under a riichi candidate, 32 x 8: two seats from (0, 0),
+        // four seats from (0, 8). Under the two-seat hand only 8 rows are
+        // left above the screen's rim: a flat gold wedge pointing up at the
+        // tile reads in that strip.
+        for (int cell = 0; cell < 2; ++cell)
+            for (int r = 0; r < 8; ++r) {
+                const int half = 2 + 2 * r;
+                p.fill(16 - half, 8 * cell + r, 16 + half, 8 * cell + r + 1, r == 7 ? 0xffa06010u : 0xfff0c030u);
+            }
     } else if (label == "CID_MA_PAI_YAMI") {
         p.fill(0, 0, w, h, 0xa0000000u);
     } else if (label == "CID_MA_PUSH") {
@@ -696,7 +711,7 @@ image_rgba demo_table_picture(const std::string& label)
     if (label == "CID_MA_BA_BG" || label == "CID_MA_BA_BG_P4" || label.rfind("CID_MA_OYAKO", 0) == 0 ||
         label.rfind("CID_MA_MUKI", 0) == 0 || label == "CID_MA_RITI" || label == "CID_MA_RNAME" ||
         label == "CID_MA_CHR_NAME" || label == "CID_MA_AUTO_TUMO" || label == "CID_MA_PAI_YAMI" ||
-        label == "CID_MA_PUSH")
+        label == "CID_MA_PUSH" || label == "CID_MA_RITI_YAZI")
         return plate_sheet(label, w, h);
     if (label == "CID_CARD_SD_B")
         return card_sheet();
@@ -758,7 +773,9 @@ image_rgba demo_table_picture(const std::string& label)
     if (label == "CID_MA_BG_SITA" || label == "CID_MA_BG_V4_SITA") {
         painter p(w, h);
         p.fill(0, 0, w, h, 0xff145a32u);
-        p.frame(8, 8, w - 16, h - 16, 0xff0c3a20u);
+        // The rim's top edge keeps above row 8, where the seats' status
+        // lists begin their first line.
+        p.frame(8, 4, w - 16, h - 12, 0xff0c3a20u);
         // The two-seat table shows each team's gauge as bare digits by its
         // points: the ground names them above the digits and rims the pair.
         para_gauge_place g{};
