@@ -271,6 +271,32 @@ std::string cls_filectrl_label_archive(const char* name)
     return arc < l.file_count ? l.files[arc].path : std::string();
 }
 
+// Whether two archive paths name the same file name, whatever their folder
+// and letter case (the game's file names are looked up without case).
+static bool same_file_name(const std::string& a, const char* b)
+{
+    const size_t cut = a.find_last_of("\\/");
+    const std::string name = cut == std::string::npos ? a : a.substr(cut + 1);
+    return strcasecmp(name.c_str(), b) == 0;
+}
+
+std::vector<std::string> cls_filectrl_archive_labels(const char* file_name, const char* prefix)
+{
+    std::vector<std::string> labels;
+    const size_t prefix_size = std::strlen(prefix);
+    for (int i = 0; cls_filectrl && i < CLS_FILECTRL_LIST_MAX; ++i) {
+        const cls_filectrl_list& l = cls_filectrl[i];
+        for (uint32_t n = 0; l.used && l.labels && n < l.label_count; ++n) {
+            const cls_filectrl_label& label = l.labels[n];
+            // A label a newer definition replaced has lost its name.
+            if (label.name[0] && std::strncmp(label.name, prefix, prefix_size) == 0 && label.arc < l.file_count &&
+                same_file_name(l.files[label.arc].path, file_name))
+                labels.push_back(label.name);
+        }
+    }
+    return labels;
+}
+
 void cls_filectrl_label_erase(const char* name)
 {
     auto it = g_label_index.find(name);
@@ -330,15 +356,6 @@ static bool list_lines(const char* path, std::vector<std::string>& lines)
         i = end;
     }
     return true;
-}
-
-// Whether two archive paths name the same file name, whatever their folder
-// and letter case (the game's file names are looked up without case).
-static bool same_file_name(const std::string& a, const char* b)
-{
-    const size_t cut = a.find_last_of("\\/");
-    const std::string name = cut == std::string::npos ? a : a.substr(cut + 1);
-    return strcasecmp(name.c_str(), b) == 0;
 }
 
 std::string cls_filectrl_list_fault(const char* path, const std::vector<cls_filectrl_need>& needed)

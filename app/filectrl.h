@@ -123,6 +123,10 @@ void cls_filectrl_label_erase(const char* name);
 // The path of the archive holding the label's live definition; empty when
 // no archive holds it.
 std::string cls_filectrl_label_archive(const char* name);
+// The labels with the prefix whose live definition an archive of that file
+// name holds (in any folder, in any letter case), in list and directory
+// order.
+std::vector<std::string> cls_filectrl_archive_labels(const char* file_name, const char* prefix);
 void cls_filectrl_label_add(int list, const cls_filectrl_file* file, const cls_filectrl_dir* dir,
                             int entry);
 int cls_filectrl_label_find(const char* name, cls_filectrl_fileid* out);

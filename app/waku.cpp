@@ -196,10 +196,10 @@ void waku_init()
         tex_free(*pic);
         *pic = nullptr;
     }
-    waku_pic_frame = tex_load("CID_WAKU_FRAME");
-    waku_pic_underline = tex_load("CID_WAKU_TITLE_LINE");
-    waku_pic_list_cursor = tex_load("CID_WAKU_LIST_CUR");
-    waku_pic_text_cursor = tex_load("CID_WAKU_TEXT_CUR");
+    waku_pic_frame = tex_load(waku_pic_labels[0]);
+    waku_pic_underline = tex_load(waku_pic_labels[1]);
+    waku_pic_list_cursor = tex_load(waku_pic_labels[2]);
+    waku_pic_text_cursor = tex_load(waku_pic_labels[3]);
 }
 
 waku* waku_new()

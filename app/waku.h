@@ -131,6 +131,9 @@ extern tex_slot* waku_pic_frame;
 extern tex_slot* waku_pic_underline;
 extern tex_slot* waku_pic_list_cursor;
 extern tex_slot* waku_pic_text_cursor;
+// Their labels, in that order.
+inline constexpr const char* waku_pic_labels[4] = {"CID_WAKU_FRAME", "CID_WAKU_TITLE_LINE", "CID_WAKU_LIST_CUR",
+                                                   "CID_WAKU_TEXT_CUR"};
 // The 64 x 64 icon slot of the game-flow window that uses
 // waku_cur_icon_set; null while there is none.
 extern tex_slot* waku_icon_slot;

@@ -12,6 +12,7 @@
 #include "match/mj_main.h"
 #include "match/mjgamepkt.h"
 #include "match/ser_mng.h"
+#include "menus/guide.h"
 #include "table/bafu.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
@@ -49,11 +50,14 @@ bool input_arrived()
 // are no sign that it is stuck. The hand cursor of the player's discard is
 // such a choice too, though it takes no hotspot group: the table waits for
 // a tile to be pointed at and decided, and keys that choose none leave it
-// standing; so is the draw prompt, which waits for a decide. Only a screen
-// that offers nothing and stands still while input arrives is.
+// standing; so is the draw prompt, which waits for a decide, and a page of
+// the guide, which waits for a decide or a cancel. Only a screen that
+// offers nothing and stands still while input arrives is.
 bool offers_choice()
 {
     if (g_mj_table_live && (g_bafu.hai_sel_on || g_bafu.push_on))
+        return true;
+    if (setu_page_waits())
         return true;
     if (hit_disable || !hit_pool)
         return false;

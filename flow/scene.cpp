@@ -122,7 +122,7 @@ void menu_scene_start()
 
 void logo_init()
 {
-    logo_state.tex = tex_load("CID_LOGO");
+    logo_state.tex = tex_load(LOGO_LABEL);
     logo_state.sprite = spr_new();
     if (spr_entry* s = logo_state.sprite) {
         spr_set(s, logo_state.tex, 0, 0, 0, 0, 0, 0, 0);

@@ -53,6 +53,8 @@ extern int menu_mode_sub;
 
 void scene_main();
 void menu_scene_start();
+// The logo's picture.
+constexpr const char* LOGO_LABEL = "CID_LOGO";
 void logo_init();
 void logo_main();
 void logo_free();

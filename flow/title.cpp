@@ -171,7 +171,7 @@ void title_bg_init()
     vg_font_tex_free_all();
     cgmode_list_set();
     const char* pic = both_sets() ? (title_variant ? "CID_TITLE2_W" : "CID_TITLE_W")
-                                  : (title_variant ? "CID_TITLE2" : "CID_TITLE");
+                                  : (title_variant ? "CID_TITLE2" : TITLE_LABEL);
     title_screen.bg_tex = tex_load(pic);
     if ((title_screen.bg = spr_new())) {
         spr_set(title_screen.bg, title_screen.bg_tex, 0, 0, 0, 0, 1280, 720, 0);
@@ -191,7 +191,7 @@ void title_init()
     title_choice = 0;
     spr_name_on("title");
     title_menu_free();
-    title_screen.sel_tex = tex_load("CID_TITLE_SEL");
+    title_screen.sel_tex = tex_load(TITLE_SEL_LABEL);
     title_screen.group = hit_new(TITLE_ROWS, nullptr);
     const int dx = both_sets() ? 324 : 0, dy = both_sets() ? 19 : 0;
     if (title_screen.group)

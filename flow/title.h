@@ -19,6 +19,10 @@ enum title_state : int {
 };
 
 constexpr int TITLE_ROWS = 4;
+// The pictures of the title of the game without its added sets: the
+// background and the rows.
+constexpr const char* TITLE_LABEL = "CID_TITLE";
+constexpr const char* TITLE_SEL_LABEL = "CID_TITLE_SEL";
 
 extern int title_st;
 extern int title_sel_st;

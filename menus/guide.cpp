@@ -44,7 +44,7 @@ faq_state_t faq_block;
 enum : int {
     ST_LIST = 0,
     ST_OPEN = 10,
-    ST_PAGE = 11,
+    ST_PAGE = SETU_ST_PAGE,
     ST_CLOSE_A = 12,
     ST_CLOSE = 13,
     ST_DICT_BUILD = 100,
@@ -659,6 +659,8 @@ void setu_init()
     }
     menu_hover_reset(s.hover);
 }
+
+bool setu_page_waits() { return setu_state && setu_st == ST_PAGE; }
 
 void setu_main()
 {

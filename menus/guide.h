@@ -69,7 +69,11 @@ struct setu_state_t {
 };
 extern setu_state_t* setu_state;
 extern int setu_st;    // the state of setu_main
+constexpr int SETU_ST_PAGE = 11;  // setu_st while a topic's page stands
 extern int setu_done;  // 1 once the player cancelled out of the topic list
+// A topic's page stands and waits for the player: a decide turns to the
+// next page or goes back to the topics, a cancel goes back.
+bool setu_page_waits();
 
 struct faq_state_t {
     int32_t unused;

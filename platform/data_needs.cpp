@@ -1,18 +1,23 @@
 // The labels the start asks of the data archives. The engine, the master
 // file and the two story files are asked for whatever the list names; the
 // system sounds, the table voices, the font pages and the table's pictures
-// when the list names the archive that holds them.
+// when the list names the archive that holds them; the first screens'
+// pictures of a whole data set. The pictures the start checks decode whole.
 #include "platform/data_needs.h"
 
 #include "app/se.h"
 #include "app/texfile.h"
 #include "app/vg_font.h"
-#include "flow/data_label.h"
+#include "app/waku.h"
 #include "flow/mes_dat.h"
 #include "flow/para2.h"
+#include "flow/scene.h"
+#include "flow/title.h"
 #include "platform/game_quad.h"
 #include "table/present.h"
 #include "table/table_lay.h"
+
+#include <d3dx9tex.h>
 
 #include <set>
 #include <string>
@@ -72,9 +77,16 @@ std::string game_data_list_gap(const char* list)
             left_out += (count ? ", " : "") + std::string(archive);
             ++count;
         }
-    if (!count)
-        return {};
-    return std::string(list) + " leaves out " + left_out + ", which the game needs";
+    if (count)
+        return std::string(list) + " leaves out " + left_out + ", which the game needs";
+    // A whole set holds the pictures of the first screens, the logo and the
+    // title, and the frames every screen's windows are drawn with.
+    std::vector<cls_filectrl_need> first_screens;
+    for (const char* label : {LOGO_LABEL, TITLE_LABEL, TITLE_SEL_LABEL})
+        first_screens.push_back({"TAV_BASE.DAT", label, true});
+    for (const char* label : waku_pic_labels)
+        first_screens.push_back({"TAV_BASE.DAT", label, true});
+    return cls_filectrl_list_fault(list, first_screens);
 }
 
 std::vector<std::string> game_picture_needs()
@@ -86,24 +98,58 @@ std::vector<std::string> game_picture_needs()
     return labels;
 }
 
+namespace {
+
+// Whether the label's data is a picture container that decodes whole, or a
+// picture the engine reads: empty when so, else the label, its archive and
+// what is wrong. The data is read into bytes, which grows to the largest
+// picture and is used again.
+std::string picture_fault(const char* label, std::vector<uint8_t>& bytes)
+{
+    const std::string source = std::string(label) + " in " + cls_filectrl_label_archive(label);
+    cls_filectrl_fileid id;
+    if (!cls_filectrl_label_get(label, &id))
+        return source + " cannot be read";
+    const uint32_t size = cls_filectrl_file_size(&id);
+    if (bytes.size() < size)
+        bytes.resize(size);
+    if (!cls_filectrl_fileload_fileid(&id, bytes.data(), size))
+        return source + " cannot be read";
+    if (!texfile_check(bytes.data(), size)) {
+        // Data that is no container goes to the engine as it is.
+        D3DXIMAGE_INFO info;
+        if (FAILED(D3DXGetImageInfoFromFileInMemory(bytes.data(), UINT(size), &info)))
+            return "a picture is damaged: " + source +
+                   ": not a CLS_TEXFILE container, nor a picture the engine can read";
+        return {};
+    }
+    texfile_picture picture;
+    std::string why;
+    if (!picture.open(bytes.data(), size, nullptr, source.c_str()))
+        return "a picture is damaged: " + picture.error();
+    if (!picture.whole(why))
+        return "a picture is damaged: " + why;
+    return {};
+}
+
+}  // namespace
+
 std::string game_pictures_fault()
 {
-    for (const std::string& label : game_picture_needs()) {
-        if (!cls_filectrl_label_exist(label.c_str()))
-            continue;  // a data set without the table (the list check says what it lacks)
-        std::vector<uint8_t> bytes;
-        std::string err;
-        const std::string source = label + " in " + cls_filectrl_label_archive(label.c_str());
-        if (!data_label_read(label.c_str(), bytes, err))
-            return source + " cannot be read (" + err + ")";
-        if (!texfile_check(bytes.data(), uint32_t(bytes.size())))
-            return "a picture is damaged: " + source + ": not a CLS_TEXFILE container";
-        texfile_picture picture;
-        std::string why;
-        if (!picture.open(bytes.data(), uint32_t(bytes.size()), nullptr, source.c_str()))
-            return "a picture is damaged: " + picture.error();
-        if (!picture.whole(why))
-            return "a picture is damaged: " + why;
-    }
+    // The table's pictures wherever they are defined, then every picture of
+    // the archives the screens and the table draw from, each once.
+    std::vector<std::string> labels;
+    for (const std::string& label : game_picture_needs())
+        if (cls_filectrl_label_exist(label.c_str()))  // else the list check says what is missing
+            labels.push_back(label);
+    for (const char* archive : {"TAV_BASE.DAT", "TAV_TABLE.DAT"})
+        for (std::string& label : cls_filectrl_archive_labels(archive, "CID_"))
+            labels.push_back(std::move(label));
+    std::set<std::string> seen;
+    std::vector<uint8_t> bytes;
+    for (const std::string& label : labels)
+        if (seen.insert(label).second)
+            if (std::string fault = picture_fault(label.c_str(), bytes); !fault.empty())
+                return fault;
     return {};
 }

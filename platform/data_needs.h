@@ -11,11 +11,14 @@ std::vector<cls_filectrl_need> game_data_needs();
 // Which archives of the data set the list file leaves out, when it names
 // any archive of the set beside the engine's own (a list of that alone is a
 // bare engine set): "TAV_BOOT.DAT leaves out TAV_TABLE.DAT, which the game
-// needs", or empty.
+// needs"; else which picture of the first screens (the logo, the title and
+// the window frames) its archives lack; or empty.
 std::string game_data_list_gap(const char* list);
-// The pictures the start decodes before the first screen (the table's).
+// The table's pictures, which the list check asks of TAV_TABLE.DAT.
 std::vector<std::string> game_picture_needs();
-// Whether each of them is a picture container that decodes whole: empty
-// when so, else the label, the archive and what is wrong. The archives
-// must be open.
+// Whether every picture the start decodes or the screens and the table may
+// ask for (the table's pictures and every "CID_" label of TAV_BASE.DAT and
+// TAV_TABLE.DAT) is a picture container that decodes whole, or a picture
+// the engine reads: empty when so, else the first that is not, with its
+// label, its archive and what is wrong. The archives must be open.
 std::string game_pictures_fault();

@@ -7,6 +7,7 @@
 #include "cp932.h"
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
+#include "win32/display_link.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -332,7 +333,8 @@ int message_box_run(HWND owner, const std::string& caption, const std::string& t
         if (d.controls[i].desc->is_default)
             d.focus = static_cast<int>(i);
     r.open.push_back(std::move(owned));
-    run_interactive(d);
+    if (shim_display_link.run_dialog)
+        shim_display_link.run_dialog(d);
     const int answer = d.result > 0 ? static_cast<int>(d.result) : default_id;
     for (auto it = r.open.begin(); it != r.open.end(); ++it)
         if (it->get() == &d) {
@@ -392,7 +394,9 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGPROC pro
         r.driver(desc->name.c_str());
     if (!d.ended)
         apply_script(d);
-    if (!d.ended && (shim_headless() || r.unattended)) {
+    // Without a display to show it on (a program that never starts one
+    // has none), a dialog nothing answered takes its default button.
+    if (!d.ended && (!shim_display_link.run_dialog || shim_headless() || r.unattended)) {
         const int button = default_button(d);
         std::fprintf(stderr, "dialog %s: nothing scripted; takes button %d\n", desc->name.c_str(), button);
         if (!click(d, button))
@@ -406,7 +410,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGPROC pro
         }
     }
     if (!d.ended)
-        run_interactive(d);
+        shim_display_link.run_dialog(d);
     const INT_PTR result = d.result;
     std::fprintf(stderr, "dialog %s ends with %ld\n", desc->name.c_str(), static_cast<long>(result));
     for (auto it = r.open.begin(); it != r.open.end(); ++it)

@@ -10,6 +10,7 @@
 #include "dinput/key_codes.h"
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
+#include "win32/display_link.h"
 #include "win32/input_state.h"
 #include "win32/sdl_window_link.h"
 
@@ -89,7 +90,6 @@ struct State {
     BYTE presses[256] = {};
     bool scancode[SDL_NUM_SCANCODES] = {};
     POINT mouse{0, 0};
-    int cursor_count = 0;
     std::deque<int> box_answers;
     std::vector<ShimMessageBox> boxes;
 };
@@ -427,18 +427,16 @@ bool shim_video_start()
     }
     st().video = true;
     std::atexit(SDL_Quit);  // the display and its libraries close with the process
+    // What the dialogs, the boxes and the cursor ask of the display.
+    shim_display_link.headless = [] {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    };
+    shim_display_link.run_dialog = shim::dlg::run_interactive;
+    shim_display_link.cursor_show = [](bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); };
     return true;
 }
 
-bool shim_headless()
-{
-    if (!st().video) {
-        const char* env = SDL_getenv("SDL_VIDEODRIVER");
-        return env && (std::strcmp(env, "offscreen") == 0 || std::strcmp(env, "dummy") == 0);
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-}
 
 bool shim_scancode_down(int scancode)
 {
@@ -843,14 +841,6 @@ BOOL ScreenToClient(HWND hwnd, POINT* point)
         point->y -= w->outer.top + frame_height(w->style, w->menu != nullptr);
     }
     return TRUE;
-}
-
-int ShowCursor(BOOL show)
-{
-    st().cursor_count += show ? 1 : -1;
-    if (st().video)
-        SDL_ShowCursor(st().cursor_count >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    return st().cursor_count;
 }
 
 BOOL ClipCursor(const RECT* rect)

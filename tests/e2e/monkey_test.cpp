@@ -11,6 +11,7 @@
 #include "flow/scene.h"
 #include "flow/title.h"
 #include "match/mj_main.h"
+#include "menus/guide.h"
 #include "platform/input_words.h"
 #include "platform/test_options.h"
 #include "table/bafu.h"
@@ -165,6 +166,22 @@ TEST_F(RunWatchTest, TheTablesWaitsForThePlayerAreChoicesOnOffer)
         EXPECT_EQ(frames(51, true), RUN_WATCH_STALLED);
         *w.flag = 0;
     }
+}
+
+// A page of the guide or the FAQ waits for a decide (the next page, or back
+// to the topics) or a cancel and offers no hotspot group: soak seed 462437
+// (title preset) stood on the FAQ's last page after the click that turned
+// to it, and the input paused for 573 frames.
+TEST_F(RunWatchTest, AGuidePageIsAChoiceOnOffer)
+{
+    setu_state_t guide{};
+    setu_state = &guide;
+    setu_st = SETU_ST_PAGE;
+    EXPECT_EQ(frames(500, true), 0) << "a page waiting for the player is not stuck";
+    setu_st = SETU_ST_PAGE + 1;  // the page closing
+    EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED);
+    setu_state = nullptr;
+    setu_st = 0;
 }
 
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 
@@ -103,49 +104,94 @@ TEST(DataNeeds, AListLeavingOutAnArchiveEndsTheStartNamingTheListAndTheArchive)
     EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
 }
 
-// A picture of the table that is damaged (its header zeroed, a bit of a
-// plane's row counts flipped) ends the start naming its label, its archive
-// and what is wrong, instead of a table without its ground.
-TEST(DataNeeds, ADamagedTablePictureEndsTheStartNamingIt)
+namespace {
+
+uint32_t u32_at(const std::vector<uint8_t>& a, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, a.data() + at, 4);
+    return v;
+}
+
+// Where the archive's directory entry of the label lies (the directory's
+// offset at 0x18, its count at 0x10, 64 bytes an entry: the name first),
+// or 0.
+size_t entry_of(const std::vector<uint8_t>& a, const std::string& label)
+{
+    for (uint32_t i = 0, dir_at = u32_at(a, 0x18); i < u32_at(a, 0x10); ++i)
+        if (label == reinterpret_cast<const char*>(a.data() + dir_at + i * 64))
+            return dir_at + i * 64;
+    return 0;
+}
+
+// The label of the archive's last directory entry.
+std::string last_label_of(const std::vector<uint8_t>& a)
+{
+    return reinterpret_cast<const char*>(a.data() + u32_at(a, 0x18) + (u32_at(a, 0x10) - 1) * 64);
+}
+
+}  // namespace
+
+// A picture that is damaged (its header zeroed, a bit of a plane's row
+// counts flipped) ends the start naming its label, its archive and what is
+// wrong, instead of a screen or a table without its picture: the table's
+// own, the title's, a later screen's and any other of the table's archive.
+// A picture of the first screens that the set lacks is named with the
+// archive that should hold it.
+TEST(DataNeeds, ADamagedOrMissingPictureEndsTheStartNamingIt)
 {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
-    const std::vector<uint8_t> whole = dir.read("game/TAV_TABLE.DAT");
-    const std::string label = game_picture_needs().at(0);
-    // The entry's data in the archive (the directory's offset at 0x18, 64
-    // bytes an entry: the name, then the data's offset at 0x2c).
-    auto u32 = [&](size_t at) {
-        uint32_t v;
-        std::memcpy(&v, whole.data() + at, 4);
-        return v;
-    };
-    size_t data_at = 0;
-    for (uint32_t i = 0, dir_at = u32(0x18); i < u32(0x10); ++i)
-        if (label == reinterpret_cast<const char*>(whole.data() + dir_at + i * 64))
-            data_at = u32(dir_at + i * 64 + 0x2c);
-    ASSERT_NE(data_at, 0u) << label;
-    // The first plane's first row count (big-endian, after the compression word).
-    const uint32_t rec = u32(data_at + u32(data_at + 0x14));
-    const size_t plane = data_at + rec + u32(data_at + rec + 0x48);
+    std::map<std::string, std::vector<uint8_t>> whole;
+    for (const char* archive : {"TAV_BASE.DAT", "TAV_TABLE.DAT"})
+        whole[archive] = dir.read(std::string("game/") + archive);
     const struct {
-        const char* what;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        std::string says;
-    } cases[] = {
-        {"a zeroed header", [&](std::vector<uint8_t>& a) { std::memset(a.data() + data_at, 0, 64); },
-         label + " in TAV_TABLE.DAT: not a CLS_TEXFILE container"},
-        {"a flipped bit", [&](std::vector<uint8_t>& a) { a[plane + 2] ^= 0x40; },
-         label + " in TAV_TABLE.DAT: CLS_TEXFILE: plane "},
+        const char* archive;
+        std::string label;
+    } pictures[] = {
+        {"TAV_TABLE.DAT", game_picture_needs().at(0)},
+        {"TAV_BASE.DAT", "CID_TITLE"},
+        {"TAV_BASE.DAT", "CID_SAVE_BG"},
+        {"TAV_TABLE.DAT", last_label_of(whole["TAV_TABLE.DAT"])},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<uint8_t> damaged = whole;
-        c.damage(damaged);
-        std::remove((dir / "game/TAV_TABLE.DAT").c_str());
-        dir.write("game/TAV_TABLE.DAT", damaged);
+    // Each case damages one archive of the set, then puts it back.
+    auto expect_refused = [&](const char* archive, const std::vector<uint8_t>& damaged, const std::string& says) {
+        const std::string path = std::string("game/") + archive;
+        std::remove((dir / path).c_str());
+        dir.write(path, damaged);
         EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 1);
         const std::string out = text_of(dir.read("out.txt"));
-        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_NE(out.find(says), std::string::npos) << out;
+        std::remove((dir / path).c_str());
+        dir.write(path, whole[archive]);
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.label);
+        const std::vector<uint8_t>& a = whole[picture.archive];
+        const size_t entry = entry_of(a, picture.label);
+        ASSERT_NE(entry, 0u);
+        const size_t data_at = u32_at(a, entry + 0x2c);
+        // The first plane's first row count (big-endian, after the compression word).
+        const uint32_t rec = u32_at(a, data_at + u32_at(a, data_at + 0x14));
+        const size_t plane = data_at + rec + u32_at(a, data_at + rec + 0x48);
+        ASSERT_EQ(a[plane] << 8 | a[plane + 1], 1) << "a run-length coded plane";
+        const std::string source = picture.label + " in " + picture.archive;
+        std::vector<uint8_t> zeroed = a;
+        std::memset(zeroed.data() + data_at, 0, 64);
+        expect_refused(picture.archive, zeroed, source + ": not a CLS_TEXFILE container");
+        std::vector<uint8_t> flipped = a;
+        flipped[plane + 2] ^= 0x40;
+        expect_refused(picture.archive, flipped, source + ": CLS_TEXFILE: plane ");
     }
+    for (const char* label : {"CID_LOGO", "CID_TITLE_SEL", "CID_WAKU_FRAME"}) {
+        SCOPED_TRACE(label);
+        std::vector<uint8_t> renamed = whole["TAV_BASE.DAT"];
+        const size_t entry = entry_of(renamed, label);
+        ASSERT_NE(entry, 0u);
+        renamed[entry + 4] = 'X';
+        expect_refused("TAV_BASE.DAT", renamed,
+                       std::string(label) + " is in none of the archives TAV_BOOT.DAT names; TAV_BASE.DAT should hold it");
+    }
+    EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
 }
