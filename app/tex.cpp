@@ -44,7 +44,7 @@ bool target_keep(CTexture* texture, int width, int height)
     return true;
 }
 
-// A kept target of the size, cleared as a new one comes; null when none.
+// A kept target of the size; null when none.
 CTexture* target_reuse(int width, int height)
 {
     for (int i = 0; i < kept_count; ++i)
@@ -52,7 +52,6 @@ CTexture* target_reuse(int width, int height)
             CTexture* t = kept[i].texture;
             kept_bytes -= int64_t(width) * height * 4;
             kept[i] = kept[--kept_count];
-            draw_link.texture_clear(t, 0);
             return t;
         }
     return nullptr;
@@ -187,6 +186,9 @@ tex_slot* rtex_make(int width, int height, const char* name)
     slot->texture = target_reuse(width, height);
     if (!slot->texture)
         slot->texture = draw_link.texture_render_target(width, height, TEX_FORMAT_A8R8G8B8);
+    // Cleared, kept or new: a target starts transparent.
+    if (slot->texture)
+        draw_link.texture_clear(slot->texture, 0);
     slot->target = slot->texture;
     slot_name_set(slot, name);
     slot->rtex = 1;

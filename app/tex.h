@@ -56,10 +56,11 @@ void tex_free_all();
 tex_slot* tex_load(const char* label);
 tex_slot* tex_load_dl(const char* label);
 
+// A render target, cleared to transparent.
 tex_slot* rtex_make(int width, int height, const char* name);
 // While on, render targets let go of are kept (8 MB at most) and given to
-// the next rtex_make of their size, cleared; off releases them. A screen
-// that opens windows often (the table) keeps them while it stands.
+// the next rtex_make of their size; off releases them. A screen that opens
+// windows often (the table) keeps them while it stands.
 void tex_targets_keep(bool on);
 void tex_make_size(tex_slot* slot, int width, int height);
 tex_slot* tex_screen_get();
