@@ -87,8 +87,6 @@ rend_obj* rend_new(int w, int h, const char* name)
         o->in_use = 1;
         o->index = uint32_t(rend_cursor);
         o->slot = slot;
-        if (slot->texture)
-            draw_link.texture_clear(slot->texture, 0);
         return o;
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include "app/mem_tag.h"
 #include "app/sys_file.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +16,54 @@ int tex_use_count;
 namespace {
 int image_cursor;
 int rtex_cursor;
+
+// Render targets let go of while a screen keeps them (tex_targets_keep), for
+// the next target of their size: the table's turn window makes some twenty
+// at each opening, and making them anew (memory taken, filled and given
+// back) cost the frame the window opened in.
+struct kept_target {
+    CTexture* texture;
+    int width, height;
+};
+constexpr int kKeptMax = 32;
+constexpr int64_t kKeptBytes = 8 << 20;
+kept_target kept[kKeptMax];
+int kept_count;
+int64_t kept_bytes;
+bool keep_targets;
+
+// Keeps a target let go of; false (the caller releases it) when not keeping
+// or over the budget.
+bool target_keep(CTexture* texture, int width, int height)
+{
+    const int64_t bytes = int64_t(width) * height * 4;
+    if (!keep_targets || kept_count >= kKeptMax || kept_bytes + bytes > kKeptBytes)
+        return false;
+    kept[kept_count++] = {texture, width, height};
+    kept_bytes += bytes;
+    return true;
+}
+
+// A kept target of the size; null when none.
+CTexture* target_reuse(int width, int height)
+{
+    for (int i = 0; i < kept_count; ++i)
+        if (kept[i].width == width && kept[i].height == height) {
+            CTexture* t = kept[i].texture;
+            kept_bytes -= int64_t(width) * height * 4;
+            kept[i] = kept[--kept_count];
+            return t;
+        }
+    return nullptr;
+}
+
+void kept_release()
+{
+    for (int i = 0; i < kept_count; ++i)
+        draw_link.texture_release(kept[i].texture);
+    kept_count = 0;
+    kept_bytes = 0;
+}
 
 // The smallest power of two not below v (v up to 4096).
 int pow2_at_least(int v)
@@ -104,6 +153,9 @@ void tex_free(tex_slot* slot)
         return;
     if (slot->tga)
         mem_tag_free(slot->tga);
+    if (slot->texture && slot->texture == slot->target &&
+        target_keep(slot->texture, int(slot->width), int(slot->height)))
+        slot->texture = nullptr;
     texture_drop(slot);
     std::memset(slot, 0, sizeof *slot);
     --tex_use_count;
@@ -111,9 +163,18 @@ void tex_free(tex_slot* slot)
 
 void tex_free_all()
 {
+    keep_targets = false;
     for (tex_slot& slot : tex_slots)
         if (slot.in_use)
             tex_free(&slot);
+    kept_release();
+}
+
+void tex_targets_keep(bool on)
+{
+    keep_targets = on;
+    if (!on)
+        kept_release();
 }
 
 tex_slot* rtex_make(int width, int height, const char* name)
@@ -122,7 +183,13 @@ tex_slot* rtex_make(int width, int height, const char* name)
     tex_slot* slot = tex_new(TEX_KIND_RTEX);
     if (!slot)
         return nullptr;
-    slot->texture = draw_link.texture_render_target(width, height, TEX_FORMAT_A8R8G8B8);
+    slot->texture = target_reuse(width, height);
+    if (!slot->texture)
+        slot->texture = draw_link.texture_render_target(width, height, TEX_FORMAT_A8R8G8B8);
+    // Cleared, kept or new: a target starts transparent.
+    if (slot->texture)
+        draw_link.texture_clear(slot->texture, 0);
+    slot->target = slot->texture;
     slot_name_set(slot, name);
     slot->rtex = 1;
     slot->width = uint32_t(width);

@@ -34,6 +34,7 @@ struct tex_slot {
     int32_t ox2, oy2;      // the same, as the decoder keeps them
     int32_t pic_w, pic_h;  // the picture's size as its container records it
     CTexture* texture;     // one counted reference owned by the slot
+    CTexture* target;      // the render target rtex_make gave the slot
     char name[256];
     uint8_t* tga;          // in-memory TGA owned by the slot, or null
     uint32_t tga_bytes;
@@ -55,7 +56,12 @@ void tex_free_all();
 tex_slot* tex_load(const char* label);
 tex_slot* tex_load_dl(const char* label);
 
+// A render target, cleared to transparent.
 tex_slot* rtex_make(int width, int height, const char* name);
+// While on, render targets let go of are kept (8 MB at most) and given to
+// the next rtex_make of their size; off releases them. A screen that opens
+// windows often (the table) keeps them while it stands.
+void tex_targets_keep(bool on);
 void tex_make_size(tex_slot* slot, int width, int height);
 tex_slot* tex_screen_get();
 

@@ -1,7 +1,9 @@
 // The table screen's resources around the match: the table textures loaded
 // when the table screen shows the match (the driver then builds each
-// actor's block), everything released at its end, and every table/ static
+// actor's block), the windows' render targets kept for the next window while
+// it stands, everything released at its end, and every table/ static
 // cleared at the match's set-up and exit.
+#include "app/tex.h"
 #include "match/mj_main.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
@@ -17,6 +19,7 @@ void mj_table_res_load(int32_t layout)
     if (!g_mj_table_live)
         return;
     table_tex_load(layout);
+    tex_targets_keep(true);
 }
 
 void mj_table_res_free()
@@ -26,6 +29,7 @@ void mj_table_res_free()
     agari_d_off();
     selwin_pictures_free();
     table_screen_release();
+    tex_targets_keep(false);
 }
 
 void mj_table_work_clear()

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 class TexTest : public ::testing::Test {
@@ -103,6 +104,47 @@ TEST_F(TexTest, FreeIgnoresNullAndFreeSlotsAndReleasesTheTexture)
     EXPECT_EQ(rec->live_textures, 0);
     tex_free(s);
     EXPECT_EQ(tex_use_count, used - 1);
+}
+
+TEST_F(TexTest, KeptRenderTargetsGoClearedToTheNextTargetOfTheirSizeWithinTheBudget)
+{
+    tex_targets_keep(true);
+    tex_slot* a = rtex_make(1024, 512, "r_setu");
+    tex_slot* b = rtex_make(200, 200, "com_ss");
+    tex_slot* other = rtex_make(16, 16, "rt");
+    tex_make_size(other, 64, 64);  // no longer the target it was made with
+    CTexture* const a_tex = a->texture;
+    CTexture* const b_tex = b->texture;
+    tex_free(a);
+    tex_free(b);
+    tex_free(other);
+    EXPECT_EQ(rec->live_textures, 2);
+    // The same sizes take the kept ones, cleared; another size is made anew.
+    rec->calls.clear();
+    tex_slot* b2 = rtex_make(256, 256, "com_ss");
+    EXPECT_EQ(b2->texture, b_tex);
+    EXPECT_EQ(rec->calls, std::vector<std::string>{"clear 256x256 0"});
+    tex_slot* c = rtex_make(512, 512, "rt");
+    EXPECT_NE(c->texture, a_tex);
+    EXPECT_EQ(rec->live_textures, 3);
+    tex_free(b2);
+    tex_free(c);
+    tex_targets_keep(false);
+    tex_targets_keep(true);
+    // 8 MB at most: four 1024 x 512 targets (2 MB each) are kept, the
+    // fifth is released.
+    std::vector<tex_slot*> big;
+    for (int i = 0; i < 5; ++i)
+        big.push_back(rtex_make(1024, 512, "r_setu"));
+    EXPECT_EQ(rec->live_textures, 5);
+    for (tex_slot* s : big)
+        tex_free(s);
+    EXPECT_EQ(rec->live_textures, 4);
+    // Turning it off releases them; after that a freed target goes at once.
+    tex_targets_keep(false);
+    EXPECT_EQ(rec->live_textures, 0);
+    tex_free(rtex_make(1024, 512, "r_setu"));
+    EXPECT_EQ(rec->live_textures, 0);
 }
 
 TEST_F(TexTest, MakeSizeReplacesTheTexture)
