@@ -605,11 +605,11 @@ void camp_chr_view()
     if (chr_rec* r = chr_rec_get(id))
         chr_cap_calc(r);
     hensei_calc(save_rec->lead);
-    // The protagonist page's picture cell lies where the other pages leave
-    // the window's place at the top left: there it stands right of the
-    // camp's panel, under the counters.
-    const bool hero = w->page == CAMP_HERO;
-    chr_view_open(0, id, hero ? CAMP_VIEW_HERO_X : 0, hero ? CAMP_VIEW_HERO_Y : 0, 100, 0, nullptr);
+    // The protagonist page's picture cell and the items page's face grid
+    // lie where the other pages leave the window's place at the top left:
+    // there it stands right of the camp's panel, under the counters.
+    const bool right = w->page == CAMP_HERO || w->page == CAMP_ITEM;
+    chr_view_open(0, id, right ? CAMP_VIEW_RIGHT_X : 0, right ? CAMP_VIEW_RIGHT_Y : 0, 100, 0, nullptr);
 }
 
 void camp_grid_mark(int chr_id)

@@ -153,8 +153,9 @@ void camp_bg_set(const char* label, int width = 0, int priority = 0);
 void camp_panel_show(const char* label);
 void camp_panel_hide();
 // The character detail window of the hovered grid character, else the
-// chosen one: at (0, 0), or on the protagonist page right of the panel.
-constexpr int CAMP_VIEW_HERO_X = 1024, CAMP_VIEW_HERO_Y = 60;
+// chosen one: at (0, 0), or on the protagonist and items pages right of
+// the panel.
+constexpr int CAMP_VIEW_RIGHT_X = 1024, CAMP_VIEW_RIGHT_Y = 60;
 void camp_chr_view();
 void camp_grid_mark(int chr_id);
 // The page the camp opens on: the test option's page the first time it is

@@ -1,7 +1,8 @@
 // The demo set's camp sheets keep their words where the pages leave them
 // visible: a job row's name left of the state label and pips the jobs page
 // lays over the row, a ship card's name above the price and buy button, the
-// weapons page's sort keys in both forms, and the detail windows' figure
+// weapons page's sort keys in both forms, the strengthening rows' labels
+// clear of the items page's cell grounds, and the detail windows' figure
 // without a name of its own under the window's name strip.
 #include "camp/camp_job.h"
 #include "flow/content.h"
@@ -73,6 +74,11 @@ TEST(CampSheetPictures, WordsLieWhereThePagesLeaveThemVisible)
     for (int key : {1, 3, 5})
         for (int x : {0, 64})
             cases.push_back({"CID_TEX_SORT_BG", x, 32 + 20 * key, x + 56, 50 + 20 * key, true});
+    // The items page's cell grounds (136 x 25 by state, from y 0) carry no
+    // word: the strengthening rows' labels start at row 4 (y 80).
+    cases.push_back({"CID_CHRSEL_STAT_COM", 0, 0, 118, 75, false});
+    for (int kind = 4; kind <= 10; ++kind)
+        cases.push_back({"CID_CHRSEL_STAT_COM", 0, 20 * kind, 116, 20 * kind + 19, true});
     // The figure of every character of the cast: no name.
     for (int id : demo_picture_cast())
         if (const char* code = chr_code_get(id); code && code[0])

@@ -133,13 +133,14 @@ TEST_F(CampTest, PagesNoTabOffersShowNoBar)
         frame(BTN_DECIDE);
         EXPECT_EQ(camp_work->page, page);
         // The detail window, where a page opens one: at the top left, and on
-        // the protagonist page, whose picture cell lies there, right of the
-        // panel.
-        if (page == CAMP_HERO)
+        // the protagonist and items pages, whose picture cell and faces lie
+        // there, right of the panel.
+        const bool right = page == CAMP_HERO || page == CAMP_ITEM;
+        if (right)
             ASSERT_NE(chr_view[0], nullptr);
         if (chr_view[0]) {
-            EXPECT_EQ(chr_view[0]->x, page == CAMP_HERO ? 1024 : 0);
-            EXPECT_EQ(chr_view[0]->y, page == CAMP_HERO ? 60 : 0);
+            EXPECT_EQ(chr_view[0]->x, right ? 1024 : 0);
+            EXPECT_EQ(chr_view[0]->y, right ? 60 : 0);
         }
     }
     camp_page_set(CAMP_PART);

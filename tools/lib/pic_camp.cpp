@@ -426,13 +426,30 @@ const pic_block& pic_block_camp()
         // skill type icons and level labels.
         b.push_back(pic_glyphs("CID_TEX_ICON_MARU", 256, 256, 64, 64, 64, 0, 4, 0, 128));
         b.push_back(pic_glyphs("CID_TEX_ICON_MARK_SETU", 512, 128, 48, 48, 48, 0, 10, 0, 48));
-        // Rows 4..10 name the strengthening page's stats by row kind.
-        b.push_back(pic_say(pic_captions("CID_CHRSEL_STAT_COM", 256, 512, 136, 20, 20, 25),
-                            {"0", "1", "2", "3", "点数", "ハイパイ", "テンパイ", "ツモアガリ", "リーチ１発", "最大ＳＰ",
-                             "チャージ力"}));
+        {
+            // Rows 4..10 name the strengthening page's stats by row kind.
+            // Above them the items page's cell grounds, 136 x 25 by state
+            // (not owned, owned, held), and the strengthening rows' arrow
+            // (120, 0) and minus/plus button (140, 0).
+            pic_entry com = pic_say(pic_captions("CID_CHRSEL_STAT_COM", 256, 512, 136, 20, 20, 25),
+                                    {"", "", "", "", "点数", "ハイパイ", "テンパイ", "ツモアガリ", "リーチ１発",
+                                     "最大ＳＰ", "チャージ力"});
+            com.marks = {{0, 0, 136, 25, "", true, 0xff303038u},  {0, 25, 136, 25, "", true},
+                         {0, 50, 136, 25, "", true, 0xffb08018u}, {120, 0, 20, 20, "→", false},
+                         {140, 0, 36, 20, "－＋", true}};
+            b.push_back(com);
+        }
         b.push_back(pic_panel("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 16, 256, 12, 20, 0, 24, 10));
-        b.push_back(pic_glyphs("CID_CHRSEL_STAT_COM_PARA", 128, 16, 32, 16, 32, 0, 3));
+        {
+            // Level pips 16 apart from 32-dot cells: a square in each cell's
+            // left half, empty (u 0), reached (u 32) and pending (u 64).
+            pic_entry pips = pic_say(pic_glyphs("CID_CHRSEL_STAT_COM_PARA", 128, 16, 32, 16, 32, 0, 3), {"", "", ""});
+            pips.marks = {{2, 2, 12, 12, "", true, 0xff505060u},
+                          {34, 2, 12, 12, "", true, 0xfff0c040u},
+                          {66, 2, 12, 12, "", true, 0xff60d0f0u}};
+            b.push_back(pips);
+        }
         b.push_back(pic_plate("CID_CHRSEL_STAT_COM_WAKU", 256, 32));
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 128, 32, 16, 0, 18, 6));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_COM_WAZA_LV", 32, 256, 32, 20, 0, 20, 11));
