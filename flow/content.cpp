@@ -225,6 +225,11 @@ const waza_def_rows waza_def_tbl[] = {
     {1, {{2, 7, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}}},
     {19, {{3, 4, -1}, {3, 4, 5, -1}, {3, 4, 5, -1}, {3, 4, 5, 6, -1}}},
     {38, {{37, -1}, {37, -1}, {37, -1}, {37, -1}}},
+    // The start partners' own skills, as the opponents hold them at first.
+    {16, {{54, -1}, {54, -1}, {54, -1}, {54, -1}}},
+    {34, {{56, -1}, {56, -1}, {56, -1}, {56, -1}}},
+    {37, {{62, 65, -1}, {62, 65, -1}, {62, 65, -1}, {62, 65, -1}}},
+    {28, {{55, -1}, {55, -1}, {55, -1}, {55, -1}}},
     // the alternate hero: a skill for each further choice of the turn
     // window, the guards of the two-seat windows and a special move
     {39,
@@ -279,7 +284,9 @@ struct own_waza_row {
     int chr_id;
     int waza_id;
 };
-const own_waza_row own_waza_tbl[] = {{40, 20}, {39, 20}, {1, 21}};
+// The start partners 16 and 37 own the point absorb (66), so that a new
+// game's first matches can be won by the party's skills.
+const own_waza_row own_waza_tbl[] = {{40, 20}, {39, 20}, {1, 21}, {16, 66}, {37, 66}};
 
 struct waza_extra_rows {
     int chr_id;
@@ -289,18 +296,26 @@ const waza_extra_rows waza_extra_tbl[] = {
     {40, {{21, 30, -1}, {33, 35, -1}}},
 };
 
-// Skill lists of the opponents by grade (computer members).
+// Skill lists of the opponents by grade (computer members), each grade
+// adding to the one before. The demo's own rows of free skills (skills a
+// character learns, so the skill window lists them): 53..56, 62, 63, 65 and
+// 72 repeat 2..7, 11 and 16; 66 and 74 the point absorb 9 (74 seldom taken);
+// 8 is the NP heal. Three steps of strength, as the opponents' stars show:
+// 38, 3 and 16 without a skill that takes points, 34 and 28 with the seldom
+// absorb and guards, 37 with the absorb.
 struct waza_grade_rows {
     int chr_id;
     int row[5][16];
 };
 const waza_grade_rows waza_grade_tbl[] = {
-    {38, {{2, -1}, {2, 3, -1}, {2, 3, 4, -1}, {2, 3, 4, 5, -1}, {2, 3, 4, 5, 6, -1}}},
-    {3, {{7, -1}, {7, 2, -1}, {7, 2, 8, -1}, {7, 2, 8, -1}, {7, 2, 8, 3, -1}}},
-    {16, {{3, -1}, {3, 4, -1}, {3, 4, -1}, {3, 4, 5, -1}, {3, 4, 5, -1}}},
-    {28, {{4, -1}, {4, 5, -1}, {4, 5, -1}, {4, 5, 6, -1}, {4, 5, 6, -1}}},
-    {34, {{5, -1}, {5, 6, -1}, {5, 6, -1}, {5, 6, 7, -1}, {5, 6, 7, -1}}},
-    {37, {{6, 11, -1}, {6, 7, 11, -1}, {6, 7, 11, -1}, {6, 7, 8, 11, -1}, {6, 7, 8, 2, 11, -1}}},
+    {38, {{53, -1}, {53, 54, -1}, {53, 54, 55, -1}, {53, 54, 55, 56, -1}, {53, 54, 55, 56, 62, -1}}},
+    {3, {{63, -1}, {63, 53, -1}, {63, 53, 8, -1}, {63, 53, 8, -1}, {63, 53, 8, 54, -1}}},
+    {34, {{56, 65, 72, 74, -1}, {56, 65, 72, 74, 62, -1}, {56, 65, 72, 74, 62, 8, -1}, {56, 65, 72, 74, 62, 8, -1},
+          {56, 65, 72, 74, 62, 8, 63, -1}}},
+    {28, {{55, 65, 72, 74, -1}, {55, 65, 72, 74, 56, -1}, {55, 65, 72, 74, 56, 8, -1}, {55, 65, 72, 74, 56, 8, -1},
+          {55, 65, 72, 74, 56, 8, 62, -1}}},
+    {16, {{54, -1}, {54, 55, -1}, {54, 55, -1}, {54, 55, 56, -1}, {54, 55, 56, -1}}},
+    {37, {{62, 66, -1}, {62, 66, 63, -1}, {62, 66, 63, 65, -1}, {62, 66, 63, 65, 8, -1}, {62, 66, 63, 65, 8, 53, -1}}},
 };
 
 }  // namespace
@@ -661,7 +676,15 @@ struct teki_para_tables {
     teki_para_row wars[TEKI_WARS_ROWS];
 };
 
-// Strength grows with the rank and a little with the opponent's place.
+// The steps of strength of the six opponents a new game meets (their skill
+// sets above); -1 for the others.
+constexpr int first_opponent_step(int id)
+{
+    return id == 38 || id == 3 || id == 16 ? 0 : id == 34 || id == 28 ? 1 : id == 37 ? 2 : -1;
+}
+
+// Strength grows with the rank and a little with the opponent's place; the
+// stars of the first six opponents show their steps.
 constexpr teki_para_tables make_teki_para()
 {
     teki_para_tables t{};
@@ -671,7 +694,8 @@ constexpr teki_para_tables make_teki_para()
                 const int step = rank + (i % 4) / 2 + half;
                 teki_para_row& r = t.cast[half][rank][i];
                 r.grade = step / 2 < 4 ? step / 2 : 4;
-                r.stars = 1 + (step < 9 ? step : 9);
+                const int shown = half == 0 && first_opponent_step(i) >= 0 ? rank + first_opponent_step(i) : step;
+                r.stars = 1 + (shown < 9 ? shown : 9);
                 r.points = 1000 * (rank + 1) + 100 * (i % 10);
                 r.np_lv = 1 + (step / 2 < 5 ? step / 2 : 5);
                 r.lv_next = 1 + (step < 9 ? step : 9);

@@ -28,13 +28,12 @@ printf '\x00' | dd of="$WORK/game/TAV_SYS.SAV" bs=1 seek=$((0x30)) conv=notrunc 
 cp "$BUILD/tav" "$WORK/game/tav"
 mkdir -p "$WORK/config" "$WORK/runtime"
 
-# The scripted two-seat run (seed 2, planned with scripts/played_plan.py):
-# the first hand goes to the opponent; a riichi in the second does not win;
-# in the third the player declares riichi (frame 7650) and wins by tsumo
-# (8033). Its trace must hold the player's riichi and then the player's
-# win; the run stops a few hundred frames after the win.
+# The scripted two-seat run (seed 4, planned with scripts/played_plan.py):
+# in the first hand the player declares riichi (frame 2271) and wins by
+# tsumo (2706). Its trace must hold the player's riichi and then the
+# player's win; the run stops a few frames after the win.
 RIICHI_SCRIPT=tests/table/scripts/two_seat_riichi.txt
-RIICHI_FRAMES=8330
+RIICHI_FRAMES=2800
 # The scripted four-seat run (seed 6, slot 1 at the menus loaded, planned
 # with MATCH=2 END=1 scripts/played_plan.py): a riichi (1747) and a ron
 # (1865) in the first hand; then Return and Escape every 20 frames answer
@@ -56,7 +55,7 @@ for run in "two 1" "four 3" "played 0" "riichi 0" "riichi4 2"; do
   seed=1 frames=$FRAMES
   if [ "$name" = riichi ]; then
     cp "$RIICHI_SCRIPT" "$WORK/input.txt"
-    seed=2 frames=$RIICHI_FRAMES watch="TAV_WATCHDOG=1800"
+    seed=4 frames=$RIICHI_FRAMES watch="TAV_WATCHDOG=1800"
   elif [ "$name" = riichi4 ]; then
     cp "$RIICHI4_SCRIPT" "$WORK/input.txt"
     "$BUILD/mksave" menus "$WORK/game/TAV_001.SAV" テスト > /dev/null

@@ -49,18 +49,18 @@ namespace {
 
 // The picture of the four-seat result screen, taken while it waits for the
 // decide that leaves it.
-constexpr int RESULT_SHOT = 34069;
+constexpr int RESULT_SHOT = 34309;
 // The named points of the script, by frame, and its last frame.
 const playthrough_shots shots = {
     {310, "11_clear_bonus"},        {380, "12_root"},           {565, "13_opponent_16"},
     {600, "14_talk"},               {690, "15_deal_window"},    {1025, "16_turn_window"},
-    {2600, "17_last_draws"},        {3077, "18_follow_up"},     {3187, "19_staff_roll"},
-    {3267, "20_after_ending"},      {3347, "21_news"},          {3597, "22_opponents_after"},
-    {3687, "23_root"},              {3767, "24_wars"},          {3957, "25_four_seat_selection"},
-    {4017, "26_four_seat_table"},   {7718, "27_four_seat_hand"}, {RESULT_SHOT, "28_four_seat_result"},
-    {34569, "29_title"},            {34659, "30_gallery"},      {34739, "31_gallery_scenes"},
+    {2600, "17_last_draws"},        {3747, "18_follow_up"},     {3857, "19_staff_roll"},
+    {3937, "20_after_ending"},      {4017, "21_news"},          {4267, "22_opponents_after"},
+    {4357, "23_root"},              {4437, "24_wars"},          {4627, "25_four_seat_selection"},
+    {4687, "26_four_seat_table"},   {8388, "27_four_seat_hand"}, {RESULT_SHOT, "28_four_seat_result"},
+    {34809, "29_title"},            {34899, "30_gallery"},      {34979, "31_gallery_scenes"},
 };
-constexpr int LAST_FRAME = 34759;
+constexpr int LAST_FRAME = 34999;
 // The seed under which the match against 16 ends in the first hand.
 constexpr int SEED = 3;
 constexpr int SKILL_FRAME = 1032;  // the click on the partner's skill

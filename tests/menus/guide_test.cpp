@@ -80,22 +80,24 @@ TEST_F(GuideTest, TopicListsAndTheirEventsFollowTheSavesData)
 
 TEST_F(GuideTest, PagesHoldTwentyFiveLinesOrEndAtAPageMark)
 {
-    setu_info_open(815);  // 30 lines
+    setu_info_open(815);  // 33 lines: the first 25 fill a page
     std::vector<std::string> p = page();
     ASSERT_EQ(p.size(), 25u);
+    EXPECT_EQ(p[24], "決定で次の頁へ。右クリック・ＥＳＣで、一覧に戻ります。") << "a page says how to go on";
     EXPECT_EQ(setu_info_more(), 1);
     p = page();
-    ASSERT_EQ(p.size(), 5u);
-    EXPECT_EQ(p[4], "決定か右クリック・ＥＳＣで、一覧に戻ります。") << "the last page says how to go back";
+    ASSERT_EQ(p.size(), 8u);
+    EXPECT_EQ(p[0], "【麻雀の基本】（２／２）") << "a page says its number";
+    EXPECT_EQ(p[7], "決定か右クリック・ＥＳＣで、一覧に戻ります。") << "the last page says how to go back";
     EXPECT_EQ(setu_info_more(), 0);
 
-    setu_info_open(816);  // "#PAGE" is its fourth line
+    setu_info_open(816);  // "#PAGE" is its fifth line
     p = page();
-    ASSERT_EQ(p.size(), 3u);
+    ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(setu_info_more(), 1);
     p = page();
-    ASSERT_GE(p.size(), 1u);
-    EXPECT_EQ(p[0], "パーティの組み方は、キャンプの『編成』で変えられます。");
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[1], "パーティの組み方は、キャンプの『編成』で変えられます。");
 
     std::strcpy(sys_file.hero_name, "ユウキ");
     setu_info_open(817);

@@ -53,8 +53,9 @@ protected:
         save_ptr_set();
         for (int id : {40, DEMO_PARTNER, MENUS_PRESET_COMPANIONS[0], MENUS_PRESET_COMPANIONS[1]})
             chr_rec_make(id);
-        // Companion 38's skills 2, 3 and 4 as a group A, B and C skill.
-        const int ids[3] = {2, 3, 4};
+        // Companion 38's skills 53, 54 and 55 (its grade rows) as a group
+        // A, B and C skill.
+        const int ids[3] = {53, 54, 55};
         const uint8_t kinds[3] = {6, 8, 9};
         for (int k = 0; k < 3; ++k) {
             kind0[k] = waza(ids[k])->kind;
@@ -63,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        const int ids[3] = {2, 3, 4};
+        const int ids[3] = {53, 54, 55};
         for (int k = 0; k < 3; ++k)
             waza(ids[k])->kind = kind0[k];
         ShellRig::TearDown();

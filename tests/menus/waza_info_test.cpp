@@ -88,7 +88,9 @@ TEST_F(WazaInfoTest, UnitsOfThreeOrMoreAreDrawnSmallAndStayAbove596)
         SCOPED_TRACE(unit);
         waza_info_show_sel(unit);
         ASSERT_NE(waza_info_win, nullptr);
-        const bool small = n >= 3 || unit == 107;
+        // Forced small too: two members of 143..156 or 160..173.
+        const bool pair_small = n == 2 && ((unit >= 143 && unit <= 156) || (unit >= 160 && unit <= 173));
+        const bool small = n >= 3 || unit == 107 || pair_small;
         for (int i = 0; i < WAZA_PANELS; ++i) {
             const waza_panel& p = waza_info_win->panel[i];
             if (!p.count || i >= 3 * n)

@@ -287,16 +287,16 @@ TEST_F(TableRun, ThePlayersChosenDrawOpensTheDrawChoice)
     EXPECT_NE(log.find(" kind 10:"), std::string::npos) << "the draw-choice window opened";
 }
 
-// The call: at the opponent's discard of frame 943 the call window offers
+// The call: at the opponent's discard of frame 961 the call window offers
 // chi; Right and Return take it, Return picks the first candidate in the
 // call-variant window. The trace shows the player's chi (271).
 TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
 {
-    const std::string script = road_script() + answer_all(270, 950) +
-                               "948 down Right\n950 up Right\n952 down Return\n954 up Return\n"  // チー
-                               "964 down Return\n966 up Return\n"  // the first candidate
-                               + answer_all(990, 1100);
-    const std::vector<std::string> t = played_run(*this, script, 1100);
+    const std::string script = road_script() + answer_all(270, 960) +
+                               "966 down Right\n968 up Right\n970 down Return\n972 up Return\n"  // チー
+                               "982 down Return\n984 up Return\n"  // the first candidate
+                               + answer_all(1000, 1120);
+    const std::vector<std::string> t = played_run(*this, script, 1120);
     EXPECT_TRUE(has_line(t, "act team 0 state 267 answer 271")) << joined(t);
     const std::string log = text_of(game + "/LOG.TXT");
     EXPECT_NE(log.find("kind 3: 8=0 5=1"), std::string::npos) << "the call window offered chi";
@@ -349,12 +349,11 @@ void riichi_and_win_check(TableRun& t, const riichi_case& c)
 
 }  // namespace
 
-// Two seats (seed 2): the first hand goes to the opponent; a riichi in the
-// second does not win; the riichi and the tsumo come in the third, and the
-// run stops after the win.
+// Two seats (seed 4): the riichi and the tsumo come in the first hand, and
+// the run stops after the win.
 TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtTheTwoSeatTable)
 {
-    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 2, 8330, "act team 0 state 145 answer 376", nullptr});
+    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 4, 2800, "act team 0 state 145 answer 376", nullptr});
 }
 
 // Four seats (seed 6, slot 1 loaded): a riichi and a ron in the first hand;
@@ -462,17 +461,19 @@ std::vector<int> numbers_after_colon(const std::string& line)
 // hand, which must throw nothing; with the pointer on the hand's first tile
 // a click every 20 frames throws that tile three times; then the keys:
 // Right (from the drawn tile round to the first) and Return, every 20
-// frames, three times more. Every discard is the first tile of the hand the
-// cursor opened on (the line log's "hand" lines), and the river holds
-// exactly those six tiles.
+// frames, three times more; Escape passes the chi the call window offers
+// at frame 919. Every discard is the first tile of the hand the cursor
+// opened on (the line log's "hand" lines), and the river holds exactly
+// those six tiles.
 TEST_F(TableRun, ThePlayerThrowsTheTilesPointedAtByMouseAndKeys)
 {
     std::string script = road_script() + "258 move 440 197\n262 click left\n520 click left\n530 move 352 670\n";
     for (int f = 540; f <= 700; f += 20)
         script += std::to_string(f) + " click left\n";
     for (int f = 720; f <= 980; f += 20)
-        script += std::to_string(f) + " down Right\n" + std::to_string(f + 2) + " up Right\n" + std::to_string(f + 8) +
-                  " down Return\n" + std::to_string(f + 10) + " up Return\n";
+        script += f == 920 ? "924 down Escape\n926 up Escape\n"  // the call window: no chi
+                           : std::to_string(f) + " down Right\n" + std::to_string(f + 2) + " up Right\n" +
+                                 std::to_string(f + 8) + " down Return\n" + std::to_string(f + 10) + " up Return\n";
     played_run(*this, script, 1000, 0, 2);
     const std::string log = text_of(game + "/LOG.TXT");
     std::vector<int> meant;
@@ -517,9 +518,9 @@ TEST_F(TableRun, EscapeTakesTheHandBackFromTheComputer)
 }
 
 // The riichi auto-discard (on by the system file): the two-seat planned
-// script up to the player's winning riichi (frame 7650), then no input at
-// all. The player's next turns draw and throw by themselves; the turn where
-// tsumo is possible stops at the turn window.
+// script up to the player's winning riichi (frame 2271), then no input at
+// all. The player's next two turns draw and throw by themselves; the turn
+// where tsumo is possible stops at the turn window.
 TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
 {
     sys_write(1);
@@ -528,13 +529,13 @@ TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
     std::istringstream in(std::string(data.begin(), data.end()));
     std::string script;
     for (std::string line; std::getline(in, line);)
-        if (std::atoi(line.c_str()) <= 7655)
+        if (std::atoi(line.c_str()) <= 2275)
             script += line + "\n";
-    const std::vector<std::string> t = played_run(*this, script, 8300, 0, 2);
+    const std::vector<std::string> t = played_run(*this, script, 2800, 0, 4);
     const auto riichi = std::find(t.begin(), t.end(), "act team 0 state 145 answer 167");
     ASSERT_NE(riichi, t.end()) << joined(t);
     const long turns = std::count(riichi, t.end(), "act team 0 state 145 answer 145");
-    EXPECT_GE(turns, 3) << "three riichi turns without a press\n" << joined(t);
+    EXPECT_GE(turns, 2) << "two riichi turns without a press\n" << joined(t);
     EXPECT_NE(text_of(game + "/LOG.TXT").find("kind 2: 4=1"), std::string::npos)
         << "the turn window stops for the tsumo";
 }

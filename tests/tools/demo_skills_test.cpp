@@ -16,6 +16,7 @@
 #include "flow/content.h"
 #include "flow/para2.h"
 #include "flow/save.h"
+#include "flow/waza_text.h"
 #include "skills/kouka_query.h"
 #include "skills/member_rec.h"
 #include "skills/waza_conv.h"
@@ -152,6 +153,47 @@ TEST(DemoSkills, TheHerosTeamSkillsAreNamedAndStayOutOfTheTurnWindow)
         EXPECT_NE(row.lv[0].desc[0], 0);
         EXPECT_EQ(waza_class_get(id), 4);
     }
+    para2_unload();
+}
+
+
+// Every skill the skill window can list for a character of the cast (its
+// default, grade and extra rows, its own skill) is of a kind the window
+// shows and says what it does on every level the cast uses; the
+// descriptions stay out of the battle log (their empty marker), the status
+// rows keep the text the log shows when they land.
+TEST(DemoSkills, EverySkillTheCastHoldsExplainsItselfInTheWindow)
+{
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    std::set<int> listed;
+    for (int id = 1; id < CHR_ID_COUNT; ++id) {
+        for (int r = 0; r < 4; ++r)
+            put_row(listed, chr_waza_def_get(id, r));
+        for (int k = 0; k < 5; ++k)
+            put_row(listed, chr_waza_grade_get(id, k));
+    }
+    for (int id : demo_opponent_skill_ids())
+        EXPECT_TRUE(listed.count(id)) << id << ": a cast row no character holds";
+    int shown = 0;
+    for (int id : listed) {
+        SCOPED_TRACE(id);
+        const int kind = para2_waza_get(id).kind;
+        if (kind < 2 || kind > 5)
+            continue;  // the hero's free skills of class 0: no window lists them
+        ++shown;
+        for (int lv : {0, 1, 4}) {
+            const std::string text = waza_setu_text(id, kind >= 2 && kind <= 4 ? lv : 0);
+            EXPECT_GE(text.size(), 12u) << "level " << lv << ": no description";
+            EXPECT_EQ(text.find("＃"), std::string::npos);
+        }
+    }
+    EXPECT_GE(shown, 10);
+    // The opponents' status rows keep their landing text; the others' texts
+    // carry the marker that keeps them out of the log.
+    EXPECT_STREQ(para2_waza_get(63).lv[0].desc, "相手を気絶させた！");
+    EXPECT_NE(std::string(para2_waza_get(66).lv[0].desc).find("＃＃"), std::string::npos);
     para2_unload();
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -120,4 +121,54 @@ TEST(MjsimSave, ARefusedFileIsLeftAsItWas)
     EXPECT_FALSE(mjsim_parse(3, argv, o, error));  // --vs is missing
     const char* const argv2[] = {"mjsim", "--save", "X.SAV", "--vs", "300"};
     EXPECT_FALSE(mjsim_parse(5, argv2, o, error));
+}
+
+namespace {
+
+// The lead's share of won matches over `n` seeds, from the started game
+// with the start partner chosen, against opponent `vs`; the file is left
+// as it was.
+double won_share(const std::string& path, int partner, int vs, int n)
+{
+    mjsim_opts o;
+    o.save_file = path;
+    o.vs = vs;
+    o.partner = partner;
+    o.seed = 1;
+    o.matches = n;
+    o.matches_given = true;
+    char* buf = nullptr;
+    size_t len = 0;
+    std::FILE* out = open_memstream(&buf, &len);
+    const int code = mjsim_save_main(o, out);
+    std::fclose(out);
+    const std::string text(buf, len);
+    std::free(buf);
+    EXPECT_EQ(code, 0) << text;
+    const size_t at = text.find("\"win_rate\":");
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 11);
+}
+
+}  // namespace
+
+// A new game's party (the hero and a start partner that owns the point
+// absorb) against the opponents the board offers, the computer playing both
+// sides: the one-star opponents are won most of the time, the three-star one
+// seldom. (`mjsim --save FILE --partner 16 --vs 38 --matches 200`.)
+TEST(MjsimSave, TheFirstOpponentsAreWonMostOfTheTimeTheStrongestSeldom)
+{
+    TempDir dir;
+    const std::string path = dir / "TAV_001.SAV";
+    const save_writer start = save_writer::started("テスト", 1);
+    ASSERT_TRUE(tool_write_file(path, start.bytes()));
+    const double first = won_share(path, 16, 38, 40);
+    const double story_first = won_share(path, 16, 3, 40);
+    const double strongest = won_share(path, 16, 37, 40);
+    EXPECT_GE(first, 0.6);
+    EXPECT_GE(story_first, 0.6);
+    EXPECT_LT(strongest, 0.5);
+    bytes_t after;
+    ASSERT_TRUE(tool_read_file(path, after));
+    EXPECT_TRUE(after == start.bytes());  // measuring writes nothing
 }

@@ -13,6 +13,7 @@
 #include "flow/para2.h"
 #include "table/serifu.h"
 #include "tools/lib/demo_canvas.h"
+#include "tools/lib/pic_manifest.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/table_pictures.h"
@@ -160,7 +161,7 @@ TEST(PresentPictures, TheRewardUnitsNameTheCurrenciesAsTheMenusDo)
     const struct {
         int y;
         const char* unit;
-    } cases[] = {{128, "QP"}, {160, "エンバー"}};
+    } cases[] = {{128, "QP"}, {160, PIC_EMBER_WORD}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unit);
         demo_canvas want(int(sheet.w), int(sheet.h));

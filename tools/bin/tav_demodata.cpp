@@ -2,7 +2,8 @@
 //   tav_demodata <game folder> [<source folder>]
 //   tav_demodata --pictures <folder>   (every picture as a PNG file, to look at)
 // The source folder (for resources/) defaults to the current directory, or
-// to the project two folders above this program when that has none.
+// to the project two folders above this program when that has none, or to
+// the checkout it was built from.
 #include "tools/lib/demodata.h"
 #include "tools/lib/tool_io.h"
 

@@ -146,7 +146,7 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
         // The menus' currency lines: QP digits (16 x 24, digit d at x 16 d)
         // on the row at y 136, ember digits on the row at y 168, each row's
         // unit at x 192.
-        static const char* const units[2] = {"QP", "エンバー"};
+        static const char* const units[2] = {"QP", PIC_EMBER_WORD};
         for (int r = 0; r < 2; ++r) {
             const int y = 136 + 32 * r;
             for (int d = 0; d < 10; ++d) {

@@ -5,6 +5,8 @@
 #include "tools/lib/sound_writer.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -78,6 +80,84 @@ const demo_row rows[] = {
     {45, "仲間への祈り", 0, 3, 6, 7, 1, 3, 10, 0, 7},
 };
 
+// The cast's own skills: the skill window lists only the skills a character
+// can learn (class bytes 2 to 5), so each free skill an opponent's grade rows
+// or a start partner's default rows hold is a class-2 row of its own here,
+// the same effect, sound and speech line as the row it repeats (the hero's
+// rows keep theirs). Their ids are ones the computer's skill rules by id
+// leave to the general rules (ids such as 37 and 47 the computer never uses).
+struct opponent_row {
+    int id;
+    int from;  // the row whose effect it repeats
+};
+
+const opponent_row opponent_rows[] = {
+    {53, 2}, {54, 3}, {55, 4}, {56, 5}, {62, 6}, {63, 7}, {65, 11}, {66, 9}, {72, 16}, {74, 9},
+};
+
+// What each skill does, as the skill window shows it, on every level of the
+// row. The empty marker that ends each text ("＃＃") keeps it out of the
+// battle log, where a status line that writes no text of its own shows its
+// row's text: rows 4, 6 and 7 (and the opponents' rows after them) have such
+// a text instead (below), which the window shows too.
+struct desc_row {
+    int id;
+    const char* text;
+};
+
+const desc_row desc_rows[] = {
+    {1, "配牌のときに、自分の手へ良い牌を積み込む。"},
+    {2, "山から引く牌を、いくつかの中から選んでツモる。"},
+    {3, "しばらくの間、ツモでソーズ（索子）を引きやすくなる。"},
+    {5, "相手が鳴いたとき、その鳴きを止める。"},
+    {8, "ＮＰを使って、自分のチームの減った点数を回復する。"},
+    {9, "相手の点数を吸い取り、自分の点数にする。"},
+    {11, "相手のロンを受けたとき、その局を巻き戻してやり直す。"},
+    {12, "配牌のときに、相手の手牌を３枚こわして入れ替えさせる。"},
+    {13, "手牌を２枚選び、山の牌と入れ替える。"},
+    {14, "リーチをかけると、その局の上がりが高くなる。"},
+    {15, "ドラ表示牌を２枚めくり、ドラを増やす。"},
+    {16, "この局の間、相手の技を封じる。"},
+    {17, "相手に、引いた牌をそのまま捨てさせる（２回）。"},
+    {18, "相手の手牌が透けて見えることがある。"},
+    {19, "対局の始めに、３ターンの間、場の流れを少し引き寄せる。"},
+    {20, "配牌のときに、３ターンの間、場の流れを少し引き寄せる。"},
+    {21, "配牌の後に、３ターンの間、場の流れを少し引き寄せる。"},
+    {22, "遅れて働き、３ターンの間、場の流れを少し引き寄せる。"},
+    {23, "鳴いたときに、３ターンの間、場の流れを少し引き寄せる。"},
+    {24, "技を封じられたときに、場の流れを少し引き寄せる。"},
+    {25, "リーチをかけたときに働く祈り。"},
+    {26, "自分の手番に、３ターンの間、場の流れを少し引き寄せる。"},
+    {27, "相手が鳴いたときに、場の流れを少し引き寄せる。"},
+    {28, "振り込んだときの失点を減らす守りを張る。"},
+    {29, "相手のツモ上がりから一度だけ守る。"},
+    {30, "ＮＰを使い、配牌の後に場の流れを引き寄せる奥義。"},
+    {31, "次の配牌のときに、場の流れを少し引き寄せる。"},
+    {32, "相手のリーチの上がりから守る。"},
+    {33, "ＮＰを使って、チームの点数を大きく回復する。"},
+    {34, "手番ごとに、自分で働く技。"},
+    {35, "相手の技を見切り、かわすことがある。"},
+    {36, "控えの仲間の祈り。場の流れを少し引き寄せる。"},
+    {37, "相手を猛毒の霧で包む。相手の手番ごとに、点数を大きく奪う。"},
+    {38, "捨て牌の一枚を、手牌の一枚と入れ替える。"},
+    {39, "牌の種類を一つ名指しして、その牌を狙う。"},
+    {40, "相手の当たり牌を、すり抜けて捨てる。"},
+    {41, "手牌の牌を、別の牌と入れ替える。"},
+    {42, "捨て牌から牌を集めて、手にしまいこむ。"},
+    {43, "相手の牌を一枚選び、３回のツモの間、捨てられなくする。"},
+    {44, "この局のルールを一つ選んで、相手に強いる。"},
+    {45, "仲間を一人選び、３ターンの間、場の流れを少し引き寄せる。"},
+    {388, "対局のルールを一つ選んで変える。"},
+};
+
+const char* desc_of(int id)
+{
+    for (const desc_row& d : desc_rows)
+        if (d.id == id)
+            return d.text;
+    return nullptr;
+}
+
 // The hero's team skills of the card window: line 0 of level 0 (code,
 // turns, amount) and the text the window shows.
 struct card_row {
@@ -110,14 +190,22 @@ const demo_cpu_row cpu_rows[] = {
     {19, 3, {60, 40, 40}}, {20, 3, {60, 40, 40}}, {21, 3, {60, 40, 40}}, {22, 3, {60, 40, 40}},
     {30, 3, {60, 40, 40}}, {31, 3, {60, 40, 40}}, {8, 4, {60, 60, 80}},  {33, 4, {60, 60, 80}},
     {2, 2, {50, 30, 60}},  {13, 2, {50, 30, 60}}, {15, 2, {50, 30, 60}}, {34, 9, {90, 90, 90}},  {388, 1, {40, 40, 40}},
+    // The second opponents' point absorb is seldom taken.
+    {74, 0, {10, 10, 15}},
 };
 
-demo_cpu_row cpu_row_of(int id)
+const demo_cpu_row* cpu_row_find(int id)
 {
     for (const demo_cpu_row& c : cpu_rows)
         if (c.id == id)
-            return c;
-    return {id, 0, {40, 30, 50}};
+            return &c;
+    return nullptr;
+}
+
+demo_cpu_row cpu_row_of(int id)
+{
+    const demo_cpu_row* c = cpu_row_find(id);
+    return c ? *c : demo_cpu_row{id, 0, {40, 30, 50}};
 }
 
 // Every skill row has a sound and a speech line: the sounds go round the
@@ -133,6 +221,48 @@ std::vector<demo_skill_info> make_list()
     return out;
 }
 
+// One skill row: `r` written at `id` (a cast row repeats the sound and
+// speech line of the row it follows, and its computer priorities unless the
+// table above names its own id).
+void skill_row_put(para2_writer& w, int id, const demo_row& r)
+{
+    para2_waza_builder b = w.waza(id);
+    const demo_cpu_row c = cpu_row_of(cpu_row_find(id) ? id : r.id);
+    b.name(r.name).kind(r.kind).type(r.type).timing(r.timing).target(r.target).prio(c.prio).use_pct(
+        c.pct[0], c.pct[1], c.pct[2]);
+    b.sound(sound_of(r.id)).speech_line(line_of(r.id));
+    // NP skills and the free skills of class 2 (taken at the job level)
+    // carry their levels up to 15; the others level 0 only.
+    const int levels = r.kind >= 2 && r.kind <= 4 ? PARA2_LEVELS : 1;
+    const char* desc = desc_of(r.id);
+    for (int lv = 0; lv < levels; ++lv) {
+        para2_waza_lv_builder l = b.level(lv);
+        l.lv_val(lv).interval(3);
+        if (r.code != 0)
+            l.line(0, r.code, r.turn, r.val + (r.kind >= 3 ? lv * 100 : 0), r.pct, r.scope);
+        l.param(5, r.id == 13 ? 2 : 1).param(6, lv);
+        if (desc)
+            l.desc(std::string(desc) + "＃＃");
+    }
+}
+
+const demo_row& row_of(int id)
+{
+    for (const demo_row& r : rows)
+        if (r.id == id)
+            return r;
+    throw std::invalid_argument("no demo skill row " + std::to_string(id));
+}
+
+void opponent_rows_put(para2_writer& w)
+{
+    for (const opponent_row& o : opponent_rows) {
+        demo_row r = row_of(o.from);
+        r.kind = 2;
+        skill_row_put(w, o.id, r);
+    }
+}
+
 }  // namespace
 
 const std::vector<demo_skill_info>& demo_skill_list()
@@ -141,36 +271,34 @@ const std::vector<demo_skill_info>& demo_skill_list()
     return list;
 }
 
+std::vector<int> demo_opponent_skill_ids()
+{
+    std::vector<int> out;
+    for (const opponent_row& o : opponent_rows)
+        out.push_back(o.id);
+    return out;
+}
+
 void demo_skill_rows(para2_writer& w)
 {
-    for (const demo_row& r : rows) {
-        para2_waza_builder b = w.waza(r.id);
-        const demo_cpu_row c = cpu_row_of(r.id);
-        b.name(r.name).kind(r.kind).type(r.type).timing(r.timing).target(r.target).prio(c.prio).use_pct(
-            c.pct[0], c.pct[1], c.pct[2]);
-        b.sound(sound_of(r.id)).speech_line(line_of(r.id));
-        // NP skills and the free skills of class 2 (taken at the job level)
-        // carry their levels up to 15; the others level 0 only.
-        const int levels = r.kind >= 2 && r.kind <= 4 ? PARA2_LEVELS : 1;
-        for (int lv = 0; lv < levels; ++lv) {
-            para2_waza_lv_builder l = b.level(lv);
-            l.lv_val(lv).interval(3);
-            if (r.code != 0)
-                l.line(0, r.code, r.turn, r.val + (r.kind >= 3 ? lv * 100 : 0), r.pct, r.scope);
-            l.param(5, r.id == 13 ? 2 : 1).param(6, lv);
-        }
-    }
+    for (const demo_row& r : rows)
+        skill_row_put(w, r.id, r);
+    opponent_rows_put(w);
     // The riichi skill's bonus words and the dora count of the reveal; the
     // barred tile stays barred for three draws.
     w.waza(14).level(0).param(0, 50).param(1, 50);
     w.waza(15).level(0).param(3, 2);
     w.waza(43).level(0).param(6, 3);
-    // The status skills' lines write no log text: their rows say what landed.
-    w.waza(4).level(0).desc("相手の鳴きを封じた！");
-    w.waza(6).level(0).desc("相手を毒の霧が包んだ！");
-    w.waza(7).level(0).desc("相手を気絶させた！");
-    w.waza(28).level(0).desc("味方の点数をガードした！");
-    w.waza(32).level(0).desc("味方の翻をガードした！");
+    // The status skills' lines write no log text: their rows say what landed
+    // (on every level the row has: the opponents' rows have fifteen).
+    static const desc_row landed[] = {
+        {4, "相手の鳴きを封じた！"}, {6, "相手を毒の霧が包んだ！"}, {7, "相手を気絶させた！"},
+        {28, "味方の点数をガードした！"}, {32, "味方の翻をガードした！"},
+        {55, "相手の鳴きを封じた！"}, {62, "相手を毒の霧が包んだ！"}, {63, "相手を気絶させた！"},
+    };
+    for (const desc_row& d : landed)
+        for (int lv = 0; lv < (d.id < 46 ? 1 : PARA2_LEVELS); ++lv)
+            w.waza(d.id).level(lv).desc(d.text);
     for (int lv = 0; lv < PARA2_LEVELS; ++lv)
         w.waza(37).level(lv).desc("相手を猛毒の霧が包んだ！");
     // The hero's four team skills, called by the card window (three cards of

@@ -23,6 +23,9 @@ struct demo_skill_info {
 constexpr int DEMO_SKILL_SOUNDS = 12;
 
 const std::vector<demo_skill_info>& demo_skill_list();
+// The opponents' own rows (the free skills their grade rows hold, as skills
+// a character learns, so that the skill window lists them).
+std::vector<int> demo_opponent_skill_ids();
 void demo_skill_rows(para2_writer& w);
 // The skills' sounds, one short clip per number, labelled as the table asks.
 void demo_skill_sound_items(std::vector<arc_item>& items);

@@ -300,7 +300,8 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     fx.label = "DID_BIC_FX";
     const std::string fx_path = source_dir + "/resources/DID_BIC_FX.fx";
     if (!tool_read_file(fx_path, fx.data)) {
-        error = fx_path + ": cannot read the effect file";
+        error = fx_path + ": cannot read the effect file (the source folder is the checkout that holds "
+                          "resources/; give it as the second argument: tav_demodata GAME_DIR SOURCE_DIR)";
         return false;
     }
 

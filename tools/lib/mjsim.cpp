@@ -30,7 +30,7 @@
 const char* const mjsim_usage =
     "usage: mjsim [--seats 2|4|both] [--matches N] [--seed S] [--skills --data DIR] [--hands]\n"
     "             [--no-check | --full-check] [--soak [N]]\n"
-    "       mjsim --save FILE --vs K [--seed S]\n";
+    "       mjsim --save FILE --vs K [--partner P] [--seed S] [--matches N]\n";
 
 namespace {
 
@@ -428,6 +428,7 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
                 return false;
             }
             o.matches = v;
+            o.matches_given = true;
             ++i;
         } else if (a == "--seed") {
             if (!parse_int(next, 0, 0xFFFFFFFFLL, v)) {
@@ -475,6 +476,13 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
             }
             o.vs = static_cast<int>(v);
             ++i;
+        } else if (a == "--partner") {
+            if (!parse_int(next, 1, 255, v)) {
+                error = "--partner needs a character id from 1 to 255";
+                return false;
+            }
+            o.partner = static_cast<int>(v);
+            ++i;
         } else {
             error = "unknown argument " + a;
             return false;
@@ -482,6 +490,10 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
     }
     if (o.save_file.empty() != (o.vs == 0)) {
         error = "--save and --vs go together";
+        return false;
+    }
+    if (o.partner && o.save_file.empty()) {
+        error = "--partner goes with --save";
         return false;
     }
     if (!o.check && o.full_check) {

@@ -14,6 +14,7 @@
 struct mjsim_opts {
     int seats = 0;            // 2 or 4; 0 both (two seats first)
     int64_t matches = 10;
+    bool matches_given = false;  // --matches on the command line (the save mode then only measures)
     uint32_t seed = 1;
     bool skills = false;      // teams with skills from the master file in `data`
     std::string data;
@@ -28,6 +29,7 @@ struct mjsim_opts {
     // The save mode (tools/lib/mjsim_save.h): a slot file and the opponent.
     std::string save_file;
     int vs = 0;
+    int partner = 0;  // the start partner chosen on the slot first (0: the slot's party as it is)
 };
 
 // One hand as --hands lists it.

@@ -1,7 +1,9 @@
 // mjsim's save mode: the teams of a one-on-one match set up from a slot file
 // (the lead against opponent K, as the selection screen does), a seeded
 // computer match through the real referee, the result applied to the record
-// as the menus apply it, and the file written back.
+// as the menus apply it, and the file written back. With --matches N it
+// measures instead: N seeded matches from the same slot, the file untouched,
+// and the share the lead's side won.
 #pragma once
 
 #include <cstdio>

@@ -21,7 +21,7 @@ pic_entry save_para()
     const char* const slots[4] = {"ＳＬＯＴ１", "ＳＬＯＴ２", "ＳＬＯＴ３", "ＳＬＯＴ４"};
     for (uint32_t k = 0; k < 4; ++k)
         e.marks.push_back({96, 24 * k, 76, 22, slots[k], true});
-    const char* const values[] = {"イベント", "アイテム", "ＱＰ", "エンバー"};
+    const char* const values[] = {"イベント", "アイテム", "ＱＰ", PIC_EMBER_WORD};
     for (uint32_t r = 0; r < 4; ++r)
         e.marks.push_back({96, 96 + 24 * r, 60, 22, values[r], true});
     e.marks.push_back({192, 48, 64, 22, "時間", true});

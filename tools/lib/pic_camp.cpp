@@ -118,7 +118,7 @@ const pic_block& pic_block_camp()
             // The icon stands 12 dots right of the last digit (16 wide): its
             // mark keeps clear of the cell's first 6 dots.
             pt.marks.push_back({38, 240, 18, 22, "計", true, 0xff806020u});
-            pt.marks.push_back({0, 264, 48, 26, "エンバー", true, 0xffa04018u});
+            pt.marks.push_back({0, 264, 48, 26, PIC_EMBER_WORD, true, 0xffa04018u});
             pt.marks.push_back({0, 288, 48, 22, "QP", true, 0xff1870a0u});
             pt.marks.push_back({64, 0, 180, 120, "", true, 0xc0182038u});
             // The totals plate of the abilities page's hero view holds the
@@ -604,7 +604,7 @@ const pic_block& pic_block_camp()
             // the price's digits and its currency mark across it, so a
             // word of its own would lie under them.
             pic_entry kaz = pic_glyphs("CID_FUNE_ITA_KAZ", 256, 128, 14, 18, 16, 0, 10, 0, 64);
-            kaz.marks = {{0, 32, 114, 24, "", true}, {168, 64, 32, 18, "種火", false},
+            kaz.marks = {{0, 32, 114, 24, "", true}, {168, 64, 32, 18, PIC_EMBER_WORD, false},
                          {0, 96, 112, 31, "購入", true}, {128, 0, 112, 32, "", true, 0x60ffd060u}};
             b.push_back(kaz);
         }

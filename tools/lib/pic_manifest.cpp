@@ -47,12 +47,29 @@ const char* root_plate_text(int n)
     }
 }
 
+// What opens a plate the root menu shows dark until then ("" for plates
+// open from the start).
+const char* root_plate_opens(int n)
+{
+    switch (n) {
+    case 2: case 7: return "マップの相手をみな倒すと開く";
+    case 3: return "マップの相手を七人倒すと開く";
+    case 4: return "マップの相手を四人倒すと開く";
+    default: return "";
+    }
+}
+
+// The plates: the caption, and under it, on a plate the menu may show dark,
+// what opens it.
 void root_family(pic_block& b, const char* prefix, std::initializer_list<int> numbers)
 {
     for (int n : numbers) {
         char label[64];
         std::snprintf(label, sizeof label, "%s_%d", prefix, n);
-        b.push_back(pic_say(pic_plate(label, 216, 76), {root_plate_text(n)}));
+        std::vector<std::string> says = {root_plate_text(n)};
+        if (root_plate_opens(n)[0])
+            says.push_back(root_plate_opens(n));
+        b.push_back(pic_say(pic_plate(label, 216, 76), says));
         std::snprintf(label, sizeof label, "%s_ACT_%d", prefix, n);
         b.push_back(pic_say(pic_plate(label, 216, 76), {root_plate_text(n)}));
     }
@@ -366,8 +383,22 @@ const pic_block& pic_block_menus1()
         // The shared window picture: the frame at (80, 80).
         pic_entry gamewin{"CID_TEX_GAMEWIN", 512, 512, pic_shape::frame16, 0, 0, 0, 0, 0, 0, 0, 80, 80};
         b.push_back(gamewin);
-        // Skill info window, parameter panel.
-        b.push_back(pic_panel("CID_WAZA_INFO_BG", 512, 512));
+        // Skill info window, parameter panel. Right of the 300-wide frame
+        // the window's tag cells: the panel's kind at (352, 16 kind), 48 x 15,
+        // and the value tags at (416, 0) (a skill's charge time) and
+        // (416, 16) (an NP skill's level), 68 x 15.
+        {
+            pic_entry info = pic_panel("CID_WAZA_INFO_BG", 512, 512);
+            const uint32_t skill = 0xff2c6a3cu, np = 0xff30407cu;
+            info.marks = {{352, 16, 48, 15, "陣", true, 0xff7a5a20u},
+                          {352, 32, 48, 15, "スキル", true, skill},
+                          {352, 48, 48, 15, "宝具", true, np},
+                          {352, 64, 48, 15, "宝具", true, np},
+                          {352, 80, 48, 15, "常時", true, 0xff5e3070u},
+                          {416, 0, 68, 15, "チャージ", true, skill},
+                          {416, 16, 68, 15, "レベル", true, np}};
+            b.push_back(info);
+        }
         // The wars bonus window, 300 x 96 drawn: its rows are 12-dot text,
         // grey while a bonus is not earned, so its ground is dark.
         pic_entry bonus = pic_panel("CID_WAZA_BB_BG", 512, 128);
@@ -566,6 +597,19 @@ image_rgba pic_make(const pic_entry& e)
         }
         c.fill(0, 0, c.w, c.h, 0xffe0e0e0);
         c.fill(2, 2, c.w - 2, c.h - 2, panel);
+        if (e.scene_chr > 0) {
+            // A far ground and a near one, the figure standing between, the
+            // title on a dark band at the top.
+            c.fill(2, c.h * 2 / 3, c.w - 2, c.h - 2, (panel & 0xff000000u) | ((panel >> 1) & 0x7f7f7f));
+            pic_chr_paint(c, c.w / 3, c.h / 6, c.w / 3, c.h * 5 / 6 - 2, e.scene_chr);
+            const int th = std::clamp(c.h / 12, 8, 48);
+            c.fill(2, 2, c.w - 2, th * 2 + 12, 0xc0101018u);
+            if (!e.texts.empty())
+                c.text_centred(e.texts[0].c_str(), 6, th, 0xffffffff);
+            if (e.texts.size() > 1)
+                c.text_centred(e.texts[1].c_str(), th + 8, th * 3 / 4, 0xffd0d0d0);
+            break;
+        }
         if (!e.texts.empty()) {
             const int th = std::clamp(c.h / 4, 8, 40);
             c.text_centred(e.texts[0].c_str(), c.h / 2 - th, th, 0xffffffff);
@@ -590,8 +634,14 @@ image_rgba pic_make(const pic_entry& e)
                 }
         if (e.glow)
             break;
-        if (const char* say = chr > 0 && e.texts.empty() ? pic_chr_label(chr) : cell_text(0))
-            c.text_in(say, int(e.h / 3), 0, int(e.w - 2 * (e.h / 3)), int(e.h), 0xffffffff);
+        if (const char* say = chr > 0 && e.texts.empty() ? pic_chr_label(chr) : cell_text(0)) {
+            // A second text: a smaller line under the caption.
+            const bool below = e.texts.size() > 1 && !e.texts[1].empty();
+            const int x = int(e.h / 3), w = int(e.w - 2 * (e.h / 3)), h = below ? int(e.h) * 3 / 5 : int(e.h);
+            c.text_in(say, x, 0, w, h, 0xffffffff);
+            if (below)
+                c.text_in(e.texts[1].c_str(), x, h - 4, w, int(e.h) - h, 0xffe0e0e0);
+        }
         break;
     }
     case pic_shape::glyphs:

@@ -15,6 +15,12 @@
 
 #include "tools/lib/image_io.h"
 
+// The pictures' word for the currency that raises companions: the word the
+// cost dialog and the camp's own lines use (the other currency is "QP").
+constexpr const char* PIC_EMBER_WORD = "種火";
+// The difficulties (the ranks 0..3) as the news and the wars name them.
+constexpr const char* PIC_RANK_WORDS[4] = {"ＥＡＳＹ", "ＮＯＲＭＡＬ", "ＨＡＲＤ", "ＥＸＰＥＲＴ"};
+
 // How a placeholder is drawn.
 enum class pic_shape : uint8_t {
     panel,     // an opaque framed panel showing its label
@@ -80,6 +86,9 @@ struct pic_entry {
     // A character's panel: the figure's box starts at (origin_x, origin_y)
     // and its name stands above its head (see pic_chr_paint).
     bool name_on_top = false;
+    // panel: a scene of this character (a gallery picture): the figure on a
+    // ground of the picture's colour, the texts as its title at the top.
+    int scene_chr = 0;
 };
 
 // The stand pictures (CID_CHR_STAND_<code>, 1024 x 576): the figure's box

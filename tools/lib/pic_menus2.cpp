@@ -4,6 +4,7 @@
 #include "flow/content.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 #include <utility>
@@ -252,7 +253,7 @@ const pic_block& pic_block_menus2()
         // dots are rims, so the name under each face shows.
         {
             pic_entry names = pic_clear("CID_RANK_NAME", 256, 256);
-            static const char* const ranks[2] = {"ランク１", "ランク２"};
+            const char* const* ranks = PIC_RANK_WORDS;
             for (uint32_t r = 0; r < 2; ++r) {
                 names.marks.push_back({0, 32 * r, 192, 32, ranks[r], true, 0xe0202838u});
                 names.marks.push_back({0, 64 + 32 * r, 192, 32, std::string(ranks[r]) + "（選択中）", true, 0xffb08018u});
@@ -320,22 +321,34 @@ const pic_block& pic_block_menus2()
             for (const auto& [label, text] : buttons)
                 b.push_back(pic_say(pic_panel(label, 172, 96), {text}));
         }
-        // The thumbnails: whose picture, and which of theirs.
+        // The thumbnails: whose picture, and which of theirs; the pictures
+        // themselves: the character in the scene, titled the same, with the
+        // picture's number within it.
         {
             static const char* const digits[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+            std::map<std::string, int> memory_no;
             int last = 0, n = 0;
             for (const char* l : {"C03_0", "C03_1", "C03_9", "C03_2", "C16_0", "C16_1", "C28_0"}) {
                 const int id = std::atoi(l + 1);
                 n = id == last ? n + 1 : 1;
                 last = id;
+                memory_no[l] = n;
                 const char* name = pic_chr_label(id);
                 b.push_back(pic_say(pic_panel(std::string("CID_CGS_") + l, 172, 96),
                                     {name, std::string("思い出　その") + digits[n % 10]}));
             }
+            for (const std::string l : {"C03_0_1", "C03_0_2", "C03_1_1", "C03_9_1", "C03_2_1", "C16_0_1", "C16_0_2",
+                                        "C16_1_1", "C28_0_1", "C38_2_1", "C213_2_1"}) {
+                const int id = std::atoi(l.c_str() + 1);
+                const std::string memory = l.substr(0, l.rfind('_'));
+                const int no = memory_no.count(memory) ? memory_no[memory] : 1;
+                pic_entry cg = pic_say(pic_panel("CID_CG_" + l, 1280, 720),
+                                       {std::string(pic_chr_label(id)) + "　思い出　その" + digits[no % 10],
+                                        std::string(digits[(l.back() - '0') % 10]) + "枚目"});
+                cg.scene_chr = id;
+                b.push_back(cg);
+            }
         }
-        for (const char* l : {"C03_0_1", "C03_0_2", "C03_1_1", "C03_9_1", "C03_2_1", "C16_0_1", "C16_0_2",
-                              "C16_1_1", "C28_0_1", "C38_2_1", "C213_2_1"})
-            b.push_back(pic_panel(std::string("CID_CG_") + l, 1280, 720));
         // Faces of every cast id with a code name.
         for (int id = 1; id <= 40; ++id) {
             const char* code = chr_code_get(id);

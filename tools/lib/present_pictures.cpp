@@ -81,14 +81,14 @@ image_rgba result_bg()
     demo_canvas p(640, 416);
     p.fill(0, 0, 640, 416, 0x00000000u);
     // The two panels are plain: their digits run leftward over most of
-    // them, and the unit cells (56 x 30: "QP", "エンバー", the names the
+    // them, and the unit cells (56 x 30: "QP", PIC_EMBER_WORD, the names the
     // menus give the two currencies) name them.
     p.fill(0, 0, 170, 42, 0xc0204060u);
     p.fill(0, 64, 170, 106, 0xc0603020u);
     digit_row(p, 0, 128, 20, 24, 24, 0xffffffffu);
     digit_row(p, 0, 160, 20, 24, 24, 0xffffd080u);
     p.text_in("QP", 256, 128, 56, 30, 0xffffffffu);
-    p.text_in("エンバー", 256, 160, 56, 30, 0xffffd080u);
+    p.text_in(PIC_EMBER_WORD, 256, 160, 56, 30, 0xffffd080u);
     p.fill(0, 288, 640, 340, 0xd0802020u);
     p.text_in("勝利ボーナス！", 0, 288, 640, 52, 0xffffffffu);
     // The prize row is a plain band: the prize's text is written over it

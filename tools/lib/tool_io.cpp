@@ -80,5 +80,10 @@ std::string tool_source_folder()
                 return dir;
         }
     }
+#ifdef TAV_SOURCE_DIR
+    // The checkout this program was built from, wherever it was copied to.
+    if (has_resources(TAV_SOURCE_DIR))
+        return TAV_SOURCE_DIR;
+#endif
     return ".";
 }
