@@ -67,10 +67,24 @@ void page_exit(int id)
         camp_page[id].exit();
 }
 
+// Whether the tab bar offers the current page.
+bool page_offered(const camp_work_t& w)
+{
+    for (int i = 0; i < w.tab_count; ++i)
+        if (w.tab_id[i] == w.page)
+            return true;
+    return false;
+}
+
 void tab_bar_build()
 {
     camp_work_t& w = *camp_work;
     camp_group_free(w.tab_group);
+    // A page no tab offers lays its face grid and detail window where the
+    // bar would stand, and is left by cancel: it shows no bar, and nothing
+    // hidden answers a click there.
+    if (!page_offered(w))
+        return;
     w.tab_group = hit_new(CAMP_TABS_MAX, nullptr);
     if (w.tab_group)
         hit_grid_set(w.tab_group, w.tab_count, w.tab_count, 0, 1, 0, "SMD");
@@ -591,7 +605,11 @@ void camp_chr_view()
     if (chr_rec* r = chr_rec_get(id))
         chr_cap_calc(r);
     hensei_calc(save_rec->lead);
-    chr_view_open(0, id, 0, 0, 100, 0, nullptr);
+    // The protagonist page's picture cell and the items page's face grid
+    // lie where the other pages leave the window's place at the top left:
+    // there it stands right of the camp's panel, under the counters.
+    const bool right = w->page == CAMP_HERO || w->page == CAMP_ITEM;
+    chr_view_open(0, id, right ? CAMP_VIEW_RIGHT_X : 0, right ? CAMP_VIEW_RIGHT_Y : 0, 100, 0, nullptr);
 }
 
 void camp_grid_mark(int chr_id)

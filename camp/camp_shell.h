@@ -152,6 +152,10 @@ void camp_bg_set(const char* label, int width = 0, int priority = 0);
 // leaves the panel hidden). The shell takes it down on every page switch.
 void camp_panel_show(const char* label);
 void camp_panel_hide();
+// The character detail window of the hovered grid character, else the
+// chosen one: at (0, 0), or on the protagonist and items pages right of
+// the panel.
+constexpr int CAMP_VIEW_RIGHT_X = 1024, CAMP_VIEW_RIGHT_Y = 60;
 void camp_chr_view();
 void camp_grid_mark(int chr_id);
 // The page the camp opens on: the test option's page the first time it is

@@ -94,8 +94,10 @@ void row_text(std::vector<waza_row_text>& out, int row_id, int p, int n, int x, 
         // The job's name heads its row, as the purchase dialog names it,
         // at full size: it is what the row is about.
         out.push_back({camp_item_name(camp_row_job(row_id)), x, y + 4, 100});
+        // The offer at the name's size: at the small scale its glyphs stood
+        // apart on the row's dark ground and read as loose marks.
         if (!abi_bought_chk(p))
-            put("　５００ＱＰで購入する", x + 152, y + 4);
+            out.push_back({"　５００ＱＰで購入する", x + 152, y + 4, 100});
         return;
     }
     switch (p) {

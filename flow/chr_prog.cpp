@@ -10,6 +10,7 @@
 #include "flow/para2.h"
 #include "flow/roster.h"
 #include "flow/save.h"
+#include "menus/jin_tbl.h"
 #include "platform/log.h"
 
 namespace {
@@ -391,12 +392,7 @@ void hensei_calc(int lead)
     team[n++] = l;
     for (int i = 0; i < n; ++i)
         chr_cap_calc(team[i]);
-    if (p->form[n] == 0) {
-        p->form[1] = 1;
-        p->form[2] = 4;
-        p->form[3] = 9;
-        p->form[4] = 16;
-    }
+    jin_default(*p, n);
     for (int k = 0; k < n; ++k) {
         chr_rec& m = *team[k];
         for (int i = 0; i < 15; ++i) {

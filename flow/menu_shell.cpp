@@ -493,7 +493,7 @@ void menu_money_on()
     if (!menu_shell || !save_rec)
         return;
     menu_shell_t& m = *menu_shell;
-    show_cell(take(m.money_win), m.pic[PIC_VS_PARA_WIN], 1134, 640, 0, 0, 88, 64, 20);
+    show_cell(take(m.money_win), m.pic[PIC_VS_PARA_WIN], MENU_MONEY_WIN_X, 640, 0, 0, MENU_MONEY_WIN_W, 64, 20);
     const uint32_t amounts[2] = {save_rec->qp, save_rec->ember};
     const int ys[2] = {645, 673};
     const int label_v[2] = {136, 168};
@@ -506,7 +506,7 @@ void menu_money_on()
                 hide(m.money_digit[r][i]);
                 continue;
             }
-            show_cell(take(m.money_digit[r][i]), m.pic[PIC_SYS_PARA], 1212 - 12 * i, ys[r], 16 * digits[i],
+            show_cell(take(m.money_digit[r][i]), m.pic[PIC_SYS_PARA], MENU_MONEY_ONES_X - 12 * i, ys[r], 16 * digits[i],
                       label_v[r], 16, 24, 21);
         }
     }

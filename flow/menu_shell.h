@@ -64,6 +64,10 @@ extern int menu_sel_memory;
 
 constexpr int MENU_FACES = 40;
 constexpr int MENU_MONEY_DIGITS = 30;
+// The money plate's window, and its ones digits' 16-dot cells: they end
+// eight dots inside the window's right frame, clear of it.
+constexpr int MENU_MONEY_WIN_X = 1134, MENU_MONEY_WIN_W = 88;
+constexpr int MENU_MONEY_ONES_X = MENU_MONEY_WIN_X + MENU_MONEY_WIN_W - 8 - 16;
 constexpr int MENU_ROW_GROUPS = 5;
 
 // The shared list values menu_scroll_bar_set reads: a negative total

@@ -13,6 +13,7 @@
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "match/team_rec.h"
+#include "menus/jin_tbl.h"
 #include "platform/log.h"
 #include "skills/member_rec.h"
 #include "skills/waza_conv.h"
@@ -241,12 +242,7 @@ void team_make_player(mjbtlteam& team, int lead)
     hensei_set(p);
     hensei_calc(lead);
 
-    if (p->form[n] == 0) {
-        p->form[1] = 1;
-        p->form[2] = 4;
-        p->form[3] = 9;
-        p->form[4] = 16;
-    }
+    jin_default(*p, n);
     team.formation = int32_t(p->form[n]);
     team.team_val[0] = int32_t(p->sums[0]);
     for (int i = 0; i < 32; ++i)

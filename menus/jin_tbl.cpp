@@ -1,6 +1,7 @@
 // The formation tables.
 #include "menus/jin_tbl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -106,12 +107,23 @@ int jin_default(party_rec& row, int size)
 {
     if (size < 1 || size > 4)
         return 0;
-    if (row.form[size] == 0) {
-        row.form[1] = 1;
-        row.form[2] = 4;
-        row.form[3] = 9;
-        row.form[4] = 16;
-    }
+    // Only the unset sizes take their first formation: a formation the
+    // player chose for another size stays. A size's word holding a formation
+    // that size does not offer (an empty row is set up with formation 4 for
+    // four members) counts as unset.
+    static const uint32_t first[5] = {0, 1, 4, 9, 16};
+    const auto unset = [&row](int n) {
+        const uint32_t f = row.form[n];
+        if (f == 0)
+            return true;
+        int ids[JIN_LIST_MAX];
+        const int count = jin_list(n, ids);
+        return count > 0 && std::find(ids, ids + count, int(f)) == ids + count;
+    };
+    if (unset(size))
+        for (int n = 1; n <= 4; ++n)
+            if (unset(n))
+                row.form[n] = first[n];
     return int(row.form[size]);
 }
 

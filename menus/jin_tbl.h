@@ -33,9 +33,11 @@ int jin_list(int size, int* out);
 // offset and its entry index; a doll no place names stands at (4, 4) with
 // entry 4. Answers the entry index.
 int jin_doll_at(int id, int doll, int* x, int* y);
-// When the row's formation for `size` (1..4) is 0, the formations of sizes
-// 1..4 are set to their first ones (1, 4, 9, 16). Answers the formation of
-// the size afterwards (0 for a size outside 1..4).
+// When the row's formation for `size` (1..4) is unset (0, or one that size
+// does not offer), every unset size 1..4 takes its first formation (1, 4, 9,
+// 16); a formation chosen for a size is never replaced. Answers the formation of the size afterwards (0 for a size
+// outside 1..4). The party screen, the camp and the team builder all fill
+// a row through this.
 int jin_default(party_rec& row, int size);
 // The description line of formation id, "name：description", into out (cap
 // bytes with the terminator), for a text object whose lines hold `cut`

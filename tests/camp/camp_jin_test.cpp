@@ -41,9 +41,11 @@ TEST_F(CampJinTest, UnsetFormationTakesTheDefaultsWhenItsCountIsShown)
     EXPECT_EQ(camp_jin_cur(), 20);
     EXPECT_EQ(r->form[2], 5u);  // count 4 was set: nothing reset
 
+    // Count 3 is unset: it and count 1 take their first formations, and
+    // the formations chosen for counts 2 and 4 stay.
     click(camp_jin_counts(), 3);
     EXPECT_EQ(camp_jin_count(), 3);
-    const uint32_t want[5] = {0, 1, 4, 9, 16};
+    const uint32_t want[5] = {0, 1, 5, 9, 20};
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(r->form[n], want[n]) << n;
     EXPECT_EQ(camp_jin_cur(), 9);

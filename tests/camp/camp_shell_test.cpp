@@ -4,6 +4,7 @@
 #include "camp/camp_links.h"
 #include "camp/camp_part.h"
 #include "camp_fixture.h"
+#include "menus/detail_win.h"
 
 #include <vector>
 
@@ -104,6 +105,47 @@ TEST_F(CampTest, TabClicksSaveAndTheAbilitiesTabNeedsACompanion)
     EXPECT_TRUE(slot_file());
     // The new bar marks its current tab.
     EXPECT_EQ(camp_work->tab_group->count, 4);
+}
+
+// A page no tab offers lays its own faces and windows over the bar's
+// place: it shows no bar, and a click where a tab stood changes nothing.
+// An offered page brings the bar back.
+TEST_F(CampTest, PagesNoTabOffersShowNoBar)
+{
+    own({1});
+    open_camp();
+    const auto bar_shown = [] {
+        int n = 0;
+        for (const spr_entry* s : camp_work->tab_spr)
+            n += s && s->visible ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(bar_shown(), camp_work->tab_count);
+    int tab_x = 0, tab_y = 0;
+    ASSERT_TRUE(centre(camp_work->tab_group, CAMP_WAZA, tab_x, tab_y));
+    for (int page : {4, 5, 7, 8, 12, 13, 14, 16, 17}) {
+        SCOPED_TRACE(page);
+        camp_page_set(page);
+        EXPECT_EQ(camp_work->page, page);
+        EXPECT_EQ(camp_work->tab_group, nullptr);
+        EXPECT_EQ(bar_shown(), 0);
+        point(tab_x, tab_y);
+        frame(BTN_DECIDE);
+        EXPECT_EQ(camp_work->page, page);
+        // The detail window, where a page opens one: at the top left, and on
+        // the protagonist and items pages, whose picture cell and faces lie
+        // there, right of the panel.
+        const bool right = page == CAMP_HERO || page == CAMP_ITEM;
+        if (right)
+            ASSERT_NE(chr_view[0], nullptr);
+        if (chr_view[0]) {
+            EXPECT_EQ(chr_view[0]->x, right ? 1024 : 0);
+            EXPECT_EQ(chr_view[0]->y, right ? 60 : 0);
+        }
+    }
+    camp_page_set(CAMP_PART);
+    ASSERT_NE(camp_work->tab_group, nullptr);
+    EXPECT_EQ(bar_shown(), camp_work->tab_count);
 }
 
 TEST_F(CampTest, LeavingWithNoOpenerGoesToTheRoot)

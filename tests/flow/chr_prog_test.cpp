@@ -199,6 +199,27 @@ TEST_F(ChrProgTest, PartyTotalsWeighMembersByAffinity)
     EXPECT_EQ(rec(40).party_total[3], 87);
 }
 
+TEST_F(ChrProgTest, PartyTotalsKeepTheFormationsChosenForOtherSizes)
+{
+    save_rec->lead = 40;
+    rec(40).chr_id = 40;
+    party_rec& p = save_rec->party[0];
+    // A new row: each size its first formation.
+    hensei_calc_all();
+    EXPECT_EQ(p.form[1], 1u);
+    EXPECT_EQ(p.form[4], 16u);
+    // Three- and four-member formations chosen, then a lead alone whose size
+    // has none: the chosen ones stay.
+    p.form[1] = 0;
+    p.form[3] = 11;
+    p.form[4] = 21;
+    hensei_calc(40);
+    EXPECT_EQ(p.form[1], 1u);
+    EXPECT_EQ(p.form[2], 4u);
+    EXPECT_EQ(p.form[3], 11u);
+    EXPECT_EQ(p.form[4], 21u);
+}
+
 TEST_F(ChrProgTest, SkillCostClasses)
 {
     para2_writer w(1, 40, 1);

@@ -172,10 +172,12 @@ TEST_F(MenuShellTest, MoneyPlateShowsAtMostThirtyDigits)
     save_rec->ember = 1234;
     menu_money_on();
     ASSERT_NE(menu_shell->money_digit[0][0], nullptr);
-    EXPECT_EQ(menu_shell->money_digit[0][0]->x, 1212);
+    // The ones digit stands inside the window, clear of its right frame.
+    EXPECT_EQ(menu_shell->money_digit[0][0]->x, 1198);
+    EXPECT_LE(menu_shell->money_digit[0][0]->x + 16, menu_shell->money_win->x + 88 - 8);
     EXPECT_EQ(menu_shell->money_digit[0][0]->visible, 1);
     EXPECT_EQ(menu_shell->money_digit[0][1], nullptr);
-    EXPECT_EQ(menu_shell->money_digit[1][3]->x, 1212 - 36);
+    EXPECT_EQ(menu_shell->money_digit[1][3]->x, 1198 - 36);
     EXPECT_EQ(menu_shell->money_digit[1][3]->u, 16);
     menu_money_off();
     EXPECT_EQ(menu_shell->money_digit[1][3]->visible, 0);

@@ -50,19 +50,31 @@ TEST(JinTbl, DollPlacesTakeTheFirstEntryNamingTheDoll)
     }
 }
 
-TEST(JinTbl, AnUnsetSizeResetsEveryFormationToItsFirst)
+TEST(JinTbl, AnUnsetSizeTakesItsFirstFormationAndChosenOnesStay)
 {
-    party_rec p{};
-    p.form[2] = 5;
-    p.form[4] = 20;
-    EXPECT_EQ(jin_default(p, 4), 20);  // set: kept
-    EXPECT_EQ(p.form[2], 5u);
-    EXPECT_EQ(jin_default(p, 3), 9);  // unset: all four reset
-    EXPECT_EQ(p.form[1], 1u);
-    EXPECT_EQ(p.form[2], 4u);
-    EXPECT_EQ(p.form[4], 16u);
-    EXPECT_EQ(jin_default(p, 0), 0);
-    EXPECT_EQ(jin_default(p, 5), 0);
+    struct row {
+        const char* what;
+        uint32_t before[5];
+        int size, answer;
+        uint32_t after[5];
+    };
+    const row cases[] = {
+        {"set: nothing changes", {0, 0, 5, 0, 20}, 4, 20, {0, 0, 5, 0, 20}},
+        {"unset: only the unset sizes are filled", {0, 0, 5, 0, 20}, 3, 9, {0, 1, 5, 9, 20}},
+        {"an empty row", {0, 0, 0, 0, 0}, 2, 4, {0, 1, 4, 9, 16}},
+        {"the set-up's formation 4 is no four-member formation", {0, 0, 0, 0, 4}, 1, 1, {0, 1, 4, 9, 16}},
+        {"a formation of another size counts as unset", {0, 3, 6, 17, 12}, 3, 9, {0, 3, 6, 9, 16}},
+        {"size 0", {0, 0, 0, 0, 0}, 0, 0, {0, 0, 0, 0, 0}},
+        {"size 5", {0, 0, 0, 0, 0}, 5, 0, {0, 0, 0, 0, 0}},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.what);
+        party_rec p{};
+        std::memcpy(p.form, c.before, sizeof p.form);
+        EXPECT_EQ(jin_default(p, c.size), c.answer);
+        for (int n = 0; n < 5; ++n)
+            EXPECT_EQ(p.form[n], c.after[n]) << "size " << n;
+    }
 }
 
 TEST(JinTbl, DescriptionLinesCutOnlyPastOneHundredBytesOnACharacterBoundary)

@@ -235,14 +235,15 @@ TEST_F(PartySceneTest, FormationViewStoresTheChoiceForTheSize)
     hover(640, 700);
     EXPECT_EQ(j.lines, 0);
     EXPECT_EQ(save_rec->fixed_party.form[4], 17u);
-    // Size 3 without a formation resets every size to its first.
+    // Size 3 without a formation: the unset sizes take their first, and
+    // the four-member formation just chosen stays.
     click(136 + 204 + 50, 31 + 50);
     EXPECT_EQ(j.size, 3);
     EXPECT_EQ(j.n, 4);
     EXPECT_EQ(row().form[1], 1u);
     EXPECT_EQ(row().form[2], 4u);
     EXPECT_EQ(row().form[3], 9u);
-    EXPECT_EQ(row().form[4], 16u);
+    EXPECT_EQ(row().form[4], 17u);
     EXPECT_EQ(j.cur, 9);
     // Back to the members: the grid answers again.
     click_tab(0);

@@ -5,6 +5,7 @@
 
 #include "app/tga_text.h"
 #include "camp/camp_common.h"
+#include "camp/camp_cost.h"
 #include "camp/camp_job.h"
 #include "flow/content.h"
 
@@ -288,8 +289,13 @@ const pic_block& pic_block_camp()
             for (int cls = 0; cls < 5; ++cls) {
                 int jobs[CAMP_JOB_CLASS_MAX + 1];
                 const int n = camp_job_class_list(cls, jobs);
-                for (int i = 0; i < n; ++i)
-                    ita.marks.push_back({352 * column[cls], 72 * uint32_t(i), 336, 62, camp_job_name_get(jobs[i]), true});
+                for (int i = 0; i < n; ++i) {
+                    // The name keeps left of x 224: the page lays the row's
+                    // state label and pips over the cell from x 228.
+                    const uint32_t x = 352 * column[cls], y = 72 * uint32_t(i);
+                    ita.marks.push_back({x, y, 336, 62, "", true});
+                    ita.marks.push_back({x + 8, y, 216, 62, camp_job_name_get(jobs[i]), false});
+                }
             }
             ita.marks.push_back({0, 720, 336, 62, "", true, 0x60f0d070u});
             ita.marks.push_back({0, 792, 336, 104, "", true, 0xa0202020u});
@@ -420,10 +426,30 @@ const pic_block& pic_block_camp()
         // skill type icons and level labels.
         b.push_back(pic_glyphs("CID_TEX_ICON_MARU", 256, 256, 64, 64, 64, 0, 4, 0, 128));
         b.push_back(pic_glyphs("CID_TEX_ICON_MARK_SETU", 512, 128, 48, 48, 48, 0, 10, 0, 48));
-        b.push_back(pic_captions("CID_CHRSEL_STAT_COM", 256, 512, 136, 20, 20, 25));
+        {
+            // Rows 4..10 name the strengthening page's stats by row kind.
+            // Above them the items page's cell grounds, 136 x 25 by state
+            // (not owned, owned, held), and the strengthening rows' arrow
+            // (120, 0) and minus/plus button (140, 0).
+            pic_entry com = pic_say(pic_captions("CID_CHRSEL_STAT_COM", 256, 512, 136, 20, 20, 25),
+                                    {"", "", "", "", "点数", "ハイパイ", "テンパイ", "ツモアガリ", "リーチ１発",
+                                     "最大ＳＰ", "チャージ力"});
+            com.marks = {{0, 0, 136, 25, "", true, 0xff303038u},  {0, 25, 136, 25, "", true},
+                         {0, 50, 136, 25, "", true, 0xffb08018u}, {120, 0, 20, 20, "→", false},
+                         {140, 0, 36, 20, "－＋", true}};
+            b.push_back(com);
+        }
         b.push_back(pic_panel("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 16, 256, 12, 20, 0, 24, 10));
-        b.push_back(pic_glyphs("CID_CHRSEL_STAT_COM_PARA", 128, 16, 32, 16, 32, 0, 3));
+        {
+            // Level pips 16 apart from 32-dot cells: a square in each cell's
+            // left half, empty (u 0), reached (u 32) and pending (u 64).
+            pic_entry pips = pic_say(pic_glyphs("CID_CHRSEL_STAT_COM_PARA", 128, 16, 32, 16, 32, 0, 3), {"", "", ""});
+            pips.marks = {{2, 2, 12, 12, "", true, 0xff505060u},
+                          {34, 2, 12, 12, "", true, 0xfff0c040u},
+                          {66, 2, 12, 12, "", true, 0xff60d0f0u}};
+            b.push_back(pips);
+        }
         b.push_back(pic_plate("CID_CHRSEL_STAT_COM_WAKU", 256, 32));
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 128, 32, 16, 0, 18, 6));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_COM_WAZA_LV", 32, 256, 32, 20, 0, 20, 11));
@@ -523,7 +549,15 @@ const pic_block& pic_block_camp()
         }
         b.push_back(pic_clear("CID_SIRUSI_SORT_ACT", 80, 24));
         // The weapons page's sort buttons and their key labels.
-        b.push_back(pic_glyphs("CID_TEX_SORT_BG", 256, 160, 56, 18, 0, 20, 6, 0, 32));
+        {
+            // Key k's label at (0, 32 + 20 k), the current key's lit at x 64.
+            pic_entry sort = pic_say(pic_glyphs("CID_TEX_SORT_BG", 256, 160, 56, 18, 0, 20, 6, 0, 32),
+                                     {"", "ランク順", "", "価格順", "", "種類順"});
+            sort.marks.push_back({64, 0, 56, 24, "", true, 0xffb08018u});
+            for (uint32_t key : {1u, 3u, 5u})
+                sort.marks.push_back({64, 32 + 20 * key, 56, 18, sort.texts[key], false, 0});
+            b.push_back(sort);
+        }
         // The windows of the items and hero pages.
         b.push_back(pic_panel("CID_CHRSEL_WIN_STAT_WAZA", 1024, 576));
         b.push_back(pic_panel("CID_CHRSEL_WIN_STAT_HERO", 1024, 576));
@@ -541,8 +575,13 @@ const pic_block& pic_block_camp()
         // cursor).
         for (const char* l : {"CID_FUNE_BG_1", "CID_FUNE_BG_2", "CID_FUNE_BG_3", "CID_FUNE_BG_4"})
             b.push_back(pic_panel(l, 1024, 576));
-        for (const char* l : {"CID_FUNE_C_0", "CID_FUNE_C_1", "CID_FUNE_C_2", "CID_FUNE_C_3"})
-            b.push_back(pic_plate(l, 160, 91));
+        // A ship's card names it over its upper part: the page lays the
+        // price and the buy button over the lower from y 35.
+        for (int k = 0; k < 4; ++k) {
+            pic_entry card = pic_plate("CID_FUNE_C_" + std::to_string(k), 160, 91);
+            card.marks.push_back({20, 4, 120, 28, camp_ship_name_get(k), false});
+            b.push_back(card);
+        }
         for (int k = 1; k <= 6; ++k) {
             pic_entry wep = pic_clear("CID_FUNE_WEP_" + std::to_string(k), 1024, 576);
             static const char* const slots[6] = {"兵装スロット１", "兵装スロット２", "兵装スロット３",

@@ -528,7 +528,14 @@ const pic_block& pic_block_menus1()
             stand.cell_w = PIC_STAND_FIGURE_W;
             stand.name_on_top = true;
             b.push_back(stand);
-            b.push_back(pic_panel(std::string("CID_CHR_S_SD_00_") + code, 128, 128));
+            // The detail windows and the hero page name the figure on their
+            // own strips, beside it: it goes bare. A detail window writes its
+            // gauge line from 2 dots left of the figure's right edge, so the
+            // last ten columns stay clear.
+            pic_entry sd = pic_panel(std::string("CID_CHR_S_SD_00_") + code, 128, 128);
+            sd.bare = true;
+            sd.cell_w = 118;
+            b.push_back(sd);
             b.push_back(pic_panel(std::string("CID_CHR_FACE32_") + code, 32, 32));
             b.push_back(pic_panel(std::string("CID_CHR_FACE40_") + code, 40, 40));
         }

@@ -1,0 +1,95 @@
+// The demo set's camp sheets keep their words where the pages leave them
+// visible: a job row's name left of the state label and pips the jobs page
+// lays over the row, a ship card's name above the price and buy button, the
+// weapons page's sort keys in both forms, the strengthening rows' labels
+// clear of the items page's cell grounds, and the detail windows' figure
+// without a name of its own under the window's name strip.
+#include "camp/camp_job.h"
+#include "flow/content.h"
+#include "tools/lib/demo_chr.h"
+#include "tools/lib/pic_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// White text pixels of the picture in the box [l, r) x [t, b).
+int ink_in(const image_rgba& im, int l, int t, int r, int b)
+{
+    int n = 0;
+    for (int y = t; y < b && y < int(im.h); ++y)
+        for (int x = l; x < r && x < int(im.w); ++x) {
+            const uint8_t* p = &im.rgba[(size_t(y) * im.w + size_t(x)) * 4];
+            n += p[3] > 200 && p[0] > 240 && p[1] > 240 && p[2] > 240;
+        }
+    return n;
+}
+
+// The demo set's picture of a label, made once.
+const image_rgba& made(const std::string& label)
+{
+    static std::map<std::string, image_rgba> pictures;
+    auto it = pictures.find(label);
+    if (it == pictures.end()) {
+        const pic_entry* e = pic_find(label);
+        EXPECT_NE(e, nullptr) << label;
+        it = pictures.emplace(label, e ? pic_make(*e) : image_rgba{}).first;
+    }
+    return it->second;
+}
+
+}  // namespace
+
+TEST(CampSheetPictures, WordsLieWhereThePagesLeaveThemVisible)
+{
+    struct box {
+        std::string label;
+        int l, t, r, b;
+        bool words;  // some text in the box, or none at all
+    };
+    std::vector<box> cases;
+    // Job rows: class c in column {0, 1, 2, 4, 3}[c] of 352, row i at 72 i;
+    // the page lays the label and pips over the cell from x 228.
+    static const int column[5] = {0, 1, 2, 4, 3};
+    for (int cls = 0; cls < 5; ++cls) {
+        int jobs[CAMP_JOB_CLASS_MAX + 1];
+        const int n = camp_job_class_list(cls, jobs);
+        for (int i = 0; i < n; ++i) {
+            const int x = 352 * column[cls], y = 72 * i;
+            cases.push_back({"CID_JOB_ITA", x, y, x + 224, y + 62, true});
+            cases.push_back({"CID_JOB_ITA", x + 228, y, x + 336, y + 62, false});
+        }
+    }
+    // Ship cards: the price label and the buy button cover y 35 on.
+    for (int k = 0; k < 4; ++k) {
+        const std::string card = "CID_FUNE_C_" + std::to_string(k);
+        cases.push_back({card, 0, 0, 160, 35, true});
+        cases.push_back({card, 0, 35, 160, 91, false});
+    }
+    // Sort keys 1, 3 and 5: plain at x 0, current at x 64.
+    for (int key : {1, 3, 5})
+        for (int x : {0, 64})
+            cases.push_back({"CID_TEX_SORT_BG", x, 32 + 20 * key, x + 56, 50 + 20 * key, true});
+    // The items page's cell grounds (136 x 25 by state, from y 0) carry no
+    // word: the strengthening rows' labels start at row 4 (y 80).
+    cases.push_back({"CID_CHRSEL_STAT_COM", 0, 0, 118, 75, false});
+    for (int kind = 4; kind <= 10; ++kind)
+        cases.push_back({"CID_CHRSEL_STAT_COM", 0, 20 * kind, 116, 20 * kind + 19, true});
+    // The figure of every character of the cast: no name.
+    for (int id : demo_picture_cast())
+        if (const char* code = chr_code_get(id); code && code[0])
+            cases.push_back({std::string("CID_CHR_S_SD_00_") + code, 0, 0, 128, 128, false});
+
+    for (const box& c : cases) {
+        const image_rgba& im = made(c.label);
+        const int n = ink_in(im, c.l, c.t, c.r, c.b);
+        if (c.words)
+            EXPECT_GT(n, 20) << c.label << " (" << c.l << ", " << c.t << ")";
+        else
+            EXPECT_EQ(n, 0) << c.label << " (" << c.l << ", " << c.t << ")";
+    }
+}
