@@ -7,6 +7,7 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "flow/evt_state.h"
+#include "flow/info.h"
 #include "flow/scene.h"
 #include "flow/title.h"
 #include "match/mj_main.h"
@@ -51,13 +52,16 @@ bool input_arrived()
 // such a choice too, though it takes no hotspot group: the table waits for
 // a tile to be pointed at and decided, and keys that choose none leave it
 // standing; so is the draw prompt, which waits for a decide, and a page of
-// the guide, which waits for a decide or a cancel. Only a screen that
-// offers nothing and stands still while input arrives is.
+// the guide, which waits for a decide or a cancel, and a notice of the news
+// on show, which waits for a decide. Only a screen that offers nothing and
+// stands still while input arrives is.
 bool offers_choice()
 {
     if (g_mj_table_live && (g_bafu.hai_sel_on || g_bafu.push_on))
         return true;
     if (setu_page_waits())
+        return true;
+    if (info_st != 0 && info_mes_shown.layout != 0)
         return true;
     if (hit_disable || !hit_pool)
         return false;
@@ -110,6 +114,7 @@ run_watch_mark run_watch_mark_now()
     m.evt_line = evt.line;
     m.roll_mode = g_end_roll.mode;
     m.roll_row = g_end_roll.row;
+    m.info_state = info_st;
     if (g_ser_game) {
         m.mst = g_ser_game->mst;
         for (int t = 0; t < 4; ++t)

@@ -31,6 +31,7 @@ struct run_watch_mark {
     int32_t roll_mode, roll_row;
     int32_t mst, pks[4];
     int32_t kari_mode, kari_draw, kari_act;
+    int32_t info_state;  // the news's state: each notice in a row is a step
     bool operator==(const run_watch_mark&) const = default;
 };
 run_watch_mark run_watch_mark_now();

@@ -7,6 +7,7 @@
 
 #include "app/hit.h"
 #include "app/spr.h"
+#include "flow/info.h"
 #include "flow/run_watch.h"
 #include "flow/scene.h"
 #include "flow/title.h"
@@ -24,6 +25,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -184,6 +186,24 @@ TEST_F(RunWatchTest, AGuidePageIsAChoiceOnOffer)
     setu_st = 0;
 }
 
+// A notice of the news waits for a decide and offers no hotspot group, and
+// notices in a row stand on one menu mode: soak seed 463203 (menus preset)
+// showed 「４人打ちが解放されました！」 through Escape and Right for 533 frames,
+// and the click that turned it to the next notice was no step for the watch.
+TEST_F(RunWatchTest, ANoticeOnShowIsAChoiceAndEachNoticeAStep)
+{
+    info_st = 615;
+    std::strcpy(info_mes_shown.text[0], "notice");
+    info_mes_shown.layout = 1;
+    EXPECT_EQ(frames(500, true), 0) << "a notice waiting for a decide is not stuck";
+    info_mes_shown = {};  // the message gone while the family moves on
+    EXPECT_EQ(frames(40, true), 0);
+    info_st = 620;  // the next notice's state: a step
+    EXPECT_EQ(frames(40, true), 0);
+    EXPECT_EQ(frames(20, true), RUN_WATCH_STALLED) << "with no message on show, standing still is";
+    info_st = 0;
+}
+
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
 {
     scene_no = SCENE_TITLE;
@@ -258,10 +278,10 @@ TEST_F(MonkeyRun, ShortRunsFromThePresetsEndCleanly)
 
 TEST_F(MonkeyRun, AFailedRunKeepsWhatRepeatsItAndRepeatsTheSame)
 {
-    // A watch of 30 frames trips on the news the menus preset shows first:
-    // a window that offers no choice, which random keys other than decide
-    // leave standing.
-    monkey_run_spec s = spec(monkey_preset::menus, 3, 600);
+    // A watch of 30 frames trips on a line of the ending preset's story: it
+    // waits for a decide and offers no hotspot, and random keys other than
+    // decide leave it standing.
+    monkey_run_spec s = spec(monkey_preset::ending, 3, 600);
     s.watchdog = 30;
     const monkey_result r = monkey_run(s);
     ASSERT_FALSE(r.ok);
