@@ -112,6 +112,7 @@ run_watch_mark run_watch_mark_now()
     m.mode_sub = menu_mode_sub;
     m.evt_no = evt.evt_no;
     m.evt_line = evt.line;
+    m.evt_view = evt.view_state;
     m.roll_mode = g_end_roll.mode;
     m.roll_row = g_end_roll.row;
     m.info_state = info_st;

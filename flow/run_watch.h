@@ -27,7 +27,7 @@ constexpr int RUN_WATCH_POOLS = 4;    // back at the title with pools the first 
 // mode, the event line, the staff roll, the referee and the presentation.
 struct run_watch_mark {
     int32_t scene, mode, mode_sub;
-    int32_t evt_no, evt_line;
+    int32_t evt_no, evt_line, evt_view;  // evt_view: the story window hidden or the log open
     int32_t roll_mode, roll_row;
     int32_t mst, pks[4];
     int32_t kari_mode, kari_draw, kari_act;

@@ -7,6 +7,7 @@
 
 #include "app/hit.h"
 #include "app/spr.h"
+#include "flow/evt_state.h"
 #include "flow/info.h"
 #include "flow/run_watch.h"
 #include "flow/scene.h"
@@ -202,6 +203,19 @@ TEST_F(RunWatchTest, ANoticeOnShowIsAChoiceAndEachNoticeAStep)
     EXPECT_EQ(frames(40, true), 0);
     EXPECT_EQ(frames(20, true), RUN_WATCH_STALLED) << "with no message on show, standing still is";
     info_st = 0;
+}
+
+// Hiding the story's window (cancel) and showing it again are steps: soak
+// seed 463201 (ending preset) waited on a line through arrow keys, then an
+// Escape hid the window, and the watch counted on from the line's start.
+TEST_F(RunWatchTest, HidingTheStoryWindowIsAStep)
+{
+    EXPECT_EQ(frames(40, true), 0);
+    evt.view_state = 1;
+    EXPECT_EQ(frames(40, true), 0);
+    evt.view_state = 0;
+    EXPECT_EQ(frames(40, true), 0);
+    EXPECT_EQ(frames(20, true), RUN_WATCH_STALLED);
 }
 
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
