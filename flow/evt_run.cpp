@@ -20,9 +20,9 @@
 #include "app/voice.h"
 #include "flow/evt_skip.h"
 #include "flow/evt_view.h"
-#include "flow/evt_view.h"
 #include "flow/mes_dat.h"
 #include "flow/mes_parse.h"
+#include "flow/run_watch.h"
 #include "flow/save.h"
 #include "flow/scene.h"
 #include "platform/input_words.h"
@@ -987,6 +987,7 @@ int evt_mes_wait()
         return 2;
     act_mes* m = act_mes_cur;
     if (evt.view_state) {
+        run_watch_player_waits();
         mes_log_ctrl();
         if (cancel_pressed()) {
             mes_log_close();
@@ -1006,6 +1007,7 @@ int evt_mes_wait()
     }
     if (!act_mes_is_end())
         return 0;
+    run_watch_player_waits();
     int ready = 0;
     if (m && m->btn_mode == ACT_MES_BTN_AUTO && !decide) {
         if (m->voice[0] && m->voice_wait)

@@ -34,6 +34,7 @@ struct watch_state {
     bool at_title = false;
     bool have_baseline = false;
     pool_counts baseline{};
+    bool player_waits = false;  // said in this frame by a wait for the player
 };
 watch_state w;
 
@@ -52,11 +53,14 @@ bool input_arrived()
 // such a choice too, though it takes no hotspot group: the table waits for
 // a tile to be pointed at and decided, and keys that choose none leave it
 // standing; so is the draw prompt, which waits for a decide, and a page of
-// the guide, which waits for a decide or a cancel, and a notice of the news
-// on show, which waits for a decide. Only a screen that offers nothing and
-// stands still while input arrives is.
-bool offers_choice()
+// the guide, which waits for a decide or a cancel, a notice of the news on
+// show, which waits for a decide, and a story line shown whole (or the
+// story's window hidden), which says so itself. Only a screen that offers
+// nothing and stands still while input arrives is.
+bool offers_choice(bool player_waits)
 {
+    if (player_waits)
+        return true;
     if (g_mj_table_live && (g_bafu.hai_sel_on || g_bafu.push_on))
         return true;
     if (setu_page_waits())
@@ -132,6 +136,8 @@ run_watch_mark run_watch_mark_now()
 int run_watch_frame()
 {
     const uint32_t limit = g_TestOptions.watchdog;
+    const bool player_waits = w.player_waits;
+    w.player_waits = false;
     if (limit == 0)
         return 0;
 
@@ -166,7 +172,7 @@ int run_watch_frame()
         w.still = 0;
         return 0;
     }
-    if (offers_choice())
+    if (offers_choice(player_waits))
         w.still = 0;
     else if (w.input_age <= kInputRecent)
         ++w.still;
@@ -186,5 +192,7 @@ void run_watch_saved(int slot)
     if (g_TestOptions.watchdog != 0)
         std::fprintf(stderr, "run watch: saved slot %d\n", slot);
 }
+
+void run_watch_player_waits() { w.player_waits = true; }
 
 void run_watch_reset() { w = watch_state{}; }

@@ -36,6 +36,12 @@ struct run_watch_mark {
 };
 run_watch_mark run_watch_mark_now();
 
+// A wait for the player that takes no hotspot group says so in each frame
+// it waits: a story line shown whole (it waits for a decide), or the story's
+// window hidden or its log open (they wait for a cancel). The watch reads it
+// once, at the end of the frame.
+void run_watch_player_waits();
+
 // One frame of the watch, after the scene ran: 0 to go on, else the exit code
 // of the failure (already logged). Does nothing while TAV_WATCHDOG is unset.
 int run_watch_frame();

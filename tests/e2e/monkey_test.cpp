@@ -218,6 +218,20 @@ TEST_F(RunWatchTest, HidingTheStoryWindowIsAStep)
     EXPECT_EQ(frames(20, true), RUN_WATCH_STALLED);
 }
 
+// A story line shown whole waits for a decide and takes no hotspot group; it
+// says so itself in each frame it waits: soak seeds 466340, 466385 and
+// 466410 (ending preset) stood on event 540's fourth line while the random
+// input paused. What was said holds for its frame only.
+TEST_F(RunWatchTest, AWaitThePlayerSaysHoldsForItsFrame)
+{
+    for (int i = 0; i < 500; ++i) {
+        run_watch_player_waits();
+        g_BtnTrigger = BTN_DECIDE;
+        ASSERT_EQ(run_watch_frame(), 0) << "a line waiting for the player is not stuck (frame " << i << ")";
+    }
+    EXPECT_EQ(frames(50, true), RUN_WATCH_STALLED) << "once the wait is no longer said, standing still is";
+}
+
 TEST_F(RunWatchTest, PoolsMustBeBackWhenTheGameIsAtTheTitleAgain)
 {
     scene_no = SCENE_TITLE;
