@@ -256,6 +256,8 @@ const pic_block& pic_block_camp()
                 for (uint32_t k = 0; k < 4; ++k)
                     set.marks.push_back({38 + 128 * k + 2, 70, 124, 25, party[k], true, k == n ? 0xffb08018u : 0xff384058u});
                 set.marks.push_back({28, 52, 640, 17, "左の枠を選んでから、右の一覧の仲間を選ぶと、その枠に入ります", false});
+                // Over the first slot's column of allocation cells (x 272).
+                set.marks.push_back({266, 97, 36, 16, "配分", false});
                 b.push_back(set);
             }
         }
@@ -437,6 +439,9 @@ const pic_block& pic_block_camp()
             com.marks = {{0, 0, 136, 25, "", true, 0xff303038u},  {0, 25, 136, 25, "", true},
                          {0, 50, 136, 25, "", true, 0xffb08018u}, {120, 0, 20, 20, "→", false},
                          {140, 0, 36, 20, "－＋", true}};
+            // The owned and held grounds edged, so cells side by side part.
+            pic_rim(com, 0, 25, 136, 25, 1, 0xff202028u);
+            pic_rim(com, 0, 50, 136, 25, 1, 0xff202028u);
             b.push_back(com);
         }
         b.push_back(pic_panel("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64));
@@ -468,8 +473,15 @@ const pic_block& pic_block_camp()
         }
         b.push_back(pic_panel("CID_JOB_CHR_WAKU", 512, 80));
         b.push_back(pic_panel("CID_JOB_SETU_WIN", 1024, 64));
-        b.push_back(pic_panel("CID_MENU_BG_B", 1280, 720));
-        b.push_back(pic_panel("CID_MENU_BG_BW", 1280, 720));
+        for (const char* l : {"CID_MENU_BG_B", "CID_MENU_BG_BW"}) {
+            // The job panel's five stat rows (digits end at x 1139, rows 30
+            // apart from y 147) named to their left.
+            pic_entry bg = pic_panel(l, 1280, 720);
+            static const char* const stats[5] = {"点数", "ハイパイ", "テンパイ", "リーチ１発", "ツモアガリ"};
+            for (uint32_t r = 0; r < 5; ++r)
+                bg.marks.push_back({960, 146 + 30 * r, 100, 18, stats[r], false});
+            b.push_back(bg);
+        }
         // The match history page.
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG", 1024, 128));
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG2", 1024, 256));
