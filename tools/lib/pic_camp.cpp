@@ -87,6 +87,29 @@ pic_entry okn_backdrop()
     return e;
 }
 
+// The camp's command icons by command id: confirm and clear the pending
+// steps (16, 17), take every skill off (19), the equipment slots (25..29).
+// A sheet holds icon id at (48 (id mod 10), row_step (id div 10) + lit_dy):
+// the plain sheet puts each tens row's plain icons (lit_dy 0) over its lit
+// ones (lit_dy 48), the highlight sheet only lit ones.
+pic_entry command_icons(const char* label, uint32_t w, uint32_t h, uint32_t row_step, bool plain)
+{
+    static const struct {
+        uint32_t id;
+        const char* word;
+    } cmds[] = {{16, "決定"},    {17, "クリア"},  {19, "全外し"},  {25, "装備１"},
+                {26, "装備２"},  {27, "装備３"},  {28, "装備４"},  {29, "装備５"}};
+    pic_entry e = pic_clear(label, w, h);
+    for (const auto& c : cmds) {
+        const uint32_t x = 48 * (c.id % 10), y = row_step * (c.id / 10);
+        if (plain)
+            e.marks.push_back({x + 2, y + 2, 44, 44, c.word, true, 0xff384058u});
+        const uint32_t ly = plain ? y + 48 : y;
+        e.marks.push_back({x + 2, ly + 2, 44, 44, c.word, true, 0xffb08018u});
+    }
+    return e;
+}
+
 }  // namespace
 
 const pic_block& pic_block_camp()
@@ -426,8 +449,17 @@ const pic_block& pic_block_camp()
         // The sheets of the skill slots and strengthening pages: icon
         // rings and lit icons, row labels, digits, pips and their frame,
         // skill type icons and level labels.
-        b.push_back(pic_glyphs("CID_TEX_ICON_MARU", 256, 256, 64, 64, 64, 0, 4, 0, 128));
-        b.push_back(pic_glyphs("CID_TEX_ICON_MARK_SETU", 512, 128, 48, 48, 48, 0, 10, 0, 48));
+        {
+            // The icon rings: plain (0, 128), the current command's (64,
+            // 128) and the hover frame (128, 0), drawn at alpha 128.
+            pic_entry maru = pic_clear("CID_TEX_ICON_MARU", 256, 256);
+            pic_rim(maru, 0, 128, 64, 64, 3, 0xff8090a8u);
+            pic_rim(maru, 64, 128, 64, 64, 3, 0xfff0c040u);
+            pic_rim(maru, 128, 0, 64, 64, 4, 0xff60d0f0u);
+            b.push_back(maru);
+        }
+        b.push_back(command_icons("CID_TEX_ICON_MARK", 512, 512, 96, true));
+        b.push_back(command_icons("CID_TEX_ICON_MARK_SETU", 512, 128, 48, false));
         {
             // Rows 4..10 name the strengthening page's stats by row kind.
             // Above them the items page's cell grounds, 136 x 25 by state
