@@ -334,6 +334,11 @@ void agari_tumo_off_ser()
 {
     ser_act_void([] {
         ru3_sys& t = *ru3_sys_cur;
+        // The ura chance the win bought with the two-seat gauge is taken
+        // back with the win: the gauge is not emptied at the next hand.
+        const seat_rec* w = seat_at(t, t.agari_no);
+        if (w && g_ser_game && g_ser_game->layout == MJ_LAYOUT_VS && w->seat_id >= 0 && w->seat_id < team_count())
+            g_ser_game->team[w->seat_id].gauge_clear = 0;
         t.agari_no = SEAT_NONE;
         std::memset(t.ura_open, 0, sizeof t.ura_open);
     });

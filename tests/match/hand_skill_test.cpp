@@ -208,12 +208,14 @@ TEST_F(HandSkill, GuardsBlockATsumoARonAndAChi)
         if (r.ask == 379) {
             // The tsumo was valued when it was declared; once it is called off
             // and the seat goes back to its discard, no winner stands and the
-            // ura indicators lie face down again.
+            // ura indicators lie face down again; the gauge that bought the
+            // ura chance is not emptied at the next hand.
             ASSERT_TRUE(h.run_to(145)) << h.fault << " | " << trace();
             const ru3_sys& t = g_ser_game->sys;
             EXPECT_EQ(t.agari_no, SEAT_NONE);
             for (int k = 0; k < 5; ++k)
                 EXPECT_EQ(t.ura_open[k], 0) << k;
+            EXPECT_EQ(server_team(0).gauge_clear, 0);
         }
     }
 }
@@ -365,6 +367,24 @@ TEST_F(HandSkill, DealTimeSkillsInEachPass)
     EXPECT_EQ(server_team(1).waza_use[SKILL_LATE], 1);
     ASSERT_GE(late2_team, 0);
     EXPECT_EQ(server_team(late2_team).waza_use[SKILL_LATE2], 1);
+}
+
+// A pass no team acts at is passed over and the later passes still run: both
+// teams chose a third-pass skill at the deal select, so the second pass has
+// nobody (an active choice of another timing answers for its team there).
+TEST_F(HandSkill, AnEmptyAfterDealPassLeavesTheLaterOnes)
+{
+    int hands = 0;
+    h.at_deal_select = [&](int team) {
+        if (hands++ < 2)
+            choose(team, SKILL_LATE);
+    };
+    ASSERT_TRUE(h.run_to(119)) << h.fault << " | " << trace();
+    EXPECT_TRUE(passed_in_order(h.trace, {66, 69, 86, 87, 90, 100, 118, 119})) << trace();
+    for (int32_t second_pass : {70, 71, 85})
+        EXPECT_EQ(count(second_pass), 0) << second_pass << ": " << trace();
+    EXPECT_EQ(server_team(0).waza_use[SKILL_LATE], 1);
+    EXPECT_EQ(server_team(1).waza_use[SKILL_LATE], 1);
 }
 
 // A deal skip (type 126) puts its team first and cancels the other team's
