@@ -428,4 +428,28 @@ TEST(HandSkillFourSeats, NoComputerDealSkill)
     para2_unload();
 }
 
+// At four seats the second pass never has a team, so a seat's own choice of
+// a third-pass skill at the deal select is applied only because the empty
+// pass is passed over.
+TEST(HandSkillFourSeats, ASeatsThirdPassSkillIsApplied)
+{
+    skill_match_connect(MJ_LAYOUT_P4);
+    hand_harness h;
+    h.seat_draws = true;
+    int hands = 0;
+    h.at_deal_select = [&](int team) {
+        if (team != 0 || hands++ > 0)
+            return;
+        mjbtlteam& own = *hand_harness::actor_of(0)->team;
+        const waza_rec* w = HandSkill::skill_of(own, SKILL_LATE);
+        ASSERT_NE(w, nullptr);
+        cc_set_waza(*w, own, hand_harness::actor_of(1)->team, nullptr, 0);
+    };
+    EXPECT_TRUE(h.run_to(119)) << h.fault;
+    EXPECT_TRUE(passed_in_order(h.trace, {66, 69, 86, 87, 90, 100, 118, 119}));
+    EXPECT_EQ(g_ser_game->team[0].waza_use[SKILL_LATE], 1);
+    match_release();
+    para2_unload();
+}
+
 }  // namespace
