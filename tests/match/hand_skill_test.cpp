@@ -197,6 +197,24 @@ TEST_F(HandSkill, GuardsBlockATsumoARonAndAChi)
             }
             return -1;
         };
+        // The tsumo's team holds a full gauge, so its ura chance moves tiles.
+        std::vector<hai_code> wall_before, wall_scored;
+        auto wall = [] {
+            std::vector<hai_code> w;
+            for (const yama_ent& e : g_ser_game->sys.yama)
+                w.push_back(e.hai);
+            return w;
+        };
+        if (r.ask == 379)
+            h.each_step = [&] {
+                const int32_t mst = g_ser_game->mst;
+                if (mst == 145 && wall_scored.empty()) {
+                    client_team(0).gauge = server_team(0).gauge = 99;
+                    wall_before = wall();
+                } else if (mst == 378 && wall_scored.empty()) {
+                    wall_scored = wall();
+                }
+            };
         const int32_t stop = r.path.back();
         EXPECT_TRUE(h.run_to(stop)) << h.fault << " | " << trace();
         EXPECT_TRUE(passed_in_order(h.trace, r.path))
@@ -216,6 +234,10 @@ TEST_F(HandSkill, GuardsBlockATsumoARonAndAChi)
             for (int k = 0; k < 5; ++k)
                 EXPECT_EQ(t.ura_open[k], 0) << k;
             EXPECT_EQ(server_team(0).gauge_clear, 0);
+            ASSERT_FALSE(wall_scored.empty());
+            EXPECT_NE(wall_scored, wall_before) << "the ura chance moved no tile";
+            EXPECT_EQ(wall(), wall_before) << "the called-off win left its ura tiles moved";
+            h.each_step = nullptr;
         }
     }
 }
