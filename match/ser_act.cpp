@@ -372,6 +372,7 @@ void kyoku_end_agari_ser()
 
 void ura_boost(int winner_pos)
 {
+    g_ura_swaps.n = 0;
     ru3_sys* cur = ru3_sys_cur;
     if (!cur)
         return;
@@ -406,7 +407,6 @@ void ura_boost(int winner_pos)
             chance += team.luck[4];
         }
     }
-    g_ura_swaps.n = 0;
     int next = 0;
     const int shown = t.dora_cnt < 0 ? 0 : t.dora_cnt > 5 ? 5 : t.dora_cnt;
     for (int k = 0; k < shown; ++k) {
