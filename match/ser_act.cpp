@@ -330,10 +330,30 @@ void agari_tumo_ser()
     ser_act_void([] { winner_score(ru3_sys_cur->turn, false, false); });
 }
 
+namespace {
+
+// The wall exchanges of the last ura chance, so that a win called off after
+// it can put the wall back as it was.
+struct ura_swaps_t {
+    int n = 0;
+    hai_code a[5] = {}, b[5] = {};
+} g_ura_swaps;
+
+}  // namespace
+
 void agari_tumo_off_ser()
 {
     ser_act_void([] {
         ru3_sys& t = *ru3_sys_cur;
+        while (g_ura_swaps.n > 0) {
+            --g_ura_swaps.n;
+            yama_swap(g_ura_swaps.a[g_ura_swaps.n], g_ura_swaps.b[g_ura_swaps.n]);
+        }
+        // The ura chance the win bought with the two-seat gauge is taken
+        // back with the win: the gauge is not emptied at the next hand.
+        const seat_rec* w = seat_at(t, t.agari_no);
+        if (w && g_ser_game && g_ser_game->layout == MJ_LAYOUT_VS && w->seat_id < team_count())
+            g_ser_game->team[w->seat_id].gauge_clear = 0;
         t.agari_no = SEAT_NONE;
         std::memset(t.ura_open, 0, sizeof t.ura_open);
     });
@@ -352,6 +372,7 @@ void kyoku_end_agari_ser()
 
 void ura_boost(int winner_pos)
 {
+    g_ura_swaps.n = 0;
     ru3_sys* cur = ru3_sys_cur;
     if (!cur)
         return;
@@ -398,7 +419,12 @@ void ura_boost(int winner_pos)
         const int32_t roll = static_cast<int32_t>(rand_get() % 100);
         if (roll < chance && copy) {
             const int pos = (t.dead_pos + 2 * k + 1) % 136;
-            yama_swap(copy, t.yama[pos].hai);
+            const hai_code ura = t.yama[pos].hai;
+            if (yama_swap(copy, ura) && g_ura_swaps.n < 5) {
+                g_ura_swaps.a[g_ura_swaps.n] = copy;
+                g_ura_swaps.b[g_ura_swaps.n] = ura;
+                ++g_ura_swaps.n;
+            }
         }
         chance /= 2;
     }

@@ -98,6 +98,21 @@ void cpu_choice(int found, int32_t none, int32_t ask)
     mng_waza(ask);
 }
 
+// The after-deal passes run in the order of their timings 4, 5 and 18; a
+// pass no team acts at is passed over, and the next one is still asked.
+// From the pass of `timing` on: the first state of the first pass some team
+// acts at, or the first draw when none does.
+int32_t after_deal_pass(int timing)
+{
+    if (timing <= 4 && dealskill_find(4))
+        return 70;
+    if (timing <= 5 && dealskill_find(5))
+        return 86;
+    if (dealskill_find(18))
+        return 102;
+    return 118;
+}
+
 }  // namespace
 
 bool hand_start_state(int32_t s)
@@ -177,7 +192,7 @@ bool hand_start_state(int32_t s)
             go(69);
         }
         break;
-    case 69: go(dealskill_find(4) ? 70 : 118); break;
+    case 69: go(after_deal_pass(4)); break;
     case 70: haipai_team(4); go(71); break;
     case 71: cpu_choice(cpu_deal_waza(deal_cursor_team()), 84, 72); break;
     case 73: go(84); break;
@@ -188,7 +203,7 @@ bool hand_start_state(int32_t s)
     case 81: deal_countered(82); break;
     case 83: counter_apply(84); break;
     case 84: deal_cursor_next(71, 85); break;
-    case 85: go(dealskill_find(5) ? 86 : 118); break;
+    case 85: go(after_deal_pass(5)); break;
     case 86: haipai_team(5); resets(); go(87); break;
     case 87: resets(); go(90); break;
     case 90: resets(); deal_use(91, 94); break;
@@ -198,7 +213,7 @@ bool hand_start_state(int32_t s)
     case 97: deal_countered(98); break;
     case 99: counter_apply(100); break;
     case 100: deal_cursor_next(87, 101); break;
-    case 101: go(dealskill_find(18) ? 102 : 118); break;
+    case 101: go(after_deal_pass(18)); break;
     // the fourth pass builds its order with timing 4, as the second does
     case 102: haipai_team(4); go(103); break;
     case 103: cpu_choice(cpu_deal_waza2(deal_cursor_team()), 116, 104); break;

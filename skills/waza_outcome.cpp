@@ -88,6 +88,8 @@ int waza_kouka_off()
     log_set(*p.team, WAZA_LOG_NULLIFIED, p.owner->name, "の", p.waza->name, "は無効化された！！");
     if (p.waza->kind == 17 || p.waza->kind == 18)
         p.team->nullify_draw = 1;
+    // Kind 29 would also take down a mark of the table screen; no effect type
+    // maps to that kind, and the table keeps no such mark.
     request_clear(*p.team);
     return 1;
 }

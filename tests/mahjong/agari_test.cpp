@@ -489,6 +489,7 @@ TEST_F(TableTest, TenpaiEdgeCases)
         {"1122m33p44s55z6677m", false, true, false},  // six pairs, two singles: 14 tiles
         {"1122m33p44s55z666m7m", false, true, false},
         {"1122m33p44s555z666m", false, false, false},
+        {"1111m22p33p44s55s66s7s", false, false, true},  // six pairs, one of them held four times
         {"1112345678999m", false, false, true},
         {"1112345678999m5p", false, false, true},
     };

@@ -107,8 +107,9 @@ void run_case(const hand_case& c, const std::function<void(hand_harness&)>& setu
     for (int p = 0; p < seat_count(); ++p) {
         const int d = ten_at(p) - start_ten[p];
         EXPECT_EQ((d > 0) - (d < 0), c.delta_sign[p]) << "position " << p << " moved " << d;
-        if (static_cast<size_t>(p) < c.paid.size())
+        if (static_cast<size_t>(p) < c.paid.size()) {
             EXPECT_EQ(d, c.paid[p]) << "position " << p;
+        }
     }
     if (post)
         post();

@@ -197,6 +197,24 @@ TEST_F(HandSkill, GuardsBlockATsumoARonAndAChi)
             }
             return -1;
         };
+        // The tsumo's team holds a full gauge, so its ura chance moves tiles.
+        std::vector<hai_code> wall_before, wall_scored;
+        auto wall = [] {
+            std::vector<hai_code> w;
+            for (const yama_ent& e : g_ser_game->sys.yama)
+                w.push_back(e.hai);
+            return w;
+        };
+        if (r.ask == 379)
+            h.each_step = [&] {
+                const int32_t mst = g_ser_game->mst;
+                if (mst == 145 && wall_scored.empty()) {
+                    client_team(0).gauge = server_team(0).gauge = 99;
+                    wall_before = wall();
+                } else if (mst == 378 && wall_scored.empty()) {
+                    wall_scored = wall();
+                }
+            };
         const int32_t stop = r.path.back();
         EXPECT_TRUE(h.run_to(stop)) << h.fault << " | " << trace();
         EXPECT_TRUE(passed_in_order(h.trace, r.path))
@@ -208,12 +226,18 @@ TEST_F(HandSkill, GuardsBlockATsumoARonAndAChi)
         if (r.ask == 379) {
             // The tsumo was valued when it was declared; once it is called off
             // and the seat goes back to its discard, no winner stands and the
-            // ura indicators lie face down again.
+            // ura indicators lie face down again; the gauge that bought the
+            // ura chance is not emptied at the next hand.
             ASSERT_TRUE(h.run_to(145)) << h.fault << " | " << trace();
             const ru3_sys& t = g_ser_game->sys;
             EXPECT_EQ(t.agari_no, SEAT_NONE);
             for (int k = 0; k < 5; ++k)
                 EXPECT_EQ(t.ura_open[k], 0) << k;
+            EXPECT_EQ(server_team(0).gauge_clear, 0);
+            ASSERT_FALSE(wall_scored.empty());
+            EXPECT_NE(wall_scored, wall_before) << "the ura chance moved no tile";
+            EXPECT_EQ(wall(), wall_before) << "the called-off win left its ura tiles moved";
+            h.each_step = nullptr;
         }
     }
 }
@@ -367,6 +391,24 @@ TEST_F(HandSkill, DealTimeSkillsInEachPass)
     EXPECT_EQ(server_team(late2_team).waza_use[SKILL_LATE2], 1);
 }
 
+// A pass no team acts at is passed over and the later passes still run: both
+// teams chose a third-pass skill at the deal select, so the second pass has
+// nobody (an active choice of another timing answers for its team there).
+TEST_F(HandSkill, AnEmptyAfterDealPassLeavesTheLaterOnes)
+{
+    int hands = 0;
+    h.at_deal_select = [&](int team) {
+        if (hands++ < 2)
+            choose(team, SKILL_LATE);
+    };
+    ASSERT_TRUE(h.run_to(119)) << h.fault << " | " << trace();
+    EXPECT_TRUE(passed_in_order(h.trace, {66, 69, 86, 87, 90, 100, 118, 119})) << trace();
+    for (int32_t second_pass : {70, 71, 85})
+        EXPECT_EQ(count(second_pass), 0) << second_pass << ": " << trace();
+    EXPECT_EQ(server_team(0).waza_use[SKILL_LATE], 1);
+    EXPECT_EQ(server_team(1).waza_use[SKILL_LATE], 1);
+}
+
 // A deal skip (type 126) puts its team first and cancels the other team's
 // pending deal skill for the hand.
 TEST_F(HandSkill, ADealSkipGoesFirstAndCancelsTheOther)
@@ -404,6 +446,30 @@ TEST(HandSkillFourSeats, NoComputerDealSkill)
     for (int32_t s : {70, 71, 72, 102, 103, 104})
         EXPECT_EQ(std::count(h.trace.begin(), h.trace.end(), s), 0) << s;
     EXPECT_TRUE(passed_in_order(h.trace, {66, 69, 118, 119, 145}));
+    match_release();
+    para2_unload();
+}
+
+// At four seats the second pass never has a team, so a seat's own choice of
+// a third-pass skill at the deal select is applied only because the empty
+// pass is passed over.
+TEST(HandSkillFourSeats, ASeatsThirdPassSkillIsApplied)
+{
+    skill_match_connect(MJ_LAYOUT_P4);
+    hand_harness h;
+    h.seat_draws = true;
+    int hands = 0;
+    h.at_deal_select = [&](int team) {
+        if (team != 0 || hands++ > 0)
+            return;
+        mjbtlteam& own = *hand_harness::actor_of(0)->team;
+        const waza_rec* w = HandSkill::skill_of(own, SKILL_LATE);
+        ASSERT_NE(w, nullptr);
+        cc_set_waza(*w, own, hand_harness::actor_of(1)->team, nullptr, 0);
+    };
+    EXPECT_TRUE(h.run_to(119)) << h.fault;
+    EXPECT_TRUE(passed_in_order(h.trace, {66, 69, 86, 87, 90, 100, 118, 119}));
+    EXPECT_EQ(g_ser_game->team[0].waza_use[SKILL_LATE], 1);
     match_release();
     para2_unload();
 }
