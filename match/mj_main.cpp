@@ -397,8 +397,7 @@ int32_t present(int32_t s, int32_t init)
     case 372: return seat_serifu_ctrl(init, sute_seat(), 16);
     case 377: {
         seat_rec* w = agari_seat();
-        const bool first_turn = w && w->riti && w->riti_turn >= 0 && w->turn_cnt == w->riti_turn + 1;
-        return seat_serifu_ctrl(init, w, first_turn ? 1 : 5);
+        return seat_serifu_ctrl(init, w, tumo_win_line(w));
     }
     case 274: case 300: case 326: case 355: return naki_kaihi_ctrl(init, s);
     case 194: case 224: case 295: case 321: case 347:

@@ -1012,9 +1012,10 @@ void call_draw(eff_req& r)
     if (r.tex[0])
         tex_free(r.tex[0]);
     r.tex[0] = next;
-    ++r.age;
-    if (r.age % 4 == 0)
-        ++r.frame;
+    // the age counts frames at 60 a second, so a slow frame rate keeps the
+    // cut-in's length
+    r.age += std::max(1, logic_tick() / 16);
+    r.frame = r.age / 4;
 }
 
 void heal_draw(eff_req& r)

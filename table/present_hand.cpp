@@ -188,8 +188,11 @@ int32_t sute_draw_ctrl(int32_t init, int32_t mode)
             river_log();
             se_sys_play(SE_SUTETA);
         }
-        if (waza_done_get())
+        if (waza_done_get()) {
+            // the skill's own display follows: no pause here
+            g_present.step = -1;
             return 0;
+        }
         if (g_mj.set.match_mode == MATCH_MODE_GUARD) {
             chr_para_draw_all();
             para_draw_set();
@@ -203,8 +206,8 @@ int32_t sute_draw_ctrl(int32_t init, int32_t mode)
         return 1;
     }
     case 1:
-        // A resolved skill or the guard message: wait out the timer; the
-        // message window stays open for the next notice.
+        // The guard message: wait out the timer; the message window stays
+        // open for the next notice.
         if (g_present.timer <= 0)
             g_present.step = -1;
         return 0;
@@ -264,6 +267,12 @@ int32_t seat_serifu_ctrl(int32_t init, seat_rec* seat, int32_t line)
         return 0;
     }
     return serifu_ctrl();
+}
+
+int32_t tumo_win_line(const seat_rec* w)
+{
+    // a call in between ends the ippatsu, whatever the turn count says
+    return w && w->ippatsu && w->riti_turn + 1 == w->turn_cnt ? 1 : 5;
 }
 
 int32_t waza_serifu_ctrl(int32_t init)

@@ -77,6 +77,9 @@ int32_t sute_draw_ctrl(int32_t init, int32_t mode);
 int32_t waza_serifu_ctrl(int32_t init);
 int32_t waza_kouka_mng_draw(int32_t init);
 int32_t seat_serifu_ctrl(int32_t init, seat_rec* seat, int32_t line);
+// The speech-line type of a tsumo win: 1 for a win on the first draw after
+// the riichi while the ippatsu stands, else 5.
+int32_t tumo_win_line(const seat_rec* winner);
 int32_t naki_kaihi_ctrl(int32_t init, int32_t state);
 int32_t agari(int32_t init);
 int32_t agari_ten(int32_t init);

@@ -541,6 +541,21 @@ TEST_F(DamTest, AnimationsEndAfterTheirLastPicture)
     }
 }
 
+TEST_F(DamTest, TheCallCutInLastsAsLongAtThirtyFramesASecond)
+{
+    const int fps = game_frame_fps;
+    game_frame_fps = 30;
+    eff_req* r = eff_req_add(nullptr, 32, 10, 10, 0);
+    ASSERT_NE(r, nullptr);
+    int n = 0;
+    while (r->active && n < 200) {
+        eff_req_mng();
+        ++n;
+    }
+    game_frame_fps = fps;
+    EXPECT_EQ(n, 25);  // 48 frames at 60 a second, two at a time, then the end
+}
+
 // The manager's pass looks only at the popups up to the last that may be
 // active; every popup must still age and end, wherever it lies: taken by
 // dam_set after others ended, after the whole set was cleared, and put back

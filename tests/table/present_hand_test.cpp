@@ -294,13 +294,13 @@ TEST_F(HandPresentTest, DrawFinishesNextFrameAndClosesTheEndedEffectsNotice)
 TEST_F(HandPresentTest, DiscardFinishesAtOnceUnlessSomethingIsShown)
 {
     EXPECT_EQ(run([](int32_t i) { return sute_draw_ctrl(i, 0); }, 100), 1);
-    // a resolved skill: the 960-unit pause
+    // a resolved skill: done on the second frame, no pause
     int32_t* done = g_mj_client_sys->waza_ev.c;
     done[0] = 1;
     done[1] = TEAM_ID0;
     done[2] = skill(0).member_id;
     done[3] = skill(0).uniq_id;
-    EXPECT_EQ(run([](int32_t i) { return sute_draw_ctrl(i, 0); }, 100), 1 + 60 + 1);
+    EXPECT_EQ(run([](int32_t i) { return sute_draw_ctrl(i, 0); }, 100), 2);
     done[0] = 0;
     // the guarding match: the message for 640 units, left open
     g_mj.set.match_mode = 5;
@@ -331,6 +331,29 @@ TEST_F(HandPresentTest, RiichiReactionLineByTheDeclarersTurn)
     ASSERT_NE(g_serifu_cur, nullptr);
     EXPECT_EQ(g_serifu_cur->owner, &actors[0]);
     EXPECT_EQ(g_serifu_cur->type, 0);
+}
+
+TEST(TumoWinLine, TheIppatsuLineNeedsTheFirstDrawAndTheIppatsuStanding)
+{
+    struct tcase {
+        int riti_turn, turn_cnt, ippatsu, type;
+    };
+    const tcase cases[] = {
+        {3, 4, 1, 1},  // the draw right after the riichi
+        {3, 4, 0, 5},  // a call in between ended the ippatsu
+        {3, 5, 1, 5},  // a later draw
+        {3, 3, 1, 5},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.turn_cnt * 10 + c.ippatsu);
+        seat_rec w{};
+        w.riti = 1;
+        w.riti_turn = int8_t(c.riti_turn);
+        w.turn_cnt = uint8_t(c.turn_cnt);
+        w.ippatsu = uint8_t(c.ippatsu);
+        EXPECT_EQ(tumo_win_line(&w), c.type);
+    }
+    EXPECT_EQ(tumo_win_line(nullptr), 5);
 }
 
 // --- the call-avoided notice ----------------------------------------------------

@@ -110,7 +110,7 @@ public:
                 }
         }
         // The 20-dot font with the characters of the lines the teams' members
-        // speak here and of the prize's text.
+        // speak here, of the prize's text and of the command explanations.
         std::vector<std::string> chars = {"　"};
         std::set<std::string> seen(chars.begin(), chars.end());
         auto add_chars = [&](const char* text) {
@@ -141,6 +141,10 @@ public:
         sjis_copy(desc, row.desc, int(sizeof desc));
         add_chars(desc);
         add_chars("概念礼装：（）を入手した！");
+        // and of the decision windows' explanation panel: what each command
+        // does
+        for (int id = 1; id < MJCOM_COUNT; ++id)
+            add_chars(mjcom_setu(id));
         for (const font_page_spec& page : font_pages())
             if (std::strcmp(page.sheet, "CID_FONT20WA2_DAT") == 0)
                 engine_font_page_items(items, page, chars, 32);

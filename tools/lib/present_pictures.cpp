@@ -46,8 +46,9 @@ void digit_column(demo_canvas& p, int x, int y, int cw, int ch, int step, uint32
 
 image_rgba yaku_win()
 {
+    // opaque: the seats' pictures and labels under it must not read through
     demo_canvas p(640, 320);
-    p.fill(0, 0, 640, 320, 0xd0102040u);
+    p.fill(0, 0, 640, 320, 0xff102040u);
     p.frame(0, 0, 640, 320, 0xfff0e0a0u);
     p.frame(4, 4, 632, 312, 0xfff0e0a0u);
     return p.rgba();
@@ -89,8 +90,11 @@ image_rgba result_bg()
     digit_row(p, 0, 160, 20, 24, 24, 0xffffd080u);
     p.text_in("QP", 256, 128, 56, 30, 0xffffffffu);
     p.text_in(PIC_EMBER_WORD, 256, 160, 56, 30, 0xffffd080u);
+    // The match-won banner: the bond panel's members stand on it from its
+    // 64th column, so its word keeps to the cell left of them.
     p.fill(0, 288, 640, 340, 0xd0802020u);
-    p.text_in("勝利ボーナス！", 0, 288, 640, 52, 0xffffffffu);
+    p.text_in("勝利", 2, 290, 60, 26, 0xffffffffu);
+    p.text_in("ボーナス", 2, 316, 60, 22, 0xffffffffu);
     // The prize row is a plain band: the prize's text is written over it
     // from its left.
     p.fill(0, 352, 640, 404, 0xd0206020u);
