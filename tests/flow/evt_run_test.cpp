@@ -303,8 +303,9 @@ TEST_F(EvtTest, AChoiceShowsNoRowsOfAnEarlierChoice)
     EXPECT_EQ(std::string(evt.sel_text[0]), sj("戊"));
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_STREQ(evt.sel_text[i], "");
+        }
         EXPECT_EQ(evt.sel_enable[i], 1);
     }
     EXPECT_EQ(evt.sel_enable[10], 0);
