@@ -364,6 +364,10 @@ int party_member_add(int lead, int chr_id)
     party_rec* p = party_cur_get();
     if (!p || chr_id <= 0)
         return -1;
+    // The second-set form of a paired character plays as its first-set id,
+    // as the lists show it.
+    if (const int first = chr_base_id(chr_id))
+        chr_id = first;
     uint32_t* place[PARTY_MEMBER_PLACES] = {&p->member[0], &p->member[1], &p->member[2], &p->hero};
     for (uint32_t* w : place)
         if (*w != 0 && chr_same_chk(int(*w), chr_id))

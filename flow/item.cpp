@@ -437,7 +437,7 @@ void item_list_make()
 void item_list_sort(int slot, int key, int filter, int chr_id)
 {
     struct keyed {
-        uint32_t key;
+        uint64_t key;  // wide: a price of 2,000,000 shifted past a row number overflows 32 bits
         int index;
     };
     static keyed keys[ITEM_LIST_MAX];
@@ -451,14 +451,14 @@ void item_list_sort(int slot, int key, int filter, int chr_id)
             continue;
         if (filter != 0 && filter != type)
             continue;
-        const uint32_t r = uint32_t(item_row_get(id));
-        uint32_t k = r;
+        const uint64_t r = uint64_t(item_row_get(id));
+        uint64_t k = r;
         if (key == 0 || key == 1)
-            k = (uint32_t(item_rank_get(id) * 1000 - type + 100) << 16) + r;
+            k = (uint64_t(uint32_t(item_rank_get(id) * 1000 - type + 100)) << 16) + r;
         else if (key == 3)
-            k = (uint32_t(item_price_get(id)) << 12) + r;
+            k = (uint64_t(uint32_t(item_price_get(id))) << 12) + r;
         else if (key == 5)
-            k = (uint32_t(100 - type) << 16) + r;
+            k = (uint64_t(uint32_t(100 - type)) << 16) + r;
         keys[n++] = {k, i};
     }
     std::stable_sort(keys, keys + n, [](const keyed& a, const keyed& b) { return a.key > b.key; });

@@ -328,7 +328,12 @@ void read_args(int id, const std::string& args, const char* line)
         evt.wait_time = read_num(a[0]);
         break;
     case CMD_SEL: case CMD_VSEL: case CMD_KEN_MAKE: {
+        // Every row starts empty, so no text of an earlier choice shows. The
+        // ten-row marker keeps its rows from itself on empty but choosable:
+        // a window whose rows could not be chosen would wait for ever.
         const fields opts(args, EVT_SEL_MAX);
+        std::memset(evt.sel_text, 0, sizeof evt.sel_text);
+        std::memset(evt.sel_enable, 0, sizeof evt.sel_enable);
         evt.sel_cnt = 0;
         for (int i = 0; i < opts.n; ++i) {
             if (opts[i] == "嫁選択ＲＵ３Ａ") {
@@ -336,11 +341,10 @@ void read_args(int id, const std::string& args, const char* line)
                 break;
             }
             sjis_cut_copy(evt.sel_text[i], EVT_SEL_TEXT, opts[i].data(), opts[i].size());
-            evt.sel_enable[i] = 1;
             evt.sel_cnt = i + 1;
         }
-        for (int i = evt.sel_cnt; i < EVT_SEL_MAX; ++i)
-            evt.sel_enable[i] = evt.sel_text[i][0] ? 1 : 0;
+        for (int i = 0; i < evt.sel_cnt; ++i)
+            evt.sel_enable[i] = 1;
         evt.sel_line = evt.line;
         evt.vsel_branch = -1;
         evt.vsel_answer = -1;

@@ -144,6 +144,14 @@ TEST_F(ChrMakeTest, PartyPlacesRefuseTheSameCharacterAndAFullParty)
     }
     EXPECT_EQ(p->count, 4u);
     EXPECT_EQ(p->member[1], 38u);
+
+    // A second-set form takes its place as the first-set character.
+    std::fill(std::begin(p->member), std::end(p->member), 0u);
+    EXPECT_EQ(party_member_add(40, 184), 0);
+    EXPECT_EQ(p->member[0], 7u);
+    EXPECT_EQ(party_member_add(40, 7), -1);
+    EXPECT_EQ(party_member_add(40, 184), -1);
+    EXPECT_EQ(p->count, 2u);
 }
 
 TEST_F(ChrMakeTest, PairSyncCopiesProgressAndTakesTheFirstFormsStats)

@@ -285,6 +285,32 @@ TEST_F(EvtTest, OptionTextsAreCutOnACharacterBoundary)
     EXPECT_STREQ(evt.sel_text[1], "B");
 }
 
+// A choice never shows the rows of an earlier one: a shorter list leaves the
+// later rows empty, and the ten-row marker gives ten rows, empty from the
+// marker on, each of which can be chosen.
+TEST_F(EvtTest, AChoiceShowsNoRowsOfAnEarlierChoice)
+{
+    load({{"E", {"x"}}});
+    evt_start(no("E"));
+    ASSERT_EQ(mes_parse(sj("#SEL:甲:乙:丙:丁").c_str()), CMD_SEL);
+    ASSERT_EQ(mes_parse(sj("#VSEL:一:二").c_str()), CMD_VSEL);
+    EXPECT_EQ(evt.sel_cnt, 2);
+    EXPECT_STREQ(evt.sel_text[2], "");
+    EXPECT_EQ(evt.sel_enable[2], 0);
+    ASSERT_EQ(mes_parse(sj("#SEL:甲:乙:丙:丁").c_str()), CMD_SEL);
+    ASSERT_EQ(mes_parse(sj("#SEL:戊:嫁選択ＲＵ３Ａ:己").c_str()), CMD_SEL);
+    EXPECT_EQ(evt.sel_cnt, 10);
+    EXPECT_EQ(std::string(evt.sel_text[0]), sj("戊"));
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            EXPECT_STREQ(evt.sel_text[i], "");
+        }
+        EXPECT_EQ(evt.sel_enable[i], 1);
+    }
+    EXPECT_EQ(evt.sel_enable[10], 0);
+}
+
 // A visual choice with three blocks plays exactly the chosen block; a
 // masked "#END" and masked commands in the other blocks are passed over.
 TEST_F(EvtTest, VselPlaysTheChosenBlock)

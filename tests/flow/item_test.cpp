@@ -32,6 +32,9 @@ protected:
         w.item(8).name("重い剣").type(6).rank(2).kind(3).stat(0, 2).stat(4, 500);
         w.item(9).name("変な剣").type(6).rank(12).kind(3);
         w.item(10).name("腕輪").type(18).rank(1).kind(4).stat(4, 100);
+        w.item(11).name("王の剣").type(6).rank(10).kind(17);  // 1,300,000
+        w.item(12).name("将の剣").type(6).rank(10).kind(16);  // 1,040,000
+        w.item(13).name("兵の剣").type(6).rank(9).kind(17);   //   780,000
         w.waza(3).name("技").kind(2)
             .level(0).desc("ab＃ＮＰ増加＃c増える").line(1, 124, 0, 3).line(4, 124, 0, 5);
         w.waza(3).level(1).desc("ＮＰ＃ＮＰ増加＃ＵＰ").line(0, 124, 0, 120);
@@ -304,6 +307,20 @@ TEST_F(ItemTest, InventoryListAndItsSortedView)
     EXPECT_EQ(item_list_sorted.ent[0].item_id & 0xfff, 10u);
     item_list_sort(0, 3, 20, 5);
     EXPECT_EQ(item_list_sorted.count, 0);
+}
+
+// Sorting by price keeps its order past a million: the dearest first.
+TEST_F(ItemTest, DearItemsSortByTheirWholePrice)
+{
+    for (int row : {12, 13, 11})
+        save_rec->item_own[row] = 1;
+    item_list_make();
+    item_list_sort(0, 3, 0, 5);
+    ASSERT_EQ(item_list_sorted.count, 3);
+    EXPECT_EQ(item_price_get(11), 1300000);
+    EXPECT_EQ(item_list_sorted.ent[0].item_id, 11u);
+    EXPECT_EQ(item_list_sorted.ent[1].item_id, 12u);
+    EXPECT_EQ(item_list_sorted.ent[2].item_id, 13u);
 }
 
 TEST_F(ItemTest, SkillDescriptions)
