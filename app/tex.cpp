@@ -211,12 +211,18 @@ void tex_make_size(tex_slot* slot, int width, int height)
         texture_size_take(slot);
 }
 
-tex_slot* tex_screen_get()
+tex_slot* tex_screen_get(tex_slot* again)
 {
+    int bw = 0, bh = 0;
+    draw_link.back_buffer_size(&bw, &bh);
+    if (again && again->in_use && again->texture && int(again->width) == bw && int(again->height) == bh &&
+        draw_link.capture_back_buffer(again->texture) == again->texture)
+        return again;
+    tex_free(again);
     tex_slot* slot = tex_new(TEX_KIND_IMAGE);
     if (!slot)
         return nullptr;
-    slot->texture = draw_link.capture_back_buffer();
+    slot->texture = draw_link.capture_back_buffer(nullptr);
     texture_size_take(slot);
     return slot;
 }

@@ -63,7 +63,9 @@ tex_slot* rtex_make(int width, int height, const char* name);
 // windows often (the table) keeps them while it stands.
 void tex_targets_keep(bool on);
 void tex_make_size(tex_slot* slot, int width, int height);
-tex_slot* tex_screen_get();
+// A slot holding a copy of the back buffer; `again` (a slot an earlier call
+// gave, or null) takes the copy again when it fits, and is freed when not.
+tex_slot* tex_screen_get(tex_slot* again = nullptr);
 
 // CPU images.
 tex_slot* tga_create(int width, int height);
