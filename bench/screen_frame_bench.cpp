@@ -107,7 +107,7 @@ bool prepare(const screen_run& run, const std::string& game, std::string& script
         return false;
     }
     if (run.slot != slot_kind::none)
-        script += bench_title_load_script(1);
+        script += bench_title_load_script(1, run.boot == kBenchBootAnswer ? 1.0 : 1.5);
     char line[128];
     for (int f = 270; run.keys && f < run.frames - 20; f += 20) {
         std::snprintf(line, sizeof line, "%d down Return\n%d up Return\n%d down Escape\n%d up Escape\n", f, f + 2,
