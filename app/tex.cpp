@@ -63,6 +63,7 @@ void kept_release()
         draw_link.texture_release(kept[i].texture);
     kept_count = 0;
     kept_bytes = 0;
+    tex_load_kept_release();
 }
 
 // The smallest power of two not below v (v up to 4096).
@@ -155,6 +156,8 @@ void tex_free(tex_slot* slot)
         mem_tag_free(slot->tga);
     if (slot->texture && slot->texture == slot->target &&
         target_keep(slot->texture, int(slot->width), int(slot->height)))
+        slot->texture = nullptr;
+    if (slot->texture && tex_load_keep(slot, keep_targets))
         slot->texture = nullptr;
     texture_drop(slot);
     std::memset(slot, 0, sizeof *slot);

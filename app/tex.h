@@ -52,8 +52,15 @@ tex_slot* tex_new(int kind);
 void tex_free(tex_slot* slot);
 void tex_free_all();
 
-// Pictures by resource label.
+// Pictures by resource label. While a screen keeps its targets
+// (tex_targets_keep), a picture tex_load gave and tex_free let go of is kept
+// too, within a budget, and a load of the same label takes it back undecoded.
 tex_slot* tex_load(const char* label);
+// For tex_free: keeps the texture of `slot` when tex_load made it and
+// pictures are kept; true when it took the texture.
+bool tex_load_keep(tex_slot* slot, bool keeping);
+// Lets go of the kept pictures.
+void tex_load_kept_release();
 tex_slot* tex_load_dl(const char* label);
 
 // A render target, cleared to transparent.
