@@ -31,7 +31,7 @@ struct kept_picture {
     int kind;
 };
 constexpr int kKeptPictures = 8;
-constexpr int64_t kKeptPictureBytes = 8 << 20;
+constexpr int64_t kKeptPictureBytes = 4 << 20;
 kept_picture kept_pictures[kKeptPictures];
 int kept_picture_count;
 int64_t kept_picture_bytes;
