@@ -55,8 +55,9 @@ struct draw_link_services {
     void (*texture_release)(CTexture* texture);
     int (*texture_width)(CTexture* texture);
     int (*texture_height)(CTexture* texture);
-    // Game3D::CaptureBackBuffer: a new texture holding the back buffer.
-    CTexture* (*capture_back_buffer)();
+    // Game3D::CaptureBackBuffer: a texture holding the back buffer (`into`
+    // again when it fits, else a new one).
+    CTexture* (*capture_back_buffer)(CTexture* into);
     // The device takes only square textures.
     bool (*square_textures_only)();
 

@@ -119,7 +119,7 @@ void draw_link_connect_engine()
     draw_link.texture_release = [](CTexture* t) { ReleaseTexture(t); };
     draw_link.texture_width = [](CTexture* t) { return int(t->ImageWidth()); };
     draw_link.texture_height = [](CTexture* t) { return int(t->ImageHeight()); };
-    draw_link.capture_back_buffer = []() { return Game3D::CaptureBackBuffer(); };
+    draw_link.capture_back_buffer = [](CTexture* into) { return Game3D::CaptureBackBuffer(into); };
     draw_link.square_textures_only = []() { return g_AdapterInfo.caps.squareOnly != 0; };
     draw_link.draw_sprite = sprite_quad;
     draw_link.set_blend_mode = [](int mode) { Game3D::SetBlendMode(uint32_t(mode)); };
@@ -181,7 +181,27 @@ void draw_link_connect_engine()
     draw_link.begin_frame = []() {
         if (!g_pDevice)
             return false;
+        // All of the back buffer, not only the virtual screen's viewport: a
+        // scaled presentation copies the whole back buffer and its filter
+        // reaches past the virtual screen, where the last frame's picture
+        // would otherwise bleed into this one's edge.
+        D3DVIEWPORT9 viewport{};
+        g_pDevice->GetViewport(&viewport);
+        IDirect3DSurface9* target = nullptr;
+        g_pDevice->GetRenderTarget(0, &target);
+        D3DVIEWPORT9 all = viewport;
+        if (target && target == g_pBackBuffer) {
+            int w = 0, h = 0;
+            back_size(&w, &h);
+            all.X = all.Y = 0;
+            all.Width = DWORD(w);
+            all.Height = DWORD(h);
+        }
+        if (target)
+            target->Release();
+        g_pDevice->SetViewport(&all);
         g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+        g_pDevice->SetViewport(&viewport);
         return SUCCEEDED(g_pDevice->BeginScene());
     };
     draw_link.end_frame = []() {

@@ -30,7 +30,7 @@ bucket buckets[SPR_LAYERS][SPR_PRIORITIES];
 int layer_low[SPR_LAYERS];
 int layer_high[SPR_LAYERS];
 
-// The back-buffer copy of the scaled presentation, kept until the next frame.
+// The back-buffer copy of the scaled presentation, copied again each frame.
 tex_slot* present_copy;
 
 constexpr spr_rgba WHITE = {255, 255, 255, 255};
@@ -84,8 +84,7 @@ void spr_present()
     const int vh = int(sys_file.visible_height);
     int bar = (bh - vh) / 2;
     if (sys_file.letterbox) {
-        tex_free(present_copy);
-        present_copy = tex_screen_get();
+        present_copy = tex_screen_get(present_copy);
         spr_entry copy{};
         defaults(&copy);
         copy.in_use = 1;

@@ -63,6 +63,7 @@ void kept_release()
         draw_link.texture_release(kept[i].texture);
     kept_count = 0;
     kept_bytes = 0;
+    tex_load_kept_release();
 }
 
 // The smallest power of two not below v (v up to 4096).
@@ -156,6 +157,8 @@ void tex_free(tex_slot* slot)
     if (slot->texture && slot->texture == slot->target &&
         target_keep(slot->texture, int(slot->width), int(slot->height)))
         slot->texture = nullptr;
+    if (slot->texture && tex_load_keep(slot, keep_targets))
+        slot->texture = nullptr;
     texture_drop(slot);
     std::memset(slot, 0, sizeof *slot);
     --tex_use_count;
@@ -211,12 +214,18 @@ void tex_make_size(tex_slot* slot, int width, int height)
         texture_size_take(slot);
 }
 
-tex_slot* tex_screen_get()
+tex_slot* tex_screen_get(tex_slot* again)
 {
+    int bw = 0, bh = 0;
+    draw_link.back_buffer_size(&bw, &bh);
+    if (again && again->in_use && again->texture && int(again->width) == bw && int(again->height) == bh &&
+        draw_link.capture_back_buffer(again->texture) == again->texture)
+        return again;
+    tex_free(again);
     tex_slot* slot = tex_new(TEX_KIND_IMAGE);
     if (!slot)
         return nullptr;
-    slot->texture = draw_link.capture_back_buffer();
+    slot->texture = draw_link.capture_back_buffer(nullptr);
     texture_size_take(slot);
     return slot;
 }

@@ -52,8 +52,15 @@ tex_slot* tex_new(int kind);
 void tex_free(tex_slot* slot);
 void tex_free_all();
 
-// Pictures by resource label.
+// Pictures by resource label. While a screen keeps its targets
+// (tex_targets_keep), a picture tex_load gave and tex_free let go of is kept
+// too, within a budget, and a load of the same label takes it back undecoded.
 tex_slot* tex_load(const char* label);
+// For tex_free: keeps the texture of `slot` when tex_load made it and
+// pictures are kept; true when it took the texture.
+bool tex_load_keep(tex_slot* slot, bool keeping);
+// Lets go of the kept pictures.
+void tex_load_kept_release();
 tex_slot* tex_load_dl(const char* label);
 
 // A render target, cleared to transparent.
@@ -63,7 +70,9 @@ tex_slot* rtex_make(int width, int height, const char* name);
 // windows often (the table) keeps them while it stands.
 void tex_targets_keep(bool on);
 void tex_make_size(tex_slot* slot, int width, int height);
-tex_slot* tex_screen_get();
+// A slot holding a copy of the back buffer; `again` (a slot an earlier call
+// gave, or null) takes the copy again when it fits, and is freed when not.
+tex_slot* tex_screen_get(tex_slot* again = nullptr);
 
 // CPU images.
 tex_slot* tga_create(int width, int height);

@@ -18,6 +18,26 @@
 #include <string>
 
 namespace {
+// The slots tex_load filled, by index, with the texture format they were
+// decoded in; and the pictures kept after their slots were let go (the
+// table's talk bubble shows its ground and a face again and again).
+struct loaded_mark {
+    CTexture* texture;
+    int kind;
+};
+loaded_mark loaded[TEX_SLOT_MAX];
+struct kept_picture {
+    tex_slot slot;  // as tex_load left it (name, placement, size, texture)
+    int kind;
+};
+constexpr int kKeptPictures = 8;
+constexpr int64_t kKeptPictureBytes = 4 << 20;
+kept_picture kept_pictures[kKeptPictures];
+int kept_picture_count;
+int64_t kept_picture_bytes;
+
+int64_t picture_bytes(const tex_slot& slot) { return int64_t(slot.width) * slot.height * 4; }
+
 // Label data read for a slot.
 struct label_data {
     uint8_t* bytes = nullptr;
@@ -157,6 +177,24 @@ void engine_texture(tex_slot* slot, label_data& data, const char* label, int kin
 tex_slot* tex_load(const char* label)
 {
     const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
+    for (int i = 0; label && i < kept_picture_count; ++i) {
+        kept_picture& k = kept_pictures[i];
+        if (k.kind != kind || std::strcmp(k.slot.name, label) != 0)
+            continue;
+        file_io.timing_reset();
+        tex_slot* slot = tex_new(TEX_KIND_IMAGE);
+        if (!slot)
+            return nullptr;
+        const uint32_t index = slot->index;
+        *slot = k.slot;
+        slot->in_use = 1;
+        slot->index = index;
+        loaded[index] = {slot->texture, kind};
+        kept_picture_bytes -= picture_bytes(k.slot);
+        k = kept_pictures[--kept_picture_count];
+        fileok_add(label);
+        return slot;
+    }
     tex_slot* slot = nullptr;
     label_data data;
     if (!label_open(label, slot, data))
@@ -169,7 +207,36 @@ tex_slot* tex_load(const char* label)
     }
     size_take(slot);
     fileok_add(label);
+    loaded[slot->index] = {slot->texture, kind};
     return slot;
+}
+
+bool tex_load_keep(tex_slot* slot, bool keeping)
+{
+    if (!slot || slot->index >= uint32_t(TEX_SLOT_MAX))
+        return false;
+    loaded_mark& mark = loaded[slot->index];
+    // Only the texture tex_load put there, as it left the slot.
+    const bool ours = mark.texture && mark.texture == slot->texture && !slot->tga && !slot->rtex &&
+                      !slot->cpu_image && !slot->target;
+    const int kind = mark.kind;
+    mark = {};
+    if (!ours || !keeping)
+        return false;
+    const int64_t bytes = picture_bytes(*slot);
+    if (kept_picture_count >= kKeptPictures || kept_picture_bytes + bytes > kKeptPictureBytes)
+        return false;
+    kept_pictures[kept_picture_count++] = {*slot, kind};
+    kept_picture_bytes += bytes;
+    return true;
+}
+
+void tex_load_kept_release()
+{
+    for (int i = 0; i < kept_picture_count; ++i)
+        draw_link.texture_release(kept_pictures[i].slot.texture);
+    kept_picture_count = 0;
+    kept_picture_bytes = 0;
 }
 
 tex_slot* tex_load_dl(const char* label)

@@ -59,11 +59,13 @@ void bench_text_write(const std::string& path, const std::string& text)
     tool_write_file(path, bytes_t(text.begin(), text.end()));
 }
 
-std::string bench_title_load_script(int slot)
+std::string bench_title_load_script(int slot, double scale)
 {
-    // The load screen lists its slots 180 pixels apart from y = 90.
-    return "150 move 300 430\n152 click left\n190 move 640 " + std::to_string(90 + 180 * (slot - 1)) +
-           "\n194 click left\n";
+    // The load screen lists its slots 180 pixels apart from y = 90 (of the
+    // virtual screen; the pointer moves in the window's pixels).
+    auto at = [scale](int v) { return std::to_string(int(v * scale)); };
+    return "150 move " + at(300) + " " + at(430) + "\n152 click left\n190 move " + at(640) + " " +
+           at(90 + 180 * (slot - 1)) + "\n194 click left\n";
 }
 
 bool bench_system_file_write(const std::string& game)

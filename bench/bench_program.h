@@ -20,8 +20,9 @@ void bench_text_write(const std::string& path, const std::string& text);
 // The input script's line that answers the boot dialog (its first button).
 inline constexpr const char kBenchBootAnswer[] = "dialog VLT_KIDOU_EX press 1\n";
 // The input script's clicks on the title's load row, then on save slot
-// `slot` (1 or 2) of the load screen.
-std::string bench_title_load_script(int slot);
+// `slot` (1 or 2) of the load screen, in a window `scale` times the virtual
+// screen's size.
+std::string bench_title_load_script(int slot, double scale = 1.0);
 // The system file of the real-program tests in `game`: the preset with the
 // line log on and the voices off (their waits end on timers); false when it
 // cannot be written.

@@ -61,6 +61,56 @@ void BM_StartUp(benchmark::State& state)
 }
 BENCHMARK(BM_StartUp)->Arg(2)->Arg(kTitleFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The first 300 frames from the start (the logo, the title fading in and
+// standing) with a display preset chosen in the boot dialog: range(0) its
+// button (1033: 1280 x 720, 1047: 1920 x 1080), range(1) 1 for the bicubic
+// stretch. cpu_ms is the run's CPU time (every thread), skipped the share of
+// frames the device skipped as unchanged. Goal: 1920 x 1080 at most 1.5
+// times the CPU of 1280 x 720.
+void BM_PresetStart(benchmark::State& state)
+{
+    const int button = int(state.range(0));
+    const bool bicubic = state.range(1) != 0;
+    state.SetLabel(std::string(button == 1047 ? "1920x1080" : "1280x720") + (bicubic ? " bicubic" : ""));
+    const bench_temp_folder folder("run_preset");
+    const std::string& game = folder.path();
+    std::string error;
+    if (!bench_program_folder(game, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    bench_text_write(game + "/boot.txt", "dialog VLT_KIDOU_EX radio " + std::to_string(button) +
+                                             "\ndialog VLT_KIDOU_EX radio " + (bicubic ? "1113" : "1112") +
+                                             "\ndialog VLT_KIDOU_EX press 1\n");
+    constexpr int kFrames = 300;
+    const std::string env = "TAV_SEED=1 TAV_D3D9_FRAME_STATS=frames.txt TAV_FRAMES=" + std::to_string(kFrames) +
+                            " TAV_INPUT=boot.txt";
+    bench_run last;
+    if (!bench_program_loop(state, game, env, last))
+        return;
+    std::FILE* stats = std::fopen((game + "/frames.txt").c_str(), "r");
+    long long micros = 0, resident = 0;
+    int skipped = 0, frames = 0, skips = 0;
+    while (stats && std::fscanf(stats, "%lld %d %lld", &micros, &skipped, &resident) == 3) {
+        ++frames;
+        skips += skipped;
+    }
+    if (stats)
+        std::fclose(stats);
+    state.counters["frames"] = kFrames;
+    state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
+    state.counters["peak_rss_MB"] = last.peak_mb;
+    if (frames)
+        state.counters["skipped"] = double(skips) / frames;
+}
+BENCHMARK(BM_PresetStart)
+    ->Args({1033, 0})
+    ->Args({1047, 0})
+    ->Args({1047, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 // Random keys and clicks from frame `from` to `to`, seeded.
 std::string random_input(uint32_t seed, int from, int to)
 {

@@ -4,7 +4,9 @@
 // Present to the next, and whether the frame was skipped as unchanged):
 // the table played and watched, the root menu and the camp (left alone, and
 // with the pointer passing over them, so that hovers redraw), and a story
-// event.
+// event; the played table again with the 1920 x 1080 preset (the virtual
+// screen copied out of the back buffer and drawn stretched over it, filtered
+// or through the bicubic effect).
 // The second argument: 0 on SDL's offscreen driver, 1 in a visible window
 // (SDL's x11 driver on the display DISPLAY names, an Xvfb one will do;
 // skipped without one). Reported over the frames after the screen stands:
@@ -64,7 +66,14 @@ struct screen_run {
     bool sweep;       // the pointer moves to the next point of a grid over the screen every 15 frames
     int frames;
     int steady_from;  // the frames measured start here
+    const char* boot = kBenchBootAnswer;  // the boot dialog's answer (the display preset)
 };
+
+// The boot dialog's answers that choose the 1920 x 1080 preset, filtered or bicubic.
+constexpr const char k1080[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VLT_KIDOU_EX radio 1112\n"
+                               "dialog VLT_KIDOU_EX press 1\n";
+constexpr const char k1080Bicubic[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VLT_KIDOU_EX radio 1113\n"
+                                      "dialog VLT_KIDOU_EX press 1\n";
 
 const screen_run kScreens[] = {
     {"table, played", slot_kind::started, "TAV_MATCH=0", true, false, false, 1800, 600},
@@ -74,6 +83,8 @@ const screen_run kScreens[] = {
     {"story event", slot_kind::none, "TAV_EVENT=DEMO_TOUR", false, true, false, 900, 100},
     {"root menu, hovered", slot_kind::started, "", false, false, true, 900, 400},
     {"camp, hovered", slot_kind::camp, "TAV_MENU=2", false, false, true, 900, 400},
+    {"table, played, 1920x1080", slot_kind::started, "TAV_MATCH=0", true, false, false, 1800, 600, k1080},
+    {"table, played, 1920x1080 bicubic", slot_kind::started, "TAV_MATCH=0", true, false, false, 1800, 600, k1080Bicubic},
 };
 
 bool prepare(const screen_run& run, const std::string& game, std::string& script, std::string& error)
@@ -84,7 +95,7 @@ bool prepare(const screen_run& run, const std::string& game, std::string& script
         error = "cannot write the system file";
         return false;
     }
-    script = kBenchBootAnswer;
+    script = run.boot;
     if (run.slot == slot_kind::started) {
         save_writer started;
         if (!save_preset("started", "Bench", started) || !tool_write_file(game + "/TAV_001.SAV", started.bytes())) {
@@ -96,7 +107,7 @@ bool prepare(const screen_run& run, const std::string& game, std::string& script
         return false;
     }
     if (run.slot != slot_kind::none)
-        script += bench_title_load_script(1);
+        script += bench_title_load_script(1, run.boot == kBenchBootAnswer ? 1.0 : 1.5);
     char line[128];
     for (int f = 270; run.keys && f < run.frames - 20; f += 20) {
         std::snprintf(line, sizeof line, "%d down Return\n%d up Return\n%d down Escape\n%d up Escape\n", f, f + 2,

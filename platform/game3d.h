@@ -214,6 +214,8 @@ const char* GetFormatName(D3DFORMAT format);
 const char* GetErrorText(HRESULT result);
 // The text of a result without the static buffer (shared by the engine's own copy).
 const char* ErrorTextOf(HRESULT result);
-CTexture* CaptureBackBuffer();
+// A texture holding the back buffer: `into` again when it came from an
+// earlier capture of a back buffer of this size, else a new one.
+CTexture* CaptureBackBuffer(CTexture* into = nullptr);
 
 }  // namespace Game3D

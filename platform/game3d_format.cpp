@@ -291,14 +291,15 @@ const char* GetErrorText(HRESULT result)
     return buffer;
 }
 
-CTexture* CaptureBackBuffer()
+CTexture* CaptureBackBuffer(CTexture* into)
 {
     if (!g_pBackBuffer || !g_pTextureMgr) return nullptr;
     D3DSURFACE_DESC desc{};
     g_pBackBuffer->GetDesc(&desc);
     const uint32_t w = desc.Width, h = desc.Height;
-    CTexture* texture;
-    {
+    // A texture made by an earlier capture of a back buffer of this size takes the copy again.
+    CTexture* texture = into && into->ImageWidth() == w && into->ImageHeight() == h ? into : nullptr;
+    if (!texture) {
         CriticalSectionGuard guard(g_TextureMgrLock);
         texture = g_pTextureMgr->CreateRenderTarget(w, h, FORMAT_KIND_BACK_BUFFER);
     }
@@ -310,6 +311,7 @@ CTexture* CaptureBackBuffer()
     IDirect3DSurface9* surface = nullptr;
     texture->GetSurfaceLevel0(&surface);
     if (!surface) {
+        if (texture == into) return nullptr;
         CriticalSectionGuard guard(g_TextureMgrLock);
         texture->Release();
         return nullptr;

@@ -720,10 +720,13 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_, const RECT* srcRect, IDirec
                r.right <= static_cast<LONG>(x.width) && r.bottom <= static_cast<LONG>(x.height);
     };
     if (!inside(s, *src) || !inside(d, *dst)) return D3DERR_INVALIDCALL;
-    if (src->isBackBuffer) BeforeBackBufferRead();
-    BeforeWrite(*dst);
     const LONG sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
     const bool linear = filter == D3DTEXF_LINEAR && (sw != dw || sh != dh);
+    // A copy of the frame being drawn is made when the frame is.
+    if (src->isBackBuffer && backend_->UsesGpu() && HoldCopy(*dst, s, d, linear)) return D3D_OK;
+    if (src->isBackBuffer) BeforeBackBufferRead();
+    BeforeRead(*src);
+    BeforeWrite(*dst);
     // On the GPU the copy stays there: nothing is read back or converted. A
     // copy over the whole destination needs nothing of what it held.
     if (backend_->UsesGpu()) {
@@ -1132,6 +1135,10 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
 
 void Device::DrawNow(const DrawCall& call)
 {
+    for (const Surface* s : call.textures)
+        if (s) BeforeRead(*s);
+    for (const Surface* s : call.samplers)
+        if (s) BeforeRead(*s);
     call.target->SyncToGpu();
     for (Surface* s : call.textures)
         if (s) s->SyncToGpu();
@@ -1409,6 +1416,10 @@ size_t TextureGpuTexels(IDirect3DTexture9* texture)
 
 namespace shim::fx {
 
-void ForgetPass(IDirect3DDevice9* device, uint64_t id) { shim::d3d9::dev(device)->backend().ForgetPass(id); }
+void ForgetPass(IDirect3DDevice9* device, uint64_t id)
+{
+    shim::d3d9::dev(device)->BeforePassForgotten();
+    shim::d3d9::dev(device)->backend().ForgetPass(id);
+}
 
 }  // namespace shim::d3d9

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "d3d9/d3d9_internal.h"
+#include "d3dx/effect_pass.h"
 
 namespace shim::d3d9 {
 
@@ -133,6 +134,11 @@ public:
     void BeforeWrite(const Surface& s);
     // Before the back buffer's pixels are read: the held-back commands are drawn.
     void BeforeBackBufferRead();
+    // Before surface s is read by anything but a held-back draw: a held-back
+    // copy into it is made first.
+    void BeforeRead(const Surface& s);
+    // Before an effect's pass is let go: the held-back draws that run it are drawn.
+    void BeforePassForgotten();
 
 private:
     enum class Lost { No, Lost, NotReset };
@@ -168,10 +174,35 @@ private:
         float z = 0;
         Surface* depth = nullptr;
         size_t areaOffset = 0, areaCount = 0;  // into frameAreas_
+        uint32_t pass = kNoPass;  // an effect's draw: its pass as it stood, into heldPasses_
+        // A copy of the back buffer into `copyTo` of `copyDst` (StretchRect),
+        // and the versions the surface had before it and after it.
+        bool copy = false;
+        Surface* copyDst = nullptr;
+        RECT copyFrom{}, copyTo{};
+        bool copyLinear = false;
+        uint64_t copyBefore = 0, copyAfter = 0;
+        // A draw after the frame's copy that samples it: its key without the
+        // copy's version (the copy's changed boxes are mapped instead), and
+        // where a texel of the copy lands on the screen (x = u * mapX[0] +
+        // mapX[1], the same for y) when the quad maps texels straight to pixels.
+        uint64_t stableKey = 0;
+        bool readsCopy = false;
+        bool mapped = false;
+        float mapX[2] = {}, mapY[2] = {};
     };
+    static constexpr uint32_t kNoPass = ~0u;
+    static constexpr size_t kNoCopy = ~size_t(0);
     struct FrameKey {
         uint64_t key;
         RECT box;
+        uint64_t stableKey;
+    };
+    // An effect's pass with its parameters as they stood when a draw was
+    // held back (the effect may change them before the draw is made).
+    struct HeldPass {
+        fx::EffectPass pass;
+        std::vector<fx::Parameter> parameters;
     };
     struct FrameSnapshot {
         StateSet states;
@@ -179,7 +210,17 @@ private:
         uint64_t key;
     };
     RECT DrawBox(const DrawCall& call) const;
-    uint64_t DrawKey(const DrawCall& call, uint64_t statesKey) const;
+    // The key of a draw; `unseen` (when not null) is a surface whose version
+    // it leaves out.
+    uint64_t DrawKey(const DrawCall& call, uint64_t statesKey, const Surface* unseen = nullptr) const;
+    // True when the copy of the back buffer is held back as a command of the frame.
+    bool HoldCopy(Surface& dst, const RECT& from, const RECT& to, bool linear);
+    // Where the copy's texels land on the screen for a draw that samples it.
+    void MapCopy(FrameCommand& c, const DrawCall& call, const Surface& copy) const;
+    // The changed boxes of the frame against the last one when it holds a
+    // copy of the back buffer: those before the copy in `before`, all of them
+    // in `damage`; false when the two frames' copies cannot be compared.
+    bool CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vector<RECT>& damage, bool& unchanged);
     void StatesChanged() { statesKeyValid_ = statesKeyFresh_ = false; }
     // A key of the render, stage and sampler states and the transforms.
     uint64_t StatesKey();
@@ -194,7 +235,10 @@ private:
     bool HoldClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z);
     void RunHeld(const FrameCommand& c, Surface& target);
     void CheckFrame();
-    void RunHeldFrame(const std::vector<RECT>* clips);
+    // Draws the held-back commands: whole (clips null), or within `clips`;
+    // with a copy of the back buffer, the commands before it first within
+    // `copyClips` and the copy of those boxes alone.
+    void RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips = nullptr);
     void FrameBarrier(bool keyed);
     void StartFrame();
     void DropFrame();
@@ -248,6 +292,15 @@ private:
     RECT frontRect_{};
     std::vector<FrameCommand> frame_;
     std::vector<FrameKey> lastFrame_;
+    std::vector<std::unique_ptr<HeldPass>> heldPasses_;
+    size_t heldPassCount_ = 0;
+    size_t copyAt_ = kNoCopy;  // this frame's copy of the back buffer in frame_
+    // The last frame's copy: its place, surface, boxes and the version it left.
+    size_t lastCopyAt_ = kNoCopy;
+    Surface* lastCopyDst_ = nullptr;
+    RECT lastCopyFrom_{}, lastCopyTo_{};
+    bool lastCopyLinear_ = false;
+    uint64_t lastCopyLeft_ = 0;
     std::vector<FrameSnapshot> snapshots_;
     std::vector<uint8_t> frameVertices_;
     std::vector<RECT> frameAreas_;

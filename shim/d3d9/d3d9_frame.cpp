@@ -1,17 +1,25 @@
 // The back buffer's frame on a back end with a GPU: its clears and draws are
 // held back until Present, each keyed by what it reads (its state, vertex
-// bytes and the version of every surface it samples) with the box of pixels
-// it can touch. A frame that opens by clearing the whole back buffer is a
-// function of its command list alone, so against the last presented one:
+// bytes, an effect's pass and parameters, and the version of every surface
+// it samples) with the box of pixels it can touch. A frame that opens by
+// clearing the whole back buffer is a function of its command list alone,
+// so against the last presented one:
 // - the same list: nothing is drawn, composed or swapped;
 // - otherwise the commands of either list that the other does not hold in
 //   the same order give the changed boxes; the whole frame is drawn again
 //   scissored to them (a draw outside them is not sent at all).
-// Whatever the keys cannot see makes the frame whole: a draw through an
-// effect (its parameters are read when drawn), a lock or copy into the back
-// buffer. Whatever would change what a held-back draw reads (a write to a
-// texture it samples, its freeing, a read of the back buffer) draws the held
-// commands first. TAV_D3D9_FULL_FRAMES=1 turns all this off.
+// A copy of the back buffer into a render target (the scaled presentation
+// copies the virtual screen and draws it stretched over the back buffer) is
+// a command of the frame too: the copy's picture is keyed by the commands
+// before it, and against a last frame that made the same copy into the same
+// surface only the changed boxes before it are drawn and copied, and the
+// draws that sample the copy are drawn where those boxes land on the screen
+// (with a margin for the filter's reach).
+// Whatever the keys cannot see makes the frame whole: a lock or copy into
+// the back buffer. Whatever would change what a held-back command reads (a
+// write to a texture it samples, its freeing, a read of the back buffer or
+// of a held copy) draws the held commands first. TAV_D3D9_FULL_FRAMES=1
+// turns all this off.
 #include "d3d9/d3d9_device.h"
 #include "d3dx/effect_pass.h"
 
@@ -103,6 +111,8 @@ RECT Device::DrawBox(const DrawCall& call) const
                                            static_cast<LONG>(call.viewport.Y + call.viewport.Height)});
     int offset = -1;
     bool screen = false;
+    // An effect's own vertex stage may put a vertex anywhere.
+    if (call.pass && !call.pass->vertexCode.empty()) return vp;
     if (call.type == D3DPT_POINTLIST || !position_of(call.fvf, call.decl, offset, screen) ||
         static_cast<UINT>(offset) + (screen ? 8u : 12u) > call.stride)
         return vp;
@@ -149,8 +159,9 @@ RECT Device::DrawBox(const DrawCall& call) const
     return intersect(vp, box);
 }
 
-uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey) const
+uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey, const Surface* unseen) const
 {
+    auto version = [unseen](const Surface* s) -> uint64_t { return s == unseen ? 0xC0B1ull : s ? s->version : 0; };
     uint64_t h = hash_value(call.type, statesKey);
     h = hash_value(call.primitiveCount, h);
     h = hash_value(call.vertexCount, h);
@@ -159,7 +170,17 @@ uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey) const
     if (call.decl) h = hash_bytes(call.decl->elements.data(), call.decl->elements.size() * sizeof(D3DVERTEXELEMENT9), h);
     h = hash_value(call.depth, h);
     h = hash_value(call.viewport, h);
-    for (const Surface* s : call.textures) h = hash_value(s ? s->version : 0, h);
+    for (const Surface* s : call.textures) h = hash_value(version(s), h);
+    if (call.pass) {
+        // The pass's code is named by its id; its uniforms are its parameters.
+        h = hash_value(call.pass->id, h);
+        if (call.pass->parameters)
+            for (const fx::Parameter& p : *call.pass->parameters) {
+                h = hash_bytes(p.floats.data(), p.floats.size() * sizeof(float), h);
+                h = hash_bytes(p.ints.data(), p.ints.size() * sizeof(int32_t), h);
+            }
+        for (const Surface* s : call.samplers) h = hash_value(version(s), h);
+    }
     return hash_bytes(call.vertices, static_cast<size_t>(call.vertexCount) * call.stride, h);
 }
 
@@ -208,11 +229,6 @@ void Device::TargetFilled(Surface& s, const RECT& area, D3DCOLOR color)
 bool Device::HoldDraw(const DrawCall& call)
 {
     if (!frameOn_) return false;
-    if (call.pass) {
-        // An effect's parameters are read when it draws: nothing to key.
-        FrameBarrier(false);
-        return false;
-    }
     if (!statesKeyValid_) {
         FrameSnapshot snap;
         snap.states = states_;
@@ -222,10 +238,19 @@ bool Device::HoldDraw(const DrawCall& call)
         statesKeyValid_ = true;
     }
     FrameCommand c{};
-    c.key = DrawKey(call, snapshots_.back().key);
+    c.key = c.stableKey = DrawKey(call, snapshots_.back().key);
     c.box = DrawBox(call);
     c.usesDepth = call.depth && (states_.render[D3DRS_ZENABLE] != D3DZB_FALSE || states_.render[D3DRS_STENCILENABLE]);
     c.depth = call.depth;
+    if (copyAt_ != kNoCopy) {
+        const Surface* copy = frame_[copyAt_].copyDst;
+        c.readsCopy = std::find(std::begin(call.textures), std::end(call.textures), copy) != std::end(call.textures) ||
+                      (call.pass && std::find(std::begin(call.samplers), std::end(call.samplers), copy) != std::end(call.samplers));
+        if (c.readsCopy) {
+            c.stableKey = DrawKey(call, snapshots_.back().key, copy);
+            MapCopy(c, call, *copy);
+        }
+    }
     if (!holding_) {
         frame_.push_back(c);
         return false;
@@ -236,14 +261,116 @@ bool Device::HoldDraw(const DrawCall& call)
     c.vertexOffset = frameVertices_.size();
     frameVertices_.insert(frameVertices_.end(), call.vertices,
                           call.vertices + static_cast<size_t>(call.vertexCount) * call.stride);
-    for (Surface* s : call.textures)
-        if (s) {
-            s->SyncToGpu();
-            s->heldIn = frameSerial_;
-        }
+    if (call.pass) {
+        // The effect may set other parameters before the frame is drawn.
+        if (heldPassCount_ == heldPasses_.size()) heldPasses_.push_back(std::make_unique<HeldPass>());
+        HeldPass& held = *heldPasses_[heldPassCount_];
+        held.pass = *call.pass;
+        if (call.pass->parameters) held.parameters = *call.pass->parameters;
+        else held.parameters.clear();
+        held.pass.parameters = call.pass->parameters ? &held.parameters : nullptr;
+        c.pass = static_cast<uint32_t>(heldPassCount_++);
+        c.call.pass = &held.pass;
+    }
+    auto hold = [this](Surface* s) {
+        if (!s) return;
+        s->SyncToGpu();
+        s->heldIn = frameSerial_;
+    };
+    for (Surface* s : call.textures) hold(s);
+    if (call.pass)
+        for (Surface* s : call.samplers) hold(s);
     if (call.depth) call.depth->heldIn = frameSerial_;
     frame_.push_back(c);
     return true;
+}
+
+bool Device::HoldCopy(Surface& dst, const RECT& from, const RECT& to, bool linear)
+{
+    if (!holding_ || !frameKeyed_ || copyAt_ != kNoCopy || dst.isBackBuffer || !dst.IsRenderTarget() || frame_.empty())
+        return false;
+    // The back buffer's picture is a function of the commands so far only
+    // when they opened with a clear of all of it and none tested depth.
+    const FrameCommand& first = frame_[0];
+    if (!first.clear || !(first.clearFlags & D3DCLEAR_TARGET) || first.box.left > 0 || first.box.top > 0 ||
+        first.box.right < static_cast<LONG>(backBuffer_->width) || first.box.bottom < static_cast<LONG>(backBuffer_->height))
+        return false;
+    for (const FrameCommand& c : frame_)
+        if (c.usesDepth) return false;
+    BeforeWrite(dst);
+    if (!holding_) return false;
+    uint64_t h = hash_value(linear, hash_value(to, hash_value(from, 0xC0971ull)));
+    for (const FrameCommand& c : frame_) h = hash_value(c.key, h);
+    FrameCommand c{};
+    c.key = c.stableKey = h;
+    c.held = true;
+    c.copy = true;
+    c.copyDst = &dst;
+    c.copyFrom = from;
+    c.copyTo = to;
+    c.copyLinear = linear;
+    c.copyBefore = dst.version;
+    // The same copy over what the last one left names the same picture.
+    const uint64_t base = dst.copyLeft && dst.version == dst.copyLeft ? dst.copyBase : dst.version;
+    const bool whole = to.left == 0 && to.top == 0 && to.right == static_cast<LONG>(dst.width) &&
+                       to.bottom == static_cast<LONG>(dst.height);
+    if (!whole) dst.SyncToGpu();
+    dst.MarkGpuWrittenAs(hash_value(base, h));
+    dst.copyBase = base;
+    dst.copyLeft = dst.version;
+    dst.copyHeldIn = frameSerial_;
+    dst.heldIn = frameSerial_;
+    c.copyAfter = dst.version;
+    copyAt_ = frame_.size();
+    frame_.push_back(c);
+    return true;
+}
+
+void Device::MapCopy(FrameCommand& c, const DrawCall& call, const Surface& copy) const
+{
+    c.mapped = false;
+    // Screen positions and a first pair of texture coordinates, read as they are.
+    const DWORD fvf = call.fvf;
+    if (call.decl || (fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW || (fvf & D3DFVF_PSIZE) ||
+        (fvf & D3DFVF_TEXCOUNT_MASK) == 0 || ((fvf >> 16) & 3) != 0 || copy.width == 0 || copy.height == 0)
+        return;
+    // Only stage (or sampler) 0 reads the copy, from those coordinates.
+    if (call.pass) {
+        if (call.samplers[0] != &copy) return;
+        for (int i = 1; i < 16; ++i)
+            if (call.samplers[i] == &copy) return;
+    } else {
+        if (call.textures[0] != &copy || call.states->stage[0][D3DTSS_TEXCOORDINDEX] != 0 ||
+            call.states->stage[0][D3DTSS_TEXTURETRANSFORMFLAGS] != 0)
+            return;
+    }
+    for (int i = 1; i < 8; ++i)
+        if (call.textures[i] == &copy) return;
+    const UINT uvAt = 16 + ((fvf & D3DFVF_DIFFUSE) ? 4 : 0) + ((fvf & D3DFVF_SPECULAR) ? 4 : 0);
+    if (uvAt + 8 > call.stride || call.vertexCount < 3) return;
+    struct Corner {
+        float x, y, u, v;
+    };
+    std::vector<Corner> corners(call.vertexCount);
+    for (UINT i = 0; i < call.vertexCount; ++i) {
+        const uint8_t* v = call.vertices + static_cast<size_t>(i) * call.stride;
+        float p[2], t[2];
+        std::memcpy(p, v, sizeof p);
+        std::memcpy(t, v + uvAt, sizeof t);
+        corners[i] = {p[0], p[1], t[0] * static_cast<float>(copy.width), t[1] * static_cast<float>(copy.height)};
+    }
+    auto fit = [&](float Corner::*pos, float Corner::*tex, float out[2]) {
+        const auto [lo, hi] = std::minmax_element(corners.begin(), corners.end(),
+                                                  [tex](const Corner& a, const Corner& b) { return a.*tex < b.*tex; });
+        const float span = (*hi).*tex - (*lo).*tex;
+        if (!(span > 0.5f)) return false;
+        out[0] = ((*hi).*pos - (*lo).*pos) / span;
+        out[1] = (*lo).*pos - out[0] * (*lo).*tex;
+        for (const Corner& k : corners)
+            if (!(std::fabs(out[0] * k.*tex + out[1] - k.*pos) < 0.01f)) return false;
+        return std::isfinite(out[0]) && std::isfinite(out[1]);
+    };
+    c.mapped = fit(&Corner::x, &Corner::u, c.mapX) && fit(&Corner::y, &Corner::v, c.mapY);
 }
 
 bool Device::HoldClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z)
@@ -260,7 +387,7 @@ bool Device::HoldClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR col
         h = hash_value(r, h);
         c.box = empty(c.box) ? r : unite(c.box, r);
     }
-    c.key = h;
+    c.key = c.stableKey = h;
     c.clearFlags = flags;
     c.color = color;
     c.z = z;
@@ -280,6 +407,11 @@ bool Device::HoldClear(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR col
 
 void Device::RunHeld(const FrameCommand& c, Surface& target)
 {
+    if (c.copy) {
+        target.SyncToGpu();
+        backend_->Stretch(target, c.copyFrom, *c.copyDst, c.copyTo, c.copyLinear);
+        return;
+    }
     if (c.clear) {
         ClearAreas(target, c.depth, frameAreas_.data() + c.areaOffset, c.areaCount, c.clearFlags, c.color, c.z);
         return;
@@ -292,23 +424,79 @@ void Device::RunHeld(const FrameCommand& c, Surface& target)
     DrawNow(call);
 }
 
-void Device::RunHeldFrame(const std::vector<RECT>* clips)
+// The same pixels as boxes that do not overlap: each box without the ones
+// before it, cut into at most four pieces by each.
+static std::vector<RECT> apart(const std::vector<RECT>& boxes)
 {
+    std::vector<RECT> out;
+    for (const RECT& box : boxes) {
+        std::vector<RECT> pieces{box};
+        for (size_t k = 0, done = out.size(); k < done; ++k) {
+            const RECT& r = out[k];
+            std::vector<RECT> left;
+            for (const RECT& p : pieces) {
+                const RECT o = intersect(p, r);
+                if (empty(o)) {
+                    left.push_back(p);
+                    continue;
+                }
+                const RECT cut[4] = {{p.left, p.top, p.right, o.top},
+                                     {p.left, o.bottom, p.right, p.bottom},
+                                     {p.left, o.top, o.left, o.bottom},
+                                     {o.right, o.top, p.right, o.bottom}};
+                for (const RECT& c : cut)
+                    if (!empty(c)) left.push_back(c);
+            }
+            pieces.swap(left);
+        }
+        out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+    return out;
+}
+
+void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips)
+{
+    auto run_within = [this](const std::vector<RECT>& boxes, size_t end, size_t skip) {
+        for (const RECT& clip : boxes) {
+            backend_->Clip(&clip);
+            for (size_t i = 0; i < end; ++i)
+                if (i != skip && frame_[i].held && !empty(intersect(frame_[i].box, clip))) RunHeld(frame_[i], *backBuffer_);
+        }
+        backend_->Clip(nullptr);
+    };
     if (!clips) {
         for (const FrameCommand& c : frame_)
             if (c.held) RunHeld(c, *backBuffer_);
-    } else {
-        for (const RECT& clip : *clips) {
+    } else if (copyClips && copyAt_ != kNoCopy && frame_[copyAt_].held) {
+        // The commands before the copy where anything changed (each box
+        // from the opening clear, so boxes may overlap), the copy of what
+        // changed before it (the rest of the copy holds the last frame's
+        // picture, which it matched), then the commands after it over boxes
+        // that do not overlap, as they draw over what is there.
+        const FrameCommand& copy = frame_[copyAt_];
+        run_within(*clips, copyAt_, kNoCopy);
+        backBuffer_->SyncToGpu();
+        for (const RECT& clip : *copyClips) {
+            const RECT from = intersect(clip, copy.copyFrom);
+            if (empty(from)) continue;
+            const LONG dx = copy.copyTo.left - copy.copyFrom.left, dy = copy.copyTo.top - copy.copyFrom.top;
+            backend_->Stretch(*backBuffer_, from, *copy.copyDst, RECT{from.left + dx, from.top + dy, from.right + dx, from.bottom + dy},
+                              false);
+        }
+        for (const RECT& clip : apart(*clips)) {
             backend_->Clip(&clip);
-            for (const FrameCommand& c : frame_)
-                if (c.held && !empty(intersect(c.box, clip))) RunHeld(c, *backBuffer_);
+            for (size_t i = copyAt_ + 1; i < frame_.size(); ++i)
+                if (frame_[i].held && !empty(intersect(frame_[i].box, clip))) RunHeld(frame_[i], *backBuffer_);
         }
         backend_->Clip(nullptr);
+    } else {
+        run_within(*clips, frame_.size(), kNoCopy);
     }
     if (frameCheck_ && clips) CheckFrame();
     for (FrameCommand& c : frame_) c.held = false;
     frameVertices_.clear();
     frameAreas_.clear();
+    heldPassCount_ = 0;
 }
 
 // TAV_D3D9_FRAME_CHECK: a frame drawn in part (or not at all) is drawn
@@ -359,9 +547,21 @@ void Device::BeforeWrite(const Surface& s)
 
 void Device::BeforeBackBufferRead() { FrameBarrier(true); }
 
+void Device::BeforeRead(const Surface& s)
+{
+    if (holding_ && s.copyHeldIn == frameSerial_) FrameBarrier(true);
+}
+
+void Device::BeforePassForgotten() { FrameBarrier(true); }
+
 void Device::DropFrame()
 {
+    // A held copy that is not made leaves its surface with a picture its
+    // version does not name.
+    if (holding_ && copyAt_ != kNoCopy) frame_[copyAt_].copyDst->MarkGpuWritten();
     frame_.clear();
+    heldPassCount_ = 0;
+    lastCopyAt_ = kNoCopy;
     frameVertices_.clear();
     frameAreas_.clear();
     snapshots_.clear();
@@ -374,6 +574,7 @@ void Device::StartFrame()
 {
     frame_.clear();
     snapshots_.clear();
+    copyAt_ = kNoCopy;
     statesKeyValid_ = false;
     frameKeyed_ = true;
     ++frameSerial_;
@@ -456,8 +657,9 @@ static void merge_boxes(std::vector<RECT>& boxes)
 // and the next change. Past kMaxEdits differing commands every command's box
 // counts, as it did before the search.
 template <typename Was, typename Now>
-static void changed_boxes(const Was* was, size_t m, const Now* now, size_t n, std::vector<RECT>& damage)
+static void changed_boxes(const Was* was, size_t m, const Now* now, size_t n, bool stable, std::vector<RECT>& damage)
 {
+    auto same = [&](int x, int y) { return stable ? was[x].stableKey == now[y].stableKey : was[x].key == now[y].key; };
     constexpr int kMaxEdits = 128;
     const int old_count = static_cast<int>(m), new_count = static_cast<int>(n);
     const int most = std::min(old_count + new_count, kMaxEdits);
@@ -472,7 +674,7 @@ static void changed_boxes(const Was* was, size_t m, const Now* now, size_t n, st
             const bool down = k == -d || (k != d && v[k - 1 + off] < v[k + 1 + off]);
             int x = down ? v[k + 1 + off] : v[k - 1 + off] + 1;
             int y = x - k;
-            while (x < old_count && y < new_count && was[x].key == now[y].key) ++x, ++y;
+            while (x < old_count && y < new_count && same(x, y)) ++x, ++y;
             v[k + off] = x;
             if (x >= old_count && y >= new_count) {
                 found = d;
@@ -500,6 +702,80 @@ static void changed_boxes(const Was* was, size_t m, const Now* now, size_t n, st
     }
 }
 
+// The changed boxes between two command lists (by their keys, or by the
+// keys that leave out the frame's copy), appended to `damage` as they are;
+// true when the lists are the same.
+template <typename Was, typename Now>
+static bool same_commands(const Was* was, size_t m, const Now* now, size_t n, bool stable, std::vector<RECT>& damage)
+{
+    auto key = [stable](const auto& c) { return stable ? c.stableKey : c.key; };
+    size_t head = 0, tail = 0;
+    while (head < n && head < m && key(now[head]) == key(was[head])) ++head;
+    while (tail < n - head && tail < m - head && key(now[n - 1 - tail]) == key(was[m - 1 - tail])) ++tail;
+    changed_boxes(was + head, m - head - tail, now + head, n - head - tail, stable, damage);
+    return head == n && n == m;
+}
+
+// The boxes made few (merge_boxes) and cut to the surface; false when none is left.
+static bool settle_boxes(std::vector<RECT>& boxes, const RECT& all)
+{
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const RECT& r) { return empty(r); }), boxes.end());
+    merge_boxes(boxes);
+    for (RECT& r : boxes) r = intersect(r, all);
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const RECT& r) { return empty(r); }), boxes.end());
+    return !boxes.empty();
+}
+
+// How far past its texture coordinates a draw that samples the copy may
+// read it, in texels (a bicubic filter's taps reach two on each side), and
+// how far past a pixel's place its coverage reaches.
+constexpr float kCopyReach = 4.0f;
+constexpr LONG kPixelReach = 2;
+
+bool Device::CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vector<RECT>& damage, bool& unchanged)
+{
+    const FrameCommand& copy = frame_[copyAt];
+    auto same_rect = [](const RECT& a, const RECT& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    // The copy's surface must hold what the last frame's copy left, and the
+    // copy must be the same one texel for texel.
+    if (lastCopyAt_ == kNoCopy || copy.copyDst != lastCopyDst_ || copy.copyBefore != lastCopyLeft_ ||
+        !same_rect(copy.copyFrom, lastCopyFrom_) || !same_rect(copy.copyTo, lastCopyTo_) ||
+        copy.copyLinear != lastCopyLinear_ || copy.copyFrom.right - copy.copyFrom.left != copy.copyTo.right - copy.copyTo.left ||
+        copy.copyFrom.bottom - copy.copyFrom.top != copy.copyTo.bottom - copy.copyTo.top)
+        return false;
+    const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+    const bool sameBefore = same_commands(lastFrame_.data(), lastCopyAt_, frame_.data(), copyAt, false, before);
+    settle_boxes(before, all);
+    const size_t m = lastFrame_.size(), n = frame_.size();
+    const bool sameAfter = same_commands(lastFrame_.data() + lastCopyAt_ + 1, m - lastCopyAt_ - 1,
+                                         frame_.data() + copyAt + 1, n - copyAt - 1, true, damage);
+    const LONG dx = copy.copyTo.left - copy.copyFrom.left, dy = copy.copyTo.top - copy.copyFrom.top;
+    for (size_t i = copyAt + 1; i < n && !before.empty(); ++i) {
+        const FrameCommand& c = frame_[i];
+        if (!c.readsCopy) continue;
+        if (!c.mapped) {
+            damage.push_back(c.box);
+            continue;
+        }
+        for (const RECT& b : before) {
+            const RECT texels = intersect(b, copy.copyFrom);
+            if (empty(texels)) continue;
+            const float u0 = static_cast<float>(texels.left + dx) - kCopyReach, u1 = static_cast<float>(texels.right + dx) + kCopyReach;
+            const float v0 = static_cast<float>(texels.top + dy) - kCopyReach, v1 = static_cast<float>(texels.bottom + dy) + kCopyReach;
+            const float x0 = c.mapX[0] * u0 + c.mapX[1], x1 = c.mapX[0] * u1 + c.mapX[1];
+            const float y0 = c.mapY[0] * v0 + c.mapY[1], y1 = c.mapY[0] * v1 + c.mapY[1];
+            const RECT on{static_cast<LONG>(std::floor(std::min(x0, x1))) - kPixelReach,
+                          static_cast<LONG>(std::floor(std::min(y0, y1))) - kPixelReach,
+                          static_cast<LONG>(std::ceil(std::max(x0, x1))) + kPixelReach,
+                          static_cast<LONG>(std::ceil(std::max(y0, y1))) + kPixelReach};
+            damage.push_back(intersect(on, c.box));
+        }
+    }
+    damage.insert(damage.end(), before.begin(), before.end());
+    unchanged = !settle_boxes(damage, all) || (sameBefore && sameAfter);
+    return true;
+}
+
 int64_t Device::ChangedPixels() const
 {
     if (!frameDamageKnown_) return -1;
@@ -520,39 +796,47 @@ bool Device::FinishFrame()
         });
     }
     const bool keyed = selfContained && frameKeyed_;
-    bool unchanged = false;
-    std::vector<RECT> damage;
+    bool unchanged = false, compared = false;
+    std::vector<RECT> damage, beforeCopy;
     if (keyed && lastFrameValid_) {
-        const size_t n = frame_.size(), m = lastFrame_.size();
-        size_t head = 0, tail = 0;
-        while (head < n && head < m && frame_[head].key == lastFrame_[head].key) ++head;
-        while (tail < n - head && tail < m - head && frame_[n - 1 - tail].key == lastFrame_[m - 1 - tail].key) ++tail;
-        changed_boxes(lastFrame_.data() + head, m - head - tail, frame_.data() + head, n - head - tail, damage);
-        damage.erase(std::remove_if(damage.begin(), damage.end(), [](const RECT& r) { return empty(r); }), damage.end());
-        unchanged = head == n && n == m;
-        merge_boxes(damage);
-        const RECT all{0, 0, w, h};
-        for (RECT& r : damage) r = intersect(r, all);
-        damage.erase(std::remove_if(damage.begin(), damage.end(), [](const RECT& r) { return empty(r); }), damage.end());
-        if (damage.empty()) unchanged = true;
+        if (copyAt_ == kNoCopy && lastCopyAt_ == kNoCopy) {
+            const bool same = same_commands(lastFrame_.data(), lastFrame_.size(), frame_.data(), frame_.size(), false, damage);
+            unchanged = !settle_boxes(damage, RECT{0, 0, w, h}) || same;
+            compared = true;
+        } else if (copyAt_ != kNoCopy) {
+            compared = CopyFrameDamage(copyAt_, beforeCopy, damage, unchanged);
+        }
     }
     if (holding_) {
         holding_ = false;
         static const std::vector<RECT> kNothing;
-        if (!unchanged || frameCheck_) RunHeldFrame(keyed && lastFrameValid_ ? (unchanged ? &kNothing : &damage) : nullptr);
+        if (!unchanged || frameCheck_)
+            RunHeldFrame(compared ? (unchanged ? &kNothing : &damage) : nullptr, compared ? &beforeCopy : nullptr);
         frameVertices_.clear();
         frameAreas_.clear();
+        heldPassCount_ = 0;
     }
     if (frameDebug_)
-        std::fprintf(stderr, "d3d9 frame %llu: %zu commands, %s%s, %zu boxes\n",
+        std::fprintf(stderr, "d3d9 frame %llu: %zu commands, %s%s, %zu boxes; first %s (%ld, %ld, %ld, %ld)\n",
                      static_cast<unsigned long long>(frameSerial_), frame_.size(), selfContained ? "whole" : "open",
-                     frameKeyed_ ? "" : " unkeyed", damage.size());
-    frameDamageKnown_ = keyed && lastFrameValid_;
+                     frameKeyed_ ? "" : " unkeyed", damage.size(), frame_.empty() ? "-" : frame_[0].clear ? "clear" : "draw",
+                     frame_.empty() ? 0L : long(frame_[0].box.left), frame_.empty() ? 0L : long(frame_[0].box.top),
+                     frame_.empty() ? 0L : long(frame_[0].box.right), frame_.empty() ? 0L : long(frame_[0].box.bottom));
+    frameDamageKnown_ = compared;
     frameDamage_.swap(damage);
     lastFrame_.clear();
     if (keyed)
-        for (const FrameCommand& c : frame_) lastFrame_.push_back({c.key, c.box});
+        for (const FrameCommand& c : frame_) lastFrame_.push_back({c.key, c.box, c.stableKey});
     lastFrameValid_ = keyed;
+    lastCopyAt_ = keyed ? copyAt_ : kNoCopy;
+    if (lastCopyAt_ != kNoCopy) {
+        const FrameCommand& copy = frame_[copyAt_];
+        lastCopyDst_ = copy.copyDst;
+        lastCopyFrom_ = copy.copyFrom;
+        lastCopyTo_ = copy.copyTo;
+        lastCopyLinear_ = copy.copyLinear;
+        lastCopyLeft_ = copy.copyAfter;
+    }
     if (unchanged) ++unchangedFrames;
     StartFrame();
     return unchanged;

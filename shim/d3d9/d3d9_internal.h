@@ -234,6 +234,11 @@ public:
     bool contentsKeyed = false;
     // The frame serial of the device's held-back commands that read it.
     uint64_t heldIn = 0;
+    // The frame serial of a held-back copy of the back buffer into it; the
+    // version the last such copy left and the one it was made over (the
+    // same copy again over what it left leaves the same version).
+    uint64_t copyHeldIn = 0;
+    uint64_t copyLeft = 0, copyBase = 0;
     // The store holds nothing but the pixel px (BytesPerPixel bytes).
     bool HoldsOnly(const uint8_t* px) const;
 

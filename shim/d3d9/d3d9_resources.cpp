@@ -215,6 +215,7 @@ HRESULT Surface::ReleaseDC(HDC given)
 void Surface::SyncToMemory()
 {
     if (isBackBuffer) core.device->BeforeBackBufferRead();
+    else if (Core().device) Core().device->BeforeRead(*this);
     const bool dropped = MemoryDropped();
     if (dropped) bytes = PixelBytes(static_cast<size_t>(pitch) * height);
     if (gpuNewer) {

@@ -42,8 +42,10 @@ draw_record& draw_recorder_install()
     };
     draw_link.texture_width = [](CTexture* t) { return fake(t)->width; };
     draw_link.texture_height = [](CTexture* t) { return fake(t)->height; };
-    draw_link.capture_back_buffer = []() {
+    draw_link.capture_back_buffer = [](CTexture* into) {
         rec->calls.push_back("capture");
+        if (into && fake(into)->width == rec->back_w && fake(into)->height == rec->back_h)
+            return into;
         return fake_texture_make(rec->back_w, rec->back_h);
     };
     draw_link.square_textures_only = []() { return false; };

@@ -356,8 +356,27 @@ TEST_F(SprTest, LetterboxOptionRedrawsTheCapturedFrame)
     EXPECT_FLOAT_EQ(rec->quads[1].h, 60);
     EXPECT_FLOAT_EQ(rec->quads[2].y, 1200 - 61);
     EXPECT_FLOAT_EQ(rec->quads[2].h, 61);
-    // The copy of the previous frame is released when the next is taken.
-    const int live = rec->live_textures;
+    // The next frame is copied into the same texture: none is made or let go.
+    const int live = rec->live_textures, slots = tex_use_count;
+    const size_t made = rec->textures.size();
+    CTexture* copy = rec->quads[0].texture;
+    rec->quads.clear();
     spr_draw_all();
     EXPECT_EQ(rec->live_textures, live);
+    EXPECT_EQ(rec->textures.size(), made);
+    EXPECT_EQ(tex_use_count, slots);
+    ASSERT_FALSE(rec->quads.empty());
+    EXPECT_EQ(rec->quads[0].texture, copy);
+    // A back buffer of another size gets a copy of its own size, and the old
+    // one is let go.
+    rec->back_w = 1680;
+    rec->back_h = 1050;
+    sys_file.visible_width = 1680;
+    sys_file.visible_height = 1050;
+    rec->quads.clear();
+    spr_draw_all();
+    EXPECT_EQ(rec->live_textures, live);
+    EXPECT_EQ(tex_use_count, slots);
+    ASSERT_FALSE(rec->quads.empty());
+    EXPECT_NE(rec->quads[0].texture, copy);
 }

@@ -181,3 +181,58 @@ TEST_F(TexLoadTest, DataTheEngineCannotReadIsNamedWithItsLabelAndArchive)
     EXPECT_TRUE(!slot || !slot->texture);
     EXPECT_NE(err.find("CID_ZEROED in P.DAT: not a picture the engine can read"), std::string::npos) << err;
 }
+
+// While a screen keeps its targets, a picture let go of is kept: the next
+// load of its label takes it back as it was (placement, size, texture) with
+// nothing decoded or uploaded; another label, a picture not from tex_load
+// or one freed when nothing is kept is decoded anew, and turning keeping off
+// releases what was kept.
+TEST_F(TexLoadTest, PicturesLetGoOfWhileKeptComeBackUndecoded)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_BG", solid(100, 60, 10, 20, 30, 255), 10, 20);
+    item(items, "CID_FACE", solid(32, 32, 200, 20, 30, 255));
+    open(items);
+
+    tex_targets_keep(true);
+    tex_slot* bg = tex_load("CID_BG");
+    ASSERT_NE(bg, nullptr);
+    const tex_slot first = *bg;
+    tex_free(bg);
+    const size_t uploaded = uploads.size();
+    const int live = rec->live_textures;
+    tex_slot* again = tex_load("CID_BG");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(uploads.size(), uploaded);
+    EXPECT_EQ(rec->live_textures, live);
+    EXPECT_EQ(again->texture, first.texture);
+    EXPECT_STREQ(again->name, "CID_BG");
+    EXPECT_EQ(again->ox, first.ox);
+    EXPECT_EQ(again->oy, first.oy);
+    EXPECT_EQ(again->pic_w, first.pic_w);
+    EXPECT_EQ(again->width, first.width);
+    EXPECT_EQ(again->in_use, 1);
+    // Another label is decoded.
+    tex_slot* face = tex_load("CID_FACE");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(uploads.size(), uploaded + 1);
+    // A texture its owner put in place of the loaded one is not kept.
+    tex_slot* made = tex_load("CID_FACE");
+    ASSERT_NE(made, nullptr);
+    CTexture* loaded_tex = made->texture;
+    made->texture = fake_texture_make(8, 8);
+    draw_link.texture_release(loaded_tex);
+    tex_free(made);
+    EXPECT_EQ(uploads.size(), uploaded + 2);
+    tex_free(face);
+    tex_free(again);
+    // Turning keeping off lets go of the kept ones; loads decode again.
+    const int kept = rec->live_textures;
+    tex_targets_keep(false);
+    EXPECT_EQ(rec->live_textures, kept - 2);
+    tex_slot* fresh = tex_load("CID_BG");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(uploads.size(), uploaded + 3);
+    tex_free(fresh);
+    EXPECT_EQ(rec->live_textures, kept - 2);
+}

@@ -11,7 +11,10 @@
 // drawn again). A panel drawn again into its render target with the same
 // draws leaves the frame that shows it skipped. A long fade of
 // screen-filling pictures holds no more memory at its end than a few frames
-// in.
+// in. A scaled presentation (the frame copied out of the back buffer and
+// drawn back over it stretched, through the bicubic effect or filtered and
+// half through) skips its unchanged frames and draws a changed one only
+// around its change.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -27,6 +30,12 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "d3dx9.h"
 #include "shim/gl_device.h"
+#include "test_paths.h"
+
+#include <d3dx9effect.h>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -406,4 +415,173 @@ TEST_F(GLDevice, LongFadeHoldsNoMoreMemory)
     EXPECT_LT(most - start, size_t(8) << 20) << "the heap grew from " << (start >> 20) << " MB to " << (most >> 20)
                                               << " MB over 120 frames of a fade";
     tex->Release();
+}
+
+namespace {
+
+// A virtual screen of 128 x 72 drawn at the back buffer's top left, copied
+// out of the 192 x 108 back buffer into a kept target of 256 x 128 and
+// drawn back over the whole back buffer half as large again, as the scaled
+// presentation does.
+class Presentation {
+public:
+    static constexpr UINT kBackW = 192, kBackH = 108, kCopyW = 256, kCopyH = 128;
+    Presentation(IDirect3DDevice9* d, const std::string& effectText) : dev(d), scene(d, kBackW, kBackH)
+    {
+        EXPECT_EQ(dev->CreateTexture(kCopyW, kCopyH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &copy,
+                                     nullptr),
+                  D3D_OK);
+        ID3DXBuffer* errors = nullptr;
+        EXPECT_EQ(D3DXCreateEffect(dev, effectText.data(), static_cast<UINT>(effectText.size()), nullptr, nullptr, 0,
+                                   nullptr, &fx, &errors),
+                  D3D_OK);
+        if (errors) errors->Release();
+    }
+    ~Presentation()
+    {
+        if (fx) fx->Release();
+        if (copy) copy->Release();
+    }
+    // The frame: the virtual screen with a red quad at x, the copy, and the
+    // stretch (bicubic: through the effect, sampled over `size` texels).
+    void Frame(float x, bool bicubic, float size = kCopyW)
+    {
+        scene.Clear(0xFF000000);
+        scene.Blend(false);
+        scene.Quad(0, 0, 128, 72, 0xFF204060);
+        scene.Quad(20, 20, 60, 50, 0xFFFFFFFF, true);
+        scene.Quad(x, 8, x + 8, 16, 0xFFE02020);
+        scene.Quad(x + 12, 22, x + 18, 28, 0xFF20E0E0);
+        scene.Blend(true);
+        scene.Quad(90, 30, 120, 60, 0x8020FF20);
+        scene.Blend(false);
+        IDirect3DSurface9* bb = nullptr;
+        IDirect3DSurface9* target = nullptr;
+        dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+        copy->GetSurfaceLevel(0, &target);
+        const RECT all{0, 0, static_cast<LONG>(kBackW), static_cast<LONG>(kBackH)};
+        EXPECT_EQ(dev->StretchRect(bb, &all, target, &all, D3DTEXF_NONE), D3D_OK);
+        target->Release();
+        bb->Release();
+        const float right = kCopyW * 1.5f, bottom = kCopyH * 1.5f;
+        if (!bicubic) {
+            // Half through, so that what lies under the stretch shows.
+            constexpr D3DCOLOR half = 0x80FFFFFF;
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+            scene.Blend(true);
+            dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+            dev->SetFVF(kFvf);
+            dev->SetTexture(0, copy);
+            const Vertex v[4] = {{0, 0, 0, 1, half, 0, 0}, {right, 0, 0, 1, half, 1, 0},
+                                 {right, bottom, 0, 1, half, 1, 1}, {0, bottom, 0, 1, half, 0, 1}};
+            EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+            scene.Blend(false);
+            dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            return;
+        }
+        struct BicVertex {
+            float x, y, z, rhw;
+            float uv[8][2];
+        };
+        const D3DXVECTOR4 vsize(size, kCopyH, 0, 0), step(2.0f / size, 0, 0, 0);
+        fx->SetVector("vSize", &vsize);
+        fx->SetVector("d2u", &step);
+        const float fw = kCopyW, fh = kCopyH;
+        const float px[4] = {0, right, right, 0}, py[4] = {0, 0, bottom, bottom};
+        const float bu[4] = {0, 1, 1, 0}, bv[4] = {0, 0, 1, 1};
+        const float dv[4] = {-1.5f / fh, -0.5f / fh, 0.5f / fh, 1.5f / fh};
+        BicVertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i] = {px[i], py[i], 0, 1, {}};
+            for (int pair = 0; pair < 8; ++pair) {
+                v[i].uv[pair][0] = bu[i] + (pair < 4 ? -1.5f / fw : -0.5f / fw);
+                v[i].uv[pair][1] = bv[i] + dv[pair & 3];
+            }
+        }
+        dev->SetTexture(0, copy);
+        dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX8);
+        UINT passes = 0;
+        fx->SetTechnique(fx->GetTechniqueByName("TShader"));
+        fx->Begin(&passes, 0);
+        fx->BeginPass(0);
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(BicVertex)), D3D_OK);
+        fx->EndPass();
+        fx->End();
+    }
+    // The kept copy written by other means between frames.
+    void Spoil()
+    {
+        IDirect3DSurface9* target = nullptr;
+        copy->GetSurfaceLevel(0, &target);
+        const RECT corner{0, 0, 16, 16};
+        EXPECT_EQ(dev->ColorFill(target, &corner, 0xFFFF00FF), D3D_OK);
+        target->Release();
+    }
+
+    IDirect3DDevice9* dev;
+    Scene scene;
+    IDirect3DTexture9* copy = nullptr;
+    ID3DXEffect* fx = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GLDevice, ScaledPresentationSkipsUnchangedFramesAndDrawsAroundChanges)
+{
+    std::ifstream in(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    Open(Presentation::kBackW, Presentation::kBackH, D3DFMT_X8R8G8B8);
+    IDirect3DDevice9* whole = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
+    sd::SetFrameTracking(dev, true);
+    sd::SetFrameTracking(whole, false);
+    struct Step {
+        const char* what;
+        float x;        // the moving quad
+        bool bicubic;
+        float size;     // the effect's sampling width
+        bool spoil;     // the kept copy written between frames
+        bool skipped;
+        int64_t most;   // the most pixels drawn again (0: any number)
+    };
+    const int64_t screen = int64_t(Presentation::kBackW) * Presentation::kBackH;
+    const Step steps[] = {
+        {"the first frame", 10, true, 256, false, false, 0},
+        {"the same frame", 10, true, 256, false, true, 0},
+        {"a quad moves", 14, true, 256, false, false, screen / 4},
+        {"the same frame", 14, true, 256, false, true, 0},
+        {"the effect samples another width", 14, true, 300, false, false, 0},
+        {"and the width it had", 14, true, 256, false, false, 0},
+        {"the copy written between frames", 14, true, 256, true, false, 0},
+        {"the quad moves after that", 30, true, 256, false, false, screen / 4},
+        {"filtered instead", 30, false, 256, false, false, 0},
+        {"filtered, the same frame", 30, false, 256, false, true, 0},
+        {"filtered, a quad moves", 34, false, 256, false, false, screen / 4},
+    };
+    {
+        Presentation tracked(dev, text.str()), reference(whole, text.str());
+        for (const Step& step : steps) {
+            if (step.spoil) {
+                tracked.Spoil();
+                reference.Spoil();
+            }
+            const uint64_t before = sd::UnchangedFrames(dev);
+            tracked.Frame(step.x, step.bicubic, step.size);
+            reference.Frame(step.x, step.bicubic, step.size);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(whole->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            EXPECT_EQ(tracked.scene.Front(), reference.scene.Front()) << step.what;
+            EXPECT_EQ(sd::UnchangedFrames(dev) - before, step.skipped ? 1u : 0u) << step.what;
+            if (step.most) {
+                EXPECT_GT(sd::ChangedPixels(dev), 0) << step.what;
+                EXPECT_LT(sd::ChangedPixels(dev), step.most) << step.what;
+            }
+        }
+    }
+    EXPECT_EQ(whole->Release(), 0u);
 }

@@ -304,6 +304,8 @@ TEST_F(GLEffect, ReleasedEffectsGiveTheirProgramsBack)
         ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(MeshVertex)), D3D_OK);
         ASSERT_EQ(fx->EndPass(), D3D_OK);
         ASSERT_EQ(fx->End(), D3D_OK);
+        // A draw of the back buffer's frame is made when the frame is presented.
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         const size_t built = sd::ProgramCount(dev);
         EXPECT_GE(built, 1u);
         EXPECT_EQ(fx->Release(), 0u);
