@@ -224,12 +224,15 @@ const waza_def_rows waza_def_tbl[] = {
     {40, {{1, 2, 3, -1}, {1, 2, 3, 4, -1}, {1, 2, 3, 4, 5, -1}, {1, 2, 3, 4, 5, 6, -1}}},
     {1, {{2, 7, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}, {2, 7, 8, -1}}},
     {19, {{3, 4, -1}, {3, 4, 5, -1}, {3, 4, 5, -1}, {3, 4, 5, 6, -1}}},
-    {38, {{37, -1}, {37, -1}, {37, -1}, {37, -1}}},
-    // The start partners' own skills, as the opponents hold them at first.
-    {16, {{54, -1}, {54, -1}, {54, -1}, {54, -1}}},
-    {34, {{56, -1}, {56, -1}, {56, -1}, {56, -1}}},
-    {37, {{62, 65, -1}, {62, 65, -1}, {62, 65, -1}, {62, 65, -1}}},
-    {28, {{55, -1}, {55, -1}, {55, -1}, {55, -1}}},
+    // The start partners (who also fight the wars): the first row as the
+    // opponents hold their skills at first; the second and third rows each
+    // open with a skill of their own, the two a won wars offers to learn.
+    {38, {{37, -1}, {53, 37, -1}, {8, 53, 37, -1}, {8, 53, 37, -1}}},
+    {3, {{63, -1}, {53, 63, -1}, {8, 53, 63, -1}, {8, 53, 63, -1}}},
+    {16, {{54, -1}, {55, 54, -1}, {8, 55, 54, -1}, {8, 55, 54, -1}}},
+    {34, {{56, -1}, {62, 56, -1}, {8, 62, 56, -1}, {8, 62, 56, -1}}},
+    {37, {{62, 65, -1}, {63, 62, 65, -1}, {8, 63, 62, 65, -1}, {8, 63, 62, 65, -1}}},
+    {28, {{55, -1}, {56, 55, -1}, {8, 56, 55, -1}, {8, 56, 55, -1}}},
     // the alternate hero: a skill for each further choice of the turn
     // window, the guards of the two-seat windows and a special move
     {39,
@@ -284,9 +287,11 @@ struct own_waza_row {
     int chr_id;
     int waza_id;
 };
-// The start partners 16 and 37 own the point absorb (66), so that a new
-// game's first matches can be won by the party's skills.
-const own_waza_row own_waza_tbl[] = {{40, 20}, {39, 20}, {1, 21}, {16, 66}, {37, 66}};
+// Every start partner owns the point absorb (66), a skill the computer
+// uses, so that a new game's first matches can be won by the party's skills
+// whichever partner is chosen.
+const own_waza_row own_waza_tbl[] = {{40, 20}, {39, 20}, {1, 21}, {38, 66}, {3, 66},
+                                     {16, 66}, {34, 66}, {37, 66}, {28, 66}};
 
 struct waza_extra_rows {
     int chr_id;
@@ -301,8 +306,8 @@ const waza_extra_rows waza_extra_tbl[] = {
 // character learns, so the skill window lists them): 53..56, 62, 63, 65 and
 // 72 repeat 2..7, 11 and 16; 66 and 74 the point absorb 9 (74 seldom taken);
 // 8 is the NP heal. Three steps of strength, as the opponents' stars show:
-// 38, 3 and 16 without a skill that takes points, 34 and 28 with the seldom
-// absorb and guards, 37 with the absorb.
+// 38 and 3 without a skill that takes points, 16 and 28 (and 34, with more
+// skills) with the seldom absorb, 37 with the absorb.
 struct waza_grade_rows {
     int chr_id;
     int row[5][16];
@@ -314,7 +319,7 @@ const waza_grade_rows waza_grade_tbl[] = {
           {56, 65, 72, 74, 62, 8, 63, -1}}},
     {28, {{55, 65, 72, 74, -1}, {55, 65, 72, 74, 56, -1}, {55, 65, 72, 74, 56, 8, -1}, {55, 65, 72, 74, 56, 8, -1},
           {55, 65, 72, 74, 56, 8, 62, -1}}},
-    {16, {{54, -1}, {54, 55, -1}, {54, 55, -1}, {54, 55, 56, -1}, {54, 55, 56, -1}}},
+    {16, {{54, 72, 74, -1}, {54, 72, 74, 55, -1}, {54, 72, 74, 55, -1}, {54, 72, 74, 55, 56, -1}, {54, 72, 74, 55, 56, -1}}},
     {37, {{62, 66, -1}, {62, 66, 63, -1}, {62, 66, 63, 65, -1}, {62, 66, 63, 65, 8, -1}, {62, 66, 63, 65, 8, 53, -1}}},
 };
 

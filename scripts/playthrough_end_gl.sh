@@ -31,7 +31,7 @@ fi
 pt_log_on_voices_off
 script="$src/tests/e2e/playthrough_end.txt"
 points="310:11_clear_bonus 380:12_root 565:13_opponent_16 600:14_talk 690:15_deal_window 1025:16_turn_window \
-2600:17_last_draws 3747:18_follow_up 3857:19_staff_roll 3937:20_after_ending 4017:21_news 4267:22_opponents_after \
-4357:23_root 4437:24_wars 4627:25_four_seat_selection 4687:26_four_seat_table 8388:27_four_seat_hand \
-34309:28_four_seat_result 34809:29_title 34899:30_gallery 34979:31_gallery_scenes"
-pt_run 3 34999 "$script" "$points"
+2600:17_last_draws 4753:18_follow_up 4863:19_staff_roll 4943:20_after_ending 5023:21_news 5273:22_opponents_after \
+5363:23_root 5443:24_wars 5633:25_four_seat_selection 5693:26_four_seat_table 9394:27_four_seat_hand \
+31478:28_four_seat_result 31978:29_title 32068:30_gallery 32148:31_gallery_scenes"
+pt_run 3 32168 "$script" "$points"

@@ -13,7 +13,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 pt_folder
 ASAN_OPTIONS=detect_leaks=0 "$build/mksysfile" "$work/game/TAV_SYS.SAV" --preset
 pt_log_on_voices_off
-pt_run 1 4700 "$src/tests/e2e/playthrough.txt" "148:01_title 190:02_name_entry 215:03_slots 425:04_start_partner \
+pt_run 1 5300 "$src/tests/e2e/playthrough.txt" "148:01_title 190:02_name_entry 215:03_slots 425:04_start_partner \
 500:05_intro 910:06_root 1120:07_opponents 1220:08_talk 1290:09_deal_window 1585:10_turn_window 1700:11_poisoned \
-3150:12_last_draws 3691:13_follow_up 3841:14_companion 3901:15_news 4061:16_party 4191:17_root_after 4311:18_camp \
-4381:19_featured 4491:20_root_saved"
+3150:12_last_draws 4201:13_follow_up 4351:14_companion 4411:15_news 4571:16_party 4701:17_root_after 4821:18_camp \
+4891:19_featured 5001:20_root_saved"

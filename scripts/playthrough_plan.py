@@ -43,7 +43,7 @@ if not os.path.exists(os.path.join(part1, 'slot.sav')):
     sysf = os.path.join(GAME, 'TAV_SYS.SAV')
     subprocess.run([BUILD + '/mksysfile', sysf, '--preset'], check=True, stdout=subprocess.DEVNULL)
     log_on_voices_off(sysf)
-    run(os.path.join(SRC, 'tests/e2e/playthrough.txt'), 1, 4700)
+    run(os.path.join(SRC, 'tests/e2e/playthrough.txt'), 1, 5300)
     shutil.copy(sysf, os.path.join(part1, 'sys.sav'))
     subprocess.run([BUILD + '/mksave', '--story-progress', os.path.join(GAME, 'TAV_001.SAV'),
                     os.path.join(part1, 'slot.sav')], check=True, stdout=subprocess.DEVNULL)

@@ -45,12 +45,12 @@ const playthrough_shots shots = {
     {425, "04_start_partner"}, {500, "05_intro"},          {910, "06_root"},
     {1120, "07_opponents"},   {1220, "08_talk"},          {1290, "09_deal_window"},
     {1585, "10_turn_window"}, {1700, "11_poisoned"},      {3150, "12_last_draws"},
-    {3691, "13_follow_up"},   {3841, "14_companion"},     {3901, "15_news"},
-    {4061, "16_party"},       {4191, "17_root_after"},    {4311, "18_camp"},
-    {4381, "19_featured"},    {4491, "20_root_saved"},
+    {4201, "13_follow_up"},   {4351, "14_companion"},     {4411, "15_news"},
+    {4571, "16_party"},       {4701, "17_root_after"},    {4821, "18_camp"},
+    {4891, "19_featured"},    {5001, "20_root_saved"},
 };
-// The frame limit: the script closes the window at frame 4521, well before.
-constexpr int FRAME_LIMIT = 4700;
+// The frame limit: the script closes the window at frame 5031, well before.
+constexpr int FRAME_LIMIT = 5300;
 constexpr int SKILL_FRAME = 1592;  // the click on the skill
 constexpr int AUTO_FRAME = 1742;   // the click on "おまかせ"
 constexpr int LEAD = 40;

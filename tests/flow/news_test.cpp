@@ -546,6 +546,27 @@ TEST_F(WarsClearTest, LaterClearsGiveLessAndNoChoice)
     SetUp();
 }
 
+// Every start partner can be the wars character: a won wars offers it two
+// skills of its own to learn, neither already in its first row and each one
+// the demo master file names (a blank plate otherwise).
+TEST_F(WarsClearTest, EveryStartPartnerIsOfferedTwoSkillsOfItsOwn)
+{
+    for (const int id : {38, 3, 16, 34, 37, 28}) {
+        int value[4] = {}, bonus[4] = {};
+        ASSERT_EQ(wars_clr_rows(id, 3, value, bonus), 3) << id;
+        EXPECT_GT(value[0], 0) << id;
+        EXPECT_GT(value[1], 0) << id;
+        EXPECT_NE(value[0], value[1]) << id;
+        const int* first = chr_waza_def_get(id, 0);
+        ASSERT_NE(first, nullptr) << id;
+        for (int i = 0; first[i] >= 0; ++i)
+            for (const int v : {value[0], value[1]})
+                EXPECT_NE(first[i], v) << id << " already holds " << v;
+        for (const int v : {value[0], value[1]})
+            EXPECT_STRNE(para2_waza_get(v).name, "") << id << " skill " << v;
+    }
+}
+
 TEST_F(WarsClearTest, TheListAlwaysHoldsTheRowsOfTheDifficultyWithTheirTakenMarks)
 {
     // A cast member with no default-skill rows 1 and 2 (most of the demo

@@ -287,16 +287,16 @@ TEST_F(TableRun, ThePlayersChosenDrawOpensTheDrawChoice)
     EXPECT_NE(log.find(" kind 10:"), std::string::npos) << "the draw-choice window opened";
 }
 
-// The call: at the opponent's discard of frame 961 the call window offers
+// The call: at the opponent's discard of frame 941 the call window offers
 // chi; Right and Return take it, Return picks the first candidate in the
 // call-variant window. The trace shows the player's chi (271).
 TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
 {
-    const std::string script = road_script() + answer_all(270, 960) +
-                               "966 down Right\n968 up Right\n970 down Return\n972 up Return\n"  // チー
-                               "982 down Return\n984 up Return\n"  // the first candidate
-                               + answer_all(1000, 1120);
-    const std::vector<std::string> t = played_run(*this, script, 1120);
+    const std::string script = road_script() + answer_all(270, 940) +
+                               "946 down Right\n948 up Right\n950 down Return\n952 up Return\n"  // チー
+                               "962 down Return\n964 up Return\n"  // the first candidate
+                               + answer_all(980, 1100);
+    const std::vector<std::string> t = played_run(*this, script, 1100);
     EXPECT_TRUE(has_line(t, "act team 0 state 267 answer 271")) << joined(t);
     const std::string log = text_of(game + "/LOG.TXT");
     EXPECT_NE(log.find("kind 3: 8=0 5=1"), std::string::npos) << "the call window offered chi";
@@ -403,14 +403,14 @@ TEST_F(TableRun, ThePlayedMatchReachesItsEndWithEveryPresentationAcknowledged)
     match_end_check(text_of(game + "/LOG.TXT"), "TAV_002.SAV");
 }
 
-// The watched two-seat demo match (seed 1): the speech lines keep speaking
-// after the first hand. After the first hand's end (its win or draw state,
+// The watched two-seat demo match (seed 2; under seed 1 the first hand's
+// win ends the match): the speech lines keep speaking after the first hand. After the first hand's end (its win or draw state,
 // 406 or 409) a seat speaks a line on the hand it was dealt (types 21-23)
 // or of the hand in play (17, 18, 24-26); a line slot that kept its state
 // from the first hand would never show them again.
 TEST_F(TableRun, TheWatchedMatchSpeaksItsHandLinesInALaterHand)
 {
-    played_run(*this, road_script(), 5000, 1, 1);
+    played_run(*this, road_script(), 5000, 1, 2);
     std::istringstream in(text_of(game + "/LOG.TXT"));
     bool first_hand_over = false;
     std::vector<int> later;

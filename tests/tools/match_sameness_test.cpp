@@ -98,10 +98,10 @@ const sim_case sim_cases[] = {
     {4, 2, false, 0x525560eeu},  // 10 hands
     {4, 3, false, 0x861d1443u},  // 4 hands
     {4, 4, false, 0x77ed785du},  // 4 hands
-    {2, 1, true, 0xd7ebd3dcu},  // 1 hands
-    {2, 4, true, 0xafce718eu},  // 1 hands
-    {4, 1, true, 0x5d58e79bu},  // 3 hands
-    {4, 4, true, 0xeaedeef8u},  // 4 hands
+    {2, 1, true, 0xfbd1a8a8u},  // 2 hands
+    {2, 4, true, 0xad0fc22cu},  // 6 hands
+    {4, 1, true, 0xe9da5919u},  // 3 hands
+    {4, 4, true, 0x28d475bdu},  // 4 hands
 };
 
 struct self_case {

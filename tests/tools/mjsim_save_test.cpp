@@ -152,21 +152,27 @@ double won_share(const std::string& path, int partner, int vs, int n)
 
 }  // namespace
 
-// A new game's party (the hero and a start partner that owns the point
+// A new game's party (the hero and any start partner: each owns the point
 // absorb) against the opponents the board offers, the computer playing both
-// sides: the one-star opponents are won most of the time, the three-star one
-// seldom. (`mjsim --save FILE --partner 16 --vs 38 --matches 200`.)
+// sides: the first opponent on the board (the one after the partner, for
+// the partner who heads it) is won most of the time, a two-star one less
+// often and the strongest seldom. (`mjsim --save FILE --partner 16 --vs 38
+// --matches 200`.)
 TEST(MjsimSave, TheFirstOpponentsAreWonMostOfTheTimeTheStrongestSeldom)
 {
     TempDir dir;
     const std::string path = dir / "TAV_001.SAV";
     const save_writer start = save_writer::started("テスト", 1);
     ASSERT_TRUE(tool_write_file(path, start.bytes()));
-    const double first = won_share(path, 16, 38, 40);
+    for (const int partner : {38, 3, 16, 34, 37, 28}) {
+        const int first = partner == 38 ? 3 : 38;
+        EXPECT_GE(won_share(path, partner, first, 40), 0.6) << "partner " << partner << " against " << first;
+    }
     const double story_first = won_share(path, 16, 3, 40);
+    const double two_star = won_share(path, 38, 16, 40);
     const double strongest = won_share(path, 16, 37, 40);
-    EXPECT_GE(first, 0.6);
     EXPECT_GE(story_first, 0.6);
+    EXPECT_LT(two_star, 0.8) << "a two-star opponent is a higher bar than the first";
     EXPECT_LT(strongest, 0.5);
     bytes_t after;
     ASSERT_TRUE(tool_read_file(path, after));
