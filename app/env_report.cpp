@@ -152,10 +152,23 @@ int env_report_write(const char* path)
     mode_line(f, g_AdapterInfo.currentMode);
     std::fprintf(f, "\n■ゲームのウインドウサイズ\n%4u x %4u \n\n", sys_file.visible_width, sys_file.visible_height);
 
+    // The adapter's own identity: device name, product, driver version and
+    // certification level as the adapter reports them now.
+    D3DADAPTER_IDENTIFIER9 id{};
+    if (!g_pD3D || FAILED(g_pD3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &id)))
+        id = D3DADAPTER_IDENTIFIER9{};
+    const uint32_t hi = static_cast<uint32_t>(id.DriverVersion.HighPart), lo = id.DriverVersion.LowPart;
     std::fprintf(f, "■アダプター情報\nName 　　[ %s ]\nDevice 　[ %s ]\nDriver 　[ %s ]\n", g_AdapterInfo.description,
-                 "\\\\.\\DISPLAY1", g_AdapterInfo.driver);
-    std::fprintf(f, "Product　[ %u ]\nVersion　[ %s ]\n", 0u, g_AdapterInfo.driverVersion);
-    std::fprintf(f, "Windows Hardware Quality Lab (WHQL) 認証レベル\n [ 認証されていない。]\n\n");
+                 id.DeviceName, g_AdapterInfo.driver);
+    std::fprintf(f, "Product　[ %u ]\nVersion　[ %u.%u.%u ]\n", hi >> 16, hi & 0xFFFF, lo >> 16, lo & 0xFFFF);
+    std::fprintf(f, "Windows Hardware Quality Lab (WHQL) 認証レベル\n");
+    if (id.WHQLLevel == 0)
+        std::fprintf(f, " [ 認証されていない。]\n\n");
+    else if (id.WHQLLevel == 1)
+        std::fprintf(f, " [ WHQL の認証は受けているが、利用できる日付情報はない。] \n\n");
+    else
+        std::fprintf(f, " [ %u.%u.%u ]\n\n", static_cast<unsigned>(id.WHQLLevel >> 16),
+                     static_cast<unsigned>((id.WHQLLevel >> 8) & 0xFF), static_cast<unsigned>(id.WHQLLevel & 0xFF));
 
     std::fprintf(f, "■使用可能な画面モード\n");
     const AdapterFormatReport& fr = g_AdapterInfo.formats;

@@ -268,12 +268,15 @@ void game_start_screen()
         DrawMenuBar(g_hWnd);
     }
     LogTxtPrintf("MSTART 5\n");
+    LogTxtPrintf("MSTART 6\n");
     scene_no = SCENE_BOOT;
     LogTxtPrintf("MSTART 7\n");
+    LogTxtPrintf("MSTART 8\n");
     dbg_init();
     LogTxtPrintf("MSTART 9\n");
     waku_font_init();
     LogTxtPrintf("MSTART 10\n");
+    LogTxtPrintf("MSTART 11\n");
     vg_font_clear();
     LogTxtPrintf("MSTART 12\n");
     vg_font_init();
@@ -286,15 +289,18 @@ void game_start_screen()
 bool game_frame()
 {
     const int active = g_AppActive ? 1 : 0;
-    bool run_when_inactive;
+    LogTxtPrintf("main 1\n");
+    bool running;
     if (sys_file.run_inactive == 0 && pump.previous_active >= 0 && active != pump.previous_active) {
         pump.state = active ? 0 : 1;
-        run_when_inactive = true;
+        LogTxtPrintf("main 2c\n");
+        running = ProcessMessages(true);
+        LogTxtPrintf("main 2d\n");
     } else {
-        run_when_inactive = pump.state != 2;
+        LogTxtPrintf("main 2a\n");
+        running = ProcessMessages(pump.state != 2);
+        LogTxtPrintf("main 2b\n");
     }
-    LogTxtPrintf("main 1\n");
-    const bool running = ProcessMessages(run_when_inactive);
     if (pump.state == 1)
         pump.state = 2;
     pump.previous_active = active;
@@ -357,6 +363,7 @@ bool game_frame()
     LogTxtPrintf("#loop fade\n");
     fade_ctrl();
     LogTxtPrintf("#loop clear\n");
+    LogTxtPrintf("#loop render\n");
     if (draw_link.begin_frame()) {
         LogTxtPrintf("#loop draw\n");
         if (rend_direct_on())

@@ -74,7 +74,9 @@ bool label_open(const char* label, tex_slot*& slot, label_data& data)
 {
     file_io.timing_reset();
     cls_filectrl_fileid id{};
-    if (!cls_filectrl_label_get(label, &id)) {
+    const int found = cls_filectrl_label_get(label, &id);
+    HtmlLogPrint("<%d %s > ", found, label ? label : "");
+    if (!found) {
         // What a screen asks for and no archive holds shows as nothing.
         LogTxtPrintf("tex: no picture %s\n", label ? label : "(null)");
         return false;

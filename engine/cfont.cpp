@@ -274,6 +274,7 @@ void CFont::SetTarget(CTexture* texture)
 
 void CFont::BeginDC(bool update)
 {
+    EndDC();  // an open context is given back, not lost
     dcOpen = 1;
     dc = GetDC(GetFocusWindow());
     previousFont = SelectObject(dc, font);

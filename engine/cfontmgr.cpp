@@ -21,6 +21,7 @@ CFontMgr::~CFontMgr()
 {
     for (int32_t i = 0; i < stackCapacity; ++i)
         if (fontStack[i]) {
+            fontStack[i]->EndDC();  // a font left pushed gives its context back
             fontStack[i]->Release();
             fontStack[i] = nullptr;
         }

@@ -159,7 +159,9 @@ bool CBaseFontSheet::Build(const char* text, CFont* newFont, bool smoothGlyphs)
         ABC abc{};
         font->GetCharWidths(code, &abc);
         const int32_t w = static_cast<int32_t>(abc.abcB) + 2;
-        bool settled = index == LFD_NO_GLYPH;
+        // A character placed before needs no room: it is settled at once,
+        // so a repeat never opens a new sheet.
+        bool settled = index == LFD_NO_GLYPH || glyphIndex[index] != LFD_NO_GLYPH;
         int32_t row = 0;
         while (!settled) {
             if (row < rows && cursors[row] + w < sheetWidth) {

@@ -178,11 +178,12 @@ bool CSurface::SetAsRenderTarget()
 bool CSurface::SetAsDepthStencil()
 {
     IDirect3DDevice9* dev = GetDevice();
-    if (!dev) return true;
+    if (!dev) return false;
     dev->AddRef();
-    dev->SetDepthStencilSurface(surface);
+    // A refused surface (not a depth format) is told to the caller.
+    const HRESULT hr = dev->SetDepthStencilSurface(surface);
     dev->Release();
-    return true;
+    return SUCCEEDED(hr);
 }
 
 void CSurface::OnLostDevice()

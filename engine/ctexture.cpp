@@ -143,7 +143,10 @@ bool CTexture::CreateCopy(CTexture* source)
     width = source->width;
     height = source->height;
     format = source->format;
-    kind = TEXTURE_KIND_RENDER_TARGET;
+    // The copy is a plain default-pool texture whose system copy holds the
+    // picture: a reset refills it from there, and a lock never reads back
+    // from a texture that cannot be drawn into.
+    kind = TEXTURE_KIND_PLAIN;
     pool = D3DPOOL_DEFAULT;
     IDirect3DDevice9* dev = GetDevice();
     HRESULT hr = dev ? dev->CreateTexture(width, height, 1, 0, format, D3DPOOL_SYSTEMMEM, &systemCopy, nullptr)

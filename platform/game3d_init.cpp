@@ -105,6 +105,7 @@ bool Init()
 
 void Release()
 {
+    HtmlLogHeading("Game3Dクラスの解放");
     if (g_pBackBuffer) {
         g_pBackBuffer->Release();
         g_pBackBuffer = nullptr;
@@ -113,14 +114,20 @@ void Release()
         g_pDevice->Release();
         g_pDevice = nullptr;
     }
+    HtmlLogPrint("Direct3Dデバイスを解放");
+    HtmlLogBreak();
     if (g_pD3D) {
         g_pD3D->Release();
         g_pD3D = nullptr;
     }
+    HtmlLogPrint("Direct3Dオブジェクトを解放");
+    HtmlLogBreak();
     if (g_hD3D9Dll) {
         FreeLibrary(g_hD3D9Dll);
         g_hD3D9Dll = nullptr;
     }
+    HtmlLogPrint("DLLを解放");
+    HtmlLogBreak();
 }
 
 bool LoadDirect3D()

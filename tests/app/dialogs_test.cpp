@@ -15,6 +15,7 @@
 #include "platform/test_options.h"
 #include "win32/dlg_template.h"
 #include "flow/content.h"
+#include "platform/game3d.h"
 #include "platform/startup.h"
 #include "shim_hooks.h"
 #include "temp_dir.h"
@@ -502,6 +503,25 @@ TEST_F(GameDialogs, TheReportHasItsSectionsInOrder)
             caps.push_back(sec);
     EXPECT_EQ(caps, (std::vector<std::string>{"■テクスチャ能力", "■ステンシル能力", "■デバイス情報"}));
     EXPECT_EQ(env_report_write((dir_.path() + "/no/such/folder/x.txt").c_str()), 0);
+}
+
+TEST_F(GameDialogs, TheReportNamesTheAdaptersOwnIdentity)
+{
+    ASSERT_TRUE(Game3D::LoadDirect3D());
+    const std::string path = std::string(g_GameFolder) + "\\環境.TXT";
+    const int written = env_report_write(path.c_str());
+    Game3D::Release();
+    ASSERT_EQ(written, 1);
+    char host[4096];
+    ASSERT_TRUE(win_path_to_host(path.c_str(), host, sizeof host));
+    std::ifstream f(host, std::ios::binary);
+    std::stringstream all;
+    all << f.rdbuf();
+    const std::string text = all.str();
+    // The default adapter: driver version 6.14.10.1, certified without a date.
+    for (const char* line : {"Device 　[ \\\\.\\DISPLAY1 ]\n", "Product　[ 6 ]\n", "Version　[ 14.10.1 ]\n",
+                             "Windows Hardware Quality Lab (WHQL) 認証レベル\n [ WHQL の認証は受けているが、利用できる日付情報はない。] \n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 }  // namespace

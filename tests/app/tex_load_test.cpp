@@ -7,11 +7,15 @@
 #include "app/filectrl.h"
 #include "app/gameflag.h"
 #include "draw_recorder.h"
+#include "platform/log.h"
 #include "temp_dir.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/texfile_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 #include <unistd.h>
 
@@ -113,9 +117,21 @@ TEST_F(TexLoadTest, ContainerGivesPlacementAndSizeAndIsRecorded)
     EXPECT_EQ(p->texture, nullptr);
     EXPECT_EQ(p->width, 0u);
 
+    // Each lookup is written to the engine log with its outcome.
+    FILE* const log_before = g_pHtmlLog;
+    g_pHtmlLog = std::tmpfile();
+    ASSERT_NE(g_pHtmlLog, nullptr);
     const int used = tex_use_count;
     EXPECT_EQ(tex_load("CID_MISSING"), nullptr);
     EXPECT_EQ(tex_use_count, used);
+    tex_free(tex_load("CID_A"));
+    std::string logged;
+    std::rewind(g_pHtmlLog);
+    for (int c; (c = std::fgetc(g_pHtmlLog)) != EOF;) logged.push_back(char(c));
+    std::fclose(g_pHtmlLog);
+    g_pHtmlLog = log_before;
+    EXPECT_NE(logged.find("<0 CID_MISSING > "), std::string::npos) << logged;
+    EXPECT_NE(logged.find("<1 CID_A > "), std::string::npos) << logged;
 
     tex_slot* cpu = tga_load("CID_A");
     ASSERT_NE(cpu, nullptr);

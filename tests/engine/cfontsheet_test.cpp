@@ -225,6 +225,36 @@ TEST(CBaseFontSheet, BuildOpensOneDrawingContextPerCharacter)
     font->Release();
 }
 
+TEST(CBaseFontSheet, ARepeatedCharacterNeedsNoRoomOnAFullSheet)
+{
+    Engine e;
+    CFont* font = e.fonts->Create(kFace, 20, false, false);
+    ASSERT_NE(font, nullptr);
+    CBaseFontSheet* sheet = new CBaseFontSheet(e.textures);
+    g_AdapterInfo.caps.maxTextureWidth = 32;
+    g_AdapterInfo.caps.maxTextureHeight = 32;
+    // The longest run of distinct characters that exactly fills its last
+    // sheet: one more distinct character opens a new one, a repeat must not.
+    const std::string letters = "ABCDEFGHIJKLMNOP";
+    std::string full;
+    int32_t sheets = 0;
+    for (size_t k = 1; k < letters.size() && full.empty(); ++k) {
+        ASSERT_TRUE(sheet->Build(letters.substr(0, k).c_str(), font, false));
+        const int32_t now = sheet->sheetCount;
+        ASSERT_TRUE(sheet->Build(letters.substr(0, k + 1).c_str(), font, false));
+        if (sheet->sheetCount > now) {
+            full = letters.substr(0, k);
+            sheets = now;
+        }
+    }
+    ASSERT_FALSE(full.empty());
+    ASSERT_TRUE(sheet->Build((full + "A" + full).c_str(), font, false));
+    EXPECT_EQ(sheet->sheetCount, sheets);
+    g_AdapterInfo.caps.maxTextureWidth = g_AdapterInfo.caps.maxTextureHeight = 0;
+    sheet->Release();
+    font->Release();
+}
+
 TEST(CBaseFontSheet, BuildRefusesWhatItCannotPlace)
 {
     Engine e;

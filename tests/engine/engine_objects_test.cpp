@@ -261,6 +261,43 @@ TEST_F(EngineTest, TexturesAcrossADeviceReset)
     for (CTexture* t : {managed, inDefault, target}) ReleaseTexture(t);
 }
 
+TEST_F(EngineTest, ACopyOfARenderTargetKeepsItsPictureThroughLocksAndADeviceReset)
+{
+    CTexture* target = g_pTextureMgr->CreateRenderTarget(8, 8, FORMAT_KIND_TEXTURE32);
+    ASSERT_NE(target, nullptr);
+    target->Clear(0xFF00FF00);
+    CTexture* copy = g_pTextureMgr->CreateCopy(target);
+    ASSERT_NE(copy, nullptr);
+    const auto first_pixel = [&] {
+        void* bits = nullptr;
+        uint32_t pitch = 0;
+        if (!copy->Lock(nullptr, &bits, &pitch, nullptr, nullptr, nullptr)) return 0xDEADu;
+        const uint32_t pixel = static_cast<uint32_t*>(bits)[0];
+        copy->Unlock();
+        return pixel;
+    };
+    EXPECT_EQ(first_pixel(), 0xFF00FF00u);
+    sd::SimulateDeviceLoss(g_pDevice, 0);
+    Game3D::Present();
+    ASSERT_EQ(g_pDevice->TestCooperativeLevel(), D3D_OK);
+    ASSERT_NE(copy->texture, nullptr);
+    EXPECT_EQ(copy->Width(), 8u);
+    EXPECT_EQ(first_pixel(), 0xFF00FF00u);  // the copy is not an empty render target after the reset
+    for (CTexture* t : {copy, target}) ReleaseTexture(t);
+}
+
+TEST_F(EngineTest, OnlyADepthSurfaceIsTakenAsTheDepthStencil)
+{
+    CSurface* plain = g_pSurfaceMgr->CreateOffscreen(16, 16, FORMAT_KIND_TEXTURE32);
+    CSurface* depth = g_pSurfaceMgr->CreateDepthStencil(16, 16, FORMAT_KIND_DEPTH16);
+    ASSERT_TRUE(plain && depth);
+    EXPECT_FALSE(plain->SetAsDepthStencil());
+    EXPECT_TRUE(depth->SetAsDepthStencil());
+    g_pDevice->SetDepthStencilSurface(nullptr);
+    plain->Release();
+    depth->Release();
+}
+
 TEST_F(EngineTest, SurfacesNamesPicturesAndCopies)
 {
     CSurface* vram = g_pSurfaceMgr->CreateVram(640, 480, FORMAT_KIND_TEXTURE32);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/game3d_fixture.h"
+#include "platform/log.h"
 #include "shim_hooks.h"
 #include "win32/win_module.h"
 
@@ -83,6 +84,29 @@ TEST_F(Game3DTest, InitFailuresShowTheirBoxes)
     sd::SetDirect3DCreateFails(true);
     EXPECT_FALSE(Game3D::Init());
     EXPECT_EQ(g_pD3D, nullptr);
+}
+
+TEST_F(Game3DTest, ReleaseLogsEachStepInOrder)
+{
+    ASSERT_TRUE(start());
+    ReleaseEngineManagers();
+    FILE* const before = g_pHtmlLog;
+    g_pHtmlLog = std::tmpfile();
+    ASSERT_NE(g_pHtmlLog, nullptr);
+    Game3D::Release();
+    std::string log;
+    std::rewind(g_pHtmlLog);
+    for (int c; (c = std::fgetc(g_pHtmlLog)) != EOF;) log.push_back(static_cast<char>(c));
+    std::fclose(g_pHtmlLog);
+    g_pHtmlLog = before;
+    EXPECT_EQ(g_pDevice, nullptr);
+    EXPECT_EQ(g_pD3D, nullptr);
+    size_t at = 0;
+    for (const char* line : {"Game3Dクラスの解放", "Direct3Dデバイスを解放", "Direct3Dオブジェクトを解放", "DLLを解放"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        at = found;
+    }
 }
 
 TEST_F(Game3DTest, CreationListFollowsTheCapabilities)

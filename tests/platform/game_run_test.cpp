@@ -129,9 +129,13 @@ TEST(GameRun, TheLogHoldsTheStartUpTraceInOrder)
     g.system_file_with_log(false);
     ASSERT_EQ(g.run("TAV_FRAMES=30"), 0) << g.read_text("out.txt");
     const std::vector<std::string> log = g.log_lines();
-    const char* const order[] = {"kidou end",  "boot start", "boot a0", "boot c",    "boot e",  "boot f",
-                                 "boot i",     "wm_create",  "boot j",  "GAME START", "START 1", "main 1",
-                                 "TAV_FRAMES 30", "GAME END", "boot k", "boot n",    "game_exit", "game_exit_end"};
+    const char* const order[] = {"kidou end",     "boot start",    "boot a0",    "boot c",       "boot e",
+                                 "boot f",        "boot i",        "wm_create",  "boot j",       "GAME START",
+                                 "START 1",       "MSTART 1",      "MSTART 6",   "MSTART 8",     "MSTART 11",
+                                 "MSTART OK!",    "main 1",        "main 2a",    "main 2b",      "#loop full",
+                                 "#loop refresh", "#loop rand",    "#loop main", "#loop clear",  "#loop render",
+                                 "#loop draw",    "#loop end",     "TAV_FRAMES 30", "GAME END",  "boot k",
+                                 "boot n",        "game_exit",     "game_exit_end"};
     size_t at = 0;
     for (const char* tag : order) {
         while (at < log.size() && log[at] != tag)
