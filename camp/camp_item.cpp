@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/hit.h"
+#include "app/rend.h"
 #include "app/spr.h"
 #include "app/tex.h"
 #include "camp/camp_common.h"
@@ -13,14 +14,20 @@
 #include "camp/camp_shell.h"
 #include "flow/chr_prog.h"
 #include "flow/gameflag_rec.h"
+#include "flow/para2.h"
 #include "flow/roster.h"
 #include "flow/save.h"
 #include "menus/detail_win.h"
+#include "menus/menu_common.h"
+#include "app/vg_font.h"
 #include "platform/input_words.h"
 
 namespace {
 
 constexpr int CELL_W = 136, CELL_H = 25, CELL_COLS = 5, CELL_X = 130, CELL_Y = 134;
+// The holder's face inside a cell, and the room the name leaves it.
+constexpr int FACE_DX = 112, FACE_DY = 1, FACE_SIZE = 23;
+constexpr int NAME_DX = 4, NAME_DY = 3, NAME_CHARS = 6;
 
 struct item_page_t {
     int count;
@@ -29,6 +36,9 @@ struct item_page_t {
     hit_mas* cells;  // "SCI"
     tex_slot* com_tex;  // CID_CHRSEL_STAT_COM
     spr_entry* plate[CAMP_ITEM_ROWS];
+    spr_entry* face[CAMP_ITEM_ROWS];
+    rend_obj* names;  // "r_item": every cell's item name
+    spr_entry* names_spr;
     spr_entry* cursor;
     int hover_chr;
     int hover_cell;
@@ -73,6 +83,18 @@ void cells_build()
     }
     hit_grid_link(pg.cells);
     pg.cells->active = 1;
+}
+
+// The names of the listed items, each in its cell, from the cells' origin.
+void names_draw_cb(rend_obj* o)
+{
+    if (!camp_text_clear(o))
+        return;
+    camp_text_style style{NAME_CHARS, 17, 20, 90};
+    style.font = vg_font20;
+    for (int i = 0; i < pg.count; ++i)
+        camp_text_run(o, camp_item_cell_name(i), CELL_W * (i % CELL_COLS) + NAME_DX,
+                      CELL_H * (i / CELL_COLS) + NAME_DY, style);
 }
 
 void view_twice()
@@ -122,6 +144,20 @@ hit_mas* camp_item_cells() { return pg.cells; }
 int camp_item_cell_row(int i) { return i >= 0 && i < pg.count ? pg.row[i] : -1; }
 int camp_item_cell_state(int i) { return i >= 0 && i < pg.count ? pg.state[i] : -1; }
 
+const char* camp_item_cell_name(int i)
+{
+    // The item table's row n is the master file's item row n.
+    static char name[sizeof para2_item::name + 1];
+    name[0] = 0;
+    if (i >= 0 && i < pg.count) {
+        const para2_item& r = para2_item_get(pg.row[i]);
+        std::snprintf(name, sizeof name, "%.*s", int(sizeof r.name), r.name);
+    }
+    return name;
+}
+
+spr_entry* camp_item_cell_face(int i) { return i >= 0 && i < pg.count ? pg.face[i] : nullptr; }
+
 void camp_item_row_set()
 {
     const int c = camp_work ? camp_work->chosen : 0;
@@ -135,10 +171,35 @@ void camp_item_row_set()
                     CELL_H * pg.state[i], CELL_W, CELL_H, 12);
             s->visible = 1;
         }
+        const int holder = r ? int(r->chr_id) : 0;
+        if (holder > 0 && holder < CAMP_LIST_MAX && camp_work) {
+            if (spr_entry* f = camp_spr_ensure(pg.face[i])) {
+                spr_set(f, camp_work->face_tex[holder], CELL_X + CELL_W * (i % CELL_COLS) + FACE_DX,
+                        CELL_Y + CELL_H * (i / CELL_COLS) + FACE_DY, 0, 0, 46, 46, 13);
+                f->w = f->h = FACE_SIZE;
+                f->visible = 1;
+            }
+        } else {
+            menu_hide(pg.face[i]);
+        }
     }
-    for (int i = pg.count; i < CAMP_ITEM_ROWS; ++i)
-        if (pg.plate[i])
-            pg.plate[i]->visible = 0;
+    for (int i = pg.count; i < CAMP_ITEM_ROWS; ++i) {
+        menu_hide(pg.plate[i]);
+        menu_hide(pg.face[i]);
+    }
+    if (!pg.names) {
+        pg.names = rend_new(1024, 1024, "r_item");
+        if (pg.names) {
+            pg.names->owner = &pg;
+            pg.names->draw_cb = names_draw_cb;
+        }
+    }
+    if (pg.names)
+        pg.names->dirty = 1;
+    if (spr_entry* s = camp_spr_ensure(pg.names_spr)) {
+        spr_set(s, pg.names ? pg.names->slot : nullptr, CELL_X, CELL_Y, 0, 0, 1024, 1024, 13);
+        s->visible = pg.names && pg.count > 0 ? 1 : 0;
+    }
 }
 
 void camp_item_chr_set(int c)
@@ -224,6 +285,11 @@ void camp_item_exit()
     cells_free();
     for (spr_entry*& s : pg.plate)
         spr_clear(s);
+    for (spr_entry*& s : pg.face)
+        spr_clear(s);
+    spr_clear(pg.names_spr);
+    if (pg.names)
+        pg.names->release = 2;
     tex_free(pg.com_tex);
     pg = item_page_t{};
     chr_view_close_all();

@@ -4,6 +4,7 @@
 #pragma once
 
 struct hit_mas;
+struct spr_entry;
 
 constexpr int CAMP_ITEM_ROWS = 231;     // rows of the save's item table
 constexpr int CAMP_ITEM_PER_CHR = 3;    // items one character may hold
@@ -28,3 +29,7 @@ int camp_item_cell_count();
 hit_mas* camp_item_cells();
 int camp_item_cell_row(int i);
 int camp_item_cell_state(int i);
+// The item name cell i shows ("" for none) and the holder's face drawn in
+// it (null before the page is built).
+const char* camp_item_cell_name(int i);
+spr_entry* camp_item_cell_face(int i);

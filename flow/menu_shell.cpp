@@ -307,8 +307,17 @@ void menu_enter()
         mark_met(v2 ? nakama_list_with_hero2_v2 : nakama_list_with_hero);
     }
     hensei_calc_all();
-    if (g_TestOptions.menu >= 0 && menu_mode_get(g_TestOptions.menu))
-        chosen = g_TestOptions.menu;  // TAV_MENU: the screen under test
+    if (g_TestOptions.menu >= 0 && menu_mode_get(g_TestOptions.menu)) {
+        // TAV_MENU: the screen under test. The second set's special-match
+        // list is offered only while that set is installed (its icon sheet
+        // is loaded only then): on any other save the menus keep their own
+        // choice and say why.
+        if (g_TestOptions.menu == MENU_SP2 && !(save_rec && save_rec->content_b))
+            LogTxtPrintf("TAV_MENU: menu mode %d lists the second set's units; this save has not installed it\n",
+                         MENU_SP2);
+        else
+            chosen = g_TestOptions.menu;
+    }
     menu_last_mode = chosen;
     menu_next_mode = chosen;
 

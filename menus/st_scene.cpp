@@ -9,6 +9,7 @@
 #include "app/fade.h"
 #include "app/hit.h"
 #include "app/mes_log.h"
+#include "app/rend.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
@@ -148,6 +149,18 @@ void build()
         spr_set(w.caption, w.info_pic, 342, 630, 0, 120, 640, 24, 11);
         w.caption->visible = 1;
     }
+    if (w.count == 0) {
+        // Nothing installed to choose from: say so where the prompt stands.
+        menu_hide(w.caption);
+        w.note = rend_new(1024, 64, "r_st");
+        if (w.note)
+            rend_text_set(w.note, vg_font20, 0, 0, 20, 20, 40, st_no_content_note);
+        w.note_spr = spr_new();
+        if (w.note_spr && w.note) {
+            spr_set(w.note_spr, w.note->slot, 342, 630, 0, 0, 1024, 64, 11);
+            w.note_spr->visible = 1;
+        }
+    }
     for (int k = 0; k < w.count; ++k) {
         st_row& r = w.row[k];
         r.face = spr_new();
@@ -189,6 +202,13 @@ int input()
     st_work_t& w = st_block;
     if (g_BtnTrigger)
         mes_info_close();
+    if (w.count == 0) {
+        if (g_BtnTrigger & (BTN_DECIDE | BTN_CANCEL)) {
+            menu_se(0);
+            scene_no = SCENE_TITLE_BACK;
+        }
+        return SEL_INPUT;
+    }
     if (sel_decide() && w.hovered >= 0) {
         menu_se(0);
         if (save_rec)
@@ -257,6 +277,8 @@ void intro_start()
 const sel_scene_def st_def = {MENU_ST, build, input, nullptr, nullptr, nullptr, nullptr, nullptr, true};
 
 }  // namespace
+
+const char* const st_no_content_note = "遊べるキャラクターのデータがありません。ボタンを押すとタイトルに戻ります";
 
 int st_list(int a, int b, int* out)
 {
@@ -405,8 +427,12 @@ void st_exit()
     for (int k = 0; k < w.count; ++k)
         for (spr_entry** s : {&w.row[k].face, &w.row[k].plate, &w.row[k].name, &w.row[k].title})
             menu_spr_drop(*s);
-    for (spr_entry** s : {&w.cursor, &w.shade, &w.caption, &w.stand_spr})
+    for (spr_entry** s : {&w.cursor, &w.shade, &w.caption, &w.stand_spr, &w.note_spr})
         menu_spr_drop(*s);
+    if (w.note) {
+        w.note->release = 2;
+        w.note = nullptr;
+    }
     for (tex_slot** t : {&w.stand, &w.bg_pic, &w.plate_pic, &w.act_pic, &w.name_pic, &w.info_pic})
         menu_tex_drop(*t);
     for (tex_slot*& t : w.face)

@@ -15,6 +15,8 @@ struct st_row {
     spr_entry* title;
 };
 
+struct rend_obj;
+
 struct st_work_t {
     int count;
     int id[12];
@@ -32,7 +34,13 @@ struct st_work_t {
     tex_slot* info_pic;
     tex_slot* face[256];
     st_row row[12];
+    // With no content set installed there is nothing to choose: a note
+    // says so and any decide or cancel goes back to the title.
+    rend_obj* note;
+    spr_entry* note_spr;
 };
+// The note shown when no content set offers a candidate.
+extern const char* const st_no_content_note;
 extern st_work_t* st_work;
 extern int st_state;
 

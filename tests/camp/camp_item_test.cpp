@@ -2,7 +2,10 @@
 #include "camp/camp_item.h"
 #include "camp/camp_links.h"
 #include "camp_fixture.h"
+#include "app/spr.h"
+#include "camp/camp_shell.h"
 #include "flow/gameflag_rec.h"
+#include "tools/lib/demo_chr.h"
 
 namespace {
 
@@ -97,4 +100,38 @@ TEST_F(CampTest, ItemCancelGoesBackToTheLastSelectionSceneOrTheRoot)
     own({3});
     own_item(4);
     expect_cancel_returns(CAMP_ITEM);
+}
+
+TEST_F(CampTest, ItemCellsNameTheirItemAndShowTheHoldersFace)
+{
+    own({3, 38});
+    own_item(1);
+    own_item(DEMO_ITEM_HAT, 38);
+    own_item(200);  // a row the master file leaves unnamed
+    open_camp();
+    camp_work->chosen = 3;
+    camp_page_set(CAMP_ITEM);
+    ASSERT_EQ(camp_item_cell_count(), 3);
+
+    // Each cell says its master row's name; the holder's 23-dot face sits
+    // at the cell's right end, and only in held cells.
+    EXPECT_STREQ(camp_item_cell_name(0), "木の杖");
+    EXPECT_STREQ(camp_item_cell_name(1), "革の帽子");
+    EXPECT_STREQ(camp_item_cell_name(2), "");
+    EXPECT_STREQ(camp_item_cell_name(3), "");
+    const spr_entry* face = camp_item_cell_face(1);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->visible);
+    EXPECT_EQ(face->tex, camp_work->face_tex[38]);
+    EXPECT_EQ(face->x, 130 + 136 + 112);
+    EXPECT_EQ(face->y, 134 + 1);
+    EXPECT_EQ(face->w, 23);
+    for (int i : {0, 2})
+        EXPECT_TRUE(!camp_item_cell_face(i) || !camp_item_cell_face(i)->visible) << i;
+
+    // Taken by the chosen character: the face follows the holder.
+    click(camp_item_cells(), DEMO_ITEM_HAT);
+    EXPECT_EQ(camp_item_cell_face(1)->tex, camp_work->face_tex[3]);
+    click(camp_item_cells(), DEMO_ITEM_HAT);
+    EXPECT_FALSE(camp_item_cell_face(1)->visible);
 }

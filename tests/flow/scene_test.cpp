@@ -332,6 +332,34 @@ TEST_F(SceneTest, PlayTimeCountsFoldsAndSaturates)
     EXPECT_EQ(play_time_cnt, 32u);
 }
 
+TEST_F(SceneTest, TheSecondSetsSpecialMatchListOpensOnlyWhereThatSetIsInstalled)
+{
+    until(SCENE_TITLE);
+    const save_writer started = save_writer::started("テスト", 1);
+    for (const bool set_b : {false, true}) {
+        std::memcpy(gameflag, started.bytes().data(), GAMEFLAG_REC_SIZE);
+        save_slot_no = 1;
+        save_ptr_set();
+        save_rec->content_a = 1;
+        save_rec->content_b = set_b ? 1 : 0;
+        g_TestOptions.menu = MENU_SP2;
+        scene_no = SCENE_MENU_ENTER;
+        until(SCENE_MENU, 40);
+        for (int i = 0; i < 40 && menu_mode == MENU_ENTER; ++i)
+            frame();
+        g_TestOptions.menu = -1;
+        if (set_b)
+            EXPECT_EQ(menu_mode, MENU_SP2);
+        else
+            EXPECT_NE(menu_mode, MENU_SP2) << "a set-A save keeps the menus' own choice";
+        entryfree_run();  // the menus released, as on the way to a match
+        EXPECT_EQ(menu_shell, nullptr);
+        scene_no = SCENE_TITLE;
+    }
+    save_ptr_clear();
+    save_slot_no = -1;
+}
+
 TEST_F(SceneTest, TheOpponentSelectionSetsAMatchUpForTheLeadAfterTheTalk)
 {
     until(SCENE_TITLE);

@@ -8,6 +8,7 @@
 #include "flow/menu_modes.h"
 #include "app/spr.h"
 #include "flow/roster.h"
+#include "flow/scene.h"
 #include "menus/detail_win.h"
 #include "menus/waza_info.h"
 #include "sel_fixture.h"
@@ -203,7 +204,17 @@ TEST_F(StSceneTest, NoContentListsNothing)
     frame(st_main);
     frame(st_main);
     EXPECT_EQ(st_work->count, 0);
+    // The scene says why and lets the player go back to the title.
+    ASSERT_NE(st_work->note_spr, nullptr);
+    EXPECT_TRUE(st_work->note_spr->visible);
+    EXPECT_FALSE(st_work->caption && st_work->caption->visible);
+    scene_no = SCENE_MENU;
     frame(st_main, BTN_DECIDE, 100, 100);
     EXPECT_EQ(st_state, SEL_INPUT);
     EXPECT_EQ(save_rec->first_choice, 0);
+    EXPECT_EQ(scene_no, SCENE_TITLE_BACK);
+    scene_no = SCENE_MENU;
+    frame(st_main, BTN_CANCEL);
+    EXPECT_EQ(scene_no, SCENE_TITLE_BACK);
+    scene_no = SCENE_MENU;
 }

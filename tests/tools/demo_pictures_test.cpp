@@ -876,16 +876,25 @@ TEST(DemoPictures, TheBondStonesReadAsStonesLitOrNot)
 // The party page's ground (one picture per party) names the four party
 // tabs where the page reads them, the shown party's lit, and says how a
 // member is put into a slot in the band the page leaves free between the
-// camp's tabs (to y 50) and the party tabs (from y 70).
+// camp's tabs (to y 50) and the party tabs (from y 70); between the party
+// tabs and the first slot (y 114) it names the allocation cells' column
+// (x 272, 23 wide).
 TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
 {
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE("party " + std::to_string(n));
         const pic_entry* e = pic_find("CID_HENSEI_CHR_SET" + std::to_string(n));
         ASSERT_NE(e, nullptr);
-        int hints = 0;
+        int hints = 0, columns = 0;
         std::set<uint32_t> lit, plain;
         for (const pic_mark& m : e->marks) {
+            if (m.y >= 95 && m.y + m.h <= 114) {
+                ++columns;
+                EXPECT_EQ(m.text, "配分");
+                EXPECT_LE(m.x, 272u);
+                EXPECT_GE(m.x + m.w, 272u + 23);
+                continue;
+            }
             if (m.y >= 70 && m.y + m.h <= 95) {
                 EXPECT_GE(m.x, 38u);
                 EXPECT_LE(m.x + m.w, 38u + 128 * 4);
@@ -903,6 +912,7 @@ TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
             EXPECT_NE(m.text.find("仲間"), std::string::npos);
         }
         EXPECT_EQ(hints, 1);
+        EXPECT_EQ(columns, 1);
         EXPECT_EQ(lit, std::set<uint32_t>{uint32_t(n - 1)});
         EXPECT_EQ(plain.size(), 3u);
     }

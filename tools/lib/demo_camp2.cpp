@@ -24,11 +24,13 @@ save_writer save_camp2_preset(const std::string& hero_name_cp932)
     r.item_own[DEMO_ITEM_CHARM] = 1;
     r.item_equip[DEMO_ITEM_CHARM] = 1;
     r.chr[CAMP2_BOND9].equip[3] = DEMO_ITEM_CHARM;
-    // Item-table rows the items page lists.
-    for (int n : {2, 4, 10}) {
+    // Item-table rows the items page lists (the named item rows); one is
+    // held by a companion.
+    for (int n : {1, DEMO_ITEM_HAT, DEMO_ITEM_CHARM}) {
         r.item_tbl[n].owned = 1;
         r.item_tbl[n].chr_id = 0;
     }
+    r.item_tbl[DEMO_ITEM_HAT].chr_id = CAMP2_BOND9;
     r.job_state[5] = 2;      // one unlocked job
     r.ship_owned[0] = 2;     // the first ship bought, its first slot open
     r.ship_owned[1] = 2;

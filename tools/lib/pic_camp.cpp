@@ -87,6 +87,29 @@ pic_entry okn_backdrop()
     return e;
 }
 
+// The camp's command icons by command id: confirm and clear the pending
+// steps (16, 17), take every skill off (19), the equipment slots (25..29).
+// A sheet holds icon id at (48 (id mod 10), row_step (id div 10) + lit_dy):
+// the plain sheet puts each tens row's plain icons (lit_dy 0) over its lit
+// ones (lit_dy 48), the highlight sheet only lit ones.
+pic_entry command_icons(const char* label, uint32_t w, uint32_t h, uint32_t row_step, bool plain)
+{
+    static const struct {
+        uint32_t id;
+        const char* word;
+    } cmds[] = {{16, "決定"},    {17, "クリア"},  {19, "全外し"},  {25, "装備１"},
+                {26, "装備２"},  {27, "装備３"},  {28, "装備４"},  {29, "装備５"}};
+    pic_entry e = pic_clear(label, w, h);
+    for (const auto& c : cmds) {
+        const uint32_t x = 48 * (c.id % 10), y = row_step * (c.id / 10);
+        if (plain)
+            e.marks.push_back({x + 2, y + 2, 44, 44, c.word, true, 0xff384058u});
+        const uint32_t ly = plain ? y + 48 : y;
+        e.marks.push_back({x + 2, ly + 2, 44, 44, c.word, true, 0xffb08018u});
+    }
+    return e;
+}
+
 }  // namespace
 
 const pic_block& pic_block_camp()
@@ -256,6 +279,8 @@ const pic_block& pic_block_camp()
                 for (uint32_t k = 0; k < 4; ++k)
                     set.marks.push_back({38 + 128 * k + 2, 70, 124, 25, party[k], true, k == n ? 0xffb08018u : 0xff384058u});
                 set.marks.push_back({28, 52, 640, 17, "左の枠を選んでから、右の一覧の仲間を選ぶと、その枠に入ります", false});
+                // Over the first slot's column of allocation cells (x 272).
+                set.marks.push_back({266, 97, 36, 16, "配分", false});
                 b.push_back(set);
             }
         }
@@ -424,8 +449,17 @@ const pic_block& pic_block_camp()
         // The sheets of the skill slots and strengthening pages: icon
         // rings and lit icons, row labels, digits, pips and their frame,
         // skill type icons and level labels.
-        b.push_back(pic_glyphs("CID_TEX_ICON_MARU", 256, 256, 64, 64, 64, 0, 4, 0, 128));
-        b.push_back(pic_glyphs("CID_TEX_ICON_MARK_SETU", 512, 128, 48, 48, 48, 0, 10, 0, 48));
+        {
+            // The icon rings: plain (0, 128), the current command's (64,
+            // 128) and the hover frame (128, 0), drawn at alpha 128.
+            pic_entry maru = pic_clear("CID_TEX_ICON_MARU", 256, 256);
+            pic_rim(maru, 0, 128, 64, 64, 3, 0xff8090a8u);
+            pic_rim(maru, 64, 128, 64, 64, 3, 0xfff0c040u);
+            pic_rim(maru, 128, 0, 64, 64, 4, 0xff60d0f0u);
+            b.push_back(maru);
+        }
+        b.push_back(command_icons("CID_TEX_ICON_MARK", 512, 512, 96, true));
+        b.push_back(command_icons("CID_TEX_ICON_MARK_SETU", 512, 128, 48, false));
         {
             // Rows 4..10 name the strengthening page's stats by row kind.
             // Above them the items page's cell grounds, 136 x 25 by state
@@ -437,6 +471,9 @@ const pic_block& pic_block_camp()
             com.marks = {{0, 0, 136, 25, "", true, 0xff303038u},  {0, 25, 136, 25, "", true},
                          {0, 50, 136, 25, "", true, 0xffb08018u}, {120, 0, 20, 20, "→", false},
                          {140, 0, 36, 20, "－＋", true}};
+            // The owned and held grounds edged, so cells side by side part.
+            pic_rim(com, 0, 25, 136, 25, 1, 0xff202028u);
+            pic_rim(com, 0, 50, 136, 25, 1, 0xff202028u);
             b.push_back(com);
         }
         b.push_back(pic_panel("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64));
@@ -468,8 +505,15 @@ const pic_block& pic_block_camp()
         }
         b.push_back(pic_panel("CID_JOB_CHR_WAKU", 512, 80));
         b.push_back(pic_panel("CID_JOB_SETU_WIN", 1024, 64));
-        b.push_back(pic_panel("CID_MENU_BG_B", 1280, 720));
-        b.push_back(pic_panel("CID_MENU_BG_BW", 1280, 720));
+        for (const char* l : {"CID_MENU_BG_B", "CID_MENU_BG_BW"}) {
+            // The job panel's five stat rows (digits end at x 1139, rows 30
+            // apart from y 147) named to their left.
+            pic_entry bg = pic_panel(l, 1280, 720);
+            static const char* const stats[5] = {"点数", "ハイパイ", "テンパイ", "リーチ１発", "ツモアガリ"};
+            for (uint32_t r = 0; r < 5; ++r)
+                bg.marks.push_back({960, 146 + 30 * r, 100, 18, stats[r], false});
+            b.push_back(bg);
+        }
         // The match history page.
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG", 1024, 128));
         b.push_back(pic_panel("CID_CHRSEL_STAT_HIS_BG2", 1024, 256));
