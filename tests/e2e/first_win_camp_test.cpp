@@ -48,16 +48,12 @@ TEST(FirstWinCamp, TheFirstWonMatchPaysAndTheCampSellsAJobAndAStrengthForIt)
         << out;
     EXPECT_EQ(log_missing(log), "");
     std::istringstream lines(log);
-    int finals = 0, seats = 0, deals = 0;
-    int32_t points[2] = {0, 0}, rank[2] = {-1, -1};
+    int finals = 0, deals = 0;
+    playthrough_ranking ranking;
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.find("run watch:"), std::string::npos) << line;
         EXPECT_NE(line.rfind("TAV_FRAMES", 0), 0u) << "the frame limit came before the window was closed";
-        int pos = 0, ten = 0;
-        if (std::sscanf(line.c_str(), "keka pos:%d: ten:%d", &pos, &ten) == 2 && seats < 2) {
-            rank[seats] = pos;
-            points[seats++] = ten;
-        }
+        ranking.take(line);
         // The match trace: "trace <frame> ...".
         int frame = 0;
         char what[64] = {};
@@ -69,18 +65,13 @@ TEST(FirstWinCamp, TheFirstWonMatchPaysAndTheCampSellsAJobAndAStrengthForIt)
     }
     EXPECT_GE(deals, 2) << "more than one hand: the won hands pay";
     EXPECT_EQ(finals, 1) << "the match ended by a bust in a won hand";
-    ASSERT_EQ(seats, 2);
-    EXPECT_EQ(rank[0], 0);
-    EXPECT_GT(points[0], 0);
-    EXPECT_LE(points[1], 0);
+    ASSERT_NO_FATAL_FAILURE(ranking.expect_won());
     EXPECT_NE(log.find("wm_close"), std::string::npos);
     playthrough_shots_check(shots);
 
-    const std::vector<uint8_t> made = dir.read("game/TAV_001.SAV");
-    ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out;
+    std::vector<uint8_t> made;
+    ASSERT_NO_FATAL_FAILURE(playthrough_slot_read(dir, made, out));
     const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(made.data());
-    std::string why;
-    EXPECT_TRUE(save_rec_check(r, why)) << why;
     EXPECT_EQ(r.first_choice, uint32_t(PARTNER));
     EXPECT_EQ(r.last_teki, OPPONENT);
     EXPECT_EQ(r.difficulty, 0u);

@@ -117,21 +117,15 @@ TEST(PlaythroughEnd, TheLastStretchWinsAgainstTheLastOpponentAtTheTableThroughTh
         << "the match against 16 and the four-seat match, each played to its end";
 
     std::istringstream lines(log);
-    int deal_windows = 0, seats = 0, skills = 0, own_discards = 0;
+    int deal_windows = 0, skills = 0, own_discards = 0;
     // The four-seat match's end and its result screen: "trace <frame> draw
     // state 42x final", then "keka <frame> shown: <rows> rows" once every row
     // is up and "keka <frame> left" at the decide that leaves it.
     int four_final = -1, result_shown = -1, result_rows = 0, result_left = -1, finals = 0;
     bool first_match = true;
-    int32_t points[2] = {0, 0}, rank[2] = {-1, -1};
+    playthrough_ranking ranking;  // the match against 16, the first ranking printed
     for (std::string line; std::getline(lines, line);) {
-        // The final ranking of the two-seat match, the first printed:
-        // "keka pos:<rank>: ten:<points> <name>".
-        int pos = 0, ten = 0;
-        if (std::sscanf(line.c_str(), "keka pos:%d: ten:%d", &pos, &ten) == 2 && seats < 2) {
-            rank[seats] = pos;
-            points[seats++] = ten;
-        }
+        ranking.take(line);
         // The match trace up to the first final ranking: "trace <frame> ...".
         int frame = 0;
         char what[64] = {};
@@ -163,10 +157,7 @@ TEST(PlaythroughEnd, TheLastStretchWinsAgainstTheLastOpponentAtTheTableThroughTh
     }
     EXPECT_EQ(skills, 1) << "the partner's skill, used from the turn window";
     EXPECT_GE(own_discards, 3) << "the computer played the player's seat";
-    ASSERT_EQ(seats, 2) << "the final ranking of the match against 16";
-    EXPECT_EQ(rank[0], 0) << "the player's team first";
-    EXPECT_GT(points[0], 0);
-    EXPECT_LE(points[1], 0) << "the opponent's seat is bust";
+    ASSERT_NO_FATAL_FAILURE(ranking.expect_won());
     EXPECT_GE(deal_windows, 2) << "the deal windows of the two tables";
     // The four-seat result screen came after the match, showed a row for
     // every seat, and its picture was taken before the decide that left it.
@@ -179,11 +170,9 @@ TEST(PlaythroughEnd, TheLastStretchWinsAgainstTheLastOpponentAtTheTableThroughTh
 
     // The slot: the played win recorded at rank 2, the story's end seen,
     // the news emptied.
-    const std::vector<uint8_t> made = dir.read("game/TAV_001.SAV");
-    ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out;
+    std::vector<uint8_t> made;
+    ASSERT_NO_FATAL_FAILURE(playthrough_slot_read(dir, made, out));
     const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(made.data());
-    std::string why;
-    EXPECT_TRUE(save_rec_check(r, why)) << why;
     EXPECT_STREQ(r.hero_name, "\x82\xa0\x82\xa2");
     EXPECT_EQ(r.difficulty, RANK);
     EXPECT_EQ(r.v2.beaten[STORY_LAST][RANK], 1);

@@ -8,6 +8,8 @@
 #include "game_folder.h"
 #include "temp_dir.h"
 #include "app/sys_file.h"
+#include "flow/gameflag_rec.h"
+#include "flow/save.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/tool_io.h"
 
@@ -68,6 +70,44 @@ inline void playthrough_shots_check(const playthrough_shots& shots)
         ASSERT_TRUE(png_read(playthrough_keep_dir() + "/" + s.second + ".png", image, error)) << s.second << ": " << error;
         EXPECT_EQ(image.w, 1280u) << s.second;
     }
+}
+
+// The final ranking of a two-seat match, the first two lines printed:
+// "keka pos:<rank>: ten:<points> <name>".
+struct playthrough_ranking {
+    int seats = 0;
+    int32_t points[2] = {0, 0};
+    int rank[2] = {-1, -1};
+
+    // True when the line was one of the two.
+    bool take(const std::string& line)
+    {
+        int pos = 0, ten = 0;
+        if (seats >= 2 || std::sscanf(line.c_str(), "keka pos:%d: ten:%d", &pos, &ten) != 2)
+            return false;
+        rank[seats] = pos;
+        points[seats++] = ten;
+        return true;
+    }
+
+    // The player's team first, the opponent's seat bust.
+    void expect_won() const
+    {
+        ASSERT_EQ(seats, 2) << "the final ranking of both seats";
+        EXPECT_EQ(rank[0], 0) << "the player's team first";
+        EXPECT_GT(points[0], 0);
+        EXPECT_LE(points[1], 0) << "the opponent's seat is bust";
+    }
+};
+
+// The slot the run left in dir/game/TAV_001.SAV, whole and passing the
+// save check; `made` holds its bytes (the record is too large for the stack).
+inline void playthrough_slot_read(TempDir& dir, std::vector<uint8_t>& made, const std::string& out)
+{
+    made = dir.read("game/TAV_001.SAV");
+    ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out;
+    std::string why;
+    EXPECT_TRUE(save_rec_check(*reinterpret_cast<const gameflag_rec*>(made.data()), why)) << why;
 }
 
 inline std::string playthrough_part1_dir() { return std::string(TAV_BINARY_DIR) + "/playthrough/part1"; }

@@ -70,19 +70,14 @@ TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheC
     ASSERT_FALSE(log.empty()) << out;
     EXPECT_EQ(log_missing(log), "") << "every picture and glyph the screens asked for";
     std::istringstream lines(log);
-    int deals = 0, own_discards = 0, skills = 0, finals = 0, seats = 0;
-    int32_t points[2] = {0, 0}, rank[2] = {-1, -1};
+    int deals = 0, own_discards = 0, skills = 0, finals = 0;
+    playthrough_ranking ranking;
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.find("DID_MES_"), std::string::npos) << "script error: " << line;
         EXPECT_EQ(line.find("run watch:"), std::string::npos) << line;
         EXPECT_NE(line.rfind("TAV_FRAMES", 0), 0u) << "the frame limit came before the window was closed";
-        // The final ranking, seat by seat: "keka pos:<rank>: ten:<points> <name>".
-        int pos = 0, ten = 0;
-        if (std::sscanf(line.c_str(), "keka pos:%d: ten:%d", &pos, &ten) == 2 && seats < 2) {
-            rank[seats] = pos;
-            points[seats++] = ten;
+        if (ranking.take(line))
             continue;
-        }
         // The match trace: "trace <frame> ...".
         int frame = 0;
         char what[64] = {};
@@ -100,20 +95,15 @@ TEST(Playthrough, AFreshFolderPlaysANewGameWinsTheFirstMatchWithASkillVisitsTheC
     EXPECT_EQ(skills, 1);
     EXPECT_GE(own_discards, 3);
     EXPECT_EQ(finals, 1);
-    ASSERT_EQ(seats, 2) << "the final ranking of both seats";
-    EXPECT_EQ(rank[0], 0);
-    EXPECT_GT(points[0], 0);
-    EXPECT_LE(points[1], 0) << "the opponent's seat is bust";
+    ASSERT_NO_FATAL_FAILURE(ranking.expect_won());
     EXPECT_NE(log.find("wm_close"), std::string::npos) << "the run ends on the window's close";
     playthrough_shots_check(shots);
 
     // The slot the new game took, written again when the camp was left:
     // it loads and holds what the script chose and the won match.
-    const std::vector<uint8_t> made = dir.read("game/TAV_001.SAV");
-    ASSERT_EQ(made.size(), GAMEFLAG_REC_SIZE) << out;
+    std::vector<uint8_t> made;
+    ASSERT_NO_FATAL_FAILURE(playthrough_slot_read(dir, made, out));
     const gameflag_rec& r = *reinterpret_cast<const gameflag_rec*>(made.data());
-    std::string why;
-    EXPECT_TRUE(save_rec_check(r, why)) << why;
     EXPECT_STREQ(r.hero_name, "あい");
     EXPECT_EQ(r.lead, LEAD);
     EXPECT_EQ(r.started, 1u);
