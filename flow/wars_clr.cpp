@@ -72,20 +72,46 @@ void show(spr_entry* s, tex_slot* t, int x, int y, int u, int v, int w, int h, i
     s->visible = 1;
 }
 
+// A row draws the bonus's name in the 20-dot font and, for a skill, its
+// description on the line below in the 12-dot font (one line of
+// WARS_CLR_DESC_CHARS characters spans the plate).
+void row_draw(rend_obj* o)
+{
+    if (o->text_on)
+        rend_text_draw(o, &o->text, 1);
+    const int v = o->user[0];
+    if (v == VALUE_NP || v == VALUE_STATUS)
+        return;
+    const char* setu = waza_setu_text(v, 1);
+    vg_font_rec* font = vg_font12z ? vg_font12z : vg_font16;
+    if (!setu || !setu[0] || !font)
+        return;
+    rend_text run{};
+    run.x = WARS_CLR_TEXT_X;
+    run.y = WARS_CLR_DESC_Y;
+    run.chars = WARS_CLR_DESC_CHARS;
+    run.x_step = run.line_step = WARS_CLR_DESC_STEP;
+    run.scale_w = run.scale_h = 100;
+    sjis_copy(run.text, setu, REND_TEXT_BYTES);
+    run.font = font;
+    run.word0 = -1;
+    run.colour = {255, 255, 255, 255};
+    rend_text_draw(o, &run, 0);
+}
+
 void row_text(int i)
 {
     rend_obj* t = box.text[i];
     if (!t)
         return;
     const int v = box.list.value[i];
-    char text[1024];
-    if (v == VALUE_NP || v == VALUE_STATUS) {
-        std::snprintf(text, sizeof text, "%s", v == VALUE_NP ? "宝具レベルを１増やす" : "ステータスを強化する");
-    } else {
-        const char* setu = waza_setu_text(v, 1);
-        std::snprintf(text, sizeof text, "%sCR%s", para2_waza_get(v).name, setu ? setu : "");
-    }
-    rend_text_set(t, vg_font20, 8, 8, 20, 20, v == VALUE_NP || v == VALUE_STATUS ? 22 : 40, text);
+    const char* name = v == VALUE_NP       ? "宝具レベルを１増やす"
+                       : v == VALUE_STATUS ? "ステータスを強化する"
+                                           : para2_waza_get(v).name;
+    rend_text_set(t, vg_font20, WARS_CLR_TEXT_X, 8, WARS_CLR_NAME_STEP, WARS_CLR_NAME_STEP,
+                  v == VALUE_NP || v == VALUE_STATUS ? 22 : 40, name);
+    t->user[0] = v;
+    t->draw_cb = row_draw;
     t->dirty = 1;
 }
 

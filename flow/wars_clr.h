@@ -8,6 +8,11 @@
 // 110 choice open.
 extern int wars_clr_st;
 
+// A choice row's plate (490 wide): the name in 20-dot steps at x 8, a
+// skill's description at y 32 in 12-dot steps, one line of 40 characters.
+constexpr int WARS_CLR_ROW_W = 490, WARS_CLR_TEXT_X = 8, WARS_CLR_NAME_STEP = 20;
+constexpr int WARS_CLR_DESC_Y = 32, WARS_CLR_DESC_STEP = 12, WARS_CLR_DESC_CHARS = 40;
+
 void wars_clr_init();
 // One step per frame; 1 when the screen is done.
 int wars_clr_ctrl();

@@ -17,6 +17,7 @@
 #include "flow/para2.h"
 #include "flow/save.h"
 #include "flow/waza_text.h"
+#include "flow/wars_clr.h"
 #include "skills/kouka_query.h"
 #include "skills/member_rec.h"
 #include "skills/waza_conv.h"
@@ -194,6 +195,36 @@ TEST(DemoSkills, EverySkillTheCastHoldsExplainsItselfInTheWindow)
     // carry the marker that keeps them out of the log.
     EXPECT_STREQ(para2_waza_get(63).lv[0].desc, "相手を気絶させた！");
     EXPECT_NE(std::string(para2_waza_get(66).lv[0].desc).find("＃＃"), std::string::npos);
+    para2_unload();
+}
+
+// Every demo skill's name and description fit a wars bonus plate: the name
+// in one line of 20-dot steps, the description in one line of 12-dot steps
+// (a text line is two bytes a character step), clear of the taken mark
+// below them.
+TEST(DemoSkills, EveryNameAndDescriptionFitsTheWarsBonusPlate)
+{
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    auto width = [](const std::string& text, int step) { return WARS_CLR_TEXT_X + int(text.size()) / 2 * step; };
+    int described = 0;
+    for (int id = 1; id < 512; ++id) {
+        if (!para2_waza_has(id))
+            continue;
+        SCOPED_TRACE(id);
+        EXPECT_LE(width(para2_waza_get(id).name, WARS_CLR_NAME_STEP), WARS_CLR_ROW_W);
+        for (int lv : {0, 1}) {
+            const char* setu = waza_setu_text(id, lv);
+            if (!setu || !setu[0])
+                continue;
+            described += lv == 0;
+            const std::string text = setu;
+            EXPECT_LE(int(text.size()), WARS_CLR_DESC_CHARS * 2) << "level " << lv << ": more than one line";
+            EXPECT_LE(width(text, WARS_CLR_DESC_STEP), WARS_CLR_ROW_W) << "level " << lv;
+        }
+    }
+    EXPECT_GE(described, 40);
     para2_unload();
 }
 
