@@ -2,6 +2,7 @@
 #include "app/mes_line.h"
 
 #include "app/sys_file.h"
+#include "app/voice.h"
 
 #include <cstring>
 
@@ -232,4 +233,14 @@ int mes_line(const char* line, char* text, int text_cap, char* voice, int voice_
             break;
     }
     return len;
+}
+
+void mes_line_voice_play(const char* line)
+{
+    if (!line || !line[0])
+        return;
+    char text[512], voice[64], name[64];
+    mes_line(line, text, sizeof text, voice, sizeof voice, name, sizeof name, nullptr, nullptr);
+    if (voice[0])
+        voice_play(voice);
 }

@@ -28,3 +28,6 @@ int mes_line_split(const char* line, uint16_t* text, int text_cap, char* voice, 
 // callers that pass it and not used.
 int mes_line(const char* line, char* text, int text_cap, char* voice, int voice_cap, char* name, int name_cap,
              const char* hero_name, const char* family_name);
+
+// Plays the voice label of a line, when it has one (null or "" plays nothing).
+void mes_line_voice_play(const char* line);

@@ -104,16 +104,6 @@ void pt_add(int chr_id, int amount)
     r->pt = uint32_t(v > int64_t(SAVE_MONEY_MAX) ? SAVE_MONEY_MAX : v);
 }
 
-void voice_of_line(const char* line)
-{
-    if (!line || !line[0])
-        return;
-    char text[TEXT], voice[64], name[64];
-    mes_line(line, text, sizeof text, voice, sizeof voice, name, sizeof name, nullptr, nullptr);
-    if (voice[0])
-        voice_play(voice);
-}
-
 // ---- progress notices by kind -------------------------------------------
 
 enum kind_layout { ONE, TWO, TWO_OFS };
@@ -368,7 +358,7 @@ bool bond_step()
         std::string l1 = fmt1(lv >= cap ? "%sの絆レベルが最大に上がりました！" : "%sの絆レベルが１上がりました！",
                               chr_name_get(b));
         l1 += "　" + digits(lv - 1) + "→" + digits(lv);
-        voice_of_line(mes_line_get(kizuna_voice_evt(lv >= cap ? 0 : 1, b), 0));
+        mes_line_voice_play(mes_line_get(kizuna_voice_evt(lv >= cap ? 0 : 1, b), 0));
         chr_pair_sync(rec->chr_id);
         std::string l2;
         switch (lv) {
@@ -466,7 +456,7 @@ bool release_step()
         const bool pair = (c == 38 || c == 213) && save_v2 && save_v2->released[38] && save_v2->released[213];
         char line[CHR_SETU_MAX] = "";
         chr_setu_line4(c, line);
-        voice_of_line(line);
+        mes_line_voice_play(line);
         const std::string added = fmt1("仲間に%sが追加されました！", chr_name_get(c));
         if (pair) {
             char l2[TEXT];

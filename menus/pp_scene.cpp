@@ -162,7 +162,8 @@ void match_set()
 
 void refresh() { list_draw(); }
 
-sel_scene_def pp_def = {MENU_PP, build, input, refresh, talk_hide, "tav_menu2.ogg", match_set, nullptr, true};
+// The companion's talk plays over the menu music.
+sel_scene_def pp_def = {MENU_PP, build, input, refresh, talk_hide, nullptr, match_set, nullptr, true};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "app/bgm.h"
 #include "app/fade.h"
 #include "app/hit.h"
+#include "app/mes_line.h"
 #include "app/spr.h"
 #include "app/tex.h"
 #include "camp/camp_save.h"
@@ -31,6 +32,7 @@
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
+#include "table/serifu.h"
 
 wars_work_t* wars_work;
 int wars_state;
@@ -286,6 +288,8 @@ int chr_input()
     if (sel_decide() && w.hovered >= 1) {
         menu_se(0);
         wars_chr_set(w.hovered);
+        // The chosen character speaks the first line of its choice event.
+        mes_line_voice_play(mes_line_get(wars_evt_sel(w.hovered), 0));
         fade_out();
         fade_wait();
         return WARS_RANK_SHOW;

@@ -2,6 +2,7 @@
 // by kind, the plates' levels by rank, the right window's picture rules,
 // the seen bytes, and the information panel's stars and points, on the
 // shell rig with the menus preset.
+#include "app/bgm.h"
 #include "flow/chr_make.h"
 #include "flow/para2.h"
 #include "menus/pp_view.h"
@@ -127,4 +128,19 @@ TEST_F(PpViewRig, TheHoveredCompanionShowsItsSkillsAtTheRankAndItsPanel)
     step();
     EXPECT_EQ(pp_view_get().plates, 0);
     EXPECT_EQ(pp_view_get().win[0], nullptr);
+}
+
+TEST_F(PpViewRig, ChoosingACompanionKeepsTheMenuMusicForItsTalk)
+{
+    save_rec->difficulty = 0;
+    leave_menus();
+    enter(MENU_PP);
+    const std::string before = bgm_last_name;
+    ASSERT_FALSE(before.empty());
+    hover_companion();
+    decide();
+    for (int k = 0; k < 4; ++k)
+        step();
+    EXPECT_EQ(save_rec->last_teki, 38);
+    EXPECT_EQ(std::string(bgm_last_name), before);
 }
