@@ -107,7 +107,14 @@ void rend_text_set(rend_obj* o, vg_font_rec* font, int x, int y, int x_step, int
 {
     if (!o)
         return;
-    rend_text& t = o->text;
+    o->text = rend_text_plain(font, x, y, x_step, line_step, chars, text);
+    o->text_on = 1;
+}
+
+rend_text rend_text_plain(vg_font_rec* font, int x, int y, int x_step, int line_step, int chars, const char* text,
+                          spr_rgba colour)
+{
+    rend_text t;
     std::memset(&t, 0, sizeof t);
     t.x = x;
     t.y = y;
@@ -119,8 +126,17 @@ void rend_text_set(rend_obj* o, vg_font_rec* font, int x, int y, int x_step, int
     t.font = font;
     t.word0 = -1;
     t.word1 = 0;
-    t.colour = {255, 255, 255, 255};
-    o->text_on = 1;
+    t.colour = colour;
+    return t;
+}
+
+void rend_text_put(rend_obj* o, vg_font_rec* font, int x, int y, int x_step, int line_step, int chars,
+                   const char* text, spr_rgba colour, int clear)
+{
+    if (!o || !font || !text)
+        return;
+    const rend_text run = rend_text_plain(font, x, y, x_step, line_step, chars, text, colour);
+    rend_text_draw(o, &run, clear);
 }
 
 void rend_text_draw(rend_obj* o, const rend_text* run, int clear)

@@ -65,6 +65,14 @@ void rend_free(rend_obj* object);
 void rend_text_set(rend_obj* object, vg_font_rec* font, int x, int y, int x_step, int line_step, int chars,
                    const char* text);
 void rend_text_draw(rend_obj* object, const rend_text* run, int clear);
+// A plain run as rend_text_set makes it (scales 100 %, text cut at 511
+// bytes on a character boundary) in `colour`.
+rend_text rend_text_plain(vg_font_rec* font, int x, int y, int x_step, int line_step, int chars, const char* text,
+                          spr_rgba colour = {255, 255, 255, 255});
+// Draws such a run into the object at once; nothing without an object,
+// a font or a text.
+void rend_text_put(rend_obj* object, vg_font_rec* font, int x, int y, int x_step, int line_step, int chars,
+                   const char* text, spr_rgba colour = {255, 255, 255, 255}, int clear = 0);
 void rend_ctrl();
 void rend_ctrl_free();
 void rend_direct_draw(tex_slot* slot, spr_entry* sprite);

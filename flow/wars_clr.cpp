@@ -86,17 +86,8 @@ void row_draw(rend_obj* o)
     vg_font_rec* font = vg_font12z ? vg_font12z : vg_font16;
     if (!setu || !setu[0] || !font)
         return;
-    rend_text run{};
-    run.x = WARS_CLR_TEXT_X;
-    run.y = WARS_CLR_DESC_Y;
-    run.chars = WARS_CLR_DESC_CHARS;
-    run.x_step = run.line_step = WARS_CLR_DESC_STEP;
-    run.scale_w = run.scale_h = 100;
-    sjis_copy(run.text, setu, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = {255, 255, 255, 255};
-    rend_text_draw(o, &run, 0);
+    rend_text_put(o, font, WARS_CLR_TEXT_X, WARS_CLR_DESC_Y, WARS_CLR_DESC_STEP, WARS_CLR_DESC_STEP,
+                  WARS_CLR_DESC_CHARS, setu);
 }
 
 void row_text(int i)

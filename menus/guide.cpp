@@ -106,18 +106,7 @@ void text_at(rend_obj* o, const char* text, int x, int y, int chars, spr_rgba co
 {
     if (!o || !text || !text[0] || !vg_font20)
         return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = chars;
-    run.x_step = 20;
-    run.line_step = 20;
-    run.scale_w = run.scale_h = 100;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = vg_font20;
-    run.word0 = -1;
-    run.colour = colour;
-    rend_text_draw(o, &run, 0);
+    rend_text_put(o, vg_font20, x, y, 20, 20, chars, text, colour);
 }
 
 void clear_text(rend_obj* o)

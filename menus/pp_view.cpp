@@ -76,18 +76,7 @@ void text_run(rend_obj* o, vg_font_rec* font, const char* text, int x, int y, in
 {
     if (!o || !font || !text || !text[0])
         return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = chars;
-    run.x_step = x_step;
-    run.line_step = line_step;
-    run.scale_w = run.scale_h = 100;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = colour;
-    rend_text_draw(o, &run, 0);
+    rend_text_put(o, font, x, y, x_step, line_step, chars, text, colour);
 }
 
 void info_show(int c)

@@ -42,20 +42,7 @@ const char* line_at(int n) { return evt_known(setu_info_evt) ? mes_line(setu_inf
 
 void draw_line(rend_obj* o, const char* text, int k)
 {
-    if (!vg_font20)
-        return;
-    rend_text run{};
-    run.x = 100;
-    run.y = 68 + 24 * k;
-    run.chars = 54;
-    run.x_step = 20;
-    run.line_step = 20;
-    run.scale_w = run.scale_h = 100;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = vg_font20;
-    run.word0 = -1;
-    run.colour = {255, 255, 255, 255};
-    rend_text_draw(o, &run, 0);
+    rend_text_put(o, vg_font20, 100, 68 + 24 * k, 20, 20, 54, text);
 }
 
 }  // namespace

@@ -212,18 +212,7 @@ void text12(rend_obj* o, const char* text, int x, int y, int step, int chars, sp
     vg_font_rec* font = vg_font12z ? vg_font12z : vg_font16;
     if (!o || !text || !text[0] || !font)
         return;
-    rend_text run{};
-    run.x = x;
-    run.y = y;
-    run.chars = chars;
-    run.x_step = step;
-    run.line_step = 12;
-    run.scale_w = run.scale_h = 100;
-    sjis_copy(run.text, text, REND_TEXT_BYTES);
-    run.font = font;
-    run.word0 = -1;
-    run.colour = colour;
-    rend_text_draw(o, &run, 0);
+    rend_text_put(o, font, x, y, step, 12, chars, text, colour);
 }
 
 }  // namespace
