@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/rend.h"
 #include "app/vg_font.h"
@@ -526,6 +527,85 @@ void waza_info_show_unit(int id, int layout)
     }
 }
 
+namespace {
+
+// The special-match units whose second member's kind-3 (k 1) or kind-5
+// (k 2) panel, when it runs to the foot, skips one more column.
+bool sel_skips_a_column(int unit, int k)
+{
+    static const int kind3[] = {143, 144, 145, 151, 161, 166};
+    static const int kind5[] = {87,  88,  92,  94,  95,  96,  99,  100, 102, 103, 104, 105, 106, 145,
+                                146, 147, 148, 149, 150, 154, 162, 163, 164, 165, 170, 171, 172};
+    if (k == 1)
+        return std::find(std::begin(kind3), std::end(kind3), unit) != std::end(kind3);
+    if (k == 2)
+        return std::find(std::begin(kind5), std::end(kind5), unit) != std::end(kind5);
+    return false;
+}
+
+}  // namespace
+
+void waza_sel_place(int unit, int m, waza_panel* panels)
+{
+    m = std::clamp(m, 0, 4);
+    const bool forced = unit == 107 || (m == 2 && ((unit >= 143 && unit <= 156) || (unit >= 160 && unit <= 173)));
+    const bool small = forced || m >= 3;
+    for (int i = 0; i < 3 * m; ++i)
+        panels[i].small = small;
+    if (!small) {
+        // Each member in its own column from y 6. A kind-5 panel that would
+        // reach y 596 moves up beside: to 976 after a lone member; with two,
+        // 976 is the second member's, so both go to the middle column.
+        int middle_y = 6;
+        for (int i = 0; i < m; ++i) {
+            int y = 6;
+            for (int k = 0; k < 3; ++k) {
+                waza_panel& p = panels[3 * i + k];
+                if (!p.count)
+                    continue;
+                if (k == 2 && y + p.height >= 596) {
+                    p.x = m == 1 ? 976 : 676;
+                    p.y = m == 1 ? 6 : middle_y;
+                    middle_y += m == 1 ? 0 : p.height + 4;
+                    continue;
+                }
+                p.x = i == 0 ? 4 : 976;
+                p.y = y;
+                y += p.height + 4;
+            }
+        }
+        return;
+    }
+    // At 75 %, running down the columns from member to member.
+    static const int cols_small[4] = {4, 232, 1052, 824};
+    static const int cols_four[4] = {4, 232, 1052, 820};
+    const bool four = m == 4;
+    const int* cols = four ? cols_four : cols_small;
+    const int gap = four ? 4 : 3;
+    int col = 0, y = 6;
+    for (int i = 0; i < m; ++i) {
+        if ((i == 1 && forced) || (i == 2 && col < 2)) {
+            col = 2;
+            y = 6;
+        }
+        for (int k = 0; k < 3; ++k) {
+            waza_panel& p = panels[3 * i + k];
+            if (!p.count)
+                continue;
+            const int h = scaled(p);
+            // The last column takes what is left rather than wrap over the first.
+            if (y + h >= 596 && col < 3) {
+                const int skip = !four && i == 1 && sel_skips_a_column(unit, k) ? 1 : 0;
+                col = std::min(col + 1 + skip, 3);
+                y = 6;
+            }
+            p.x = cols[col];
+            p.y = y;
+            y += h + (!four && i == 2 && k == 2 ? 0 : gap);
+        }
+    }
+}
+
 void waza_info_show_sel(int id)
 {
     if (!waza_info_win || !save_rec)
@@ -543,8 +623,6 @@ void waza_info_show_sel(int id)
     }
     if (m == 0)
         return;
-    const bool forced = id == 107 || (m == 2 && ((id >= 143 && id <= 156) || (id >= 160 && id <= 173)));
-    const bool small = forced || m >= 3;
     const int rank = std::clamp(save_rec->difficulty, 0, 7);
     const unit_para_row* row = unit_para_get(id, rank);
     const int grade = row ? std::clamp(row->grade, 0, 4) : 0;
@@ -553,54 +631,24 @@ void waza_info_show_sel(int id)
     // Up to four members of three panels each: 12 panels.
     for (int i = 0; i < m; ++i) {
         fill_from_grade(&w.panel[3 * i], members[i], grade, lv2, lv3);
-        for (int k = 0; k < 3; ++k) {
-            w.panel[3 * i + k].small = small;
+        for (int k = 0; k < 3; ++k)
             waza_panel_height_wrap(w.panel[3 * i + k], 24);
-        }
     }
-    static const int cols_small[4] = {4, 232, 1052, 824};
-    static const int cols_four[4] = {4, 232, 1052, 820};
-    const int* cols = m == 4 ? cols_four : cols_small;
-    const int gap = m == 4 ? 4 : small ? 3 : 4;
-    int col = 0, y = 6;
+    waza_sel_place(id, m, w.panel);
     int slot = 0;
-    for (int i = 0; i < m; ++i) {
-        if (!small) {
-            col = i == 0 ? 0 : 1;
-            y = 6;
-        } else if ((i == 1 && forced) || (i == 2 && col < 2)) {
-            col = 2;
-            y = 6;
-        }
+    for (int i = 0; i < m; ++i)
         for (int k = 0; k < 3; ++k) {
             waza_panel& p = w.panel[3 * i + k];
             if (!p.count)
                 continue;
-            int x;
-            if (!small) {
-                x = col == 0 ? 4 : 976;
-                if (k == 2 && y + p.height >= 596) {
-                    x = col == 0 ? 976 : 676;
-                    y = 6;
-                }
-            } else {
-                if (y + scaled(p) >= 596 && col < 3) {
-                    ++col;
-                    y = 6;
-                }
-                x = cols[col];
-            }
-            p.x = x;
-            p.y = y;
-            y += scaled(p) + gap;
-            // Member 36's kind-2 panel takes the tall text object; the slot
-            // count does not advance for it, so no other panel lands there.
-            if (members[i] == 36 && k == 0) {
+            // Member 36's kind-2 panel takes the tall text object and the
+            // others count on from 0 without it: eleven at most then, on the
+            // eleven short objects. Without member 36, a twelfth panel takes
+            // the tall one.
+            if (members[i] == 36 && k == 0)
                 waza_panel_show(WAZA_TALL_SLOT, p);
-            } else if (slot < WAZA_TALL_SLOT) {
+            else if (slot < WAZA_PANELS)
                 waza_panel_show(slot++, p);
-            }
             ++w.shown;
         }
-    }
 }

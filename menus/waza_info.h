@@ -53,6 +53,9 @@ void waza_info_hide();
 void waza_info_show(int chr_id, int mode, int layout, const chr_rec* record);
 void waza_info_show_unit(int id, int layout);
 void waza_info_show_sel(int id);
+// Places the measured panels of a special-match entry's m members (three a
+// member: kinds 2, 3 and 5) and sets their small flag.
+void waza_sel_place(int unit, int m, waza_panel* panels);
 void waza_bonus_show(int chr_id);
 
 // 1 when the character's upgrade row pairs the skill with a different one

@@ -287,3 +287,75 @@ TEST_F(WazaInfoTest, PanelDrawsHeaderKindTagsMarksAndTheDimmedBar)
         EXPECT_EQ(marks, c.mark);
     }
 }
+
+TEST(WazaSelPlace, MembersPanelsFollowTheColumnRulesOfTheirUnit)
+{
+    // Heights are the measured ones (0: an empty panel); small panels count
+    // at 75 %. A panel whose (scaled) height added to y reaches 596 moves on.
+    struct at {
+        int x, y;
+    };
+    struct row {
+        const char* rule;
+        int unit, m;
+        std::vector<int> heights;
+        int small;
+        std::vector<at> places;  // one for each panel; empty panels not checked
+    };
+    const std::vector<row> cases = {
+        {"a lone member stacks at x 4 from y 6 with gaps of 4", 200, 1, {100, 200, 100}, 0, {{4, 6}, {4, 110}, {4, 314}}},
+        {"its kind-5 panel reaching 596 goes to 976", 200, 1, {100, 200, 282}, 0, {{4, 6}, {4, 110}, {976, 6}}},
+        {"one short of 596 it stays", 200, 1, {100, 200, 281}, 0, {{4, 6}, {4, 110}, {4, 314}}},
+        {"an empty panel takes no room", 200, 1, {100, 0, 100}, 0, {{4, 6}, {0, 0}, {4, 110}}},
+        {"the second of two members stands at 976", 81, 2, {100, 100, 100, 100, 100, 100}, 0,
+         {{4, 6}, {4, 110}, {4, 214}, {976, 6}, {976, 110}, {976, 214}}},
+        {"two members' long kind-5 panels share the middle column", 81, 2, {200, 300, 200, 200, 300, 200}, 0,
+         {{4, 6}, {4, 210}, {676, 6}, {976, 6}, {976, 210}, {676, 210}}},
+        {"a pair below 143 is not forced small", 142, 2, {100, 100, 100, 100, 100, 100}, 0,
+         {{4, 6}, {4, 110}, {4, 214}, {976, 6}, {976, 110}, {976, 214}}},
+        {"a pair of 143..156 is small, its second member at 1052", 144, 2, {100, 100, 100, 100, 100, 100}, 1,
+         {{4, 6}, {4, 84}, {4, 162}, {1052, 6}, {1052, 84}, {1052, 162}}},
+        {"a pair of 160..173 likewise", 170, 2, {100, 100, 100, 100, 100, 100}, 1,
+         {{4, 6}, {4, 84}, {4, 162}, {1052, 6}, {1052, 84}, {1052, 162}}},
+        {"unit 107 is always small", 107, 2, {100, 100, 100, 100, 100, 100}, 1,
+         {{4, 6}, {4, 84}, {4, 162}, {1052, 6}, {1052, 84}, {1052, 162}}},
+        {"three members run on; the third moves to 1052", 82, 3, {200, 200, 200, 200, 200, 200, 200, 200, 200}, 1,
+         {{4, 6}, {4, 159}, {4, 312}, {232, 6}, {232, 159}, {232, 312}, {1052, 6}, {1052, 159}, {1052, 312}}},
+        {"the second member's kind-3 panel moves one column", 82, 3, {200, 200, 200, 40, 200, 200, 200, 200, 200}, 1,
+         {{4, 6}, {4, 159}, {4, 312}, {4, 465}, {232, 6}, {232, 159}, {1052, 6}, {1052, 159}, {1052, 312}}},
+        {"for 145 it skips one more; the third member stays in 1052", 145, 3,
+         {200, 200, 200, 40, 200, 200, 200, 200, 200}, 1,
+         {{4, 6}, {4, 159}, {4, 312}, {4, 465}, {1052, 6}, {1052, 159}, {1052, 312}, {824, 6}, {824, 159}}},
+        {"for 88 the second member's kind-5 panel skips one more", 88, 3,
+         {200, 200, 200, 40, 40, 200, 200, 200, 200}, 1,
+         {{4, 6}, {4, 159}, {4, 312}, {4, 465}, {4, 498}, {1052, 6}, {1052, 159}, {1052, 312}, {824, 6}}},
+        {"a forced pair's skip stops at the last column, which then runs on", 144, 2,
+         {200, 200, 200, 600, 600, 200}, 1, {{4, 6}, {4, 159}, {4, 312}, {1052, 6}, {824, 6}, {824, 459}}},
+        {"four members: gap 4, last column 820", 83, 4,
+         {200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200}, 1,
+         {{4, 6}, {4, 160}, {4, 314}, {232, 6}, {232, 160}, {232, 314}, {1052, 6}, {1052, 160}, {1052, 314},
+          {820, 6}, {820, 160}, {820, 314}}},
+        {"four members skip nothing, even for 143", 143, 4,
+         {200, 200, 200, 40, 200, 200, 200, 200, 200, 200, 200, 200}, 1,
+         {{4, 6}, {4, 160}, {4, 314}, {4, 468}, {232, 6}, {232, 160}, {1052, 6}, {1052, 160}, {1052, 314},
+          {820, 6}, {820, 160}, {820, 314}}},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.rule);
+        ASSERT_EQ(c.heights.size(), size_t(3 * c.m));
+        ASSERT_EQ(c.places.size(), c.heights.size());
+        waza_panel panels[WAZA_PANELS] = {};
+        for (size_t i = 0; i < c.heights.size(); ++i) {
+            panels[i].count = c.heights[i] > 0 ? 1 : 0;
+            panels[i].height = c.heights[i];
+        }
+        waza_sel_place(c.unit, c.m, panels);
+        for (size_t i = 0; i < c.heights.size(); ++i) {
+            EXPECT_EQ(panels[i].small, c.small) << "panel " << i;
+            if (!panels[i].count)
+                continue;
+            EXPECT_EQ(panels[i].x, c.places[i].x) << "panel " << i;
+            EXPECT_EQ(panels[i].y, c.places[i].y) << "panel " << i;
+        }
+    }
+}
