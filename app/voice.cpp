@@ -91,7 +91,10 @@ int voice_label_kind(const char* label, char* code) {
     return kind;
 }
 
+void (*voice_play_hook)(const char* label);
+
 int voice_play(const char* label) {
+    if (voice_play_hook) voice_play_hook(label);
     voice_ch_t& c = voice_ch[voice_ch_no];
     // 1.
     voice_ch_free(c);

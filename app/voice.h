@@ -43,6 +43,9 @@ int chr_code_index(const char* code);
 // The kind of a voice label and its speaker's code name (at most 16 characters).
 int voice_label_kind(const char* label, char* code);
 int voice_play(const char* label);
+// Told every label asked for, before anything else (tests watch the lines
+// the screens ask for); null by default.
+extern void (*voice_play_hook)(const char* label);
 void voice_stop();
 int voice_is_end();
 void voice_ctrl();

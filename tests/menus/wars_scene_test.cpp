@@ -5,6 +5,7 @@
 #include "menus/wars_scene.h"
 
 #include "app/rand.h"
+#include "app/voice.h"
 #include "flow/gameflag_rec.h"
 #include "flow/menu_modes.h"
 #include "flow/chr_rec.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,7 @@ protected:
     {
         wars_exit();
         wars_mode_flag = 0;
+        voice_play_hook = nullptr;
         SelFixture::TearDown();
     }
     void progress(const std::vector<int>& ids)
@@ -187,6 +191,51 @@ TEST(WarsLines, ThreeConsecutiveEventsPerOpponentOfBothRanges)
         EXPECT_EQ(wars_evt_sel(c.id), c.sel) << c.id;
         EXPECT_EQ(wars_evt_talk(c.id), c.sel ? c.sel + 1 : 0) << c.id;
         EXPECT_EQ(wars_evt_last(c.id), c.sel ? c.sel + 2 : 0) << c.id;
+    }
+}
+
+namespace {
+
+std::vector<std::string>& voices_asked()
+{
+    static std::vector<std::string> v;
+    return v;
+}
+
+}  // namespace
+
+TEST_F(WarsSceneTest, DecidingTheCharacterSpeaksTheFirstLineOfItsChoiceEvent)
+{
+    // The first line's voice is asked for; a line without one asks nothing.
+    talks({{wars_evt_sel(3), {"WARS_C03_SEL", {"カエデ「この戦いは、わたしが行くよ。[VID_VLS_C03_A_001]", "カエデ「二行目。[VID_VLS_C03_A_002]", "#END"}}},
+           {wars_evt_sel(16), {"WARS_C16_SEL", {"ミナト「この戦いは、わたしが行くよ。", "#END"}}}});
+    voices_asked().clear();
+    voice_play_hook = [](const char* label) { voices_asked().push_back(label ? label : ""); };
+    struct row {
+        int id;
+        std::vector<std::string> voices;
+    };
+    const row cases[] = {{3, {"VID_VLS_C03_A_001"}}, {16, {}}};
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.id);
+        save_rec->nakama_join[c.id] = 1;
+        wars_init();
+        frame(wars_main);
+        ASSERT_EQ(wars_state, WARS_CHR_INPUT);
+        int at = -1;
+        for (int i = 0; i < wars_work->count; ++i)
+            if (wars_work->id[i] == c.id)
+                at = i;
+        ASSERT_GE(at, 0);
+        const hit_data& cell = wars_work->hit->items[at];
+        frame(wars_main, 0, cell.x + 5, cell.y + 5);
+        frame(wars_main, 0, cell.x + 5, cell.y + 5);
+        ASSERT_EQ(wars_work->hovered, c.id);
+        voices_asked().clear();
+        frame(wars_main, BTN_DECIDE);
+        EXPECT_EQ(save_rec->wars_chr, c.id);
+        EXPECT_EQ(voices_asked(), c.voices);
+        wars_exit();
     }
 }
 
