@@ -422,8 +422,7 @@ void chr_view_draw(rend_obj* o)
         const spr_rgba tint = with_copy && item != rec.equip[k] ? spr_rgba{128, 255, 128, 255} : WHITE;
         const char* name = item ? item_name_get(item) : nullptr;
         if (item && name) {
-            const int n = std::max(item_icon_get(item), 0);
-            menu_pic_put(o, shell_pic(PIC_ITEM_MARK), 88, y, (n % 8) * 20, (n / 8 + 5) * 20, 20, 20, tint);
+            item_icon_put(o, item_icon_get(item), 88, y, tint);
             text19(o, name, 136, 106, y, tint);
         } else {
             text19(o, "－－－－－－", 136, 106, y, tint);
@@ -487,6 +486,12 @@ void chr_view_draw(rend_obj* o)
 
 // --- item detail window -----------------------------------------------------
 
+void item_icon_put(rend_obj* o, int icon, int x, int y, spr_rgba tint)
+{
+    const int n = std::max(icon, 0);
+    menu_pic_put(o, shell_pic(PIC_ITEM_MARK), x, y, (n % 8) * 20, (n / 8 + 5) * 20, 20, 20, tint);
+}
+
 void item_view_open(int item_id, int x, int y, int priority, int placement, int lines, const void* desc20)
 {
     item_view_close();
@@ -539,8 +544,7 @@ void item_view_draw(rend_obj* o)
     const uint32_t id = uint32_t(v.item_id);
     const int row = item_row_get(id);
     // 1. Icon and name.
-    const int icon = std::max(item_icon_get(id), 0);
-    menu_pic_put(o, shell_pic(PIC_ITEM_MARK), 4, 4, (icon % 8) * 20, (icon / 8 + 5) * 20, 20, 20, WHITE);
+    item_icon_put(o, item_icon_get(id), 4, 4, WHITE);
     const bool unseen = v.placement == 2 && save_rec && row >= 0 && row < ITEM_ROWS && !save_rec->item_new_b[row];
     if (!unseen)
         if (const char* name = item_name_get(id))

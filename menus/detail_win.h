@@ -101,3 +101,6 @@ extern item_view_t* item_view;
 void item_view_open(int item_id, int x, int y, int priority, int placement, int lines, const void* desc20);
 void item_view_close();
 void item_view_draw(rend_obj* object);
+// Draws item icon n (20 x 20, from the shell's item icon sheet) into a text
+// object at (x, y).
+void item_icon_put(rend_obj* object, int icon, int x, int y, spr_rgba tint);

@@ -28,6 +28,7 @@
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
+#include "platform/test_options.h"
 
 setu_state_t* setu_state;
 int setu_st;
@@ -131,9 +132,10 @@ void dict_draw(rend_obj* o)
                                                                                         : 0;
     if (id <= 0 || !(waza_seen(id) || netabare_chk()))
         return;
-    menu_text_put(o, para2_waza_get(id).name, 21, 400, 4, 4, 255, 255, 255, 255);
-    menu_text_put(o, "＜無効化技＞　", 21, 200, 424, 4, 255, 255, 255, 255);
-    text_at(o, waza_setu_text(id, 0), 4, 26, 48, {255, 255, 255, 255});
+    constexpr spr_rgba white{255, 255, 255, 255};
+    text_at(o, para2_waza_get(id).name, 4, 4, 48, white);
+    text_at(o, "＜無効化技＞　", 424, 4, 48, white);
+    text_at(o, waza_setu_text(id, 0), 4, 26, 48, white);
 }
 
 void dict_build()
@@ -259,6 +261,7 @@ void sets_draw(rend_obj* o)
     clear_text(o);
     for (int i = 0; i < 17; ++i) {
         const int set = listed_sets[i], y = 32 * i;
+        item_icon_put(o, set, 4, y + 1, {255, 255, 255, 255});
         menu_text_put(o, set_names[set], 19, 200, 20, y, 255, 255, 255, 255);
         char seen[16], total[16], line[48];
         two_digits(seen, sizeof seen, block.set_seen[set]);
@@ -313,9 +316,39 @@ void sets_build()
     s.open_set = -1;
 }
 
+// The owned cast's faces under the hovered item's window, rows of 7 from
+// (1024, 272): lit for those who can wear the item in one of their four
+// slots, grey for the others; row -1 hides them.
+void item_faces_show(int row)
+{
+    setu_state_t& s = block;
+    for (int i = 0; i < s.owned_count; ++i) {
+        if (row < 0) {
+            show(s.faces[i], 0);
+            show(s.face_marks[i], 0);
+            continue;
+        }
+        if (!s.faces[i])
+            s.faces[i] = ledger_spr(s.ledger);
+        if (!s.face_marks[i])
+            s.face_marks[i] = ledger_spr(s.ledger);
+        const int x = 1024 + 32 * (i % 7), y = 272 + 32 * (i / 7);
+        if (spr_entry* f = s.faces[i]) {
+            spr_set(f, s.face_tex[i], x, y, 0, 0, 32, 32, 17);
+            bool fits = false;
+            for (int slot = 0; slot < 4 && !fits; ++slot)
+                fits = buki_equip_ok(uint32_t(row), s.owned[i], slot) != 0;
+            f->colour = fits ? spr_rgba{255, 255, 255, 255} : spr_rgba{64, 64, 64, 255};
+            f->visible = 1;
+        }
+        menu_party_mark_set(s.face_marks[i], s.owned[i], x + 16, y + 16);
+    }
+}
+
 void items_close()
 {
     setu_state_t& s = block;
+    item_faces_show(-1);
     for (int i = 0; i < s.item_count; ++i)
         show(s.item_plate[i], 0);
     show(s.item_text_spr, 0);
@@ -647,6 +680,11 @@ void setu_init()
         s.hilite->visible = 0;
     }
     menu_hover_reset(s.hover);
+    // TAV_MENU=3,view: a view no topic opens, on the first opening only.
+    if (g_TestOptions.guide_view > 0) {
+        setu_st = g_TestOptions.guide_view;
+        g_TestOptions.guide_view = -1;
+    }
 }
 
 bool setu_page_waits() { return setu_state && setu_st == ST_PAGE; }
@@ -754,6 +792,7 @@ void setu_main()
         menu_hover_step(s.item_hover, s.item_group);
         if (s.item_hover.changed) {
             item_view_close();
+            item_faces_show(-1);
             const int i = s.item_hover.id;
             if (i >= 0 && i < s.item_count && s.item_hover.item) {
                 if (s.hilite) {
@@ -762,6 +801,7 @@ void setu_main()
                 }
                 if (s.item_state[i] != 0 || netabare_chk())
                     item_view_open(s.item_row[i], 1014, 20, 17, 2, 0, nullptr);
+                item_faces_show(s.item_row[i]);
             } else {
                 hilite_hide();
             }

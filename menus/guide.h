@@ -59,7 +59,8 @@ struct setu_state_t {
     spr_entry* item_text_spr;
     spr_entry* set_plate[17];
     spr_entry* item_plate[SETU_SET_ENTRIES];
-    spr_entry* faces[64];
+    spr_entry* faces[64];      // the owned cast under a hovered item
+    spr_entry* face_marks[64]; // their party marks
     int32_t set_total[SETU_SETS], set_seen[SETU_SETS];
     int32_t item_count;
     int32_t item_row[SETU_SET_ENTRIES], item_state[SETU_SET_ENTRIES];

@@ -61,7 +61,8 @@ bool test_options_from_env(std::string* error)
         g_TestOptions.frames = static_cast<uint32_t>(n);
     }
     if (const char* menu = std::getenv("TAV_MENU"); menu && *menu) {
-        // A mode, or the camp's mode 2 and a page after a comma.
+        // A mode, or the camp's mode 2 and a page, or the guide's mode 3 and
+        // a view, after a comma.
         const std::string text(menu);
         const size_t comma = text.find(',');
         uint64_t n = 0, page = 0;
@@ -70,14 +71,23 @@ bool test_options_from_env(std::string* error)
                 *error = std::string("TAV_MENU: not a menu mode: ") + menu;
             return false;
         }
-        if (comma != std::string::npos &&
-            (n != 2 || !tav_number(text.substr(comma + 1).c_str(), 1, 17, page))) {
+        const std::string after = comma == std::string::npos ? std::string() : text.substr(comma + 1);
+        if (comma != std::string::npos && n == 3) {
+            // The guide's views that no topic opens.
+            uint64_t view = 0;
+            if (!tav_number(after.c_str(), 100, 300, view) || view % 100 != 0) {
+                if (error)
+                    *error = std::string("TAV_MENU: not a guide view (100, 200, 300): ") + menu;
+                return false;
+            }
+            g_TestOptions.guide_view = int32_t(view);
+        } else if (comma != std::string::npos && (n != 2 || !tav_number(after.c_str(), 1, 17, page))) {
             if (error)
                 *error = std::string("TAV_MENU: not a camp page (1..17): ") + menu;
             return false;
         }
         g_TestOptions.menu = int32_t(n);
-        g_TestOptions.menu_page = comma == std::string::npos ? -1 : int32_t(page);
+        g_TestOptions.menu_page = comma == std::string::npos || n != 2 ? -1 : int32_t(page);
     }
     if (const char* match = std::getenv("TAV_MATCH"); match && *match) {
         uint64_t n = 0;

@@ -5,11 +5,16 @@
 #include "menus/guide.h"
 
 #include "app/sys_file.h"
+#include "flow/item.h"
+#include "menus/detail_win.h"
+#include "platform/test_options.h"
 #include "menus/setu_info.h"
 #include "menus/yesno.h"
 
 #include "shell_rig.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <tuple>
@@ -321,6 +326,136 @@ TEST_F(GuideTest, ItemSetViewsOverTheEmptyTableCountNothing)
     run(1);
     EXPECT_EQ(setu_st, 0);
     EXPECT_EQ(setu_state->plate[0]->visible, 1);
+}
+
+TEST_F(GuideTest, AnItemSetListsItsItemsAndAHoveredItemShowsItsWindowAndWhoCanWearIt)
+{
+    // A fixture set 4: demo rows with a kind (enough for a second column),
+    // a row without one and an upgraded id the save does not list (both
+    // left out).
+    std::vector<int> rows;
+    int kindless = -1;
+    for (int row = 1; row < ITEM_ROWS; ++row) {
+        if (item_kind_get(uint32_t(row)) == 0) {
+            if (kindless < 0 && item_type_get(uint32_t(row)) == 0)
+                kindless = row;
+        } else if (rows.size() < 22) {
+            rows.push_back(row);
+        }
+    }
+    ASSERT_GE(rows.size(), 3u);
+    static int32_t saved[SETU_SETS][SETU_SET_ENTRIES];
+    std::memcpy(saved, setu_item_set_tbl, sizeof saved);
+    std::memset(setu_item_set_tbl, 0, sizeof setu_item_set_tbl);
+    int k = 0;
+    for (int row : rows)
+        setu_item_set_tbl[4][k++] = row;
+    if (kindless > 0)
+        setu_item_set_tbl[4][k++] = kindless;
+    setu_item_set_tbl[4][k++] = (1 << 28) | 7;
+    save_rec->item_new_b[rows[0]] = 1;  // seen
+    save_rec->item_new_a[rows[1]] = 1;  // owned
+    save_rec->prog_flag[699 - 688] = 0;
+    save_rec->prog_flag[716 - 688] = 0;
+    for (int id : {1, 3, 16, 19, 28, 34, 37, 38})
+        save_rec->nakama_join[id] = 1;
+
+    enter(MENU_SETU);
+    setu_st = 200;
+    run(1);
+    ASSERT_EQ(setu_st, 210);
+    EXPECT_EQ(setu_state->set_total[4], int(rows.size()));
+    EXPECT_EQ(setu_state->set_seen[4], 1);
+    ASSERT_GT(setu_state->owned_count, 0);
+
+    click(110, 20 + 32 * 3 + 16);  // set 4
+    ASSERT_EQ(setu_st, 220);
+    ASSERT_EQ(setu_state->item_count, int(rows.size()));
+    EXPECT_EQ(setu_state->item_state[0], 1);
+    EXPECT_EQ(setu_state->item_state[1], 2);
+    for (int i = 0; i < setu_state->item_count; ++i) {
+        const spr_entry* plate = setu_state->item_plate[i];
+        ASSERT_NE(plate, nullptr);
+        EXPECT_EQ(plate->x, 214 + 200 * (i / 20)) << i;
+        EXPECT_EQ(plate->y, 10 + 32 * (i % 20)) << i;
+        EXPECT_EQ(plate->visible, 1);
+    }
+
+    // Each item hovered in turn (the last in the second column): the window
+    // stands at (1014, 20) unless the item is unknown, and the owned cast's
+    // faces lie in rows of 7 from (1024, 272), lit for those who can wear it.
+    int lit = 0, grey = 0;
+    for (int i : {0, 1, int(rows.size()) - 1}) {
+        SCOPED_TRACE(i);
+        hover(214 + 200 * (i / 20) + 100, 10 + 32 * (i % 20) + 16);
+        ASSERT_EQ(setu_state->item_hover.id, i);
+        const bool known = setu_state->item_state[i] != 0;
+        ASSERT_EQ(item_view != nullptr, known);
+        if (known) {
+            EXPECT_EQ(item_view->x, 1014);
+            EXPECT_EQ(item_view->y, 20);
+        }
+        for (int f = 0; f < setu_state->owned_count; ++f) {
+            const spr_entry* face = setu_state->faces[f];
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->visible, 1);
+            EXPECT_EQ(face->x, 1024 + 32 * (f % 7));
+            EXPECT_EQ(face->y, 272 + 32 * (f / 7));
+            bool wears = false;
+            for (int slot = 0; slot < 4; ++slot)
+                wears = wears || buki_equip_ok(uint32_t(rows[size_t(i)]), setu_state->owned[f], slot);
+            EXPECT_EQ(face->colour.r, wears ? 255 : 64) << setu_state->owned[f];
+            ++(wears ? lit : grey);
+        }
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(grey, 0);
+    // Away from the items: no window, no faces.
+    hover(700, 700);
+    EXPECT_EQ(item_view, nullptr);
+    for (int f = 0; f < setu_state->owned_count; ++f)
+        EXPECT_EQ(setu_state->faces[f]->visible, 0);
+    // Cancel over an item closes its window, its faces and the list.
+    hover(314, 26);
+    ASSERT_NE(item_view, nullptr);
+    cancel();
+    EXPECT_EQ(setu_st, 210);
+    EXPECT_EQ(item_view, nullptr);
+    EXPECT_EQ(setu_state->faces[0]->visible, 0);
+    EXPECT_EQ(setu_state->item_plate[0]->visible, 0);
+    cancel();
+    run(1);
+    EXPECT_EQ(setu_st, 0);
+    std::memcpy(setu_item_set_tbl, saved, sizeof saved);
+}
+
+TEST_F(GuideTest, TheMenuOptionOpensTheGuideOnAViewOnce)
+{
+    const struct {
+        const char* value;
+        bool ok;
+        int view;
+    } cases[] = {{"3,100", true, 100}, {"3,200", true, 200}, {"3,300", true, 300}, {"3", true, -1},
+                 {"3,150", false, 0},  {"3,0", false, 0},    {"3,400", false, 0}, {"4,100", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("TAV_MENU", c.value, 1);
+        std::string why;
+        EXPECT_EQ(test_options_from_env(&why), c.ok) << why;
+        if (c.ok) {
+            EXPECT_EQ(g_TestOptions.menu, 3);
+            EXPECT_EQ(g_TestOptions.guide_view, c.view);
+            EXPECT_EQ(g_TestOptions.menu_page, -1);
+        }
+    }
+    unsetenv("TAV_MENU");
+    g_TestOptions = TestOptions{};
+    g_TestOptions.guide_view = 200;
+    enter(MENU_SETU);
+    run(1);
+    EXPECT_EQ(setu_st, 210);
+    EXPECT_EQ(g_TestOptions.guide_view, -1);
+    g_TestOptions = TestOptions{};
 }
 
 TEST_F(GuideTest, EnterThirtyFramesAndLeaveGivesEveryElementBack)
