@@ -185,11 +185,20 @@ void waza_panel_show(int slot, waza_panel& p)
     const int half = p.height / 2;
     const int top_v = p.row_len ? 256 : 0;
     const int scale = p.small ? 75 : 100;
+    // Sprites scale about their centre: a small panel's pieces are moved so
+    // that each keeps its top-left corner where the panel puts it, and the
+    // text stays on its frame (the columns of the small layout are 225
+    // pixels wide from their left edges).
+    const auto corner = [&](spr_entry* s) {
+        s->scale_x = s->scale_y = scale;
+        s->x -= (s->w - s->w * scale / 100) / 2;
+        s->y -= (s->h - s->h * scale / 100) / 2;
+    };
     const auto sized = [&](spr_entry* s, int y, int v, int h) {
         if (!s)
             return;
         spr_set(s, w.frame_tex, p.x, y, 0, v, 300, h, 8);
-        s->scale_x = s->scale_y = scale;
+        corner(s);
         s->visible = 1;
     };
     sized(w.frame_a[slot], p.y, top_v, half);
@@ -200,7 +209,7 @@ void waza_panel_show(int slot, waza_panel& p)
         o->dirty = 1;
         if (spr_entry* s = w.text_spr[slot]) {
             spr_set(s, o->slot, p.x, p.y, 0, 0, 512, slot == WAZA_TALL_SLOT ? 512 : 256, 9);
-            s->scale_x = s->scale_y = scale;
+            corner(s);
             s->visible = 1;
         }
     }

@@ -359,3 +359,34 @@ TEST(WazaSelPlace, MembersPanelsFollowTheColumnRulesOfTheirUnit)
         }
     }
 }
+
+TEST_F(WazaInfoTest, ASmallPanelKeepsItsTopLeftCornerAndItsTextOnTheFrame)
+{
+    // Sprites scale about their centre; the drawn pictures of a small
+    // panel start at the panel's place, the lower half at 75 % of half the
+    // height below it, and the text where the frame starts.
+    for (int small : {0, 1}) {
+        SCOPED_TRACE(small);
+        static waza_panel p;
+        p = waza_panel{};
+        p.kind = 2;
+        waza_panel_add(p, short_skill(0), 0, 0, 0);
+        waza_panel_height_wrap(p, 24);
+        p.small = small;
+        p.x = 232, p.y = 100;
+        waza_panel_show(0, p);
+        const int s = small ? 75 : 100;
+        const auto left = [&](const spr_entry* e) { return e->x + (e->w - e->w * s / 100) / 2; };
+        const auto top = [&](const spr_entry* e) { return e->y + (e->h - e->h * s / 100) / 2; };
+        const spr_entry* a = waza_info_win->frame_a[0];
+        const spr_entry* b = waza_info_win->frame_b[0];
+        const spr_entry* t = waza_info_win->text_spr[0];
+        EXPECT_EQ(a->scale_x, s);
+        EXPECT_EQ(t->scale_x, s);
+        for (const spr_entry* e : {a, b, t})
+            EXPECT_NEAR(left(e), 232, 1);
+        EXPECT_NEAR(top(a), 100, 1);
+        EXPECT_NEAR(top(t), 100, 1);
+        EXPECT_NEAR(top(b), 100 + p.height / 2 * s / 100, 1);
+    }
+}
