@@ -552,7 +552,7 @@ void menu_face_set(spr_entry* sprite, int id, int x, int y)
 }
 
 void menu_text_put(rend_obj* object, const char* text, int size, int max_w, int x, int y, int r, int g, int b,
-                   int a)
+                   int a, int step_w)
 {
     if (!object || !text || !text[0])
         return;
@@ -568,7 +568,7 @@ void menu_text_put(rend_obj* object, const char* text, int size, int max_w, int 
     if (!font)
         return;
     rend_text run{};
-    const int step = font->pitch_w > 0 ? font->pitch_w : 20;
+    const int step = step_w > 0 ? step_w : font->pitch_w > 0 ? font->pitch_w : 20;
     const int bytes = int(strnlen(text, REND_TEXT_BYTES - 1));
     run.x = x;
     run.y = y + 3;

@@ -127,8 +127,10 @@ void menu_money_off();
 void menu_money_on();
 void menu_row_off();
 void menu_face_set(spr_entry* sprite, int id, int x, int y);
+// A run of text in the font of the size code; step: the advance a
+// full-width character, 0 for the font's cell pitch.
 void menu_text_put(rend_obj* object, const char* text, int size, int max_w, int x, int y, int r, int g, int b,
-                   int a);
+                   int a, int step = 0);
 void menu_scroll_bar_set();
 void menu_party_mark_set(spr_entry* sprite, int id, int x, int y);
 void menu_party_mark_clear();

@@ -525,9 +525,11 @@ void item_view_open(int item_id, int x, int y, int priority, int placement, int 
 
 namespace {
 
+// The window's rows are laid out for 16 pixels a character (the owner's
+// name at x 68 follows the four characters of "装備者：" from x 4).
 void text16(rend_obj* o, const char* text, int max_w, int x, int y, spr_rgba c = WHITE)
 {
-    menu_text_put(o, text, 16, max_w, x, y, c.r, c.g, c.b, c.a);
+    menu_text_put(o, text, 16, max_w, x, y, c.r, c.g, c.b, c.a, 16);
 }
 
 }  // namespace
