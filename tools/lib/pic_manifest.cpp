@@ -454,6 +454,13 @@ const pic_block& pic_block_menus1()
                                      "セーブ", "操作", "追加の遊び方", "追加の遊び方（二）", "二つの綴り（一）",
                                      "二つの綴り（二）"});
             ita.frame_x = 320;
+            // The item-set views' plates at x 800, 200 x 32: the set row's
+            // highlight (y 0) and plate (y 40), the item row's highlight
+            // (y 80) and plate (y 120); the highlights let the words show.
+            ita.marks = {{800, 0, 200, 32, "", true, 0x60ffd060u},
+                         {800, 40, 200, 32, "", true, 0xc0203048u},
+                         {800, 80, 200, 32, "", true, 0x6060d0ffu},
+                         {800, 120, 200, 32, "", true, 0xc0283040u}};
             b.push_back(ita);
         }
         b.push_back(pic_plate("CID_CHRSEL_SETU_SEL", 176, 16));
