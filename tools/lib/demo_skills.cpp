@@ -328,6 +328,20 @@ void demo_skill_sound_items(std::vector<arc_item>& items)
     }
 }
 
+const char* demo_skill_name(int id)
+{
+    for (const opponent_row& o : opponent_rows)
+        if (o.id == id)
+            id = o.from;
+    for (const demo_row& r : rows)
+        if (r.id == id)
+            return r.name;
+    for (const card_row& r : card_rows)
+        if (r.id == id)
+            return r.name;
+    return nullptr;
+}
+
 void demo_chr_rows(para2_writer& w)
 {
     // Character 1 (female), 7 (male), 39 and 40 (the player characters);

@@ -23,6 +23,9 @@ struct demo_skill_info {
 constexpr int DEMO_SKILL_SOUNDS = 12;
 
 const std::vector<demo_skill_info>& demo_skill_list();
+// The name of a demo skill row (an opponent's repeated row takes the name
+// of the row it repeats); null for an id without a row.
+const char* demo_skill_name(int id);
 // The opponents' own rows (the free skills their grade rows hold, as skills
 // a character learns, so that the skill window lists them).
 std::vector<int> demo_opponent_skill_ids();

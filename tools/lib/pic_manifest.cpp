@@ -2,6 +2,7 @@
 // new game and the guide, the merge of every block and the placeholders.
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/demo_chr.h"
+#include "tools/lib/demo_skills.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,7 +466,17 @@ const pic_block& pic_block_menus1()
         }
         b.push_back(pic_plate("CID_CHRSEL_SETU_SEL", 176, 16));
         b.push_back(pic_panel("CID_CHRSEL_SETU_WAZA", 256, 256));
-        b.push_back(pic_captions("CID_CHRSEL_SETU_WAZA_NAME", 1024, 1024, 176, 20, 20, 50));
+        // The dictionary's name plates: skill id's name in the 176 x 20 cell
+        // at (204 (id / 50), 20 (id mod 50)) on a clear ground (the cursor
+        // shows under it); cell 0, a hidden entry's, asks.
+        {
+            pic_entry names = pic_clear("CID_CHRSEL_SETU_WAZA_NAME", 2048, 1024);
+            names.marks.push_back({0, 0, 176, 20, "？？？？？？", false, 0});
+            for (const int* id = waza_dict_tbl; *id >= -99; ++id)
+                if (const char* name = *id > 0 && *id < 500 ? demo_skill_name(*id) : nullptr)
+                    names.marks.push_back({204 * uint32_t(*id / 50), 20 * uint32_t(*id % 50), 176, 20, name, false, 0});
+            b.push_back(names);
+        }
         // The help's page behind the list (the list keeps to x 480..800):
         // how it is left, in its top-right corner.
         for (const char* l : {"CID_FAQ_BG", "CID_FAQ_BG3"}) {
