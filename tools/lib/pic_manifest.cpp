@@ -439,7 +439,23 @@ const pic_block& pic_block_menus1()
         // the item icons (20 x 20, icon n at ((n mod 8) 20, (n / 8 + 5) 20)),
         // the skill-kind icons (32 x 16 at (0, 18 k)) and a name per 24-pixel
         // row for the cast.
-        b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 128, 512, 12, 20, 0, 24, 10));
+        {
+            pic_entry kaz = pic_glyphs("CID_CHRSEL_STAT_KAZ", 128, 512, 12, 20, 0, 24, 10);
+            // The marks after the points (32, 240), the record's pt (32, 264)
+            // and the wins (32, 360); the chart grades (38 x 15 at (64, 16 g),
+            // g a value's tens); the friendship's small glyphs (10 x 15 at
+            // (104, 16 g): digits, then "(" 11, ")" 12 and "%" 15).
+            kaz.marks = {{32, 240, 20, 20, "点", false}, {32, 264, 24, 24, "Ｐ", false}, {32, 360, 24, 24, "勝", false}};
+            static const char* const grades[11] = {"Ｆ", "Ｅ", "Ｄ", "Ｃ", "Ｂ", "Ａ", "Ｓ", "ＳＳ", "ＳＳＳ", "ＥＸ", "ＭＡＸ"};
+            for (uint32_t g = 0; g < 11; ++g)
+                kaz.marks.push_back({64, 16 * g, 38, 15, grades[g], false});
+            static const char* const small[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                                  "8", "9", "",  "(", ")", "",  "",  "%"};
+            for (uint32_t g = 0; g < 16; ++g)
+                if (small[g][0])
+                    kaz.marks.push_back({104, 16 * g, 10, 15, small[g], false});
+            b.push_back(kaz);
+        }
         b.push_back(pic_glyphs("CID_TEX_ITEM_MARK", 160, 512, 20, 20, 20, 0, 8, 0, 100));
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 512, 32, 16, 0, 18, 19));
         b.push_back(pic_names(pic_captions("CID_CHRSEL_STAT_CHR_NAME", 256, 1024, 248, 22, 24, 42)));
