@@ -528,7 +528,9 @@ void waza_info_show_unit(int id, int layout)
         waza_panel& p = w.panel[k];
         if (!p.count)
             continue;
-        p.x = layout == 1 ? x - 302 * k : x;
+        // Side by side, the shown panels run from the column toward the
+        // middle of the screen: leftward from 976, rightward from 4.
+        p.x = layout != 1 ? x : x == 4 ? x + 302 * slot : x - 302 * slot;
         p.y = layout == 1 ? 8 : y;
         y += p.height + 4;
         waza_panel_show(slot++, p);

@@ -390,3 +390,48 @@ TEST_F(WazaInfoTest, ASmallPanelKeepsItsTopLeftCornerAndItsTextOnTheFrame)
         EXPECT_NEAR(top(b), 100 + p.height / 2 * s / 100, 1);
     }
 }
+
+TEST_F(WazaInfoTest, AnOpponentsPanelsStackInItsColumnOrStandSideBySide)
+{
+    // Opponents below 128 in the right column, the others in the left one
+    // (outside the wars); layout 1 lays the shown panels side by side toward
+    // the middle of the screen, never off it.
+    int tried = 0;
+    for (const bool low : {true, false}) {
+        int id = -1;
+        for (int rank = 0; rank < 8 && id < 0; ++rank) {
+            save_rec->difficulty = rank;
+            for (int c = low ? 1 : 180; c < (low ? 128 : 256) && id < 0; ++c) {
+                waza_info_show_unit(c, 0);
+                if (waza_info_win->shown >= 2)
+                    id = c;
+            }
+        }
+        if (id < 0)
+            continue;  // the demo's cast has no such opponent
+        ++tried;
+        SCOPED_TRACE(id);
+        const int column = low ? 976 : 4;
+        waza_info_show_unit(id, 0);
+        std::vector<const waza_panel*> shown;
+        for (int k = 0; k < 3; ++k)
+            if (waza_info_win->panel[k].count)
+                shown.push_back(&waza_info_win->panel[k]);
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[0]->y, 8);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i]->x, column);
+            if (i > 0) {
+                EXPECT_EQ(shown[i]->y, shown[i - 1]->y + shown[i - 1]->height + 4);
+            }
+        }
+        waza_info_show_unit(id, 1);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i]->y, 8);
+            EXPECT_EQ(shown[i]->x, low ? 976 - 302 * int(i) : 4 + 302 * int(i));
+            EXPECT_GE(shown[i]->x, 0);
+            EXPECT_LE(shown[i]->x + 300, 1280);
+        }
+    }
+    EXPECT_GE(tried, 1);
+}
