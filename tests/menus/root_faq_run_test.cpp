@@ -100,6 +100,31 @@ TEST_F(RootFaqRun, TavMenuTwelveEndsOnTheGuideWithTheDefaultsInTheSlot)
     ASSERT_TRUE(png_read(dir / "guide.png", shot, error)) << error;
 }
 
+TEST_F(RootFaqRun, TavMenuThreeOpensTheGuidesViewsNoTopicOpens)
+{
+    // The item-set list's plates stand on the page's ground at x 10..210
+    // from y 20; the dictionary's frame covers the page from (10, 10).
+    const std::string load = std::string(TAV_SOURCE_DIR) + "/tests/menus/scripts/load_slot1.txt";
+    ASSERT_EQ(run("TAV_MENU=3,200 TAV_INPUT=" + load, 300, {{300, "sets.png"}}), 0) << out_text();
+    ASSERT_EQ(run("TAV_MENU=3,100 TAV_INPUT=" + load, 300, {{300, "dict.png"}}), 0) << out_text();
+    ASSERT_EQ(run("TAV_INPUT=" + load + " TAV_MENU=3", 300, {{300, "list.png"}}), 0) << out_text();
+    image_rgba sets, dict, list;
+    std::string error;
+    ASSERT_TRUE(png_read(dir / "sets.png", sets, error)) << error;
+    ASSERT_TRUE(png_read(dir / "dict.png", dict, error)) << error;
+    ASSERT_TRUE(png_read(dir / "list.png", list, error)) << error;
+    const auto at = [](const image_rgba& im, int x, int y) {
+        const uint8_t* p = &im.rgba[(size_t(y) * im.w + size_t(x)) * 4];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    // A set plate's ground (between its icon and its name) against the
+    // same place on the topic list, which has no plate there.
+    EXPECT_NE(at(sets, 150, 22), at(list, 150, 22));
+    // The dictionary's frame over the page's ground.
+    EXPECT_NE(at(dict, 1000, 400), at(list, 1000, 400));
+    EXPECT_EQ(at(sets, 1000, 400), at(list, 1000, 400)) << "the set list leaves the rest of the page";
+}
+
 TEST(TavMenuOption, ABadValueExitsWithTwo)
 {
     TempDir dir;
