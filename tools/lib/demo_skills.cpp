@@ -1,6 +1,7 @@
 // The demo skill rows and the assembly of the demo master file.
 #include "tools/lib/demo_skills.h"
 
+#include "flow/content.h"
 #include "table/serifu.h"
 #include "tools/lib/sound_writer.h"
 
@@ -93,6 +94,8 @@ struct opponent_row {
 
 const opponent_row opponent_rows[] = {
     {53, 2}, {54, 3}, {55, 4}, {56, 5}, {62, 6}, {63, 7}, {65, 11}, {66, 9}, {72, 16}, {74, 9},
+    // the hero's jobs' own free skills
+    {46, 13}, {52, 17}, {75, 14}, {85, 15},
 };
 
 // What each skill does, as the skill window shows it, on every level of the
@@ -289,6 +292,16 @@ void demo_skill_rows(para2_writer& w)
     w.waza(14).level(0).param(0, 50).param(1, 50);
     w.waza(15).level(0).param(3, 2);
     w.waza(43).level(0).param(6, 3);
+    // The same on every level of the jobs' repeats of them.
+    for (int lv = 0; lv < PARA2_LEVELS; ++lv) {
+        w.waza(75).level(lv).param(0, 50).param(1, 50);
+        w.waza(85).level(lv).param(3, 2);
+    }
+    // Every skill a job lists can be taught by it.
+    for (int job = 0; job < JOB_COUNT; ++job)
+        if (const int* ids = job_waza_get(job))
+            for (int i = 0; i < 16 && ids[i] >= 1; ++i)
+                w.waza(ids[i]).job_teach(true);
     // The status skills' lines write no log text: their rows say what landed
     // (on every level the row has: the opponents' rows have fifteen).
     static const desc_row landed[] = {

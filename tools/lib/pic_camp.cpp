@@ -327,10 +327,13 @@ const pic_block& pic_block_camp()
             ita.marks.push_back({240, 812, 92, 22, "未修得", false});
             ita.marks.push_back({240, 852, 92, 22, "未修得", false});
             b.push_back(ita);
-            // The party page's job plates of a v2 game: job r + 2 on row r.
-            pic_entry v2 = pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 30);
-            for (int r = 0; r < 30; ++r)
-                v2.texts.push_back(camp_job_name_get(r + 2));
+            // The party page's job plates of a v2 game: the hero's jobs 2..11
+            // on rows 0..9 and 61..70 on rows 10..19; the hover glow at
+            // (0, 768) and the cover of a job not learnt at (0, 832).
+            pic_entry v2 = pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 20);
+            for (int r = 0; r < 20; ++r)
+                v2.texts.push_back(demo_hero_job_name(r < 10 ? r + 2 : r + 51));
+            v2.marks.push_back({0, 768, 336, 32, "", true, 0x60f0d070u});
             v2.marks.push_back({0, 832, 336, 32, "未修得", true, 0xc0202020u});
             b.push_back(v2);
         }
