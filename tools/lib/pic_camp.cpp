@@ -413,7 +413,7 @@ const pic_block& pic_block_camp()
             // progress pips (empty, filled), the stat sign and the party
             // page's mastered mark.
             static const char* const classes[5] = {"見習い", "基本職", "上級職", "雀士", "航海"};
-            pic_entry a = pic_clear("CID_ABI_JOB_A", 512, 256);
+            pic_entry a = pic_clear("CID_ABI_JOB_A", 512, 512);
             for (uint32_t k = 0; k < 5; ++k) {
                 a.marks.push_back({0, 48 * k, 88, 38, classes[k], true, 0xff384058u});
                 a.marks.push_back({96, 48 * k, 88, 38, classes[k], true, 0xffb08018u});
@@ -424,6 +424,12 @@ const pic_block& pic_block_camp()
             a.marks.push_back({192, 95, 96, 60, "マスター", true, 0xffb08018u});
             a.marks.push_back({288, 0, 20, 24, "＋", false});
             a.marks.push_back({192, 192, 64, 48, "極", true, 0xffb08018u});
+            // The class tabs' cursor, and the headers of the job panel's
+            // four skill groups at (0, 32 (g + 9)).
+            a.marks.push_back({0, 240, 88, 38, "", true, 0x60f0d070u});
+            static const char* const groups[4] = {"スキル", "宝具", "常時スキル", "ＥＸアビリティ"};
+            for (uint32_t g = 0; g < 4; ++g)
+                a.marks.push_back({0, 32 * (g + 9), 256, 24, groups[g], true, 0xff305070u});
             b.push_back(a);
         }
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA2", 256, 256));
