@@ -328,33 +328,25 @@ void camp_job_skill_draw_cb(rend_obj* o)
         const char* desc = waza_setu_text(id, lv);
         const bool long_desc = std::strlen(desc) > 76;
         camp_text_run(o, desc, 70, y + 25, desc_style);
-        char line[64];
+        // A note of the bottom line: its label, "：" 10 dots a label
+        // character on (less 2), and 6 dots further the value in full-width
+        // digits with its unit.
+        auto note = [&](const char* label, int x, int value, const char* unit) {
+            const int colon = x + 10 * int(std::strlen(label) / 2) - 2;
+            camp_text_run(o, label, x, y + 54, note_style);
+            camp_text_run(o, "：", colon, y + 54, note_style);
+            char line[64] = "";
+            fullwidth_num_cat(line, value, 0);
+            std::strncat(line, unit, sizeof line - std::strlen(line) - 1);
+            camp_text_run(o, line, colon + 6, y + 54, note_style);
+        };
         const int interval = m.lv[lv].interval;
-        if (interval != 0) {
-            camp_text_run(o, "使用間隔", 70, y + 54, note_style);
-            camp_text_run(o, "：", 108, y + 54, note_style);
-            line[0] = 0;
-            fullwidth_num_cat(line, interval, 0);
-            std::strncat(line, "ターン", sizeof line - std::strlen(line) - 1);
-            camp_text_run(o, line, 114, y + 54, note_style);
-        }
-        if (waza_class_get(id) == 1) {
-            const int x = long_desc ? 167 : interval != 0 ? 114 : 70;
-            camp_text_run(o, "奥義上昇値", x, y + 54, note_style);
-            camp_text_run(o, "：", x + 48, y + 54, note_style);
-            line[0] = 0;
-            fullwidth_num_cat(line, lv + 5, 0);
-            std::strncat(line, "％", sizeof line - std::strlen(line) - 1);
-            camp_text_run(o, line, x + 54, y + 54, note_style);
-        }
-        if (const int turns = waza_turn_get(id, lv); turns != 0) {
-            camp_text_run(o, "効果時間", 167, y + 54, note_style);
-            camp_text_run(o, "：", 205, y + 54, note_style);
-            line[0] = 0;
-            fullwidth_num_cat(line, turns, 0);
-            std::strncat(line, "ターン", sizeof line - std::strlen(line) - 1);
-            camp_text_run(o, line, 211, y + 54, note_style);
-        }
+        if (interval != 0)
+            note("使用間隔", 70, interval, "ターン");
+        if (waza_class_get(id) == 1)
+            note("奥義上昇値", long_desc ? 167 : interval != 0 ? 114 : 70, lv + 5, "％");
+        if (const int turns = waza_turn_get(id, lv); turns != 0)
+            note("効果時間", 167, turns, "ターン");
     }
 }
 
