@@ -446,6 +446,41 @@ public:
     // stretch (bicubic: through the effect, sampled over `size` texels).
     void Frame(float x, bool bicubic, float size = kCopyW)
     {
+        Picture(x);
+        Stretch(bicubic, size);
+    }
+    // The frame with the stretch filtered and dimmed as under a black fade
+    // of alpha `dim`: the copy times one minus that alpha, blind to what is
+    // under it. `leaky`: as two triangles that share an edge instead of a
+    // diagonal, which leaves part of the screen to what is under them.
+    void Dimmed(float x, uint8_t dim, bool leaky = false)
+    {
+        Picture(x);
+        const float right = kCopyW * 1.5f, bottom = kCopyH * 1.5f;
+        const D3DCOLOR c = D3DCOLOR(dim) << 24 | 0xFFFFFF;
+        dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA);
+        dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        dev->SetFVF(kFvf);
+        dev->SetTexture(0, copy);
+        const Vertex tl{0, 0, 0, 1, c, 0, 0}, tr{right, 0, 0, 1, c, 1, 0}, br{right, bottom, 0, 1, c, 1, 1},
+            bl{0, bottom, 0, 1, c, 0, 1};
+        const Vertex whole[6] = {tl, tr, br, tl, br, bl};
+        const Vertex leak[6] = {tl, tr, br, tr, br, bl};
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, leaky ? leak : whole, sizeof(Vertex)), D3D_OK);
+        dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        scene.Blend(false);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
+    // The virtual screen and its copy.
+    void Picture(float x)
+    {
         scene.Clear(0xFF000000);
         scene.Blend(false);
         scene.Quad(0, 0, 128, 72, 0xFF204060);
@@ -463,6 +498,9 @@ public:
         EXPECT_EQ(dev->StretchRect(bb, &all, target, &all, D3DTEXF_NONE), D3D_OK);
         target->Release();
         bb->Release();
+    }
+    void Stretch(bool bicubic, float size)
+    {
         const float right = kCopyW * 1.5f, bottom = kCopyH * 1.5f;
         if (!bicubic) {
             // Half through, so that what lies under the stretch shows.
@@ -581,6 +619,52 @@ TEST_F(GLDevice, ScaledPresentationSkipsUnchangedFramesAndDrawsAroundChanges)
                 EXPECT_GT(sd::ChangedPixels(dev), 0) << step.what;
                 EXPECT_LT(sd::ChangedPixels(dev), step.most) << step.what;
             }
+        }
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}
+
+// A stretch that paints over the whole screen without reading it (as the
+// scaled presentation draws under a fade): the picture before the copy is
+// drawn again only where it changed, and every picture is the one drawn
+// whole. Two triangles that do not make the rectangle are no such cover.
+TEST_F(GLDevice, AStretchThatCoversTheScreenLeavesThePictureUnderItUndrawn)
+{
+    Open(Presentation::kBackW, Presentation::kBackH, D3DFMT_X8R8G8B8);
+    IDirect3DDevice9* whole = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
+    sd::SetFrameTracking(dev, true);
+    sd::SetFrameTracking(whole, false);
+    struct Step {
+        const char* what;
+        float x;
+        uint8_t dim;
+        bool leaky;
+        int64_t least, most;  // pixels drawn before the copy (-1: the frame drawn whole)
+    };
+    const int64_t screen = int64_t(Presentation::kBackW) * Presentation::kBackH;
+    const Step steps[] = {
+        {"the first frame", 10, 0, false, -1, -1},
+        {"the fade goes on", 10, 60, false, 0, screen / 16},
+        {"and on, a quad moves", 14, 120, false, 1, screen / 4},
+        {"the same picture again", 14, 200, false, 0, screen / 16},
+        {"two triangles with a gap", 14, 210, true, screen / 2, screen},
+        {"the rectangle again", 14, 220, false, 0, screen / 16},
+    };
+    {
+        std::ifstream in(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        Presentation tracked(dev, text.str()), reference(whole, text.str());
+        for (const Step& step : steps) {
+            tracked.Dimmed(step.x, step.dim, step.leaky);
+            reference.Dimmed(step.x, step.dim, step.leaky);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(whole->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            EXPECT_EQ(tracked.scene.Front(), reference.scene.Front()) << step.what;
+            const int64_t drawn = sd::PixelsBeforeCopy(dev);
+            EXPECT_GE(drawn, step.least) << step.what;
+            EXPECT_LE(drawn, step.most) << step.what;
         }
     }
     EXPECT_EQ(whole->Release(), 0u);
