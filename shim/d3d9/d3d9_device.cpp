@@ -1359,6 +1359,7 @@ void SetFrameTracking(IDirect3DDevice9* device, bool on) { dev(device)->fullFram
 uint64_t UnchangedFrames(IDirect3DDevice9* device) { return dev(device)->unchangedFrames; }
 int64_t ChangedPixels(IDirect3DDevice9* device) { return dev(device)->ChangedPixels(); }
 int64_t PixelsBeforeCopy(IDirect3DDevice9* device) { return dev(device)->beforeCopyPixels; }
+uint64_t CommandsUnderCovers(IDirect3DDevice9* device) { return dev(device)->commandsUnderCovers; }
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 

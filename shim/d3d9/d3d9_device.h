@@ -127,6 +127,9 @@ public:
     // The pixels the commands before the frame's copy were drawn over at the
     // last Present (-1: the frame was drawn whole or held no copy).
     int64_t beforeCopyPixels = -1;
+    // Held commands left undrawn in a box because a later one paints over
+    // all of it (counted box by box, over the device's life).
+    uint64_t commandsUnderCovers = 0;
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
@@ -216,7 +219,7 @@ private:
         uint64_t key;
     };
     RECT DrawBox(const DrawCall& call) const;
-    RECT CoverOf(const DrawCall& call, bool usesDepth) const;
+    RECT CoverOf(const DrawCall& call, bool usesDepth);
     // The key of a draw; `unseen` (when not null) is a surface whose version
     // it leaves out.
     uint64_t DrawKey(const DrawCall& call, uint64_t statesKey, const Surface* unseen = nullptr) const;

@@ -165,7 +165,7 @@ RECT Device::DrawBox(const DrawCall& call) const
 // stencil test, no scissor, every channel written, solid). The rectangle is
 // taken a pixel in on each side, so that pixel centres and fill rules need
 // no thought. Empty when any of that does not hold.
-RECT Device::CoverOf(const DrawCall& call, bool usesDepth) const
+RECT Device::CoverOf(const DrawCall& call, bool usesDepth)
 {
     const RECT none{0, 0, 0, 0};
     const DWORD* rs = call.states->render;
@@ -176,8 +176,8 @@ RECT Device::CoverOf(const DrawCall& call, bool usesDepth) const
     const bool strip = call.type == D3DPT_TRIANGLESTRIP && call.vertexCount == 4;
     const bool fan = call.type == D3DPT_TRIANGLEFAN && call.vertexCount == 4;
     if (!list && !strip && !fan) return none;
-    if (rs[D3DRS_ALPHATESTENABLE] || rs[D3DRS_STENCILENABLE] || rs[D3DRS_SCISSORTESTENABLE] ||
-        rs[D3DRS_FILLMODE] != D3DFILL_SOLID || (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
+    if (rs[D3DRS_STENCILENABLE] || rs[D3DRS_SCISSORTESTENABLE] || rs[D3DRS_FILLMODE] != D3DFILL_SOLID ||
+        (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
         return none;
     // What it writes must not depend on what is there.
     auto blind = [](DWORD op, DWORD src, DWORD dst) {
@@ -185,12 +185,12 @@ RECT Device::CoverOf(const DrawCall& call, bool usesDepth) const
                               src != D3DBLEND_INVDESTCOLOR && src != D3DBLEND_SRCALPHASAT;
         return op == D3DBLENDOP_ADD && dst == D3DBLEND_ZERO && srcBlind;
     };
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-        if (!blind(rs[D3DRS_BLENDOP], rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND])) return none;
-        if (rs[D3DRS_SEPARATEALPHABLENDENABLE] &&
-            !blind(rs[D3DRS_BLENDOPALPHA], rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA]))
-            return none;
-    }
+    const bool blindBlend = !rs[D3DRS_ALPHABLENDENABLE] ||
+                            (blind(rs[D3DRS_BLENDOP], rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND]) &&
+                             (!rs[D3DRS_SEPARATEALPHABLENDENABLE] ||
+                              blind(rs[D3DRS_BLENDOPALPHA], rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA])));
+    // An opaque picture blended over what is there writes itself as well.
+    if ((!blindBlend || rs[D3DRS_ALPHATESTENABLE]) && !backend_->DrawsOpaque(call)) return none;
     float xs[6], ys[6];
     for (UINT i = 0; i < call.vertexCount; ++i) {
         float p[2];
@@ -315,7 +315,6 @@ bool Device::HoldDraw(const DrawCall& call)
     c.key = c.stableKey = DrawKey(call, snapshots_.back().key);
     c.box = DrawBox(call);
     c.usesDepth = call.depth && (states_.render[D3DRS_ZENABLE] != D3DZB_FALSE || states_.render[D3DRS_STENCILENABLE]);
-    c.cover = CoverOf(call, c.usesDepth);
     c.depth = call.depth;
     if (copyAt_ != kNoCopy) {
         const Surface* copy = frame_[copyAt_].copyDst;
@@ -355,6 +354,7 @@ bool Device::HoldDraw(const DrawCall& call)
     for (Surface* s : call.textures) hold(s);
     if (call.pass)
         for (Surface* s : call.samplers) hold(s);
+    c.cover = CoverOf(call, c.usesDepth);
     if (call.depth) call.depth->heldIn = frameSerial_;
     frame_.push_back(c);
     return true;
@@ -540,10 +540,22 @@ static std::vector<RECT> apart(const std::vector<RECT>& boxes)
 void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips)
 {
     beforeCopyPixels = -1;
+    // Within a box, what is drawn before the last command that paints over
+    // all of it does not show.
     auto run_within = [this](const std::vector<RECT>& boxes, size_t end, size_t skip) {
         for (const RECT& clip : boxes) {
             backend_->Clip(&clip);
-            for (size_t i = 0; i < end; ++i)
+            size_t from = 0;
+            for (size_t i = end; i-- > 0;) {
+                const RECT& r = frame_[i].cover;
+                if (frame_[i].held && i != skip && r.left <= clip.left && r.top <= clip.top && r.right >= clip.right &&
+                    r.bottom >= clip.bottom) {
+                    from = i;
+                    for (size_t k = 0; k < i; ++k) commandsUnderCovers += frame_[k].held && k != skip;
+                    break;
+                }
+            }
+            for (size_t i = from; i < end; ++i)
                 if (i != skip && frame_[i].held && !empty(intersect(frame_[i].box, clip))) RunHeld(frame_[i], *backBuffer_);
         }
         backend_->Clip(nullptr);
@@ -913,8 +925,11 @@ bool Device::FinishFrame()
         heldPassCount_ = 0;
     }
     if (frameDebug_)
-        std::fprintf(stderr, "d3d9 frame %llu: %zu commands, %s%s, %zu boxes; first %s (%ld, %ld, %ld, %ld)\n",
-                     static_cast<unsigned long long>(frameSerial_), frame_.size(), selfContained ? "whole" : "open",
+        std::fprintf(stderr, "d3d9 frame %llu: %zu commands (%zu painting over all their box), %s%s, %zu boxes; first %s (%ld, %ld, %ld, %ld)\n",
+                     static_cast<unsigned long long>(frameSerial_), frame_.size(),
+                     static_cast<size_t>(std::count_if(frame_.begin(), frame_.end(),
+                                                       [](const FrameCommand& c) { return !empty(c.cover); })),
+                     selfContained ? "whole" : "open",
                      frameKeyed_ ? "" : " unkeyed", damage.size(), frame_.empty() ? "-" : frame_[0].clear ? "clear" : "draw",
                      frame_.empty() ? 0L : long(frame_[0].box.left), frame_.empty() ? 0L : long(frame_[0].box.top),
                      frame_.empty() ? 0L : long(frame_[0].box.right), frame_.empty() ? 0L : long(frame_[0].box.bottom));
