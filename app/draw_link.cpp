@@ -12,6 +12,7 @@ const draw_link_services no_engine = {
     [](CTexture*) { return 0; },
     [](CTexture*) -> CTexture* { return nullptr; },
     []() { return false; },
+    [](CTexture*) { return false; },
     [](const sprite_draw&) {},
     [](int) {},
     [](bool) {},

@@ -60,6 +60,9 @@ struct draw_link_services {
     CTexture* (*capture_back_buffer)(CTexture* into);
     // The device takes only square textures.
     bool (*square_textures_only)();
+    // Level 0 is 32 bits a texel with no alpha of its own: sampled, its
+    // alpha reads 1 (a copy of an X8R8G8B8 back buffer).
+    bool (*texture_opaque)(CTexture* texture);
 
     // 2D drawing state and quads.
     void (*draw_sprite)(const sprite_draw& quad);

@@ -5,6 +5,7 @@
 
 #include "app/draw_link.h"
 #include "app/game_main.h"
+#include "app/spr.h"
 #include "app/sys_file.h"
 #include "engine/cfont.h"
 #include "engine/cfontmgr.h"
@@ -122,7 +123,26 @@ void draw_link_connect_engine()
     draw_link.capture_back_buffer = [](CTexture* into) { return Game3D::CaptureBackBuffer(into); };
     draw_link.square_textures_only = []() { return g_AdapterInfo.caps.squareOnly != 0; };
     draw_link.draw_sprite = sprite_quad;
-    draw_link.set_blend_mode = [](int mode) { Game3D::SetBlendMode(uint32_t(mode)); };
+    draw_link.texture_opaque = [](CTexture* texture) {
+        IDirect3DSurface9* surface = nullptr;
+        if (texture)
+            texture->GetSurfaceLevel0(&surface);
+        if (!surface)
+            return false;
+        D3DSURFACE_DESC desc{};
+        surface->GetDesc(&desc);
+        surface->Release();
+        return desc.Format == D3DFMT_X8R8G8B8;
+    };
+    draw_link.set_blend_mode = [](int mode) {
+        if (mode != SPR_BLEND_DIM) {
+            Game3D::SetBlendMode(uint32_t(mode));
+            return;
+        }
+        Game3D::SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        Game3D::SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA);
+        Game3D::SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    };
     draw_link.set_texture_filter = [](bool linear) { Game3D::SetTextureFilter(linear); };
     draw_link.set_fog = [](uint32_t colour, float start, float end) { Game3D::SetFog(colour, start, end); };
     draw_link.fog_enable = [](bool on) { Game3D::SetRenderState(D3DRS_FOGENABLE, on ? TRUE : FALSE); };

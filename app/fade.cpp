@@ -16,6 +16,18 @@ fade_state_t fade_state;
 namespace {
 constexpr int PRIM_VERTICES = 16;
 
+// The frame as drawn before the fade, while a fade of a 1280 x 720 back
+// buffer is drawn by dimming it, and whether the presentation step already
+// dimmed this frame.
+tex_slot* dim_copy;
+bool dim_done;
+
+void dim_release()
+{
+    tex_free(dim_copy);
+    dim_copy = nullptr;
+}
+
 void capture_release()
 {
     tex_free(fade_state.capture);
@@ -76,6 +88,8 @@ void fade_init()
 void fade_free()
 {
     capture_release();
+    dim_release();
+    dim_done = false;
     if (fade_state.prim)
         draw_link.prim_release(fade_state.prim);
     std::memset(&fade_state, 0, sizeof fade_state);
@@ -176,8 +190,82 @@ void fade_ctrl()
     draw_link.prim_end(fade_state.prim);
 }
 
+int fade_dim_alpha()
+{
+    if (!fade_state.drawing || !fade_state.prim || fade_state.r || fade_state.g || fade_state.b)
+        return -1;
+    if (fade_state.mode != FADE_IN && fade_state.mode != FADE_OUT && fade_state.mode != FADE_HOLD_BLACK)
+        return -1;
+    return fade_state.alpha;
+}
+
+void fade_dim_done() { dim_done = true; }
+
+namespace {
+
+// A copy of the back buffer shown over it as the capture is shown: drawn
+// size, source and place by the back buffer's size and the letterbox option.
+spr_entry screen_sprite(tex_slot* tex, int bw, int bh, uint8_t alpha)
+{
+    spr_entry shot{};
+    shot.in_use = 1;
+    shot.visible = 1;
+    shot.blend = 1;
+    shot.scale_x = shot.scale_y = 100;
+    shot.colour = {255, 255, 255, alpha};
+    shot.tex = tex;
+    const int vw = int(sys_file.visible_width);
+    const int vh = int(sys_file.visible_height);
+    if (bw == 1280 && bh == 720) {
+        shot.w = 2048;
+        shot.h = vh * 1024 / 720;
+        shot.uw = 1280;
+        shot.vh = 720;
+        shot.y = (720 - vh) / 2;
+    } else if (sys_file.letterbox) {
+        shot.w = pow2_span(bw);
+        shot.h = pow2_span(bh);
+        shot.uw = bw;
+        shot.vh = bh;
+    } else {
+        shot.w = bw;
+        shot.h = bh;
+        shot.uw = vw;
+        shot.vh = vh;
+        shot.y = (vh - bh) / 2;
+    }
+    return shot;
+}
+
+// A fade over a 1280 x 720 frame drawn as the frame's copy dimmed, in one
+// opaque pass, instead of the frame and a rectangle blended over it: the
+// copy is taken only where the frame changed, and nothing under the dimmed
+// copy has to be drawn again while the picture stands. False when the frame
+// is already copied for the presentation or the copy keeps an alpha of its
+// own; the rectangle is drawn then.
+bool dim_frame(int bw, int bh)
+{
+    const int alpha = fade_dim_alpha();
+    if (alpha < 0 || alpha == 255 || bw != 1280 || bh != 720 || sys_file.visible_height != 720 ||
+        spr_frame_copied() || !draw_link.texture_opaque)
+        return false;
+    dim_copy = tex_screen_get(dim_copy);
+    if (!dim_copy || !dim_copy->texture || !draw_link.texture_opaque(dim_copy->texture))
+        return false;
+    spr_entry shot = screen_sprite(dim_copy, bw, bh, uint8_t(alpha));
+    shot.blend = SPR_BLEND_DIM;
+    spr_draw(&shot);
+    return true;
+}
+
+}  // namespace
+
 void fade_draw()
 {
+    const bool dimmed = dim_done;
+    dim_done = false;
+    if (const int dim = fade_dim_alpha(); dim < 0 || dim == 255)
+        dim_release();
     if (!fade_state.drawing)
         return;
     int bw = 1280, bh = 720;
@@ -188,7 +276,7 @@ void fade_draw()
     case FADE_IN:
     case FADE_OUT:
     case FADE_HOLD_BLACK:
-        if (!fade_state.prim)
+        if (!fade_state.prim || dimmed || dim_frame(bw, bh))
             break;
         draw_link.fade_stages();
         draw_link.set_texture_filter(false);
@@ -203,33 +291,7 @@ void fade_draw()
         }
         if (fade_state.mode == FADE_CAPTURE_ONLY)
             break;
-        spr_entry shot{};
-        shot.in_use = 1;
-        shot.visible = 1;
-        shot.blend = 1;
-        shot.scale_x = shot.scale_y = 100;
-        shot.colour = {255, 255, 255, fade_state.capture_alpha};
-        shot.tex = fade_state.capture;
-        const int vw = int(sys_file.visible_width);
-        const int vh = int(sys_file.visible_height);
-        if (bw == 1280 && bh == 720) {
-            shot.w = 2048;
-            shot.h = vh * 1024 / 720;
-            shot.uw = 1280;
-            shot.vh = 720;
-            shot.y = (720 - vh) / 2;
-        } else if (sys_file.letterbox) {
-            shot.w = pow2_span(bw);
-            shot.h = pow2_span(bh);
-            shot.uw = bw;
-            shot.vh = bh;
-        } else {
-            shot.w = bw;
-            shot.h = bh;
-            shot.uw = vw;
-            shot.vh = vh;
-            shot.y = (vh - bh) / 2;
-        }
+        spr_entry shot = screen_sprite(fade_state.capture, bw, bh, fade_state.capture_alpha);
         spr_draw(&shot);
         break;
     }

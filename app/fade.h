@@ -51,3 +51,10 @@ void fade_draw();
 void fade_rect_add(float x, float y, float w, float h, uint32_t argb);
 // Releases the primitive and the capture (game end, tests).
 void fade_free();
+// The alpha of this frame's black fade rectangle (modes 1 to 3), or -1
+// when none is drawn: a picture drawn with SPR_BLEND_DIM and this alpha
+// shows what the fade leaves of it.
+int fade_dim_alpha();
+// The presentation step drew the whole frame dimmed by the fade
+// (fade_dim_alpha): this frame's rectangle is left out.
+void fade_dim_done();

@@ -5,6 +5,7 @@
 #include "app/spr.h"
 
 #include "app/draw_link.h"
+#include "app/fade.h"
 #include "app/rend.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
@@ -30,8 +31,10 @@ bucket buckets[SPR_LAYERS][SPR_PRIORITIES];
 int layer_low[SPR_LAYERS];
 int layer_high[SPR_LAYERS];
 
-// The back-buffer copy of the scaled presentation, copied again each frame.
+// The back-buffer copy of the scaled presentation, copied again each frame,
+// and whether this frame's presentation step made it.
 tex_slot* present_copy;
+bool present_copied;
 
 constexpr spr_rgba WHITE = {255, 255, 255, 255};
 
@@ -70,6 +73,7 @@ void black_bar(int x, int y, int w, int h)
 // The presentation step at the end of the sprite pass.
 void spr_present()
 {
+    present_copied = false;
     int bw = 1280, bh = 720;
     draw_link.back_buffer_size(&bw, &bh);
     draw_link.set_virtual_screen(bw, bh);
@@ -85,6 +89,7 @@ void spr_present()
     int bar = (bh - vh) / 2;
     if (sys_file.letterbox) {
         present_copy = tex_screen_get(present_copy);
+        present_copied = true;
         spr_entry copy{};
         defaults(&copy);
         copy.in_use = 1;
@@ -108,6 +113,17 @@ void spr_present()
         if (sys_file.bicubic) {
             copy.filter = 0;
             copy.draw_mode = SPR_MODE_EFFECT;
+        } else if (present_copy && present_copy->texture && draw_link.texture_opaque &&
+                   draw_link.texture_opaque(present_copy->texture)) {
+            // The copy's alpha reads 1, so it is drawn as it is blended: an
+            // opaque pass, under which nothing of the frame needs drawing
+            // again. A black fade over it dims it in the same pass.
+            copy.blend = 0;
+            if (const int dim = fade_dim_alpha(); dim >= 0) {
+                copy.blend = SPR_BLEND_DIM;
+                copy.colour.a = uint8_t(dim);
+                fade_dim_done();
+            }
         }
         spr_draw(&copy);
         if (bw == 1680 && bh == 1050)
@@ -129,6 +145,8 @@ void spr_present()
     draw_link.set_render_target_back_buffer();
 }
 }  // namespace
+
+bool spr_frame_copied() { return present_copied; }
 
 void spr_clear_all()
 {

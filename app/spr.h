@@ -23,6 +23,11 @@ enum spr_draw_mode : uint8_t {
     SPR_MODE_GROUP = 5,      // group transform
 };
 
+// A sprite blend beside the Game3D modes 0..8: the picture times one minus
+// its alpha, with nothing of what was under it. A picture drawn so with the
+// alpha of a black fade is what the fade leaves of it, in one opaque pass.
+constexpr uint32_t SPR_BLEND_DIM = 9;
+
 struct spr_rgba {
     uint8_t r, g, b, a;
 };
@@ -108,3 +113,6 @@ void spr_sort();
 spr_entry* spr_bucket(int layer, int priority);
 void spr_draw(spr_entry* sprite);
 void spr_draw_all();
+// The presentation step of this frame copied the back buffer (a scaled
+// presentation), so the frame holds no other copy.
+bool spr_frame_copied();

@@ -1358,6 +1358,8 @@ bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT
 void SetFrameTracking(IDirect3DDevice9* device, bool on) { dev(device)->fullFrames = !on; }
 uint64_t UnchangedFrames(IDirect3DDevice9* device) { return dev(device)->unchangedFrames; }
 int64_t ChangedPixels(IDirect3DDevice9* device) { return dev(device)->ChangedPixels(); }
+int64_t PixelsBeforeCopy(IDirect3DDevice9* device) { return dev(device)->beforeCopyPixels; }
+uint64_t CommandsUnderCovers(IDirect3DDevice9* device) { return dev(device)->commandsUnderCovers; }
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 

@@ -124,6 +124,12 @@ public:
     // The pixels the last Present's changed boxes cover (-1: the frame was
     // drawn whole).
     int64_t ChangedPixels() const;
+    // The pixels the commands before the frame's copy were drawn over at the
+    // last Present (-1: the frame was drawn whole or held no copy).
+    int64_t beforeCopyPixels = -1;
+    // Held commands left undrawn in a box because a later one paints over
+    // all of it (counted box by box, over the device's life).
+    uint64_t commandsUnderCovers = 0;
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
@@ -190,6 +196,9 @@ private:
         bool readsCopy = false;
         bool mapped = false;
         float mapX[2] = {}, mapY[2] = {};
+        // The pixels the draw paints over whatever was under them (empty:
+        // none known); see CoverOf.
+        RECT cover{};
     };
     static constexpr uint32_t kNoPass = ~0u;
     static constexpr size_t kNoCopy = ~size_t(0);
@@ -210,6 +219,7 @@ private:
         uint64_t key;
     };
     RECT DrawBox(const DrawCall& call) const;
+    RECT CoverOf(const DrawCall& call, bool usesDepth);
     // The key of a draw; `unseen` (when not null) is a surface whose version
     // it leaves out.
     uint64_t DrawKey(const DrawCall& call, uint64_t statesKey, const Surface* unseen = nullptr) const;

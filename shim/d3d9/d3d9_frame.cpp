@@ -159,6 +159,80 @@ RECT Device::DrawBox(const DrawCall& call) const
     return intersect(vp, box);
 }
 
+// The pixels a draw surely paints over whatever was there before: two
+// triangles of screen positions that make one upright rectangle, drawn
+// without reading the target (no blending with it, no alpha, depth or
+// stencil test, no scissor, every channel written, solid). The rectangle is
+// taken a pixel in on each side, so that pixel centres and fill rules need
+// no thought. Empty when any of that does not hold.
+RECT Device::CoverOf(const DrawCall& call, bool usesDepth)
+{
+    const RECT none{0, 0, 0, 0};
+    const DWORD* rs = call.states->render;
+    if (call.pass || call.decl || usesDepth || (call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW ||
+        call.primitiveCount != 2 || call.stride < 8)
+        return none;
+    const bool list = call.type == D3DPT_TRIANGLELIST && call.vertexCount == 6;
+    const bool strip = call.type == D3DPT_TRIANGLESTRIP && call.vertexCount == 4;
+    const bool fan = call.type == D3DPT_TRIANGLEFAN && call.vertexCount == 4;
+    if (!list && !strip && !fan) return none;
+    if (rs[D3DRS_STENCILENABLE] || rs[D3DRS_SCISSORTESTENABLE] || rs[D3DRS_FILLMODE] != D3DFILL_SOLID ||
+        (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
+        return none;
+    // What it writes must not depend on what is there.
+    auto blind = [](DWORD op, DWORD src, DWORD dst) {
+        const bool srcBlind = src != D3DBLEND_DESTALPHA && src != D3DBLEND_INVDESTALPHA && src != D3DBLEND_DESTCOLOR &&
+                              src != D3DBLEND_INVDESTCOLOR && src != D3DBLEND_SRCALPHASAT;
+        return op == D3DBLENDOP_ADD && dst == D3DBLEND_ZERO && srcBlind;
+    };
+    const bool blindBlend = !rs[D3DRS_ALPHABLENDENABLE] ||
+                            (blind(rs[D3DRS_BLENDOP], rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND]) &&
+                             (!rs[D3DRS_SEPARATEALPHABLENDENABLE] ||
+                              blind(rs[D3DRS_BLENDOPALPHA], rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA])));
+    // An opaque picture blended over what is there writes itself as well.
+    if ((!blindBlend || rs[D3DRS_ALPHATESTENABLE]) && !backend_->DrawsOpaque(call)) return none;
+    float xs[6], ys[6];
+    for (UINT i = 0; i < call.vertexCount; ++i) {
+        float p[2];
+        std::memcpy(p, call.vertices + static_cast<size_t>(i) * call.stride, sizeof p);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return none;
+        xs[i] = p[0];
+        ys[i] = p[1];
+    }
+    const float x0 = *std::min_element(xs, xs + call.vertexCount), x1 = *std::max_element(xs, xs + call.vertexCount);
+    const float y0 = *std::min_element(ys, ys + call.vertexCount), y1 = *std::max_element(ys, ys + call.vertexCount);
+    if (!(x1 - x0 > 4.0f) || !(y1 - y0 > 4.0f) || x0 < -1e7f || y0 < -1e7f || x1 > 1e7f || y1 > 1e7f) return none;
+    // Each vertex a corner, numbered around the rectangle: 0 top left, 1 top
+    // right, 2 bottom right, 3 bottom left.
+    int corner[6];
+    for (UINT i = 0; i < call.vertexCount; ++i) {
+        const bool left = xs[i] == x0, right = xs[i] == x1, top = ys[i] == y0, bottom = ys[i] == y1;
+        if (left == right || top == bottom) return none;
+        corner[i] = top ? (left ? 0 : 1) : (left ? 3 : 2);
+    }
+    int tri[2][3];
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 3; ++k)
+            tri[t][k] = corner[list ? t * 3 + k : fan ? (k == 0 ? 0 : t + k) : t + k];
+    // Two triangles of three corners each cover the rectangle when the
+    // corners they leave out are opposite ones.
+    int leftOut[2];
+    for (int t = 0; t < 2; ++t) {
+        const int* c = tri[t];
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return none;
+        leftOut[t] = 6 - c[0] - c[1] - c[2];
+    }
+    if ((leftOut[0] + 2) % 4 != leftOut[1]) return none;
+    const RECT inside{static_cast<LONG>(std::floor(x0)) + 1, static_cast<LONG>(std::floor(y0)) + 1,
+                      static_cast<LONG>(std::ceil(x1)) - 1, static_cast<LONG>(std::ceil(y1)) - 1};
+    const RECT target{0, 0, static_cast<LONG>(call.target->width), static_cast<LONG>(call.target->height)};
+    const RECT vp = intersect(target, RECT{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
+                                           static_cast<LONG>(call.viewport.X + call.viewport.Width),
+                                           static_cast<LONG>(call.viewport.Y + call.viewport.Height)});
+    const RECT cover = intersect(vp, inside);
+    return empty(cover) ? none : cover;
+}
+
 uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey, const Surface* unseen) const
 {
     auto version = [unseen](const Surface* s) -> uint64_t { return s == unseen ? 0xC0B1ull : s ? s->version : 0; };
@@ -280,6 +354,7 @@ bool Device::HoldDraw(const DrawCall& call)
     for (Surface* s : call.textures) hold(s);
     if (call.pass)
         for (Surface* s : call.samplers) hold(s);
+    c.cover = CoverOf(call, c.usesDepth);
     if (call.depth) call.depth->heldIn = frameSerial_;
     frame_.push_back(c);
     return true;
@@ -424,6 +499,31 @@ void Device::RunHeld(const FrameCommand& c, Surface& target)
     DrawNow(call);
 }
 
+// The same pixels as `boxes` without those of `cut` (each box cut into at most four pieces).
+static std::vector<RECT> without(const std::vector<RECT>& boxes, const RECT& cut)
+{
+    std::vector<RECT> left;
+    for (const RECT& p : boxes) {
+        const RECT o = intersect(p, cut);
+        if (empty(o)) {
+            left.push_back(p);
+            continue;
+        }
+        const RECT pieces[4] = {{p.left, p.top, p.right, o.top},
+                                {p.left, o.bottom, p.right, p.bottom},
+                                {p.left, o.top, o.left, o.bottom},
+                                {o.right, o.top, p.right, o.bottom}};
+        for (const RECT& c : pieces)
+            if (!empty(c)) left.push_back(c);
+    }
+    return left;
+}
+
+static bool same_box(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // The same pixels as boxes that do not overlap: each box without the ones
 // before it, cut into at most four pieces by each.
 static std::vector<RECT> apart(const std::vector<RECT>& boxes)
@@ -431,24 +531,7 @@ static std::vector<RECT> apart(const std::vector<RECT>& boxes)
     std::vector<RECT> out;
     for (const RECT& box : boxes) {
         std::vector<RECT> pieces{box};
-        for (size_t k = 0, done = out.size(); k < done; ++k) {
-            const RECT& r = out[k];
-            std::vector<RECT> left;
-            for (const RECT& p : pieces) {
-                const RECT o = intersect(p, r);
-                if (empty(o)) {
-                    left.push_back(p);
-                    continue;
-                }
-                const RECT cut[4] = {{p.left, p.top, p.right, o.top},
-                                     {p.left, o.bottom, p.right, p.bottom},
-                                     {p.left, o.top, o.left, o.bottom},
-                                     {o.right, o.top, p.right, o.bottom}};
-                for (const RECT& c : cut)
-                    if (!empty(c)) left.push_back(c);
-            }
-            pieces.swap(left);
-        }
+        for (size_t k = 0, done = out.size(); k < done; ++k) pieces = without(pieces, out[k]);
         out.insert(out.end(), pieces.begin(), pieces.end());
     }
     return out;
@@ -456,10 +539,23 @@ static std::vector<RECT> apart(const std::vector<RECT>& boxes)
 
 void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips)
 {
+    beforeCopyPixels = -1;
+    // Within a box, what is drawn before the last command that paints over
+    // all of it does not show.
     auto run_within = [this](const std::vector<RECT>& boxes, size_t end, size_t skip) {
         for (const RECT& clip : boxes) {
             backend_->Clip(&clip);
-            for (size_t i = 0; i < end; ++i)
+            size_t from = 0;
+            for (size_t i = end; i-- > 0;) {
+                const RECT& r = frame_[i].cover;
+                if (frame_[i].held && i != skip && r.left <= clip.left && r.top <= clip.top && r.right >= clip.right &&
+                    r.bottom >= clip.bottom) {
+                    from = i;
+                    for (size_t k = 0; k < i; ++k) commandsUnderCovers += frame_[k].held && k != skip;
+                    break;
+                }
+            }
+            for (size_t i = from; i < end; ++i)
                 if (i != skip && frame_[i].held && !empty(intersect(frame_[i].box, clip))) RunHeld(frame_[i], *backBuffer_);
         }
         backend_->Clip(nullptr);
@@ -473,8 +569,19 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
         // changed before it (the rest of the copy holds the last frame's
         // picture, which it matched), then the commands after it over boxes
         // that do not overlap, as they draw over what is there.
+        // Where a draw after the copy paints over everything (the copy's
+        // picture drawn opaque over the screen), what the commands before
+        // the copy leave is seen only by the copy, so they are drawn there
+        // only where the copy takes what they changed.
         const FrameCommand& copy = frame_[copyAt_];
-        run_within(*clips, copyAt_, kNoCopy);
+        std::vector<RECT> before = *clips;
+        for (size_t i = copyAt_ + 1; i < frame_.size(); ++i)
+            if (frame_[i].held && !empty(frame_[i].cover)) before = without(before, frame_[i].cover);
+        if (before.size() != clips->size() || !std::equal(before.begin(), before.end(), clips->begin(), same_box))
+            before.insert(before.end(), copyClips->begin(), copyClips->end());
+        run_within(before, copyAt_, kNoCopy);
+        beforeCopyPixels = 0;
+        for (const RECT& r : apart(before)) beforeCopyPixels += area(r);
         backBuffer_->SyncToGpu();
         for (const RECT& clip : *copyClips) {
             const RECT from = intersect(clip, copy.copyFrom);
@@ -807,6 +914,7 @@ bool Device::FinishFrame()
             compared = CopyFrameDamage(copyAt_, beforeCopy, damage, unchanged);
         }
     }
+    beforeCopyPixels = unchanged ? 0 : -1;
     if (holding_) {
         holding_ = false;
         static const std::vector<RECT> kNothing;
@@ -817,8 +925,11 @@ bool Device::FinishFrame()
         heldPassCount_ = 0;
     }
     if (frameDebug_)
-        std::fprintf(stderr, "d3d9 frame %llu: %zu commands, %s%s, %zu boxes; first %s (%ld, %ld, %ld, %ld)\n",
-                     static_cast<unsigned long long>(frameSerial_), frame_.size(), selfContained ? "whole" : "open",
+        std::fprintf(stderr, "d3d9 frame %llu: %zu commands (%zu painting over all their box), %s%s, %zu boxes; first %s (%ld, %ld, %ld, %ld)\n",
+                     static_cast<unsigned long long>(frameSerial_), frame_.size(),
+                     static_cast<size_t>(std::count_if(frame_.begin(), frame_.end(),
+                                                       [](const FrameCommand& c) { return !empty(c.cover); })),
+                     selfContained ? "whole" : "open",
                      frameKeyed_ ? "" : " unkeyed", damage.size(), frame_.empty() ? "-" : frame_[0].clear ? "clear" : "draw",
                      frame_.empty() ? 0L : long(frame_[0].box.left), frame_.empty() ? 0L : long(frame_[0].box.top),
                      frame_.empty() ? 0L : long(frame_[0].box.right), frame_.empty() ? 0L : long(frame_[0].box.bottom));

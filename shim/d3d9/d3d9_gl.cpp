@@ -478,6 +478,7 @@ private:
     // With `texelsOpaque`, the texels the stages read are taken as opaque
     // (the caller has made sure for the pixels it draws so).
     bool OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque = false) const;
+    bool DrawsOpaque(const DrawCall& call) override { return OpaqueDraw(call, LayoutFor(call)); }
     // Whether a blended draw leaves the target as it was where its texels
     // have alpha 0 (a stage alpha that is the texel's alpha times the rest,
     // a source-alpha blend).
@@ -497,6 +498,8 @@ private:
     // range of its texture coordinates, its filter and addressing) has
     // alpha 255.
     bool SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const;
+    bool PointOneToOne(const DrawCall& call, const Layout& layout, int stage, const double lo[2],
+                       const double hi[2], long seen[2][2]) const;
     // The range of the stage's coordinates over the draw's vertices; false
     // when it cannot be known.
     bool CoordRange(const DrawCall& call, const Layout& layout, int stage, double lo[2], double hi[2]) const;
@@ -1797,6 +1800,67 @@ uint8_t GLBackend::BoxAddressing(const DrawCall& call, const Layout& layout, int
     return box;
 }
 
+// A quad of screen positions on pixel edges whose texels of `stage` map one
+// to a pixel, sampled nearest: each pixel reads the texel whose centre is
+// its own, so the texels read are those of the pixels inside the viewport,
+// `seen` (first and last texel, each axis).
+bool GLBackend::PointOneToOne(const DrawCall& call, const Layout& layout, int stage, const double lo[2],
+                              const double hi[2], long seen[2][2]) const
+{
+    const DWORD* sp = call.states->sampler[stage];
+    const Surface* t = call.textures[stage];
+    if (!layout.rhw || !t || sp[D3DSAMP_MINFILTER] != D3DTEXF_POINT || sp[D3DSAMP_MAGFILTER] != D3DTEXF_POINT ||
+        call.states->stage[stage][D3DTSS_TEXTURETRANSFORMFLAGS] != 0)
+        return false;
+    const Attrib* pos = nullptr;
+    const Attrib* tex = nullptr;
+    const UINT set = call.states->stage[stage][D3DTSS_TEXCOORDINDEX] & 7;
+    for (const Attrib& a : layout) {
+        if (a.location == kPos) pos = &a;
+        if (a.location == kTex0 + static_cast<int>(set)) tex = &a;
+    }
+    if (!pos || !tex || tex->type != GL_FLOAT || tex->size < 2 || call.vertexCount < 3) return false;
+    const double size[2] = {static_cast<double>(t->width), static_cast<double>(t->height)};
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+    double p0[2] = {1e30, 1e30};
+    for (UINT v = 0; v < call.vertexCount; ++v) {
+        float p[2];
+        std::memcpy(p, call.vertices + static_cast<size_t>(v) * call.stride + pos->offset, sizeof p);
+        for (int c = 0; c < 2; ++c) p0[c] = std::min(p0[c], static_cast<double>(p[c]));
+    }
+    for (int c = 0; c < 2; ++c)
+        if (!whole(p0[c] + 0.5) || !whole(lo[c] * size[c]) || !whole(hi[c] * size[c])) return false;
+    // Each vertex a texel from its corner's texel for each pixel from the
+    // corner, forward or mirrored.
+    int way[2] = {0, 0};
+    for (UINT v = 0; v < call.vertexCount; ++v) {
+        float p[2], uv[2];
+        std::memcpy(p, call.vertices + static_cast<size_t>(v) * call.stride + pos->offset, sizeof p);
+        std::memcpy(uv, call.vertices + static_cast<size_t>(v) * call.stride + tex->offset, sizeof uv);
+        for (int c = 0; c < 2; ++c) {
+            const double d = p[c] - p0[c], fwd = (uv[c] - lo[c]) * size[c], back = (hi[c] - uv[c]) * size[c];
+            const bool f = std::fabs(d - fwd) < 1e-3, b = std::fabs(d - back) < 1e-3;
+            if (!f && !b) return false;
+            const int w = f && b ? 0 : f ? 1 : 2;
+            if (w && way[c] && w != way[c]) return false;
+            if (w) way[c] = w;
+        }
+    }
+    const double vp0[2] = {static_cast<double>(call.viewport.X), static_cast<double>(call.viewport.Y)};
+    const double vp1[2] = {vp0[0] + call.viewport.Width, vp0[1] + call.viewport.Height};
+    for (int c = 0; c < 2; ++c) {
+        // Pixels k from the quad's first whole pixel; texel lo + k forward,
+        // hi - 1 - k mirrored.
+        const long start = std::lround(p0[c] + 0.5), count = std::lround((hi[c] - lo[c]) * size[c]);
+        const long k0 = std::max(0L, static_cast<long>(vp0[c]) - start);
+        const long k1 = std::min(count, static_cast<long>(vp1[c]) - start) - 1;
+        const long base = std::lround(lo[c] * size[c]), top = std::lround(hi[c] * size[c]) - 1;
+        seen[c][0] = way[c] == 2 ? top - k1 : base + k0;
+        seen[c][1] = way[c] == 2 ? top - k0 : base + k1;
+    }
+    return true;
+}
+
 bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int stage) const
 {
     const Surface* t = call.textures[stage];
@@ -1815,9 +1879,18 @@ bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int st
     const DWORD address[2] = {sp[D3DSAMP_ADDRESSU], sp[D3DSAMP_ADDRESSV]};
     const UINT size[2] = {map.width, map.height};
     long first[2], last[2];
+    long seen[2][2];
+    const bool exact = PointOneToOne(call, layout, stage, lo, hi, seen);
     for (int c = 0; c < 2; ++c) {
         first[c] = static_cast<long>(std::floor(lo[c] * size[c] - 0.5)) - 1;
         last[c] = static_cast<long>(std::floor(hi[c] * size[c] + 0.5)) + 1;
+        if (exact) {
+            // Pixel centres fall on texel centres: exactly the texels of the
+            // pixels inside the viewport.
+            first[c] = seen[c][0];
+            last[c] = seen[c][1];
+            if (first[c] > last[c]) return false;
+        }
         if (first[c] < 0 || last[c] >= static_cast<long>(size[c])) {
             // Past an edge: clamping reads the edge texels again; any other
             // addressing may read the whole texture (or its border colour).

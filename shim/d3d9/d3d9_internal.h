@@ -357,6 +357,14 @@ public:
                          const std::vector<RECT>* damage) = 0;
     // Every clear and draw from now on is scissored to r as well (null: no more).
     virtual void Clip(const RECT* r) { (void)r; }
+    // The draw writes its source colour with alpha 1 everywhere it draws (a
+    // blend that then writes the source, opaque or no textures over what it
+    // samples, vertex alpha 255): what was under it does not show.
+    virtual bool DrawsOpaque(const DrawCall& call)
+    {
+        (void)call;
+        return false;
+    }
     virtual std::string Renderer() const = 0;
     // The window as the last Present showed it (the frame where Present put
     // it, the menu bar), 0xAARRGGBB top row first; false when the back end

@@ -127,6 +127,15 @@ uint64_t UnchangedFrames(IDirect3DDevice9* device);
 // The pixels the changed boxes of the last Present cover (0 when nothing
 // changed, -1 when the frame was drawn whole).
 int64_t ChangedPixels(IDirect3DDevice9* device);
+// The pixels the draws before the frame's copy of the back buffer were drawn
+// over at the last Present (-1 when the frame was drawn whole or made no
+// copy): where a later draw paints over everything, they are drawn only
+// where the copy takes what changed.
+int64_t PixelsBeforeCopy(IDirect3DDevice9* device);
+// How many times a changed box of a frame left a held draw undrawn because
+// a later draw paints over all of the box (an opaque picture drawn texel
+// for pixel, say), over the device's life.
+uint64_t CommandsUnderCovers(IDirect3DDevice9* device);
 // Bytes of main memory the texture's levels hold for their pixels now. On
 // the OpenGL back end a plain managed or default-pool texture lets go of
 // them once the GPU holds its picture, and holds them again from the first

@@ -49,6 +49,9 @@ draw_record& draw_recorder_install()
         return fake_texture_make(rec->back_w, rec->back_h);
     };
     draw_link.square_textures_only = []() { return false; };
+    draw_link.texture_opaque = [](CTexture* t) {
+        return rec->opaque_copies && t && fake(t)->width == rec->back_w && fake(t)->height == rec->back_h;
+    };
     draw_link.draw_sprite = [](const sprite_draw& q) { rec->quads.push_back(q); };
     draw_link.set_blend_mode = [](int m) { note("blend %d", m); };
     draw_link.set_texture_filter = [](bool linear) { note("filter %d", linear); };

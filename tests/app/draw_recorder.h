@@ -21,6 +21,7 @@ struct draw_record {
     int back_w = 1280, back_h = 720;
     int live_textures = 0;
     int prim_renders = 0;
+    bool opaque_copies = false;  // what texture_opaque answers for a back-buffer copy
 };
 
 // Installs the recorder into draw_link; uninstall restores the no-op link

@@ -164,3 +164,58 @@ TEST_F(FadeTest, FadeEndsEvenWithoutAPrimitive)
     EXPECT_EQ(frames, 16);
     EXPECT_EQ(rec->prim_renders, 0);
 }
+
+// A black fade over an opaque copy of the frame is drawn in one pass: at
+// 1280 x 720 the frame's copy dimmed by the fade's alpha, with a scaled
+// presentation the stretched copy dimmed; never both that and the
+// rectangle. Black throughout, a copy with an alpha of its own, or a
+// bicubic stretch keep the rectangle.
+TEST_F(FadeTest, ABlackFadeDimsAnOpaqueCopyOfTheFrameInsteadOfARectangle)
+{
+    struct Case {
+        const char* what;
+        int w, h;
+        bool letterbox, bicubic, opaque;
+        int updates;      // fade-out updates before the frame looked at
+        bool dimmed;      // a dimmed copy is drawn (else the rectangle)
+    };
+    const Case cases[] = {
+        {"1280x720", 1280, 720, false, false, true, 4, true},
+        {"1280x720, a copy with alpha", 1280, 720, false, false, false, 4, false},
+        {"1280x720, black", 1280, 720, false, false, true, 15, false},
+        {"1920x1080 stretched", 1920, 1080, true, false, true, 4, true},
+        {"1920x1080 bicubic", 1920, 1080, true, true, true, 4, false},
+    };
+    for (const Case& c : cases) {
+        rec->back_w = c.w;
+        rec->back_h = c.h;
+        rec->opaque_copies = c.opaque;
+        sys_file.letterbox = c.letterbox;
+        sys_file.bicubic = c.bicubic;
+        sys_file.visible_width = 1280;
+        sys_file.visible_height = 720;
+        fade_out();
+        for (int n = 1; n < c.updates; ++n)
+            fade_ctrl();
+        fade_ctrl();
+        rec->quads.clear();
+        rec->calls.clear();
+        const int renders = rec->prim_renders;
+        spr_draw_all();
+        fade_draw();
+        const int alpha = c.updates * 16 * 255 / 240;
+        const bool rect = rec->prim_renders != renders;
+        const auto dim = std::find_if(rec->quads.begin(), rec->quads.end(), [](const sprite_draw& q) {
+            return q.texture != nullptr;
+        });
+        const bool blendDim = std::find(rec->calls.begin(), rec->calls.end(), "blend 9") != rec->calls.end();
+        EXPECT_EQ(rect, !c.dimmed) << c.what;
+        EXPECT_EQ(blendDim, c.dimmed) << c.what;
+        if (c.dimmed) {
+            ASSERT_NE(dim, rec->quads.end()) << c.what;
+            EXPECT_EQ(dim->colour[0] >> 24, uint32_t(std::min(alpha, 255))) << c.what;
+        }
+        fade_clr();
+        fade_draw();
+    }
+}

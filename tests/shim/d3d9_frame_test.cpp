@@ -446,6 +446,41 @@ public:
     // stretch (bicubic: through the effect, sampled over `size` texels).
     void Frame(float x, bool bicubic, float size = kCopyW)
     {
+        Picture(x);
+        Stretch(bicubic, size);
+    }
+    // The frame with the stretch filtered and dimmed as under a black fade
+    // of alpha `dim`: the copy times one minus that alpha, blind to what is
+    // under it. `leaky`: as two triangles that share an edge instead of a
+    // diagonal, which leaves part of the screen to what is under them.
+    void Dimmed(float x, uint8_t dim, bool leaky = false)
+    {
+        Picture(x);
+        const float right = kCopyW * 1.5f, bottom = kCopyH * 1.5f;
+        const D3DCOLOR c = D3DCOLOR(dim) << 24 | 0xFFFFFF;
+        dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA);
+        dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        dev->SetFVF(kFvf);
+        dev->SetTexture(0, copy);
+        const Vertex tl{0, 0, 0, 1, c, 0, 0}, tr{right, 0, 0, 1, c, 1, 0}, br{right, bottom, 0, 1, c, 1, 1},
+            bl{0, bottom, 0, 1, c, 0, 1};
+        const Vertex whole[6] = {tl, tr, br, tl, br, bl};
+        const Vertex leak[6] = {tl, tr, br, tr, br, bl};
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, leaky ? leak : whole, sizeof(Vertex)), D3D_OK);
+        dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        scene.Blend(false);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
+    // The virtual screen and its copy.
+    void Picture(float x)
+    {
         scene.Clear(0xFF000000);
         scene.Blend(false);
         scene.Quad(0, 0, 128, 72, 0xFF204060);
@@ -463,6 +498,9 @@ public:
         EXPECT_EQ(dev->StretchRect(bb, &all, target, &all, D3DTEXF_NONE), D3D_OK);
         target->Release();
         bb->Release();
+    }
+    void Stretch(bool bicubic, float size)
+    {
         const float right = kCopyW * 1.5f, bottom = kCopyH * 1.5f;
         if (!bicubic) {
             // Half through, so that what lies under the stretch shows.
@@ -582,6 +620,138 @@ TEST_F(GLDevice, ScaledPresentationSkipsUnchangedFramesAndDrawsAroundChanges)
                 EXPECT_LT(sd::ChangedPixels(dev), step.most) << step.what;
             }
         }
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}
+
+// A stretch that paints over the whole screen without reading it (as the
+// scaled presentation draws under a fade): the picture before the copy is
+// drawn again only where it changed, and every picture is the one drawn
+// whole. Two triangles that do not make the rectangle are no such cover.
+TEST_F(GLDevice, AStretchThatCoversTheScreenLeavesThePictureUnderItUndrawn)
+{
+    Open(Presentation::kBackW, Presentation::kBackH, D3DFMT_X8R8G8B8);
+    IDirect3DDevice9* whole = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
+    sd::SetFrameTracking(dev, true);
+    sd::SetFrameTracking(whole, false);
+    struct Step {
+        const char* what;
+        float x;
+        uint8_t dim;
+        bool leaky;
+        int64_t least, most;  // pixels drawn before the copy (-1: the frame drawn whole)
+    };
+    const int64_t screen = int64_t(Presentation::kBackW) * Presentation::kBackH;
+    const Step steps[] = {
+        {"the first frame", 10, 0, false, -1, -1},
+        {"the fade goes on", 10, 60, false, 0, screen / 16},
+        {"and on, a quad moves", 14, 120, false, 1, screen / 4},
+        {"the same picture again", 14, 200, false, 0, screen / 16},
+        {"two triangles with a gap", 14, 210, true, screen / 2, screen},
+        {"the rectangle again", 14, 220, false, 0, screen / 16},
+    };
+    {
+        std::ifstream in(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        Presentation tracked(dev, text.str()), reference(whole, text.str());
+        for (const Step& step : steps) {
+            tracked.Dimmed(step.x, step.dim, step.leaky);
+            reference.Dimmed(step.x, step.dim, step.leaky);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(whole->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            EXPECT_EQ(tracked.scene.Front(), reference.scene.Front()) << step.what;
+            const int64_t drawn = sd::PixelsBeforeCopy(dev);
+            EXPECT_GE(drawn, step.least) << step.what;
+            EXPECT_LE(drawn, step.most) << step.what;
+        }
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}
+
+// An opaque picture drawn texel for pixel (nearest, blended by its alpha)
+// over the whole screen: in a changed box what lies under it is not drawn
+// again. A picture with one clear texel, or one drawn half a texel off
+// beside clear texels it might then read, is no such cover; every picture
+// is the one drawn whole.
+TEST_F(GLDevice, AnOpaquePictureOverTheScreenLeavesWhatIsUnderItUndrawn)
+{
+    Open(kW, kH, D3DFMT_X8R8G8B8);
+    IDirect3DDevice9* whole = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
+    sd::SetFrameTracking(dev, true);
+    sd::SetFrameTracking(whole, false);
+    struct Step {
+        const char* what;
+        float x;       // the quad under the picture
+        bool hole;     // a clear texel of the picture over the quad
+        float shift;   // the picture's texels moved by this much of a texel
+        bool covered;  // the quad is left undrawn
+    };
+    const Step steps[] = {
+        {"the first frame", 10, false, 0, false},
+        {"the quad moves under the picture", 14, false, 0, true},
+        {"a clear texel appears", 18, true, 0, false},
+        {"the quad moves under the clear texel", 18.5f, true, 0, false},
+        {"the picture whole again", 22, false, 0, true},
+        {"the quad moves under it", 24, false, 0, true},
+        {"half a texel off", 26, false, 0.5f, false},
+    };
+    {
+        Scene tracked(dev), reference(whole);
+        Scene* scenes[2] = {&tracked, &reference};
+        IDirect3DTexture9* pictures[2] = {};
+        for (int k = 0; k < 2; ++k)
+            ASSERT_EQ(scenes[k]->dev->CreateTexture(128, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pictures[k], nullptr),
+                      D3D_OK);
+        // The picture reaches 4 pixels past each edge of the screen, so that
+        // it covers any changed box.
+        int hole = -2;  // the column of the clear texel as written (-1: none)
+        for (const Step& step : steps) {
+            const uint64_t before = sd::CommandsUnderCovers(dev);
+            const int want = step.hole ? int(step.x) + 6 : -1;
+            for (int k = 0; k < 2; ++k) {
+                Scene& scene = *scenes[k];
+                IDirect3DDevice9* d = scene.dev;
+                D3DLOCKED_RECT lr;
+                if (want != hole) {
+                    ASSERT_EQ(pictures[k]->LockRect(0, &lr, nullptr, 0), D3D_OK);
+                    for (int y = 0; y < 64; ++y)
+                        for (int x = 0; x < 128; ++x) {
+                            // Clear at the hole, and from column 80 on (past the
+                            // 72 the picture shows, as the device keeps alpha in
+                            // blocks of 16 texels).
+                            const bool clear = (x == want && y == 14) || x >= 80;
+                            const uint32_t argb = clear ? 0u : 0xFF000000u | uint32_t(x * 2 << 8 | y * 4);
+                            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
+                        }
+                    pictures[k]->UnlockRect(0);
+                }
+                scene.Clear(0xFF000000);
+                scene.Blend(false);
+                scene.Quad(step.x, 8, step.x + 6, 14, 0xFFE02020);
+                scene.Blend(true);
+                d->SetTexture(0, pictures[k]);
+                d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+                const float u0 = step.shift / 128.0f, u1 = (kW + 8 + step.shift) / 128.0f, v1 = float(kH + 8) / 64.0f;
+                const float x0 = -4.5f, y0 = -4.5f, x1 = kW + 3.5f, y1 = kH + 3.5f;
+                const Vertex v[4] = {{x0, y0, 0, 1, 0xFFFFFFFF, u0, 0},
+                                     {x1, y0, 0, 1, 0xFFFFFFFF, u1, 0},
+                                     {x1, y1, 0, 1, 0xFFFFFFFF, u1, v1},
+                                     {x0, y1, 0, 1, 0xFFFFFFFF, u0, v1}};
+                d->SetFVF(kFvf);
+                EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+                d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                scene.Blend(false);
+                scene.Quad(40, 30, 50, 40, 0xFF2020E0);
+                ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            }
+            hole = want;
+            EXPECT_EQ(tracked.Front(), reference.Front()) << step.what;
+            EXPECT_EQ(sd::CommandsUnderCovers(dev) > before, step.covered) << step.what;
+        }
+        for (IDirect3DTexture9* p : pictures) p->Release();
     }
     EXPECT_EQ(whole->Release(), 0u);
 }
