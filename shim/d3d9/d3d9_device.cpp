@@ -792,6 +792,19 @@ HRESULT Device::StretchInMemory(Surface& srcSurface, const RECT& s, Surface& dst
 void Device::FillRect(Surface& s, const RECT& r, D3DCOLOR color)
 {
     if (s.IsRenderTarget() && backend_->UsesGpu()) {
+        // A fill of a whole target other than the back buffer waits for the
+        // target's next use: a window's targets are filled when they are
+        // made and again when their text is drawn, and each fill drawn at
+        // once was a change of target, which a software rasterizer pays
+        // for as a batch of its own.
+        const bool whole = r.left <= 0 && r.top <= 0 && r.right >= static_cast<LONG>(s.width) &&
+                           r.bottom >= static_cast<LONG>(s.height);
+        if (whole && !s.isBackBuffer && !s.locked) {
+            TargetFilled(s, r, color);
+            s.fillPending = true;
+            s.pendingColor = color;
+            return;
+        }
         s.SyncToGpu();
         if (backend_->Clear(s, r, color)) {
             TargetFilled(s, r, color);
@@ -1364,6 +1377,7 @@ uint64_t CommandsUnderCovers(IDirect3DDevice9* device) { return dev(device)->com
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 
 size_t ProgramCount(IDirect3DDevice9* device) { return dev(device)->backend().ProgramCount(); }
+uint64_t TargetChanges(IDirect3DDevice9* device) { return dev(device)->backend().TargetChanges(); }
 
 HRESULT WriteSurfaceBands(IDirect3DSurface9* surface, PictureBands& bands)
 {

@@ -353,6 +353,7 @@ public:
     void Download(Surface& s) override;
     void Forget(Surface& s) override;
     bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) override;
+    bool ClearWhole(Surface& target, D3DCOLOR color) override;
     bool ClearDepth(Surface& depth, const RECT& rect, float z) override;
     void Draw(const DrawCall& call) override;
     bool Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear) override;
@@ -376,6 +377,7 @@ public:
     std::string Renderer() const override { return renderer_; }
     void ForgetPass(uint64_t id) override;
     size_t ProgramCount() const override { return programs_.size(); }
+    uint64_t TargetChanges() const override { return targetChanges_; }
 
 private:
     void MakeCurrent();
@@ -631,6 +633,7 @@ private:
     // is ever made, and its threads still share every scene's tiles.
     bool settleScenes_ = false;
     void Settle();
+    uint64_t targetChanges_ = 0;
     // Texture storage let go since the heap last gave its free pages back.
     // A software rasterizer keeps texels in the heap, where pictures of a
     // screen come and go in sizes of MB: what they leave between live blocks
@@ -922,10 +925,7 @@ void GLBackend::Upload(Surface& s)
         // Zero pixels: cleared where they live (all of them, whatever the
         // clip), nothing to send.
         if (s.glBoxed) DropTexture(s);
-        const bool clipped = clipOn_;
-        clipOn_ = false;
-        Clear(s, RECT{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)}, 0);
-        clipOn_ = clipped;
+        ClearWhole(s, 0);
         return;
     }
     RowsInPlace rows(s.bytes.data(), static_cast<ptrdiff_t>(s.width) * BytesPerPixel(s.format), s.width, s.height);
@@ -1339,8 +1339,20 @@ bool GLBackend::Clear(Surface& target, const RECT& whole_r, D3DCOLOR color)
     return true;
 }
 
+bool GLBackend::ClearWhole(Surface& target, D3DCOLOR color)
+{
+    const bool clipped = clipOn_;
+    clipOn_ = false;
+    Clear(target, RECT{0, 0, static_cast<LONG>(target.width), static_cast<LONG>(target.height)}, color);
+    clipOn_ = clipped;
+    return true;
+}
+
 bool GLBackend::Stretch(Surface& src, const RECT& from, Surface& dst, const RECT& to, bool linear)
 {
+    // A fill left for later is drawn before the copy reads or writes over it.
+    src.FillPendingNow();
+    dst.FillPendingNow();
     MakeCurrent();
     Flush();
     EnsureFramebuffer(src);
@@ -2560,10 +2572,13 @@ void GLBackend::Settle()
 
 void GLBackend::BindFramebuffer(GLenum target, GLuint fbo)
 {
-    if (settleScenes_ && target != GL_READ_FRAMEBUFFER) {
+    if (target != GL_READ_FRAMEBUFFER) {
         GLint bound = 0;
         gl_.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-        if (static_cast<GLuint>(bound) != fbo) Settle();
+        if (static_cast<GLuint>(bound) != fbo) {
+            ++targetChanges_;
+            if (settleScenes_) Settle();
+        }
     }
     gl_.glBindFramebuffer(target, fbo);
 }

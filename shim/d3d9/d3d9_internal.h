@@ -164,6 +164,8 @@ public:
     void SyncToMemory();
     // Brings the GPU copy up to date.
     void SyncToGpu();
+    // Draws a fill of the whole target left for later (fillPending).
+    void FillPendingNow();
     void MarkMemoryWritten();
     void MarkGpuWritten();
     // A write on the GPU whose result is named by `contents` (a key of what
@@ -218,6 +220,12 @@ public:
     bool memoryNewer = true;
     bool gpuNewer = false;
     bool blank = true;  // nothing was ever written: the pixels are zero
+    // A render target filled whole with pendingColor, not drawn yet: the
+    // next use of it on the GPU (SyncToGpu, a copy) or a read back draws the
+    // fill first, so that it joins the draws into the target that follow it
+    // instead of being a batch of its own (its version already names it).
+    bool fillPending = false;
+    D3DCOLOR pendingColor = 0;
     // The main-memory pixels were read back after being let go: they stay.
     bool keepMemory = false;
     // The store holds the pixel `fill` everywhere, as the last fill over the
@@ -343,6 +351,11 @@ public:
     // Clears a rectangle of a render target on the GPU; false when the back
     // end has no GPU and the caller clears the memory.
     virtual bool Clear(Surface& target, const RECT& rect, D3DCOLOR color) = 0;
+    // Clears the whole target, whatever the clip.
+    virtual bool ClearWhole(Surface& target, D3DCOLOR color)
+    {
+        return Clear(target, RECT{0, 0, static_cast<LONG>(target.width), static_cast<LONG>(target.height)}, color);
+    }
     // The same for a depth surface (z from 0 to 1).
     virtual bool ClearDepth(Surface& depth, const RECT& rect, float z) = 0;
     virtual void Draw(const DrawCall& call) = 0;
@@ -378,6 +391,7 @@ public:
     virtual void ForgetPass(uint64_t) {}
     // Programs the back end holds (0 when it builds none).
     virtual size_t ProgramCount() const { return 0; }
+    virtual uint64_t TargetChanges() const { return 0; }
 };
 std::unique_ptr<BackendImpl> MakeNullBackend();
 std::unique_ptr<BackendImpl> MakeGLBackend();

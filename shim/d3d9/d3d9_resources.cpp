@@ -216,6 +216,7 @@ void Surface::SyncToMemory()
 {
     if (isBackBuffer) core.device->BeforeBackBufferRead();
     else if (Core().device) Core().device->BeforeRead(*this);
+    FillPendingNow();
     const bool dropped = MemoryDropped();
     if (dropped) bytes = PixelBytes(static_cast<size_t>(pitch) * height);
     if (gpuNewer) {
@@ -228,8 +229,16 @@ void Surface::SyncToMemory()
     }
 }
 
+void Surface::FillPendingNow()
+{
+    if (!fillPending) return;
+    fillPending = false;
+    Core().device->backend().ClearWhole(*this, pendingColor);
+}
+
 void Surface::SyncToGpu()
 {
+    FillPendingNow();
     if (memoryNewer) {
         Core().device->backend().Upload(*this);
         memoryNewer = false;
@@ -258,6 +267,7 @@ bool Surface::WriteWholeOnGpu(PictureBands& bands)
     version = ++g_lastVersion;
     contentsKeyed = false;
     bytes = PixelBytes();
+    fillPending = false;
     Core().device->backend().UploadRows(*this, bands);
     memoryNewer = false;
     gpuNewer = true;
@@ -291,6 +301,7 @@ void Surface::Wipe()
     if (core.device) core.device->BeforeWrite(*this);
     version = ++g_lastVersion;
     contentsKeyed = false;
+    fillPending = false;
     // Fresh zero pages: nothing is walked, nothing stays resident.
     bytes = MemoryOptional() ? PixelBytes() : PixelBytes(static_cast<size_t>(pitch) * height);
     memoryNewer = true;

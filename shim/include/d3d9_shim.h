@@ -117,6 +117,9 @@ std::string RendererText(IDirect3DDevice9* device);
 
 // The shader programs the OpenGL back end holds (0 on the in-memory one).
 size_t ProgramCount(IDirect3DDevice9* device);
+// How many times the device has changed the target it draws into (OpenGL:
+// on a software rasterizer each change ends a batch of drawing).
+uint64_t TargetChanges(IDirect3DDevice9* device);
 
 // Frames that cost what they change (OpenGL back end): whether the device
 // holds back each frame's clears and draws and compares them with the last

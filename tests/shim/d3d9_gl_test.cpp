@@ -124,6 +124,77 @@ TEST_F(GLDevice, RenderTargetsClearsAndSixteenBitBackBuffer)
     rt->Release();
 }
 
+// A fill of a whole render target waits for the target's next use: a window
+// fills each of its targets when it makes it and again when it draws its text,
+// and those fills cost no change of target of their own. Whatever reads or
+// writes the target next (a draw into it, a read-back, a smaller fill, a
+// copy, a draw that samples it) sees the fill first.
+TEST_F(GLDevice, WholeFillsOfTargetsWaitForTheTargetsNextUse)
+{
+    Open(8, 8, D3DFMT_X8R8G8B8);
+    IDirect3DSurface9* bb = nullptr;
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    IDirect3DTexture9* rt[4] = {};
+    IDirect3DSurface9* s[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(dev->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt[i], nullptr),
+                  D3D_OK);
+        rt[i]->GetSurfaceLevel(0, &s[i]);
+        // Drawn red throughout, so that a fill left undone shows.
+        dev->SetRenderTarget(0, s[i]);
+        Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFF0000);
+    }
+    dev->SetRenderTarget(0, bb);
+    const uint64_t before = sd::TargetChanges(dev);
+    for (IDirect3DSurface9* t : s) ASSERT_EQ(dev->ColorFill(t, nullptr, 0), D3D_OK);
+    EXPECT_EQ(sd::TargetChanges(dev), before);
+    for (int i = 0; i < 2; ++i) {
+        dev->SetRenderTarget(0, s[i]);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        Quad(-0.5f, -0.5f, 3.5f, 1.5f, 0xFF00FF00);  // the top half green
+    }
+    dev->SetRenderTarget(0, bb);
+    EXPECT_EQ(sd::TargetChanges(dev), before + 2);  // into each target once (the fills drawn at once: 6)
+
+    auto read = [&](IDirect3DSurface9* t, int x, int y) {
+        IDirect3DSurface9* mem = nullptr;
+        EXPECT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
+        EXPECT_EQ(dev->GetRenderTargetData(t, mem), D3D_OK);
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(mem->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+        mem->UnlockRect();
+        mem->Release();
+        return v;
+    };
+    // A smaller fill over a whole one; a copy into part of a filled target.
+    const RECT corner{0, 0, 2, 2};
+    ASSERT_EQ(dev->ColorFill(s[2], &corner, 0xFF0000FF), D3D_OK);
+    ASSERT_EQ(dev->ColorFill(s[1], nullptr, 0xFFFFFF00), D3D_OK);
+    const RECT to{2, 2, 4, 4};
+    ASSERT_EQ(dev->StretchRect(s[0], &corner, s[1], &to, D3DTEXF_POINT), D3D_OK);
+    // A filled target drawn over the back buffer.
+    ASSERT_EQ(dev->ColorFill(s[3], nullptr, 0xFF00FFFF), D3D_OK);
+    dev->SetTexture(0, rt[3]);
+    Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+    dev->SetTexture(0, nullptr);
+
+    const struct {
+        int target, x, y;
+        uint32_t want;
+    } probes[] = {{0, 1, 1, 0xFF00FF00u}, {0, 1, 2, 0u},          {0, 3, 3, 0u},          {2, 1, 1, 0xFF0000FFu},
+                  {2, 2, 2, 0u},          {2, 3, 0, 0u},          {1, 0, 0, 0xFFFFFF00u}, {1, 3, 1, 0xFFFFFF00u},
+                  {1, 2, 2, 0xFF00FF00u}, {1, 3, 3, 0xFF00FF00u}, {3, 2, 2, 0xFF00FFFFu}};
+    for (const auto& p : probes) EXPECT_EQ(read(s[p.target], p.x, p.y), p.want) << p.target << ": " << p.x << "," << p.y;
+    EXPECT_EQ(Pixel(4, 4), 0xFF00FFFFu);
+    bb->Release();
+    for (int i = 0; i < 4; ++i) {
+        s[i]->Release();
+        rt[i]->Release();
+    }
+}
+
 TEST_F(GLDevice, DepthSurfaceTestsAndWritesAsTheStatesSay)
 {
     Open(8, 8, D3DFMT_X8R8G8B8);
