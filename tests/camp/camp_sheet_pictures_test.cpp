@@ -8,11 +8,14 @@
 #include "flow/content.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/present_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,4 +95,56 @@ TEST(CampSheetPictures, WordsLieWhereThePagesLeaveThemVisible)
         else
             EXPECT_EQ(n, 0) << c.label << " (" << c.l << ", " << c.t << ")";
     }
+}
+
+namespace {
+
+// The rows [top, bottom) of the box that hold white text.
+std::pair<int, int> ink_rows(const image_rgba& im, int l, int t, int r, int b)
+{
+    int top = b, bottom = t;
+    for (int y = t; y < b; ++y)
+        if (ink_in(im, l, y, r, y + 1) > 0) {
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+    return {top, bottom};
+}
+
+}  // namespace
+
+// The weapons page's sort keys stand side by side: each label is as tall
+// as the others (the longest once came out smaller), and each fits its
+// 56-dot button (nothing in the last column). The item marks give every
+// type filter and item icon a word, the compare arrows a tag, and the
+// table's result screen shows the same sheet.
+TEST(CampSheetPictures, TheWeaponsPageSortKeysMatchAndItsMarksAreDrawn)
+{
+    const image_rgba& sort = made("CID_TEX_SORT_BG");
+    std::vector<int> heights;
+    for (int key : {1, 3, 5}) {
+        // Every key ends in 順: its glyph, the label's last ten inked columns.
+        int right = 0;
+        for (int x = 0; x < 56; ++x)
+            if (ink_in(sort, x, 32 + 20 * key, x + 1, 50 + 20 * key) > 0)
+                right = x + 1;
+        const auto [top, bottom] = ink_rows(sort, right - 10, 32 + 20 * key, right, 50 + 20 * key);
+        heights.push_back(bottom - top);
+        EXPECT_EQ(ink_in(sort, 55, 32 + 20 * key, 56, 50 + 20 * key), 0) << key;
+    }
+    EXPECT_GE(heights[0], 10);
+    EXPECT_EQ(heights[0], heights[1]);
+    EXPECT_EQ(heights[1], heights[2]);
+
+    const image_rgba& marks = made("CID_TEX_ITEM_MARK");
+    for (int t = 0; t < 20; ++t) {
+        const int x = 20 * (t % 8), y = 20 * (t / 8);
+        EXPECT_GT(ink_in(marks, x + 2, y + 2, x + 18, y + 18), 10) << "type " << t;
+        EXPECT_GT(ink_in(marks, x + 2, y + 102, x + 18, y + 118), 10) << "icon " << t;
+    }
+    for (int m = 0; m < 4; ++m)
+        EXPECT_GT(ink_in(marks, 160 + 16 * m, 200, 176 + 16 * m, 216), 5) << "arrow " << m + 1;
+    const image_rgba shown = demo_present_picture("CID_TEX_ITEM_MARK");
+    EXPECT_EQ(shown.w, marks.w);
+    EXPECT_EQ(shown.rgba, marks.rgba);
 }

@@ -594,10 +594,19 @@ const pic_block& pic_block_camp()
         b.push_back(pic_clear("CID_SIRUSI_SORT_ACT", 80, 24));
         // The weapons page's sort buttons and their key labels.
         {
-            // Key k's label at (0, 32 + 20 k), the current key's lit at x 64.
+            // The button at (0, 0), the current key's lit at x 64, each
+            // rimmed so that the three side by side read apart; the hover
+            // tint at (140, 0). Key k's label at (0, 32 + 20 k) (and at x
+            // 64), all at one height: the longest must fit its 56 dots.
             pic_entry sort = pic_say(pic_glyphs("CID_TEX_SORT_BG", 256, 160, 56, 18, 0, 20, 6, 0, 32),
                                      {"", "ランク順", "", "価格順", "", "種類順"});
+            sort.text_h = 12;
+            sort.marks.push_back({0, 0, 256, 32, "", true, 0x00ffffffu});  // clear round the buttons
+            sort.marks.push_back({0, 0, 56, 24, "", true, 0xff3a3050u});
+            pic_rim(sort, 0, 0, 56, 24, 1, 0xffa090c0u);
             sort.marks.push_back({64, 0, 56, 24, "", true, 0xffb08018u});
+            pic_rim(sort, 64, 0, 56, 24, 1, 0xfffff0c0u);
+            sort.marks.push_back({140, 0, 20, 20, "", true, 0xffffffffu});
             for (uint32_t key : {1u, 3u, 5u})
                 sort.marks.push_back({64, 32 + 20 * key, 56, 18, sort.texts[key], false, 0});
             b.push_back(sort);

@@ -83,6 +83,9 @@ struct pic_entry {
     // glyphs and marks: each text rimmed in black, so that it reads over
     // whatever lies under the sheet's cells.
     bool outline = false;
+    // glyphs and marks: the texts' height (0: each as large as its cell lets
+    // it), for labels that stand side by side.
+    int text_h = 0;
     // A character's panel: the figure's box starts at (origin_x, origin_y)
     // and its name stands above its head (see pic_chr_paint).
     bool name_on_top = false;
