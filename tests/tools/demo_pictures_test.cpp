@@ -802,6 +802,29 @@ TEST(DemoPictures, TheBonusWindowsRowsReadOnItsGround)
         }
 }
 
+// The wars clear bonus's rows lie over the standing figure: their ground
+// hides it (no see-through plate under the bonus's words), and with four
+// rows, laid from (395, 128 + 70 + 132 r) 128 high, the last row's ground
+// ends on the screen.
+TEST(DemoPictures, TheWarsClearRowsHideTheFigureAndEndOnTheScreen)
+{
+    const pic_entry* e = pic_find("CID_WARS_CLR_ITA");
+    ASSERT_NE(e, nullptr);
+    const image_rgba image = pic_make(*e);
+    uint32_t ground_h = 0;
+    for (uint32_t y = 0; y < 128; ++y)
+        if (alpha_at(image, 245, y) > 0)
+            ground_h = y + 1;
+    EXPECT_LE(128 + 70 + 3 * 132 + int(ground_h), 720);
+    EXPECT_GE(ground_h, 100u);
+    for (uint32_t y = 0; y < ground_h; ++y)
+        for (uint32_t x = 0; x < 490; ++x)
+            ASSERT_EQ(alpha_at(image, x, y), 255) << x << ", " << y;
+    const pic_entry* lit = pic_find("CID_WARS_CLR_ITA_ACT");
+    ASSERT_NE(lit, nullptr);
+    EXPECT_LE(lit->h, ground_h);
+}
+
 // The opponent card (board, partner and special-match hovers) cuts its tags,
 // star and unit from the sheets at these places: each one says what the
 // figure beside it is, where the blank cells left a bare number.
