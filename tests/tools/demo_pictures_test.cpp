@@ -11,6 +11,7 @@
 #include "flow/saveload.h"
 #include "menus/cg_gallery.h"
 #include "menus/detail_win.h"
+#include "menus/guide.h"
 #include "menus/sp_scene.h"
 #include "menus/wars_prep.h"
 #include "tools/lib/demo_art.h"
@@ -802,6 +803,31 @@ TEST(DemoPictures, TheBonusWindowsRowsReadOnItsGround)
         }
 }
 
+// The help's page shows no word about going back in the part the list
+// lies on (in the guide a right click there does nothing); its strip that
+// says so lies below that part, for the screen to lay where it is true.
+TEST(DemoPictures, TheHelpPageSaysHowToGoBackOnlyInItsStrip)
+{
+    for (const char* label : {"CID_FAQ_BG", "CID_FAQ_BG3"}) {
+        SCOPED_TRACE(label);
+        const pic_entry* e = pic_find(label);
+        ASSERT_NE(e, nullptr);
+        const image_rgba image = pic_make(*e);
+        ASSERT_GE(image.h, uint32_t(GUIDE_BACK_SRC_Y + GUIDE_BACK_H));
+        auto white = [&](uint32_t l, uint32_t t, uint32_t w, uint32_t h) {
+            int n = 0;
+            for (uint32_t y = t; y < t + h; ++y)
+                for (uint32_t x = l; x < l + w; ++x) {
+                    const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+                    n += p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200;
+                }
+            return n;
+        };
+        EXPECT_EQ(white(GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_W, GUIDE_BACK_H), 0);
+        EXPECT_GT(white(0, GUIDE_BACK_SRC_Y, GUIDE_BACK_W, GUIDE_BACK_H), 100);
+    }
+}
+
 // The wars clear bonus's rows lie over the standing figure: their ground
 // hides it (no see-through plate under the bonus's words), and with four
 // rows, laid from (395, 128 + 70 + 132 r) 128 high, the last row's ground
@@ -1002,8 +1028,9 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"rank panel: first row's label, current", ranks, 0, 64, 192, 96, false, 50},
         {"rank panel: second row's label, current", ranks, 0, 96, 192, 128, false, 50},
         {"wars: how they are left", wars_ground, 848, 8, 1248, 40, false, 300},
-        {"help list: how it is left", help_list, 848, 8, 1248, 40, false, 300},
-        {"help list, second set: how it is left", help_list2, 848, 8, 1248, 40, false, 300},
+        // (the strip the screen lays in the help page's top-right corner)
+        {"help list: how it is left", help_list, 0, 720, 400, 752, false, 300},
+        {"help list, second set: how it is left", help_list2, 0, 720, 400, 752, false, 300},
         {"message log: the track says how the view is closed", log_bar, 0, 40, 21, 248, false, 300},
         {"four players, first pick", prompts, 0, 24, 360, 48, false, 300},
         {"four players, last pick", prompts, 0, 96, 360, 120, false, 300},

@@ -488,11 +488,15 @@ const pic_block& pic_block_menus1()
         b.push_back(pic_plate("CID_CHRSEL_SETU_SEL", 176, 16));
         b.push_back(pic_panel("CID_CHRSEL_SETU_WAZA", 256, 256));
         b.push_back(pic_captions("CID_CHRSEL_SETU_WAZA_NAME", 1024, 1024, 176, 20, 20, 50));
-        // The help's page behind the list (the list keeps to x 480..800):
-        // how it is left, in its top-right corner.
+        // The help's page behind the list (the list keeps to x 480..800),
+        // 1280 x 720 shown; below it the strip that says how to go back,
+        // which the screen lays in the page's top-right corner where a
+        // right click does go back.
         for (const char* l : {"CID_FAQ_BG", "CID_FAQ_BG3"}) {
-            pic_entry page = pic_panel(l, 1280, 720);
-            pic_back_line(page, GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_W, GUIDE_BACK_H);
+            pic_entry page = pic_panel(l, 1280, 720 + GUIDE_BACK_H);
+            page.marks.push_back({0, 718, 1280, 2, "", true, 0xffe0e0e0u});  // the panel's foot
+            page.marks.push_back({0, 720, 1280, GUIDE_BACK_H, "", true, 0x00ffffffu});
+            pic_back_line(page, 0, GUIDE_BACK_SRC_Y, GUIDE_BACK_W, GUIDE_BACK_H);
             b.push_back(page);
         }
         b.push_back(pic_panel("CID_FAQ_BG2", 1280, 720));
