@@ -96,8 +96,11 @@ const char* glyph_text(uint32_t g)
 // that the face it stands on shows).
 pic_entry item_marks()
 {
-    static const char* const types[20] = {"全", "短", "杖", "剣", "刀", "槍", "斧", "弓", "銃", "書",
-                                          "鞭", "爪", "槌", "盾", "具", "帽", "鎧", "衣", "飾", "他"};
+    // A character of each item category's name (the guide's item sets):
+    // 片手剣, 細剣, 短剣, 曲刀, カタナ, 両手剣, 両手斧, 槌, 爪, 鞭, 弓, 主銃,
+    // 副銃, 盾, 服, 軽鎧, 重鎧, アクセ, 素材; 0 is every type.
+    static const char* const types[20] = {"全", "剣", "細", "短", "曲", "刀", "両", "斧", "槌", "爪",
+                                          "鞭", "弓", "銃", "副", "盾", "服", "軽", "重", "飾", "材"};
     pic_entry e = pic_clear("CID_TEX_ITEM_MARK", 256, 512);
     e.text_h = 14;
     for (uint32_t t = 0; t < 20; ++t) {
