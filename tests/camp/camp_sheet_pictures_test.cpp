@@ -67,6 +67,14 @@ TEST(CampSheetPictures, WordsLieWhereThePagesLeaveThemVisible)
             cases.push_back({"CID_JOB_ITA", x + 228, y, x + 336, y + 62, false});
         }
     }
+    // The cover of a job not learnt, as the job page shows it (336 x 62 at
+    // (0, 792)): its word and nothing of the party page's below it.
+    cases.push_back({"CID_JOB_ITA", 240, 792, 336, 834, true});
+    cases.push_back({"CID_JOB_ITA", 0, 836, 336, 854, false});
+    // The job panel's header: a caption on its left, the right end (under
+    // the job's name plate, centred on x 1044 of the screen) clear of words.
+    cases.push_back({"CID_JOB_CHR_WAKU", 0, 10, 256, 70, true});
+    cases.push_back({"CID_JOB_CHR_WAKU", 256, 0, 512, 80, false});
     // Ship cards: the price label and the buy button cover y 35 on.
     for (int k = 0; k < 4; ++k) {
         const std::string card = "CID_FUNE_C_" + std::to_string(k);
@@ -118,6 +126,30 @@ std::pair<int, int> ink_rows(const image_rgba& im, int l, int t, int r, int b)
 // 56-dot button (nothing in the last column). The item marks give every
 // type filter and item icon a word, the compare arrows a tag, and the
 // table's result screen shows the same sheet.
+// The job panel's header reads as a frame: a gold rim along its top and
+// bottom and down its left side, fading out to the right, where the job's
+// name plate stands over it.
+TEST(CampSheetPictures, TheJobPanelHeaderIsARimmedBandOpenToTheRight)
+{
+    const image_rgba& head = made("CID_JOB_CHR_WAKU");
+    ASSERT_EQ(head.w, 512u);
+    ASSERT_EQ(head.h, 80u);
+    auto px = [&](uint32_t x, uint32_t y) { return &head.rgba[(size_t(y) * head.w + x) * 4]; };
+    auto gold = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = px(x, y);
+        return p[3] == 255 && p[0] > 180 && p[1] > 130 && p[2] < 100;
+    };
+    for (uint32_t x : {0u, 100u, 300u}) {
+        EXPECT_TRUE(gold(x + 4, 10)) << x;
+        EXPECT_TRUE(gold(x + 4, 69)) << x;
+    }
+    for (uint32_t y : {20u, 40u, 60u})
+        EXPECT_TRUE(gold(0, y)) << y;
+    EXPECT_EQ(px(4, 4)[3], 0) << "clear round the band";
+    EXPECT_GT(px(200, 40)[3], px(500, 40)[3]) << "the band fades out to the right";
+    EXPECT_LT(px(508, 40)[3], 64);
+}
+
 TEST(CampSheetPictures, TheWeaponsPageSortKeysMatchAndItsMarksAreDrawn)
 {
     const image_rgba& sort = made("CID_TEX_SORT_BG");

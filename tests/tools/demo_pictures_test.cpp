@@ -803,6 +803,14 @@ TEST(DemoPictures, TheBonusWindowsRowsReadOnItsGround)
         }
 }
 
+// Each picture has one home: none of the title road's and the menu
+// shell's pictures is one the menus' manifest draws too.
+TEST(DemoPictures, TheFlowPicturesLeaveTheManifestsToIt)
+{
+    for (const demo_picture& p : demo_flow_pictures())
+        EXPECT_EQ(pic_find(p.label), nullptr) << p.label;
+}
+
 // The help's page shows no word about going back in the part the list
 // lies on (in the guide a right click there does nothing); its strip that
 // says so lies below that part, for the screen to lay where it is true.

@@ -325,7 +325,9 @@ const pic_block& pic_block_camp()
             ita.marks.push_back({0, 720, 336, 62, "", true, 0x60f0d070u});
             ita.marks.push_back({0, 792, 336, 104, "", true, 0xa0202020u});
             ita.marks.push_back({240, 812, 92, 22, "未修得", false});
-            ita.marks.push_back({240, 852, 92, 22, "未修得", false});
+            // (the party page's word below the job page's row, which ends
+            // at 854: none of it shows on the job page)
+            ita.marks.push_back({240, 856, 92, 22, "未修得", false});
             b.push_back(ita);
             // The party page's job plates of a v2 game: job r + 2 on row r.
             pic_entry v2 = pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 30);
@@ -503,7 +505,23 @@ const pic_block& pic_block_camp()
             }
             b.push_back(names);
         }
-        b.push_back(pic_panel("CID_JOB_CHR_WAKU", 512, 80));
+        {
+            // The job panel's header, laid at (504, 62): a band rimmed in
+            // gold that says what the panel shows, open to the right, where
+            // the job's name plate and level stars (centred on x 1044) stand
+            // over its fading end.
+            pic_entry head = pic_clear("CID_JOB_CHR_WAKU", 512, 80);
+            constexpr uint32_t top = 10, bottom = 70, fade = 384, step = 8;
+            for (uint32_t x = 0; x < 512; x += step) {
+                const uint32_t a = x < fade ? 255 : 255 * (512 - x) / (512 - fade);
+                head.marks.push_back({x, top, step, bottom - top, "", true, ((a * 0xd0 / 255) << 24) | 0x202838u});
+                head.marks.push_back({x, top, step, 2, "", true, (a << 24) | 0xd0a040u});
+                head.marks.push_back({x, bottom - 2, step, 2, "", true, (a << 24) | 0xd0a040u});
+            }
+            head.marks.push_back({0, top, 2, bottom - top, "", true, 0xffd0a040u});
+            head.marks.push_back({16, 24, 180, 32, "選択中の職業", false});
+            b.push_back(head);
+        }
         b.push_back(pic_panel("CID_JOB_SETU_WIN", 1024, 64));
         for (const char* l : {"CID_MENU_BG_B", "CID_MENU_BG_BW"}) {
             // The job panel's five stat rows (digits end at x 1139, rows 30
