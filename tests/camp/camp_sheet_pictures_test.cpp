@@ -150,6 +150,21 @@ TEST(CampSheetPictures, TheJobPanelHeaderIsARimmedBandOpenToTheRight)
     EXPECT_LT(px(508, 40)[3], 64);
 }
 
+// The job rows' mastery pips are laid 16 apart: each cell keeps a clear
+// margin round its pip, so two in a row read as two, not one grey bar.
+TEST(CampSheetPictures, MasteryPipsStandApart)
+{
+    const image_rgba& a = made("CID_ABI_JOB_A");
+    auto alpha = [&](uint32_t x, uint32_t y) { return a.rgba[(size_t(y) * a.w + x) * 4 + 3]; };
+    for (uint32_t u : {192u, 216u}) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(alpha(u, 72), 0);
+        EXPECT_EQ(alpha(u + 15, 72), 0);
+        EXPECT_EQ(alpha(u + 8, 64), 0);
+        EXPECT_EQ(alpha(u + 8, 72), 255);
+    }
+}
+
 TEST(CampSheetPictures, TheWeaponsPageSortKeysMatchAndItsMarksAreDrawn)
 {
     const image_rgba& sort = made("CID_TEX_SORT_BG");

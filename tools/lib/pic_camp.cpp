@@ -418,8 +418,12 @@ const pic_block& pic_block_camp()
                 a.marks.push_back({96, 48 * k, 88, 38, classes[k], true, 0xffb08018u});
             }
             a.marks.push_back({192, 0, 96, 29, "修行中", true, 0xff305070u});
-            a.marks.push_back({192, 64, 16, 16, "", true, 0xff606060u});
-            a.marks.push_back({216, 64, 16, 16, "", true, 0xfff0d070u});
+            // Mastery pips, laid 16 apart: each 12 dots inside a clear
+            // margin, so a row of them reads as pips, an empty one a ring.
+            a.marks.push_back({194, 66, 12, 12, "", true, 0xff303038u});
+            pic_rim(a, 194, 66, 12, 12, 2, 0xffa0a0a8u);
+            a.marks.push_back({218, 66, 12, 12, "", true, 0xfff0d070u});
+            pic_rim(a, 218, 66, 12, 12, 1, 0xfffff0c0u);
             a.marks.push_back({192, 95, 96, 60, "マスター", true, 0xffb08018u});
             a.marks.push_back({288, 0, 20, 24, "＋", false});
             a.marks.push_back({192, 192, 64, 48, "極", true, 0xffb08018u});
