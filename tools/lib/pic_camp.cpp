@@ -272,10 +272,13 @@ const pic_block& pic_block_camp()
             // The party page's ground by party: the four party tabs (128 x
             // 25 at (38 + 128 k, 70), the shown party's lit) and, in the
             // band between the camp's tabs and the party tabs, how members
-            // are put into the slots.
+            // are put into the slots. The rest is clear: the page's slots
+            // and totals run below its 576 dots, so an edge there would
+            // cut across the last slot.
             static const char* const party[4] = {"パーティ１", "パーティ２", "パーティ３", "パーティ４"};
             for (uint32_t n = 0; n < 4; ++n) {
-                pic_entry set = pic_panel("CID_HENSEI_CHR_SET" + std::to_string(n + 1), 1024, 576);
+                pic_entry set = pic_clear("CID_HENSEI_CHR_SET" + std::to_string(n + 1), 1024, 576);
+                set.marks.push_back({20, 50, 668, 48, "", true, 0xa0181820u});
                 for (uint32_t k = 0; k < 4; ++k)
                     set.marks.push_back({38 + 128 * k + 2, 70, 124, 25, party[k], true, k == n ? 0xffb08018u : 0xff384058u});
                 set.marks.push_back({28, 52, 640, 17, "左の枠を選んでから、右の一覧の仲間を選ぶと、その枠に入ります", false});
