@@ -945,6 +945,12 @@ TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
         int hints = 0, columns = 0;
         std::set<uint32_t> lit, plain;
         for (const pic_mark& m : e->marks) {
+            if (m.text.empty()) {  // the dark band under the words and tabs
+                EXPECT_GE(m.y, 50u);
+                EXPECT_LE(m.y + m.h, 114u);
+                EXPECT_LE(m.x + m.w, 694u) << "under the info backdrop";
+                continue;
+            }
             if (m.y >= 95 && m.y + m.h <= 114) {
                 ++columns;
                 EXPECT_EQ(m.text, "配分");

@@ -110,6 +110,20 @@ pic_entry command_icons(const char* label, uint32_t w, uint32_t h, uint32_t row_
     return e;
 }
 
+// A page's ground, 1024 x 576 at the screen's corner: the pages' lists,
+// figures and totals run past its right and bottom, so it draws no rim
+// there to cut across them, and it fades out over its last 48 rows.
+pic_entry camp_ground(const std::string& label)
+{
+    pic_entry e = pic_panel(label, 1024, 576);
+    const uint32_t rgb = pic_panel_colour(label) & 0xffffffu;
+    constexpr uint32_t W = 1024, H = 576, fade = 48, step = 4;
+    e.marks.push_back({W - 2, 0, 2, H, "", true, 0xff000000u | rgb});
+    for (uint32_t y = H - fade; y < H; y += step)
+        e.marks.push_back({0, y, W, step, "", true, ((255u * (H - y) / fade) << 24) | rgb});
+    return e;
+}
+
 }  // namespace
 
 const pic_block& pic_block_camp()
@@ -266,7 +280,7 @@ const pic_block& pic_block_camp()
             b.push_back(d);
         }
         for (const char* l : {"CID_MENU_BG_C", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
-            b.push_back(pic_panel(l, 1024, 576));
+            b.push_back(camp_ground(l));
         // The party page.
         {
             // The party page's ground by party: the four party tabs (128 x
@@ -637,11 +651,11 @@ const pic_block& pic_block_camp()
             b.push_back(sort);
         }
         // The windows of the items and hero pages.
-        b.push_back(pic_panel("CID_CHRSEL_WIN_STAT_WAZA", 1024, 576));
-        b.push_back(pic_panel("CID_CHRSEL_WIN_STAT_HERO", 1024, 576));
+        b.push_back(camp_ground("CID_CHRSEL_WIN_STAT_WAZA"));
+        b.push_back(camp_ground("CID_CHRSEL_WIN_STAT_HERO"));
         // The formation page: the window, the dolls, labels and marks, and
         // the count backgrounds (their lower right quarter is shown).
-        b.push_back(pic_panel("CID_CHRSEL_WIN_JIN", 1024, 576));
+        b.push_back(camp_ground("CID_CHRSEL_WIN_JIN"));
         b.push_back(pic_glyphs("CID_CHRSEL_JIN_DOLL", 256, 80, 40, 80, 64, 0, 4));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 512, 120, 22, 0, 24, 3, 0, 280));
         for (const char* l : {"CID_CHRSEL_WIN_JIN_1", "CID_CHRSEL_WIN_JIN_2", "CID_CHRSEL_WIN_JIN_3"})
@@ -652,7 +666,7 @@ const pic_block& pic_block_camp()
         // price sheet (label, digits from y 64, currency mark, buy button,
         // cursor).
         for (const char* l : {"CID_FUNE_BG_1", "CID_FUNE_BG_2", "CID_FUNE_BG_3", "CID_FUNE_BG_4"})
-            b.push_back(pic_panel(l, 1024, 576));
+            b.push_back(camp_ground(l));
         // A ship's card names it over its upper part: the page lays the
         // price and the buy button over the lower from y 35.
         for (int k = 0; k < 4; ++k) {
