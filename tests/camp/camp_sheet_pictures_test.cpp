@@ -75,6 +75,9 @@ TEST(CampSheetPictures, WordsLieWhereThePagesLeaveThemVisible)
     // the job's name plate, centred on x 1044 of the screen) clear of words.
     cases.push_back({"CID_JOB_CHR_WAKU", 0, 10, 256, 70, true});
     cases.push_back({"CID_JOB_CHR_WAKU", 256, 0, 512, 80, false});
+    // The strengthening page's money box names its three lines of digits.
+    for (int line = 0; line < 3; ++line)
+        cases.push_back({"CID_CHRSEL_STAT_COM_WAZA_EX", 4, 1 + 20 * line, 116, 20 + 20 * line, true});
     // Ship cards: the price label and the buy button cover y 35 on.
     for (int k = 0; k < 4; ++k) {
         const std::string card = "CID_FUNE_C_" + std::to_string(k);

@@ -499,7 +499,18 @@ const pic_block& pic_block_camp()
             pic_rim(com, 0, 50, 136, 25, 1, 0xff202028u);
             b.push_back(com);
         }
-        b.push_back(pic_panel("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64));
+        {
+            // The strengthening page's money box (120 x 64 at (896, 14)):
+            // what each of its three lines of digits (right of it, at y 14,
+            // 34 and 54) counts.
+            pic_entry box = pic_clear("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64);
+            box.marks = {{0, 0, 120, 64, "", true, 0xe0202838u},
+                         {4, 1, 112, 19, "現在の種火", false},
+                         {4, 21, 112, 19, "必要な種火", false},
+                         {4, 41, 112, 19, "残りの種火", false}};
+            pic_rim(box, 0, 0, 120, 64, 1, 0xffa0a8c0u);
+            b.push_back(box);
+        }
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 16, 256, 12, 20, 0, 24, 10));
         {
             // Level pips 16 apart from 32-dot cells: a square in each cell's
