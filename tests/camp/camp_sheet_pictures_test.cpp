@@ -168,6 +168,19 @@ TEST(CampSheetPictures, MasteryPipsStandApart)
     }
 }
 
+// A hovered list row (weapons, ship slots, seal slots, job rows) shows:
+// the row cursor is a tint that lets the row's words through, not clear.
+TEST(CampSheetPictures, TheRowCursorTintsTheHoveredRow)
+{
+    const image_rgba& hit = made("CID_ABI_MENU_HIT");
+    for (uint32_t y : {160u, 175u, 191u})
+        for (uint32_t x : {0u, 57u, 113u}) {
+            const uint8_t a = hit.rgba[(size_t(y) * hit.w + x) * 4 + 3];
+            EXPECT_GT(a, 32) << x << ", " << y;
+            EXPECT_LT(a, 160) << x << ", " << y;
+        }
+}
+
 TEST(CampSheetPictures, TheWeaponsPageSortKeysMatchAndItsMarksAreDrawn)
 {
     const image_rgba& sort = made("CID_TEX_SORT_BG");

@@ -166,7 +166,14 @@ const pic_block& pic_block_camp()
                 pt.marks.push_back({64 + 28, 7 + 18 * k, 62, 18, info_line_names[k], false});
             b.push_back(pt);
         }
-        b.push_back(pic_clear("CID_ABI_MENU_HIT", 1024, 256));
+        {
+            // The camp's hover sheet: clear but for the list rows' cursor
+            // (0, 160), a light tint the pages stretch over the hovered row,
+            // so the row's words show through it.
+            pic_entry hit = pic_clear("CID_ABI_MENU_HIT", 1024, 256);
+            hit.marks.push_back({0, 160, 114, 32, "", true, 0x50f0d070u});
+            b.push_back(hit);
+        }
         {
             // The marks laid over the lists: the selected character's rim
             // over its face cell (from (128, 0), the wide lists' from
