@@ -2,6 +2,7 @@
 #include "camp/camp_job.h"
 #include "camp/camp_common.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,8 +19,10 @@
 #include "flow/gameflag_rec.h"
 #include "flow/info.h"
 #include "flow/job.h"
+#include "flow/para2.h"
 #include "flow/party_rec.h"
 #include "flow/save.h"
+#include "flow/waza_text.h"
 #include "menus/detail_win.h"
 #include "platform/input_words.h"
 
@@ -94,8 +97,22 @@ struct job_page_t {
     spr_entry* cond_spr;
     rend_obj* cond_text;
     spr_entry* cond_text_spr;
+    // The shown job's four skill groups: lists 1, 2, 3 and 5 of its work
+    // record, each skill with its level.
+    tex_slot* base_tex[5];  // CID_ABI_ITA_BASE_0..4
+    tex_slot* icon_tex;     // CID_ICON_SKL48
+    int skill_n[4];
+    int skill_id[4][16];
+    int skill_lv[4][16];
+    spr_entry* skill_head[4];
+    rend_obj* skill_text[4];
+    spr_entry* skill_spr[4];
 };
 job_page_t pg;
+
+constexpr int SKILL_X[4] = {527, 527, 902, 902};
+constexpr int SKILL_Y[4] = {342, 608, 342, 530};
+constexpr int SKILL_STEP = 78, SKILL_W = 512, SKILL_H = 80, SKILL_TEX_H = 512;
 
 bool job_ok(int job) { return job >= 0 && job < CAMP_JOB_COUNT; }
 int job_state(int job) { return save_rec && job_ok(job) ? int(save_rec->job_state[job]) : 0; }
@@ -276,6 +293,115 @@ bool camp_job_buy_chk(int job)
     return true;
 }
 
+void camp_job_skill_draw_cb(rend_obj* o)
+{
+    if (!camp_text_clear(o))
+        return;
+    int g = 0;
+    while (g < 4 && pg.skill_text[g] != o)
+        ++g;
+    if (g == 4)
+        return;
+    const camp_text_style name_style{20, 12, 14, 75};
+    const camp_text_style desc_style{19, 11, 13, 66, 220, 220, 220, 255};
+    const camp_text_style note_style{24, 10, 12, 62, 220, 220, 220, 255};
+    for (int i = 0; i < pg.skill_n[g]; ++i) {
+        const int id = pg.skill_id[g][i];
+        const int lv = pg.skill_lv[g][i] < 0 ? 0 : pg.skill_lv[g][i] >= PARA2_LEVELS ? PARA2_LEVELS - 1 : pg.skill_lv[g][i];
+        const para2_waza& m = para2_waza_get(id);
+        const int y = SKILL_STEP * i;
+        const int kind = m.kind;
+        const int frame = kind == 12 || kind == 13 ? 1 : kind == 7 ? 2 : kind == 8 ? 3 : kind == 9 || kind == 11 ? 4 : 0;
+        spr_entry s{};
+        spr_reset(&s);
+        s.visible = 1;
+        if (pg.base_tex[frame]) {
+            spr_set(&s, pg.base_tex[frame], 0, y, 0, 0, 48, 48, 0);
+            spr_draw(&s);
+        }
+        if (pg.icon_tex) {
+            const int n = m.icon_no < 0 ? 0 : m.icon_no;
+            spr_set(&s, pg.icon_tex, 13, y + 11, 48 * (n % 10), 48 * (n / 10), 48, 48, 0);
+            spr_draw(&s);
+        }
+        camp_text_run(o, m.name, 70, y + 7, name_style);
+        const char* desc = waza_setu_text(id, lv);
+        const bool long_desc = std::strlen(desc) > 76;
+        camp_text_run(o, desc, 70, y + 25, desc_style);
+        // A note of the bottom line: its label, "：" 10 dots a label
+        // character on (less 2), and 6 dots further the value in full-width
+        // digits with its unit.
+        auto note = [&](const char* label, int x, int value, const char* unit) {
+            const int colon = x + 10 * int(std::strlen(label) / 2) - 2;
+            camp_text_run(o, label, x, y + 54, note_style);
+            camp_text_run(o, "：", colon, y + 54, note_style);
+            char line[64] = "";
+            fullwidth_num_cat(line, value, 0);
+            std::strncat(line, unit, sizeof line - std::strlen(line) - 1);
+            camp_text_run(o, line, colon + 6, y + 54, note_style);
+        };
+        const int interval = m.lv[lv].interval;
+        if (interval != 0)
+            note("使用間隔", 70, interval, "ターン");
+        if (waza_class_get(id) == 1)
+            note("奥義上昇値", long_desc ? 167 : interval != 0 ? 114 : 70, lv + 5, "％");
+        if (const int turns = waza_turn_get(id, lv); turns != 0)
+            note("効果時間", 167, turns, "ターン");
+    }
+}
+
+namespace {
+
+// The four skill groups of a work record (or none): each group's header and
+// its panels.
+void skill_groups_set(const chr_rec* work)
+{
+    const int32_t* lists[4] = {nullptr, nullptr, nullptr, nullptr};
+    int counts[4] = {};
+    if (work) {
+        lists[0] = work->list1, counts[0] = std::min(work->list_cnt[0], 16);
+        lists[1] = work->list2, counts[1] = std::min(work->list_cnt[1], 4);
+        lists[2] = work->list3, counts[2] = std::min(work->list_cnt[2], 6);
+        lists[3] = work->list5, counts[3] = std::min(work->list_cnt[4], 4);
+    }
+    for (int g = 0; g < 4; ++g) {
+        int& n = pg.skill_n[g];
+        n = 0;
+        for (int i = 0; i < counts[g]; ++i) {
+            const int id = lists[g][i];
+            if (id < 1 || id >= CHR_WAZA_MAX || !para2_waza_has(id))
+                continue;
+            pg.skill_id[g][n] = id;
+            pg.skill_lv[g][n] = work->waza_lv[id];
+            ++n;
+        }
+        if (n == 0) {
+            menu_hide(pg.skill_head[g]);
+            menu_hide(pg.skill_spr[g]);
+            continue;
+        }
+        if (spr_entry* s = camp_spr_ensure(pg.skill_head[g])) {
+            spr_set(s, pg.abi_tex, SKILL_X[g] + 28, SKILL_Y[g] - 22, 0, 32 * (g + 9), 256, 24, 13);
+            s->visible = 1;
+        }
+        if (!pg.skill_text[g]) {
+            pg.skill_text[g] = rend_new(SKILL_W, SKILL_TEX_H, "r_job_skill");
+            if (pg.skill_text[g])
+                pg.skill_text[g]->draw_cb = camp_job_skill_draw_cb;
+        }
+        if (!pg.skill_text[g])
+            continue;
+        pg.skill_text[g]->dirty = 1;
+        const int h = std::min({SKILL_STEP * (n - 1) + SKILL_H, SKILL_TEX_H, 720 - SKILL_Y[g]});
+        if (spr_entry* s = camp_spr_ensure(pg.skill_spr[g])) {
+            spr_set(s, pg.skill_text[g]->slot, SKILL_X[g], SKILL_Y[g], 0, 0, SKILL_W, h, 14);
+            s->visible = 1;
+        }
+    }
+}
+
+}  // namespace
+
 void camp_job_panel_set(int job)
 {
     pg.shown = job;
@@ -288,6 +414,7 @@ void camp_job_panel_set(int job)
         for (auto& row : pg.stat)
             for (spr_entry* s : row)
                 menu_hide(s);
+        skill_groups_set(nullptr);
         return;
     }
     static chr_rec work;
@@ -337,6 +464,7 @@ void camp_job_panel_set(int job)
         spr_set(s, pg.abi_tex, 1141, 144, 288, 0, 20, 24, 13);
         s->visible = 1;
     }
+    skill_groups_set(&work);
 }
 
 void camp_job_cond_set(int job)
@@ -382,6 +510,12 @@ void camp_job_init()
     pg.setu_tex = tex_load("CID_JOB_SETU_WIN");
     pg.digit_tex = tex_load("CID_CHRSEL_STAT_KAZ");
     pg.bg_tex = tex_load(camp_wide ? "CID_MENU_BG_BW" : "CID_MENU_BG_B");
+    for (int k = 0; k < 5; ++k) {
+        char label[32];
+        std::snprintf(label, sizeof label, "CID_ABI_ITA_BASE_%d", k);
+        pg.base_tex[k] = tex_load(label);
+    }
+    pg.icon_tex = tex_load("CID_ICON_SKL48");
     if (spr_entry* s = camp_spr_ensure(pg.bg)) {
         spr_set(s, pg.bg_tex, 0, 0, 0, 0, 1280, 720, 2);
         s->visible = 1;
@@ -506,8 +640,19 @@ void camp_job_exit()
     spr_clear(pg.cond_text_spr);
     if (pg.cond_text)
         pg.cond_text->release = 2;
+    for (int g = 0; g < 4; ++g) {
+        spr_clear(pg.skill_head[g]);
+        spr_clear(pg.skill_spr[g]);
+        if (pg.skill_text[g]) {
+            pg.skill_text[g]->draw_cb = nullptr;
+            pg.skill_text[g]->release = 2;
+        }
+    }
     for (tex_slot* t : {pg.ita_tex, pg.abi_tex, pg.name_tex, pg.waku_tex, pg.setu_tex, pg.digit_tex, pg.bg_tex})
         tex_free(t);
+    for (tex_slot* t : pg.base_tex)
+        tex_free(t);
+    tex_free(pg.icon_tex);
     pg = job_page_t{};
     chr_view_close_all();
 }

@@ -23,6 +23,11 @@ void camp_job_class_set(int cls);
 // its mastery level; false for a locked or mastered job or a bad id.
 bool camp_job_buy_chk(int job);
 void camp_job_panel_set(int job);
+// Draws the panels of one of the shown job's skill groups: per skill its
+// class frame and icon, name, description at its level, use interval, NP
+// rise and effect turns.
+struct rend_obj;
+void camp_job_skill_draw_cb(rend_obj* o);
 void camp_job_cond_set(int job);
 
 // Row state as built: 0 locked, 1 on its way (pips), 2 mastered; and the

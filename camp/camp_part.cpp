@@ -452,8 +452,16 @@ void part_info_draw()
     camp_rec_preview(id > 0 ? id : 0, p, job, level);
     chr_panel_draw();
     waza_info_hide();
-    if (camp_rec_after.chr_id > 0)
+    if (camp_rec_after.chr_id > 0) {
+        // The window recomputes the record: with a hovered job, under the
+        // applied row the preview left (the job's skills show).
+        const bool applied = job > 0 && save_rec;
+        if (applied)
+            save_rec->fixed_party_on = 1;
         waza_info_show(int(camp_rec_after.chr_id), 1, 0, &camp_rec_after);
+        if (applied)
+            save_rec->fixed_party_on = 0;
+    }
 }
 
 void part_totals_draw()

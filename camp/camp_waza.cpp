@@ -675,8 +675,16 @@ void camp_waza_page_draw(int c)
     camp_waza_card_draw(c);
     waza_name_draw(c);
     waza_info_hide();
-    if (c > 0)
+    if (c > 0) {
+        // The window recomputes the record: the hero's with the previewed
+        // job's row applied, as the preview above.
+        const bool applied = hero && row && save_rec;
+        if (applied)
+            save_rec->fixed_party_on = 1;
         waza_info_show(c, 2, hero ? 2 : 0, &camp_rec_after);
+        if (applied)
+            save_rec->fixed_party_on = 0;
+    }
 }
 
 void camp_waza_init()

@@ -71,29 +71,12 @@ int row_id(const chr_rec& c, const party_rec* p)
     return c.chr_id;
 }
 
-void list_put(chr_rec& c, int waza_id)
-{
-    if (waza_id < 1 || waza_id >= CHR_WAZA_MAX || !para2_waza_has(waza_id))
-        return;
-    const int kind = para2_waza_get(waza_id).kind;
-    auto put = [&](int32_t* list, int list_no, int cap) {
-        if (c.list_cnt[list_no] < cap)
-            list[c.list_cnt[list_no]++] = waza_id;
-    };
-    if (kind == 2)
-        put(c.list1, 0, 16);
-    else if (kind == 3 || kind == 4)
-        put(c.list2, 1, 4);
-    else if (kind == 5)
-        put(c.list3, 2, 6);
-}
-
 void row_put(chr_rec& c, const int* row)
 {
     if (!row)
         return;
     for (int i = 0; i < 16 && row[i] >= 1; ++i)
-        list_put(c, row[i]);
+        chr_skill_list_put(c, row[i]);
 }
 
 const party_rec* calc_party()
@@ -170,6 +153,23 @@ void job_chr_calc(chr_rec* rec, const party_rec* party)
     c.stat_w[11] = static_cast<int32_t>(int64_t{b[9]} + r.add_stat11);
     c.job_pt_total = job_point_total(&c);
     c.job_pt_used = job_point_use(&c, slot);
+}
+
+void chr_skill_list_put(chr_rec& c, int waza_id)
+{
+    if (waza_id < 1 || waza_id >= CHR_WAZA_MAX || !para2_waza_has(waza_id))
+        return;
+    const int kind = para2_waza_get(waza_id).kind;
+    auto put = [&](int32_t* list, int list_no, int cap) {
+        if (c.list_cnt[list_no] < cap)
+            list[c.list_cnt[list_no]++] = waza_id;
+    };
+    if (kind == 2)
+        put(c.list1, 0, 16);
+    else if (kind == 3 || kind == 4)
+        put(c.list2, 1, 4);
+    else if (kind == 5)
+        put(c.list3, 2, 6);
 }
 
 void chr_skill_lists_clear(chr_rec& c)

@@ -18,6 +18,9 @@ void chr_rec_preview(int chr_id, chr_rec* out);
 void chr_rec_calc(chr_rec* rec);
 // Empties the five skill lists and their counts.
 void chr_skill_lists_clear(chr_rec& c);
+// Puts a skill into the list of its kind: kind 2 list 1, kinds 3 and 4 list
+// 2, kind 5 list 3; other kinds, unknown skills and full lists take nothing.
+void chr_skill_list_put(chr_rec& c, int waza_id);
 // The job part of the recomputation: job stats, charge, base values, rates
 // and the stat words from the party's job slot.
 void job_chr_calc(chr_rec* rec, const party_rec* party);

@@ -259,12 +259,64 @@ const waza_state_row waza_state_tbl[] = {
     {38, {37, -1}},
 };
 
+// The skills of the hero's jobs, by job (2..11, 61..70). The hero takes the
+// default rows of the job chosen in the party row (look 2..11 as row set
+// 41..50, 61..70 as 51..60), and a job's work record lists the same skills.
+// Job 2, the hero's first job, teaches none: the plain hero. Each job's free
+// skills are rows of their own (46, 52, 75 and 85 repeat 13, 17, 14 and 15).
+struct job_waza_row {
+    int job;
+    int ids[16];
+};
+const job_waza_row job_waza_tbl[] = {
+    {3, {46, 18, -1}},      // 見習い盗賊: 牌交換, 透視眼
+    {4, {52, -1}},          // 見習い弓兵: ツモ切り強制
+    {5, {21, 75, -1}},      // 見習い騎手: 配牌後の祈り, リーチ強化
+    {6, {66, -1}},          // 見習い商人: 点数吸収
+    {7, {55, 8, -1}},       // 見習い楽士: 鳴き封じ, 癒しの光
+    {8, {85, 35, -1}},      // 見習い占い師: ドラ開眼, 見切り
+    {9, {62, 8, -1}},       // 見習い薬師: 毒霧, 癒しの光
+    {10, {63, 54, -1}},     // 見習い剣士: 気絶の一撃, ソーズ呼び
+    {11, {72, 33, -1}},     // 見習い魔導士: 技封じ, 宝具
+    {61, {63, 75, 35, -1}}, // 剣聖
+    {62, {72, 62, 33, -1}}, // 大魔導士
+    {63, {55, 8, 30, -1}},  // 大司教
+    {64, {46, 53, 18, -1}}, // 怪盗
+    {65, {52, 85, -1}},     // 狙撃手
+    {66, {63, 21, 75, -1}}, // 竜騎士
+    {67, {66, 53, -1}},     // 豪商
+    {68, {55, 56, 8, -1}},  // 吟遊詩人
+    {69, {85, 18, 35, -1}}, // 預言者
+    {70, {62, 46, 33, -1}}, // 錬金術師
+};
+
+const int* hero_job_waza_get(int job)
+{
+    for (const job_waza_row& r : job_waza_tbl)
+        if (r.job == job)
+            return r.ids;
+    return nullptr;
+}
+
 }  // namespace
+
+const int* job_waza_get(int job)
+{
+    // Jobs 2..11 are the hero's jobs of the same number; 20..29 the hero's
+    // jobs 61..70.
+    if (job >= 2 && job <= 11)
+        return hero_job_waza_get(job);
+    if (job >= 20 && job <= 29)
+        return hero_job_waza_get(job + 41);
+    return nullptr;
+}
 
 const int* chr_waza_def_get(int chr_id, int row)
 {
     if (row < 0 || row > 3)
         return nullptr;
+    if (chr_id >= 41 && chr_id <= 60)
+        return hero_job_waza_get(chr_id <= 50 ? chr_id - 39 : chr_id + 10);
     if (chr_id == 19 && sys_file.waza_old == 0)
         return waza_def_19_other.row[row];
     for (const waza_def_rows& r : waza_def_tbl)

@@ -40,6 +40,9 @@ const int* sp_member_get(int unit_id);
 // null for an id or row without one. Character 19 has a second row set,
 // taken while the system file's older-form switch (waza_old) is 0.
 const int* chr_waza_def_get(int chr_id, int row);
+// The skills job j (0..46) teaches: up to 16 ids, -1 ended; null for a job
+// that teaches none.
+const int* job_waza_get(int job);
 // The skills whose state byte starts at 2 when a character's record is
 // made: up to 16 ids, -1 ended; null for none.
 const int* chr_waza_state_get(int chr_id);

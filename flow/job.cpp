@@ -93,6 +93,11 @@ void job_para_calc(chr_rec* work, int job, int level)
     chr_skill_lists_clear(c);
     for (int id = 1; id <= 942; ++id)
         c.waza_lv[id] = static_cast<int8_t>(e);
+    // The job's own skills, each in the list of its kind at level e: the
+    // jobs page shows lists 1, 2, 3 and 5, and the learning takes list 1.
+    if (const int* ids = job_waza_get(job))
+        for (int i = 0; i < 16 && ids[i] >= 1; ++i)
+            chr_skill_list_put(c, ids[i]);
     std::fill(std::begin(c.job_stat), std::end(c.job_stat), 0);
     std::fill(std::begin(c.job_bonus), std::end(c.job_bonus), 0);
     std::fill(c.base, c.base + 15, 0);

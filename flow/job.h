@@ -1,6 +1,6 @@
 // Classes and jobs: the unlock of jobs by their prerequisites, the job part
 // of a work record, the job points of a character, and the learning of job
-// skills (none as the job tables stand).
+// skills (the free skills a job's work record lists).
 #pragma once
 
 #include "flow/chr_rec.h"
@@ -16,8 +16,8 @@ const char* job_class_name(int job);
 // Unlocks every locked job whose two prerequisites are unlocked and
 // mastered; answers the lowest job in state 1, or -1.
 int job_open_chk();
-// Fills the job part of a work record for job j at level L. A job outside
-// 0..46 changes nothing.
+// Fills the job part of a work record for job j at level L, its skill lists
+// holding the skills the job teaches. A job outside 0..46 changes nothing.
 void job_para_calc(chr_rec* work, int job, int level);
 // The job points a character has earned: bond level, wars clears and four
 // progress marks.

@@ -91,6 +91,43 @@ const char* waza_setu_text(int waza_id, int level)
     return buf;
 }
 
+const char* waza_landed_text(int waza_id, int level)
+{
+    static char buf[PARA2_DESC_LEN + 1];
+    buf[0] = 0;
+    if (level < 0 || level >= PARA2_LEVELS || !para2_waza_has(waza_id))
+        return buf;
+    const char* desc = para2_waza_get(waza_id).lv[level].desc;
+    const auto* s = reinterpret_cast<const uint8_t*>(desc);
+    const int len = int(strnlen(desc, PARA2_DESC_LEN));
+    // Where each marker opens and closes, by whole characters.
+    int open = -1;
+    bool marked = false;
+    for (int i = 0; i < len;) {
+        const bool wide = lead_byte(s[i]) && i + 1 < len;
+        if (wide && std::memcmp(s + i, "＃", 2) == 0) {
+            marked = true;
+            if (open < 0) {
+                open = i + 2;
+            } else {
+                const int n = i - open;
+                if (n > 0 && !(n == int(std::strlen("ＮＰ増加")) && std::memcmp(s + open, "ＮＰ増加", n) == 0)) {
+                    std::memcpy(buf, desc + open, size_t(n));
+                    buf[n] = 0;
+                    return buf;
+                }
+                open = -1;
+            }
+        }
+        i += wide ? 2 : 1;
+    }
+    if (!marked) {
+        std::memcpy(buf, desc, size_t(len));
+        buf[len] = 0;
+    }
+    return buf;
+}
+
 int waza_setu_lines(int waza_id, int level, int n, char* l1, char* l2, char* l3, char* l4)
 {
     char* lines[4] = {l1, l2, l3, l4};

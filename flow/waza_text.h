@@ -11,6 +11,12 @@ constexpr int CHR_SETU_MAX = 256;
 // code 124 in full-width digits) in a static buffer. A skill without a row
 // or a level outside 0..15 gives an empty text.
 const char* waza_setu_text(int waza_id, int level);
+// The battle log's line for a status skill of the level that landed (a
+// static buffer): the words of the level text's first marker other than the
+// NP marker ("＃相手を毒の霧が包んだ！＃"), nothing when its markers hold no
+// such words (a description ended by "＃＃"), the whole text when it has no
+// marker. Empty for a skill without a row or a level outside 0..15.
+const char* waza_landed_text(int waza_id, int level);
 // The description cut into up to four lines of n characters (each line
 // buffer holds 2 n + 1 bytes); answers the lines filled, 1..4.
 int waza_setu_lines(int waza_id, int level, int n, char* l1, char* l2, char* l3, char* l4);

@@ -10,6 +10,7 @@
 #include "flow/chr_group.h"
 #include "flow/para2.h"
 #include "flow/rand_deck_b.h"
+#include "flow/waza_text.h"
 #include "mahjong/ru3_sys.h"
 #include "mahjong/tumo.h"
 #include "match/ten_ledger.h"
@@ -178,15 +179,13 @@ void add(btl_member& m, const kouka_line& l, int turn, int val, int grade)
 }
 
 // Status lines write no fragment of their own: when one landed and nothing
-// else was written, the level's text of the skill's row tells the log.
+// else was written, the landing line of the level's text tells the log.
 void landed_text()
 {
     if (g_sub.written || !g_sub.landed || !para2_waza_has(g_sub.w->waza_id))
         return;
-    const para2_waza_lv& lv = para2_waza_get(g_sub.w->waza_id).lv[std::clamp<int>(g_sub.w->lv, 0, PARA2_LEVELS - 1)];
-    char text[PARA2_DESC_LEN + 1] = {};
-    std::memcpy(text, lv.desc, PARA2_DESC_LEN);
-    if (!text[0] || std::strstr(text, "＃"))
+    const char* text = waza_landed_text(g_sub.w->waza_id, std::clamp<int>(g_sub.w->lv, 0, PARA2_LEVELS - 1));
+    if (!text[0])
         return;
     cat(text);
     fragment_end();

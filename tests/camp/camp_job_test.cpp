@@ -204,7 +204,9 @@ TEST_F(CampTest, JobExNoticeShowsOnceBeforeTheAnnouncements)
     confirm();
     ASSERT_EQ(camp_job_step(), 21);
     EXPECT_EQ(std::string(info_mes_shown.text[0]), notice);
-    EXPECT_EQ(save_rec->job_waza_cnt, 1u);
+    // The byte set above and the point absorb (66) the open job 6 teaches.
+    EXPECT_EQ(save_rec->job_waza_cnt, 2u);
+    EXPECT_EQ(save_rec->job_waza[66], 1);
     EXPECT_NE(camp_se_last, 30);
     EXPECT_NE(save_rec->job_state[10], 2u);  // not announced before the notice is gone
     frame();

@@ -15,6 +15,7 @@
 #include "flow/job.h"
 #include "camp/camp_pages.h"
 #include "flow/party_rec.h"
+#include "menus/waza_info.h"
 
 #include <cstring>
 #include <set>
@@ -173,6 +174,43 @@ TEST_F(CampTest, HeroJobChoiceNeedsAnOwnedJob)
     EXPECT_EQ(part_job_choose(5), 1);
     EXPECT_EQ(camp_party_cur()->sel, 5);
     EXPECT_EQ(camp_party_cur()->sel_val, 3);
+}
+
+// Pointing at a hero's job on the party page shows, in the skill window,
+// the skills the hero would play with it, and changes no party row.
+TEST_F(CampTest, PointingAtAHeroJobShowsItsSkillsInTheSkillWindow)
+{
+    open_camp();
+    party_rec_fix(*camp_party_cur());  // the hero in the fourth place, job 2
+    chr_rec_make(40);
+    camp_page_set(CAMP_PART);
+    part_slot_set(3);
+    part_sel_set(0);  // as a click on the hero's place: the hero is chosen
+    ASSERT_NE(waza_info_win, nullptr);
+    auto shows = [](int id) {
+        for (const waza_panel& p : waza_info_win->panel)
+            for (int i = 0; i < p.count && i < WAZA_PANEL_ROWS; ++i)
+                if (p.waza[i] == id)
+                    return true;
+        return false;
+    };
+    auto point_job = [&](int job) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(centre(camp_work->job_group_h, job, x, y)) << job;
+        point(x, y);
+        frame();
+    };
+    point_job(3);  // 見習い盗賊: 牌交換 and 透視眼
+    EXPECT_TRUE(shows(46));
+    EXPECT_TRUE(shows(18));
+    EXPECT_EQ(camp_party_cur()->sel, 2) << "pointing chooses nothing";
+    EXPECT_EQ(save_rec->fixed_party_on, 0u);
+    point_job(11);  // 見習い魔導士: 技封じ and 宝具
+    EXPECT_TRUE(shows(72));
+    EXPECT_FALSE(shows(46));
+    point_job(2);  // the first job teaches none
+    EXPECT_FALSE(shows(72));
+    EXPECT_FALSE(shows(46));
 }
 
 TEST_F(CampTest, PickerListsWhatTheSlotKeeps)

@@ -12,6 +12,7 @@
 #include "temp_dir.h"
 #include "test_paths.h"
 #include "tools/lib/demo_camp2.h"
+#include "tools/lib/image_io.h"
 #include "tools/lib/tool_io.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,33 @@ TEST_F(CampProgramRun, TheWeaponsPageListsACompanionsAccessories)
     const int code = run("13", "buki_run.txt", 340, {{340, "camp_buki.png"}});
     ASSERT_EQ(code, 0) << out_text();
     run_golden_check(dir / "camp_buki.png", "camp_buki.png", 498, 10, 346, 558);
+}
+
+// The jobs page (TAV_MENU=2,16) on a slot with job 5 open: pointing at the
+// job shows its panel with the skills it teaches (its two free skills under
+// the free skills' header, with their names and descriptions); pointing at
+// job 0, which teaches none, shows no skill group.
+TEST_F(CampProgramRun, TheJobsPageShowsTheSkillsOfThePointedJob)
+{
+    const int code = run("16", "job_run.txt", 390, {{340, "camp_job.png"}, {390, "camp_job_none.png"}});
+    ASSERT_EQ(code, 0) << out_text();
+    image_rgba with, none;
+    std::string error;
+    ASSERT_TRUE(png_read(dir / "camp_job.png", with, error)) << error;
+    ASSERT_TRUE(png_read(dir / "camp_job_none.png", none, error)) << error;
+    ASSERT_EQ(with.w, 1280u);
+    ASSERT_EQ(none.w, 1280u);
+    auto at = [](const image_rgba& i, int x, int y) {
+        const uint8_t* p = &i.rgba[(size_t(y) * i.w + size_t(x)) * 4];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    // The header's plate left of its caption, and the panel rows' text:
+    // the first panel's lines differ from the page behind them.
+    EXPECT_EQ(at(with, 560, 332), 0x305070u);
+    EXPECT_NE(at(none, 560, 332), 0x305070u);
+    int differ = 0;
+    for (int y = 342; y < 500; ++y)
+        for (int x = 527; x < 820; ++x)
+            differ += at(with, x, y) != at(none, x, y);
+    EXPECT_GT(differ, 2000) << "the two panels";
 }

@@ -5,8 +5,10 @@
 // each deal window), the last won hand busts the opponent, and the win pays
 // the hands' QP and 種火 and the match bonus. In the camp the money buys on
 // the pages that sell: a hero's job for QP and a step of the partner's
-// strength for 種火; the seal page stays shut below bond level 10. The slot
-// written when the camp is left holds the purchases and the rest of the pay.
+// strength for 種火; the seal page stays shut below bond level 10; the party
+// page gives the hero the bought job, whose skills the hero then holds. The
+// slot written when the camp is left holds the purchases, the job and the
+// rest of the pay.
 #include "game_folder.h"
 #include "playthrough_join.h"
 #include "temp_dir.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -23,7 +26,7 @@
 
 namespace {
 
-constexpr int FRAME_LIMIT = 16200;  // the script closes the window at 15973
+constexpr int FRAME_LIMIT = 16400;  // the script closes the window at 16173
 constexpr int PARTNER = 38;
 constexpr int OPPONENT = 3;
 // What the first win paid: the won hands' QP and 種火 and the match bonus of
@@ -32,9 +35,11 @@ constexpr uint32_t PAID_QP = 1077, PAID_EMBERS = 1005;
 constexpr uint32_t JOB_PRICE_QP = 500;
 constexpr int JOB_BOUGHT = 3;         // 見習い盗賊, the second row of the hero's jobs
 constexpr uint32_t STEP_EMBERS = 9;  // 点数 from its second step to its third
+constexpr int HERO = 40;
+constexpr int JOB_SKILLS[] = {46, 18};  // 見習い盗賊's 牌交換 and 透視眼
 
 const playthrough_shots shots = {{15173, "fw_root_after"}, {15460, "fw_job_cost"},
-                                 {15670, "fw_strength_cost"}, {15850, "fw_seals"}};
+                                 {15670, "fw_strength_cost"}, {15850, "fw_seals"}, {15990, "fw_hero_job"}};
 
 }  // namespace
 
@@ -83,4 +88,11 @@ TEST(FirstWinCamp, TheFirstWonMatchPaysAndTheCampSellsAJobAndAStrengthForIt)
     EXPECT_EQ(r.chr[PARTNER].para[0], 3) << "the partner's 点数 one step up from the start's 2";
     for (const uint8_t b : r.chr[PARTNER].seal_bought)
         EXPECT_EQ(b, 0) << "no seal below bond level 10";
+    // The bought job is the party's, and the hero holds its skills.
+    EXPECT_EQ(r.party_cur, 0u);
+    EXPECT_EQ(r.party[0].sel, JOB_BOUGHT) << "the hero's job of the first party";
+    const chr_rec& hero = r.chr[HERO];
+    const int n = std::clamp(hero.waza_cnt, 0, CHR_WAZA_MAX);
+    for (const int id : JOB_SKILLS)
+        EXPECT_NE(std::find(hero.waza_id, hero.waza_id + n, id), hero.waza_id + n) << "the job's skill " << id;
 }

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -326,10 +328,66 @@ TEST_F(HenseiTest, AJobOfAWorkRecordAndItsSkills)
     job_para_calc(w.get(), 47, 1);
     EXPECT_EQ(std::memcmp(w.get(), before.get(), sizeof *w), 0) << "no job, no change";
 
-    // No job teaches a skill as the tables stand.
+    // Job 0 teaches nothing; job 3, opened above, teaches its free skill.
     save_rec->job_state[0] = 1;
     save_rec->job_waza[7] = 1;
+    EXPECT_EQ(job_waza_learn_all(), 1);
+    EXPECT_EQ(save_rec->job_waza_cnt, 2u);
+}
+
+// A job's work record lists the skills the job teaches, each in the list of
+// its kind at the job's effective level; the learning takes the free skills
+// of list 1 once; the hero who plays the job holds the same skills.
+TEST_F(HenseiTest, AJobListsItsSkillsTheHeroPlaysThemAndTheLearningTakesTheFreeOnes)
+{
+    chr_rec_make(40);
+    struct row {
+        int job, level;
+        std::vector<int> list1, list2, list3;  // free, NP, passive
+    };
+    const row rows[] = {
+        {3, 1, {46}, {}, {18}},        // 見習い盗賊: 牌交換, 透視眼
+        {11, 0, {72}, {33}, {}},       // 見習い魔導士: 技封じ, 宝具
+        {22, 2, {55}, {8, 30}, {}},    // 大司教 (the hero's job 63), class 2: level + 5
+        {2, 0, {}, {}, {}},            // the hero's first job: none
+        {12, 3, {}, {}, {}},           // no hero job: none
+    };
+    for (const row& r : rows) {
+        auto w = std::make_unique<chr_rec>(rec(40));
+        job_para_calc(w.get(), r.job, r.level);
+        const int e = r.level + (r.job >= 20 ? 5 : r.job >= 10 ? 2 : 0);
+        const std::vector<int> got1(w->list1, w->list1 + w->list_cnt[0]);
+        const std::vector<int> got2(w->list2, w->list2 + w->list_cnt[1]);
+        const std::vector<int> got3(w->list3, w->list3 + w->list_cnt[2]);
+        EXPECT_EQ(got1, r.list1) << r.job;
+        EXPECT_EQ(got2, r.list2) << r.job;
+        EXPECT_EQ(got3, r.list3) << r.job;
+        EXPECT_EQ(w->list_cnt[3] + w->list_cnt[4], 0) << r.job;
+        for (int id : r.list1)
+            EXPECT_EQ(w->waza_lv[id], e) << r.job << " " << id;
+    }
+
+    // The hero who plays job 3 holds its skills in the match list.
+    party().sel = 3;
+    chr_rec_calc(&rec(40));
+    const std::vector<int> list(rec(40).waza_id, rec(40).waza_id + rec(40).waza_cnt);
+    EXPECT_NE(std::find(list.begin(), list.end(), 46), list.end());
+    EXPECT_NE(std::find(list.begin(), list.end(), 18), list.end());
+    party().sel = 2;
+    chr_rec_calc(&rec(40));
+    EXPECT_EQ(std::count(rec(40).waza_id, rec(40).waza_id + rec(40).waza_cnt, 46), 0) << "the first job has none";
+
+    // Learning: nothing while no job is open; job 3 opened teaches 46 once
+    // (its passive 18 is not learned), and the count of learned skills
+    // follows.
     EXPECT_EQ(job_waza_learn_all(), 0);
+    EXPECT_EQ(save_rec->job_waza_cnt, 0u);
+    save_rec->job_state[3] = 2;
+    EXPECT_EQ(job_waza_learn_all(), 1);
+    EXPECT_EQ(save_rec->job_waza[46], 1);
+    EXPECT_EQ(save_rec->job_waza[18], 0);
+    EXPECT_EQ(save_rec->job_waza_cnt, 1u);
+    EXPECT_EQ(job_waza_learn_all(), 0) << "learned once";
     EXPECT_EQ(save_rec->job_waza_cnt, 1u);
 }
 

@@ -124,8 +124,9 @@ TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
     EXPECT_GT(words.size(), 100u) << "the watcher saw the builders' words";
     for (const auto& [label, texts] : words)
         for (const std::string& t : texts)
-            if (!(label == "CID_LOGO" && t == "TAV"))  // the game's own name on its logo
+            if (!(label == "CID_LOGO" && t == "TAV")) {  // the game's own name on its logo
                 EXPECT_FALSE(reads_as_placeholder(t)) << label << " says \"" << t << "\"";
+            }
 }
 
 // The lit forms laid over a row whose name and text lie under them: a rim

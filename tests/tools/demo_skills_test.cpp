@@ -161,8 +161,9 @@ TEST(DemoSkills, TheHerosTeamSkillsAreNamedAndStayOutOfTheTurnWindow)
 // Every skill the skill window can list for a character of the cast (its
 // default, grade and extra rows, its own skill) is of a kind the window
 // shows and says what it does on every level the cast uses; the
-// descriptions stay out of the battle log (their empty marker), the status
-// rows keep the text the log shows when they land.
+// descriptions stay out of the battle log (their marker) and none of them is
+// a landing line; the status rows keep, in their marker, the line the log
+// shows when they land.
 TEST(DemoSkills, EverySkillTheCastHoldsExplainsItselfInTheWindow)
 {
     const bytes_t image = demo_para2_image();
@@ -188,13 +189,26 @@ TEST(DemoSkills, EverySkillTheCastHoldsExplainsItselfInTheWindow)
             const std::string text = waza_setu_text(id, kind >= 2 && kind <= 4 ? lv : 0);
             EXPECT_GE(text.size(), 12u) << "level " << lv << ": no description";
             EXPECT_EQ(text.find("＃"), std::string::npos);
+            const std::string tail = "た！";
+            EXPECT_FALSE(text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+                << "level " << lv << ": a landing line, not a description: " << text;
+            EXPECT_NE(text, waza_landed_text(id, kind >= 2 && kind <= 4 ? lv : 0));
         }
     }
-    EXPECT_GE(shown, 10);
-    // The opponents' status rows keep their landing text; the others' texts
-    // carry the marker that keeps them out of the log.
-    EXPECT_STREQ(para2_waza_get(63).lv[0].desc, "相手を気絶させた！");
-    EXPECT_NE(std::string(para2_waza_get(66).lv[0].desc).find("＃＃"), std::string::npos);
+    EXPECT_GE(shown, 20);
+    // What the battle log shows when a skill lands: a status row's landing
+    // line, nothing for the others' descriptions, a text without a marker
+    // whole (the hero's card skills).
+    const struct {
+        int id, lv;
+        const char* log;
+    } landed[] = {
+        {63, 0, "相手を気絶させた！"}, {55, 4, "相手の鳴きを封じた！"}, {37, 1, "相手を猛毒の霧が包んだ！"},
+        {62, 0, "相手を毒の霧が包んだ！"}, {66, 0, ""}, {46, 2, ""}, {459, 0, "場の流れを引き寄せた！"},
+    };
+    for (const auto& l : landed)
+        EXPECT_STREQ(waza_landed_text(l.id, l.lv), l.log) << l.id;
+    EXPECT_STREQ(waza_setu_text(55, 0), "３ターンの間、相手の鳴きを封じる。");
     para2_unload();
 }
 

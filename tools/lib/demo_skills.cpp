@@ -1,6 +1,7 @@
 // The demo skill rows and the assembly of the demo master file.
 #include "tools/lib/demo_skills.h"
 
+#include "flow/content.h"
 #include "table/serifu.h"
 #include "tools/lib/sound_writer.h"
 
@@ -93,13 +94,14 @@ struct opponent_row {
 
 const opponent_row opponent_rows[] = {
     {53, 2}, {54, 3}, {55, 4}, {56, 5}, {62, 6}, {63, 7}, {65, 11}, {66, 9}, {72, 16}, {74, 9},
+    // the hero's jobs' own free skills
+    {46, 13}, {52, 17}, {75, 14}, {85, 15},
 };
 
 // What each skill does, as the skill window shows it, on every level of the
-// row. The empty marker that ends each text ("＃＃") keeps it out of the
-// battle log, where a status line that writes no text of its own shows its
-// row's text: rows 4, 6 and 7 (and the opponents' rows after them) have such
-// a text instead (below), which the window shows too.
+// row. The marker that ends each text keeps it out of the battle log: an
+// empty one ("＃＃"), or the landing line of a status skill (below), which
+// the log shows in its place.
 struct desc_row {
     int id;
     const char* text;
@@ -109,7 +111,10 @@ const desc_row desc_rows[] = {
     {1, "配牌のときに、自分の手へ良い牌を積み込む。"},
     {2, "山から引く牌を、いくつかの中から選んでツモる。"},
     {3, "しばらくの間、ツモでソーズ（索子）を引きやすくなる。"},
+    {4, "３ターンの間、相手の鳴きを封じる。"},
     {5, "相手が鳴いたとき、その鳴きを止める。"},
+    {6, "相手を毒の霧で包む。３ターンの間、相手の手番ごとに点数を奪う。"},
+    {7, "相手を気絶させ、２ターンの間、動けなくする。"},
     {8, "ＮＰを使って、自分のチームの減った点数を回復する。"},
     {9, "相手の点数を吸い取り、自分の点数にする。"},
     {11, "相手のロンを受けたとき、その局を巻き戻してやり直す。"},
@@ -149,6 +154,21 @@ const desc_row desc_rows[] = {
     {45, "仲間を一人選び、３ターンの間、場の流れを少し引き寄せる。"},
     {388, "対局のルールを一つ選んで変える。"},
 };
+
+// The status skills' lines write no log text: the battle log shows the
+// landing line their texts carry in a marker, after what they do.
+const desc_row landed_rows[] = {
+    {4, "相手の鳴きを封じた！"},       {6, "相手を毒の霧が包んだ！"}, {7, "相手を気絶させた！"},
+    {28, "味方の点数をガードした！"}, {32, "味方の翻をガードした！"}, {37, "相手を猛毒の霧が包んだ！"},
+};
+
+const char* landed_of(int id)
+{
+    for (const desc_row& d : landed_rows)
+        if (d.id == id)
+            return d.text;
+    return nullptr;
+}
 
 const char* desc_of(int id)
 {
@@ -235,6 +255,7 @@ void skill_row_put(para2_writer& w, int id, const demo_row& r)
     // carry their levels up to 15; the others level 0 only.
     const int levels = r.kind >= 2 && r.kind <= 4 ? PARA2_LEVELS : 1;
     const char* desc = desc_of(r.id);
+    const char* landed = landed_of(r.id);
     for (int lv = 0; lv < levels; ++lv) {
         para2_waza_lv_builder l = b.level(lv);
         l.lv_val(lv).interval(3);
@@ -242,7 +263,7 @@ void skill_row_put(para2_writer& w, int id, const demo_row& r)
             l.line(0, r.code, r.turn, r.val + (r.kind >= 3 ? lv * 100 : 0), r.pct, r.scope);
         l.param(5, r.id == 13 ? 2 : 1).param(6, lv);
         if (desc)
-            l.desc(std::string(desc) + "＃＃");
+            l.desc(std::string(desc) + "＃" + (landed ? landed : "") + "＃");
     }
 }
 
@@ -289,18 +310,16 @@ void demo_skill_rows(para2_writer& w)
     w.waza(14).level(0).param(0, 50).param(1, 50);
     w.waza(15).level(0).param(3, 2);
     w.waza(43).level(0).param(6, 3);
-    // The status skills' lines write no log text: their rows say what landed
-    // (on every level the row has: the opponents' rows have fifteen).
-    static const desc_row landed[] = {
-        {4, "相手の鳴きを封じた！"}, {6, "相手を毒の霧が包んだ！"}, {7, "相手を気絶させた！"},
-        {28, "味方の点数をガードした！"}, {32, "味方の翻をガードした！"},
-        {55, "相手の鳴きを封じた！"}, {62, "相手を毒の霧が包んだ！"}, {63, "相手を気絶させた！"},
-    };
-    for (const desc_row& d : landed)
-        for (int lv = 0; lv < (d.id < 46 ? 1 : PARA2_LEVELS); ++lv)
-            w.waza(d.id).level(lv).desc(d.text);
-    for (int lv = 0; lv < PARA2_LEVELS; ++lv)
-        w.waza(37).level(lv).desc("相手を猛毒の霧が包んだ！");
+    // The same on every level of the jobs' repeats of them.
+    for (int lv = 0; lv < PARA2_LEVELS; ++lv) {
+        w.waza(75).level(lv).param(0, 50).param(1, 50);
+        w.waza(85).level(lv).param(3, 2);
+    }
+    // Every skill a job lists can be taught by it.
+    for (int job = 0; job < JOB_COUNT; ++job)
+        if (const int* ids = job_waza_get(job))
+            for (int i = 0; i < 16 && ids[i] >= 1; ++i)
+                w.waza(ids[i]).job_teach(true);
     // The hero's four team skills, called by the card window (three cards of
     // kind 2, 1, 0, or the cards played without a combination). Kind 1: no
     // window lists them and the computer never picks them.

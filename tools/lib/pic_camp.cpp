@@ -353,10 +353,13 @@ const pic_block& pic_block_camp()
             // at 854: none of it shows on the job page)
             ita.marks.push_back({240, 856, 92, 22, "未修得", false});
             b.push_back(ita);
-            // The party page's job plates of a v2 game: job r + 2 on row r.
-            pic_entry v2 = pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 30);
-            for (int r = 0; r < 30; ++r)
-                v2.texts.push_back(camp_job_name_get(r + 2));
+            // The party page's job plates of a v2 game: the hero's jobs 2..11
+            // on rows 0..9 and 61..70 on rows 10..19; the hover glow at
+            // (0, 768) and the cover of a job not learnt at (0, 832).
+            pic_entry v2 = pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 20);
+            for (int r = 0; r < 20; ++r)
+                v2.texts.push_back(demo_hero_job_name(r < 10 ? r + 2 : r + 51));
+            v2.marks.push_back({0, 768, 336, 32, "", true, 0x60f0d070u});
             v2.marks.push_back({0, 832, 336, 32, "未修得", true, 0xc0202020u});
             b.push_back(v2);
         }
@@ -436,7 +439,7 @@ const pic_block& pic_block_camp()
             // progress pips (empty, filled), the stat sign and the party
             // page's mastered mark.
             static const char* const classes[5] = {"見習い", "基本職", "上級職", "雀士", "航海"};
-            pic_entry a = pic_clear("CID_ABI_JOB_A", 512, 256);
+            pic_entry a = pic_clear("CID_ABI_JOB_A", 512, 512);
             for (uint32_t k = 0; k < 5; ++k) {
                 a.marks.push_back({0, 48 * k, 88, 38, classes[k], true, 0xff384058u});
                 a.marks.push_back({96, 48 * k, 88, 38, classes[k], true, 0xffb08018u});
@@ -451,6 +454,12 @@ const pic_block& pic_block_camp()
             a.marks.push_back({192, 95, 96, 60, "マスター", true, 0xffb08018u});
             a.marks.push_back({288, 0, 20, 24, "＋", false});
             a.marks.push_back({192, 192, 64, 48, "極", true, 0xffb08018u});
+            // The class tabs' cursor, and the headers of the job panel's
+            // four skill groups at (0, 32 (g + 9)).
+            a.marks.push_back({0, 240, 88, 38, "", true, 0x60f0d070u});
+            static const char* const groups[4] = {"スキル", "宝具", "常時スキル", "ＥＸアビリティ"};
+            for (uint32_t g = 0; g < 4; ++g)
+                a.marks.push_back({0, 32 * (g + 9), 256, 24, groups[g], true, 0xff305070u});
             b.push_back(a);
         }
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA2", 256, 256));
