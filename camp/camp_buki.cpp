@@ -28,7 +28,10 @@ namespace {
 
 constexpr int ROW_X = 512, ROW_Y = 144, ROW_W = 324, ROW_H = 20;
 constexpr int FACE = 48, GRID_X = 268, GRID_Y = 14;
-constexpr int CMP_X = 858, CMP_Y = 334, CMP_FACE = 32, CMP_COLS = 7;
+// The compare faces stand under the item window (248 x 256 at (858, 142)),
+// which would cover them at y 334.
+constexpr int ITEM_WIN_X = 858, ITEM_WIN_Y = 142, ITEM_WIN_H = 256;
+constexpr int CMP_X = ITEM_WIN_X, CMP_Y = ITEM_WIN_Y + ITEM_WIN_H + 10, CMP_FACE = 32, CMP_COLS = 7;
 constexpr int SORT_KEYS[3] = {1, 3, 5};
 constexpr int COUNT_DIGITS = 3;
 
@@ -488,7 +491,7 @@ void camp_buki_row_hover(int row)
         cmp_hide();
         return;
     }
-    item_view_open(int(item_key(pg.hover_item)), 858, 142, 20, 0, 0, nullptr);
+    item_view_open(int(item_key(pg.hover_item)), ITEM_WIN_X, ITEM_WIN_Y, 20, 0, 0, nullptr);
     camp_buki_cmp_set(keep.first[cmd_index(keep.cmd)] + row);
 }
 

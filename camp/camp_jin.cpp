@@ -22,6 +22,9 @@ namespace {
 
 constexpr int CUT = 88;  // bytes of the help line's first line
 constexpr int COUNT_W = 178, COUNT_H = 92, CELL_W = 178, CELL_H = 106;
+// The hover cursor is the whole frame of the sheet (the party screen's
+// 204 x 124 cell) drawn at the item's size, so no edge of it is cut off.
+constexpr int CURSOR_SRC_W = 204, CURSOR_SRC_H = 124;
 constexpr int DOLL_W = 40, DOLL_H = 80;
 
 struct jin_page_t {
@@ -243,7 +246,9 @@ void camp_jin_main()
         if (spr_entry* s = camp_spr_ensure(pg.cursor)) {
             if (c) {
                 camp_se(1);
-                spr_set(s, pg.para_tex, c->x, c->y - 8, 0, 0, COUNT_W, COUNT_H + 8, 19);
+                spr_set(s, pg.para_tex, c->x, c->y - 8, 0, 0, CURSOR_SRC_W, CURSOR_SRC_H, 19);
+                s->w = COUNT_W;
+                s->h = COUNT_H + 8;
                 s->colour.a = 128;
                 s->visible = 1;
             } else if (pg.hover_cell < 0) {
@@ -264,7 +269,9 @@ void camp_jin_main()
         if (spr_entry* s = camp_spr_ensure(pg.cursor)) {
             if (f) {
                 camp_se(1);
-                spr_set(s, pg.para_tex, f->x - 1, f->y - 1, 0, 0, CELL_W, CELL_H, 19);
+                spr_set(s, pg.para_tex, f->x - 1, f->y - 1, 0, 0, CURSOR_SRC_W, CURSOR_SRC_H, 19);
+                s->w = CELL_W;
+                s->h = CELL_H;
                 s->colour.a = 128;
                 s->visible = 1;
             } else if (pg.hover_count < 0) {

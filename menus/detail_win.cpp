@@ -525,6 +525,10 @@ void item_view_open(int item_id, int x, int y, int priority, int placement, int 
 
 namespace {
 
+// The item window's labels at x 4 keep clear of the values at x 74, and
+// the values keep inside the 248-dot frame.
+constexpr int LABEL_W = 66, VALUE_W = 166;
+
 // The window's rows are laid out for 16 pixels a character (the owner's
 // name at x 68 follows the four characters of "装備者：" from x 4).
 void text16(rend_obj* o, const char* text, int max_w, int x, int y, spr_rgba c = WHITE)
@@ -552,10 +556,10 @@ void item_view_draw(rend_obj* o)
         if (const char* name = item_name_get(id))
             menu_text_put(o, name, 20, 200, 24, 4, 255, 255, 255, 255);
     // 2. Basic stats.
-    text16(o, "基本性能", 160, 4, 31);
+    text16(o, "基本性能", LABEL_W, 4, 31);
     const item_info* info = item_info_make(id);
     for (int k = 0; info && k < std::min(info->stat_cnt, 4); ++k)
-        text16(o, item_stat_text(info->stat[k][0], info->stat[k][1]), 0, 74, 31 + 16 * k);
+        text16(o, item_stat_text(info->stat[k][0], info->stat[k][1]), VALUE_W, 74, 31 + 16 * k);
     // 3. Strengthening rows: the item's own pairs, then the given entry.
     int pairs[3][2] = {};
     int n = 0, given = -1;
@@ -571,15 +575,15 @@ void item_view_draw(rend_obj* o)
     for (int k = 0; k < 3; ++k) {
         const int y = 99 + 16 * k;
         const spr_rgba c = k == given ? spr_rgba{255, 255, 128, 255} : WHITE;
-        text16(o, row_names[k], 0, 4, y, c);
-        text16(o, k < n ? item_stat_text(pairs[k][0], pairs[k][1]) : "－－－－－－－－", 0, 74, y, c);
+        text16(o, row_names[k], LABEL_W, 4, y, c);
+        text16(o, k < n ? item_stat_text(pairs[k][0], pairs[k][1]) : "－－－－－－－－", VALUE_W, 74, y, c);
     }
     // 4. Forging: no item lists materials.
-    text16(o, "錬成素材", 0, 4, 151);
-    text16(o, "錬成不可能", 0, 74, 151);
+    text16(o, "錬成素材", LABEL_W, 4, 151);
+    text16(o, "錬成不可能", VALUE_W, 74, 151);
     // 5. Owner.
     if (v.owner > 0) {
-        text16(o, "装備者：", 0, 4, 187);
+        text16(o, "装備者：", LABEL_W - 6, 4, 187);
         const char* name = nullptr;
         if (v.owner == 40)
             name = save_rec && save_rec->hero_name[0] ? save_rec->hero_name : "マスター";

@@ -457,12 +457,13 @@ void list_input()
     }
 }
 
-// The page behind the list hides under a topic's pages, all but its strip
-// that says how to go back (a right click goes back to the list there too).
+// The page behind the list hides under a topic's pages; the strip that
+// says how to go back shows over the pages (a right click goes back to the
+// list) and over the list only in the FAQ, where a right click leaves.
 void page_sprite(int on)
 {
     show(block.plate[SETU_TOPICS - 1], on);
-    show(block.back_line, !on);
+    show(block.back_line, !on || faq_state);
 }
 
 void yes_no_step(int on_yes_state, const char* title, const char* text)
@@ -626,9 +627,9 @@ void setu_init()
     // The strip lies in the page's top-right corner, clear of the pages' text.
     s.back_line = ledger_spr(l);
     if (s.back_line) {
-        spr_set(s.back_line, page_tex, GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_W,
-                GUIDE_BACK_H, 127);
-        s.back_line->visible = 0;
+        spr_set(s.back_line, page_tex, GUIDE_BACK_X, GUIDE_BACK_Y, 0, GUIDE_BACK_SRC_Y, GUIDE_BACK_W, GUIDE_BACK_H,
+                127);
+        s.back_line->visible = faq_state ? 1 : 0;
     }
     tex_slot* bg_tex = ledger_tex(l, "CID_FAQ_BG2");
     if (menu_shell && menu_shell->bg)

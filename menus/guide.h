@@ -8,9 +8,13 @@
 
 #include "menus/menu_common.h"
 
-// Where the help list's page says how to go back: its picture holds the
-// words there, and an open topic shows that strip over its own page.
+// Where the help says how to go back: a strip at the page's top-right
+// corner, held by the page picture below the part the page shows (from y
+// GUIDE_BACK_SRC_Y). It is shown where a right click goes back: over an open
+// topic's pages (back to the list) in both modes, and over the list in the
+// FAQ only (back to the root; the guide's list stays on cancel).
 constexpr int GUIDE_BACK_X = 848, GUIDE_BACK_Y = 8, GUIDE_BACK_W = 400, GUIDE_BACK_H = 32;
+constexpr int GUIDE_BACK_SRC_Y = 720;
 
 struct spr_entry;
 struct tex_slot;

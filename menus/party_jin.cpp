@@ -250,11 +250,16 @@ void party_jin_main()
     party_jin_t& j = view();
     const int size = menu_hover_step(j.size_h, j.size_group);
     if (j.size_h.changed) {
-        if (j.size_h.id >= 0 && j.size_h.item)
-            menu_show(j.size_cursor, j.para_tex, j.size_h.item->x, j.size_h.item->y, 0, 0, j.size_h.item->w,
-                 j.size_h.item->h - 12, SIZE_CURSOR_PRIORITY);
-        else
+        if (j.size_h.id >= 0 && j.size_h.item && j.size_cursor) {
+            // The whole 204 x 124 frame, drawn at the item's width by its
+            // height less 12, so its bottom edge shows.
+            menu_show(j.size_cursor, j.para_tex, j.size_h.item->x, j.size_h.item->y, 0, 0, 204, 124,
+                      SIZE_CURSOR_PRIORITY);
+            j.size_cursor->w = j.size_h.item->w;
+            j.size_cursor->h = j.size_h.item->h - 12;
+        } else {
             menu_hide(j.size_cursor);
+        }
     }
     if (size >= 0) {
         menu_se(0);

@@ -3,6 +3,7 @@
 // an item between wearers, the second-slot and fifth-slot refusals, the
 // filter a new character cannot wear, and the compare marks.
 #include "camp/camp_buki.h"
+#include "app/spr.h"
 #include "camp/camp_links.h"
 #include "camp_fixture.h"
 #include "flow/gameflag_rec.h"
@@ -189,6 +190,18 @@ TEST_F(CampBukiTest, TheDetailWindowPreviewsTheHoveredItem)
     ASSERT_NE(chr_view[0]->copy, nullptr);
     EXPECT_EQ(chr_view[0]->copy->equip[0], camp_buki_row_item(1) & 0xfff);
     EXPECT_EQ(chr_rec_get(7)->equip[0], 0u) << "the record itself is untouched";
+    // The item window and the compare faces both show: the faces (32 x 32,
+    // one per owned character) stand below the window, not under it.
+    ASSERT_NE(item_view, nullptr);
+    ASSERT_NE(item_view->frame, nullptr);
+    const int window_bottom = item_view->frame->y + item_view->frame->h;
+    int faces = 0;
+    for (const spr_entry& s : spr_pool)
+        if (s.in_use && s.visible && s.w == 32 && s.h == 32 && s.x >= item_view->frame->x) {
+            ++faces;
+            EXPECT_GE(s.y, window_bottom) << s.x;
+        }
+    EXPECT_EQ(faces, 3);
     point(1200, 700);
     frame();
     ASSERT_NE(chr_view[0], nullptr);

@@ -3,7 +3,9 @@
 // the two-line help of a long description, and cancel's way back.
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/spr.h"
 #include "camp/camp_jin.h"
 #include "camp/camp_links.h"
 #include "camp_fixture.h"
@@ -93,4 +95,22 @@ TEST_F(CampJinTest, HelpLineOfALongDescriptionTakesTwoLines)
 TEST_F(CampJinTest, CancelGoesBackToTheLastSelectionSceneOrTheRoot)
 {
     expect_cancel_returns(CAMP_JIN);
+}
+
+// The hover cursor is the sheet's whole frame drawn at the hovered item's
+// size: its right and bottom edges show on the page's smaller cells.
+TEST_F(CampJinTest, TheHoverCursorShowsItsWholeFrameOnACell)
+{
+    open_page();
+    int x = 0, y = 0;
+    ASSERT_TRUE(centre(camp_jin_cells(), camp_jin_cur(), x, y));
+    point(x, y);
+    frame();
+    const spr_entry* cursor = nullptr;
+    for (const spr_entry& s : spr_pool)
+        if (s.in_use && s.visible && s.priority == 19 && s.u == 0 && s.v == 0)
+            cursor = &s;
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(std::vector<int>({cursor->uw, cursor->vh, cursor->w, cursor->h}),
+              std::vector<int>({204, 124, 178, 106}));
 }

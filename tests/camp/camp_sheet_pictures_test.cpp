@@ -8,11 +8,14 @@
 #include "flow/content.h"
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/present_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +67,17 @@ TEST(CampSheetPictures, WordsLieWhereThePagesLeaveThemVisible)
             cases.push_back({"CID_JOB_ITA", x + 228, y, x + 336, y + 62, false});
         }
     }
+    // The cover of a job not learnt, as the job page shows it (336 x 62 at
+    // (0, 792)): its word and nothing of the party page's below it.
+    cases.push_back({"CID_JOB_ITA", 240, 792, 336, 834, true});
+    cases.push_back({"CID_JOB_ITA", 0, 836, 336, 854, false});
+    // The job panel's header: a caption on its left, the right end (under
+    // the job's name plate, centred on x 1044 of the screen) clear of words.
+    cases.push_back({"CID_JOB_CHR_WAKU", 0, 10, 256, 70, true});
+    cases.push_back({"CID_JOB_CHR_WAKU", 256, 0, 512, 80, false});
+    // The strengthening page's money box names its three lines of digits.
+    for (int line = 0; line < 3; ++line)
+        cases.push_back({"CID_CHRSEL_STAT_COM_WAZA_EX", 4, 1 + 20 * line, 116, 20 + 20 * line, true});
     // Ship cards: the price label and the buy button cover y 35 on.
     for (int k = 0; k < 4; ++k) {
         const std::string card = "CID_FUNE_C_" + std::to_string(k);
@@ -92,4 +106,108 @@ TEST(CampSheetPictures, WordsLieWhereThePagesLeaveThemVisible)
         else
             EXPECT_EQ(n, 0) << c.label << " (" << c.l << ", " << c.t << ")";
     }
+}
+
+namespace {
+
+// The rows [top, bottom) of the box that hold white text.
+std::pair<int, int> ink_rows(const image_rgba& im, int l, int t, int r, int b)
+{
+    int top = b, bottom = t;
+    for (int y = t; y < b; ++y)
+        if (ink_in(im, l, y, r, y + 1) > 0) {
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+    return {top, bottom};
+}
+
+}  // namespace
+
+// The weapons page's sort keys stand side by side: each label is as tall
+// as the others (the longest once came out smaller), and each fits its
+// 56-dot button (nothing in the last column). The item marks give every
+// type filter and item icon a word, the compare arrows a tag, and the
+// table's result screen shows the same sheet.
+// The job panel's header reads as a frame: a gold rim along its top and
+// bottom and down its left side, fading out to the right, where the job's
+// name plate stands over it.
+TEST(CampSheetPictures, TheJobPanelHeaderIsARimmedBandOpenToTheRight)
+{
+    const image_rgba& head = made("CID_JOB_CHR_WAKU");
+    ASSERT_EQ(head.w, 512u);
+    ASSERT_EQ(head.h, 80u);
+    auto px = [&](uint32_t x, uint32_t y) { return &head.rgba[(size_t(y) * head.w + x) * 4]; };
+    auto gold = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = px(x, y);
+        return p[3] == 255 && p[0] > 180 && p[1] > 130 && p[2] < 100;
+    };
+    for (uint32_t x : {0u, 100u, 300u}) {
+        EXPECT_TRUE(gold(x + 4, 10)) << x;
+        EXPECT_TRUE(gold(x + 4, 69)) << x;
+    }
+    for (uint32_t y : {20u, 40u, 60u})
+        EXPECT_TRUE(gold(0, y)) << y;
+    EXPECT_EQ(px(4, 4)[3], 0) << "clear round the band";
+    EXPECT_GT(px(200, 40)[3], px(500, 40)[3]) << "the band fades out to the right";
+    EXPECT_LT(px(508, 40)[3], 64);
+}
+
+// The job rows' mastery pips are laid 16 apart: each cell keeps a clear
+// margin round its pip, so two in a row read as two, not one grey bar.
+TEST(CampSheetPictures, MasteryPipsStandApart)
+{
+    const image_rgba& a = made("CID_ABI_JOB_A");
+    auto alpha = [&](uint32_t x, uint32_t y) { return a.rgba[(size_t(y) * a.w + x) * 4 + 3]; };
+    for (uint32_t u : {192u, 216u}) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(alpha(u, 72), 0);
+        EXPECT_EQ(alpha(u + 15, 72), 0);
+        EXPECT_EQ(alpha(u + 8, 64), 0);
+        EXPECT_EQ(alpha(u + 8, 72), 255);
+    }
+}
+
+// A hovered list row (weapons, ship slots, seal slots, job rows) shows:
+// the row cursor is a tint that lets the row's words through, not clear.
+TEST(CampSheetPictures, TheRowCursorTintsTheHoveredRow)
+{
+    const image_rgba& hit = made("CID_ABI_MENU_HIT");
+    for (uint32_t y : {160u, 175u, 191u})
+        for (uint32_t x : {0u, 57u, 113u}) {
+            const uint8_t a = hit.rgba[(size_t(y) * hit.w + x) * 4 + 3];
+            EXPECT_GT(a, 32) << x << ", " << y;
+            EXPECT_LT(a, 160) << x << ", " << y;
+        }
+}
+
+TEST(CampSheetPictures, TheWeaponsPageSortKeysMatchAndItsMarksAreDrawn)
+{
+    const image_rgba& sort = made("CID_TEX_SORT_BG");
+    std::vector<int> heights;
+    for (int key : {1, 3, 5}) {
+        // Every key ends in 順: its glyph, the label's last ten inked columns.
+        int right = 0;
+        for (int x = 0; x < 56; ++x)
+            if (ink_in(sort, x, 32 + 20 * key, x + 1, 50 + 20 * key) > 0)
+                right = x + 1;
+        const auto [top, bottom] = ink_rows(sort, right - 10, 32 + 20 * key, right, 50 + 20 * key);
+        heights.push_back(bottom - top);
+        EXPECT_EQ(ink_in(sort, 55, 32 + 20 * key, 56, 50 + 20 * key), 0) << key;
+    }
+    EXPECT_GE(heights[0], 10);
+    EXPECT_EQ(heights[0], heights[1]);
+    EXPECT_EQ(heights[1], heights[2]);
+
+    const image_rgba& marks = made("CID_TEX_ITEM_MARK");
+    for (int t = 0; t < 20; ++t) {
+        const int x = 20 * (t % 8), y = 20 * (t / 8);
+        EXPECT_GT(ink_in(marks, x + 2, y + 2, x + 18, y + 18), 10) << "type " << t;
+        EXPECT_GT(ink_in(marks, x + 2, y + 102, x + 18, y + 118), 10) << "icon " << t;
+    }
+    for (int m = 0; m < 4; ++m)
+        EXPECT_GT(ink_in(marks, 160 + 16 * m, 200, 176 + 16 * m, 216), 5) << "arrow " << m + 1;
+    const image_rgba shown = demo_present_picture("CID_TEX_ITEM_MARK");
+    EXPECT_EQ(shown.w, marks.w);
+    EXPECT_EQ(shown.rgba, marks.rgba);
 }

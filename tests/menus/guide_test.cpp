@@ -176,9 +176,9 @@ TEST_F(GuideTest, TheFaqShowsATopicsPagesCancelClosesThemAndLeavesForTheRoot)
     ASSERT_NE(setu_info, nullptr);
     EXPECT_EQ(setu_info_evt, 815);
     EXPECT_EQ(setu_state->plate[0]->visible, 0);
-    // The pages keep the list page's strip that says how to go back (its
-    // top-right corner, where the picture has the words), drawn over their
-    // own ground.
+    // The pages show the strip that says how to go back (from below the
+    // part of the page picture the list shows), in the top-right corner,
+    // over their own ground.
     const spr_entry* page = setu_state->plate[SETU_TOPICS - 1];
     const spr_entry* back = setu_state->back_line;
     ASSERT_NE(back, nullptr);
@@ -189,7 +189,7 @@ TEST_F(GuideTest, TheFaqShowsATopicsPagesCancelClosesThemAndLeavesForTheRoot)
     EXPECT_EQ(back->layer, setu_info->bg->layer);
     EXPECT_GT(back->priority, setu_info->text_spr->priority);
     EXPECT_EQ(std::vector<int>({back->x, back->y, back->u, back->v, back->uw, back->vh}),
-              std::vector<int>({848, 8, 848, 8, 400, 32}));
+              std::vector<int>({848, 8, 0, 720, 400, 32}));
     decide();  // the second page
     EXPECT_NE(setu_info, nullptr);
     EXPECT_EQ(back->visible, 1);
@@ -198,7 +198,7 @@ TEST_F(GuideTest, TheFaqShowsATopicsPagesCancelClosesThemAndLeavesForTheRoot)
     EXPECT_EQ(setu_info, nullptr);
     EXPECT_EQ(setu_state->plate[0]->visible, 1);
     EXPECT_EQ(page->visible, 1);
-    EXPECT_EQ(back->visible, 0) << "the list's page shows the words itself";
+    EXPECT_EQ(back->visible, 1) << "in the FAQ a right click leaves the list too";
     // Cancel on the first of two pages goes back to the list at once.
     click(x, y);
     run(1);
@@ -219,12 +219,27 @@ TEST_F(GuideTest, TheFaqShowsATopicsPagesCancelClosesThemAndLeavesForTheRoot)
 TEST_F(GuideTest, CancelInTheGuideOnlySetsTheDoneFlag)
 {
     enter(MENU_SETU);
+    // Nothing on the list says a right click goes back: here it does not.
+    ASSERT_NE(setu_state, nullptr);
+    ASSERT_NE(setu_state->back_line, nullptr);
+    EXPECT_EQ(setu_state->back_line->visible, 0);
     cancel();
     run(3);
     EXPECT_EQ(setu_done, 1);
     EXPECT_EQ(menu_mode, MENU_SETU);
     EXPECT_NE(setu_state, nullptr);
     EXPECT_EQ(scene_no, SCENE_MENU);
+    EXPECT_EQ(setu_state->back_line->visible, 0);
+    // A topic's pages do go back to the list on a right click, and say so.
+    auto [x, y] = topic_at(0);
+    click(x, y);
+    run(1);
+    ASSERT_NE(setu_info, nullptr);
+    EXPECT_EQ(setu_state->back_line->visible, 1);
+    cancel();
+    run(1);
+    EXPECT_EQ(setu_info, nullptr);
+    EXPECT_EQ(setu_state->back_line->visible, 0);
 }
 
 TEST_F(GuideTest, RefusingAnyUnlockQuestionWritesNothing)

@@ -11,6 +11,7 @@
 #include "flow/saveload.h"
 #include "menus/cg_gallery.h"
 #include "menus/detail_win.h"
+#include "menus/guide.h"
 #include "menus/sp_scene.h"
 #include "menus/wars_prep.h"
 #include "tools/lib/demo_art.h"
@@ -803,6 +804,62 @@ TEST(DemoPictures, TheBonusWindowsRowsReadOnItsGround)
         }
 }
 
+// Each picture has one home: none of the title road's and the menu
+// shell's pictures is one the menus' manifest draws too.
+TEST(DemoPictures, TheFlowPicturesLeaveTheManifestsToIt)
+{
+    for (const demo_picture& p : demo_flow_pictures())
+        EXPECT_EQ(pic_find(p.label), nullptr) << p.label;
+}
+
+// The help's page shows no word about going back in the part the list
+// lies on (in the guide a right click there does nothing); its strip that
+// says so lies below that part, for the screen to lay where it is true.
+TEST(DemoPictures, TheHelpPageSaysHowToGoBackOnlyInItsStrip)
+{
+    for (const char* label : {"CID_FAQ_BG", "CID_FAQ_BG3"}) {
+        SCOPED_TRACE(label);
+        const pic_entry* e = pic_find(label);
+        ASSERT_NE(e, nullptr);
+        const image_rgba image = pic_make(*e);
+        ASSERT_GE(image.h, uint32_t(GUIDE_BACK_SRC_Y + GUIDE_BACK_H));
+        auto white = [&](uint32_t l, uint32_t t, uint32_t w, uint32_t h) {
+            int n = 0;
+            for (uint32_t y = t; y < t + h; ++y)
+                for (uint32_t x = l; x < l + w; ++x) {
+                    const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+                    n += p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200;
+                }
+            return n;
+        };
+        EXPECT_EQ(white(GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_W, GUIDE_BACK_H), 0);
+        EXPECT_GT(white(0, GUIDE_BACK_SRC_Y, GUIDE_BACK_W, GUIDE_BACK_H), 100);
+    }
+}
+
+// The wars clear bonus's rows lie over the standing figure: their ground
+// hides it (no see-through plate under the bonus's words), and with four
+// rows, laid from (395, 128 + 70 + 132 r) 128 high, the last row's ground
+// ends on the screen.
+TEST(DemoPictures, TheWarsClearRowsHideTheFigureAndEndOnTheScreen)
+{
+    const pic_entry* e = pic_find("CID_WARS_CLR_ITA");
+    ASSERT_NE(e, nullptr);
+    const image_rgba image = pic_make(*e);
+    uint32_t ground_h = 0;
+    for (uint32_t y = 0; y < 128; ++y)
+        if (alpha_at(image, 245, y) > 0)
+            ground_h = y + 1;
+    EXPECT_LE(128 + 70 + 3 * 132 + int(ground_h), 720);
+    EXPECT_GE(ground_h, 100u);
+    for (uint32_t y = 0; y < ground_h; ++y)
+        for (uint32_t x = 0; x < 490; ++x)
+            ASSERT_EQ(alpha_at(image, x, y), 255) << x << ", " << y;
+    const pic_entry* lit = pic_find("CID_WARS_CLR_ITA_ACT");
+    ASSERT_NE(lit, nullptr);
+    EXPECT_LE(lit->h, ground_h);
+}
+
 // The opponent card (board, partner and special-match hovers) cuts its tags,
 // star and unit from the sheets at these places: each one says what the
 // figure beside it is, where the blank cells left a bare number.
@@ -889,6 +946,12 @@ TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
         int hints = 0, columns = 0;
         std::set<uint32_t> lit, plain;
         for (const pic_mark& m : e->marks) {
+            if (m.text.empty()) {  // the dark band under the words and tabs
+                EXPECT_GE(m.y, 50u);
+                EXPECT_LE(m.y + m.h, 114u);
+                EXPECT_LE(m.x + m.w, 694u) << "under the info backdrop";
+                continue;
+            }
             if (m.y >= 95 && m.y + m.h <= 114) {
                 ++columns;
                 EXPECT_EQ(m.text, "配分");
@@ -980,8 +1043,9 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"rank panel: first row's label, current", ranks, 0, 64, 192, 96, false, 50},
         {"rank panel: second row's label, current", ranks, 0, 96, 192, 128, false, 50},
         {"wars: how they are left", wars_ground, 848, 8, 1248, 40, false, 300},
-        {"help list: how it is left", help_list, 848, 8, 1248, 40, false, 300},
-        {"help list, second set: how it is left", help_list2, 848, 8, 1248, 40, false, 300},
+        // (the strip the screen lays in the help page's top-right corner)
+        {"help list: how it is left", help_list, 0, 720, 400, 752, false, 300},
+        {"help list, second set: how it is left", help_list2, 0, 720, 400, 752, false, 300},
         {"message log: the track says how the view is closed", log_bar, 0, 40, 21, 248, false, 300},
         {"four players, first pick", prompts, 0, 24, 360, 48, false, 300},
         {"four players, last pick", prompts, 0, 96, 360, 120, false, 300},

@@ -65,12 +65,12 @@ void demo_canvas::text_down(const char* text, int x, int y, int bw, int bh, int 
     }
 }
 
-void demo_canvas::text_in(const char* text, int x, int y, int bw, int bh, uint32_t argb)
+void demo_canvas::text_in(const char* text, int x, int y, int bw, int bh, uint32_t argb, int height)
 {
     // Start from the height at which the text about fits (a byte is half
     // a character wide), so that it is measured about once.
     const int bytes = std::max<int>(1, int(std::strlen(text)));
-    int th = std::min({bh - 2, 28, 2 * (bw - 2) / bytes});
+    int th = height > 0 ? std::min(bh - 2, height) : std::min({bh - 2, 28, 2 * (bw - 2) / bytes});
     while (th > 6 && tga_text_width(text, th) > bw - 2)
         --th;
     if (th < 6)

@@ -25,7 +25,9 @@ struct demo_canvas {
     // Text centred on x, its top at y, shrunk until it fits the width.
     void text_centred(const char* text, int y, int height, uint32_t argb);
     // Text centred in a box, shrunk until it fits; nothing when it cannot.
-    void text_in(const char* text, int x, int y, int bw, int bh, uint32_t argb);
+    // With height, drawn that tall (smaller only where it does not fit), so
+    // that the texts of a row of buttons match.
+    void text_in(const char* text, int x, int y, int bw, int bh, uint32_t argb, int height = 0);
     // Text written downward in a box, one character under the other, each
     // at most step tall and centred in the box's width; the long-vowel bar
     // stands upright.

@@ -46,9 +46,9 @@ void cast_rows(para2_writer& w)
 
 void item_rows(para2_writer& w)
 {
-    w.item(1).name("木の杖").desc("ありふれた杖").type(2).icon(0).rank(1).kind(2).stat(4, 500);
-    w.item(DEMO_ITEM_HAT).name("革の帽子").desc("軽い帽子").type(15).icon(8).rank(1).kind(8).stat(1, 3);
-    w.item(DEMO_ITEM_CHARM).name("お守り").desc("小さなお守り").type(18).icon(16).rank(2).kind(12).stat(0, 2).extra(1, 5);
+    w.item(1).name("木の杖").desc("ありふれた杖").type(2).icon(2).rank(1).kind(2).stat(4, 500);
+    w.item(DEMO_ITEM_HAT).name("革の帽子").desc("軽い帽子").type(15).icon(15).rank(1).kind(8).stat(1, 3);
+    w.item(DEMO_ITEM_CHARM).name("お守り").desc("小さなお守り").type(18).icon(18).rank(2).kind(12).stat(0, 2).extra(1, 5);
 }
 
 }  // namespace

@@ -26,12 +26,10 @@ const demo_picture fixed[] = {
     {"CID_YESNO_BG2", 760, 260},
     {"CID_YESNO_BTN", 180, 192},
     {"CID_MES_INFO_ITA", 640, 128},
-    {"CID_TEX_GAMEWIN", 512, 512},
     {"CID_CHRSEL_BG_VS", 1280, 720},
     {"CID_VS_PARA_WIN", 88, 64},
     {"CID_TEX_SYS_PARA", 256, 256},
     {"CID_RANK_SEL_BG", 256, 128},
-    {"CID_TEX_ICON_MARK", 128, 256},
 };
 
 }  // namespace
@@ -44,19 +42,13 @@ const std::vector<demo_picture>& demo_flow_pictures()
         return all;
     for (const demo_picture& p : fixed)
         all.push_back(p);
-    for (int id : demo_picture_cast()) {
-        const char* code = chr_code_get(id);
-        if (code && code[0])
-            labels.push_back(std::string("CID_CHR_FACE58_") + code);
-    }
-    const size_t faces = labels.size();
     // The save rows' partner pictures.
     for (int id : demo_picture_cast()) {
         const char* code = chr_code_get(id);
         if (code && code[0])
             labels.push_back(std::string("CID_CHR_SAVE_") + code);
     }
-    for (size_t i = 0; i < labels.size(); ++i)
-        all.push_back({labels[i].c_str(), i < faces ? 48u : 174u, i < faces ? 48u : 174u});
+    for (const std::string& label : labels)
+        all.push_back({label.c_str(), 174u, 174u});
     return all;
 }

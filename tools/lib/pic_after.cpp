@@ -53,16 +53,20 @@ const pic_block& pic_block_after()
         // The wars clear: two backgrounds, the row sheet and the cursor. The
         // sheet holds the row ground the bonus's name and description are
         // written on (0, 0), the list's title (0, 136) and the taken mark
-        // (0, 184); the cursor is a lit rim that lets the row read.
+        // (0, 184); the cursor is a lit rim that lets the row read. The row
+        // ground is opaque (the standing figure lies under the rows) and
+        // fills the top 122 of the row's 128 dots: the screen lays the
+        // fourth of four rows from y 594, and its ground then ends on the
+        // screen.
         b.push_back(pic_panel("CID_WARS_CLR_BG_A", 1280, 720));
         b.push_back(pic_panel("CID_WARS_CLR_BG_B", 1280, 720));
         pic_entry rows = pic_clear("CID_WARS_CLR_ITA", 512, 256);
-        rows.marks = {{0, 0, 490, 128, "", true, 0xff404860u},
-                      {2, 2, 486, 124, "", true, 0xe0283048u},
+        rows.marks = {{0, 0, 490, PIC_WARS_ROW_H, "", true, 0xff404860u},
+                      {2, 2, 486, PIC_WARS_ROW_H - 4, "", true, 0xff283048u},
                       {0, 136, 490, 42, "クリアボーナスを一つ選んでください", true, 0xff604020u},
                       {0, 184, 136, 64, "取得済み", true, 0xffa02828u}};
         b.push_back(rows);
-        b.push_back(pic_glow("CID_WARS_CLR_ITA_ACT", 490, 128));
+        b.push_back(pic_glow("CID_WARS_CLR_ITA_ACT", 490, PIC_WARS_ROW_H));
         // The four-player result: rank plates 128 x 96 at (0, 128 r) and the
         // balloons' highlights by seat (a bar along the top; the balloons
         // are the table's).

@@ -110,6 +110,20 @@ pic_entry command_icons(const char* label, uint32_t w, uint32_t h, uint32_t row_
     return e;
 }
 
+// A page's ground, 1024 x 576 at the screen's corner: the pages' lists,
+// figures and totals run past its right and bottom, so it draws no rim
+// there to cut across them, and it fades out over its last 48 rows.
+pic_entry camp_ground(const std::string& label)
+{
+    pic_entry e = pic_panel(label, 1024, 576);
+    const uint32_t rgb = pic_panel_colour(label) & 0xffffffu;
+    constexpr uint32_t W = 1024, H = 576, fade = 48, step = 4;
+    e.marks.push_back({W - 2, 0, 2, H, "", true, 0xff000000u | rgb});
+    for (uint32_t y = H - fade; y < H; y += step)
+        e.marks.push_back({0, y, W, step, "", true, ((255u * (H - y) / fade) << 24) | rgb});
+    return e;
+}
+
 }  // namespace
 
 const pic_block& pic_block_camp()
@@ -152,7 +166,14 @@ const pic_block& pic_block_camp()
                 pt.marks.push_back({64 + 28, 7 + 18 * k, 62, 18, info_line_names[k], false});
             b.push_back(pt);
         }
-        b.push_back(pic_clear("CID_ABI_MENU_HIT", 1024, 256));
+        {
+            // The camp's hover sheet: clear but for the list rows' cursor
+            // (0, 160), a light tint the pages stretch over the hovered row,
+            // so the row's words show through it.
+            pic_entry hit = pic_clear("CID_ABI_MENU_HIT", 1024, 256);
+            hit.marks.push_back({0, 160, 114, 32, "", true, 0x50f0d070u});
+            b.push_back(hit);
+        }
         {
             // The marks laid over the lists: the selected character's rim
             // over its face cell (from (128, 0), the wide lists' from
@@ -266,16 +287,19 @@ const pic_block& pic_block_camp()
             b.push_back(d);
         }
         for (const char* l : {"CID_MENU_BG_C", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
-            b.push_back(pic_panel(l, 1024, 576));
+            b.push_back(camp_ground(l));
         // The party page.
         {
             // The party page's ground by party: the four party tabs (128 x
             // 25 at (38 + 128 k, 70), the shown party's lit) and, in the
             // band between the camp's tabs and the party tabs, how members
-            // are put into the slots.
+            // are put into the slots. The rest is clear: the page's slots
+            // and totals run below its 576 dots, so an edge there would
+            // cut across the last slot.
             static const char* const party[4] = {"パーティ１", "パーティ２", "パーティ３", "パーティ４"};
             for (uint32_t n = 0; n < 4; ++n) {
-                pic_entry set = pic_panel("CID_HENSEI_CHR_SET" + std::to_string(n + 1), 1024, 576);
+                pic_entry set = pic_clear("CID_HENSEI_CHR_SET" + std::to_string(n + 1), 1024, 576);
+                set.marks.push_back({20, 50, 668, 48, "", true, 0xa0181820u});
                 for (uint32_t k = 0; k < 4; ++k)
                     set.marks.push_back({38 + 128 * k + 2, 70, 124, 25, party[k], true, k == n ? 0xffb08018u : 0xff384058u});
                 set.marks.push_back({28, 52, 640, 17, "左の枠を選んでから、右の一覧の仲間を選ぶと、その枠に入ります", false});
@@ -325,7 +349,9 @@ const pic_block& pic_block_camp()
             ita.marks.push_back({0, 720, 336, 62, "", true, 0x60f0d070u});
             ita.marks.push_back({0, 792, 336, 104, "", true, 0xa0202020u});
             ita.marks.push_back({240, 812, 92, 22, "未修得", false});
-            ita.marks.push_back({240, 852, 92, 22, "未修得", false});
+            // (the party page's word below the job page's row, which ends
+            // at 854: none of it shows on the job page)
+            ita.marks.push_back({240, 856, 92, 22, "未修得", false});
             b.push_back(ita);
             // The party page's job plates of a v2 game: the hero's jobs 2..11
             // on rows 0..9 and 61..70 on rows 10..19; the hover glow at
@@ -419,8 +445,12 @@ const pic_block& pic_block_camp()
                 a.marks.push_back({96, 48 * k, 88, 38, classes[k], true, 0xffb08018u});
             }
             a.marks.push_back({192, 0, 96, 29, "修行中", true, 0xff305070u});
-            a.marks.push_back({192, 64, 16, 16, "", true, 0xff606060u});
-            a.marks.push_back({216, 64, 16, 16, "", true, 0xfff0d070u});
+            // Mastery pips, laid 16 apart: each 12 dots inside a clear
+            // margin, so a row of them reads as pips, an empty one a ring.
+            a.marks.push_back({194, 66, 12, 12, "", true, 0xff303038u});
+            pic_rim(a, 194, 66, 12, 12, 2, 0xffa0a0a8u);
+            a.marks.push_back({218, 66, 12, 12, "", true, 0xfff0d070u});
+            pic_rim(a, 218, 66, 12, 12, 1, 0xfffff0c0u);
             a.marks.push_back({192, 95, 96, 60, "マスター", true, 0xffb08018u});
             a.marks.push_back({288, 0, 20, 24, "＋", false});
             a.marks.push_back({192, 192, 64, 48, "極", true, 0xffb08018u});
@@ -485,7 +515,18 @@ const pic_block& pic_block_camp()
             pic_rim(com, 0, 50, 136, 25, 1, 0xff202028u);
             b.push_back(com);
         }
-        b.push_back(pic_panel("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64));
+        {
+            // The strengthening page's money box (120 x 64 at (896, 14)):
+            // what each of its three lines of digits (right of it, at y 14,
+            // 34 and 54) counts.
+            pic_entry box = pic_clear("CID_CHRSEL_STAT_COM_WAZA_EX", 128, 64);
+            box.marks = {{0, 0, 120, 64, "", true, 0xe0202838u},
+                         {4, 1, 112, 19, "現在の種火", false},
+                         {4, 21, 112, 19, "必要な種火", false},
+                         {4, 41, 112, 19, "残りの種火", false}};
+            pic_rim(box, 0, 0, 120, 64, 1, 0xffa0a8c0u);
+            b.push_back(box);
+        }
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_KAZ", 16, 256, 12, 20, 0, 24, 10));
         {
             // Level pips 16 apart from 32-dot cells: a square in each cell's
@@ -512,7 +553,23 @@ const pic_block& pic_block_camp()
             }
             b.push_back(names);
         }
-        b.push_back(pic_panel("CID_JOB_CHR_WAKU", 512, 80));
+        {
+            // The job panel's header, laid at (504, 62): a band rimmed in
+            // gold that says what the panel shows, open to the right, where
+            // the job's name plate and level stars (centred on x 1044) stand
+            // over its fading end.
+            pic_entry head = pic_clear("CID_JOB_CHR_WAKU", 512, 80);
+            constexpr uint32_t top = 10, bottom = 70, fade = 384, step = 8;
+            for (uint32_t x = 0; x < 512; x += step) {
+                const uint32_t a = x < fade ? 255 : 255 * (512 - x) / (512 - fade);
+                head.marks.push_back({x, top, step, bottom - top, "", true, ((a * 0xd0 / 255) << 24) | 0x202838u});
+                head.marks.push_back({x, top, step, 2, "", true, (a << 24) | 0xd0a040u});
+                head.marks.push_back({x, bottom - 2, step, 2, "", true, (a << 24) | 0xd0a040u});
+            }
+            head.marks.push_back({0, top, 2, bottom - top, "", true, 0xffd0a040u});
+            head.marks.push_back({16, 24, 180, 32, "選択中の職業", false});
+            b.push_back(head);
+        }
         b.push_back(pic_panel("CID_JOB_SETU_WIN", 1024, 64));
         for (const char* l : {"CID_MENU_BG_B", "CID_MENU_BG_BW"}) {
             // The job panel's five stat rows (digits end at x 1139, rows 30
@@ -603,20 +660,29 @@ const pic_block& pic_block_camp()
         b.push_back(pic_clear("CID_SIRUSI_SORT_ACT", 80, 24));
         // The weapons page's sort buttons and their key labels.
         {
-            // Key k's label at (0, 32 + 20 k), the current key's lit at x 64.
+            // The button at (0, 0), the current key's lit at x 64, each
+            // rimmed so that the three side by side read apart; the hover
+            // tint at (140, 0). Key k's label at (0, 32 + 20 k) (and at x
+            // 64), all at one height: the longest must fit its 56 dots.
             pic_entry sort = pic_say(pic_glyphs("CID_TEX_SORT_BG", 256, 160, 56, 18, 0, 20, 6, 0, 32),
                                      {"", "ランク順", "", "価格順", "", "種類順"});
+            sort.text_h = 12;
+            sort.marks.push_back({0, 0, 256, 32, "", true, 0x00ffffffu});  // clear round the buttons
+            sort.marks.push_back({0, 0, 56, 24, "", true, 0xff3a3050u});
+            pic_rim(sort, 0, 0, 56, 24, 1, 0xffa090c0u);
             sort.marks.push_back({64, 0, 56, 24, "", true, 0xffb08018u});
+            pic_rim(sort, 64, 0, 56, 24, 1, 0xfffff0c0u);
+            sort.marks.push_back({140, 0, 20, 20, "", true, 0xffffffffu});
             for (uint32_t key : {1u, 3u, 5u})
                 sort.marks.push_back({64, 32 + 20 * key, 56, 18, sort.texts[key], false, 0});
             b.push_back(sort);
         }
         // The windows of the items and hero pages.
-        b.push_back(pic_panel("CID_CHRSEL_WIN_STAT_WAZA", 1024, 576));
-        b.push_back(pic_panel("CID_CHRSEL_WIN_STAT_HERO", 1024, 576));
+        b.push_back(camp_ground("CID_CHRSEL_WIN_STAT_WAZA"));
+        b.push_back(camp_ground("CID_CHRSEL_WIN_STAT_HERO"));
         // The formation page: the window, the dolls, labels and marks, and
         // the count backgrounds (their lower right quarter is shown).
-        b.push_back(pic_panel("CID_CHRSEL_WIN_JIN", 1024, 576));
+        b.push_back(camp_ground("CID_CHRSEL_WIN_JIN"));
         b.push_back(pic_glyphs("CID_CHRSEL_JIN_DOLL", 256, 80, 40, 80, 64, 0, 4));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 512, 120, 22, 0, 24, 3, 0, 280));
         for (const char* l : {"CID_CHRSEL_WIN_JIN_1", "CID_CHRSEL_WIN_JIN_2", "CID_CHRSEL_WIN_JIN_3"})
@@ -627,7 +693,7 @@ const pic_block& pic_block_camp()
         // price sheet (label, digits from y 64, currency mark, buy button,
         // cursor).
         for (const char* l : {"CID_FUNE_BG_1", "CID_FUNE_BG_2", "CID_FUNE_BG_3", "CID_FUNE_BG_4"})
-            b.push_back(pic_panel(l, 1024, 576));
+            b.push_back(camp_ground(l));
         // A ship's card names it over its upper part: the page lays the
         // price and the buy button over the lower from y 35.
         for (int k = 0; k < 4; ++k) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "flow/content.h"
 #include "menus/guide.h"
@@ -85,6 +86,37 @@ const char* glyph_text(uint32_t g)
         return digit;
     }
     return marks[(g - 10) % 8];
+}
+
+// The item marks: type t's filter icon at (20 (t mod 8), 20 (t / 8)); item
+// icon n at (20 (n mod 8), 20 (n / 8 + 5)), which is also the lit form of
+// filter n (the weapons page shows the current filter five rows lower), so
+// icon n is type n's word lit; the filter's hover rim at (140, 160); the
+// weapons page's compare arrows, 16 x 32 at (160 + 16 (m - 1), 200): better,
+// worse, the same, worn by this character (a tag in the upper half, so
+// that the face it stands on shows).
+pic_entry item_marks()
+{
+    // A character of each item category's name (the guide's item sets):
+    // 片手剣, 細剣, 短剣, 曲刀, カタナ, 両手剣, 両手斧, 槌, 爪, 鞭, 弓, 主銃,
+    // 副銃, 盾, 服, 軽鎧, 重鎧, アクセ, 素材; 0 is every type.
+    static const char* const types[20] = {"全", "剣", "細", "短", "曲", "刀", "両", "斧", "槌", "爪",
+                                          "鞭", "弓", "銃", "副", "盾", "服", "軽", "重", "飾", "材"};
+    pic_entry e = pic_clear("CID_TEX_ITEM_MARK", 256, 512);
+    e.text_h = 14;
+    for (uint32_t t = 0; t < 20; ++t) {
+        const uint32_t x = 20 * (t % 8), y = 20 * (t / 8);
+        e.marks.push_back({x, y, 20, 20, types[t], true, 0xff303848u});
+        pic_rim(e, x, y, 20, 20, 1, 0xff8890a8u);
+        e.marks.push_back({x, y + 100, 20, 20, types[t], true, 0xff906818u});
+        pic_rim(e, x, y + 100, 20, 20, 1, 0xfffff0c0u);
+    }
+    pic_rim(e, 140, 160, 20, 20, 2, 0xffffe080u);
+    static const std::pair<const char*, uint32_t> arrows[4] = {
+        {"↑", 0xff208040u}, {"↓", 0xffa02828u}, {"＝", 0xff505868u}, {"装", 0xff906818u}};
+    for (uint32_t m = 0; m < 4; ++m)
+        e.marks.push_back({160 + 16 * m, 200, 16, 16, arrows[m].first, true, arrows[m].second});
+    return e;
 }
 
 }  // namespace
@@ -456,7 +488,7 @@ const pic_block& pic_block_menus1()
                     kaz.marks.push_back({104, 16 * g, 10, 15, small[g], false});
             b.push_back(kaz);
         }
-        b.push_back(pic_glyphs("CID_TEX_ITEM_MARK", 160, 512, 20, 20, 20, 0, 8, 0, 100));
+        b.push_back(item_marks());
         b.push_back(pic_glyphs("CID_CHRSEL_VIEW_WAZA_TYPE", 32, 512, 32, 16, 0, 18, 19));
         b.push_back(pic_names(pic_captions("CID_CHRSEL_STAT_CHR_NAME", 256, 1024, 248, 22, 24, 42)));
         // Explanation window, guide, FAQ.
@@ -493,11 +525,15 @@ const pic_block& pic_block_menus1()
                     names.marks.push_back({204 * uint32_t(*id / 50), 20 * uint32_t(*id % 50), 176, 20, name, false, 0});
             b.push_back(names);
         }
-        // The help's page behind the list (the list keeps to x 480..800):
-        // how it is left, in its top-right corner.
+        // The help's page behind the list (the list keeps to x 480..800),
+        // 1280 x 720 shown; below it the strip that says how to go back,
+        // which the screen lays in the page's top-right corner where a
+        // right click does go back.
         for (const char* l : {"CID_FAQ_BG", "CID_FAQ_BG3"}) {
-            pic_entry page = pic_panel(l, 1280, 720);
-            pic_back_line(page, GUIDE_BACK_X, GUIDE_BACK_Y, GUIDE_BACK_W, GUIDE_BACK_H);
+            pic_entry page = pic_panel(l, 1280, 720 + GUIDE_BACK_H);
+            page.marks.push_back({0, 718, 1280, 2, "", true, 0xffe0e0e0u});  // the panel's foot
+            page.marks.push_back({0, 720, 1280, GUIDE_BACK_H, "", true, 0x00ffffffu});
+            pic_back_line(page, 0, GUIDE_BACK_SRC_Y, GUIDE_BACK_W, GUIDE_BACK_H);
             b.push_back(page);
         }
         b.push_back(pic_panel("CID_FAQ_BG2", 1280, 720));
@@ -603,6 +639,7 @@ const pic_entry* pic_find(const std::string& label)
 
 uint32_t pic_panel_colour(const std::string& label) { return panel_colour(label); }
 
+
 image_rgba pic_make(const pic_entry& e)
 {
     demo_canvas c{int(e.w), int(e.h)};
@@ -617,8 +654,8 @@ image_rgba pic_make(const pic_entry& e)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     if (dx || dy)
-                        c.text_in(text, x + dx, y + dy, w, h, 0xff000000);
-        c.text_in(text, x, y, w, h, 0xffffffff);
+                        c.text_in(text, x + dx, y + dy, w, h, 0xff000000, e.text_h);
+        c.text_in(text, x, y, w, h, 0xffffffff, e.text_h);
     };
     switch (e.shape) {
     case pic_shape::panel:

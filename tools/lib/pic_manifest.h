@@ -83,6 +83,9 @@ struct pic_entry {
     // glyphs and marks: each text rimmed in black, so that it reads over
     // whatever lies under the sheet's cells.
     bool outline = false;
+    // glyphs and marks: the texts' height (0: each as large as its cell lets
+    // it), for labels that stand side by side.
+    int text_h = 0;
     // A character's panel: the figure's box starts at (origin_x, origin_y)
     // and its name stands above its head (see pic_chr_paint).
     bool name_on_top = false;
@@ -90,6 +93,10 @@ struct pic_entry {
     // ground of the picture's colour, the texts as its title at the top.
     int scene_chr = 0;
 };
+
+// The height of the wars clear bonus's row ground, of the 128 the screen
+// shows a row.
+constexpr uint32_t PIC_WARS_ROW_H = 122;
 
 // The stand pictures (CID_CHR_STAND_<code>, 1024 x 576): the figure's box
 // (x 425 to 855, the whole height) and the width of the name plate above

@@ -10,8 +10,8 @@
 #include "table/dam_mng.h"
 #include "table/kouka_disp.h"
 #include "tools/lib/demo_canvas.h"
-#include "tools/lib/filectrl_writer.h"
 #include "tools/lib/pic_manifest.h"
+#include "tools/lib/filectrl_writer.h"
 #include "tools/lib/sound_writer.h"
 #include "tools/lib/table_pictures.h"
 #include "tools/lib/texfile_writer.h"
@@ -228,6 +228,9 @@ std::vector<std::string> demo_present_labels()
 
 image_rgba demo_present_picture(const std::string& label)
 {
+    // A sheet the menus share (the item marks): the menus' manifest draws it.
+    if (const pic_entry* e = pic_find(label))
+        return pic_make(*e);
     if (label == "CID_MA_YAKU_WIN")
         return yaku_win();
     if (label == "CID_MA_YAKU_NAME")
