@@ -233,11 +233,8 @@ public:
 
 TEST_F(GLDevice, ComparedFramesShowWhatWholeFramesShow)
 {
-    Open(kW, kH, D3DFMT_X8R8G8B8);
-    IDirect3DDevice9* whole = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
-    sd::SetFrameTracking(dev, true);
-    sd::SetFrameTracking(whole, false);
+    IDirect3DDevice9* whole = OpenBesideWhole(kW, kH);
+    ASSERT_NE(whole, nullptr);
     {
         Scene tracked(dev), reference(whole);
         for (int i = 0; i <= 19; ++i) {
@@ -265,11 +262,8 @@ TEST_F(GLDevice, ComparedFramesShowWhatWholeFramesShow)
 TEST_F(GLDevice, ChangesAtBothEndsDrawOnlyTheirBoxes)
 {
     constexpr UINT w = kW * 4, h = kH * 4;
-    Open(w, h, D3DFMT_X8R8G8B8);
-    IDirect3DDevice9* whole = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
-    sd::SetFrameTracking(dev, true);
-    sd::SetFrameTracking(whole, false);
+    IDirect3DDevice9* whole = OpenBesideWhole(w, h);
+    ASSERT_NE(whole, nullptr);
     {
         Scene tracked(dev, w, h), reference(whole, w, h);
         const int64_t most[] = {-1, 3500, 8500};
@@ -573,11 +567,8 @@ TEST_F(GLDevice, ScaledPresentationSkipsUnchangedFramesAndDrawsAroundChanges)
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty());
-    Open(Presentation::kBackW, Presentation::kBackH, D3DFMT_X8R8G8B8);
-    IDirect3DDevice9* whole = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
-    sd::SetFrameTracking(dev, true);
-    sd::SetFrameTracking(whole, false);
+    IDirect3DDevice9* whole = OpenBesideWhole(Presentation::kBackW, Presentation::kBackH);
+    ASSERT_NE(whole, nullptr);
     struct Step {
         const char* what;
         float x;        // the moving quad
@@ -630,11 +621,8 @@ TEST_F(GLDevice, ScaledPresentationSkipsUnchangedFramesAndDrawsAroundChanges)
 // whole. Two triangles that do not make the rectangle are no such cover.
 TEST_F(GLDevice, AStretchThatCoversTheScreenLeavesThePictureUnderItUndrawn)
 {
-    Open(Presentation::kBackW, Presentation::kBackH, D3DFMT_X8R8G8B8);
-    IDirect3DDevice9* whole = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
-    sd::SetFrameTracking(dev, true);
-    sd::SetFrameTracking(whole, false);
+    IDirect3DDevice9* whole = OpenBesideWhole(Presentation::kBackW, Presentation::kBackH);
+    ASSERT_NE(whole, nullptr);
     struct Step {
         const char* what;
         float x;
@@ -677,11 +665,8 @@ TEST_F(GLDevice, AStretchThatCoversTheScreenLeavesThePictureUnderItUndrawn)
 // is the one drawn whole.
 TEST_F(GLDevice, AnOpaquePictureOverTheScreenLeavesWhatIsUnderItUndrawn)
 {
-    Open(kW, kH, D3DFMT_X8R8G8B8);
-    IDirect3DDevice9* whole = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole), D3D_OK);
-    sd::SetFrameTracking(dev, true);
-    sd::SetFrameTracking(whole, false);
+    IDirect3DDevice9* whole = OpenBesideWhole(kW, kH);
+    ASSERT_NE(whole, nullptr);
     struct Step {
         const char* what;
         float x;       // the quad under the picture

@@ -39,6 +39,18 @@ protected:
         dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         dev->SetFVF(kFvf);
     }
+    // Opens the device with frame tracking on and beside it a second device
+    // that draws every frame whole, whose pictures the first must match.
+    IDirect3DDevice9* OpenBesideWhole(UINT w, UINT h)
+    {
+        Open(w, h, D3DFMT_X8R8G8B8);
+        IDirect3DDevice9* whole = nullptr;
+        if (!dev || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &whole) != D3D_OK)
+            return nullptr;
+        sd::SetFrameTracking(dev, true);
+        sd::SetFrameTracking(whole, false);
+        return whole;
+    }
     void TearDown() override
     {
         if (dev) {
