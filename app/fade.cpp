@@ -57,8 +57,6 @@ void capture_start(bool keep)
     fade_state.step = logic_tick();
 }
 
-int pow2_span(int n) { return n <= 1024 ? 1024 : n <= 2048 ? 2048 : 4096; }
-
 // Virtual screen and render target after the fade's own drawing.
 void restore_screen(int bw, int bh)
 {

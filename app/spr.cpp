@@ -54,8 +54,6 @@ int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 // quality option asks for the full-size picture.
 bool scaled_window_mode() { return sys_file.window_mode >= 3 && sys_file.small_quality < 1; }
 
-int pow2_span(int n) { return n <= 1024 ? 1024 : n <= 2048 ? 2048 : 4096; }
-
 void black_bar(int x, int y, int w, int h)
 {
     sprite_draw quad{};
@@ -493,3 +491,5 @@ void spr_draw_all()
     }
     spr_present();
 }
+
+int pow2_span(int n) { return n <= 1024 ? 1024 : n <= 2048 ? 2048 : 4096; }

@@ -116,3 +116,6 @@ void spr_draw_all();
 // The presentation step of this frame copied the back buffer (a scaled
 // presentation), so the frame holds no other copy.
 bool spr_frame_copied();
+// The side of the canvas a copy of the back buffer lands on: 1024, 2048 or
+// 4096, the least that holds n pixels.
+int pow2_span(int n);

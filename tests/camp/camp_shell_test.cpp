@@ -136,8 +136,9 @@ TEST_F(CampTest, PagesNoTabOffersShowNoBar)
         // the protagonist and items pages, whose picture cell and faces lie
         // there, right of the panel.
         const bool right = page == CAMP_HERO || page == CAMP_ITEM;
-        if (right)
+        if (right) {
             ASSERT_NE(chr_view[0], nullptr);
+        }
         if (chr_view[0]) {
             EXPECT_EQ(chr_view[0]->x, right ? 1024 : 0);
             EXPECT_EQ(chr_view[0]->y, right ? 60 : 0);

@@ -109,8 +109,9 @@ TEST_F(DemoMatchTest, EachRowSetsItsMatchUpAndARowOutsideChangesNothing)
             for (int s = 0; s < TEAM_MAX; ++s) {
                 const bool named = record && r->layout == MJ_LAYOUT_FOUR;
                 EXPECT_EQ(rec->p4_chr[s], named ? g_mj_team[s].member[0].chr_id : -5) << s;
-                if (named)
+                if (named) {
                     EXPECT_GT(rec->p4_chr[s], 0) << s;
+                }
             }
         }
     ASSERT_TRUE(demo_match_setup(1));

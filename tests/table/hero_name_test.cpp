@@ -92,6 +92,7 @@ TEST(HeroName, ANullImageOrNameOrACellOffTheImageDoesNothing)
     hero_name_cell_paint(s.tga, {-10, -10, 20, 20, false}, "ミ");
     for (int y = 0; y < 160; ++y)
         for (int x = 0; x < 64; ++x)
-            if (x >= 9 || y >= 9)
+            if (x >= 9 || y >= 9) {
                 ASSERT_EQ(s.px(x, y), kOutside) << x << "," << y;
+            }
 }

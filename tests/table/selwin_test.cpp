@@ -376,8 +376,9 @@ TEST_F(Windows, AtFourSeatsACaptionUnderTheCommandsSaysHowToLeave)
                     EXPECT_GE(sp.y, plate->y + plate->h) << "command plate " << i;
                 }
             EXPECT_LE(sp.y + sp.h, round_plate_top);
-            if (hovered >= 0)
+            if (hovered >= 0) {
                 EXPECT_LE(sp.y + sp.h, w->setu_text->y);
+            }
             EXPECT_GE(sp.y, top_river);
             EXPECT_GE(sp.x, left_river);
             EXPECT_LE(sp.x + sp.w, right_river);
