@@ -340,6 +340,19 @@ spr_entry* camp_spr_ensure(spr_entry*& s)
     return s;
 }
 
+rend_obj* camp_rend_ensure(rend_obj*& o, int w, int h, const char* name, void* owner, void (*draw_cb)(rend_obj*))
+{
+    if (!o) {
+        o = rend_new(w, h, name);
+        if (!o)
+            return nullptr;
+        o->owner = owner;
+        o->draw_cb = draw_cb;
+    }
+    o->dirty = 1;
+    return o;
+}
+
 void camp_frame_show(tex_slot*& tex, spr_entry*& spr, const camp_frame_place& f, int priority)
 {
     tex = win_frame_make(f.w, f.h, 0, 0, 0, 0);

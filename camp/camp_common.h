@@ -111,6 +111,10 @@ spr_entry* camp_quad(spr_entry*& s, int x, int y, int w, int h, uint8_t r, uint8
                      int priority);
 // The page's sprite held in s, taken from the pool when s holds none yet.
 spr_entry* camp_spr_ensure(spr_entry*& s);
+// The page's text target held in o, made at w x h with its owner and drawing
+// callback when o holds none yet, and marked to be drawn again; null when no
+// target can be made.
+rend_obj* camp_rend_ensure(rend_obj*& o, int w, int h, const char* name, void* owner, void (*draw_cb)(rend_obj*));
 // A window frame of a page: made at w x h into tex and shown on spr at
 // (x, y) and priority, alpha 224. The page gives both back on exit.
 struct camp_frame_place {

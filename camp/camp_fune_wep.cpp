@@ -223,17 +223,8 @@ void fune_wep_build(int ship, int slot)
     for (int k = 0; k < wp.count; ++k) {
         const int row = wp.row[k];
         const int py = PANEL_Y + PANEL_STEP * k, y = 171 + PANEL_STEP * k;
-        if (!wp.obj[k]) {
-            wp.obj[k] = rend_new(512, 128, "r_fune");
-            if (wp.obj[k]) {
-                wp.obj[k]->draw_cb = panel_draw_cb;
-                wp.obj[k]->owner = &wp;
-            }
-        }
-        if (wp.obj[k]) {
-            wp.obj[k]->user[0] = k;
-            wp.obj[k]->dirty = 1;
-        }
+        if (rend_obj* o = camp_rend_ensure(wp.obj[k], 512, 128, "r_fune", &wp, panel_draw_cb))
+            o->user[0] = k;
         if (spr_entry* p = camp_spr_ensure(wp.panel[k])) {
             spr_set(p, wp.obj[k] ? wp.obj[k]->slot : nullptr, PANEL_X, py, 0, 0, PANEL_W, PANEL_H, 12);
             p->visible = 1;

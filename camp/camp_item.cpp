@@ -187,15 +187,7 @@ void camp_item_row_set()
         menu_hide(pg.plate[i]);
         menu_hide(pg.face[i]);
     }
-    if (!pg.names) {
-        pg.names = rend_new(1024, 1024, "r_item");
-        if (pg.names) {
-            pg.names->owner = &pg;
-            pg.names->draw_cb = names_draw_cb;
-        }
-    }
-    if (pg.names)
-        pg.names->dirty = 1;
+    camp_rend_ensure(pg.names, 1024, 1024, "r_item", &pg, names_draw_cb);
     if (spr_entry* s = camp_spr_ensure(pg.names_spr)) {
         spr_set(s, pg.names ? pg.names->slot : nullptr, CELL_X, CELL_Y, 0, 0, 1024, 1024, 13);
         s->visible = pg.names && pg.count > 0 ? 1 : 0;

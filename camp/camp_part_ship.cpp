@@ -101,17 +101,8 @@ void cand_draw_cb(rend_obj* o)
 // A text object shown at (x, y) as a w x h sprite; its first user word k.
 void text_show(rend_obj*& o, spr_entry*& s, void (*cb)(rend_obj*), int k, int x, int y, int w, int h)
 {
-    if (!o) {
-        o = rend_new(256, 64, "r_ship");
-        if (o) {
-            o->draw_cb = cb;
-            o->owner = &sv;
-        }
-    }
-    if (o) {
+    if (camp_rend_ensure(o, 256, 64, "r_ship", &sv, cb))
         o->user[0] = k;
-        o->dirty = 1;
-    }
     if (spr_entry* e = camp_spr_ensure(s)) {
         spr_set(e, o ? o->slot : nullptr, x, y, 0, 0, w, h, 7);
         e->visible = o != nullptr;

@@ -252,15 +252,7 @@ void camp_sirei_row_set(int chr_id)
             b->visible = 1;
         }
     }
-    if (!pg.obj) {
-        pg.obj = rend_new(256, 1024, "r_sirei");
-        if (pg.obj) {
-            pg.obj->owner = &pg;
-            pg.obj->draw_cb = names_draw_cb;
-        }
-    }
-    if (pg.obj)
-        pg.obj->dirty = 1;
+    camp_rend_ensure(pg.obj, 256, 1024, "r_sirei", &pg, names_draw_cb);
     if (spr_entry* o = camp_spr_ensure(pg.obj_spr)) {
         spr_set(o, pg.obj ? pg.obj->slot : nullptr, slot_x(), SLOT_Y, 0, 0, 256, 1024, 13);
         o->visible = pg.obj ? 1 : 0;

@@ -396,15 +396,7 @@ void sirusi_list_set()
         sp.rows->active = 1;
     }
     rows_text();
-    if (!sp.obj) {
-        sp.obj = rend_new(512, 1024, "r_sirusi");
-        if (sp.obj) {
-            sp.obj->owner = &sp;
-            sp.obj->draw_cb = row_draw_cb;
-        }
-    }
-    if (sp.obj)
-        sp.obj->dirty = 1;
+    camp_rend_ensure(sp.obj, 512, 1024, "r_sirusi", &sp, row_draw_cb);
     if (spr_entry* o = camp_spr_ensure(sp.obj_spr)) {
         spr_set(o, sp.obj ? sp.obj->slot : nullptr, 0, 0, 0, 0, 512, 1024, 23);
         o->visible = sp.obj ? 1 : 0;
