@@ -1140,6 +1140,11 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
         } else {
             BeforeWrite(*target_);
             if (call.depth) BeforeWrite(*call.depth);
+            if (frameDebug_) {
+                const RECT box = DrawBox(call);
+                debugTargetPixels_ += std::max<int64_t>(0, int64_t(box.right - box.left)) * std::max<int64_t>(0, box.bottom - box.top);
+                ++debugTargetDraws_;
+            }
         }
         DrawNow(call);
     }
@@ -1373,6 +1378,7 @@ uint64_t UnchangedFrames(IDirect3DDevice9* device) { return dev(device)->unchang
 int64_t ChangedPixels(IDirect3DDevice9* device) { return dev(device)->ChangedPixels(); }
 int64_t PixelsBeforeCopy(IDirect3DDevice9* device) { return dev(device)->beforeCopyPixels; }
 uint64_t CommandsUnderCovers(IDirect3DDevice9* device) { return dev(device)->commandsUnderCovers; }
+uint64_t PixelsDrawnInBoxes(IDirect3DDevice9* device) { return dev(device)->boxPixelsDrawn; }
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 

@@ -130,6 +130,10 @@ public:
     // Held commands left undrawn in a box because a later one paints over
     // all of it (counted box by box, over the device's life).
     uint64_t commandsUnderCovers = 0;
+    // Pixels held commands were drawn over within changed boxes (each
+    // command's box as far as it lies in the box it is drawn in), over the
+    // device's life.
+    uint64_t boxPixelsDrawn = 0;
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
@@ -327,6 +331,10 @@ private:
     bool statesKeyFresh_ = false;  // statesKey_ holds StatesKey()
     uint64_t statesKey_ = 0;
     bool frameDebug_ = false;
+    // TAV_D3D9_FRAME_DEBUG's figures of the frame: boxPixelsDrawn at its
+    // start, and the draws into other targets with their boxes' pixels.
+    uint64_t debugBoxPixels_ = 0;
+    int64_t debugTargetPixels_ = 0, debugTargetDraws_ = 0;
     bool frameCheck_ = false;
     std::unique_ptr<Surface> checkTarget_;
     uint64_t frameSerial_ = 1;

@@ -541,10 +541,17 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
 {
     beforeCopyPixels = -1;
     // Within a box, what is drawn before the last command that paints over
-    // all of it does not show.
+    // all of it does not show. Where a later command paints over a large
+    // part of the box (a window's opaque panel), that part is a box of its
+    // own drawn from that command on, and the rest of the box is cut into
+    // pieces around it, each weighed again.
     auto run_within = [this](const std::vector<RECT>& boxes, size_t end, size_t skip) {
-        for (const RECT& clip : boxes) {
-            backend_->Clip(&clip);
+        constexpr int kMaxCuts = 32;
+        // Pixels a cut must save at the least: each piece draws again every
+        // command that reaches it.
+        constexpr int64_t kWorthCutting = 16384;
+        int cuts = 0;
+        auto run_box = [&](const RECT& clip, auto& self) -> void {
             size_t from = 0;
             for (size_t i = end; i-- > 0;) {
                 const RECT& r = frame_[i].cover;
@@ -555,9 +562,36 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
                     break;
                 }
             }
+            // The later command whose cover, drawn from, saves the most pixels here.
+            size_t best = kNoCopy;
+            int64_t bestSaved = kWorthCutting - 1;
+            for (size_t i = from + 1; cuts < kMaxCuts && i < end; ++i) {
+                if (!frame_[i].held || i == skip || empty(frame_[i].cover)) continue;
+                const RECT part = intersect(clip, frame_[i].cover);
+                if (area(part) * static_cast<int64_t>(i - from) <= bestSaved) continue;
+                int64_t saved = 0;
+                for (size_t k = from; k < i; ++k)
+                    if (frame_[k].held && k != skip) saved += area(intersect(frame_[k].box, part));
+                if (saved > bestSaved) {
+                    bestSaved = saved;
+                    best = i;
+                }
+            }
+            if (best != kNoCopy) {
+                ++cuts;
+                const RECT part = intersect(clip, frame_[best].cover);
+                self(part, self);
+                for (const RECT& rest : without({clip}, part)) self(rest, self);
+                return;
+            }
+            backend_->Clip(&clip);
             for (size_t i = from; i < end; ++i)
-                if (i != skip && frame_[i].held && !empty(intersect(frame_[i].box, clip))) RunHeld(frame_[i], *backBuffer_);
-        }
+                if (i != skip && frame_[i].held && !empty(intersect(frame_[i].box, clip))) {
+                    RunHeld(frame_[i], *backBuffer_);
+                    boxPixelsDrawn += static_cast<uint64_t>(area(intersect(frame_[i].box, clip)));
+                }
+        };
+        for (const RECT& clip : boxes) run_box(clip, run_box);
         backend_->Clip(nullptr);
     };
     if (!clips) {
@@ -933,6 +967,18 @@ bool Device::FinishFrame()
                      frameKeyed_ ? "" : " unkeyed", damage.size(), frame_.empty() ? "-" : frame_[0].clear ? "clear" : "draw",
                      frame_.empty() ? 0L : long(frame_[0].box.left), frame_.empty() ? 0L : long(frame_[0].box.top),
                      frame_.empty() ? 0L : long(frame_[0].box.right), frame_.empty() ? 0L : long(frame_[0].box.bottom));
+    if (frameDebug_ && (!damage.empty() || debugTargetDraws_)) {
+        int64_t boxed = 0;
+        for (const RECT& r : damage) boxed += area(r);
+        std::fprintf(stderr, "d3d9 frame %llu: %lld pixels in boxes, %lld drawn in them; %lld draws into other targets, %lld pixels:",
+                     static_cast<unsigned long long>(frameSerial_), static_cast<long long>(boxed),
+                     static_cast<long long>(boxPixelsDrawn - debugBoxPixels_), static_cast<long long>(debugTargetDraws_),
+                     static_cast<long long>(debugTargetPixels_));
+        for (const RECT& r : damage) std::fprintf(stderr, " (%ld, %ld, %ld, %ld)", long(r.left), long(r.top), long(r.right), long(r.bottom));
+        std::fprintf(stderr, "\n");
+    }
+    debugBoxPixels_ = boxPixelsDrawn;
+    debugTargetPixels_ = debugTargetDraws_ = 0;
     frameDamageKnown_ = compared;
     frameDamage_.swap(damage);
     lastFrame_.clear();

@@ -510,6 +510,9 @@ private:
     // What a draw, a clear or a copy into a surface does to what is known of
     // its alpha.
     void Written(const Surface& s);
+    // A draw into `target`: the blocks it can reach become mixed when its
+    // pixels are known (positions on the target), else all is forgotten.
+    void WrittenBy(const DrawCall& call, const Layout& layout);
     // The draw's layout, worked out once per vertex declaration or FVF.
     const Layout& LayoutFor(const DrawCall& call);
     GLuint Compile(GLenum type, const std::string& text, bool report);
@@ -549,16 +552,20 @@ private:
     enum : uint8_t { kMixed = 0, kOpaque = 1, kClear = 2 };
     struct AlphaMap {
         UINT width = 0, height = 0, columns = 0;
+        // Texels right of boxW or below boxH are all clear (a boxed picture's
+        // zero rim), and the blocks speak only of the texels inside, so that
+        // a picture's own edge inside a block does not make the block mixed.
+        UINT boxW = 0, boxH = 0;
         std::vector<uint8_t> opaque;  // kOpaque, kClear (alpha 0) or kMixed per block, rows top first
         void Fill(UINT w, UINT h, uint8_t value)
         {
-            width = w;
-            height = h;
+            width = boxW = w;
+            height = boxH = h;
             columns = (w + kAlphaBlock - 1) / kAlphaBlock;
             opaque.assign(static_cast<size_t>(columns) * ((h + kAlphaBlock - 1) / kAlphaBlock), value);
         }
-        // What the blocks of an inclusive texel rectangle hold alike
-        // (kMixed when they differ).
+        // What the texels of an inclusive texel rectangle hold alike, as far
+        // as the blocks tell (kMixed when they differ).
         uint8_t Of(long x0, long y0, long x1, long y1) const;
     };
     std::unordered_map<GLuint, AlphaMap> opaque_;
@@ -1095,13 +1102,13 @@ void GLBackend::UploadBoxed(Surface& s, PictureBands& bands, Packing packing, UI
         TextureStorage(s, packing, GL_TEXTURE_RECTANGLE);
     }
     gl_.glBindTexture(GL_TEXTURE_RECTANGLE, s.glTexture);
-    // What is known of the alpha: the zero rows below the picture's (one row
-    // stands for every row of a block), then the picture's rows band by band
-    // below.
-    opaque_[s.glTexture].Fill(s.width, s.height, kOpaque | kClear);
+    // What is known of the alpha: clear outside the box, then the picture's
+    // rows band by band below.
+    AlphaMap& map = opaque_[s.glTexture];
+    map.Fill(s.width, s.height, kOpaque | kClear);
+    map.boxW = cw;
+    map.boxH = ch;
     zeros_.assign(std::max(s.width, bh), 0);
-    for (UINT y = ch; y < s.height; y = (y / kAlphaBlock + 1) * kAlphaBlock)
-        MapAlpha(s, reinterpret_cast<const uint8_t*>(zeros_.data()), 0, y, 1);
     // The rim, then the box's rows band by band, stored as the whole
     // picture would be.
     const GLenum layout = kLayout[packing];
@@ -1739,11 +1746,11 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
 void GLBackend::MapAlpha(const Surface& s, const uint8_t* argb, ptrdiff_t step, UINT top, UINT rows)
 {
     AlphaMap& map = opaque_[s.glTexture];
-    for (UINT y = top; y < top + rows; ++y) {
+    for (UINT y = top; y < top + rows && y < map.boxH; ++y) {
         uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
         const uint8_t* row = argb + static_cast<ptrdiff_t>(y - top) * step;
-        for (UINT bx = 0; bx < map.columns; ++bx) {
-            const UINT x0 = bx * kAlphaBlock, x1 = std::min(s.width, x0 + kAlphaBlock);
+        for (UINT bx = 0; bx * kAlphaBlock < map.boxW; ++bx) {
+            const UINT x0 = bx * kAlphaBlock, x1 = std::min(map.boxW, x0 + kAlphaBlock);
             uint32_t all = ~0u, any = 0;
             for (UINT x = x0; x < x1; ++x) {
                 uint32_t v;
@@ -1760,6 +1767,12 @@ void GLBackend::MapAlpha(const Surface& s, const uint8_t* argb, ptrdiff_t step, 
 uint8_t GLBackend::AlphaMap::Of(long x0, long y0, long x1, long y1) const
 {
     uint8_t all = kOpaque | kClear;
+    if (x1 >= static_cast<long>(boxW) || y1 >= static_cast<long>(boxH)) {
+        all = kClear;
+        x1 = std::min(x1, static_cast<long>(boxW) - 1);
+        y1 = std::min(y1, static_cast<long>(boxH) - 1);
+        if (x0 > x1 || y0 > y1) return all;
+    }
     for (long by = y0 / kAlphaBlock; by <= y1 / static_cast<long>(kAlphaBlock); ++by)
         for (long bx = x0 / kAlphaBlock; bx <= x1 / static_cast<long>(kAlphaBlock); ++bx) {
             all &= opaque[static_cast<size_t>(by) * columns + static_cast<size_t>(bx)];
@@ -1917,15 +1930,51 @@ bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int st
             }
         }
     }
-    for (long by = first[1] / kAlphaBlock; by <= last[1] / static_cast<long>(kAlphaBlock); ++by)
-        for (long bx = first[0] / kAlphaBlock; bx <= last[0] / static_cast<long>(kAlphaBlock); ++bx)
-            if (map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)] != kOpaque) return false;
-    return true;
+    return map.Of(first[0], first[1], last[0], last[1]) == kOpaque;
 }
 
 void GLBackend::Written(const Surface& s)
 {
     if (s.glTexture && HasAlpha(s.format)) opaque_.erase(s.glTexture);
+}
+
+void GLBackend::WrittenBy(const DrawCall& call, const Layout& layout)
+{
+    const Surface& t = *call.target;
+    if (!t.glTexture || !HasAlpha(t.format)) return;
+    const auto found = opaque_.find(t.glTexture);
+    if (found == opaque_.end()) return;
+    AlphaMap& map = found->second;
+    const Attrib* pos = nullptr;
+    for (const Attrib& a : layout)
+        if (a.location == kPos) pos = &a;
+    if (!layout.rhw || !pos || pos->type != GL_FLOAT || pos->size < 2 || call.vertexCount == 0 ||
+        map.width != t.width || map.height != t.height) {
+        opaque_.erase(found);
+        return;
+    }
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (UINT v = 0; v < call.vertexCount; ++v) {
+        float p[2];
+        std::memcpy(p, call.vertices + static_cast<size_t>(v) * call.stride + pos->offset, sizeof p);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) {
+            opaque_.erase(found);
+            return;
+        }
+        x0 = std::min(x0, p[0]);
+        y0 = std::min(y0, p[1]);
+        x1 = std::max(x1, p[0]);
+        y1 = std::max(y1, p[1]);
+    }
+    // A pixel's worth and more on each side for pixel centres and lines.
+    const long left = std::max(0L, static_cast<long>(std::floor(x0)) - 2);
+    const long top = std::max(0L, static_cast<long>(std::floor(y0)) - 2);
+    const long right = std::min(static_cast<long>(t.width), static_cast<long>(std::ceil(x1)) + 3);
+    const long bottom = std::min(static_cast<long>(t.height), static_cast<long>(std::ceil(y1)) + 3);
+    if (left >= right || top >= bottom) return;
+    for (long by = top / kAlphaBlock; by <= (bottom - 1) / static_cast<long>(kAlphaBlock); ++by)
+        for (long bx = left / kAlphaBlock; bx <= (right - 1) / static_cast<long>(kAlphaBlock); ++bx)
+            map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)] = kMixed;
 }
 
 // Alpha 1 at the blend needs: a blend that writes the source when its alpha
@@ -2160,6 +2209,7 @@ void GLBackend::Draw(const DrawCall& call)
         for (int i = 0; i < 8; ++i)
             if (call.textures[i] && call.textures[i]->glBoxed) keyScratch_.push_back(BoxAddressing(call, layout, i));
         if (pendingCount_ && keyScratch_ == pendingKey_) {
+            WrittenBy(call, layout);
             AppendTriangles(call);
             return;
         }
@@ -2173,7 +2223,7 @@ void GLBackend::Draw(const DrawCall& call)
     }
     Surface& target = *call.target;
     EnsureFramebuffer(target);
-    Written(target);
+    WrittenBy(call, layout);
     // The depth test, when the draw has a depth surface and z is on.
     if (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE) {
         EnsureDepth(*call.depth);  // before binding the target: a new one is cleared on its own framebuffer

@@ -139,6 +139,10 @@ int64_t PixelsBeforeCopy(IDirect3DDevice9* device);
 // a later draw paints over all of the box (an opaque picture drawn texel
 // for pixel, say), over the device's life.
 uint64_t CommandsUnderCovers(IDirect3DDevice9* device);
+// The pixels held draws were drawn over in changed boxes (each draw's box as
+// far as it lies in the box), over the device's life: where an opaque
+// picture covers part of a box, what lies under that part is not drawn.
+uint64_t PixelsDrawnInBoxes(IDirect3DDevice9* device);
 // Bytes of main memory the texture's levels hold for their pixels now. On
 // the OpenGL back end a plain managed or default-pool texture lets go of
 // them once the GPU holds its picture, and holds them again from the first

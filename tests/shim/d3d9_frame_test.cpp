@@ -740,3 +740,94 @@ TEST_F(GLDevice, AnOpaquePictureOverTheScreenLeavesWhatIsUnderItUndrawn)
     }
     EXPECT_EQ(whole->Release(), 0u);
 }
+
+// A window (an opaque picture at the top left of a larger canvas, drawn
+// texel for pixel) over part of a changed box: the part it paints over is
+// drawn from the window on, the rest of the box around it as before, so a
+// translucent bar moving under the window costs less than twice the box.
+// The window's edges fall inside the blocks the device keeps alpha in. A
+// window with one half-clear texel paints over nothing: the ground, the bar
+// and the window are all drawn over the box again. Every picture is the one
+// drawn whole.
+TEST_F(GLDevice, AWindowOverPartOfAChangeLeavesWhatIsUnderItUndrawn)
+{
+    constexpr UINT w = 320, h = 240;
+    constexpr int kCw = 512, kCh = 256, kPw = 200, kPh = 120;
+    IDirect3DDevice9* whole = OpenBesideWhole(w, h);
+    ASSERT_NE(whole, nullptr);
+    struct Step {
+        const char* what;
+        float bar;  // the bar's top
+        bool hole;  // a half-clear texel in the window
+        int cut;    // the window's part of the box is drawn from the window on (1), not (-1); 0: not weighed
+    };
+    const Step steps[] = {
+        {"the first frame", 100, false, 0},
+        {"the bar moves under the window", 104, false, 1},
+        {"a texel of the window half clear", 108, true, 0},
+        {"the bar moves under the half-clear window", 112, true, -1},
+        {"the window whole again", 116, false, 0},
+        {"the bar moves again", 120, false, 1},
+    };
+    {
+        Scene tracked(dev, w, h), reference(whole, w, h);
+        Scene* scenes[2] = {&tracked, &reference};
+        IDirect3DTexture9* windows[2][2] = {};  // [scene][hole]
+        for (int k = 0; k < 2; ++k)
+            for (int hole = 0; hole < 2; ++hole) {
+                std::vector<uint32_t> canvas(size_t(kCw) * kCh, 0);
+                for (int y = 0; y < kPh; ++y)
+                    for (int x = 0; x < kPw; ++x)
+                        canvas[size_t(y) * kCw + x] = (hole && x == 150 && y == 60 ? 0x80000000u : 0xFF000000u) |
+                                                      uint32_t(x << 16 | y << 8 | 0x40);
+                IDirect3DTexture9*& t = windows[k][hole];
+                ASSERT_EQ(scenes[k]->dev->CreateTexture(kCw, kCh, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+                D3DLOCKED_RECT lr;
+                ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+                for (int y = 0; y < kCh; ++y)
+                    std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &canvas[size_t(y) * kCw], kCw * 4);
+                t->UnlockRect(0);
+            }
+        for (const Step& step : steps) {
+            const uint64_t before = sd::PixelsDrawnInBoxes(dev);
+            for (int k = 0; k < 2; ++k) {
+                Scene& scene = *scenes[k];
+                IDirect3DDevice9* d = scene.dev;
+                scene.Clear(0xFF000000);
+                scene.Blend(false);
+                scene.Quad(0, 0, float(w), float(h), 0xFF203040);
+                scene.Blend(true);
+                scene.Quad(0, step.bar, float(w), step.bar + 60, 0x80C0A020);
+                d->SetTexture(0, windows[k][step.hole]);
+                d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+                d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+                d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+                const float x0 = 59.5f, y0 = 79.5f, x1 = x0 + kPw, y1 = y0 + kPh, u1 = float(kPw) / kCw, v1 = float(kPh) / kCh;
+                const Vertex v[4] = {{x0, y0, 0, 1, 0xFFFFFFFF, 0, 0},
+                                     {x1, y0, 0, 1, 0xFFFFFFFF, u1, 0},
+                                     {x1, y1, 0, 1, 0xFFFFFFFF, u1, v1},
+                                     {x0, y1, 0, 1, 0xFFFFFFFF, 0, v1}};
+                d->SetFVF(kFvf);
+                EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+                d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                scene.Blend(false);
+                ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            }
+            EXPECT_EQ(tracked.Front(), reference.Front()) << step.what;
+            if (!step.cut)
+                continue;
+            const double changed = double(sd::ChangedPixels(dev));
+            const double drawn = double(sd::PixelsDrawnInBoxes(dev) - before);
+            ASSERT_GT(changed, 0) << step.what;
+            // The ground, the bar and the window over the whole box cost
+            // over two and a half times the box.
+            if (step.cut > 0)
+                EXPECT_LT(drawn, 2.0 * changed) << step.what << ": " << drawn << " pixels drawn, " << changed << " changed";
+            else
+                EXPECT_GT(drawn, 2.5 * changed) << step.what << ": " << drawn << " pixels drawn, " << changed << " changed";
+        }
+        for (auto& pair : windows)
+            for (IDirect3DTexture9* t : pair) t->Release();
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}

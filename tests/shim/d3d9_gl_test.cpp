@@ -350,6 +350,98 @@ TEST_F(GLDevice, TargetWithoutAlphaSamplesOpaqueCopiesAndPresents)
     rt->Release();
 }
 
+namespace {
+
+// The ways a picture of known alpha is drawn over a backdrop in the tests
+// below, each also with its copy of unknown alpha.
+struct KnownAlphaCase {
+    const char* name;
+    float x0, y0, x1, y1, u1, v1;  // the quad (x1, y1 < 0: texel for pixel), its far coordinates (from 0, 0)
+    D3DCOLOR diffuse;
+    DWORD filter, address, src, dst, alphaOp;
+    bool alphaTest;
+};
+
+constexpr float kOneToOne = -1;
+const KnownAlphaCase kKnownAlphaCases[] = {
+    {"one to one, point, over", -0.5f, -0.5f, kOneToOne, kOneToOne, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT, D3DTADDRESS_WRAP,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+    {"stretched past the target, bilinear, wrap", -40, -30, 300, 200, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR,
+     D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+    {"stretched, bilinear, clamp, tinted", 0, 0, 256, 160, 1, 1, 0xFFC08040, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+    {"mirrored, point, half the picture", 256 - 0.5f, -0.5f, -0.5f, 160 - 0.5f, 0.5f, 1, 0xFFFFFFFF, D3DTEXF_POINT,
+     D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+    {"vertex alpha below 255", 0, 0, 256, 160, 1, 1, 0x80FFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP, D3DBLEND_SRCALPHA,
+     D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+    {"alpha from the vertex alone", 0, 0, 256, 160, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_SELECTARG2, false},
+    {"source copied, not blended", 0, 0, 256, 160, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP, D3DBLEND_ONE,
+     D3DBLEND_ZERO, D3DTOP_MODULATE, false},
+    {"additive", 0, 0, 256, 160, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, D3DBLEND_SRCALPHA, D3DBLEND_ONE,
+     D3DTOP_MODULATE, false},
+    {"alpha test", 0, 0, 256, 160, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA,
+     D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, true},
+};
+
+// Draws `known` and `unknown` (the same picture, `size` texels square) each
+// way of kKnownAlphaCases over `backdrop` on the 256 x 160 back buffer `bb`,
+// and expects the same pixels from both.
+void ExpectDrawnAlike(IDirect3DDevice9* dev, IDirect3DSurface9* bb, IDirect3DTexture9* known,
+                      IDirect3DTexture9* unknown, IDirect3DTexture9* backdrop, int size, const char* what)
+{
+    constexpr int kW = 256, kH = 160;
+    auto quad = [dev](float x0, float y0, float x1, float y1, D3DCOLOR c, float u1, float v1) {
+        const Vertex v[4] = {{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, u1, 0}, {x1, y1, 0, 1, c, u1, v1}, {x0, y1, 0, 1, c, 0, v1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+    };
+    auto frame = [&](std::vector<uint32_t>& out) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        out.resize(kW * kH);
+        for (int y = 0; y < kH; ++y) std::memcpy(&out[y * kW], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, kW * 4);
+        bb->UnlockRect();
+    };
+    std::vector<uint32_t> want, got;
+    for (const KnownAlphaCase& c : kKnownAlphaCases) {
+        for (IDirect3DTexture9* tex : {unknown, known}) {
+            dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            dev->SetTexture(0, backdrop);
+            quad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFFFFFF, 1, 1);
+            dev->SetTexture(0, tex);
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+            dev->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+            dev->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+            dev->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+            dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+            dev->SetRenderState(D3DRS_DESTBLEND, c.dst);
+            dev->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? TRUE : FALSE);
+            dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+            dev->SetRenderState(D3DRS_ALPHAREF, 0x40);
+            const float x1 = c.x1 == kOneToOne ? size - 0.5f : c.x1, y1 = c.y1 == kOneToOne ? size - 0.5f : c.y1;
+            quad(c.x0, c.y0, x1, y1, c.diffuse, c.u1, c.v1);
+            frame(tex == known ? got : want);
+        }
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (want[i] != got[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << what << ", " << c.name << ": first at " << first % kW << "," << first / kW << " want "
+                              << std::hex << want[first] << " got " << got[first];
+    }
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    dev->SetTexture(0, nullptr);
+}
+
+}  // namespace
+
 // A picture whose texels' alpha the back end knows (uploaded from memory) is
 // drawn in parts: unblended where it reads opaque texels alone, not at all
 // where it reads clear ones. Every pixel must come out as it does from a copy
@@ -391,79 +483,79 @@ TEST_F(GLDevice, PicturesOfKnownAlphaDrawAsTheirUnknownCopies)
     dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     Quad(-0.5f, -0.5f, kT - 0.5f, kT - 0.5f, 0xFFFFFFFF);
     dev->SetRenderTarget(0, bb);
-
-    auto frame = [&](std::vector<uint32_t>& out) {
-        D3DLOCKED_RECT lr;
-        ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        out.resize(kW * kH);
-        for (int y = 0; y < kH; ++y) std::memcpy(&out[y * kW], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, kW * 4);
-        bb->UnlockRect();
-    };
-    const struct Case {
-        const char* name;
-        float x0, y0, x1, y1, u1, v1;  // the quad, and its far coordinates (from 0, 0)
-        D3DCOLOR diffuse;
-        DWORD filter, address, src, dst, alphaOp;
-        bool alphaTest;
-    } cases[] = {
-        {"one to one, point, over", -0.5f, -0.5f, kT - 0.5f, kT - 0.5f, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT,
-         D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
-        {"stretched past the target, bilinear, wrap", -40, -30, 300, 200, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR,
-         D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
-        {"stretched, bilinear, clamp, tinted", 0, 0, kW, kH, 1, 1, 0xFFC08040, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP,
-         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
-        {"mirrored, point, half the picture", kW - 0.5f, -0.5f, -0.5f, kH - 0.5f, 0.5f, 1, 0xFFFFFFFF, D3DTEXF_POINT,
-         D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
-        {"vertex alpha below 255", 0, 0, kW, kH, 1, 1, 0x80FFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP,
-         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
-        {"alpha from the vertex alone", 0, 0, kW, kH, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP,
-         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_SELECTARG2, false},
-        {"source copied, not blended", 0, 0, kW, kH, 1, 1, 0xFFFFFFFF, D3DTEXF_POINT, D3DTADDRESS_CLAMP, D3DBLEND_ONE,
-         D3DBLEND_ZERO, D3DTOP_MODULATE, false},
-        {"additive", 0, 0, kW, kH, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, D3DBLEND_SRCALPHA, D3DBLEND_ONE,
-         D3DTOP_MODULATE, false},
-        {"alpha test", 0, 0, kW, kH, 1, 1, 0xFFFFFFFF, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, D3DBLEND_SRCALPHA,
-         D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, true},
-    };
-    std::vector<uint32_t> want, got;
-    for (const Case& c : cases) {
-        for (IDirect3DTexture9* tex : {static_cast<IDirect3DTexture9*>(unknown), known}) {
-            dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-            dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-            dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-            dev->SetTexture(0, backdrop);
-            Quad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFFFFFF);
-            dev->SetTexture(0, tex);
-            dev->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
-            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
-            dev->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
-            dev->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
-            dev->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
-            dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-            dev->SetRenderState(D3DRS_SRCBLEND, c.src);
-            dev->SetRenderState(D3DRS_DESTBLEND, c.dst);
-            dev->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? TRUE : FALSE);
-            dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-            dev->SetRenderState(D3DRS_ALPHAREF, 0x40);
-            const Vertex v[4] = {{c.x0, c.y0, 0, 1, c.diffuse, 0, 0},
-                                 {c.x1, c.y0, 0, 1, c.diffuse, c.u1, 0},
-                                 {c.x1, c.y1, 0, 1, c.diffuse, c.u1, c.v1},
-                                 {c.x0, c.y1, 0, 1, c.diffuse, 0, c.v1}};
-            ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
-            frame(tex == known ? got : want);
-        }
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < want.size(); ++i)
-            if (want[i] != got[i] && differ++ == 0) first = i;
-        EXPECT_EQ(differ, 0u) << c.name << ": first at " << first % kW << "," << first / kW << " want " << std::hex
-                              << want[first] << " got " << got[first];
-    }
-    dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-    dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-    dev->SetTexture(0, nullptr);
+    ExpectDrawnAlike(dev, bb, known, unknown, backdrop, kT, "noise");
     copy->Release();
     bb->Release();
+    unknown->Release();
+    backdrop->Release();
+    known->Release();
+}
+
+// The same for a picture at the top left of a larger canvas, clear around
+// it (kept as its box on the GPU), whose edges fall inside the blocks the
+// back end keeps alpha in: opaque up to its last column, which is half
+// clear; and for a render target cleared whole and then drawn into in a few
+// places (two quads in one batch and a translucent picture), whose alpha is
+// known to be clear only where nothing was drawn. Their unknown copies: the
+// picture drawn texel for texel into a target, the target copied whole.
+TEST_F(GLDevice, BoxedPicturesAndPartlyDrawnTargetsDrawAsTheirUnknownCopies)
+{
+    constexpr int kW = 256, kH = 160, kT = 256, kPw = 100, kPh = 70;
+    Open(kW, kH, D3DFMT_X8R8G8B8);
+    std::vector<uint32_t> picture(kT * kT, 0), ground(kT * kT);
+    uint32_t seed = 11;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int y = 0; y < kT; ++y)
+        for (int x = 0; x < kT; ++x) {
+            ground[y * kT + x] = 0xFF000000u | next();
+            if (x < kPw && y < kPh) picture[y * kT + x] = (x == kPw - 1 ? 0x80000000u : 0xFF000000u) | (next() & 0xFFFFFF);
+        }
+    IDirect3DTexture9* known = Texture(kT, kT, picture.data());
+    IDirect3DTexture9* backdrop = Texture(kT, kT, ground.data());
+    IDirect3DSurface9* bb = nullptr;
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    auto target = [&]() {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(dev->CreateTexture(kT, kT, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
+        return t;
+    };
+    auto level = [](IDirect3DTexture9* t) {
+        IDirect3DSurface9* s = nullptr;
+        t->GetSurfaceLevel(0, &s);
+        s->Release();
+        return s;
+    };
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    // The picture's copy of unknown alpha; the picture kept as its box.
+    IDirect3DTexture9* unknown = target();
+    dev->SetRenderTarget(0, level(unknown));
+    dev->SetTexture(0, known);
+    Quad(-0.5f, -0.5f, kT - 0.5f, kT - 0.5f, 0xFFFFFFFF);
+    dev->SetRenderTarget(0, bb);
+    EXPECT_EQ(sd::TextureGpuTexels(known), size_t(kPw + 2) * (kPh + 2));
+    ExpectDrawnAlike(dev, bb, known, unknown, backdrop, kT, "a picture in a corner of its canvas");
+
+    // A target cleared whole, then drawn into here and there.
+    IDirect3DTexture9* drawn = target();
+    IDirect3DTexture9* copied = target();
+    ASSERT_EQ(dev->ColorFill(level(drawn), nullptr, 0), D3D_OK);
+    dev->SetRenderTarget(0, level(drawn));
+    dev->SetTexture(0, nullptr);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    Quad(20, 10, 60, 30, 0xFFE02040);
+    Quad(150, 100, 170, 140, 0xFF20E040);  // joins the batch of the quad before
+    dev->SetTexture(0, known);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    Quad(90.5f, 20.5f, 190.5f, 90.5f, 0x80FFFFFF, float(kPw) / kT, float(kPh) / kT);
+    dev->SetRenderTarget(0, bb);
+    ASSERT_EQ(dev->StretchRect(level(drawn), nullptr, level(copied), nullptr, D3DTEXF_NONE), D3D_OK);
+    ExpectDrawnAlike(dev, bb, drawn, copied, backdrop, kT, "a target drawn into in places");
+    bb->Release();
+    copied->Release();
+    drawn->Release();
     unknown->Release();
     backdrop->Release();
     known->Release();
