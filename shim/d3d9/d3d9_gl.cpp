@@ -524,7 +524,17 @@ private:
     {
         samplerOf_.erase(texture);
         opaque_.erase(texture);
+        filled_.erase(texture);
     }
+    // Of each render target filled whole since anything but a draw of known
+    // place wrote it: the colour, and the box the draws since have reached
+    // (outside it every pixel is still that colour), so that filling it
+    // whole again with the same colour need only fill the box.
+    struct Filled {
+        D3DCOLOR color;
+        RECT drawn;
+    };
+    std::unordered_map<GLuint, Filled> filled_;
     // Vertices into the stream buffer; the offset they start at.
     GLintptr Stream(const uint8_t* bytes, GLsizeiptr size);
     void BindVertices(const Layout& layout, UINT stride, GLintptr base);
@@ -928,6 +938,7 @@ void GLBackend::Upload(Surface& s)
     if (IsDepthFormat(s.format)) return;
     MakeCurrent();
     Flush();
+    if (s.glTexture) filled_.erase(s.glTexture);
     if (s.blank) {
         // Zero pixels: cleared where they live (all of them, whatever the
         // clip), nothing to send.
@@ -943,6 +954,7 @@ void GLBackend::UploadRows(Surface& s, PictureBands& bands)
 {
     MakeCurrent();
     Flush();
+    if (s.glTexture) filled_.erase(s.glTexture);
     // A picture that is no target may be kept packed or boxed (a target is
     // drawn into, which needs all four bytes and the whole canvas).
     Packing packing = kRgba;
@@ -1324,9 +1336,24 @@ bool GLBackend::Clear(Surface& target, const RECT& whole_r, D3DCOLOR color)
 {
     MakeCurrent();
     Flush();
-    const RECT r = Clipped(whole_r);
+    RECT r = Clipped(whole_r);
     if (r.left >= r.right || r.top >= r.bottom) return true;
     EnsureFramebuffer(target);
+    const bool whole = r.left <= 0 && r.top <= 0 && r.right >= static_cast<LONG>(target.width) &&
+                       r.bottom >= static_cast<LONG>(target.height);
+    // A target filled whole with this colour before, drawn into since only
+    // in a known box, needs only that box filled again.
+    const bool refill = whole && !target.isBackBuffer;
+    if (refill) {
+        const auto fill = filled_.find(target.glTexture);
+        if (fill != filled_.end() && fill->second.color == color) {
+            r = fill->second.drawn;
+            fill->second.drawn = RECT{0, 0, 0, 0};
+            if (r.left >= r.right || r.top >= r.bottom) return true;
+        } else {
+            filled_[target.glTexture] = Filled{color, RECT{0, 0, 0, 0}};
+        }
+    }
     BindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
     gl_.glEnable(GL_SCISSOR_TEST);
     gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -1334,12 +1361,12 @@ bool GLBackend::Clear(Surface& target, const RECT& whole_r, D3DCOLOR color)
     // A target without alpha keeps alpha 1 in its GPU copy, so that blending
     // with the destination's alpha and copies out of it read 1.
     const float alpha = HasAlpha(target.format) ? static_cast<float>(color >> 24) / 255.0f : 1.0f;
-    const bool whole = r.left <= 0 && r.top <= 0 && r.right >= static_cast<LONG>(target.width) &&
-                       r.bottom >= static_cast<LONG>(target.height);
     if (whole && ((color >> 24) == 0xFF || (color >> 24) == 0) && HasAlpha(target.format)) {
         opaque_[target.glTexture].Fill(target.width, target.height, (color >> 24) ? kOpaque : kClear);
-    } else {
+    } else if (!whole) {
         Written(target);
+    } else if (HasAlpha(target.format)) {
+        opaque_.erase(target.glTexture);
     }
     gl_.glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, alpha);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
@@ -1936,42 +1963,58 @@ bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int st
 void GLBackend::Written(const Surface& s)
 {
     if (s.glTexture && HasAlpha(s.format)) opaque_.erase(s.glTexture);
+    if (s.glTexture) filled_.erase(s.glTexture);
 }
 
 void GLBackend::WrittenBy(const DrawCall& call, const Layout& layout)
 {
     const Surface& t = *call.target;
-    if (!t.glTexture || !HasAlpha(t.format)) return;
+    if (!t.glTexture) return;
     const auto found = opaque_.find(t.glTexture);
-    if (found == opaque_.end()) return;
-    AlphaMap& map = found->second;
+    const auto fill = filled_.find(t.glTexture);
+    const bool mapped = found != opaque_.end() && HasAlpha(t.format);
+    if (!mapped && fill == filled_.end()) return;
+    // The pixels the draw can reach: its vertices' box on the target, a
+    // pixel's worth and more on each side for pixel centres and lines.
     const Attrib* pos = nullptr;
     for (const Attrib& a : layout)
         if (a.location == kPos) pos = &a;
-    if (!layout.rhw || !pos || pos->type != GL_FLOAT || pos->size < 2 || call.vertexCount == 0 ||
-        map.width != t.width || map.height != t.height) {
-        opaque_.erase(found);
-        return;
-    }
+    // (An effect's own vertex stage may put a vertex anywhere; a point may be large.)
+    bool known = layout.rhw && pos && pos->type == GL_FLOAT && pos->size >= 2 && call.vertexCount > 0 &&
+                 !(call.pass && !call.pass->vertexCode.empty()) && call.type != D3DPT_POINTLIST;
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (UINT v = 0; v < call.vertexCount; ++v) {
+    for (UINT v = 0; known && v < call.vertexCount; ++v) {
         float p[2];
         std::memcpy(p, call.vertices + static_cast<size_t>(v) * call.stride + pos->offset, sizeof p);
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) {
-            opaque_.erase(found);
-            return;
-        }
+        known = std::isfinite(p[0]) && std::isfinite(p[1]) && std::fabs(p[0]) < 1e7f && std::fabs(p[1]) < 1e7f;
         x0 = std::min(x0, p[0]);
         y0 = std::min(y0, p[1]);
         x1 = std::max(x1, p[0]);
         y1 = std::max(y1, p[1]);
     }
-    // A pixel's worth and more on each side for pixel centres and lines.
+    if (!known) {
+        if (mapped) opaque_.erase(found);
+        if (fill != filled_.end()) filled_.erase(fill);
+        return;
+    }
     const long left = std::max(0L, static_cast<long>(std::floor(x0)) - 2);
     const long top = std::max(0L, static_cast<long>(std::floor(y0)) - 2);
     const long right = std::min(static_cast<long>(t.width), static_cast<long>(std::ceil(x1)) + 3);
     const long bottom = std::min(static_cast<long>(t.height), static_cast<long>(std::ceil(y1)) + 3);
     if (left >= right || top >= bottom) return;
+    if (fill != filled_.end()) {
+        RECT& d = fill->second.drawn;
+        const RECT box{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right), static_cast<LONG>(bottom)};
+        d = d.left >= d.right || d.top >= d.bottom
+                ? box
+                : RECT{std::min(d.left, box.left), std::min(d.top, box.top), std::max(d.right, box.right), std::max(d.bottom, box.bottom)};
+    }
+    if (!mapped) return;
+    AlphaMap& map = found->second;
+    if (map.width != t.width || map.height != t.height) {
+        opaque_.erase(found);
+        return;
+    }
     for (long by = top / kAlphaBlock; by <= (bottom - 1) / static_cast<long>(kAlphaBlock); ++by)
         for (long bx = left / kAlphaBlock; bx <= (right - 1) / static_cast<long>(kAlphaBlock); ++bx)
             map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)] = kMixed;

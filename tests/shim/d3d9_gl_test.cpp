@@ -561,6 +561,100 @@ TEST_F(GLDevice, BoxedPicturesAndPartlyDrawnTargetsDrawAsTheirUnknownCopies)
     known->Release();
 }
 
+// A render target filled whole again with the colour it was filled with
+// (as a kept text panel is before its next text) need only be filled where
+// it was written since: whatever wrote it, every pixel comes out the fill.
+// Written between the two fills: two quads far apart in one batch of
+// drawing; a copy into part of it; a fill of part of it with another
+// colour; a picture drawn through transformed vertices; and, filled whole
+// with another colour the second time, a quad.
+TEST_F(GLDevice, ATargetFilledWholeAgainHoldsNothingDrawnBefore)
+{
+    constexpr int kT = 128, kH = 64;
+    constexpr D3DCOLOR kFill = 0x00203040, kOther = 0xFF605040;
+    Open(kT, kH, D3DFMT_X8R8G8B8);
+    IDirect3DTexture9* panel = nullptr;
+    IDirect3DTexture9* source = nullptr;
+    for (IDirect3DTexture9** t : {&panel, &source})
+        ASSERT_EQ(dev->CreateTexture(kT, kH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, t, nullptr), D3D_OK);
+    IDirect3DSurface9 *surface = nullptr, *from = nullptr, *bb = nullptr, *mem = nullptr;
+    panel->GetSurfaceLevel(0, &surface);
+    source->GetSurfaceLevel(0, &from);
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    ASSERT_EQ(dev->CreateOffscreenPlainSurface(kT, kH, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
+    ASSERT_EQ(dev->ColorFill(from, nullptr, 0xFFFF0000), D3D_OK);
+    auto quads = [&]() {
+        dev->SetRenderTarget(0, surface);
+        Quad(2, 2, 10, 10, 0xFFE0E0E0);
+        Quad(100, 40, 120, 60, 0xFF10E010);  // joins the batch of the quad before
+        dev->SetRenderTarget(0, bb);
+    };
+    const struct Step {
+        const char* what;
+        int written;  // 0 quads, 1 a copy, 2 a partial fill, 3 transformed vertices
+        D3DCOLOR second;
+    } steps[] = {
+        {"two quads in one batch", 0, kFill},
+        {"a copy into part of it", 1, kFill},
+        {"a fill of part of it", 2, kFill},
+        {"transformed vertices", 3, kFill},
+        {"filled with another colour", 0, kOther},
+        {"two quads again", 0, kFill},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(dev->ColorFill(surface, nullptr, kFill), D3D_OK);
+        quads();  // the fill is made before the draws
+        switch (step.written) {
+        case 1: {
+            const RECT part{30, 10, 50, 30};
+            ASSERT_EQ(dev->StretchRect(from, &part, surface, &part, D3DTEXF_NONE), D3D_OK);
+            break;
+        }
+        case 2: {
+            const RECT part{60, 20, 90, 50};
+            ASSERT_EQ(dev->ColorFill(surface, &part, 0xFF0000FF), D3D_OK);
+            break;
+        }
+        case 3: {
+            D3DMATRIX ident{};
+            ident._11 = ident._22 = ident._33 = ident._44 = 1.0f;
+            for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) dev->SetTransform(t, &ident);
+            struct XyzColour {
+                float x, y, z;
+                D3DCOLOR c;
+            } v[4] = {{-0.2f, 0.5f, 0.5f, 0xFF00FFFF}, {0.3f, 0.5f, 0.5f, 0xFF00FFFF}, {0.3f, -0.5f, 0.5f, 0xFF00FFFF},
+                      {-0.2f, -0.5f, 0.5f, 0xFF00FFFF}};
+            dev->SetRenderTarget(0, surface);
+            dev->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+            ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
+            dev->SetFVF(kFvf);
+            dev->SetRenderTarget(0, bb);
+            break;
+        }
+        default: break;
+        }
+        ASSERT_EQ(dev->ColorFill(surface, nullptr, step.second), D3D_OK);
+        ASSERT_EQ(dev->GetRenderTargetData(surface, mem), D3D_OK);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(mem->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        int wrong = 0, x0 = -1, y0 = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kT; ++x) {
+                uint32_t v;
+                std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+                if (v != step.second && wrong++ == 0) x0 = x, y0 = y;
+            }
+        mem->UnlockRect();
+        EXPECT_EQ(wrong, 0) << step.what << ": first at " << x0 << "," << y0;
+    }
+    mem->Release();
+    bb->Release();
+    from->Release();
+    surface->Release();
+    source->Release();
+    panel->Release();
+}
+
 // A plain managed or default-pool texture lets go of its main-memory pixels
 // once a draw has put them on the GPU, and reads them back, unchanged, when
 // it is locked (keeping them from then on). A dynamic texture keeps them
