@@ -631,7 +631,7 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
         }
         backend_->Clip(nullptr);
     } else {
-        run_within(*clips, frame_.size(), kNoCopy);
+        run_within(apart(*clips), frame_.size(), kNoCopy);
     }
     if (frameCheck_ && clips) CheckFrame();
     for (FrameCommand& c : frame_) c.held = false;
