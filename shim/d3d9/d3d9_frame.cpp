@@ -156,7 +156,8 @@ RECT Device::DrawBox(const DrawCall& call) const
     // Two pixels of margin: pixel centres, lines and filtering stay inside.
     const RECT box{static_cast<LONG>(std::floor(x0)) - 2, static_cast<LONG>(std::floor(y0)) - 2,
                    static_cast<LONG>(std::ceil(x1)) + 3, static_cast<LONG>(std::ceil(y1)) + 3};
-    return intersect(vp, box);
+    // A picture's clear texels leave what is under them as it was.
+    return screen ? backend_->InkBox(call, intersect(vp, box)) : intersect(vp, box);
 }
 
 // The pixels a draw surely paints over whatever was there before: two
@@ -313,6 +314,10 @@ bool Device::HoldDraw(const DrawCall& call)
     }
     FrameCommand c{};
     c.key = c.stableKey = DrawKey(call, snapshots_.back().key);
+    // Held, the pictures go to the GPU now, which tells their clear texels.
+    if (holding_)
+        for (Surface* s : call.textures)
+            if (s) s->SyncToGpu();
     c.box = DrawBox(call);
     c.usesDepth = call.depth && (states_.render[D3DRS_ZENABLE] != D3DZB_FALSE || states_.render[D3DRS_STENCILENABLE]);
     c.depth = call.depth;

@@ -481,6 +481,11 @@ private:
     // (the caller has made sure for the pixels it draws so).
     bool OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque = false) const;
     bool DrawsOpaque(const DrawCall& call) override { return OpaqueDraw(call, LayoutFor(call)); }
+    RECT InkBox(const DrawCall& call, const RECT& box) override;
+    // A pre-transformed upright rectangle whose one texture stage's
+    // coordinates follow its corners: its edges on the target (edge[axis][0
+    // low, 1 high]) and the coordinates there (coord, the same).
+    bool QuadMapping(const DrawCall& call, const Layout& layout, double edge[2][2], double coord[2][2]) const;
     // Whether a blended draw leaves the target as it was where its texels
     // have alpha 0 (a stage alpha that is the texel's alpha times the rest,
     // a source-alpha blend).
@@ -2115,22 +2120,12 @@ bool GLBackend::ClearSkips(const DrawCall& call) const
     }
 }
 
-bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque, bool skip,
-                         std::vector<Run>& runs) const
+bool GLBackend::QuadMapping(const DrawCall& call, const Layout& layout, double edge[2][2], double coord[2][2]) const
 {
-    const StateSet& st = *call.states;
-    if ((!opaque && !skip) || !layout.rhw || call.vertexCount < 3 || call.vertexCount > 6) return false;
-    const Surface* t = call.textures[0];
-    if (!t || !t->glTexture) return false;
-    for (int i = 1; i < 8; ++i)
-        if (call.textures[i]) return false;
-    const auto found = opaque_.find(t->glTexture);
-    if (found == opaque_.end()) return false;
-    const AlphaMap& map = found->second;
-    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
+    if (!layout.rhw || call.vertexCount < 3 || call.vertexCount > 6) return false;
     const Attrib* pos = nullptr;
     const Attrib* tex = nullptr;
-    const UINT set = st.stage[0][D3DTSS_TEXCOORDINDEX] & 7;
+    const UINT set = call.states->stage[0][D3DTSS_TEXCOORDINDEX] & 7;
     for (const Attrib& a : layout) {
         if (a.location == kPos) pos = &a;
         if (a.location == kTex0 + static_cast<int>(set)) tex = &a;
@@ -2144,7 +2139,6 @@ bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque
     }
     // The rectangle's edges and the coordinates there; every vertex on a
     // corner, its coordinates those of its edges.
-    double edge[2][2], coord[2][2];
     for (int c = 0; c < 2; ++c) {
         edge[c][0] = edge[c][1] = xy[0][c];
         coord[c][0] = coord[c][1] = uv[0][c];
@@ -2161,6 +2155,82 @@ bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque
             const int side = xy[v][c] == edge[c][0] ? 0 : xy[v][c] == edge[c][1] ? 1 : -1;
             if (side < 0 || uv[v][c] != coord[c][side]) return false;
         }
+    return true;
+}
+
+RECT GLBackend::InkBox(const DrawCall& call, const RECT& box)
+{
+    if (call.pass || box.left >= box.right || box.top >= box.bottom || !ClearSkips(call)) return box;
+    // (A fill left for later or pixels newer in memory are not in the map yet.)
+    const Surface* t = call.textures[0];
+    if (!t || !t->glTexture || t->fillPending || t->memoryNewer) return box;
+    for (int i = 1; i < 8; ++i)
+        if (call.textures[i]) return box;
+    const auto found = opaque_.find(t->glTexture);
+    if (found == opaque_.end()) return box;
+    const AlphaMap& map = found->second;
+    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return box;
+    const Layout& layout = LayoutFor(call);
+    double edge[2][2], coord[2][2];
+    if (!QuadMapping(call, layout, edge, coord)) return box;
+    // The texels that are not clear: whole blocks of them, inside the box.
+    long ink[2][2] = {{LONG_MAX, -1}, {LONG_MAX, -1}};  // first and last texel, each axis
+    for (UINT by = 0; by * kAlphaBlock < map.boxH; ++by)
+        for (UINT bx = 0; bx * kAlphaBlock < map.boxW; ++bx)
+            if (map.opaque[static_cast<size_t>(by) * map.columns + bx] != kClear) {
+                ink[0][0] = std::min<long>(ink[0][0], bx * kAlphaBlock);
+                ink[0][1] = std::max<long>(ink[0][1], std::min(map.boxW, (bx + 1) * kAlphaBlock) - 1);
+                ink[1][0] = std::min<long>(ink[1][0], by * kAlphaBlock);
+                ink[1][1] = std::max<long>(ink[1][1], std::min(map.boxH, (by + 1) * kAlphaBlock) - 1);
+            }
+    if (ink[0][1] < 0) return RECT{box.left, box.top, box.left, box.top};  // clear throughout: changes nothing
+    // Pixel i samples at coordinate u(i) = coord0 + (i - edge0) k (pixel
+    // centres on integers), nearest texel floor(u size), bilinear that less
+    // a half and the next. The rectangle's pixels (those whose centres it
+    // holds) may read at most a texel past an edge, and then only where the
+    // addressing brings no ink there: clamping repeats the edge texel, which
+    // the pixels beside it read anyway; wrapping brings the far edge, which
+    // must be clear. The pixels that can read an ink texel, with a texel and
+    // two pixels to spare, are the ink's box.
+    const double size[2] = {static_cast<double>(map.width), static_cast<double>(map.height)};
+    const LONG lo[2] = {box.left, box.top}, hi[2] = {box.right, box.bottom};
+    const DWORD address[2] = {call.states->sampler[0][D3DSAMP_ADDRESSU], call.states->sampler[0][D3DSAMP_ADDRESSV]};
+    LONG out[2][2];
+    for (int c = 0; c < 2; ++c) {
+        const double k = (coord[c][1] - coord[c][0]) / (edge[c][1] - edge[c][0]);
+        const double first = std::max<double>(lo[c], std::ceil(edge[c][0])), last = std::min<double>(hi[c] - 1, std::ceil(edge[c][1]) - 1);
+        if (first > last || !(std::fabs(k) > 1e-9)) return box;
+        const double u0 = (coord[c][0] + (first - edge[c][0]) * k) * size[c], u1 = (coord[c][0] + (last - edge[c][0]) * k) * size[c];
+        const double umin = std::min(u0, u1), umax = std::max(u0, u1);
+        const bool below = !(umin >= 0.499), above = !(umax <= size[c] - 0.499);
+        if (!(umin >= -1.0) || !(umax <= size[c] + 1.0)) return box;
+        if ((below || above) && address[c] != D3DTADDRESS_CLAMP && address[c] != D3DTADDRESS_WRAP) return box;
+        if (address[c] == D3DTADDRESS_WRAP && ((below && ink[c][1] >= size[c] - 2) || (above && ink[c][0] <= 1))) return box;
+        const double t0 = (ink[c][0] - 1.0) / size[c], t1 = (ink[c][1] + 2.0) / size[c];
+        const double p0 = edge[c][0] + (t0 - coord[c][0]) / k, p1 = edge[c][0] + (t1 - coord[c][0]) / k;
+        const double spare = 2.0 + 1.0 / (std::fabs(k) * size[c]);
+        out[c][0] = std::max(lo[c], static_cast<LONG>(std::floor(std::min(p0, p1) - spare)));
+        out[c][1] = std::min(hi[c], static_cast<LONG>(std::ceil(std::max(p0, p1) + spare)) + 1);
+        if (out[c][0] >= out[c][1]) return RECT{box.left, box.top, box.left, box.top};
+    }
+    return RECT{out[0][0], out[1][0], out[0][1], out[1][1]};
+}
+
+bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque, bool skip,
+                         std::vector<Run>& runs) const
+{
+    const StateSet& st = *call.states;
+    if ((!opaque && !skip) || !layout.rhw || call.vertexCount < 3 || call.vertexCount > 6) return false;
+    const Surface* t = call.textures[0];
+    if (!t || !t->glTexture) return false;
+    for (int i = 1; i < 8; ++i)
+        if (call.textures[i]) return false;
+    const auto found = opaque_.find(t->glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return false;
+    double edge[2][2], coord[2][2];
+    if (!QuadMapping(call, layout, edge, coord)) return false;
     // The pixels the rectangle may cover, inside the viewport and target.
     const long view[2][2] = {
         {static_cast<long>(call.viewport.X),

@@ -378,6 +378,14 @@ public:
         (void)call;
         return false;
     }
+    // The part of `box` (the pixels the draw can reach) where the draw can
+    // change anything: a picture blended over what is there leaves it as it
+    // was where it reads clear texels alone.
+    virtual RECT InkBox(const DrawCall& call, const RECT& box)
+    {
+        (void)call;
+        return box;
+    }
     virtual std::string Renderer() const = 0;
     // The window as the last Present showed it (the frame where Present put
     // it, the menu bar), 0xAARRGGBB top row first; false when the back end

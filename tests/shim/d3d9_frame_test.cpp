@@ -831,3 +831,102 @@ TEST_F(GLDevice, AWindowOverPartOfAChangeLeavesWhatIsUnderItUndrawn)
     }
     EXPECT_EQ(whole->Release(), 0u);
 }
+
+// A picture blended over the screen changes only where its texels are not
+// clear: when it changes, the changed box is the part of its quad that can
+// read the picture's ink, not the whole quad. The ink: a picture of 40 x 30
+// at the top left of a clear canvas (kept as its box), or text drawn into a
+// cleared render target in one place. Drawn texel for pixel, stretched
+// twice (filtered) or tiled (where wrapping repeats the ink over the whole
+// quad, which all counts). Every picture is the one drawn whole.
+TEST_F(GLDevice, APictureChangesOnlyWhereItsTexelsAreNotClear)
+{
+    constexpr UINT w = 320, h = 240;
+    constexpr int kCw = 256, kCh = 128;
+    IDirect3DDevice9* whole = OpenBesideWhole(w, h);
+    ASSERT_NE(whole, nullptr);
+    struct Case {
+        const char* what;
+        bool target;      // text drawn into a render target, else a picture in a corner of its canvas
+        float scale;      // pixels a texel
+        float tiles;      // the texture's coordinates run from 0 to this
+        int64_t most;     // the changed pixels at most
+        int64_t least;    // and at least
+    };
+    const Case cases[] = {
+        {"a picture, texel for pixel", false, 1, 1, 50 * 40, 40 * 30},
+        {"a picture, stretched and filtered", false, 2, 1, 94 * 74, 80 * 60},
+        {"a picture, tiled", false, 1, 2, w * h, 250 * 200},
+    };
+    for (const Case& c : cases) {
+        Scene tracked(dev, w, h), reference(whole, w, h);
+        Scene* scenes[2] = {&tracked, &reference};
+        IDirect3DTexture9* pictures[2][2] = {};  // [scene][frame]
+        for (int k = 0; k < 2; ++k)
+            for (int f = 0; f < 2; ++f) {
+                IDirect3DDevice9* d = scenes[k]->dev;
+                IDirect3DTexture9*& t = pictures[k][f];
+                if (!c.target) {
+                    ASSERT_EQ(d->CreateTexture(kCw, kCh, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+                    D3DLOCKED_RECT lr;
+                    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+                    for (int y = 0; y < kCh; ++y)
+                        for (int x = 0; x < kCw; ++x) {
+                            const uint32_t argb = x < 40 && y < 30 ? 0xC0000000u | uint32_t(x * 6 << 16 | y * 8 << 8 | f * 200) : 0u;
+                            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
+                        }
+                    t->UnlockRect(0);
+                    continue;
+                }
+                ASSERT_EQ(d->CreateTexture(kCw, kCh, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr),
+                          D3D_OK);
+                IDirect3DSurface9 *level = nullptr, *bb = nullptr;
+                t->GetSurfaceLevel(0, &level);
+                d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+                ASSERT_EQ(d->ColorFill(level, nullptr, 0), D3D_OK);
+                d->SetRenderTarget(0, level);
+                scenes[k]->Blend(false);
+                scenes[k]->Quad(0, 0, 40, 30, f ? 0xFF20C0E0 : 0xFFE0C020);  // the "text"
+                d->SetRenderTarget(0, bb);
+                bb->Release();
+                level->Release();
+            }
+        for (int f = 0; f < 2; ++f) {
+            for (int k = 0; k < 2; ++k) {
+                Scene& scene = *scenes[k];
+                IDirect3DDevice9* d = scene.dev;
+                const DWORD filter = c.scale == 1 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+                d->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+                d->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+                scene.Clear(0xFF000000);
+                scene.Blend(false);
+                scene.Quad(0, 0, float(w), float(h), 0xFF406080);
+                scene.Blend(true);
+                d->SetTexture(0, pictures[k][f]);
+                d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+                const float x0 = 29.5f, y0 = 19.5f, x1 = x0 + kCw * c.scale * c.tiles, y1 = y0 + kCh * c.scale * c.tiles;
+                const Vertex v[4] = {{x0, y0, 0, 1, 0xFFFFFFFF, 0, 0},
+                                     {x1, y0, 0, 1, 0xFFFFFFFF, c.tiles, 0},
+                                     {x1, y1, 0, 1, 0xFFFFFFFF, c.tiles, c.tiles},
+                                     {x0, y1, 0, 1, 0xFFFFFFFF, 0, c.tiles}};
+                d->SetFVF(kFvf);
+                EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+                d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                d->SetTexture(0, nullptr);
+                scene.Blend(false);
+                ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            }
+            const std::vector<uint32_t> a = tracked.Front(), b = reference.Front();
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << c.what << ", frame " << f << ": first at " << first % w << "," << first / w
+                                  << std::hex << " drawn " << a[first] << ", whole " << b[first];
+        }
+        EXPECT_LE(sd::ChangedPixels(dev), c.most) << c.what;
+        EXPECT_GE(sd::ChangedPixels(dev), c.least) << c.what;
+        for (auto& pair : pictures)
+            for (IDirect3DTexture9* t : pair) t->Release();
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}
