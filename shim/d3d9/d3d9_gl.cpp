@@ -572,8 +572,13 @@ private:
         // a picture's own edge inside a block does not make the block mixed.
         UINT boxW = 0, boxH = 0;
         std::vector<uint8_t> opaque;  // kOpaque, kClear (alpha 0) or kMixed per block, rows top first
+        // The first and last texel of each axis in blocks that are not
+        // clear (last -1: none), worked out when first asked for.
+        long ink[2][2] = {};
+        bool inkKnown = false;
         void Fill(UINT w, UINT h, uint8_t value)
         {
+            inkKnown = false;
             width = boxW = w;
             height = boxH = h;
             columns = (w + kAlphaBlock - 1) / kAlphaBlock;
@@ -1778,6 +1783,7 @@ const Layout& GLBackend::LayoutFor(const DrawCall& call)
 void GLBackend::MapAlpha(const Surface& s, const uint8_t* argb, ptrdiff_t step, UINT top, UINT rows)
 {
     AlphaMap& map = opaque_[s.glTexture];
+    map.inkKnown = false;
     for (UINT y = top; y < top + rows && y < map.boxH; ++y) {
         uint8_t* blocks = &map.opaque[static_cast<size_t>(y / kAlphaBlock) * map.columns];
         const uint8_t* row = argb + static_cast<ptrdiff_t>(y - top) * step;
@@ -2020,6 +2026,7 @@ void GLBackend::WrittenBy(const DrawCall& call, const Layout& layout)
         opaque_.erase(found);
         return;
     }
+    map.inkKnown = false;
     for (long by = top / kAlphaBlock; by <= (bottom - 1) / static_cast<long>(kAlphaBlock); ++by)
         for (long bx = left / kAlphaBlock; bx <= (right - 1) / static_cast<long>(kAlphaBlock); ++bx)
             map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)] = kMixed;
@@ -2168,21 +2175,26 @@ RECT GLBackend::InkBox(const DrawCall& call, const RECT& box)
         if (call.textures[i]) return box;
     const auto found = opaque_.find(t->glTexture);
     if (found == opaque_.end()) return box;
-    const AlphaMap& map = found->second;
+    AlphaMap& map = found->second;
     if (map.width != t->width || map.height != t->height || map.width == 0 || map.height == 0) return box;
     const Layout& layout = LayoutFor(call);
     double edge[2][2], coord[2][2];
     if (!QuadMapping(call, layout, edge, coord)) return box;
     // The texels that are not clear: whole blocks of them, inside the box.
-    long ink[2][2] = {{LONG_MAX, -1}, {LONG_MAX, -1}};  // first and last texel, each axis
-    for (UINT by = 0; by * kAlphaBlock < map.boxH; ++by)
-        for (UINT bx = 0; bx * kAlphaBlock < map.boxW; ++bx)
-            if (map.opaque[static_cast<size_t>(by) * map.columns + bx] != kClear) {
-                ink[0][0] = std::min<long>(ink[0][0], bx * kAlphaBlock);
-                ink[0][1] = std::max<long>(ink[0][1], std::min(map.boxW, (bx + 1) * kAlphaBlock) - 1);
-                ink[1][0] = std::min<long>(ink[1][0], by * kAlphaBlock);
-                ink[1][1] = std::max<long>(ink[1][1], std::min(map.boxH, (by + 1) * kAlphaBlock) - 1);
-            }
+    if (!map.inkKnown) {
+        map.ink[0][0] = map.ink[1][0] = LONG_MAX;
+        map.ink[0][1] = map.ink[1][1] = -1;
+        for (UINT by = 0; by * kAlphaBlock < map.boxH; ++by)
+            for (UINT bx = 0; bx * kAlphaBlock < map.boxW; ++bx)
+                if (map.opaque[static_cast<size_t>(by) * map.columns + bx] != kClear) {
+                    map.ink[0][0] = std::min<long>(map.ink[0][0], bx * kAlphaBlock);
+                    map.ink[0][1] = std::max<long>(map.ink[0][1], std::min(map.boxW, (bx + 1) * kAlphaBlock) - 1);
+                    map.ink[1][0] = std::min<long>(map.ink[1][0], by * kAlphaBlock);
+                    map.ink[1][1] = std::max<long>(map.ink[1][1], std::min(map.boxH, (by + 1) * kAlphaBlock) - 1);
+                }
+        map.inkKnown = true;
+    }
+    const long(&ink)[2][2] = map.ink;
     if (ink[0][1] < 0) return RECT{box.left, box.top, box.left, box.top};  // clear throughout: changes nothing
     // Pixel i samples at coordinate u(i) = coord0 + (i - edge0) k (pixel
     // centres on integers), nearest texel floor(u size), bilinear that less
