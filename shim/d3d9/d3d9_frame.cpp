@@ -314,11 +314,18 @@ bool Device::HoldDraw(const DrawCall& call)
     }
     FrameCommand c{};
     c.key = c.stableKey = DrawKey(call, snapshots_.back().key);
-    // Held, the pictures go to the GPU now, which tells their clear texels.
-    if (holding_)
-        for (Surface* s : call.textures)
-            if (s) s->SyncToGpu();
-    c.box = DrawBox(call);
+    // The same draw in the same place last frame reads the same pictures:
+    // its box is the same. Else, held, the pictures go to the GPU now, which
+    // tells their clear texels.
+    const size_t at = frame_.size();
+    if (at < lastFrame_.size() && lastFrame_[at].key == c.key) {
+        c.box = lastFrame_[at].box;
+    } else {
+        if (holding_)
+            for (Surface* s : call.textures)
+                if (s) s->SyncToGpu();
+        c.box = DrawBox(call);
+    }
     c.usesDepth = call.depth && (states_.render[D3DRS_ZENABLE] != D3DZB_FALSE || states_.render[D3DRS_STENCILENABLE]);
     c.depth = call.depth;
     if (copyAt_ != kNoCopy) {
