@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <strings.h>
 #include <string>
@@ -127,13 +128,31 @@ const cls_filectrl_dir* entry_of(const cls_filectrl_fileid* id, const cls_filect
     return &f.dir[label.entry];
 }
 
+// The archives held open while a cls_filectrl_hold lives (none otherwise),
+// by path.
+std::vector<std::pair<std::string, std::unique_ptr<ReadHandle>>>* g_held = nullptr;
+
 // An entry's data into the caller's buffer (capacity bytes) or a new
 // tracked block; null when the archive cannot be opened, the entry does not
 // lie inside it, the buffer is too small or the read comes up short.
 void* load_entry(const cls_filectrl_file& f, const cls_filectrl_dir& e, void* buffer,
                  uint32_t capacity, const char* tag)
 {
-    ReadHandle arc(f.path);
+    std::unique_ptr<ReadHandle> own;
+    const ReadHandle* held = nullptr;
+    if (g_held) {
+        for (const auto& [path, handle] : *g_held)
+            if (path == f.path)
+                held = handle.get();
+        if (!held) {
+            g_held->emplace_back(f.path, std::make_unique<ReadHandle>(f.path));
+            held = g_held->back().second.get();
+        }
+    } else {
+        own = std::make_unique<ReadHandle>(f.path);
+        held = own.get();
+    }
+    const ReadHandle& arc = *held;
     if (!arc.ok()) {
         debug_print("open err:%s ", f.path);
         return nullptr;
@@ -156,6 +175,22 @@ void* load_entry(const cls_filectrl_file& f, const cls_filectrl_dir& e, void* bu
 }
 
 }  // namespace
+
+cls_filectrl_hold::cls_filectrl_hold()
+{
+    if (!g_held)
+        g_held = new std::vector<std::pair<std::string, std::unique_ptr<ReadHandle>>>;
+    else
+        outer_ = true;
+}
+
+cls_filectrl_hold::~cls_filectrl_hold()
+{
+    if (outer_)
+        return;
+    delete g_held;
+    g_held = nullptr;
+}
 
 void cls_filectrl_init()
 {
