@@ -45,24 +45,39 @@ struct ReadHandle {
             CloseHandle(h);
     }
     bool ok() const { return h != INVALID_HANDLE_VALUE; }
-    // The file's size; false for 4 GB or more.
+    // The file's size, asked of the system once while the file stays open;
+    // false for 4 GB or more.
     bool size(uint32_t& out) const
     {
-        DWORD high = 0;
-        DWORD low = GetFileSize(h, &high);
-        if (high != 0 || (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS))
-            return false;
-        out = low;
+        if (!sized) {
+            DWORD high = 0;
+            DWORD low = GetFileSize(h, &high);
+            if (high != 0 || (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS))
+                return false;
+            known = low;
+            sized = true;
+        }
+        out = known;
         return true;
     }
-    // Exactly count bytes at offset; a short read is a failure.
+    // Exactly count bytes at offset; a short read is a failure. A read that
+    // starts where the last one ended does not move the file first.
     bool read_at(uint32_t offset, void* buffer, uint32_t count) const
     {
-        if (SetFilePointer(h, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != offset)
-            return false;
+        if (!placed || at != offset) {
+            placed = false;
+            if (SetFilePointer(h, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != offset)
+                return false;
+        }
         DWORD got = 0;
-        return ReadFile(h, buffer, count, &got, nullptr) && got == count;
+        placed = ReadFile(h, buffer, count, &got, nullptr) && got == count;
+        at = offset + count;
+        return placed;
     }
+    mutable uint32_t known = 0;  // the size, once asked
+    mutable bool sized = false;
+    mutable uint32_t at = 0;  // where the last whole read ended
+    mutable bool placed = false;
 };
 
 bool file_opens(const char* path) { return ReadHandle(path).ok(); }
