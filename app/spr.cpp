@@ -86,7 +86,11 @@ void spr_present()
     const int vh = int(sys_file.visible_height);
     int bar = (bh - vh) / 2;
     if (sys_file.letterbox) {
-        present_copy = tex_screen_get(present_copy);
+        // The filtered stretch reads the virtual screen's 720 rows and a few
+        // texels past them: past 1024 rows the copy needs only half its
+        // canvas. (The bicubic quad spans the copy's canvas, so a canvas half
+        // as high would move its corners and round its taps otherwise.)
+        present_copy = tex_screen_get(present_copy, !sys_file.bicubic);
         present_copied = true;
         spr_entry copy{};
         defaults(&copy);
