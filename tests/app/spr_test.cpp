@@ -388,4 +388,15 @@ TEST_F(SprTest, LetterboxOptionRedrawsTheCapturedFrame)
     ASSERT_FALSE(rec->quads.empty());
     EXPECT_NE(rec->quads[0].texture, copy);
     EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 525);
+    // The bicubic stretch spans its copy's canvas: it takes the whole back
+    // buffer, in a copy of its own.
+    sys_file.bicubic = 1;
+    rec->quads.clear();
+    rec->calls.clear();
+    spr_draw_all();
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture"), 1);
+    ASSERT_FALSE(rec->quads.empty());
+    ASSERT_NE(rec->quads[0].texture, nullptr);
+    EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 1050);
+    EXPECT_EQ(rec->live_textures, live);
 }
