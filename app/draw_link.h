@@ -56,8 +56,9 @@ struct draw_link_services {
     int (*texture_width)(CTexture* texture);
     int (*texture_height)(CTexture* texture);
     // Game3D::CaptureBackBuffer: a texture holding the back buffer (`into`
-    // again when it fits, else a new one).
-    CTexture* (*capture_back_buffer)(CTexture* into);
+    // again when it fits, else a new one); `top_rows`: only what a draw of
+    // the top 1024 rows reads (a half-height canvas past 1024 rows).
+    CTexture* (*capture_back_buffer)(CTexture* into, bool top_rows);
     // The device takes only square textures.
     bool (*square_textures_only)();
     // Level 0 is 32 bits a texel with no alpha of its own: sampled, its

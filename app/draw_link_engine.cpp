@@ -120,7 +120,9 @@ void draw_link_connect_engine()
     draw_link.texture_release = [](CTexture* t) { ReleaseTexture(t); };
     draw_link.texture_width = [](CTexture* t) { return int(t->ImageWidth()); };
     draw_link.texture_height = [](CTexture* t) { return int(t->ImageHeight()); };
-    draw_link.capture_back_buffer = [](CTexture* into) { return Game3D::CaptureBackBuffer(into); };
+    draw_link.capture_back_buffer = [](CTexture* into, bool top_rows) {
+        return Game3D::CaptureBackBuffer(into, top_rows);
+    };
     draw_link.square_textures_only = []() { return g_AdapterInfo.caps.squareOnly != 0; };
     draw_link.draw_sprite = sprite_quad;
     draw_link.texture_opaque = [](CTexture* texture) {

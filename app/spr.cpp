@@ -54,7 +54,9 @@ int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 // quality option asks for the full-size picture.
 bool scaled_window_mode() { return sys_file.window_mode >= 3 && sys_file.small_quality < 1; }
 
-void black_bar(int x, int y, int w, int h)
+// A black quad: blended by its alpha (255), or with `opaque` drawn as it is,
+// blind to what is under it.
+void black_bar(int x, int y, int w, int h, bool opaque = false)
 {
     sprite_draw quad{};
     quad.kind = SPRITE_DRAW_PLAIN;
@@ -64,7 +66,7 @@ void black_bar(int x, int y, int w, int h)
     quad.h = float(h);
     for (uint32_t& c : quad.colour)
         c = 0xff000000;
-    draw_link.set_blend_mode(1);
+    draw_link.set_blend_mode(opaque ? 0 : 1);
     draw_link.draw_sprite(quad);
 }
 
@@ -85,8 +87,21 @@ void spr_present()
     const int vw = int(sys_file.visible_width);
     const int vh = int(sys_file.visible_height);
     int bar = (bh - vh) / 2;
-    if (sys_file.letterbox) {
-        present_copy = tex_screen_get(present_copy);
+    if (sys_file.letterbox && !window3 && !sys_file.bicubic && fade_dim_alpha() == 255 && present_copy &&
+        present_copy->texture && draw_link.texture_opaque && draw_link.texture_opaque(present_copy->texture)) {
+        // Black throughout: the stretch of an opaque copy would be dimmed to
+        // black over all of the screen, its bars black too; an opaque black
+        // quad stands for the copy and the stretch, and whatever the frame
+        // drew under it is left undrawn.
+        black_bar(0, 0, bw, bh, true);
+        fade_dim_done();
+        draw_link.set_virtual_screen(1280, 720);
+    } else if (sys_file.letterbox) {
+        // The filtered stretch reads the virtual screen's 720 rows and a few
+        // texels past them: past 1024 rows the copy needs only half its
+        // canvas. (The bicubic quad spans the copy's canvas, so a canvas half
+        // as high would move its corners and round its taps otherwise.)
+        present_copy = tex_screen_get(present_copy, !sys_file.bicubic);
         present_copied = true;
         spr_entry copy{};
         defaults(&copy);

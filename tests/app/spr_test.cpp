@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 class SprTest : public ::testing::Test {
 protected:
@@ -349,10 +351,16 @@ TEST_F(SprTest, LetterboxOptionRedrawsTheCapturedFrame)
     spr_draw_all();
     // The frame copy, then the two black bars of 60 and 61 rows.
     ASSERT_EQ(rec->quads.size(), 3u);
-    EXPECT_NE(rec->quads[0].texture, nullptr);
+    ASSERT_NE(rec->quads[0].texture, nullptr);
     EXPECT_FLOAT_EQ(rec->quads[0].w, 1920.0f * 2048 / 1280);
     EXPECT_FLOAT_EQ(rec->quads[0].h, 1080.0f * 2048 / 720);
     EXPECT_FLOAT_EQ(rec->quads[0].y, 60);
+    // Only the top rows are copied (the copy says half the back buffer's
+    // height) and the stretch still spans the back buffer's rows.
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture top rows"), 1);
+    EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 600);
+    EXPECT_FLOAT_EQ(rec->quads[0].v, 0);
+    EXPECT_FLOAT_EQ(rec->quads[0].vh, 1200);
     EXPECT_FLOAT_EQ(rec->quads[1].h, 60);
     EXPECT_FLOAT_EQ(rec->quads[2].y, 1200 - 61);
     EXPECT_FLOAT_EQ(rec->quads[2].h, 61);
@@ -379,4 +387,16 @@ TEST_F(SprTest, LetterboxOptionRedrawsTheCapturedFrame)
     EXPECT_EQ(tex_use_count, slots);
     ASSERT_FALSE(rec->quads.empty());
     EXPECT_NE(rec->quads[0].texture, copy);
+    EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 525);
+    // The bicubic stretch spans its copy's canvas: it takes the whole back
+    // buffer, in a copy of its own.
+    sys_file.bicubic = 1;
+    rec->quads.clear();
+    rec->calls.clear();
+    spr_draw_all();
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture"), 1);
+    ASSERT_FALSE(rec->quads.empty());
+    ASSERT_NE(rec->quads[0].texture, nullptr);
+    EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 1050);
+    EXPECT_EQ(rec->live_textures, live);
 }
