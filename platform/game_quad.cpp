@@ -144,6 +144,20 @@ void under_stage(CTexture* under, bool on)
         Game3D::SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
 }
 
+// The stage mixes at 8 bits a colour as the blend does on such a target; on
+// one with alpha the blend would mix the alphas too, on a 16-bit one it
+// would mix what the target keeps of the picture under.
+bool mixes_as_blended()
+{
+    IDirect3DSurface9* target = nullptr;
+    if (!g_pDevice || FAILED(g_pDevice->GetRenderTarget(0, &target)) || !target)
+        return false;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    target->Release();
+    return desc.Format == D3DFMT_X8R8G8B8;
+}
+
 // What every 2D quad draws with: no depth test, no culling, and hardware
 // vertex processing where the adapter has it.
 void flat_states()
@@ -335,6 +349,12 @@ void DrawSprite(const float dest[4], int32_t angle, const float source[4], const
 void DrawSpriteOver(const float dest[4], const float source[4], const uint32_t colours[4], CTexture** holder,
                     const float underSource[4], CTexture** under)
 {
+    if (!mixes_as_blended()) {
+        const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        DrawSprite(dest, 0, underSource, white, under, 0, 0, 0);
+        DrawSprite(dest, 0, source, colours, holder, 0, 0, 0);
+        return;
+    }
     const float hw = dest[2] / 2, hh = dest[3] / 2;
     const float dx[4] = {-hw, hw, hw, -hw};
     const float dy[4] = {-hh, -hh, hh, hh};

@@ -80,7 +80,8 @@ void DrawSprite(const float dest[4], int32_t angle, const float source[4], const
 // An upright sprite (no turn, tilt or flip) and the picture under it in one
 // pass: the picture under (underSource of *under) drawn opaque and the
 // sprite blended over it by its alpha give the same pixels, to the byte, as
-// this one quad; the picture under must be opaque where it is read.
+// this one quad; the picture under must be opaque where it is read. On a
+// target other than X8R8G8B8 the two are drawn one after the other.
 void DrawSpriteOver(const float dest[4], const float source[4], const uint32_t colours[4], CTexture** holder,
                     const float underSource[4], CTexture** under);
 void DrawSpriteQuad(const float source[4], uint32_t colour, CTexture** holder, uint8_t flip, int32_t x0, int32_t y0,
