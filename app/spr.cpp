@@ -142,6 +142,7 @@ void spr_present()
     }
     draw_link.set_render_target_back_buffer();
 }
+
 // A sprite drawn as it stands, a picture texel for pixel: upright,
 // unscaled, unflipped, point-sampled, no fog, clip or callback.
 bool plain_picture(const spr_entry* s)
