@@ -481,6 +481,7 @@ private:
     // (the caller has made sure for the pixels it draws so).
     bool OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque = false) const;
     bool DrawsOpaque(const DrawCall& call) override { return OpaqueDraw(call, LayoutFor(call)); }
+    bool TexelsOpaque(const Surface& s, const RECT& texels) const override;
     // Whether a blended draw leaves the target as it was where its texels
     // have alpha 0 (a stage alpha that is the texel's alpha times the rest,
     // a source-alpha blend).
@@ -1923,6 +1924,20 @@ bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int st
     return true;
 }
 
+bool GLBackend::TexelsOpaque(const Surface& s, const RECT& texels) const
+{
+    if (!HasAlpha(s.format)) return true;
+    if (!s.glTexture) return false;
+    const auto found = opaque_.find(s.glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != s.width || map.height != s.height) return false;
+    for (long by = texels.top / kAlphaBlock; by <= (texels.bottom - 1) / static_cast<long>(kAlphaBlock); ++by)
+        for (long bx = texels.left / kAlphaBlock; bx <= (texels.right - 1) / static_cast<long>(kAlphaBlock); ++bx)
+            if (map.opaque[static_cast<size_t>(by) * map.columns + static_cast<size_t>(bx)] != kOpaque) return false;
+    return true;
+}
+
 void GLBackend::Written(const Surface& s)
 {
     if (s.glTexture && HasAlpha(s.format)) opaque_.erase(s.glTexture);
@@ -1962,12 +1977,12 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texe
         }
         if (!passes) return false;
     }
-    const bool diffuse = true;  // past the check below (no diffuse colour in the vertices reads white)
+    bool diffuse = true;  // no diffuse colour in the vertices reads white
     for (const Attrib& a : layout) {
         if (a.location != kDiffuse) continue;
         if (a.size != GL_BGRA || a.type != GL_UNSIGNED_BYTE) return false;
         for (UINT v = 0; v < call.vertexCount; ++v)
-            if (call.vertices[static_cast<size_t>(v) * call.stride + a.offset + 3] != 0xFF) return false;
+            if (call.vertices[static_cast<size_t>(v) * call.stride + a.offset + 3] != 0xFF) diffuse = false;
     }
     bool current = diffuse;
     for (int i = 0; i < 8; ++i) {
@@ -1993,7 +2008,8 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texe
         case D3DTOP_MODULATE: current = one(ss[D3DTSS_ALPHAARG1]) && one(ss[D3DTSS_ALPHAARG2]); break;
         default: return false;
         }
-        if (!current) return false;
+        // A later stage may still select an opaque argument (a picture
+        // mixed over one under it keeps the alpha of the one under).
     }
     return current;
 }
