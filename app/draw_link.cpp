@@ -10,7 +10,7 @@ const draw_link_services no_engine = {
     [](CTexture*) {},
     [](CTexture*) { return 0; },
     [](CTexture*) { return 0; },
-    [](CTexture*) -> CTexture* { return nullptr; },
+    [](CTexture*, bool) -> CTexture* { return nullptr; },
     []() { return false; },
     [](CTexture*) { return false; },
     [](const sprite_draw&) {},

@@ -38,6 +38,12 @@ struct sprite_draw {
     int scale_x, scale_y;        // SPRITE_DRAW_ROTATED: percent
     int xf_param[4];             // SPRITE_DRAW_ROTATED: the group transform's pass-through values
     int xf_scale;                // SPRITE_DRAW_ROTATED: the group transform's scale percent
+    // SPRITE_DRAW_PLAIN, upright and unflipped: a picture under this one in
+    // the same rectangle (null: none), drawn with it in one pass as if drawn
+    // first, opaque, with this one blended over it; its source rectangle in
+    // its texture's pixels.
+    CTexture* under;
+    float under_source[4];
 };
 
 // A pre-transformed vertex of the fade's primitive.
@@ -56,8 +62,9 @@ struct draw_link_services {
     int (*texture_width)(CTexture* texture);
     int (*texture_height)(CTexture* texture);
     // Game3D::CaptureBackBuffer: a texture holding the back buffer (`into`
-    // again when it fits, else a new one).
-    CTexture* (*capture_back_buffer)(CTexture* into);
+    // again when it fits, else a new one); `top_rows`: only what a draw of
+    // the top 1024 rows reads (a half-height canvas past 1024 rows).
+    CTexture* (*capture_back_buffer)(CTexture* into, bool top_rows);
     // The device takes only square textures.
     bool (*square_textures_only)();
     // Level 0 is 32 bits a texel with no alpha of its own: sampled, its
@@ -116,6 +123,9 @@ struct draw_link_services {
     // asked), so that no whole copy of it need be made. Null where pictures
     // go only whole, through texture_from_memory.
     CTexture* (*texture_from_rows)(uint32_t width, uint32_t height, const picture_rows& rows, int format_kind);
+    // Every texel of the source rectangle (x, y, w, h in the texture's
+    // pixels) is known to be opaque. Null where that is never known.
+    bool (*texels_opaque)(CTexture* texture, const float source[4]);
 };
 
 extern draw_link_services draw_link;

@@ -19,6 +19,7 @@
 
 #include "d3d9_shim.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +61,11 @@ void sprite_quad(const sprite_draw& q)
                                 int32_t(q.h), q.scale_x, q.scale_y, q.xf_scale);
         break;
     default:
+        if (q.under) {
+            CTexture* under = q.under;
+            Game::DrawSpriteOver(dest, source, q.colour, holder, q.under_source, &under);
+            break;
+        }
         Game::DrawSprite(dest, q.angle, source, q.colour, holder, flip, q.rot_x, q.rot_y);
         break;
     }
@@ -120,7 +126,9 @@ void draw_link_connect_engine()
     draw_link.texture_release = [](CTexture* t) { ReleaseTexture(t); };
     draw_link.texture_width = [](CTexture* t) { return int(t->ImageWidth()); };
     draw_link.texture_height = [](CTexture* t) { return int(t->ImageHeight()); };
-    draw_link.capture_back_buffer = [](CTexture* into) { return Game3D::CaptureBackBuffer(into); };
+    draw_link.capture_back_buffer = [](CTexture* into, bool top_rows) {
+        return Game3D::CaptureBackBuffer(into, top_rows);
+    };
     draw_link.square_textures_only = []() { return g_AdapterInfo.caps.squareOnly != 0; };
     draw_link.draw_sprite = sprite_quad;
     draw_link.texture_opaque = [](CTexture* texture) {
@@ -133,6 +141,23 @@ void draw_link_connect_engine()
         surface->GetDesc(&desc);
         surface->Release();
         return desc.Format == D3DFMT_X8R8G8B8;
+    };
+    draw_link.texels_opaque = [](CTexture* texture, const float source[4]) {
+        IDirect3DTexture9* t = nullptr;
+        if (texture)
+            texture->GetTexture(&t);
+        if (!t)
+            return false;
+        D3DSURFACE_DESC desc{};
+        t->GetLevelDesc(0, &desc);
+        const float w = float(desc.Width), h = float(desc.Height);
+        const RECT texels{LONG(std::floor(texture->PixelToU(source[0]) * w)),
+                          LONG(std::floor(texture->PixelToV(source[1]) * h)),
+                          LONG(std::ceil(texture->PixelToU(source[0] + source[2]) * w)),
+                          LONG(std::ceil(texture->PixelToV(source[1] + source[3]) * h))};
+        const bool opaque = shim::d3d9::TexelsOpaque(t, texels);
+        t->Release();
+        return opaque;
     };
     draw_link.set_blend_mode = [](int mode) {
         if (mode != SPR_BLEND_DIM) {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <strings.h>
 #include <string>
@@ -44,24 +45,39 @@ struct ReadHandle {
             CloseHandle(h);
     }
     bool ok() const { return h != INVALID_HANDLE_VALUE; }
-    // The file's size; false for 4 GB or more.
+    // The file's size, asked of the system once while the file stays open;
+    // false for 4 GB or more.
     bool size(uint32_t& out) const
     {
-        DWORD high = 0;
-        DWORD low = GetFileSize(h, &high);
-        if (high != 0 || (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS))
-            return false;
-        out = low;
+        if (!sized) {
+            DWORD high = 0;
+            DWORD low = GetFileSize(h, &high);
+            if (high != 0 || (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS))
+                return false;
+            known = low;
+            sized = true;
+        }
+        out = known;
         return true;
     }
-    // Exactly count bytes at offset; a short read is a failure.
+    // Exactly count bytes at offset; a short read is a failure. A read that
+    // starts where the last one ended does not move the file first.
     bool read_at(uint32_t offset, void* buffer, uint32_t count) const
     {
-        if (SetFilePointer(h, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != offset)
-            return false;
+        if (!placed || at != offset) {
+            placed = false;
+            if (SetFilePointer(h, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != offset)
+                return false;
+        }
         DWORD got = 0;
-        return ReadFile(h, buffer, count, &got, nullptr) && got == count;
+        placed = ReadFile(h, buffer, count, &got, nullptr) && got == count;
+        at = offset + count;
+        return placed;
     }
+    mutable uint32_t known = 0;  // the size, once asked
+    mutable bool sized = false;
+    mutable uint32_t at = 0;  // where the last whole read ended
+    mutable bool placed = false;
 };
 
 bool file_opens(const char* path) { return ReadHandle(path).ok(); }
@@ -127,13 +143,31 @@ const cls_filectrl_dir* entry_of(const cls_filectrl_fileid* id, const cls_filect
     return &f.dir[label.entry];
 }
 
+// The archives held open while a cls_filectrl_hold lives (none otherwise),
+// by path.
+std::vector<std::pair<std::string, std::unique_ptr<ReadHandle>>>* g_held = nullptr;
+
 // An entry's data into the caller's buffer (capacity bytes) or a new
 // tracked block; null when the archive cannot be opened, the entry does not
 // lie inside it, the buffer is too small or the read comes up short.
 void* load_entry(const cls_filectrl_file& f, const cls_filectrl_dir& e, void* buffer,
                  uint32_t capacity, const char* tag)
 {
-    ReadHandle arc(f.path);
+    std::unique_ptr<ReadHandle> own;
+    const ReadHandle* held = nullptr;
+    if (g_held) {
+        for (const auto& [path, handle] : *g_held)
+            if (path == f.path)
+                held = handle.get();
+        if (!held) {
+            g_held->emplace_back(f.path, std::make_unique<ReadHandle>(f.path));
+            held = g_held->back().second.get();
+        }
+    } else {
+        own = std::make_unique<ReadHandle>(f.path);
+        held = own.get();
+    }
+    const ReadHandle& arc = *held;
     if (!arc.ok()) {
         debug_print("open err:%s ", f.path);
         return nullptr;
@@ -156,6 +190,22 @@ void* load_entry(const cls_filectrl_file& f, const cls_filectrl_dir& e, void* bu
 }
 
 }  // namespace
+
+cls_filectrl_hold::cls_filectrl_hold()
+{
+    if (!g_held)
+        g_held = new std::vector<std::pair<std::string, std::unique_ptr<ReadHandle>>>;
+    else
+        outer_ = true;
+}
+
+cls_filectrl_hold::~cls_filectrl_hold()
+{
+    if (outer_)
+        return;
+    delete g_held;
+    g_held = nullptr;
+}
 
 void cls_filectrl_init()
 {

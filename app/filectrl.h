@@ -141,3 +141,17 @@ void* cls_filectrl_fileload_fileid(const cls_filectrl_fileid* id, void* buffer);
 void* cls_filectrl_fileload_fileid(const cls_filectrl_fileid* id, void* buffer, uint32_t capacity);
 // A new tracked block with the label's data, or null.
 void* cls_filectrl_load(const char* name);
+// While one lives, an archive that entries are loaded from is opened at its
+// first load and stays open to the end of the scope, rather than being
+// opened for every entry (a check that reads every picture of the archives);
+// an inner one changes nothing.
+class cls_filectrl_hold {
+public:
+    cls_filectrl_hold();
+    ~cls_filectrl_hold();
+    cls_filectrl_hold(const cls_filectrl_hold&) = delete;
+    cls_filectrl_hold& operator=(const cls_filectrl_hold&) = delete;
+
+private:
+    bool outer_ = false;
+};

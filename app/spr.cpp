@@ -54,7 +54,9 @@ int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 // quality option asks for the full-size picture.
 bool scaled_window_mode() { return sys_file.window_mode >= 3 && sys_file.small_quality < 1; }
 
-void black_bar(int x, int y, int w, int h)
+// A black quad: blended by its alpha (255), or with `opaque` drawn as it is,
+// blind to what is under it.
+void black_bar(int x, int y, int w, int h, bool opaque = false)
 {
     sprite_draw quad{};
     quad.kind = SPRITE_DRAW_PLAIN;
@@ -64,7 +66,7 @@ void black_bar(int x, int y, int w, int h)
     quad.h = float(h);
     for (uint32_t& c : quad.colour)
         c = 0xff000000;
-    draw_link.set_blend_mode(1);
+    draw_link.set_blend_mode(opaque ? 0 : 1);
     draw_link.draw_sprite(quad);
 }
 
@@ -85,8 +87,21 @@ void spr_present()
     const int vw = int(sys_file.visible_width);
     const int vh = int(sys_file.visible_height);
     int bar = (bh - vh) / 2;
-    if (sys_file.letterbox) {
-        present_copy = tex_screen_get(present_copy);
+    if (sys_file.letterbox && !window3 && !sys_file.bicubic && fade_dim_alpha() == 255 && present_copy &&
+        present_copy->texture && draw_link.texture_opaque && draw_link.texture_opaque(present_copy->texture)) {
+        // Black throughout: the stretch of an opaque copy would be dimmed to
+        // black over all of the screen, its bars black too; an opaque black
+        // quad stands for the copy and the stretch, and whatever the frame
+        // drew under it is left undrawn.
+        black_bar(0, 0, bw, bh, true);
+        fade_dim_done();
+        draw_link.set_virtual_screen(1280, 720);
+    } else if (sys_file.letterbox) {
+        // The filtered stretch reads the virtual screen's 720 rows and a few
+        // texels past them: past 1024 rows the copy needs only half its
+        // canvas. (The bicubic quad spans the copy's canvas, so a canvas half
+        // as high would move its corners and round its taps otherwise.)
+        present_copy = tex_screen_get(present_copy, !sys_file.bicubic);
         present_copied = true;
         spr_entry copy{};
         defaults(&copy);
@@ -141,6 +156,98 @@ void spr_present()
         black_bar(0, 720, bw, bar);
     }
     draw_link.set_render_target_back_buffer();
+}
+
+// A sprite drawn as it stands, a picture texel for pixel: upright,
+// unscaled, unflipped, point-sampled, no fog, clip or callback.
+bool plain_picture(const spr_entry* s)
+{
+    return !s->draw_cb && !s->parent && !s->clip && !s->fog_on && s->draw_mode == SPR_MODE_PLAIN && s->tex &&
+           s->tex->in_use && s->tex->texture && !s->tex->rtex && !s->filter && s->scale_x == 100 &&
+           s->scale_y == 100 && !s->angle && !s->rot_x && !s->rot_y && !s->flip && s->blend == 1 &&
+           !scaled_window_mode();
+}
+
+void place(const spr_entry* s, int& x, int& y)
+{
+    x = s->x;
+    y = s->y;
+    if (s->origin_on && s->tex) {
+        x += s->tex->ox;
+        y += s->tex->oy;
+    }
+}
+
+// The sprite the pass draws right after `under` (at layer l, priority p),
+// when the two are drawn in one pass: `under` an opaque picture in plain
+// white, the next one a picture in the same rectangle blended over it by an
+// alpha below 255 (a cross-fade, a flash of white over a still picture).
+// Null otherwise.
+spr_entry* drawn_over(int l, int p, spr_entry* under)
+{
+    if (!draw_link.texels_opaque || !plain_picture(under) || argb(under->colour) != 0xFFFFFFFFu)
+        return nullptr;
+    spr_entry* over = under->next;
+    while (!over || !over->in_use || !over->visible) {
+        if (over) {
+            over = over->next;
+            continue;
+        }
+        if (++p > layer_high[l]) {
+            while (++l < SPR_LAYERS && layer_low[l] >= SPR_PRIORITIES) {
+            }
+            if (l >= SPR_LAYERS)
+                return nullptr;
+            p = layer_low[l];
+        }
+        over = buckets[l][p].head;
+    }
+    int ux, uy, ox, oy;
+    place(under, ux, uy);
+    place(over, ox, oy);
+    // One drawn in full over the other hides it: nothing to mix.
+    if (!plain_picture(over) || over->colour.a == 255 || ux != ox || uy != oy || under->w != over->w ||
+        under->h != over->h)
+        return nullptr;
+    // The picture under must be opaque where it is seen: drawn texel for
+    // pixel, the texels of its pixels on the back buffer.
+    int bw = 1280, bh = 720;
+    draw_link.back_buffer_size(&bw, &bh);
+    const int x0 = ux < 0 ? 0 : ux, y0 = uy < 0 ? 0 : uy;
+    const int x1 = ux + under->w > bw ? bw : ux + under->w, y1 = uy + under->h > bh ? bh : uy + under->h;
+    if (under->w != under->uw || under->h != under->vh || x0 >= x1 || y0 >= y1)
+        return nullptr;
+    const float seen[4] = {float(under->u + x0 - ux), float(under->v + y0 - uy), float(x1 - x0), float(y1 - y0)};
+    return draw_link.texels_opaque(under->tex->texture, seen) ? over : nullptr;
+}
+
+// `over` and the picture under it in one quad: the same pixels as the two
+// drawn one after the other.
+void draw_over(const spr_entry* under, const spr_entry* over)
+{
+    draw_link.set_blend_mode(1);
+    draw_link.set_texture_filter(false);
+    sprite_draw quad{};
+    quad.kind = SPRITE_DRAW_PLAIN;
+    quad.texture = over->tex->texture;
+    int x, y;
+    place(over, x, y);
+    quad.x = float(x);
+    quad.y = float(y);
+    quad.w = float(over->w);
+    quad.h = float(over->h);
+    quad.u = float(over->u);
+    quad.v = float(over->v);
+    quad.uw = float(over->uw);
+    quad.vh = float(over->vh);
+    for (uint32_t& c : quad.colour)
+        c = argb(over->colour);
+    quad.under = under->tex->texture;
+    quad.under_source[0] = float(under->u);
+    quad.under_source[1] = float(under->v);
+    quad.under_source[2] = float(under->uw);
+    quad.under_source[3] = float(under->vh);
+    draw_link.draw_sprite(quad);
 }
 }  // namespace
 
@@ -471,6 +578,7 @@ void spr_draw_all()
     draw_link.sprite_stages();
     draw_link.set_texture_filter(false);
     draw_link.set_blend_mode(1);
+    const spr_entry* drawn = nullptr;  // drawn already, with the picture under it
     for (int l = 0; l < SPR_LAYERS; ++l) {
         if (layer_low[l] >= SPR_PRIORITIES)
             continue;
@@ -478,11 +586,14 @@ void spr_draw_all()
             for (spr_entry *s = buckets[l][p].head, *next; s; s = next) {
                 // A draw callback may give sprites back: the link is read first.
                 next = s->next;
-                if (!s->in_use || !s->visible)
+                if (!s->in_use || !s->visible || s == drawn)
                     continue;
                 if (s->draw_cb) {
                     if (!(s->tex && !s->tex->in_use))
                         s->draw_cb(s);
+                } else if (const spr_entry* over = drawn_over(l, p, s)) {
+                    draw_over(s, over);
+                    drawn = over;
                 } else {
                     spr_draw(s);
                 }

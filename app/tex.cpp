@@ -214,18 +214,24 @@ void tex_make_size(tex_slot* slot, int width, int height)
         texture_size_take(slot);
 }
 
-tex_slot* tex_screen_get(tex_slot* again)
+tex_slot* tex_screen_get(tex_slot* again, bool top_rows)
 {
-    int bw = 0, bh = 0;
-    draw_link.back_buffer_size(&bw, &bh);
-    if (again && again->in_use && again->texture && int(again->width) == bw && int(again->height) == bh &&
-        draw_link.capture_back_buffer(again->texture) == again->texture)
+    // The capture takes `again`'s texture when it fits and makes a new one
+    // when not, which the new slot takes.
+    CTexture* into = again && again->in_use ? again->texture : nullptr;
+    CTexture* copy = draw_link.capture_back_buffer(into, top_rows);
+    if (into && copy == into)
         return again;
     tex_free(again);
+    if (into && !copy)
+        copy = draw_link.capture_back_buffer(nullptr, top_rows);
     tex_slot* slot = tex_new(TEX_KIND_IMAGE);
-    if (!slot)
+    if (!slot) {
+        if (copy)
+            draw_link.texture_release(copy);
         return nullptr;
-    slot->texture = draw_link.capture_back_buffer(nullptr);
+    }
+    slot->texture = copy;
     texture_size_take(slot);
     return slot;
 }

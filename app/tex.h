@@ -72,7 +72,9 @@ void tex_targets_keep(bool on);
 void tex_make_size(tex_slot* slot, int width, int height);
 // A slot holding a copy of the back buffer; `again` (a slot an earlier call
 // gave, or null) takes the copy again when it fits, and is freed when not.
-tex_slot* tex_screen_get(tex_slot* again = nullptr);
+// `top_rows`: for a draw that reads no more than the top 1024 rows (see
+// draw_link.capture_back_buffer).
+tex_slot* tex_screen_get(tex_slot* again = nullptr, bool top_rows = false);
 
 // CPU images.
 tex_slot* tga_create(int width, int height);

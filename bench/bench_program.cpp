@@ -133,15 +133,23 @@ bench_run bench_program_run(const std::string& game, const std::string& env)
     return r;
 }
 
-bool bench_program_loop(benchmark::State& state, const std::string& game, const std::string& env, bench_run& last)
+bool bench_program_loop(benchmark::State& state, const std::string& game, const std::string& env, bench_run& last,
+                        std::vector<double>* cpu_ms, const std::function<void()>& before)
 {
     for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            before();
+            state.ResumeTiming();
+        }
         last = bench_program_run(game, env);
         if (!last.ok) {
             state.SkipWithError(("the program ended with " + std::to_string(last.status)).c_str());
             return false;
         }
         state.SetIterationTime(last.seconds);
+        if (cpu_ms)
+            cpu_ms->push_back(last.cpu_seconds * 1e3);
     }
     return true;
 }

@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // Builds the demo data in `game`, copies the program beside the benchmarks
 // into it and removes the saves and the log an earlier run left; false with
@@ -43,6 +45,8 @@ struct bench_run {
 // NAME=value), its output in run_out.txt there.
 bench_run bench_program_run(const std::string& game, const std::string& env);
 // The benchmark's loop over such runs: each iteration's time is its run's
-// wall time, `last` the last run. False, with the benchmark marked failed,
-// when a run does not end well.
-bool bench_program_loop(benchmark::State& state, const std::string& game, const std::string& env, bench_run& last);
+// wall time, `last` the last run, each run's CPU milliseconds added to
+// `cpu_ms` when given; `before` (when set) runs before each run, untimed.
+// False, with the benchmark marked failed, when a run does not end well.
+bool bench_program_loop(benchmark::State& state, const std::string& game, const std::string& env, bench_run& last,
+                        std::vector<double>* cpu_ms = nullptr, const std::function<void()>& before = {});

@@ -2,9 +2,9 @@
 // OpenGL back end (SDL's offscreen driver, software rendering), under the
 // fixed frame clock (TAV_SEED) and unpaced (TAV_FRAMES):
 // - the start to its first presented frame (the logo's) and to the first
-//   frame of the title (wall time per start, cpu_ms the last start's CPU
-//   time, every thread; the logo's own frames run unpaced, so this is the
-//   program's work only);
+//   frame of the title, with the shader cache filled and empty (wall time
+//   per start, cpu_ms the median start's CPU time, every thread; the logo's
+//   own frames run unpaced, so this is the program's work only);
 // - the peak resident memory (the child's VmHWM, as wait4 reports it) of a
 //   scripted run through the title, the load of a started game, a watched
 //   two-seat match and the menus with random input, and of the same with a
@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -38,11 +40,19 @@ constexpr int kTitleFirstFrame = 69;
 
 // The start, the boot dialog answered, to frame `range(0)`: 2 is the first
 // presented frame (the second pass of the frame loop presents the first
-// drawn frame), kTitleFirstFrame the title's first.
+// drawn frame), kTitleFirstFrame the title's first. range(1) 1 starts each
+// run with an empty shader cache (llvmpipe compiles every shader variant the
+// start draws with, as on a fresh machine), 0 with the cache that an untimed
+// start filled; the cache is a folder of the run's own, so that the user's
+// cache and other runs side by side neither help nor disturb it. cpu_ms is
+// the median start's CPU time (every thread), cpu_min_ms and cpu_max_ms the
+// others'.
 void BM_StartUp(benchmark::State& state)
 {
     const int frames = int(state.range(0));
-    state.SetLabel(frames == kTitleFirstFrame ? "to the title's first frame" : "to the first presented frame");
+    const bool cold = state.range(1) != 0;
+    state.SetLabel(std::string(frames == kTitleFirstFrame ? "to the title's first frame" : "to the first presented frame") +
+                   (cold ? ", shader cache empty" : ", shader cache filled"));
     const bench_temp_folder folder("run_title");
     const std::string& game = folder.path();
     std::string error;
@@ -51,15 +61,35 @@ void BM_StartUp(benchmark::State& state)
         return;
     }
     bench_text_write(game + "/boot_ok.txt", kBenchBootAnswer);
-    const std::string env = "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=boot_ok.txt";
-    bench_run last;
-    if (!bench_program_loop(state, game, env, last))
+    const std::string cache = game + "/shader_cache";
+    const std::string env = "MESA_SHADER_CACHE_DIR=" + cache + " TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) +
+                            " TAV_INPUT=boot_ok.txt";
+    if (!cold && !bench_program_run(game, env).ok) {
+        state.SkipWithError("the start that fills the shader cache failed");
         return;
+    }
+    std::vector<double> cpu;
+    bench_run last;
+    const auto empty_cache = [&cache] {
+        std::error_code ignored;
+        std::filesystem::remove_all(cache, ignored);
+    };
+    if (!bench_program_loop(state, game, env, last, &cpu, cold ? empty_cache : std::function<void()>()))
+        return;
+    std::sort(cpu.begin(), cpu.end());
     state.counters["frames"] = frames;
-    state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
+    state.counters["cpu_ms"] = cpu[cpu.size() / 2];
+    state.counters["cpu_min_ms"] = cpu.front();
+    state.counters["cpu_max_ms"] = cpu.back();
     state.counters["peak_rss_MB"] = last.peak_mb;
 }
-BENCHMARK(BM_StartUp)->Arg(2)->Arg(kTitleFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUp)
+    ->Args({2, 0})
+    ->Args({kTitleFirstFrame, 0})
+    ->Args({kTitleFirstFrame, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The first 300 frames from the start (the logo, the title fading in and
 // standing) with a display preset chosen in the boot dialog: range(0) its

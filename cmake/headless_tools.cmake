@@ -8,7 +8,7 @@
 # there every library comes with the game's, and the sanitizers' records of
 # the globals keep the display code reachable.
 set(TAV_HEADLESS_TOOLS mjsim mjskill mjhand mjdeal mjself mescheck mkarc mklist mklzss mkpack mksave mksysfile
-  mktexfile mkxfile mklag mksound)
+  mktexfile mkxfile mklag mksound contact_sheet tavmonkey tav_demodata)
 find_program(TAV_LLD NAMES ld.lld)
 if(TAV_LLD AND NOT TAV_SHARED_LIBS AND NOT TAV_FUZZ)
   foreach(tool ${TAV_HEADLESS_TOOLS})

@@ -4,24 +4,35 @@
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
 
-bool data_label_read(const char* label, std::vector<uint8_t>& out, std::string& err)
+void* data_label_block(const char* label, uint32_t& size, std::string& err)
 {
-    out.clear();
+    size = 0;
     if (!label || !*label) {
         err = "no data label given";
-        return false;
+        return nullptr;
     }
     if (!cls_filectrl_label_exist(label)) {
         err = std::string(label) + ": no archive defines this label";
-        return false;
+        return nullptr;
     }
     void* block = cls_filectrl_load(label);
     if (!block) {
         err = std::string(label) + ": its data could not be read";
-        return false;
+        return nullptr;
     }
+    size = cls_filectrl_load_size;
+    return block;
+}
+
+bool data_label_read(const char* label, std::vector<uint8_t>& out, std::string& err)
+{
+    out.clear();
+    uint32_t size = 0;
+    void* block = data_label_block(label, size, err);
+    if (!block)
+        return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(block);
-    out.assign(bytes, bytes + cls_filectrl_load_size);
+    out.assign(bytes, bytes + size);
     mem_tag_free(block);
     return true;
 }

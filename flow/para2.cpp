@@ -225,6 +225,26 @@ bool para2_parse(const uint8_t* data, size_t size, para2_tables& out, std::strin
     return true;
 }
 
+namespace {
+
+// Makes the tracked block of `size` bytes the master tables' image: kept
+// when it parses (the previous tables let go of), freed when it does not.
+bool para2_adopt(void* block, size_t size, std::string& err)
+{
+    para2_tables tables;
+    if (!para2_parse(static_cast<const uint8_t*>(block), size, tables, err)) {
+        mem_tag_free(block);
+        return false;
+    }
+    para2_unload();
+    g_para2_block = block;
+    g_para2 = tables;
+    ++g_para2_serial;
+    return true;
+}
+
+}  // namespace
+
 bool para2_load_buffer(const void* data, size_t size, std::string& err)
 {
     if (size > UINT32_MAX) {
@@ -238,24 +258,16 @@ bool para2_load_buffer(const void* data, size_t size, std::string& err)
     }
     if (size)
         std::memcpy(block, data, size);
-    para2_tables tables;
-    if (!para2_parse(static_cast<const uint8_t*>(block), size, tables, err)) {
-        mem_tag_free(block);
-        return false;
-    }
-    para2_unload();
-    g_para2_block = block;
-    g_para2 = tables;
-    ++g_para2_serial;
-    return true;
+    return para2_adopt(block, size, err);
 }
 
 bool para2_load(std::string& err)
 {
-    std::vector<uint8_t> data;
-    if (!data_label_read(PARA2_LABEL, data, err))
-        return false;
-    return para2_load_buffer(data.data(), data.size(), err);
+    // The archive's read goes straight into the block the tables keep (7 MB
+    // read once, not copied twice more).
+    uint32_t size = 0;
+    void* block = data_label_block(PARA2_LABEL, size, err);
+    return block && para2_adopt(block, size, err);
 }
 
 void para2_unload()

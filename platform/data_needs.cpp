@@ -147,6 +147,7 @@ std::string game_pictures_fault()
             labels.push_back(std::move(label));
     std::set<std::string> seen;
     std::vector<uint8_t> bytes;
+    const cls_filectrl_hold held;
     for (const std::string& label : labels)
         if (seen.insert(label).second)
             if (std::string fault = picture_fault(label.c_str(), bytes); !fault.empty())

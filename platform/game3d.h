@@ -215,7 +215,12 @@ const char* GetErrorText(HRESULT result);
 // The text of a result without the static buffer (shared by the engine's own copy).
 const char* ErrorTextOf(HRESULT result);
 // A texture holding the back buffer: `into` again when it came from an
-// earlier capture of a back buffer of this size, else a new one.
-CTexture* CaptureBackBuffer(CTexture* into = nullptr);
+// earlier capture of this size, else a new one. With `topRows`, for a draw
+// that reads no more than the top 1024 rows, an even back buffer taller than
+// that is copied onto a canvas half as high, as many of its top rows as the
+// canvas holds, and the texture's size says half the back buffer's height:
+// its texture coordinates at every row are twice a whole copy's, so a draw
+// sized by the back buffer's rows reads the same texels as from a whole copy.
+CTexture* CaptureBackBuffer(CTexture* into = nullptr, bool topRows = false);
 
 }  // namespace Game3D

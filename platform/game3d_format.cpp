@@ -1,6 +1,7 @@
 // Game3D formats and targets: the format a FormatKind asks for, the render
 // target switch, CPU access to the back buffer, clipping to the viewport, a
 // copy of the back buffer, and the names of formats and results.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -291,13 +292,17 @@ const char* GetErrorText(HRESULT result)
     return buffer;
 }
 
-CTexture* CaptureBackBuffer(CTexture* into)
+CTexture* CaptureBackBuffer(CTexture* into, bool topRows)
 {
     if (!g_pBackBuffer || !g_pTextureMgr) return nullptr;
     D3DSURFACE_DESC desc{};
     g_pBackBuffer->GetDesc(&desc);
-    const uint32_t w = desc.Width, h = desc.Height;
-    // A texture made by an earlier capture of a back buffer of this size takes the copy again.
+    const uint32_t w = desc.Width;
+    // Half the height of an even back buffer above 1024 rows lands on a canvas
+    // half the whole copy's: its top rows, the canvas's worth, are copied.
+    const bool half = topRows && desc.Height > 1024 && desc.Height % 2 == 0;
+    const uint32_t h = half ? desc.Height / 2 : desc.Height;
+    // A texture made by an earlier capture of this size takes the copy again.
     CTexture* texture = into && into->ImageWidth() == w && into->ImageHeight() == h ? into : nullptr;
     if (!texture) {
         CriticalSectionGuard guard(g_TextureMgrLock);
@@ -316,7 +321,8 @@ CTexture* CaptureBackBuffer(CTexture* into)
         texture->Release();
         return nullptr;
     }
-    const RECT r{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+    const LONG rows = static_cast<LONG>(half ? std::min(desc.Height, texture->Height()) : h);
+    const RECT r{0, 0, static_cast<LONG>(w), rows};
     const HRESULT hr = g_pDevice->StretchRect(g_pBackBuffer, &r, surface, &r, D3DTEXF_NONE);
     if (FAILED(hr)) {
         HtmlLogBreak();

@@ -129,6 +129,35 @@ void bind_stages(CTexture** holder)
         Game3D::SetStageTexture(stage, nullptr);
 }
 
+// Stage 1 for a picture drawn over the one under it in one pass (`on`), or
+// back to disabled: it samples the picture under (coordinate set 1) and
+// mixes stage 0's colour over it by stage 0's alpha, as the blend would mix
+// them on the target; the alpha is that of the picture under.
+void under_stage(CTexture* under, bool on)
+{
+    Game3D::SetStageTexture(1, under);
+    Game3D::SetTextureStageState(1, D3DTSS_COLOROP, on ? D3DTOP_BLENDCURRENTALPHA : D3DTOP_DISABLE);
+    Game3D::SetTextureStageState(1, D3DTSS_COLORARG1, on ? D3DTA_CURRENT : D3DTA_TEXTURE);
+    Game3D::SetTextureStageState(1, D3DTSS_COLORARG2, on ? D3DTA_TEXTURE : D3DTA_CURRENT);
+    Game3D::SetTextureStageState(1, D3DTSS_ALPHAOP, on ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+    if (on)
+        Game3D::SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+}
+
+// The stage mixes at 8 bits a colour as the blend does on such a target; on
+// one with alpha the blend would mix the alphas too, on a 16-bit one it
+// would mix what the target keeps of the picture under.
+bool mixes_as_blended()
+{
+    IDirect3DSurface9* target = nullptr;
+    if (!g_pDevice || FAILED(g_pDevice->GetRenderTarget(0, &target)) || !target)
+        return false;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    target->Release();
+    return desc.Format == D3DFMT_X8R8G8B8;
+}
+
 // What every 2D quad draws with: no depth test, no culling, and hardware
 // vertex processing where the adapter has it.
 void flat_states()
@@ -252,17 +281,21 @@ void ConvertQuadUV(QuadVertex vertices[4], CTexture** holder)
     }
 }
 
-void DrawQuadBuffer(CTexture** holder)
+void DrawQuadBuffer(CTexture** holder, CTexture** under)
 {
     bind_stages(holder);
+    if (under)
+        under_stage(*under, true);
     flat_states();
     g_pDevice->SetStreamSource(0, g_pQuadVB, 0, sizeof(QuadVertex));
     g_pDevice->SetFVF(QUAD_FVF);
     g_pDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
     g_DrawnPrimitives2D += 2;
+    if (under)
+        under_stage(nullptr, false);
 }
 
-void DrawQuad(QuadVertex vertices[4], CTexture** holder)
+void DrawQuad(QuadVertex vertices[4], CTexture** holder, CTexture** under)
 {
     if (!g_pQuadVB || !g_pDevice)
         return;
@@ -271,13 +304,17 @@ void DrawQuad(QuadVertex vertices[4], CTexture** holder)
         return;
     if (holder)
         ConvertQuadUV(vertices, holder);
+    for (int i = 0; under && i < 4; ++i) {
+        vertices[i].unused[0] = *under ? (*under)->PixelToU(vertices[i].unused[0]) : 0.0f;
+        vertices[i].unused[1] = *under ? (*under)->PixelToV(vertices[i].unused[1]) : 0.0f;
+    }
     for (int i = 0; i < 4; ++i) {
         vertices[i].x = vertices[i].x * g_ScreenScaleX + g_ScreenOffsetX - 0.5f;
         vertices[i].y = vertices[i].y * g_ScreenScaleY + g_ScreenOffsetY - 0.5f;
     }
     std::memcpy(bytes, vertices, 4 * sizeof(QuadVertex));
     g_pQuadVB->Unlock();
-    DrawQuadBuffer(holder);
+    DrawQuadBuffer(holder, under);
 }
 
 void DrawSprite(const float dest[4], int32_t angle, const float source[4], const uint32_t colours[4],
@@ -307,6 +344,33 @@ void DrawSprite(const float dest[4], int32_t angle, const float source[4], const
         v[i].colour = colours[i];
     source_corners(source, flip, v);
     DrawQuad(v, holder);
+}
+
+void DrawSpriteOver(const float dest[4], const float source[4], const uint32_t colours[4], CTexture** holder,
+                    const float underSource[4], CTexture** under)
+{
+    if (!mixes_as_blended()) {
+        const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        DrawSprite(dest, 0, underSource, white, under, 0, 0, 0);
+        DrawSprite(dest, 0, source, colours, holder, 0, 0, 0);
+        return;
+    }
+    const float hw = dest[2] / 2, hh = dest[3] / 2;
+    const float dx[4] = {-hw, hw, hw, -hw};
+    const float dy[4] = {-hh, -hh, hh, hh};
+    QuadVertex v[4], u[4];
+    init_vertices(v);
+    place_corners(0, 0, 0, dest[0] + hw, dest[1] + hh, dx, dy, v);
+    scale_for_window(v);
+    for (int i = 0; i < 4; ++i)
+        v[i].colour = colours[i];
+    source_corners(source, 0, v);
+    source_corners(underSource, 0, u);
+    for (int i = 0; i < 4; ++i) {
+        v[i].unused[0] = u[i].u;
+        v[i].unused[1] = u[i].v;
+    }
+    DrawQuad(v, holder, under);
 }
 
 void DrawSpriteQuad(const float source[4], uint32_t colour, CTexture** holder, uint8_t flip, int32_t x0, int32_t y0,

@@ -65,15 +65,25 @@ void Release();
 // bottom-left) onto the back buffer in place and draws them. `holder` points
 // at a field holding the texture (null: no texture on any stage; a null
 // texture: stage 0 without one, texture coordinates 0).
-void DrawQuad(QuadVertex vertices[4], CTexture** holder);
+// `under` (not null): stage 1 samples that texture at texture coordinate set
+// 1 (given in its pixels, like set 0) and the quad's colour is mixed over it
+// by the quad's alpha (see DrawSpriteOver).
+void DrawQuad(QuadVertex vertices[4], CTexture** holder, CTexture** under = nullptr);
 void ConvertQuadUV(QuadVertex vertices[4], CTexture** holder);
-void DrawQuadBuffer(CTexture** holder);
+void DrawQuadBuffer(CTexture** holder, CTexture** under = nullptr);
 
 // dest and source are (x, y, w, h); colours top-left, top-right,
 // bottom-right, bottom-left. Without a tilt the angle counts 65536 to the
 // turn; with one, all three angles count 16384.
 void DrawSprite(const float dest[4], int32_t angle, const float source[4], const uint32_t colours[4],
                 CTexture** holder, uint8_t flip, int32_t tiltX, int32_t tiltY);
+// An upright sprite (no turn, tilt or flip) and the picture under it in one
+// pass: the picture under (underSource of *under) drawn opaque and the
+// sprite blended over it by its alpha give the same pixels, to the byte, as
+// this one quad; the picture under must be opaque where it is read. On a
+// target other than X8R8G8B8 the two are drawn one after the other.
+void DrawSpriteOver(const float dest[4], const float source[4], const uint32_t colours[4], CTexture** holder,
+                    const float underSource[4], CTexture** under);
 void DrawSpriteQuad(const float source[4], uint32_t colour, CTexture** holder, uint8_t flip, int32_t x0, int32_t y0,
                     int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3);
 void DrawSpriteRotated(int32_t angle, const float source[4], uint32_t colour, CTexture** holder, uint8_t flip,

@@ -79,15 +79,16 @@ inline void engine_archive_open(const TempDir& dir, std::vector<arc_item> items)
     fileok_init();
 }
 
-// Starts the device and the engine; false when the device cannot start
-// (no OpenGL 3.3 context here), with nothing left to release. The data
-// files must be open already (the quad effect is read at start).
-inline bool engine_frame_start(shim::d3d9::Backend backend)
+// Starts the device and the engine, on a w x h screen; false when the
+// device cannot start (no OpenGL 3.3 context here), with nothing left to
+// release. The data files must be open already (the quad effect is read at
+// start).
+inline bool engine_frame_start(shim::d3d9::Backend backend, int w = 1280, int h = 720)
 {
     namespace sd = shim::d3d9;
     sd::SetBackend(backend);
     sd::ResetProfile();
-    game3d_test::reset_globals(1280, 720);
+    game3d_test::reset_globals(w, h);
     g_ScreenScaleX = g_ScreenScaleY = 1.0f;
     g_ScreenOffsetX = g_ScreenOffsetY = 0.0f;
     g_SpriteScaledWindow = 0;

@@ -1434,6 +1434,18 @@ size_t TextureGpuTexels(IDirect3DTexture9* texture)
     return s.glBoxed ? static_cast<size_t>(s.glBoxW + 2) * (s.glBoxH + 2) : static_cast<size_t>(s.width) * s.height;
 }
 
+bool TexelsOpaque(IDirect3DTexture9* texture, const RECT& texels)
+{
+    if (!texture) return false;
+    Texture* t = static_cast<Texture*>(texture);
+    if (t->levels.empty() || !t->core.device) return false;
+    const Surface& s = *t->levels[0];
+    if (texels.left < 0 || texels.top < 0 || texels.left >= texels.right || texels.top >= texels.bottom ||
+        texels.right > static_cast<LONG>(s.width) || texels.bottom > static_cast<LONG>(s.height))
+        return false;
+    return t->core.device->backend().TexelsOpaque(s, texels);
+}
+
 }  // namespace shim::d3d9
 
 namespace shim::fx {

@@ -486,6 +486,7 @@ private:
     // coordinates follow its corners: its edges on the target (edge[axis][0
     // low, 1 high]) and the coordinates there (coord, the same).
     bool QuadMapping(const DrawCall& call, const Layout& layout, double edge[2][2], double coord[2][2]) const;
+    bool TexelsOpaque(const Surface& s, const RECT& texels) const override;
     // Whether a blended draw leaves the target as it was where its texels
     // have alpha 0 (a stage alpha that is the texel's alpha times the rest,
     // a source-alpha blend).
@@ -1971,6 +1972,17 @@ bool GLBackend::SampledOpaque(const DrawCall& call, const Layout& layout, int st
     return map.Of(first[0], first[1], last[0], last[1]) == kOpaque;
 }
 
+bool GLBackend::TexelsOpaque(const Surface& s, const RECT& texels) const
+{
+    if (!HasAlpha(s.format)) return true;
+    if (!s.glTexture) return false;
+    const auto found = opaque_.find(s.glTexture);
+    if (found == opaque_.end()) return false;
+    const AlphaMap& map = found->second;
+    if (map.width != s.width || map.height != s.height) return false;
+    return map.Of(texels.left, texels.top, texels.right - 1, texels.bottom - 1) == kOpaque;
+}
+
 void GLBackend::Written(const Surface& s)
 {
     if (s.glTexture && HasAlpha(s.format)) opaque_.erase(s.glTexture);
@@ -2066,12 +2078,12 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texe
         }
         if (!passes) return false;
     }
-    const bool diffuse = true;  // past the check below (no diffuse colour in the vertices reads white)
+    bool diffuse = true;  // no diffuse colour in the vertices reads white
     for (const Attrib& a : layout) {
         if (a.location != kDiffuse) continue;
         if (a.size != GL_BGRA || a.type != GL_UNSIGNED_BYTE) return false;
         for (UINT v = 0; v < call.vertexCount; ++v)
-            if (call.vertices[static_cast<size_t>(v) * call.stride + a.offset + 3] != 0xFF) return false;
+            if (call.vertices[static_cast<size_t>(v) * call.stride + a.offset + 3] != 0xFF) diffuse = false;
     }
     bool current = diffuse;
     for (int i = 0; i < 8; ++i) {
@@ -2097,7 +2109,8 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texe
         case D3DTOP_MODULATE: current = one(ss[D3DTSS_ALPHAARG1]) && one(ss[D3DTSS_ALPHAARG2]); break;
         default: return false;
         }
-        if (!current) return false;
+        // A later stage may still select an opaque argument (a picture
+        // mixed over one under it keeps the alpha of the one under).
     }
     return current;
 }

@@ -386,6 +386,13 @@ public:
         (void)call;
         return box;
     }
+    // Every texel of the rectangle (inside the surface) reads alpha 1, as far
+    // as the back end knows.
+    virtual bool TexelsOpaque(const Surface& s, const RECT& texels) const
+    {
+        (void)s, (void)texels;
+        return false;
+    }
     virtual std::string Renderer() const = 0;
     // The window as the last Present showed it (the frame where Present put
     // it, the menu bar), 0xAARRGGBB top row first; false when the back end

@@ -108,11 +108,11 @@ std::string operation(uint8_t op, const std::string& a0, const std::string& a1, 
     case kOpAddSigned2x: return "(" + a1 + " + " + a2 + " - vec4(0.5)) * 2.0";
     case kOpSubtract: return a1 + " - " + a2;
     case kOpAddSmooth: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case kOpBlendDiffuseAlpha: return "mix(" + a2 + ", " + a1 + ", fx_Diffuse.a)";
-    case kOpBlendTextureAlpha: return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
-    case kOpBlendFactorAlpha: return "mix(" + a2 + ", " + a1 + ", ff_TextureFactor.a)";
+    case kOpBlendDiffuseAlpha: return "ff_Blend8(" + a1 + ", " + a2 + ", fx_Diffuse.a)";
+    case kOpBlendTextureAlpha: return "ff_Blend8(" + a1 + ", " + a2 + ", " + tex + ".a)";
+    case kOpBlendFactorAlpha: return "ff_Blend8(" + a1 + ", " + a2 + ", ff_TextureFactor.a)";
     case kOpBlendTextureAlphaPm: return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
-    case kOpBlendCurrentAlpha: return "mix(" + a2 + ", " + a1 + ", current.a)";
+    case kOpBlendCurrentAlpha: return "ff_Blend8(" + a1 + ", " + a2 + ", current.a)";
     case kOpPremodulate: return a1;
     case kOpModulateAlphaAddColor: return a1 + " + vec4(" + a1 + ".a) * " + a2;
     case kOpModulateColorAddAlpha: return a1 + " * " + a2 + " + vec4(" + a1 + ".a)";
@@ -125,6 +125,28 @@ std::string operation(uint8_t op, const std::string& a0, const std::string& a1, 
     default: return a1;  // bump mapping and unknown operations pass the first argument on
     }
 }
+
+bool blends(uint8_t op)
+{
+    return op == kOpBlendDiffuseAlpha || op == kOpBlendTextureAlpha || op == kOpBlendFactorAlpha ||
+           op == kOpBlendCurrentAlpha;
+}
+
+// The blending stages mix as the blend unit of an 8-bit target mixes a
+// source over what is there (source alpha and its inverse): each value and
+// the weight taken to 8 bits, each product x * y rounded as
+// (x * y + 128 + (x * y >> 8)) >> 8, the sum saturated; whole numbers below
+// 2^24, so float arithmetic is exact. A picture mixed over another in one
+// pass is thus, to the byte, the picture blended over the other drawn first.
+// The arguments are in [0, 1] (stage results are clamped).
+const char* kBlend8 =
+    "vec4 ff_Blend8(vec4 over, vec4 under, float weight)\n"
+    "{\n"
+    "    float w = floor(weight * 255.0 + 0.5);\n"
+    "    vec4 p = floor(over * 255.0 + 0.5) * w, q = floor(under * 255.0 + 0.5) * (255.0 - w);\n"
+    "    vec4 r = floor((p + 128.0 + floor(p / 256.0)) / 256.0) + floor((q + 128.0 + floor(q / 256.0)) / 256.0);\n"
+    "    return min(r, 255.0) / 255.0;\n"
+    "}\n";
 
 const char* comparison(uint8_t func)
 {
@@ -229,6 +251,11 @@ std::string FixedFunctionFragmentShader(const PixelPipelineKey& key)
     if (boxed) s += "uniform vec2 ff_TexSize[8];\n";
     s += "uniform vec4 ff_TextureFactor;\nuniform vec4 ff_StageConstant[8];\nuniform vec4 ff_FogColor;\n";
     s += "uniform float ff_AlphaRef;\n";
+    for (int i = 0; i < key.stageCount; ++i)
+        if (blends(key.stages[i].colorOp) || blends(key.stages[i].alphaOp)) {
+            s += kBlend8;
+            break;
+        }
     s += "void main()\n{\n";
     s += "    vec4 current = fx_Diffuse;\n    vec4 temp = vec4(0.0);\n";
     for (int i = 0; i < key.stageCount; ++i) {

@@ -159,6 +159,11 @@ size_t TextureGpuTexelBytes(IDirect3DTexture9* texture);
 // any other use (drawn into, copied, read back, sampled by an effect or
 // with mirrored or border addressing).
 size_t TextureGpuTexels(IDirect3DTexture9* texture);
+// Whether every texel of the rectangle of the texture's first level is known
+// to have alpha 1 (a format without alpha, or on OpenGL a picture whose
+// texels there were all opaque when it went to the GPU); false when that is
+// not known.
+bool TexelsOpaque(IDirect3DTexture9* texture, const RECT& texels);
 // A picture handed over band by band, so that no copy of all of it need be
 // made: Rows gives rows [y, y + rows) of its Width() x Height() A8R8G8B8
 // words, top row first, at the first row's address with the rows `step`

@@ -42,15 +42,19 @@ draw_record& draw_recorder_install()
     };
     draw_link.texture_width = [](CTexture* t) { return fake(t)->width; };
     draw_link.texture_height = [](CTexture* t) { return fake(t)->height; };
-    draw_link.capture_back_buffer = [](CTexture* into) {
-        rec->calls.push_back("capture");
-        if (into && fake(into)->width == rec->back_w && fake(into)->height == rec->back_h)
+    // A copy of the top rows of an even back buffer over 1024 rows says
+    // half its height, as the device's does.
+    draw_link.capture_back_buffer = [](CTexture* into, bool top_rows) {
+        rec->calls.push_back(top_rows ? "capture top rows" : "capture");
+        const int h = top_rows && rec->back_h > 1024 && rec->back_h % 2 == 0 ? rec->back_h / 2 : rec->back_h;
+        if (into && fake(into)->width == rec->back_w && fake(into)->height == h)
             return into;
-        return fake_texture_make(rec->back_w, rec->back_h);
+        return fake_texture_make(rec->back_w, h);
     };
     draw_link.square_textures_only = []() { return false; };
     draw_link.texture_opaque = [](CTexture* t) {
-        return rec->opaque_copies && t && fake(t)->width == rec->back_w && fake(t)->height == rec->back_h;
+        return rec->opaque_copies && t && fake(t)->width == rec->back_w &&
+               (fake(t)->height == rec->back_h || fake(t)->height * 2 == rec->back_h);
     };
     draw_link.draw_sprite = [](const sprite_draw& q) { rec->quads.push_back(q); };
     draw_link.set_blend_mode = [](int m) { note("blend %d", m); };

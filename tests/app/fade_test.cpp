@@ -219,3 +219,60 @@ TEST_F(FadeTest, ABlackFadeDimsAnOpaqueCopyOfTheFrameInsteadOfARectangle)
         fade_draw();
     }
 }
+
+// Black throughout with a filtered stretch of an opaque copy: the stretch
+// would be dimmed to black over all of the screen, so once a copy stands an
+// opaque black quad over the whole back buffer is drawn instead, with no
+// copy taken and no rectangle; the fade in goes back to the dimmed copy.
+TEST_F(FadeTest, BlackThroughoutOverAScaledPresentationIsAnOpaqueBlackQuad)
+{
+    rec->back_w = 1920;
+    rec->back_h = 1080;
+    rec->opaque_copies = true;
+    sys_file.letterbox = 1;
+    sys_file.visible_width = 1920;
+    sys_file.visible_height = 1080;
+    fade_out();
+    for (int n = 1; n <= 15; ++n)
+        fade_ctrl();
+    const auto textured = [&]() {
+        return std::count_if(rec->quads.begin(), rec->quads.end(),
+                             [](const sprite_draw& q) { return q.texture != nullptr; });
+    };
+    const auto count = [&](const char* call) { return std::count(rec->calls.begin(), rec->calls.end(), call); };
+    // The first black frame has no copy to go by: the dimmed stretch.
+    spr_draw_all();
+    fade_draw();
+    EXPECT_EQ(textured(), 1);
+    EXPECT_EQ(count("blend 9"), 1);
+    for (int frame = 0; frame < 2; ++frame) {
+        rec->quads.clear();
+        rec->calls.clear();
+        const int renders = rec->prim_renders;
+        spr_draw_all();
+        fade_draw();
+        EXPECT_EQ(rec->prim_renders, renders) << frame;
+        EXPECT_EQ(textured(), 0) << frame;
+        EXPECT_EQ(count("capture top rows") + count("capture"), 0) << frame;
+        ASSERT_EQ(rec->quads.size(), 1u) << frame;
+        const sprite_draw& q = rec->quads[0];
+        EXPECT_FLOAT_EQ(q.x, 0) << frame;
+        EXPECT_FLOAT_EQ(q.y, 0) << frame;
+        EXPECT_FLOAT_EQ(q.w, 1920) << frame;
+        EXPECT_FLOAT_EQ(q.h, 1080) << frame;
+        EXPECT_EQ(q.colour[0], 0xff000000u) << frame;
+        EXPECT_EQ(count("blend 0"), 1) << frame;
+        EXPECT_EQ(count("blend 9"), 0) << frame;
+    }
+    // Fading in, the copy is dimmed again.
+    fade_in();
+    fade_ctrl();
+    fade_ctrl();
+    rec->quads.clear();
+    rec->calls.clear();
+    spr_draw_all();
+    fade_draw();
+    EXPECT_EQ(count("capture top rows"), 1);
+    EXPECT_EQ(textured(), 1);
+    EXPECT_EQ(count("blend 9"), 1);
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -133,6 +134,46 @@ TEST(Filectrl, LinkEntriesLoadTheirOutsideFileWhole)
     EXPECT_EQ(cls_filectrl_fileload_fileid(&id, buf.data(), 69999), nullptr);
     ASSERT_EQ(cls_filectrl_label_get("VID_GONE", &id), 1);
     EXPECT_EQ(cls_filectrl_file_size(&id), 0u);
+}
+
+TEST(Filectrl, AHoldKeepsEachArchiveOpenFromItsFirstLoadToTheEndOfTheScope)
+{
+    // Each archive is removed from the folder after its first load: a load
+    // that opens the archive again fails, one through the held handle reads.
+    Game g;
+    const std::vector<arc_item> first = {plain_item("CID_1", "one"), plain_item("CID_2", "two")};
+    write_arc(g.dir, "TAV_BASE.DAT", first);
+    write_arc(g.dir, "TAV_TABLE.DAT", {plain_item("CID_3", "three")});
+    write_list(g.dir, "TAV_BOOT.DAT", {"TAV_BASE.DAT", "TAV_TABLE.DAT"});
+    ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
+    const std::string base = g.dir.path() + "/TAV_BASE.DAT";
+
+    // Without a hold every load opens the archive.
+    EXPECT_EQ(load("CID_1"), "one");
+    ASSERT_EQ(std::remove(base.c_str()), 0);
+    EXPECT_EQ(load("CID_2"), "<null>");
+    write_arc(g.dir, "TAV_BASE.DAT", first);
+
+    {
+        const cls_filectrl_hold held;
+        EXPECT_EQ(load("CID_1"), "one");
+        ASSERT_EQ(std::remove(base.c_str()), 0);
+        EXPECT_EQ(load("CID_2"), "two");
+        EXPECT_EQ(load("CID_3"), "three");  // another archive beside it
+        {
+            const cls_filectrl_hold inner;
+            EXPECT_EQ(load("CID_1"), "one");
+        }
+        EXPECT_EQ(load("CID_2"), "two");  // the inner scope let go of nothing
+        // A caller's buffer is filled through the held handle as well.
+        cls_filectrl_fileid id;
+        ASSERT_EQ(cls_filectrl_label_get("CID_2", &id), 1);
+        char buf[3] = {};
+        EXPECT_EQ(cls_filectrl_fileload_fileid(&id, buf, 3), buf);
+        EXPECT_EQ(std::string(buf, 3), "two");
+    }
+    // The archive is let go of with the scope.
+    EXPECT_EQ(load("CID_1"), "<null>");
 }
 
 TEST(Filectrl, LinksOutsideTheGameFolderAreRefused)

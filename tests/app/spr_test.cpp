@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 class SprTest : public ::testing::Test {
 protected:
@@ -349,10 +351,16 @@ TEST_F(SprTest, LetterboxOptionRedrawsTheCapturedFrame)
     spr_draw_all();
     // The frame copy, then the two black bars of 60 and 61 rows.
     ASSERT_EQ(rec->quads.size(), 3u);
-    EXPECT_NE(rec->quads[0].texture, nullptr);
+    ASSERT_NE(rec->quads[0].texture, nullptr);
     EXPECT_FLOAT_EQ(rec->quads[0].w, 1920.0f * 2048 / 1280);
     EXPECT_FLOAT_EQ(rec->quads[0].h, 1080.0f * 2048 / 720);
     EXPECT_FLOAT_EQ(rec->quads[0].y, 60);
+    // Only the top rows are copied (the copy says half the back buffer's
+    // height) and the stretch still spans the back buffer's rows.
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture top rows"), 1);
+    EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 600);
+    EXPECT_FLOAT_EQ(rec->quads[0].v, 0);
+    EXPECT_FLOAT_EQ(rec->quads[0].vh, 1200);
     EXPECT_FLOAT_EQ(rec->quads[1].h, 60);
     EXPECT_FLOAT_EQ(rec->quads[2].y, 1200 - 61);
     EXPECT_FLOAT_EQ(rec->quads[2].h, 61);
@@ -379,4 +387,84 @@ TEST_F(SprTest, LetterboxOptionRedrawsTheCapturedFrame)
     EXPECT_EQ(tex_use_count, slots);
     ASSERT_FALSE(rec->quads.empty());
     EXPECT_NE(rec->quads[0].texture, copy);
+    EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 525);
+    // The bicubic stretch spans its copy's canvas: it takes the whole back
+    // buffer, in a copy of its own.
+    sys_file.bicubic = 1;
+    rec->quads.clear();
+    rec->calls.clear();
+    spr_draw_all();
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture"), 1);
+    ASSERT_FALSE(rec->quads.empty());
+    ASSERT_NE(rec->quads[0].texture, nullptr);
+    EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 1050);
+    EXPECT_EQ(rec->live_textures, live);
+}
+
+// A picture blended over an opaque picture in white of the same rectangle,
+// the next sprite the pass draws, goes to the engine with it as one quad
+// (the picture under named with its source rectangle), when the engine knows
+// the texels the back buffer shows of the picture under to be opaque;
+// anything else keeps its own quads.
+TEST_F(SprTest, APictureBlendedOverTheOpaquePictureUnderItIsOneQuad)
+{
+    struct Case {
+        const char* what;
+        void (*change)(spr_entry* under, spr_entry* over, spr_entry* between);
+        bool opaque;  // what the engine knows of the texels under
+        bool one;
+    };
+    const Case cases[] = {
+        {"a cross-fade", [](spr_entry*, spr_entry*, spr_entry*) {}, true, true},
+        {"the picture under of unknown alpha", [](spr_entry*, spr_entry*, spr_entry*) {}, false, false},
+        {"the picture over drawn in full", [](spr_entry*, spr_entry* o, spr_entry*) { o->colour.a = 255; }, true, false},
+        {"the picture under not in white", [](spr_entry* u, spr_entry*, spr_entry*) { u->colour.g = 200; }, true, false},
+        {"the picture over moved", [](spr_entry*, spr_entry* o, spr_entry*) { o->x = 4; }, true, false},
+        {"the picture over filtered", [](spr_entry*, spr_entry* o, spr_entry*) { o->filter = 1; }, true, false},
+        {"the picture under scaled", [](spr_entry* u, spr_entry*, spr_entry*) { u->scale_x = 90; }, true, false},
+        {"a sprite drawn between", [](spr_entry*, spr_entry*, spr_entry* b) { b->visible = 1; }, true, false},
+    };
+    static bool opaque;
+    draw_link.texels_opaque = [](CTexture*, const float source[4]) {
+        // Only the part of the 2046 x 1024 picture the back buffer shows is read.
+        EXPECT_EQ(source[2], 1280.0f);
+        EXPECT_EQ(source[3], 720.0f);
+        return opaque;
+    };
+    for (const Case& c : cases) {
+        spr_free_all();
+        rec->quads.clear();
+        spr_entry* sprites[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            tex_slot* t = tex_new(TEX_KIND_IMAGE);
+            t->width = 2048;
+            t->height = 1024;
+            t->texture = fake_texture_make(2048, 1024);
+            sprites[i] = shown(0, 10 + i * 2 - (i == 2 ? 3 : 0), 0);
+            spr_tex_set(sprites[i], t);
+            spr_tex_fit(sprites[i]);
+        }
+        spr_entry *under = sprites[0], *over = sprites[1], *between = sprites[2];
+        over->colour.a = 0x80;
+        between->visible = 0;
+        between->w = between->uw = 64;
+        opaque = c.opaque;
+        c.change(under, over, between);
+        spr_draw_all();
+        if (!c.one) {
+            EXPECT_GE(rec->quads.size(), 2u) << c.what;
+            for (const sprite_draw& q : rec->quads)
+                EXPECT_EQ(q.under, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_EQ(rec->quads.size(), 1u) << c.what;
+        const sprite_draw& q = rec->quads[0];
+        EXPECT_EQ(q.texture, over->tex->texture);
+        EXPECT_EQ(q.under, under->tex->texture);
+        EXPECT_EQ(q.colour[0], 0x80FFFFFFu);
+        EXPECT_EQ(q.w, 2046.0f);
+        const float source[4] = {0, 0, 2046, 1024};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(q.under_source[i], source[i]);
+    }
 }

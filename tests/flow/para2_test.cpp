@@ -7,7 +7,13 @@
 #include <cstring>
 #include <type_traits>
 
+#include "app/file_io.h"
+#include "app/filectrl.h"
+#include "app/mem_tag.h"
+#include "tools/lib/filectrl_writer.h"
 #include "tools/lib/para2_writer.h"
+
+#include "temp_dir.h"
 
 static_assert(std::has_unique_object_representations_v<para2_chr>);
 static_assert(std::has_unique_object_representations_v<para2_waza>);
@@ -176,6 +182,54 @@ TEST(Para2, CorruptFilesAreRefusedAndTheTablesKept)
     std::string err;
     EXPECT_FALSE(para2_load_buffer(nullptr, 0, err));
     EXPECT_FALSE(err.empty());
+}
+
+TEST(Para2, TheArchivesImageIsReadOnceIntoTheTablesBlock)
+{
+    // From the data archives: the image read becomes the tables' block (one
+    // tracked block, the previous tables' let go of); a refused image leaves
+    // the tables and the tracked blocks as they were.
+    TempDir dir;
+    ChangeDir cd{dir.path()};
+    game_folder_set(dir.path().c_str());
+    cls_filectrl_init();
+    auto archive = [&](const bytes_t& image) {
+        arc_item it;
+        it.label = PARA2_LABEL;
+        it.data = image;
+        bytes_t out;
+        std::string list, error;
+        ASSERT_TRUE(arc_write({it}, out, error)) << error;
+        dir.write("TAV_BASE.DAT", out);
+        ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
+        dir.write("TAV_BOOT.DAT", list);
+        cls_filectrl_init();
+        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
+    };
+    std::string err;
+    EXPECT_FALSE(para2_load(err));
+    EXPECT_NE(err.find("no archive defines this label"), std::string::npos) << err;
+
+    const bytes_t good = sample_file();
+    archive(good);
+    ASSERT_EQ(load(good), "");
+    const uint32_t blocks = mem_tag_count();
+    ASSERT_TRUE(para2_load(err)) << err;
+    EXPECT_EQ(mem_tag_count(), blocks);
+    EXPECT_EQ(field_text(para2_waza_get(459).name), "ためる");
+    EXPECT_EQ(para2_get().size, good.size());
+    const para2_waza* kept = &para2_waza_get(459);
+
+    bytes_t bad = good;
+    bad.resize(good.size() - 1);
+    archive(bad);
+    const uint32_t before = mem_tag_count();
+    EXPECT_FALSE(para2_load(err));
+    EXPECT_NE(err.find("item table"), std::string::npos) << err;
+    EXPECT_EQ(mem_tag_count(), before);
+    EXPECT_EQ(&para2_waza_get(459), kept);
+    para2_unload();
+    cls_filectrl_init();
 }
 
 TEST(Para2, WriterRefusesWhatTheFileCannotHold)

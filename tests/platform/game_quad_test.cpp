@@ -364,3 +364,71 @@ TEST_F(GameQuad, EffectSpriteStretchesTheVirtualScreenThroughTheEffect)
 }
 
 }  // namespace
+
+// A sprite over the picture under it: on an X8R8G8B8 target one draw, stage
+// 0 the sprite's texture at coordinate set 0, stage 1 the picture under at
+// set 1 mixed by BLENDCURRENTALPHA (stage 1 disabled again after it); on a
+// 16-bit target, where the blend mixes what the target keeps, the picture
+// under in white and then the sprite.
+TEST_F(GameQuad, SpriteOverAPictureIsOneDrawOnlyWhereTheMixIsTheBlends)
+{
+    Game::Reset();
+    CTexture** over = Texture(64, 32);
+    CTexture* under = g_pTextureMgr->CreateOffscreen(128, 64, 12);
+    ASSERT_NE(under, nullptr);
+    const float dest[4] = {10, 20, 64, 32}, source[4] = {0, 0, 64, 32}, underSource[4] = {32, 16, 64, 32};
+    const uint32_t colours[4] = {0x80FFFFFFu, 0x80FFFFFFu, 0x80FFFFFFu, 0x80FFFFFFu};
+    IDirect3DTexture9 *overTexture = nullptr, *underTexture = nullptr;
+    (*over)->GetTexture(&overTexture);
+    under->GetTexture(&underTexture);
+
+    sd::ClearRecords(g_pDevice);
+    Game::DrawSpriteOver(dest, source, colours, over, underSource, &under);
+    ASSERT_EQ(sd::Draws(g_pDevice).size(), 1u);
+    {
+        const sd::DrawRecord& d = LastDraw();
+        EXPECT_EQ(d.textures[0], overTexture);
+        EXPECT_EQ(d.textures[1], underTexture);
+        EXPECT_EQ(d.stageStates[1][D3DTSS_COLOROP], DWORD{D3DTOP_BLENDCURRENTALPHA});
+        EXPECT_EQ(d.stageStates[1][D3DTSS_COLORARG1], DWORD{D3DTA_CURRENT});
+        EXPECT_EQ(d.stageStates[1][D3DTSS_COLORARG2], DWORD{D3DTA_TEXTURE});
+        EXPECT_EQ(d.stageStates[1][D3DTSS_ALPHAOP], DWORD{D3DTOP_SELECTARG1});
+        EXPECT_EQ(d.stageStates[1][D3DTSS_TEXCOORDINDEX], 1u);
+        QuadVertex v[4];
+        std::memcpy(v, d.vertices.data(), sizeof v);
+        EXPECT_FLOAT_EQ(v[0].x, bb(10));
+        EXPECT_FLOAT_EQ(v[2].y, bb(52));
+        EXPECT_EQ(v[0].colour, 0x80FFFFFFu);
+        EXPECT_FLOAT_EQ(v[2].u, (*over)->PixelToU(64));
+        EXPECT_FLOAT_EQ(v[0].unused[0], under->PixelToU(32));
+        EXPECT_FLOAT_EQ(v[0].unused[1], under->PixelToV(16));
+        EXPECT_FLOAT_EQ(v[2].unused[0], under->PixelToU(96));
+        EXPECT_FLOAT_EQ(v[2].unused[1], under->PixelToV(48));
+    }
+    EXPECT_EQ(g_StageStateCache[1][D3DTSS_COLOROP], DWORD{D3DTOP_DISABLE});
+
+    IDirect3DSurface9* target16 = nullptr;
+    ASSERT_EQ(g_pDevice->CreateRenderTarget(1280, 720, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0, FALSE, &target16, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    g_pDevice->GetRenderTarget(0, &back);
+    g_pDevice->SetRenderTarget(0, target16);
+    sd::ClearRecords(g_pDevice);
+    Game::DrawSpriteOver(dest, source, colours, over, underSource, &under);
+    const auto& draws = sd::Draws(g_pDevice);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].textures[0], underTexture);
+    EXPECT_EQ(draws[1].textures[0], overTexture);
+    for (const sd::DrawRecord& d : draws) {
+        EXPECT_EQ(d.textures[1], nullptr);
+        QuadVertex v;
+        std::memcpy(&v, d.vertices.data(), sizeof v);
+        EXPECT_EQ(v.colour, &d == &draws[0] ? 0xFFFFFFFFu : 0x80FFFFFFu);
+    }
+    g_pDevice->SetRenderTarget(0, back);
+    back->Release();
+    target16->Release();
+    overTexture->Release();
+    underTexture->Release();
+    ReleaseTexture(under);
+}

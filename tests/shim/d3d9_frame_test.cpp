@@ -741,14 +741,97 @@ TEST_F(GLDevice, AnOpaquePictureOverTheScreenLeavesWhatIsUnderItUndrawn)
     EXPECT_EQ(whole->Release(), 0u);
 }
 
+// A picture mixed in one pass over an opaque picture under it (stage 1
+// BLENDCURRENTALPHA, the alpha that of the picture under) covers what is
+// under it as that picture would; with a clear texel in the picture under it
+// covers nothing. Every picture is the one drawn whole.
+TEST_F(GLDevice, APictureMixedOverAnOpaqueOneCoversWhatIsUnderBoth)
+{
+    IDirect3DDevice9* whole = OpenBesideWhole(kW, kH);
+    ASSERT_NE(whole, nullptr);
+    struct Step {
+        const char* what;
+        float x;       // the quad under both pictures
+        bool hole;     // a clear texel of the picture under, over the quad
+        bool covered;  // the quad is left undrawn
+    };
+    const Step steps[] = {
+        {"the first frame", 10, false, false},
+        {"the quad moves under the pictures", 14, false, true},
+        {"a clear texel appears", 18, true, false},
+    };
+    struct TwoSets {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+        float u0, v0, u1, v1;
+    };
+    {
+        Scene tracked(dev), reference(whole);
+        Scene* scenes[2] = {&tracked, &reference};
+        IDirect3DTexture9* pictures[2] = {};
+        for (int k = 0; k < 2; ++k)
+            ASSERT_EQ(scenes[k]->dev->CreateTexture(128, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pictures[k], nullptr),
+                      D3D_OK);
+        for (const Step& step : steps) {
+            const uint64_t before = sd::CommandsUnderCovers(dev);
+            for (int k = 0; k < 2; ++k) {
+                Scene& scene = *scenes[k];
+                IDirect3DDevice9* d = scene.dev;
+                D3DLOCKED_RECT lr;
+                ASSERT_EQ(pictures[k]->LockRect(0, &lr, nullptr, 0), D3D_OK);
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 128; ++x) {
+                        const bool clear = (step.hole && x == int(step.x) + 6 && y == 14) || x >= 80;
+                        const uint32_t argb = clear ? 0u : 0xFF000000u | uint32_t(x * 2 << 8 | y * 4);
+                        std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
+                    }
+                pictures[k]->UnlockRect(0);
+                scene.Clear(0xFF000000);
+                scene.Blend(false);
+                scene.Quad(step.x, 8, step.x + 6, 14, 0xFFE02020);
+                scene.Blend(true);
+                // The picture over: the small texture of the scene in a
+                // colour of alpha 0x60; the picture under reaches 4 pixels
+                // past each edge of the screen.
+                d->SetTexture(0, scene.tex);
+                d->SetTexture(1, pictures[k]);
+                d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+                d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDCURRENTALPHA);
+                d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+                d->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+                d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                d->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+                d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+                const float u1 = (kW + 8) / 128.0f, v1 = float(kH + 8) / 64.0f;
+                const float x0 = -4.5f, y0 = -4.5f, x1 = kW + 3.5f, y1 = kH + 3.5f;
+                const D3DCOLOR c = 0x60FFC080;
+                const TwoSets v[4] = {{x0, y0, 0, 1, c, 0, 0, 0, 0},
+                                      {x1, y0, 0, 1, c, 1, 0, u1, 0},
+                                      {x1, y1, 0, 1, c, 1, 1, u1, v1},
+                                      {x0, y1, 0, 1, c, 0, 1, 0, v1}};
+                d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+                EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TwoSets)), D3D_OK);
+                d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+                d->SetTexture(1, nullptr);
+                d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+                scene.Blend(false);
+                ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            }
+            EXPECT_EQ(tracked.Front(), reference.Front()) << step.what;
+            EXPECT_EQ(sd::CommandsUnderCovers(dev) > before, step.covered) << step.what;
+        }
+        for (IDirect3DTexture9* p : pictures) p->Release();
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}
+
 // A window (an opaque picture at the top left of a larger canvas, drawn
 // texel for pixel) over part of a changed box: the part it paints over is
 // drawn from the window on, the rest of the box around it as before, so a
 // translucent bar moving under the window costs less than twice the box.
 // The window's edges fall inside the blocks the device keeps alpha in. A
-// window with one half-clear texel paints over nothing: the ground, the bar
-// and the window are all drawn over the box again. Every picture is the one
-// drawn whole.
+// window with one half-clear texel is weighed by its opaque parts alone (not
+// counted here). Every picture is the one drawn whole.
 TEST_F(GLDevice, AWindowOverPartOfAChangeLeavesWhatIsUnderItUndrawn)
 {
     constexpr UINT w = 320, h = 240;
@@ -765,7 +848,7 @@ TEST_F(GLDevice, AWindowOverPartOfAChangeLeavesWhatIsUnderItUndrawn)
         {"the first frame", 100, false, 0},
         {"the bar moves under the window", 104, false, 1},
         {"a texel of the window half clear", 108, true, 0},
-        {"the bar moves under the half-clear window", 112, true, -1},
+        {"the bar moves under the half-clear window", 112, true, 0},
         {"the window whole again", 116, false, 0},
         {"the bar moves again", 120, false, 1},
     };

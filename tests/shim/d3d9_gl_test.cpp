@@ -1,7 +1,8 @@
 // The Direct3D 9 stand-in on OpenGL (SDL's offscreen driver, no window):
 // pixel-centre rule, top-row-first storage, fixed-function stages, blending,
 // alpha test, fog, clears limited to the viewport, and read-back through
-// locks in 32- and 16-bit back buffers. Expected pixels are computed here.
+// locks in 32- and 16-bit back buffers, a picture mixed over another in one
+// pass as blending would mix them. Expected pixels are computed here.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -949,4 +950,92 @@ TEST_F(GLDevice, GreyPicturesKeepFewerBytesAndDrawAsTheirColouredTwins)
         pair[0]->Release();
         pair[1]->Release();
     }
+}
+
+namespace {
+
+struct TwoSetVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u0, v0, u1, v1;
+};
+
+// The back buffer's colours (the X byte left out), top row first.
+std::vector<uint32_t> Colours(IDirect3DDevice9* dev, int w, int h)
+{
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    IDirect3DSurface9* bb = nullptr;
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v;
+            std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+            out[static_cast<size_t>(y) * w + x] = v & 0xFFFFFFu;
+        }
+    bb->UnlockRect();
+    bb->Release();
+    return out;
+}
+
+}  // namespace
+
+// A picture mixed over the one under it in one pass (stage 0 the picture over
+// modulated by the vertex colour, stage 1 the picture under mixed by
+// BLENDCURRENTALPHA) gives the bytes of the picture under drawn first and the
+// one over blended on it by its alpha, for every colour over, colour under
+// and alpha: red and green of the two 256 x 256 pictures take every pair.
+TEST_F(GLDevice, APictureMixedOverAnotherInOnePassIsItsBlendToTheByte)
+{
+    Open(256, 256, D3DFMT_X8R8G8B8);
+    std::vector<uint32_t> under(256 * 256), over(256 * 256);
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            under[y * 256 + x] = 0xFF000000u | x << 16 | y << 8 | (255 - x);
+            over[y * 256 + x] = 0xFF000000u | y << 16 | x << 8 | ((x + y) & 255);
+        }
+    IDirect3DTexture9* tu = Texture(256, 256, under.data());
+    IDirect3DTexture9* to = Texture(256, 256, over.data());
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    long differ = 0;
+    for (int a = 0; a < 256; ++a) {
+        const D3DCOLOR colour = D3DCOLOR(a) << 24 | 0xFFFFFF;
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        dev->SetTexture(0, tu);
+        Quad(-0.5f, -0.5f, 255.5f, 255.5f, 0xFFFFFFFF);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        dev->SetTexture(0, to);
+        Quad(-0.5f, -0.5f, 255.5f, 255.5f, colour);
+        const std::vector<uint32_t> blended = Colours(dev, 256, 256);
+
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        dev->SetTexture(1, tu);
+        dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDCURRENTALPHA);
+        dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+        dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+        dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+        dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+        const TwoSetVertex v[4] = {{-0.5f, -0.5f, 0, 1, colour, 0, 0, 0, 0},
+                                   {255.5f, -0.5f, 0, 1, colour, 1, 0, 1, 0},
+                                   {255.5f, 255.5f, 0, 1, colour, 1, 1, 1, 1},
+                                   {-0.5f, 255.5f, 0, 1, colour, 0, 1, 0, 1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TwoSetVertex)), D3D_OK);
+        dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        dev->SetTexture(1, nullptr);
+        dev->SetFVF(kFvf);
+        const std::vector<uint32_t> mixed = Colours(dev, 256, 256);
+        for (size_t i = 0; i < mixed.size(); ++i)
+            if (mixed[i] != blended[i] && differ++ < 4)
+                ADD_FAILURE() << "alpha " << a << " at (" << i % 256 << ", " << i / 256 << "): " << std::hex << mixed[i]
+                              << " against " << blended[i];
+    }
+    EXPECT_EQ(differ, 0);
+    tu->Release();
+    to->Release();
 }
