@@ -807,6 +807,7 @@ void GLBackend::MakeCurrent()
 void GLBackend::EnsureTexture(Surface& s, Packing packing)
 {
     if (s.glTexture) return;
+    MakeCurrent();  // the texture's name is this context's
     Flush();
     for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
         if (spare->width != s.width || spare->height != s.height || spare->packing != packing) continue;
@@ -2648,6 +2649,9 @@ void GLBackend::Flush()
         pending_.clear();
         return;
     }
+    // The batch belongs to this device's context, whichever another device
+    // made current since it was begun.
+    MakeCurrent();
     const GLintptr base = Stream(pending_.data(), static_cast<GLsizeiptr>(pending_.size()));
     BindVertices(pendingLayout_, pendingStride_, base);
     gl_.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pendingCount_));

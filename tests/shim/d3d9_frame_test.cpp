@@ -940,6 +940,8 @@ TEST_F(GLDevice, APictureChangesOnlyWhereItsTexelsAreNotClear)
         {"a picture, texel for pixel", false, 1, 1, 50 * 40, 40 * 30},
         {"a picture, stretched and filtered", false, 2, 1, 94 * 74, 80 * 60},
         {"a picture, tiled", false, 1, 2, w * h, 250 * 200},
+        // Where a target was drawn is known in blocks of 16 texels.
+        {"text in a target, texel for pixel", true, 1, 1, 56 * 56, 40 * 30},
     };
     for (const Case& c : cases) {
         Scene tracked(dev, w, h), reference(whole, w, h);
