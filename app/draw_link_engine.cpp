@@ -137,10 +137,9 @@ void draw_link_connect_engine()
             texture->GetSurfaceLevel0(&surface);
         if (!surface)
             return false;
-        D3DSURFACE_DESC desc{};
-        surface->GetDesc(&desc);
+        const bool opaque = Game3D::HasNoAlpha(surface);
         surface->Release();
-        return desc.Format == D3DFMT_X8R8G8B8;
+        return opaque;
     };
     draw_link.texels_opaque = [](CTexture* texture, const float source[4]) {
         IDirect3DTexture9* t = nullptr;

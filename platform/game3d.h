@@ -211,6 +211,9 @@ bool UpdateDepthStencil();
 bool LockBackBuffer(void** bits, uint32_t* pitch, D3DFORMAT* format, uint32_t* width, uint32_t* height);
 bool ClipToViewport(RECT& destination, RECT& source);
 const char* GetFormatName(D3DFORMAT format);
+// Whether `surface` keeps no alpha of its own (X8R8G8B8): what is drawn on
+// it, or copied out of it, reads alpha 1. False for none.
+bool HasNoAlpha(IDirect3DSurface9* surface);
 const char* GetErrorText(HRESULT result);
 // The text of a result without the static buffer (shared by the engine's own copy).
 const char* ErrorTextOf(HRESULT result);

@@ -292,6 +292,14 @@ const char* GetErrorText(HRESULT result)
     return buffer;
 }
 
+bool HasNoAlpha(IDirect3DSurface9* surface)
+{
+    if (!surface) return false;
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    return desc.Format == D3DFMT_X8R8G8B8;
+}
+
 CTexture* CaptureBackBuffer(CTexture* into, bool topRows)
 {
     if (!g_pBackBuffer || !g_pTextureMgr) return nullptr;

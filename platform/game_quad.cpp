@@ -152,10 +152,9 @@ bool mixes_as_blended()
     IDirect3DSurface9* target = nullptr;
     if (!g_pDevice || FAILED(g_pDevice->GetRenderTarget(0, &target)) || !target)
         return false;
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
+    const bool opaque = Game3D::HasNoAlpha(target);
     target->Release();
-    return desc.Format == D3DFMT_X8R8G8B8;
+    return opaque;
 }
 
 // What every 2D quad draws with: no depth test, no culling, and hardware
