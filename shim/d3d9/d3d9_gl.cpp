@@ -38,6 +38,7 @@
 
 #include "d3d9/d3d9_device.h"
 #include "d3d9/ff_pixel.h"
+#include "d3d9/x11_present.h"
 #include "d3dx/effect_pass.h"
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
@@ -378,6 +379,7 @@ public:
     void ForgetPass(uint64_t id) override;
     size_t ProgramCount() const override { return programs_.size(); }
     uint64_t TargetChanges() const override { return targetChanges_; }
+    uint64_t WindowBoxesPut() const override { return boxesPut_; }
 
 private:
     void MakeCurrent();
@@ -412,6 +414,15 @@ private:
     GlxCopySubBuffer copySubBuffer_ = nullptr;
     GlxCurrentDisplay glxDisplay_ = nullptr;
     GlxCurrentDrawable glxDrawable_ = nullptr;
+    // Changed boxes read back from the frame and put into the X11 window by
+    // us (x11_present.h) instead of drawn into the window's back buffer and
+    // copied from there; made at the first box shown. While x11Stale_, the
+    // window shows boxes the back buffer has not got: it is composed whole
+    // again before it is read or shown.
+    bool ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh);
+    std::unique_ptr<X11Window> x11_;
+    bool x11Tried_ = false, x11Stale_ = false;
+    uint64_t boxesPut_ = 0;
     // The last frame composed again and read back, top row first.
     bool ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh);
     // The window's back buffer, bottom row first.
@@ -2851,27 +2862,66 @@ bool GLBackend::ShowDamage(GLuint fbo, const RECT& src, const RECT& dst, int ww,
     if (!copySubBuffer_ || !fbo || bar_over) return false;
     const RECT d = Placement(src, dst, ww, wh, bar_px, bar_over);
     if (d.right - d.left != src.right - src.left || d.bottom - d.top != src.bottom - src.top) return false;
-    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    gl_.glDisable(GL_SCISSOR_TEST);
-    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    std::vector<RECT> shown;
+    std::vector<RECT> from, shown;
     for (const RECT& box : damage) {
         const RECT r{std::max(box.left, src.left), std::max(box.top, src.top), std::min(box.right, src.right),
                      std::min(box.bottom, src.bottom)};
         if (r.left >= r.right || r.top >= r.bottom) continue;
         // The same pixels the whole blit would put there: one to one.
         const LONG left = d.left + (r.left - src.left), top = d.top + (r.top - src.top);
-        const LONG right = left + (r.right - r.left), bottom = top + (r.bottom - r.top);
-        gl_.glBlitFramebuffer(r.left, r.top, r.right, r.bottom, left, wh - top, right, wh - bottom,
+        from.push_back(r);
+        shown.push_back(RECT{left, top, left + (r.right - r.left), top + (r.bottom - r.top)});
+    }
+    if (ShowBoxesX11(fbo, from, shown, ww, wh)) return true;
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (size_t i = 0; i < from.size(); ++i) {
+        const RECT& r = from[i];
+        const RECT& w = shown[i];
+        gl_.glBlitFramebuffer(r.left, r.top, r.right, r.bottom, w.left, wh - w.top, w.right, wh - w.bottom,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        shown.push_back(RECT{left, top, right, bottom});
     }
     void* display = glxDisplay_();
     const unsigned long drawable = glxDrawable_();
     for (const RECT& r : shown)
         copySubBuffer_(display, drawable, static_cast<int>(r.left), static_cast<int>(wh - r.bottom),
                        static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+    return true;
+}
+
+bool GLBackend::ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh)
+{
+    if (!x11Tried_) {
+        x11Tried_ = true;
+        if (!std::getenv("TAV_D3D9_GL_BOXES")) x11_ = X11Window::Open(window_);
+    }
+    uint32_t* canvas = x11_ ? x11_->Canvas(ww, wh) : nullptr;
+    if (!canvas) {
+        x11_.reset();
+        return false;
+    }
+    // The frame's rows are stored top first, as the window's are.
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    gl_.glPixelStorei(GL_PACK_ROW_LENGTH, ww);
+    std::vector<X11Box> boxes;
+    for (size_t i = 0; i < from.size(); ++i) {
+        const RECT& r = from[i];
+        const X11Box b{static_cast<int>(shown[i].left), static_cast<int>(shown[i].top),
+                       static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)};
+        if (b.x < 0 || b.y < 0 || b.x + b.w > ww || b.y + b.h > wh) continue;  // outside the window: not shown
+        gl_.glReadPixels(r.left, r.top, b.w, b.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                         canvas + static_cast<size_t>(b.y) * ww + b.x);
+        boxes.push_back(b);
+    }
+    gl_.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (!x11_->Put(boxes)) {
+        x11_.reset();
+        return false;
+    }
+    x11Stale_ = true;
+    boxesPut_ += boxes.size();
     return true;
 }
 
@@ -2934,6 +2984,7 @@ void GLBackend::Compose(GLuint fbo, const RECT& src, const RECT& dst)
     const int bar_px = BarPixels(has_bar, bar_h, wh);
     const RECT d = Placement(src, dst, ww, wh, bar_px, has_bar && bar_over);
     BindFramebuffer(GL_DRAW_FRAMEBUFFER, composeTarget_);
+    if (composeTarget_ == 0) x11Stale_ = false;
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.glClearColor(0, 0, 0, 1);
@@ -2966,8 +3017,10 @@ bool GLBackend::ReadComposed(std::vector<uint32_t>& argb, int& ww, int& wh)
         composed_ = false;
     }
     // A back buffer that is only ever copied to the window is what it shows.
-    if (!copySubBuffer_ || !composed_ || ww != composedW_ || wh != composedH_) {
-        composed_ = false;
+    if (!copySubBuffer_ || !composed_ || x11Stale_ || ww != composedW_ || wh != composedH_) {
+        // Boxes put into the window straight left it showing the last frame:
+        // composed again, the back buffer is what it shows.
+        composed_ = composed_ && x11Stale_ && ww == composedW_ && wh == composedH_;
         Compose(lastFbo_, lastSrc_, lastDst_);
     }
     ReadWindow(overlayRow_, ww, wh);
@@ -2992,11 +3045,25 @@ void GLBackend::ReadWindow(std::vector<uint32_t>& rows, int ww, int wh)
 void GLBackend::CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh)
 {
     std::vector<uint32_t> shown, whole;
-    ReadWindow(shown, ww, wh);
+    // Boxes put into the X window straight are in the server alone: read
+    // from there (rows turned bottom first, as ReadWindow gives them; the
+    // window keeps no alpha).
+    uint32_t mask = 0xFFFFFFFFu;
+    if (x11Stale_ && x11_) {
+        int xw = 0, xh = 0;
+        if (!x11_->Read(shown, xw, xh) || xw != ww || xh != wh) return;
+        for (int top = 0, bottom = wh - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(shown.begin() + static_cast<ptrdiff_t>(top) * ww,
+                             shown.begin() + static_cast<ptrdiff_t>(top + 1) * ww,
+                             shown.begin() + static_cast<ptrdiff_t>(bottom) * ww);
+        mask = 0xFFFFFFu;
+    } else {
+        ReadWindow(shown, ww, wh);
+    }
     Compose(fbo, src, dst);
     ReadWindow(whole, ww, wh);
     for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i] != whole[i]) {
+        if ((shown[i] ^ whole[i]) & mask) {
             std::fprintf(stderr, "d3d9 frame check: the window differs from the whole window at (%zu, %zu)\n",
                          i % static_cast<size_t>(ww), static_cast<size_t>(wh) - 1 - i / static_cast<size_t>(ww));
             return;

@@ -120,6 +120,9 @@ size_t ProgramCount(IDirect3DDevice9* device);
 // How many times the device has changed the target it draws into (OpenGL:
 // on a software rasterizer each change ends a batch of drawing).
 uint64_t TargetChanges(IDirect3DDevice9* device);
+// How many changed boxes the OpenGL back end has put into its X11 window
+// itself (read back from the frame, no drawing into the window's buffer).
+uint64_t WindowBoxesPut(IDirect3DDevice9* device);
 
 // Frames that cost what they change (OpenGL back end): whether the device
 // holds back each frame's clears and draws and compares them with the last
