@@ -712,6 +712,7 @@ SDL_GLContext g_current = nullptr;
 
 GLBackend::~GLBackend()
 {
+    x11_.reset();  // its requests need the window's display, which goes with the window
     if (window_) SDL_DelEventWatch(&GLBackend::WatchWindow, this);
     if (context_) {
         MakeCurrent();
@@ -3051,7 +3052,11 @@ void GLBackend::CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww
     uint32_t mask = 0xFFFFFFFFu;
     if (x11Stale_ && x11_) {
         int xw = 0, xh = 0;
-        if (!x11_->Read(shown, xw, xh) || xw != ww || xh != wh) return;
+        if (!x11_->Read(shown, xw, xh) || xw != ww || xh != wh) {
+            std::fprintf(stderr, "d3d9 frame check: the window (%d x %d) cannot be read from the X server (%d x %d read): "
+                                 "not checked\n", ww, wh, xw, xh);
+            return;
+        }
         for (int top = 0, bottom = wh - 1; top < bottom; ++top, --bottom)
             std::swap_ranges(shown.begin() + static_cast<ptrdiff_t>(top) * ww,
                              shown.begin() + static_cast<ptrdiff_t>(top + 1) * ww,
