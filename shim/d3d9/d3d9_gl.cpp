@@ -416,10 +416,22 @@ private:
     GlxCurrentDrawable glxDrawable_ = nullptr;
     // Changed boxes read back from the frame and put into the X11 window by
     // us (x11_present.h) instead of drawn into the window's back buffer and
-    // copied from there; made at the first box shown. While x11Stale_, the
-    // window shows boxes the back buffer has not got: it is composed whole
+    // copied from there; made at the first frame shown. While x11Stale_, the
+    // window shows pixels the back buffer has not got: it is composed whole
     // again before it is read or shown.
     bool ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh);
+    // The whole window composed so, where the picture is not scaled and the
+    // menu bar's strip is as many pixels as it covers (else false: drawn).
+    bool ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh, const std::vector<uint32_t>& bar,
+                    int bar_w, int bar_h, int bar_px, bool bar_over);
+    // The canvas for a window of ww x wh (null: frames are not shown so).
+    uint32_t* X11Canvas(int ww, int wh);
+    // Boxes `from` of the framebuffer into the canvas at `shown` (as far as
+    // they lie in the window): the window's boxes they fill.
+    std::vector<X11Box> ReadIntoCanvas(GLuint fbo, uint32_t* canvas, const std::vector<RECT>& from,
+                                       const std::vector<RECT>& shown, int ww, int wh);
+    // False (and the X window let go of) after an X error.
+    bool PutX11(const std::vector<X11Box>& boxes);
     std::unique_ptr<X11Window> x11_;
     bool x11Tried_ = false, x11Stale_ = false;
     uint64_t boxesPut_ = 0;
@@ -2752,8 +2764,13 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
         PaceFrames();
         return;
     }
-    Compose(bb.glFramebuffer, src, dst);
-    ShowWindow(ww, wh);
+    if (ComposeX11(bb.glFramebuffer, src, dst, ww, wh, bar, bar_w, bar_h, BarPixels(has_bar, bar_h, wh),
+                   has_bar && bar_over)) {
+        if (windowCheck_) CheckWindow(bb.glFramebuffer, src, dst, ww, wh);
+    } else {
+        Compose(bb.glFramebuffer, src, dst);
+        ShowWindow(ww, wh);
+    }
     PaceFrames();
     composed_ = true;
     composedW_ = ww;
@@ -2892,31 +2909,40 @@ bool GLBackend::ShowDamage(GLuint fbo, const RECT& src, const RECT& dst, int ww,
     return true;
 }
 
-bool GLBackend::ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh)
+uint32_t* GLBackend::X11Canvas(int ww, int wh)
 {
     if (!x11Tried_) {
         x11Tried_ = true;
-        if (!std::getenv("TAV_D3D9_GL_BOXES")) x11_ = X11Window::Open(window_);
+        if (!std::getenv("TAV_D3D9_NO_X11_PUT")) x11_ = X11Window::Open(window_);
     }
     uint32_t* canvas = x11_ ? x11_->Canvas(ww, wh) : nullptr;
-    if (!canvas) {
-        x11_.reset();
-        return false;
-    }
+    if (!canvas) x11_.reset();
+    return canvas;
+}
+
+std::vector<X11Box> GLBackend::ReadIntoCanvas(GLuint fbo, uint32_t* canvas, const std::vector<RECT>& from,
+                                              const std::vector<RECT>& shown, int ww, int wh)
+{
     // The frame's rows are stored top first, as the window's are.
     BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     gl_.glPixelStorei(GL_PACK_ROW_LENGTH, ww);
     std::vector<X11Box> boxes;
     for (size_t i = 0; i < from.size(); ++i) {
-        const RECT& r = from[i];
-        const X11Box b{static_cast<int>(shown[i].left), static_cast<int>(shown[i].top),
-                       static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)};
-        if (b.x < 0 || b.y < 0 || b.x + b.w > ww || b.y + b.h > wh) continue;  // outside the window: not shown
-        gl_.glReadPixels(r.left, r.top, b.w, b.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                         canvas + static_cast<size_t>(b.y) * ww + b.x);
+        const LONG left = std::max<LONG>(shown[i].left, 0), top = std::max<LONG>(shown[i].top, 0);
+        const LONG right = std::min<LONG>(shown[i].right, ww), bottom = std::min<LONG>(shown[i].bottom, wh);
+        if (left >= right || top >= bottom) continue;
+        const X11Box b{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                       static_cast<int>(bottom - top)};
+        gl_.glReadPixels(from[i].left + (left - shown[i].left), from[i].top + (top - shown[i].top), b.w, b.h, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, canvas + static_cast<size_t>(b.y) * ww + b.x);
         boxes.push_back(b);
     }
     gl_.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return boxes;
+}
+
+bool GLBackend::PutX11(const std::vector<X11Box>& boxes)
+{
     if (!x11_->Put(boxes)) {
         x11_.reset();
         return false;
@@ -2924,6 +2950,29 @@ bool GLBackend::ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const st
     x11Stale_ = true;
     boxesPut_ += boxes.size();
     return true;
+}
+
+bool GLBackend::ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh)
+{
+    uint32_t* canvas = X11Canvas(ww, wh);
+    return canvas && PutX11(ReadIntoCanvas(fbo, canvas, from, shown, ww, wh));
+}
+
+bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh,
+                           const std::vector<uint32_t>& bar, int bar_w, int bar_h, int bar_px, bool bar_over)
+{
+    if (!copySubBuffer_ || !fbo) return false;
+    const RECT d = Placement(src, dst, ww, wh, bar_px, bar_over);
+    if (d.right - d.left != src.right - src.left || d.bottom - d.top != src.bottom - src.top) return false;
+    if (!bar.empty() && (bar_w != ww || bar_h != bar_px || bar.size() < static_cast<size_t>(bar_w) * bar_h))
+        return false;
+    uint32_t* canvas = X11Canvas(ww, wh);
+    if (!canvas) return false;
+    // As Compose draws it: black, the picture one to one, the bar over the top rows.
+    std::fill(canvas, canvas + static_cast<size_t>(ww) * wh, 0u);
+    ReadIntoCanvas(fbo, canvas, {src}, {d}, ww, wh);
+    if (!bar.empty()) std::memcpy(canvas, bar.data(), static_cast<size_t>(ww) * bar_px * 4);
+    return PutX11({X11Box{0, 0, ww, wh}});
 }
 
 void GLBackend::PaceFrames()

@@ -1,9 +1,9 @@
-// A window on an X server (an Xvfb of the test's own): changed boxes put into
-// the window by the device itself give the window, pixel for pixel, what
-// drawing them through OpenGL gives, and what the whole frame composed again
-// gives, with and without the menu bar and across a change of the window's
-// size; an X error from a put is survived and reported, never the end of
-// the program.
+// A window on an X server (an Xvfb of the test's own): changed boxes and
+// whole unscaled windows put into the window by the device itself give the
+// window, pixel for pixel, what drawing them through OpenGL gives, and what
+// the whole frame composed again gives, with and without the menu bar and
+// across a change of the window's size; an X error from a put is survived
+// and reported, never the end of the program.
 #include <windows.h>
 
 #include <d3d9.h>
@@ -111,11 +111,13 @@ struct Shown {
 // colour), the window made larger for two frames (the picture then scaled,
 // composed whole) and back, each frame's window read from the server and
 // checked against the frame composed again whole.
-Shown RunFrames(bool menu, bool x11)
+Shown RunFrames(bool menu, bool x11, bool shm = true)
 {
     Shown out;
-    if (x11) ::unsetenv("TAV_D3D9_GL_BOXES");
-    else ::setenv("TAV_D3D9_GL_BOXES", "1", 1);
+    if (x11) ::unsetenv("TAV_D3D9_NO_X11_PUT");
+    else ::setenv("TAV_D3D9_NO_X11_PUT", "1", 1);
+    if (shm) ::unsetenv("TAV_D3D9_X11_NO_SHM");
+    else ::setenv("TAV_D3D9_X11_NO_SHM", "1", 1);
     static bool registered = false;
     if (!registered) {
         WNDCLASSEXA wc{};
@@ -219,7 +221,8 @@ Shown RunFrames(bool menu, bool x11)
     sd::ClearBackendChoice();
     DestroyWindow(hwnd);
     drain();
-    ::unsetenv("TAV_D3D9_GL_BOXES");
+    ::unsetenv("TAV_D3D9_NO_X11_PUT");
+    ::unsetenv("TAV_D3D9_X11_NO_SHM");
     return out;
 }
 
@@ -232,16 +235,22 @@ TEST(X11Present, BoxesPutIntoTheWindowShowWhatOpenGLShows)
         SCOPED_TRACE(menu ? "with the menu bar" : "without a menu bar");
         const Shown gl = RunFrames(menu, false);
         const Shown x11 = RunFrames(menu, true);
+        const Shown plain = RunFrames(menu, true, false);  // through the connection, without MIT-SHM
         ASSERT_EQ(gl.frames.size(), 12u);
         ASSERT_EQ(x11.frames.size(), 12u);
+        ASSERT_EQ(plain.frames.size(), 12u);
         for (size_t i = 0; i < gl.frames.size(); ++i) {
-            // The first frame and those of the size changes (5-7: the
-            // picture scaled, then the old size again) are composed whole.
-            const bool boxes = i != 0 && (i < 5 || i > 7);
+            // Frames 0 and 7 (the first, the old size again) are composed
+            // whole and put as one box; 5 and 6 (the picture scaled in the
+            // larger window) are drawn; the others put their changed boxes.
+            const bool drawn = i == 5 || i == 6, whole = i == 0 || i == 7;
             EXPECT_EQ(gl.put[i], 0u) << "frame " << i;
-            if (boxes) EXPECT_GT(x11.put[i], 0u) << "frame " << i << ": its boxes were put into the window straight";
-            else EXPECT_EQ(x11.put[i], 0u) << "frame " << i;
+            if (drawn) EXPECT_EQ(x11.put[i], 0u) << "frame " << i;
+            else if (whole) EXPECT_EQ(x11.put[i], 1u) << "frame " << i << ": composed in the X window's canvas";
+            else EXPECT_GT(x11.put[i], 0u) << "frame " << i << ": its boxes were put into the window straight";
             EXPECT_TRUE(gl.frames[i] == x11.frames[i]) << "frame " << i << " differs between the two ways";
+            EXPECT_TRUE(plain.frames[i] == x11.frames[i]) << "frame " << i << " differs without MIT-SHM";
+            EXPECT_EQ(plain.put[i], x11.put[i]) << "frame " << i;
         }
     }
 }
