@@ -3102,8 +3102,10 @@ void GLBackend::CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww
     if (x11Stale_ && x11_) {
         int xw = 0, xh = 0;
         if (!x11_->Read(shown, xw, xh) || xw != ww || xh != wh) {
-            std::fprintf(stderr, "d3d9 frame check: the window (%d x %d) cannot be read from the X server (%d x %d read): "
-                                 "not checked\n", ww, wh, xw, xh);
+            std::fprintf(stderr,
+                         "d3d9 frame check: the window (%d x %d) cannot be read from the X server (%d x %d read): "
+                         "not checked\n",
+                         ww, wh, xw, xh);
             return;
         }
         for (int top = 0, bottom = wh - 1; top < bottom; ++top, --bottom)

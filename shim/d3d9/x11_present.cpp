@@ -131,6 +131,12 @@ struct X11Window::Impl {
     int width = 0, height = 0;
     bool broken = false;
 
+    ~Impl()
+    {
+        DropImage();
+        if (gc) x.FreeGC(display, gc);
+    }
+
     void DropImage()
     {
         if (!image) return;
@@ -192,12 +198,7 @@ struct X11Window::Impl {
 
 X11Window::X11Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-X11Window::~X11Window()
-{
-    if (!impl_) return;
-    impl_->DropImage();
-    if (impl_->gc) impl_->x.FreeGC(impl_->display, impl_->gc);
-}
+X11Window::~X11Window() = default;
 
 std::unique_ptr<X11Window> X11Window::Open(SDL_Window* window)
 {
@@ -210,15 +211,24 @@ std::unique_ptr<X11Window> X11Window::Open(SDL_Window* window)
     impl->window = info.info.x11.window;
     if (!impl->display || !impl->window) return nullptr;
     XWindowAttributes attributes{};
-    if (!impl->x.GetWindowAttributes(impl->display, impl->window, &attributes) || !attributes.visual) return nullptr;
+    {
+        ErrorGuard guard(impl->x, impl->display);
+        const bool known = impl->x.GetWindowAttributes(impl->display, impl->window, &attributes) && attributes.visual;
+        if (!guard.Settle() || !known) return nullptr;
+    }
     const Visual* v = attributes.visual;
     if (attributes.depth != 24 || v->red_mask != 0xFF0000u || v->green_mask != 0xFF00u || v->blue_mask != 0xFFu)
         return nullptr;
     impl->visual = attributes.visual;
     impl->depth = attributes.depth;
-    impl->gc = impl->x.CreateGC(impl->display, impl->window, 0, nullptr);
+    {
+        ErrorGuard guard(impl->x, impl->display);
+        impl->gc = impl->x.CreateGC(impl->display, impl->window, 0, nullptr);
+        if (!guard.Settle()) return nullptr;  // Impl lets go of the gc
+    }
     if (!impl->gc) return nullptr;
-    impl->shm = impl->x.ShmQueryExtension && impl->x.ShmQueryExtension(impl->display) && !std::getenv("TAV_D3D9_X11_NO_SHM");
+    impl->shm = impl->x.ShmQueryExtension && impl->x.ShmQueryExtension(impl->display) &&
+                !std::getenv("TAV_D3D9_X11_NO_SHM");
     return std::unique_ptr<X11Window>(new X11Window(std::move(impl)));
 }
 
@@ -272,13 +282,13 @@ bool X11Window::Put(const std::vector<X11Box>& boxes)
 bool X11Window::Read(std::vector<uint32_t>& rgb, int& ww, int& wh)
 {
     Impl& m = *impl_;
-    XWindowAttributes attributes{};
-    if (!m.x.GetWindowAttributes(m.display, m.window, &attributes)) return false;
-    ww = attributes.width;
-    wh = attributes.height;
     XImage* got = nullptr;
     {
         ErrorGuard guard(m.x, m.display);
+        XWindowAttributes attributes{};
+        if (!m.x.GetWindowAttributes(m.display, m.window, &attributes) || !guard.Settle()) return false;
+        ww = attributes.width;
+        wh = attributes.height;
         got = m.x.GetImage(m.display, m.window, 0, 0, static_cast<unsigned>(ww), static_cast<unsigned>(wh), AllPlanes,
                            ZPixmap);
         if (!guard.Settle() && got) {

@@ -84,7 +84,10 @@ bool RanInXvfb()
         if (RanInXvfb()) return;                                               \
     } while (0)
 
-LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) { return DefWindowProcA(hwnd, msg, wparam, lparam); }
+LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    return DefWindowProcA(hwnd, msg, wparam, lparam);
+}
 
 void drain()
 {
@@ -203,10 +206,11 @@ Shown RunFrames(bool menu, bool x11, bool shm = true)
         for (uint32_t& p : composed) p &= 0xFFFFFFu;
         size_t off = 0;
         while (off < window.size() && off < composed.size() && window[off] == composed[off]) ++off;
-        EXPECT_TRUE(window == composed) << "frame " << i << ": the window differs from the whole frame composed again at ("
-                                    << (ww ? off % ww : 0) << ", " << (ww ? off / ww : 0) << ")";
-        // The composed picture read back must not be what the window shows
-        // from then on by chance: read the server again after the read-back.
+        EXPECT_TRUE(window == composed) << "frame " << i
+                                        << ": the window differs from the whole frame composed again at ("
+                                        << (ww ? off % ww : 0) << ", " << (ww ? off / ww : 0) << ")";
+        // Reading the composed picture back draws into the window's OpenGL
+        // buffer alone: the window itself is left as it was.
         std::vector<uint32_t> again;
         reader->Read(again, ww, wh);
         EXPECT_TRUE(again == window) << "frame " << i << ": reading the composed picture changed the window";
