@@ -421,7 +421,8 @@ private:
     // again before it is read or shown.
     bool ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh);
     // The whole window composed so, where the picture is not scaled and the
-    // menu bar's strip is as many pixels as it covers (else false: drawn).
+    // menu bar, if any, lies above it in a strip of as many pixels as it
+    // covers (else false: drawn).
     bool ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh, const std::vector<uint32_t>& bar,
                     int bar_w, int bar_h, int bar_px, bool bar_over);
     // The canvas for a window of ww x wh (null: frames are not shown so).
@@ -2961,14 +2962,15 @@ bool GLBackend::ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const st
 bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh,
                            const std::vector<uint32_t>& bar, int bar_w, int bar_h, int bar_px, bool bar_over)
 {
-    if (!copySubBuffer_ || !fbo) return false;
+    // A bar over the picture (full screen) stays drawn.
+    if (!copySubBuffer_ || !fbo || bar_over) return false;
     const RECT d = Placement(src, dst, ww, wh, bar_px, bar_over);
     if (d.right - d.left != src.right - src.left || d.bottom - d.top != src.bottom - src.top) return false;
     if (!bar.empty() && (bar_w != ww || bar_h != bar_px || bar.size() < static_cast<size_t>(bar_w) * bar_h))
         return false;
     uint32_t* canvas = X11Canvas(ww, wh);
     if (!canvas) return false;
-    // As Compose draws it: black, the picture one to one, the bar over the top rows.
+    // As Compose draws it: black, the picture one to one, the bar above it.
     std::fill(canvas, canvas + static_cast<size_t>(ww) * wh, 0u);
     ReadIntoCanvas(fbo, canvas, {src}, {d}, ww, wh);
     if (!bar.empty()) std::memcpy(canvas, bar.data(), static_cast<size_t>(ww) * bar_px * 4);

@@ -111,9 +111,10 @@ struct Shown {
 };
 
 // Frames that change in boxes (a quad of noise moving, a quad changing
-// colour), the window made larger for two frames (the picture then scaled,
-// composed whole) and back, each frame's window read from the server and
-// checked against the frame composed again whole.
+// colour), the window made larger for two frames (the picture scaled into
+// it, then at its own size with black around it) and back, each frame's
+// window read from the server and checked against the frame composed again
+// whole.
 Shown RunFrames(bool menu, bool x11, bool shm = true)
 {
     Shown out;
@@ -193,7 +194,9 @@ Shown RunFrames(bool menu, bool x11, bool shm = true)
         quad(200, 150, 260, 190, i % 2 ? 0xFFE02020u : 0xFF20E060u);
         quad(280, 10, 300, 30, 0xFFFFFF00u);  // the same every frame
         dev->EndScene();
-        EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        // Frame 6 is shown at its own size in the larger window, black around it.
+        const RECT own{0, 0, kW, kH};
+        EXPECT_EQ(dev->Present(nullptr, i == 6 ? &own : nullptr, nullptr, nullptr), D3D_OK);
         drain();
         std::vector<uint32_t> window, composed;
         int ww = 0, wh = 0;
@@ -244,10 +247,11 @@ TEST(X11Present, BoxesPutIntoTheWindowShowWhatOpenGLShows)
         ASSERT_EQ(x11.frames.size(), 12u);
         ASSERT_EQ(plain.frames.size(), 12u);
         for (size_t i = 0; i < gl.frames.size(); ++i) {
-            // Frames 0 and 7 (the first, the old size again) are composed
-            // whole and put as one box; 5 and 6 (the picture scaled in the
-            // larger window) are drawn; the others put their changed boxes.
-            const bool drawn = i == 5 || i == 6, whole = i == 0 || i == 7;
+            // Frames 0, 6 and 7 (the first, the picture at its own size in
+            // the larger window, the old size again) are composed whole and
+            // put as one box; 5 (the picture scaled in the larger window) is
+            // drawn; the others put their changed boxes.
+            const bool drawn = i == 5, whole = i == 0 || i == 6 || i == 7;
             EXPECT_EQ(gl.put[i], 0u) << "frame " << i;
             if (drawn) EXPECT_EQ(x11.put[i], 0u) << "frame " << i;
             else if (whole) EXPECT_EQ(x11.put[i], 1u) << "frame " << i << ": composed in the X window's canvas";
