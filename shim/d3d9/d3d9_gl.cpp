@@ -375,8 +375,8 @@ public:
     bool ShowOverlay(const uint32_t* argb, int w, int h, int x, int y);
     bool WindowImage(std::vector<uint32_t>& argb, int& width, int& height) override;
     std::string Renderer() const override { return renderer_; }
-    bool ReadTexels(Surface& s, PixelBytes& argb, UINT& width, UINT& height) override;
-    void WriteBox(Surface& target, const RECT& box, const uint32_t* argb) override;
+    bool ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height) override;
+    void WriteBox(Surface& target, const RECT& box, const uint32_t* rgba) override;
     GLuint texelFbo_ = 0;  // ReadTexels' framebuffer
     void ForgetPass(uint64_t id) override;
     size_t ProgramCount() const override { return programs_.size(); }
@@ -1275,7 +1275,7 @@ void GLBackend::Download(Surface& s)
     }
 }
 
-bool GLBackend::ReadTexels(Surface& s, PixelBytes& argb, UINT& width, UINT& height)
+bool GLBackend::ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height)
 {
     if (!s.glTexture || IsDepthFormat(s.format)) return false;
     MakeCurrent();
@@ -1290,24 +1290,27 @@ bool GLBackend::ReadTexels(Surface& s, PixelBytes& argb, UINT& width, UINT& heig
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, texelFbo_);
     const GLenum target = box ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, s.glTexture, 0);
-    argb = PixelBytes(static_cast<size_t>(width) * height * 4);
-    if (width && height)
-        ReadRows(width, static_cast<Packing>(s.glPacking), box ? 1 : 0, height, reinterpret_cast<uint32_t*>(argb.data()),
-                 box ? 1 : 0);
+    rgba = PixelBytes(static_cast<size_t>(width) * height * 4);
+    // Read in the order the texels are stored (a grey one reads the same either way).
+    const GLint at = box ? 1 : 0;
+    if (width && height && s.glPacking == kRgba)
+        gl_.glReadPixels(at, at, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    else if (width && height)
+        ReadRows(width, static_cast<Packing>(s.glPacking), at, height, reinterpret_cast<uint32_t*>(rgba.data()), at);
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, 0, 0);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
     return true;
 }
 
-void GLBackend::WriteBox(Surface& target, const RECT& box, const uint32_t* argb)
+void GLBackend::WriteBox(Surface& target, const RECT& box, const uint32_t* rgba)
 {
     MakeCurrent();
     Flush();
     EnsureFramebuffer(target);
     Written(target);
     gl_.glBindTexture(GL_TEXTURE_2D, target.glTexture);
-    gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, box.top, box.right - box.left, box.bottom - box.top, GL_BGRA,
-                        GL_UNSIGNED_BYTE, argb);
+    gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, box.top, box.right - box.left, box.bottom - box.top, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba);
     gl_.glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -397,18 +397,18 @@ public:
         return false;
     }
     virtual std::string Renderer() const = 0;
-    // The texels the GPU holds of a surface, as words 0xAARRGGBB in rows top
-    // first: `width` x `height` of them from its top left (a picture kept as
+    // The texels the GPU holds of a surface, as bytes red, green, blue,
+    // alpha (words 0xAABBGGRR) in rows top first: `width` x `height` of them from its top left (a picture kept as
     // its box holds only the box; the texels past it are zero). False when
     // the back end holds none.
-    virtual bool ReadTexels(Surface& s, PixelBytes& argb, UINT& width, UINT& height)
+    virtual bool ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height)
     {
-        (void)s, (void)argb, (void)width, (void)height;
+        (void)s, (void)rgba, (void)width, (void)height;
         return false;
     }
-    // Rows of words 0xAARRGGBB (box width apart) written over `box` of a
-    // render target's GPU copy.
-    virtual void WriteBox(Surface& target, const RECT& box, const uint32_t* argb) { (void)target, (void)box, (void)argb; }
+    // Rows of bytes red, green, blue, alpha (box width apart) written over
+    // `box` of a render target's GPU copy.
+    virtual void WriteBox(Surface& target, const RECT& box, const uint32_t* rgba) { (void)target, (void)box, (void)rgba; }
     // The window as the last Present showed it (the frame where Present put
     // it, the menu bar), 0xAARRGGBB top row first; false when the back end
     // shows nothing in a window.

@@ -45,7 +45,7 @@ uint32_t select(SoftArg arg, uint32_t texel, uint32_t diffuse)
     }
 }
 
-// The colour of texel t (and t1 under it for a mix) through the stages, 0xAARRGGBB.
+// The colour of texel t (and t1 under it for a mix) through the stages.
 uint32_t stages(const SoftLayer& l, uint32_t t, uint32_t t1)
 {
     const uint32_t d = l.diffuse;
@@ -354,7 +354,7 @@ bool SoftLayerOf(const DrawCall& call, SoftLayer& layer, Surface* sources[2])
                           std::min({static_cast<long>(gy1), static_cast<long>(vp.Y + vp.Height), static_cast<long>(call.target->height)})};
     layer.rect = RECT{static_cast<LONG>(rect[0]), static_cast<LONG>(rect[1]), static_cast<LONG>(std::max(rect[0], rect[2])),
                       static_cast<LONG>(std::max(rect[1], rect[3]))};
-    layer.diffuse = diffuse;
+    layer.diffuse = SwapRedBlue(diffuse);
     const long edge[2][2] = {{layer.rect.left, layer.rect.right}, {layer.rect.top, layer.rect.bottom}};
     // The stages: a picture and the vertex colour, and optionally a picture
     // under it mixed by the first one's alpha.
@@ -463,22 +463,25 @@ void Device::SoftFrameDone()
 bool Device::SoftTexelsOf(Surface& s, SoftTexels& out)
 {
     SoftComposer& soft = Soft();
-    // Pixels current in main memory are read where they are.
-    if (!s.gpuNewer && !s.fillPending && !s.MemoryDropped() && s.bytes.size() >= static_cast<size_t>(s.pitch) * s.height &&
-        s.pitch % 4 == 0) {
-        out.words = reinterpret_cast<const uint32_t*>(s.bytes.data());
-        out.pitch = s.pitch / 4;
-        out.width = s.width;
-        out.height = s.height;
-        return true;
-    }
     s.SyncToGpu();
     SoftComposer::Texels* found = nullptr;
     for (SoftComposer::Texels& t : soft.cache)
         if (t.version == s.version && t.surfaceWidth == s.width && t.surfaceHeight == s.height) found = &t;
     if (!found) {
         SoftComposer::Texels t{s.version, s.width, s.height, 0, 0, {}, frameSerial_};
-        if (!backend_->ReadTexels(s, t.words, t.width, t.height)) return false;
+        // Pixels current in main memory are taken from there, else from the GPU.
+        if (!s.gpuNewer && !s.fillPending && !s.MemoryDropped() && s.bytes.size() >= static_cast<size_t>(s.pitch) * s.height) {
+            t.width = s.width;
+            t.height = s.height;
+            t.words = PixelBytes(static_cast<size_t>(s.width) * s.height * 4);
+            auto* to = reinterpret_cast<uint32_t*>(t.words.data());
+            for (UINT y = 0; y < s.height; ++y) {
+                std::memcpy(to + static_cast<size_t>(y) * s.width, s.bytes.data() + static_cast<size_t>(y) * s.pitch, s.width * 4);
+                for (UINT x = 0; x < s.width; ++x) to[static_cast<size_t>(y) * s.width + x] = SwapRedBlue(to[static_cast<size_t>(y) * s.width + x]);
+            }
+        } else if (!backend_->ReadTexels(s, t.words, t.width, t.height)) {
+            return false;
+        }
         const size_t bytes = t.words.size();
         if (bytes > kSoftCacheBytes) return false;
         // The least recently read go first (none this frame reads).
@@ -543,7 +546,7 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
         if (c.clear) {
             if (!(c.clearFlags & D3DCLEAR_TARGET)) continue;
             for (size_t k = 0; k < c.areaCount; ++k)
-                soft.steps.push_back({true, frameAreas_[c.areaOffset + k], c.color, {}});
+                soft.steps.push_back({true, frameAreas_[c.areaOffset + k], SwapRedBlue(c.color), {}});
             continue;
         }
         DrawCall call = c.call;
@@ -560,8 +563,11 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
     }
     soft.pixels.resize(static_cast<size_t>(pixels));
     soft.lastBoxFrame = frameSerial_;
-    // Under a cover every pixel is written; zero keeps the box a function of its commands all the same.
-    if (covered) std::fill(soft.pixels.begin(), soft.pixels.end(), 0xFF000000u);
+    // A cover blended over what is there writes every pixel as well, but
+    // zero under it keeps the box a function of its commands all the same.
+    const SoftComposer::Step& start = soft.steps.front();
+    if (covered && (start.clear || start.layer.blend == SoftBlend::kOver))
+        std::fill(soft.pixels.begin(), soft.pixels.end(), 0xFF000000u);
     for (const SoftComposer::Step& step : soft.steps) {
         if (step.clear) SoftFill(clip, soft.pixels.data(), step.area, step.colour);
         else SoftDraw(clip, soft.pixels.data(), step.layer);

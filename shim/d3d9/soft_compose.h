@@ -42,8 +42,13 @@ enum class SoftArg : uint8_t { kTexture, kDiffuse, kModulate };
 // a picture dimmed toward black).
 enum class SoftBlend : uint8_t { kNone, kOver, kDim };
 
+// Colours here are kept as the GPU stores them, bytes red, green, blue,
+// alpha (words 0xAABBGGRR), so that texels are read back and boxes sent
+// without a swizzle; Direct3D's 0xAARRGGBB words are turned once.
+inline uint32_t SwapRedBlue(uint32_t v) { return (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16; }
+
 // The texels a stage reads: pixel (x, y) reads texel (x + dx, y + dy) of a
-// picture of words 0xAARRGGBB `pitch` words apart, `width` x `height` of
+// picture of words 0xAABBGGRR `pitch` words apart, `width` x `height` of
 // them held (a picture's texels past what is held are zero).
 struct SoftTexels {
     const uint32_t* words = nullptr;
@@ -55,7 +60,7 @@ struct SoftTexels {
 
 struct SoftLayer {
     RECT rect{};  // the pixels it covers (viewport and target applied)
-    uint32_t diffuse = 0xFFFFFFFF;
+    uint32_t diffuse = 0xFFFFFFFF;  // 0xAABBGGRR
     SoftArg colour = SoftArg::kModulate, alpha = SoftArg::kModulate;
     bool textured = false;  // stage 0 reads texels[0] (else white)
     // Stage 1 mixes texels[1] under stage 0's result by its alpha (as the
@@ -65,9 +70,9 @@ struct SoftLayer {
     SoftBlend blend = SoftBlend::kNone;
 };
 
-// The pixels of `box` held as rows of words 0xFFRRGGBB (a target without
+// The pixels of `box` held as rows of words 0xFFBBGGRR (a target without
 // alpha: the alpha byte stays 255), top row first, box width apart.
-// `area` of it filled with the clear colour `colour`.
+// `area` of it filled with the clear colour `colour` (0xAABBGGRR).
 void SoftFill(const RECT& box, uint32_t* pixels, const RECT& area, uint32_t colour);
 // The layer drawn over the box's pixels.
 void SoftDraw(const RECT& box, uint32_t* pixels, const SoftLayer& layer);
