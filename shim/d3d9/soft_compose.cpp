@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -577,6 +578,10 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
     backBuffer_->MarkGpuWritten();
     softComposedPixels += static_cast<uint64_t>(pixels);
     boxPixelsDrawn += drawn;
+    if (frameDebug_)
+        std::fprintf(stderr, "d3d9 frame %llu: box (%ld, %ld, %ld, %ld) composed on the CPU, %zu steps\n",
+                     static_cast<unsigned long long>(frameSerial_), long(clip.left), long(clip.top), long(clip.right),
+                     long(clip.bottom), soft.steps.size());
     return true;
 }
 
