@@ -356,10 +356,12 @@ private:
     // Texels read back from the GPU are kept up to kSoftCacheBytes, each
     // until kept unread for a while (SoftFrameDone, after every frame).
     static constexpr int64_t kSoftComposeMinPixels = 65536;
-    static constexpr size_t kSoftCacheBytes = size_t{48} << 20;
+    static constexpr size_t kSoftCacheBytes = size_t{24} << 20;
     std::unique_ptr<SoftComposer, SoftComposerDelete> soft_;
     SoftComposer& Soft();
-    bool SoftTexelsOf(Surface& s, SoftTexels& out);
+    // The texels of a surface: from main memory where current, from the
+    // cache, or read back from the GPU when `readBack`; false if none.
+    bool SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out);
     bool ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip);
     void SoftFrameDone();
 };

@@ -403,8 +403,11 @@ bool SoftLayerOf(const DrawCall& call, SoftLayer& layer, Surface* sources[2])
 struct SoftComposer {
     bool on = false;
     int64_t minPixels = 0;
-    std::vector<uint32_t> pixels;
+    // The box's pixels: pages of their own (given back whole when let go).
+    PixelBytes pixels;
     uint64_t lastBoxFrame = 0;
+    // The last frame with a box of at least minPixels, and the one before it.
+    uint64_t largeBoxes = 0, largeBefore = 0;
     // A step of a box: a clear of `area` or a layer.
     struct Step {
         bool clear;
@@ -458,10 +461,10 @@ void Device::SoftFrameDone()
             soft.cacheBytes -= soft.cache[i].words.size();
             soft.cache.erase(soft.cache.begin() + static_cast<std::ptrdiff_t>(i));
         }
-    if (!soft.pixels.empty() && soft.lastBoxFrame + kIdleFrames < frameSerial_) std::vector<uint32_t>().swap(soft.pixels);
+    if (soft.pixels.size() && soft.lastBoxFrame + kIdleFrames < frameSerial_) soft.pixels = PixelBytes();
 }
 
-bool Device::SoftTexelsOf(Surface& s, SoftTexels& out)
+bool Device::SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out)
 {
     SoftComposer& soft = Soft();
     s.SyncToGpu();
@@ -480,7 +483,7 @@ bool Device::SoftTexelsOf(Surface& s, SoftTexels& out)
                 std::memcpy(to + static_cast<size_t>(y) * s.width, s.bytes.data() + static_cast<size_t>(y) * s.pitch, s.width * 4);
                 for (UINT x = 0; x < s.width; ++x) to[static_cast<size_t>(y) * s.width + x] = SwapRedBlue(to[static_cast<size_t>(y) * s.width + x]);
             }
-        } else if (!backend_->ReadTexels(s, t.words, t.width, t.height)) {
+        } else if (!readBack || !backend_->ReadTexels(s, t.words, t.width, t.height)) {
             return false;
         }
         const size_t bytes = t.words.size();
@@ -511,6 +514,14 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
     SoftComposer& soft = Soft();
     const int64_t pixels = static_cast<int64_t>(clip.right - clip.left) * (clip.bottom - clip.top);
     if (!soft.on || pixels <= 0 || pixels < soft.minPixels || backBuffer_->format != D3DFMT_X8R8G8B8) return false;
+    // A large change that goes on frame after frame (a fade, a flash) may
+    // read pictures back from the GPU from its second frame on; on its first
+    // (and on a change of one frame, a screen set up) only what is at hand.
+    if (soft.largeBoxes != frameSerial_) {
+        soft.largeBefore = soft.largeBoxes;
+        soft.largeBoxes = frameSerial_;
+    }
+    const bool readBack = soft.largeBefore + 1 == frameSerial_;
     auto inside = [&clip](const RECT& r) {
         return r.left <= clip.left && r.top <= clip.top && r.right >= clip.right && r.bottom >= clip.bottom;
     };
@@ -559,22 +570,24 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
         Surface* sources[2];
         if (!SoftLayerOf(call, step.layer, sources)) return false;
         for (int k = 0; k < 2; ++k)
-            if (sources[k] && (sources[k] == notYet || !SoftTexelsOf(*sources[k], step.layer.texels[k]))) return false;
+            if (sources[k] && (sources[k] == notYet || !SoftTexelsOf(*sources[k], readBack, step.layer.texels[k])))
+                return false;
         soft.steps.push_back(step);
     }
-    soft.pixels.resize(static_cast<size_t>(pixels));
+    if (soft.pixels.size() < static_cast<size_t>(pixels) * 4) soft.pixels = PixelBytes(static_cast<size_t>(pixels) * 4);
+    auto* box = reinterpret_cast<uint32_t*>(soft.pixels.data());
     soft.lastBoxFrame = frameSerial_;
     // A cover blended over what is there writes every pixel as well, but
     // zero under it keeps the box a function of its commands all the same.
     const SoftComposer::Step& start = soft.steps.front();
     if (covered && (start.clear || start.layer.blend == SoftBlend::kOver))
-        std::fill(soft.pixels.begin(), soft.pixels.end(), 0xFF000000u);
+        std::fill_n(box, pixels, 0xFF000000u);
     for (const SoftComposer::Step& step : soft.steps) {
-        if (step.clear) SoftFill(clip, soft.pixels.data(), step.area, step.colour);
-        else SoftDraw(clip, soft.pixels.data(), step.layer);
+        if (step.clear) SoftFill(clip, box, step.area, step.colour);
+        else SoftDraw(clip, box, step.layer);
     }
     backBuffer_->SyncToGpu();
-    backend_->WriteBox(*backBuffer_, clip, soft.pixels.data());
+    backend_->WriteBox(*backBuffer_, clip, box);
     backBuffer_->MarkGpuWritten();
     softComposedPixels += static_cast<uint64_t>(pixels);
     boxPixelsDrawn += drawn;

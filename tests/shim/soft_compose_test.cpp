@@ -288,10 +288,11 @@ TEST_F(SoftCompose, BoxesComposedInMemoryAreTheDevicesOwnPicturesToTheByte)
         }
         EXPECT_EQ(differ, 0);
         const uint64_t composed = sd::SoftComposedPixels(dev) - before;
-        // Nearly every changed pixel (the frames change all over), or none.
+        // Nearly every changed pixel (the frames change all over; the
+        // first changed frame is drawn on the GPU), or none.
         if (c.composed) {
             EXPECT_GT(changed, int64_t(c.frames - 1) * 20000);
-            EXPECT_GE(composed, uint64_t(changed) * 9 / 10);
+            EXPECT_GE(composed, uint64_t(changed) * 8 / 10);
         } else {
             EXPECT_EQ(composed, 0u);
         }
