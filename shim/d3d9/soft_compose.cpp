@@ -151,16 +151,15 @@ void draw_row(const SoftLayer& l, const Lanes& k, const uint32_t* t0, const uint
 }
 #endif
 
-// Whether stage 0 gives the texel itself (white vertex colour, or none read).
-bool plain_texels(const SoftLayer& l)
+}  // namespace
+
+bool PlainTexels(const SoftLayer& l)
 {
     auto plain = [&l](SoftArg a, int shift) {
         return a == SoftArg::kTexture || (a == SoftArg::kModulate && ((l.diffuse >> shift) & 0xFF) == 0xFF);
     };
     return l.textured && !l.mix && plain(l.colour, 16) && plain(l.colour, 8) && plain(l.colour, 0) && plain(l.alpha, 24);
 }
-
-}  // namespace
 
 void SoftDraw(const RECT& box, uint32_t* pixels, const SoftLayer& l)
 {
@@ -171,7 +170,7 @@ void SoftDraw(const RECT& box, uint32_t* pixels, const SoftLayer& l)
     std::vector<uint32_t> scratch0, scratch1;
     const uint32_t alpha0 = l.texels[0].noAlpha ? 0xFF000000u : 0, alpha1 = l.texels[1].noAlpha ? 0xFF000000u : 0;
     // A picture as it is, over what is there: its opaque and clear runs need no arithmetic.
-    const bool plain = plain_texels(l) && l.blend != SoftBlend::kDim;
+    const bool plain = PlainTexels(l) && l.blend != SoftBlend::kDim;
 #if defined(__SSE2__)
     Lanes k;
     uint16_t x[8], y[8];
@@ -414,6 +413,7 @@ struct SoftComposer {
         RECT area;
         uint32_t colour;
         SoftLayer layer;
+        Surface* sources[2];  // whose texels the layer reads
     };
     std::vector<Step> steps;
     // Texels read back from the GPU, by the version that names them, with
@@ -558,7 +558,7 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
         if (c.clear) {
             if (!(c.clearFlags & D3DCLEAR_TARGET)) continue;
             for (size_t k = 0; k < c.areaCount; ++k)
-                soft.steps.push_back({true, frameAreas_[c.areaOffset + k], SwapRedBlue(c.color), {}});
+                soft.steps.push_back({true, frameAreas_[c.areaOffset + k], SwapRedBlue(c.color), {}, {}});
             continue;
         }
         DrawCall call = c.call;
@@ -566,14 +566,20 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
         call.states = &snapshots_[c.snapshot].states;
         call.transforms = snapshots_[c.snapshot].transforms;
         call.target = backBuffer_;
-        SoftComposer::Step step{false, {}, 0, {}};
-        Surface* sources[2];
-        if (!SoftLayerOf(call, step.layer, sources)) return false;
-        for (int k = 0; k < 2; ++k)
-            if (sources[k] && (sources[k] == notYet || !SoftTexelsOf(*sources[k], readBack, step.layer.texels[k])))
-                return false;
+        SoftComposer::Step step{false, {}, 0, {}, {}};
+        if (!SoftLayerOf(call, step.layer, step.sources)) return false;
         soft.steps.push_back(step);
     }
+    // A picture alone is one pass on the GPU too: little to gain for the
+    // memory of its texels read back. A dimmed copy of the screen (a fade's
+    // every frame) and two pictures mixed in one quad (a cross-fade's) gain most.
+    const SoftComposer::Step& only = soft.steps[0];
+    if (soft.steps.size() == 1 && (only.clear || (only.layer.blend != SoftBlend::kDim && !only.layer.mix))) return false;
+    for (SoftComposer::Step& step : soft.steps)
+        for (int k = 0; k < 2; ++k)
+            if (step.sources[k] &&
+                (step.sources[k] == notYet || !SoftTexelsOf(*step.sources[k], readBack, step.layer.texels[k])))
+                return false;
     if (soft.pixels.size() < static_cast<size_t>(pixels) * 4) soft.pixels = PixelBytes(static_cast<size_t>(pixels) * 4);
     auto* box = reinterpret_cast<uint32_t*>(soft.pixels.data());
     soft.lastBoxFrame = frameSerial_;

@@ -74,6 +74,9 @@ struct SoftLayer {
 // alpha: the alpha byte stays 255), top row first, box width apart.
 // `area` of it filled with the clear colour `colour` (0xAABBGGRR).
 void SoftFill(const RECT& box, uint32_t* pixels, const RECT& area, uint32_t colour);
+// Whether the layer's stages give its texels as they are (a white vertex
+// colour, no mix).
+bool PlainTexels(const SoftLayer& layer);
 // The layer drawn over the box's pixels.
 void SoftDraw(const RECT& box, uint32_t* pixels, const SoftLayer& layer);
 

@@ -146,6 +146,8 @@ const Case kCases[] = {
          dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
          blend(dev, false);
          screen_quad(dev, p.over, sweep(d));
+         dev->SetTexture(0, nullptr);
+         quad(dev, 99.5f, 9.5f, 139.5f, 249.5f, sweep(255 - d));  // (a layer alone is left to the GPU)
      }},
     {"a picture times the vertex colour, blended over another by its alpha", 256, true,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
