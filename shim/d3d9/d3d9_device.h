@@ -359,8 +359,9 @@ private:
     static constexpr size_t kSoftCacheBytes = size_t{24} << 20;
     std::unique_ptr<SoftComposer, SoftComposerDelete> soft_;
     SoftComposer& Soft();
-    // The texels of a surface: from main memory where current, from the
-    // cache, or read back from the GPU when `readBack`; false if none.
+    // The texels of a surface from the cache, or when `readBack` taken into
+    // it from main memory where current, else read back from the GPU; false
+    // if none.
     bool SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out);
     bool ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip);
     void SoftFrameDone();

@@ -471,6 +471,7 @@ bool Device::SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out)
     SoftComposer::Texels* found = nullptr;
     for (SoftComposer::Texels& t : soft.cache)
         if (t.version == s.version && t.surfaceWidth == s.width && t.surfaceHeight == s.height) found = &t;
+    if (!found && !readBack) return false;
     if (!found) {
         SoftComposer::Texels t{s.version, s.width, s.height, 0, 0, {}, frameSerial_};
         // Pixels current in main memory are taken from there, else from the GPU.
@@ -483,7 +484,7 @@ bool Device::SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out)
                 std::memcpy(to + static_cast<size_t>(y) * s.width, s.bytes.data() + static_cast<size_t>(y) * s.pitch, s.width * 4);
                 for (UINT x = 0; x < s.width; ++x) to[static_cast<size_t>(y) * s.width + x] = SwapRedBlue(to[static_cast<size_t>(y) * s.width + x]);
             }
-        } else if (!readBack || !backend_->ReadTexels(s, t.words, t.width, t.height)) {
+        } else if (!backend_->ReadTexels(s, t.words, t.width, t.height)) {
             return false;
         }
         const size_t bytes = t.words.size();
