@@ -514,7 +514,8 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
 {
     SoftComposer& soft = Soft();
     const int64_t pixels = static_cast<int64_t>(clip.right - clip.left) * (clip.bottom - clip.top);
-    if (!soft.on || pixels <= 0 || pixels < soft.minPixels || backBuffer_->format != D3DFMT_X8R8G8B8) return false;
+    if (!soft.on || first >= end || pixels <= 0 || pixels < soft.minPixels || backBuffer_->format != D3DFMT_X8R8G8B8)
+        return false;
     // A large change that goes on frame after frame (a fade, a flash) may
     // read pictures back from the GPU from its second frame on; on its first
     // (and on a change of one frame, a screen set up) only what is at hand.
