@@ -1379,6 +1379,8 @@ int64_t ChangedPixels(IDirect3DDevice9* device) { return dev(device)->ChangedPix
 int64_t PixelsBeforeCopy(IDirect3DDevice9* device) { return dev(device)->beforeCopyPixels; }
 uint64_t CommandsUnderCovers(IDirect3DDevice9* device) { return dev(device)->commandsUnderCovers; }
 uint64_t PixelsDrawnInBoxes(IDirect3DDevice9* device) { return dev(device)->boxPixelsDrawn; }
+void SetSoftCompose(IDirect3DDevice9* device, bool on, int64_t minPixels) { dev(device)->SetSoftCompose(on, minPixels); }
+uint64_t SoftComposedPixels(IDirect3DDevice9* device) { return dev(device)->softComposedPixels; }
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }
 

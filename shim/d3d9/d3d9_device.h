@@ -12,6 +12,12 @@
 
 namespace shim::d3d9 {
 
+struct SoftComposer;
+struct SoftTexels;
+struct SoftComposerDelete {
+    void operator()(SoftComposer* soft) const;
+};
+
 class Device final : public RefCounted<IDirect3DDevice9> {
 public:
     Device(IDirect3D9* d3d, Backend kind, D3DDEVTYPE type, HWND window, DWORD flags);
@@ -134,6 +140,11 @@ public:
     // command's box as far as it lies in the box it is drawn in), over the
     // device's life.
     uint64_t boxPixelsDrawn = 0;
+    // The pixels of changed boxes composed on the CPU (soft_compose.cpp),
+    // over the device's life; and the switch of it (on a software rasterizer
+    // unless TAV_D3D9_SOFT_COMPOSE=0) with the least box it takes.
+    uint64_t softComposedPixels = 0;
+    void SetSoftCompose(bool on, int64_t minPixels);
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
@@ -338,6 +349,22 @@ private:
     bool frameCheck_ = false;
     std::unique_ptr<Surface> checkTarget_;
     uint64_t frameSerial_ = 1;
+    // Boxes of the back buffer composed on the CPU (soft_compose.cpp): a box
+    // of at least kSoftComposeMinPixels whose every command is a clear or a
+    // plain layer is composed from `first` (the commands before `end`,
+    // leaving out `skip`) and uploaded; false when it is left to the GPU.
+    // Texels read back from the GPU are kept up to kSoftCacheBytes, each
+    // until kept unread for a while (SoftFrameDone, after every frame).
+    static constexpr int64_t kSoftComposeMinPixels = 65536;
+    static constexpr size_t kSoftCacheBytes = size_t{24} << 20;
+    std::unique_ptr<SoftComposer, SoftComposerDelete> soft_;
+    SoftComposer& Soft();
+    // The texels of a surface from the cache, or when `readBack` taken into
+    // it from main memory where current, else read back from the GPU; false
+    // if none.
+    bool SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out);
+    bool ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip);
+    void SoftFrameDone();
 };
 
 }  // namespace shim::d3d9

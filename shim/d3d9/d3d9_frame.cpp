@@ -170,13 +170,7 @@ RECT Device::CoverOf(const DrawCall& call, bool usesDepth)
 {
     const RECT none{0, 0, 0, 0};
     const DWORD* rs = call.states->render;
-    if (call.pass || call.decl || usesDepth || (call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW ||
-        call.primitiveCount != 2 || call.stride < 8)
-        return none;
-    const bool list = call.type == D3DPT_TRIANGLELIST && call.vertexCount == 6;
-    const bool strip = call.type == D3DPT_TRIANGLESTRIP && call.vertexCount == 4;
-    const bool fan = call.type == D3DPT_TRIANGLEFAN && call.vertexCount == 4;
-    if (!list && !strip && !fan) return none;
+    if (call.pass || usesDepth) return none;
     if (rs[D3DRS_STENCILENABLE] || rs[D3DRS_SCISSORTESTENABLE] || rs[D3DRS_FILLMODE] != D3DFILL_SOLID ||
         (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
         return none;
@@ -192,23 +186,44 @@ RECT Device::CoverOf(const DrawCall& call, bool usesDepth)
                               blind(rs[D3DRS_BLENDOPALPHA], rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA])));
     // An opaque picture blended over what is there writes itself as well.
     if ((!blindBlend || rs[D3DRS_ALPHATESTENABLE]) && !backend_->DrawsOpaque(call)) return none;
+    float x0, y0, x1, y1;
+    if (!UprightRectangle(call, x0, y0, x1, y1)) return none;
+    if (!(x1 - x0 > 4.0f) || !(y1 - y0 > 4.0f) || x0 < -1e7f || y0 < -1e7f || x1 > 1e7f || y1 > 1e7f) return none;
+    const RECT inside{static_cast<LONG>(std::floor(x0)) + 1, static_cast<LONG>(std::floor(y0)) + 1,
+                      static_cast<LONG>(std::ceil(x1)) - 1, static_cast<LONG>(std::ceil(y1)) - 1};
+    const RECT target{0, 0, static_cast<LONG>(call.target->width), static_cast<LONG>(call.target->height)};
+    const RECT vp = intersect(target, RECT{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
+                                           static_cast<LONG>(call.viewport.X + call.viewport.Width),
+                                           static_cast<LONG>(call.viewport.Y + call.viewport.Height)});
+    const RECT cover = intersect(vp, inside);
+    return empty(cover) ? none : cover;
+}
+
+bool UprightRectangle(const DrawCall& call, float& x0, float& y0, float& x1, float& y1)
+{
+    if (call.pass || call.decl || (call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW || call.primitiveCount != 2 ||
+        call.stride < 8)
+        return false;
+    const bool list = call.type == D3DPT_TRIANGLELIST && call.vertexCount == 6;
+    const bool strip = call.type == D3DPT_TRIANGLESTRIP && call.vertexCount == 4;
+    const bool fan = call.type == D3DPT_TRIANGLEFAN && call.vertexCount == 4;
+    if (!list && !strip && !fan) return false;
     float xs[6], ys[6];
     for (UINT i = 0; i < call.vertexCount; ++i) {
         float p[2];
         std::memcpy(p, call.vertices + static_cast<size_t>(i) * call.stride, sizeof p);
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return none;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return false;
         xs[i] = p[0];
         ys[i] = p[1];
     }
-    const float x0 = *std::min_element(xs, xs + call.vertexCount), x1 = *std::max_element(xs, xs + call.vertexCount);
-    const float y0 = *std::min_element(ys, ys + call.vertexCount), y1 = *std::max_element(ys, ys + call.vertexCount);
-    if (!(x1 - x0 > 4.0f) || !(y1 - y0 > 4.0f) || x0 < -1e7f || y0 < -1e7f || x1 > 1e7f || y1 > 1e7f) return none;
+    x0 = *std::min_element(xs, xs + call.vertexCount), x1 = *std::max_element(xs, xs + call.vertexCount);
+    y0 = *std::min_element(ys, ys + call.vertexCount), y1 = *std::max_element(ys, ys + call.vertexCount);
     // Each vertex a corner, numbered around the rectangle: 0 top left, 1 top
     // right, 2 bottom right, 3 bottom left.
     int corner[6];
     for (UINT i = 0; i < call.vertexCount; ++i) {
         const bool left = xs[i] == x0, right = xs[i] == x1, top = ys[i] == y0, bottom = ys[i] == y1;
-        if (left == right || top == bottom) return none;
+        if (left == right || top == bottom) return false;
         corner[i] = top ? (left ? 0 : 1) : (left ? 3 : 2);
     }
     int tri[2][3];
@@ -220,18 +235,10 @@ RECT Device::CoverOf(const DrawCall& call, bool usesDepth)
     int leftOut[2];
     for (int t = 0; t < 2; ++t) {
         const int* c = tri[t];
-        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return none;
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return false;
         leftOut[t] = 6 - c[0] - c[1] - c[2];
     }
-    if ((leftOut[0] + 2) % 4 != leftOut[1]) return none;
-    const RECT inside{static_cast<LONG>(std::floor(x0)) + 1, static_cast<LONG>(std::floor(y0)) + 1,
-                      static_cast<LONG>(std::ceil(x1)) - 1, static_cast<LONG>(std::ceil(y1)) - 1};
-    const RECT target{0, 0, static_cast<LONG>(call.target->width), static_cast<LONG>(call.target->height)};
-    const RECT vp = intersect(target, RECT{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
-                                           static_cast<LONG>(call.viewport.X + call.viewport.Width),
-                                           static_cast<LONG>(call.viewport.Y + call.viewport.Height)});
-    const RECT cover = intersect(vp, inside);
-    return empty(cover) ? none : cover;
+    return (leftOut[0] + 2) % 4 == leftOut[1];
 }
 
 uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey, const Surface* unseen) const
@@ -596,6 +603,7 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
                 for (const RECT& rest : without({clip}, part)) self(rest, self);
                 return;
             }
+            if (ComposeBox(clip, from, end, skip)) return;
             backend_->Clip(&clip);
             for (size_t i = from; i < end; ++i)
                 if (i != skip && frame_[i].held && !empty(intersect(frame_[i].box, clip))) {
@@ -637,6 +645,7 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
                               false);
         }
         for (const RECT& clip : apart(*clips)) {
+            if (ComposeBox(clip, copyAt_ + 1, frame_.size(), kNoCopy)) continue;
             backend_->Clip(&clip);
             for (size_t i = copyAt_ + 1; i < frame_.size(); ++i)
                 if (frame_[i].held && !empty(intersect(frame_[i].box, clip))) RunHeld(frame_[i], *backBuffer_);
@@ -1007,6 +1016,7 @@ bool Device::FinishFrame()
         lastCopyLeft_ = copy.copyAfter;
     }
     if (unchanged) ++unchangedFrames;
+    if (soft_) SoftFrameDone();
     StartFrame();
     return unchanged;
 }

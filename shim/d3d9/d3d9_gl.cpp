@@ -376,6 +376,9 @@ public:
     bool ShowOverlay(const uint32_t* argb, int w, int h, int x, int y);
     bool WindowImage(std::vector<uint32_t>& argb, int& width, int& height) override;
     std::string Renderer() const override { return renderer_; }
+    bool ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height) override;
+    void WriteBox(Surface& target, const RECT& box, const uint32_t* rgba) override;
+    GLuint texelFbo_ = 0;  // ReadTexels' framebuffer
     void ForgetPass(uint64_t id) override;
     size_t ProgramCount() const override { return programs_.size(); }
     uint64_t TargetChanges() const override { return targetChanges_; }
@@ -738,6 +741,7 @@ GLBackend::~GLBackend()
         }
         if (depthFbo_) gl_.glDeleteFramebuffers(1, &depthFbo_);
         if (barFbo_) gl_.glDeleteFramebuffers(1, &barFbo_);
+        if (texelFbo_) gl_.glDeleteFramebuffers(1, &texelFbo_);
         if (barTexture_) gl_.glDeleteTextures(1, &barTexture_);
         if (windowFbo_) gl_.glDeleteFramebuffers(1, &windowFbo_);
         if (windowTexture_) gl_.glDeleteTextures(1, &windowTexture_);
@@ -1294,6 +1298,45 @@ void GLBackend::Download(Surface& s)
         FromArgb(s.format, scratch_.data(), s.bytes.data() + y * rowBytes, s.width * rows);
         y += rows;
     }
+}
+
+bool GLBackend::ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height)
+{
+    if (!s.glTexture || IsDepthFormat(s.format)) return false;
+    MakeCurrent();
+    Flush();
+    // A box is read where the rectangle texture holds it (inside its rim).
+    const bool box = s.glBoxed;
+    width = box ? s.glBoxW : s.width;
+    height = box ? s.glBoxH : s.height;
+    GLint reading = 0;
+    gl_.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    if (!texelFbo_) gl_.glGenFramebuffers(1, &texelFbo_);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, texelFbo_);
+    const GLenum target = box ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, s.glTexture, 0);
+    rgba = PixelBytes(static_cast<size_t>(width) * height * 4);
+    // Read in the order the texels are stored (a grey one reads the same either way).
+    const GLint at = box ? 1 : 0;
+    if (width && height && s.glPacking == kRgba)
+        gl_.glReadPixels(at, at, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    else if (width && height)
+        ReadRows(width, static_cast<Packing>(s.glPacking), at, height, reinterpret_cast<uint32_t*>(rgba.data()), at);
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, 0, 0);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
+    return true;
+}
+
+void GLBackend::WriteBox(Surface& target, const RECT& box, const uint32_t* rgba)
+{
+    MakeCurrent();
+    Flush();
+    EnsureFramebuffer(target);
+    Written(target);
+    gl_.glBindTexture(GL_TEXTURE_2D, target.glTexture);
+    gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, box.top, box.right - box.left, box.bottom - box.top, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba);
+    gl_.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GLBackend::Unpack(Surface& s)

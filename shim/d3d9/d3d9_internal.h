@@ -332,6 +332,9 @@ struct DrawCall {
     const fx::EffectPass* pass;
     Surface* samplers[16];
 };
+// A fixed-function draw of two triangles of screen positions that make one
+// upright rectangle; its edges (x0, y0) to (x1, y1).
+bool UprightRectangle(const DrawCall& call, float& x0, float& y0, float& x1, float& y1);
 
 class BackendImpl {
 public:
@@ -394,6 +397,18 @@ public:
         return false;
     }
     virtual std::string Renderer() const = 0;
+    // The texels the GPU holds of a surface, as bytes red, green, blue,
+    // alpha (words 0xAABBGGRR) in rows top first: `width` x `height` of them from its top left (a picture kept as
+    // its box holds only the box; the texels past it are zero). False when
+    // the back end holds none.
+    virtual bool ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height)
+    {
+        (void)s, (void)rgba, (void)width, (void)height;
+        return false;
+    }
+    // Rows of bytes red, green, blue, alpha (box width apart) written over
+    // `box` of a render target's GPU copy.
+    virtual void WriteBox(Surface& target, const RECT& box, const uint32_t* rgba) { (void)target, (void)box, (void)rgba; }
     // The window as the last Present showed it (the frame where Present put
     // it, the menu bar), 0xAARRGGBB top row first; false when the back end
     // shows nothing in a window.
