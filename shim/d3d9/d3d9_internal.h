@@ -407,6 +407,7 @@ public:
     // Programs the back end holds (0 when it builds none).
     virtual size_t ProgramCount() const { return 0; }
     virtual uint64_t TargetChanges() const { return 0; }
+    virtual uint64_t StretchesOnCpu() const { return 0; }
 };
 std::unique_ptr<BackendImpl> MakeNullBackend();
 std::unique_ptr<BackendImpl> MakeGLBackend();

@@ -120,6 +120,10 @@ size_t ProgramCount(IDirect3DDevice9* device);
 // How many times the device has changed the target it draws into (OpenGL:
 // on a software rasterizer each change ends a batch of drawing).
 uint64_t TargetChanges(IDirect3DDevice9* device);
+// How many filtered stretches of a copy the device worked out on the CPU
+// instead of drawing them (on a software renderer, unless
+// TAV_D3D9_SOFT_STRETCH=0 was set when the device was made).
+uint64_t StretchesOnCpu(IDirect3DDevice9* device);
 
 // Frames that cost what they change (OpenGL back end): whether the device
 // holds back each frame's clears and draws and compares them with the last
