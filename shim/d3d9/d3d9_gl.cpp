@@ -426,11 +426,13 @@ private:
     bool softStretch_ = false;
     bool StretchOnCpu(const DrawCall& call, const Layout& layout);
     // What the renderer's sampling does along each axis of a stretch, learned
-    // once per quad (its vertices but their colour, the texture's and the
-    // target's sizes, the addressing) with probe pictures; `ok` false when it
-    // could not be learned, and the stretch is left to the renderer.
+    // with probe pictures the second time a quad is drawn (its vertices but
+    // their colour, the texture's and the target's sizes, the addressing);
+    // `ok` false before, or when it could not be learned: the stretch is left
+    // to the renderer.
     struct LearnedStretch {
         std::vector<uint8_t> key;
+        bool tried = false;
         bool ok = false;
         soft::StretchAxis x, y;
     };
@@ -439,7 +441,7 @@ private:
     std::vector<LearnedStretch> learned_;
     bool probing_ = false;
     std::vector<uint32_t> stretchIn_, stretchOut_;
-    std::vector<uint8_t> stretchMix_;
+    soft::StretchScratch stretchMix_;
     uint64_t cpuStretches_ = 0;
     // Texel storage: a picture whose every texel is grey keeps grey and
     // alpha (two bytes a texel), one that is white throughout keeps alpha
@@ -2374,12 +2376,19 @@ const GLBackend::LearnedStretch& GLBackend::LearnStretch(const DrawCall& call, c
         if (a.location == kDiffuse)
             for (UINT v = 0; v < call.vertexCount; ++v)
                 std::memset(key.data() + head + static_cast<size_t>(v) * call.stride + a.offset, 0, 4);
-    for (const LearnedStretch& l : learned_)
-        if (l.key == key) return l;
-    if (learned_.size() >= 4) learned_.erase(learned_.begin());
-    learned_.push_back(LearnedStretch{});
+    // A quad drawn once is left to the renderer: the probes cost three of
+    // its passes. The last few quads are kept, the one used last at the end.
+    const auto known = std::find_if(learned_.begin(), learned_.end(), [&](const LearnedStretch& l) { return l.key == key; });
+    if (known == learned_.end()) {
+        if (learned_.size() >= 4) learned_.erase(learned_.begin());
+        learned_.push_back(LearnedStretch{});
+        learned_.back().key = std::move(key);
+        return learned_.back();
+    }
+    std::rotate(known, known + 1, learned_.end());
     LearnedStretch& learned = learned_.back();
-    learned.key = std::move(key);
+    if (learned.tried) return learned;
+    learned.tried = true;
 
     // Every pixel the quad reaches on the target.
     const auto place = [](double e, long low, long high) {

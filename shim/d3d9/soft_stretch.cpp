@@ -42,7 +42,9 @@ bool DecodeProbe(uint32_t seen, double estimate, long texels, bool wrap, Tap& ta
     for (long step = centre - 255; step <= centre + 255; ++step) {
         const long t = step >> 8;
         Tap at{static_cast<int32_t>(address(t)), static_cast<int32_t>(address(t + 1)), static_cast<uint32_t>(step & 255)};
+        // Weight 0 reads the first texel alone, whichever the second.
         if (at.first == at.second) at.weight = 0;
+        if (at.weight == 0) at.second = at.first;
         if ((mix(ProbeTexel(at.first), ProbeTexel(at.second), at.weight) & 0xFFFFFFu) != want) continue;
         if (found && !(at == tap)) return false;
         found = true;
@@ -129,50 +131,100 @@ bool StretchStates(const StateSet& st, uint32_t diffuse, bool opaque, StretchWri
     return false;
 }
 
+namespace {
+
+// A word's four bytes spread into the four 16-bit lanes of a 64-bit number,
+// and back: the mix of all four at once (for single pixels), no lane's sum
+// reaching the next (a·(256 − w) + b·w + 128 < 65,536).
+inline uint64_t spread(uint32_t v)
+{
+    const uint64_t x = v;
+    return (x & 0xFFu) | (x & 0xFF00u) << 8 | (x & 0xFF0000u) << 16 | (x & 0xFF000000u) << 24;
+}
+
+inline uint32_t gather(uint64_t x)
+{
+    return static_cast<uint32_t>((x & 0xFFu) | (x >> 8 & 0xFF00u) | (x >> 16 & 0xFF0000u) | (x >> 24 & 0xFF000000u));
+}
+
+constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kHalf = 0x0080008000800080ull;
+
+// Lerp in every lane: a + ((w·(b − a) + 128) >> 8) is (a·(256 − w) + b·w + 128) >> 8.
+inline uint64_t mix_lanes(uint64_t a, uint64_t b, uint32_t weight)
+{
+    return (a * (256u - weight) + b * weight + kHalf) >> 8 & kLanes;
+}
+
+// Product in every lane.
+inline uint64_t product_lanes(uint64_t x, uint32_t y)
+{
+    const uint64_t m = x * y;
+    return (m + kHalf + (m >> 8 & kLanes)) >> 8 & kLanes;
+}
+
+}  // namespace
+
 void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
                  size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,
-                 std::vector<uint8_t>& scratch)
+                 StretchScratch& scratch)
 {
     const size_t w = static_cast<size_t>(x1 - x0);
     const Tap* columnTap = xs.tap.data() + (x0 - xs.from);
-    const auto finish = [&](unsigned v) { return write.dimmed ? Product(v, write.keep) : v; };
+    // The mixes run byte by byte over whole rows, each a + ((w·(b − a) +
+    // 128) >> 8) written (a·(256 − w) + b·w + 128) >> 8, which stays within
+    // 16 bits, so that the compiler mixes many bytes at once.
+    constexpr int kSlots = 4;
+    scratch.rows.resize(kSlots * 4 * w);
+    scratch.first.resize(w);
+    scratch.second.resize(w);
+    scratch.weight.resize(4 * w);
+    for (size_t k = 0; k < w; ++k)
+        for (int c = 0; c < 4; ++c) scratch.weight[4 * k + static_cast<size_t>(c)] = static_cast<uint16_t>(columnTap[k].weight);
     // Source rows mixed across by each column's first tap, kept while the
     // next pixel rows read them (four: a row may change its pair).
-    constexpr int kSlots = 4;
-    scratch.resize(kSlots * 3 * w);
     long held[kSlots] = {-1, -1, -1, -1};
     int oldest = 0;
     const auto across = [&](long row, long keep) -> const uint8_t* {
         for (int i = 0; i < kSlots; ++i)
-            if (held[i] == row) return scratch.data() + static_cast<size_t>(i) * 3 * w;
+            if (held[i] == row) return scratch.rows.data() + static_cast<size_t>(i) * 4 * w;
         if (held[oldest] == keep) oldest = (oldest + 1) % kSlots;
         const int i = oldest;
         oldest = (oldest + 1) % kSlots;
         held[i] = row;
-        uint8_t* to = scratch.data() + static_cast<size_t>(i) * 3 * w;
+        uint8_t* to = scratch.rows.data() + static_cast<size_t>(i) * 4 * w;
         const uint32_t* texels = src + static_cast<size_t>(row - sy) * srcStride;
+        uint32_t* first = scratch.first.data();
+        uint32_t* second = scratch.second.data();
         for (size_t k = 0; k < w; ++k) {
-            const Tap& t = columnTap[k];
-            const uint32_t a = texels[t.first - sx], b = texels[t.second - sx];
-            to[3 * k] = Lerp(a & 0xFF, b & 0xFF, t.weight);
-            to[3 * k + 1] = Lerp((a >> 8) & 0xFF, (b >> 8) & 0xFF, t.weight);
-            to[3 * k + 2] = Lerp((a >> 16) & 0xFF, (b >> 16) & 0xFF, t.weight);
+            first[k] = texels[columnTap[k].first - sx];
+            second[k] = texels[columnTap[k].second - sx];
         }
+        const auto* a = reinterpret_cast<const uint8_t*>(first);
+        const auto* b = reinterpret_cast<const uint8_t*>(second);
+        const uint16_t* weight = scratch.weight.data();
+        for (size_t i = 0; i < 4 * w; ++i)
+            to[i] = static_cast<uint8_t>((a[i] * (256u - weight[i]) + b[i] * weight[i] + 128u) >> 8);
         return to;
+    };
+    const auto finish_row = [&](uint32_t* line, size_t begin, size_t end) {
+        auto* bytes = reinterpret_cast<uint8_t*>(line);
+        if (write.dimmed) {
+            const unsigned keep = write.keep;
+            for (size_t i = 4 * begin; i < 4 * end; ++i) {
+                const unsigned m = bytes[i] * keep;
+                bytes[i] = static_cast<uint8_t>((m + 128u + (m >> 8)) >> 8);
+            }
+        }
+        for (size_t x = begin; x < end; ++x) line[x] |= 0xFF000000u;
     };
     // One pixel from its two taps.
     const auto pixel = [&](const Tap& cx, const Tap& ry) {
         const uint32_t* upperRow = src + static_cast<size_t>(ry.first - sy) * srcStride;
         const uint32_t* lowerRow = src + static_cast<size_t>(ry.second - sy) * srcStride;
-        const uint32_t a = upperRow[cx.first - sx], b = upperRow[cx.second - sx];
-        const uint32_t d = lowerRow[cx.first - sx], e = lowerRow[cx.second - sx];
-        uint32_t v = 0xFF000000u;
-        for (int sh = 0; sh < 24; sh += 8) {
-            const unsigned upper = Lerp((a >> sh) & 0xFF, (b >> sh) & 0xFF, cx.weight);
-            const unsigned lower = Lerp((d >> sh) & 0xFF, (e >> sh) & 0xFF, cx.weight);
-            v |= static_cast<uint32_t>(finish(Lerp(upper, lower, ry.weight))) << sh;
-        }
-        return v;
+        const uint64_t upper = mix_lanes(spread(upperRow[cx.first - sx]), spread(upperRow[cx.second - sx]), cx.weight);
+        const uint64_t lower = mix_lanes(spread(lowerRow[cx.first - sx]), spread(lowerRow[cx.second - sx]), cx.weight);
+        const uint64_t v = mix_lanes(upper, lower, ry.weight);
+        return gather(write.dimmed ? product_lanes(v, write.keep) : v) | 0xFF000000u;
     };
     // The columns whose tap changes down the rows: each with its next change.
     struct Turning {
@@ -208,11 +260,11 @@ void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
             const Tap& r = segments[s].tap;
             const uint8_t* top = across(r.first, -1);
             const uint8_t* bottom = across(r.second, r.first);
-            for (size_t x = begin; x < end; ++x) {
-                uint32_t c[3];
-                for (int ch = 0; ch < 3; ++ch) c[ch] = finish(Lerp(top[3 * x + ch], bottom[3 * x + ch], r.weight));
-                line[x] = 0xFF000000u | c[2] << 16 | c[1] << 8 | c[0];
-            }
+            auto* bytes = reinterpret_cast<uint8_t*>(line);
+            const unsigned wt = r.weight;
+            for (size_t i = 4 * begin; i < 4 * end; ++i)
+                bytes[i] = static_cast<uint8_t>((top[i] * (256u - wt) + bottom[i] * wt + 128u) >> 8);
+            finish_row(line, begin, end);
         }
         for (Turning& t : turning) {
             while (t.next < t.end && xs.changes[t.next].at <= y) t.now = xs.changes[t.next++].tap;

@@ -21,7 +21,7 @@ struct StateSet;
 namespace soft {
 
 // Where one pixel samples along an axis: the first texel, the second and
-// the weight of the second (0..255); a pair of one texel twice has weight 0.
+// the weight of the second (0..255); weight 0 names the first texel twice.
 struct Tap {
     int32_t first = 0;
     int32_t second = 0;
@@ -97,12 +97,19 @@ struct StretchWrite {
 // opaque or dimmed by the inverse of the diffuse alpha; with `write` set.
 bool StretchStates(const StateSet& states, uint32_t diffuse, bool opaque, StretchWrite& write);
 
+// The working rows of StretchRows, kept between calls.
+struct StretchScratch {
+    std::vector<uint8_t> rows;
+    std::vector<uint32_t> first, second;
+    std::vector<uint16_t> weight;
+};
+
 // Pixels [x0, x1) of rows [y0, y1) of the stretch into `out` (words
 // 0xAARRGGBB, `outStride` words a row): `src` holds the texels from column
-// `sx` and row `sy` on, `srcStride` words a row; `scratch` is reused.
+// `sx` and row `sy` on, `srcStride` words a row.
 void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
                  size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,
-                 std::vector<uint8_t>& scratch);
+                 StretchScratch& scratch);
 
 }  // namespace soft
 }  // namespace shim::d3d9

@@ -134,6 +134,9 @@ protected:
             vp.Height = DWORD(look.box.bottom - look.box.top);
             g_pDevice->SetViewport(&vp);
         }
+        // The first draw of a quad is the renderer's; the second is worked
+        // out on the CPU.
+        Game::DrawSprite(dest, 0, source, colours, &copy, 0, 0, 0);
         Game::DrawSprite(dest, 0, source, colours, &copy, 0, 0, 0);
         g_pDevice->SetViewport(&whole);
         g_pDevice->EndScene();
