@@ -802,8 +802,8 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     FindSubBufferCopy();
     windowCheck_ = std::getenv("TAV_D3D9_FRAME_CHECK") != nullptr;
     const char* soft = std::getenv("TAV_D3D9_SOFT_STRETCH");
-    // Not yet shown equal to the renderer's pixels at every size: only on ask.
-    softStretch_ = SoftwareRenderer() && soft && std::strcmp(soft, "1") == 0;
+    // On the software renderer unless asked not to (TAV_D3D9_SOFT_STRETCH=0).
+    softStretch_ = SoftwareRenderer() && !(soft && std::strcmp(soft, "0") == 0);
     gl_.glGenVertexArrays(1, &vao_);
     gl_.glGenBuffers(1, &vbo_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
