@@ -16,22 +16,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <unistd.h>
-
-bench_temp_folder::bench_temp_folder(const char* tag)
-{
-    std::string pattern = std::string("/tmp/tav_") + tag + "_bench_XXXXXX";
-    if (::mkdtemp(pattern.data()))
-        path_ = pattern;
-}
-
-bench_temp_folder::~bench_temp_folder()
-{
-    std::error_code ignored;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ignored);
-}
 
 void bench_save_set(const bytes_t& record)
 {

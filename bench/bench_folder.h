@@ -12,16 +12,9 @@
 // A fresh folder under /tmp named after `tag`, removed with everything in it
 // when it ends: two benchmark runs side by side never share one, and none is
 // left behind.
-class bench_temp_folder {
+class bench_temp_folder : public scratch_folder {
 public:
-    explicit bench_temp_folder(const char* tag);
-    ~bench_temp_folder();
-    bench_temp_folder(const bench_temp_folder&) = delete;
-    bench_temp_folder& operator=(const bench_temp_folder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    explicit bench_temp_folder(const char* tag) : scratch_folder(std::string("tav_") + tag + "_bench_") {}
 };
 
 struct bench_folder {

@@ -3,29 +3,20 @@
 // build does not compile.)
 #pragma once
 
+#include "tools/lib/tool_io.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 class TempDir {
 public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/tav_test_XXXXXX";
-        char* made = ::mkdtemp(pattern);
-        path_ = made ? made : "/tmp/tav_test_failed";
-    }
-    ~TempDir()
-    {
-        ::nftw(path_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); },
-               16, FTW_DEPTH | FTW_PHYS);
-    }
+    TempDir() : path_(folder_.path().empty() ? "/tmp/tav_test_failed" : folder_.path()) {}
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
@@ -76,6 +67,7 @@ public:
     }
 
 private:
+    scratch_folder folder_{"tav_test_"};
     std::string path_;
 };
 

@@ -277,11 +277,8 @@ TEST_F(GameSoundFixture, DecoderWithoutOneEntryPointIsNotInitialisedButCreates) 
 }
 
 TEST_F(GameSoundFixture, CreatesFromFilesBothWays) {
-    char dir[] = "/tmp/tav_game_sound_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    char old[4096];
-    ASSERT_NE(getcwd(old, sizeof old), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    TempDir dir;
+    ChangeDir cd(dir.path());
     ASSERT_EQ(mkdir("bgm", 0755), 0);
     pcm_t tone = pcm_tone(44100, 2, 441.0, 4410, 8000);
     ASSERT_TRUE(tool_write_file("bgm/tav_title.ogg", ogg_vorbis_write(tone)));
@@ -316,11 +313,6 @@ TEST_F(GameSoundFixture, CreatesFromFilesBothWays) {
     EXPECT_EQ(CoreSound::CreateFromFile("bgm\\cut.wav"), SOUND_SLOT_NONE);
     EXPECT_TRUE(Logged(snd_log_take(), "snd file create 0\n"));
     GameSound::Release();
-
-    ASSERT_EQ(chdir(old), 0);
-    for (const char* f : {"tav_title.ogg", "cut.wav", "tone.wav"}) std::remove((std::string(dir) + "/bgm/" + f).c_str());
-    rmdir((std::string(dir) + "/bgm").c_str());
-    rmdir(dir);
 }
 
 TEST_F(GameSoundFixture, MusicFromAPackArchiveEntry) {

@@ -6,6 +6,8 @@
 #include "sound_test_util.h"
 #include "tools/lib/sound_writer.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,8 +124,8 @@ TEST_F(AdecFixture, FileWindowInsideALargerFile) {
     bytes_t file(300, 0xAB);
     file.insert(file.end(), wave.begin(), wave.end());
     file.resize(file.size() + 77, 0xCD);
-    char dir[] = "/tmp/tav_adec_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const TempDir tmp;
+    const std::string& dir = tmp.path();
     const std::string path = std::string(dir) + "/Music.Dat";
     ASSERT_TRUE(tool_write_file(path, file));
     // Windows-style separators and another letter case still find the file.
@@ -143,8 +145,6 @@ TEST_F(AdecFixture, FileWindowInsideALargerFile) {
     EXPECT_NE(LastError().find("cannot open"), std::string::npos);
     EXPECT_EQ(Adec_CreateInstanceFromFileEx(winPath.c_str(), 0, 300, 1), nullptr);
     EXPECT_NE(LastError().find("unknown sound data"), std::string::npos);
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 TEST_F(AdecFixture, RefusesDamagedData) {

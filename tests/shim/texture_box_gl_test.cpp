@@ -314,7 +314,9 @@ TEST_F(BoxDevice, PicturesHandedOverInBandsAreKeptAsWholeOnes)
         ASSERT_EQ(sd::WriteSurfaceBands(level[1], bands), D3D_OK);
         EXPECT_LT(bands.most, H);
         for (IDirect3DSurface9* s : level) s->Release();
-        if (c.format == D3DFMT_A8R8G8B8) EXPECT_EQ(sd::TextureMemoryHeld(t[1]), 0u);
+        if (c.format == D3DFMT_A8R8G8B8) {
+            EXPECT_EQ(sd::TextureMemoryHeld(t[1]), 0u);
+        }
         std::vector<uint32_t> shots[2];
         for (int i = 0; i < 2; ++i) {
             Draw(t[i], kBoxDraws[1]);

@@ -70,15 +70,6 @@ const char* const music_files[19] = {
     "tav_ending2.ogg", "tav_btl_21.ogg", "tav_btl_22.ogg", "tav_btl_23.ogg",
 };
 
-uint32_t label_hash(const char* text)
-{
-    uint32_t h = 2166136261u;
-    for (; *text; ++text)
-        h = (h ^ uint8_t(*text)) * 16777619u;
-    return h;
-}
-
-
 bool dir_make(const std::string& path, std::string& error)
 {
     if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)

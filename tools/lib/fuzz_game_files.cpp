@@ -83,11 +83,8 @@ const bytes_t& sys_defaults()
 // otherwise the rest of the input is the file.
 int run_sysfile(const uint8_t* data, size_t size)
 {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/tav_fuzz_sys_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+    static const scratch_folder folder("tav_fuzz_sys_");
+    static const std::string dir = folder.path().empty() ? "/tmp" : folder.path();
     // Other targets of the same process set their own folder.
     game_folder_set(dir.c_str());
     file_io.message_box = quiet;

@@ -31,17 +31,13 @@ namespace {
 
 void quiet(const char*, const char*) {}
 
-// A scratch game folder, made once and shared by the file targets; the
-// boxes of refused files say nothing.
-// boxes of refused files say nothing. The game folder is set on every call:
+// A scratch game folder, made once, shared by the file targets and removed
+// when the process ends; the boxes of refused files say nothing. The game folder is set on every call:
 // other targets of the same process set their own.
-const std::string& scratch_folder()
+const std::string& outside_folder()
 {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/tav_fuzz_out_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+    static const scratch_folder folder("tav_fuzz_out_");
+    static const std::string dir = folder.path().empty() ? "/tmp" : folder.path();
     game_folder_set(dir.c_str());
     file_io.message_box = quiet;
     file_io.trace = [](const char*) {};
@@ -100,7 +96,7 @@ bytes_t gallery_list()
 // looked up and added to as the gallery and the picture loads do.
 int run_gallery(const uint8_t* data, size_t size)
 {
-    const std::string path = scratch_folder() + "/" + FILEOK_FILE_NAME;
+    const std::string path = outside_folder() + "/" + FILEOK_FILE_NAME;
     if (!tool_write_file(path, patched_or_whole(data, size, gallery_list())))
         return 0;
     fileok_init();
@@ -131,7 +127,7 @@ std::vector<bytes_t> seeds_gallery()
 int run_registry(const uint8_t* data, size_t size)
 {
     static const std::string config = [] {
-        const std::string d = scratch_folder() + "/config";
+        const std::string d = outside_folder() + "/config";
         ::setenv("XDG_CONFIG_HOME", d.c_str(), 1);
         return d;
     }();
@@ -194,14 +190,14 @@ std::vector<bytes_t> seeds_input()
 int run_slot(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
-        scratch_folder();
+        outside_folder();
         gameflag_clear();
         gameflag_init();
         return true;
     }();
     (void)ready;
     static const bytes_t base = save_writer::started("Fuzz", 1).bytes();
-    const std::string path = scratch_folder() + "/" + save_file_name(1);
+    const std::string path = outside_folder() + "/" + save_file_name(1);
     if (!tool_write_file(path, patched_or_whole(data, size, base)))
         return 0;
     static std::vector<uint8_t> preview(GAMEFLAG_REC_SIZE);

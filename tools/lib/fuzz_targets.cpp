@@ -21,14 +21,12 @@
 
 namespace {
 
-// A scratch folder for the readers that open files, made once per process.
+// A scratch folder for the readers that open files, made once per process
+// and removed when it ends.
 const std::string& scratch()
 {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/tav_fuzz_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+    static const scratch_folder folder("tav_fuzz_");
+    static const std::string dir = folder.path().empty() ? "/tmp" : folder.path();
     return dir;
 }
 

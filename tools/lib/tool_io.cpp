@@ -1,10 +1,12 @@
 // File helpers for the format writers.
 #include "tools/lib/tool_io.h"
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 bool tool_write_file(const std::string& path, const bytes_t& data)
 {
@@ -86,4 +88,20 @@ std::string tool_source_folder()
         return TAV_SOURCE_DIR;
 #endif
     return ".";
+}
+
+scratch_folder::scratch_folder(const std::string& prefix)
+{
+    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        path_ = pattern;
+}
+
+scratch_folder::~scratch_folder()
+{
+    // POSIX calls only: <filesystem> pulls in <chrono>, which the Shift-JIS
+    // build does not compile. A link inside is removed, never followed.
+    if (!path_.empty())
+        ::nftw(path_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
+               FTW_DEPTH | FTW_PHYS);
 }

@@ -24,3 +24,18 @@ void put_text(bytes_t& out, const std::string& text, size_t width);
 // folder when it has them, else the first of the three folders above the
 // running program that has them, else ".".
 std::string tool_source_folder();
+
+// A fresh folder "/tmp/<prefix>XXXXXX", removed with everything in it when
+// it ends: two runs side by side never share one, and none is left behind.
+// path() is empty when the folder could not be made.
+class scratch_folder {
+public:
+    explicit scratch_folder(const std::string& prefix);
+    ~scratch_folder();
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
