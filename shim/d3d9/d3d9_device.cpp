@@ -1387,6 +1387,7 @@ std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend
 size_t ProgramCount(IDirect3DDevice9* device) { return dev(device)->backend().ProgramCount(); }
 uint64_t TargetChanges(IDirect3DDevice9* device) { return dev(device)->backend().TargetChanges(); }
 uint64_t WindowBoxesPut(IDirect3DDevice9* device) { return dev(device)->backend().WindowBoxesPut(); }
+uint64_t StretchesOnCpu(IDirect3DDevice9* device) { return dev(device)->backend().StretchesOnCpu(); }
 
 HRESULT WriteSurfaceBands(IDirect3DSurface9* surface, PictureBands& bands)
 {

@@ -39,6 +39,7 @@
 #include "d3d9/d3d9_device.h"
 #include "d3d9/ff_pixel.h"
 #include "d3d9/x11_present.h"
+#include "d3d9/soft_stretch.h"
 #include "d3dx/effect_pass.h"
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
@@ -383,6 +384,7 @@ public:
     size_t ProgramCount() const override { return programs_.size(); }
     uint64_t TargetChanges() const override { return targetChanges_; }
     uint64_t WindowBoxesPut() const override { return boxesPut_; }
+    uint64_t StretchesOnCpu() const override { return cpuStretches_; }
 
 private:
     void MakeCurrent();
@@ -447,6 +449,27 @@ private:
     // frame composed again; a difference is reported on stderr.
     void CheckWindow(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh);
     bool windowCheck_ = false;
+    // A filtered stretch of a copy worked out on the CPU (software renderer).
+    bool softStretch_ = false;
+    bool StretchOnCpu(const DrawCall& call, const Layout& layout);
+    // What the renderer's sampling does along each axis of a stretch, learned
+    // with probe pictures the second time a quad is drawn (its vertices but
+    // their colour, the texture's and the target's sizes, the addressing);
+    // `ok` false before, or when it could not be learned: the stretch is left
+    // to the renderer.
+    struct LearnedStretch {
+        std::vector<uint8_t> key;
+        bool tried = false;
+        bool ok = false;
+        soft::StretchAxis x, y;
+    };
+    const LearnedStretch& LearnStretch(const DrawCall& call, const Layout& layout, const soft::StretchWrite& write,
+                                       const double edge[2][2], const double coord[2][2]);
+    std::vector<LearnedStretch> learned_;
+    bool probing_ = false;
+    std::vector<uint32_t> stretchIn_, stretchOut_;
+    soft::StretchScratch stretchMix_;
+    uint64_t cpuStretches_ = 0;
     // Texel storage: a picture whose every texel is grey keeps grey and
     // alpha (two bytes a texel), one that is white throughout keeps alpha
     // alone (one byte), each swizzled back so that sampling reads exactly
@@ -807,6 +830,9 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     settleScenes_ = SoftwareRenderer();
     FindSubBufferCopy();
     windowCheck_ = std::getenv("TAV_D3D9_FRAME_CHECK") != nullptr;
+    const char* soft = std::getenv("TAV_D3D9_SOFT_STRETCH");
+    // On the software renderer unless asked not to (TAV_D3D9_SOFT_STRETCH=0).
+    softStretch_ = SoftwareRenderer() && !(soft && std::strcmp(soft, "0") == 0);
     gl_.glGenVertexArrays(1, &vao_);
     gl_.glGenBuffers(1, &vbo_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -2220,7 +2246,7 @@ bool GLBackend::QuadMapping(const DrawCall& call, const Layout& layout, double e
         if (a.location == kTex0 + static_cast<int>(set)) tex = &a;
     }
     if (!pos || !tex || pos->type != GL_FLOAT || pos->size < 2 || tex->type != GL_FLOAT || tex->size < 2) return false;
-    float xy[6][2], uv[6][2];
+    float xy[6][2] = {}, uv[6][2] = {};
     for (UINT v = 0; v < call.vertexCount; ++v) {
         const uint8_t* at = call.vertices + static_cast<size_t>(v) * call.stride;
         std::memcpy(xy[v], at + pos->offset, sizeof xy[v]);
@@ -2394,11 +2420,318 @@ bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque
     return gained;
 }
 
+// Learns where a stretch samples: the same quad drawn by the renderer over a
+// probe picture whose colours vary along one axis, then along the other,
+// each pixel's colour telling its texel pair and weight. The probe is drawn
+// with the draw's own vertices, program and sampling into the target itself
+// when the draw covers every pixel the quad can reach anyway, into a target
+// of the same size otherwise; a dimmed draw's probe writes its colour as it
+// is. Every pixel of a column must give the same answer, and of a row.
+const GLBackend::LearnedStretch& GLBackend::LearnStretch(const DrawCall& call, const Layout& layout,
+                                                         const soft::StretchWrite& write, const double edge[2][2],
+                                                         const double coord[2][2])
+{
+    Surface* tex = call.textures[0];
+    Surface& target = *call.target;
+    // The quad but its colours: the same place and texels for every fade.
+    std::vector<uint8_t> key(8 * sizeof(UINT));
+    const UINT sizes[8] = {tex->width, tex->height, target.width, target.height, write.wrap[0], write.wrap[1],
+                           static_cast<UINT>(call.type), call.vertexCount};
+    std::memcpy(key.data(), sizes, sizeof sizes);
+    const size_t head = key.size();
+    key.insert(key.end(), call.vertices, call.vertices + static_cast<size_t>(call.vertexCount) * call.stride);
+    for (const Attrib& a : layout)
+        if (a.location == kDiffuse)
+            for (UINT v = 0; v < call.vertexCount; ++v)
+                std::memset(key.data() + head + static_cast<size_t>(v) * call.stride + a.offset, 0, 4);
+    // A quad drawn once is left to the renderer: the probes cost three of
+    // its passes. The last few quads are kept, the one used last at the end.
+    const auto known = std::find_if(learned_.begin(), learned_.end(), [&](const LearnedStretch& l) { return l.key == key; });
+    if (known == learned_.end()) {
+        if (learned_.size() >= 4) learned_.erase(learned_.begin());
+        learned_.push_back(LearnedStretch{});
+        learned_.back().key = std::move(key);
+        return learned_.back();
+    }
+    std::rotate(known, known + 1, learned_.end());
+    LearnedStretch& learned = learned_.back();
+    if (learned.tried) return learned;
+    learned.tried = true;
+
+    // Every pixel the quad reaches on the target.
+    const auto place = [](double e, long low, long high) {
+        return static_cast<LONG>(std::clamp(static_cast<long>(std::ceil(e)), low, high));
+    };
+    const RECT box{place(edge[0][0], 0, target.width), place(edge[1][0], 0, target.height),
+                   place(edge[0][1], 0, target.width), place(edge[1][1], 0, target.height)};
+    if (box.left >= box.right || box.top >= box.bottom) return learned;
+    const UINT w = static_cast<UINT>(box.right - box.left), h = static_cast<UINT>(box.bottom - box.top);
+    // Each pixel's place estimated (in 1/256 of a texel, less half a texel),
+    // and the texels the probe must hold around those places.
+    const long texels[2] = {static_cast<long>(tex->width), static_cast<long>(tex->height)};
+    double at[2], per[2];
+    long lo[2], hi[2];
+    for (int c = 0; c < 2; ++c) {
+        const double scale = static_cast<double>(texels[c]) * 256.0;
+        per[c] = (coord[c][1] - coord[c][0]) / (edge[c][1] - edge[c][0]) * scale;
+        const long from = c == 0 ? box.left : box.top;
+        at[c] = (coord[c][0] + (static_cast<double>(from) - edge[c][0]) / (edge[c][1] - edge[c][0]) *
+                                   (coord[c][1] - coord[c][0])) * scale - 128.0;
+        const double last = at[c] + per[c] * static_cast<double>((c == 0 ? w : h) - 1);
+        lo[c] = static_cast<long>(std::floor(std::min(at[c], last) / 256.0)) - 2;
+        hi[c] = static_cast<long>(std::floor(std::max(at[c], last) / 256.0)) + 3;
+        if (!std::isfinite(at[c]) || !std::isfinite(last)) return learned;
+        if (lo[c] < 0 || hi[c] >= texels[c]) {
+            if (write.wrap[c]) {
+                lo[c] = 0;
+                hi[c] = texels[c] - 1;
+            }
+            lo[c] = std::max(lo[c], 0L);
+            hi[c] = std::min(hi[c], texels[c] - 1);
+        }
+    }
+    if (lo[0] > hi[0] || lo[1] > hi[1]) return learned;
+    Flush();
+    // The probe's texture: the copy's size, sampled with alpha 1 as the copy is.
+    GLuint probe = 0;
+    gl_.glGenTextures(1, &probe);
+    Forgotten(probe);
+    gl_.glBindTexture(GL_TEXTURE_2D, probe);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    TextureStorage(*tex, kRgba);
+    // Where it is drawn.
+    const RECT vp{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
+                  static_cast<LONG>(call.viewport.X + call.viewport.Width),
+                  static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
+    const RECT reach = Clipped(vp);
+    const bool inPlace = reach.left <= box.left && reach.top <= box.top && reach.right >= box.right &&
+                         reach.bottom >= box.bottom;
+    GLuint scratch = 0, scratchFbo = 0;
+    if (!inPlace) {
+        gl_.glGenTextures(1, &scratch);
+        Forgotten(scratch);
+        gl_.glBindTexture(GL_TEXTURE_2D, scratch);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        TextureStorage(target, kRgba);
+        gl_.glGenFramebuffers(1, &scratchFbo);
+        BindFramebuffer(GL_FRAMEBUFFER, scratchFbo);
+        gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch, 0);
+    }
+    StateSet states = *call.states;
+    if (write.dimmed) {
+        states.render[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+        states.render[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    }
+    DrawCall probeCall = call;
+    probeCall.states = &states;
+    probeCall.viewport.X = 0;
+    probeCall.viewport.Y = 0;
+    probeCall.viewport.Width = target.width;
+    probeCall.viewport.Height = target.height;
+    const UINT spanW = static_cast<UINT>(hi[0] - lo[0] + 1), spanH = static_cast<UINT>(hi[1] - lo[1] + 1);
+    std::vector<uint32_t> rows;
+    bool ok = true;
+    for (int c = 0; c < 2 && ok; ++c) {
+        // The probe along this axis, band by band.
+        gl_.glBindTexture(GL_TEXTURE_2D, probe);
+        const UINT band = BandRows(spanW);
+        for (UINT y = 0; y < spanH; y += band) {
+            const UINT n = std::min(band, spanH - y);
+            rows.resize(static_cast<size_t>(spanW) * n);
+            for (UINT r = 0; r < n; ++r)
+                for (UINT x = 0; x < spanW; ++x)
+                    rows[static_cast<size_t>(r) * spanW + x] =
+                        soft::ProbeTexel(c == 0 ? lo[0] + static_cast<long>(x) : lo[1] + static_cast<long>(y + r));
+            gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(lo[0]), static_cast<GLint>(lo[1] + y),
+                                static_cast<GLsizei>(spanW), static_cast<GLsizei>(n), GL_BGRA, GL_UNSIGNED_BYTE,
+                                rows.data());
+        }
+        // Black first, which no probe colour is (its low two bytes always
+        // add up to 254 or 255): a pixel the quad does not reach is no match.
+        if (inPlace) EnsureFramebuffer(target);
+        BindFramebuffer(GL_FRAMEBUFFER, inPlace ? target.glFramebuffer : scratchFbo);
+        gl_.glEnable(GL_SCISSOR_TEST);
+        gl_.glScissor(box.left, box.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.glClearColor(0, 0, 0, 1);
+        gl_.glClear(GL_COLOR_BUFFER_BIT);
+        // Drawn as the stretch is, the copy's texture and the target's
+        // storage standing in.
+        const GLuint texName = tex->glTexture, targetName = target.glTexture, targetFbo = target.glFramebuffer,
+                     targetDepth = target.glAttachedDepth;
+        const bool clipped = clipOn_;
+        tex->glTexture = probe;
+        if (!inPlace) {
+            target.glTexture = scratch;
+            target.glFramebuffer = scratchFbo;
+            target.glAttachedDepth = 0;
+        }
+        clipOn_ = false;
+        probing_ = true;
+        Draw(probeCall);
+        Flush();
+        probing_ = false;
+        clipOn_ = clipped;
+        tex->glTexture = texName;
+        if (!inPlace) {
+            target.glTexture = targetName;
+            target.glFramebuffer = targetFbo;
+            target.glAttachedDepth = targetDepth;
+        }
+        samplerOf_.erase(probe);
+        // Read back: each pixel tells its tap along this axis; a line keeps
+        // its first pixel's and the places where its pixels' change.
+        BindFramebuffer(GL_READ_FRAMEBUFFER, inPlace ? target.glFramebuffer : scratchFbo);
+        const size_t lines = c == 0 ? w : h;
+        struct Seen {
+            uint32_t line;
+            int32_t at;
+            uint32_t colour;
+        };
+        // Each line's first colour; along a row, each column's colour so far.
+        std::vector<uint32_t> first(lines), now;
+        std::vector<Seen> seen;
+        const UINT readBand = BandRows(w);
+        for (UINT y = 0; y < h && ok; y += readBand) {
+            const UINT n = std::min(readBand, h - y);
+            rows.resize(static_cast<size_t>(w) * n);
+            ReadRows(w, kRgba, static_cast<UINT>(box.top) + y, n, rows.data(), static_cast<UINT>(box.left));
+            for (UINT r = 0; r < n && ok; ++r) {
+                const uint32_t* row = rows.data() + static_cast<size_t>(r) * w;
+                const auto at = static_cast<int32_t>(box.top + static_cast<long>(y + r));
+                if (c == 0) {
+                    if (y + r == 0) {
+                        std::copy(row, row + w, first.begin());
+                        now = first;
+                        continue;
+                    }
+                    if (std::equal(row, row + w, now.begin())) continue;
+                    for (UINT x = 0; x < w; ++x)
+                        if (row[x] != now[x]) seen.push_back({x, at, now[x] = row[x]});
+                } else {
+                    first[y + r] = row[0];
+                    for (UINT x = 1; x < w; ++x)
+                        if (row[x] != row[x - 1])
+                            seen.push_back({y + r, static_cast<int32_t>(box.left + static_cast<long>(x)), row[x]});
+                }
+                // A picture that changes all over is no stretch learned.
+                ok = seen.size() <= 4 * lines;
+            }
+        }
+        std::stable_sort(seen.begin(), seen.end(), [](const Seen& p, const Seen& q) { return p.line < q.line; });
+        soft::StretchAxis& axis = c == 0 ? learned.x : learned.y;
+        axis.from = c == 0 ? box.left : box.top;
+        axis.tap.assign(lines, soft::Tap{});
+        axis.begin.assign(lines + 1, 0);
+        axis.changes.assign(seen.size(), soft::StretchAxis::Change{});
+        size_t next = 0;
+        for (size_t k = 0; k < lines && ok; ++k) {
+            const double estimate = at[c] + per[c] * static_cast<double>(k);
+            ok = soft::DecodeProbe(first[k], estimate, texels[c], write.wrap[c], axis.tap[k]);
+            axis.begin[k] = static_cast<uint32_t>(next);
+            for (; ok && next < seen.size() && seen[next].line == k; ++next) {
+                axis.changes[next].at = seen[next].at;
+                ok = soft::DecodeProbe(seen[next].colour, estimate, texels[c], write.wrap[c], axis.changes[next].tap);
+            }
+        }
+        axis.begin[lines] = static_cast<uint32_t>(next);
+    }
+    gl_.glDeleteTextures(1, &probe);
+    if (scratch) {
+        gl_.glDeleteFramebuffers(1, &scratchFbo);
+        gl_.glDeleteTextures(1, &scratch);
+    }
+    learned.ok = ok;
+    return learned;
+}
+
+// A filtered stretch of a copy over a target without alpha (the scaled
+// presentation): on a software renderer its pixels are worked out here with
+// the renderer's own sampling arithmetic and written into the target, band
+// by band, instead of running the general fragment code over each of them.
+bool GLBackend::StretchOnCpu(const DrawCall& call, const Layout& layout)
+{
+    Surface* tex = call.textures[0];
+    Surface& target = *call.target;
+    if (call.pass || call.type < D3DPT_TRIANGLELIST || !tex || tex == &target || !tex->glTexture || tex->glBoxed ||
+        tex->glPacking != kRgba || IsDepthFormat(tex->format) || !target.glTexture || target.glBoxed ||
+        target.glPacking != kRgba || HasAlpha(target.format) || BytesPerPixel(target.format) != 4 ||
+        (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE))
+        return false;
+    double edge[2][2], coord[2][2];
+    if (!QuadMapping(call, layout, edge, coord)) return false;
+    const Attrib* pos = nullptr;
+    const Attrib* diffuse = nullptr;
+    for (const Attrib& a : layout) {
+        if (a.location == kPos) pos = &a;
+        if (a.location == kDiffuse) diffuse = &a;
+    }
+    if (!pos || pos->size != 4 || !diffuse || diffuse->type != GL_UNSIGNED_BYTE) return false;
+    uint32_t colour = 0;
+    for (UINT v = 0; v < call.vertexCount; ++v) {
+        const uint8_t* at = call.vertices + static_cast<size_t>(v) * call.stride;
+        float xyzw[4];
+        uint32_t c;
+        std::memcpy(xyzw, at + pos->offset, sizeof xyzw);
+        std::memcpy(&c, at + diffuse->offset, sizeof c);
+        if (xyzw[3] != 1.0f || (v && c != colour)) return false;
+        colour = c;
+    }
+    soft::StretchWrite write;
+    if (!soft::StretchStates(*call.states, colour, OpaqueDraw(call, layout), write)) return false;
+    // Alpha 1 from the texture (the probe pictures are sampled the same way).
+    if (HasAlpha(tex->format)) return false;
+    // The pixels drawn: the viewport and clip, inside the quad's pixel centres.
+    RECT box{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
+             static_cast<LONG>(call.viewport.X + call.viewport.Width),
+             static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
+    box.right = std::min<LONG>(box.right, static_cast<LONG>(target.width));
+    box.bottom = std::min<LONG>(box.bottom, static_cast<LONG>(target.height));
+    box = Clipped(box);
+    box.left = std::max(box.left, static_cast<LONG>(std::ceil(edge[0][0])));
+    box.top = std::max(box.top, static_cast<LONG>(std::ceil(edge[1][0])));
+    box.right = std::min(box.right, static_cast<LONG>(std::ceil(edge[0][1])));
+    box.bottom = std::min(box.bottom, static_cast<LONG>(std::ceil(edge[1][1])));
+    Flush();
+    if (box.left >= box.right || box.top >= box.bottom) return true;
+    const LearnedStretch& learned = LearnStretch(call, layout, write, edge, coord);
+    if (!learned.ok || !learned.x.Holds(box.left, box.right) || !learned.y.Holds(box.top, box.bottom)) return false;
+    const soft::StretchAxis& xs = learned.x;
+    const soft::StretchAxis& ys = learned.y;
+    int32_t lowX = 0, highX = -1;
+    xs.Reach(box.left, box.right, lowX, highX);
+    WrittenBy(call, layout);
+    AttachFramebuffer(*tex);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, tex->glFramebuffer);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindTexture(GL_TEXTURE_2D, target.glTexture);
+    const UINT w = static_cast<UINT>(box.right - box.left);
+    const UINT texelsW = static_cast<UINT>(highX - lowX + 1);
+    const UINT band = std::max<UINT>(8, BandRows(std::max(w, texelsW)));
+    for (LONG y = box.top; y < box.bottom;) {
+        const LONG y1 = std::min<LONG>(box.bottom, y + static_cast<LONG>(band));
+        int32_t low = 0, high = -1;
+        ys.Reach(y, y1, low, high);
+        const UINT rows = static_cast<UINT>(high - low + 1);
+        stretchIn_.resize(static_cast<size_t>(texelsW) * rows);
+        ReadRows(texelsW, kRgba, static_cast<UINT>(low), rows, stretchIn_.data(), static_cast<UINT>(lowX));
+        stretchOut_.resize(static_cast<size_t>(w) * static_cast<size_t>(y1 - y));
+        soft::StretchRows(xs, ys, box.left, box.right, y, y1, stretchIn_.data(), texelsW, lowX, low, write,
+                          stretchOut_.data(), w, stretchMix_);
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, y, static_cast<GLsizei>(w), static_cast<GLsizei>(y1 - y), GL_BGRA,
+                            GL_UNSIGNED_BYTE, stretchOut_.data());
+        y = y1;
+    }
+    ++cpuStretches_;
+    return true;
+}
+
 void GLBackend::Draw(const DrawCall& call)
 {
     const Layout& layout = LayoutFor(call);
     if (!layout.valid) return;
     MakeCurrent();
+    if (softStretch_ && !probing_ && StretchOnCpu(call, layout)) return;
     // Triangles drawn without an effect join the batch of the draws before
     // them when everything they read is the same.
     const bool opaque = OpaqueDraw(call, layout);

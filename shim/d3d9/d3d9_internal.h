@@ -423,6 +423,7 @@ public:
     virtual size_t ProgramCount() const { return 0; }
     virtual uint64_t TargetChanges() const { return 0; }
     virtual uint64_t WindowBoxesPut() const { return 0; }
+    virtual uint64_t StretchesOnCpu() const { return 0; }
 };
 std::unique_ptr<BackendImpl> MakeNullBackend();
 std::unique_ptr<BackendImpl> MakeGLBackend();

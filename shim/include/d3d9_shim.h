@@ -123,6 +123,10 @@ uint64_t TargetChanges(IDirect3DDevice9* device);
 // How many changed boxes the OpenGL back end has put into its X11 window
 // itself (read back from the frame, no drawing into the window's buffer).
 uint64_t WindowBoxesPut(IDirect3DDevice9* device);
+// How many filtered stretches of a copy the device worked out on the CPU
+// instead of drawing them (on a software renderer, unless
+// TAV_D3D9_SOFT_STRETCH=0 was set when the device was made).
+uint64_t StretchesOnCpu(IDirect3DDevice9* device);
 
 // Frames that cost what they change (OpenGL back end): whether the device
 // holds back each frame's clears and draws and compares them with the last

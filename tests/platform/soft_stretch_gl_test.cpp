@@ -1,0 +1,213 @@
+// The scaled presentation's filtered stretch worked out on the CPU must give
+// the software renderer's own pixels, byte for byte: a noise picture as the
+// virtual screen, copied and stretched over the back buffer as the
+// presentation does at each size, drawn by the renderer and worked out on
+// the CPU; as it is, dimmed by a fade, and drawn only in boxes.
+#include "app/file_io.h"
+#include "app/filectrl.h"
+#include "d3d9_shim.h"
+#include "engine/ctexture.h"
+#include "engine/ctexturemgr.h"
+#include "platform/game3d.h"
+#include "platform/game_quad.h"
+#include "effect_archive.h"
+#include "engine_frame.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sd = shim::d3d9;
+
+namespace {
+
+int span(int n) { return n <= 1024 ? 1024 : n <= 2048 ? 2048 : 4096; }
+
+// How the frame over the stretch is written.
+struct Look {
+    int dim = -1;       // a fade's alpha dimming the copy, or none
+    RECT box{0, 0, 0, 0};  // drawn only there (the rest black), or whole
+};
+
+class SoftStretchGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cd_ = std::make_unique<ChangeDir>(dir_.path());
+        game_folder_set(dir_.path().c_str());
+        cls_filectrl_init();
+        write_effect_archive(dir_, "", our_effect_text());
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
+    }
+    void TearDown() override
+    {
+        unsetenv("TAV_D3D9_SOFT_STRETCH");
+        cls_filectrl_init();
+    }
+
+    // The frame at w x h with the stretch worked out on the CPU (`soft`) or
+    // drawn; how many stretches the device worked out on the CPU.
+    image_rgba Frame(int w, int h, bool soft, const Look& look, uint64_t& onCpu)
+    {
+        setenv("TAV_D3D9_SOFT_STRETCH", soft ? "1" : "0", 1);
+        onCpu = 0;
+        if (!engine_frame_start(sd::Backend::GL, w, h)) {
+            skipped_ = true;
+            return {};
+        }
+        if (sd::RendererText(g_pDevice).find("llvmpipe") == std::string::npos) {
+            skipped_ = true;
+            engine_frame_stop();
+            return {};
+        }
+        image_rgba shown = Draw(w, h, look);
+        onCpu = sd::StretchesOnCpu(g_pDevice);
+        engine_frame_stop();
+        return shown;
+    }
+
+    image_rgba Draw(int w, int h, const Look& look)
+    {
+        CTexture* noise = g_pTextureMgr->CreateOffscreenEx(2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+        EXPECT_NE(noise, nullptr);
+        if (!noise)
+            return {};
+        void* bits = nullptr;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(noise->Lock(nullptr, &bits, &pitch, nullptr, nullptr, nullptr));
+        uint32_t seed = 2024;
+        for (uint32_t y = 0; y < 1024; ++y)
+            for (uint32_t x = 0; x < 2048; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t c = 0xFF000000u | (seed >> 8);
+                std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &c, 4);
+            }
+        noise->Unlock();
+        const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+        g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        EXPECT_EQ(g_pDevice->BeginScene(), D3D_OK);
+        Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        Game3D::SetTextureFilter(false);
+        Game3D::SetBlendMode(0);
+        const float screen[4] = {0, 0, 1280, 720};
+        Game::DrawSprite(screen, 0, screen, white, &noise, 0, 0, 0);
+        // The filtered stretch reads half the copy's canvas past 1024 rows.
+        CTexture* copy = Game3D::CaptureBackBuffer(nullptr, h > 1024 && h % 2 == 0);
+        EXPECT_NE(copy, nullptr);
+        ReleaseTexture(noise);
+        if (!copy) {
+            g_pDevice->EndScene();
+            return {};
+        }
+        g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        // The presentation's quad: the virtual screen's 1280 x 720 over the
+        // visible rows between the bars.
+        const int visible = w * 9 / 16 < h ? w * 9 / 16 : h;
+        const int bar = (h - visible) / 2;
+        const float dest[4] = {0, float(bar), float(w * span(w) / 1280), float(visible * span(h) / 720)};
+        const float source[4] = {0, 0, float(w), float(h)};
+        Game3D::SetTextureFilter(true);
+        uint32_t colours[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+        if (look.dim >= 0) {
+            for (uint32_t& c : colours)
+                c = uint32_t(look.dim) << 24 | 0xFFFFFFu;
+            Game3D::SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+            Game3D::SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA);
+            Game3D::SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        }
+        D3DVIEWPORT9 whole{};
+        g_pDevice->GetViewport(&whole);
+        if (look.box.right > look.box.left) {
+            D3DVIEWPORT9 vp = whole;
+            vp.X = DWORD(look.box.left);
+            vp.Y = DWORD(look.box.top);
+            vp.Width = DWORD(look.box.right - look.box.left);
+            vp.Height = DWORD(look.box.bottom - look.box.top);
+            g_pDevice->SetViewport(&vp);
+        }
+        // The first draw of a quad is the renderer's; the second is worked
+        // out on the CPU.
+        Game::DrawSprite(dest, 0, source, colours, &copy, 0, 0, 0);
+        Game::DrawSprite(dest, 0, source, colours, &copy, 0, 0, 0);
+        g_pDevice->SetViewport(&whole);
+        g_pDevice->EndScene();
+        Game3D::Present();
+        ReleaseTexture(copy);
+        Game3D::SetBlendMode(0);
+        return front_image();
+    }
+
+    // Both ways at w x h: byte for byte the same, the stretch drawn by the
+    // CPU once and by the renderer otherwise.
+    void Compare(int w, int h, const Look& look)
+    {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " dim " + std::to_string(look.dim) + " box " +
+                     std::to_string(look.box.right - look.box.left));
+        uint64_t drawnOnCpu = 0, softOnCpu = 0;
+        const image_rgba drawn = Frame(w, h, false, look, drawnOnCpu);
+        if (skipped_)
+            GTEST_SKIP() << "no llvmpipe OpenGL 3.3 context here";
+        const image_rgba soft = Frame(w, h, true, look, softOnCpu);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(drawnOnCpu, 0u);
+        EXPECT_EQ(softOnCpu, 1u);
+        ASSERT_EQ(drawn.w, uint32_t(w));
+        ASSERT_EQ(drawn.h, uint32_t(h));
+        ASSERT_EQ(soft.rgba.size(), drawn.rgba.size());
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < drawn.rgba.size(); ++i)
+            if (drawn.rgba[i] != soft.rgba[i] && differ++ == 0)
+                first = i / 4;
+        EXPECT_EQ(differ, 0u) << "first at (" << first % size_t(w) << ", " << first / size_t(w) << ")";
+        // The noise shows: neighbours differ inside the stretch.
+        const size_t mid = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
+        const bool inBox = look.box.right <= look.box.left ||
+                           (w / 2 >= look.box.left && w / 2 < look.box.right && h / 2 >= look.box.top &&
+                            h / 2 < look.box.bottom);
+        if (inBox && look.dim != 255)
+            EXPECT_NE(std::memcmp(&drawn.rgba[mid], &drawn.rgba[mid + 4], 3), 0);
+    }
+
+    TempDir dir_;
+    std::unique_ptr<ChangeDir> cd_;
+    bool skipped_ = false;
+};
+
+TEST_F(SoftStretchGl, TheStretchWorkedOutOnTheCpuIsTheRenderersToTheByteAtEverySize)
+{
+    const int sizes[][2] = {{1920, 1080}, {1920, 1200}, {1680, 1050}, {2560, 1440}, {1600, 900}, {1366, 768}};
+    for (const auto& s : sizes) {
+        Compare(s[0], s[1], Look{});
+        if (skipped_ || HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(SoftStretchGl, DimmedAndBoxedStretchesAreTheRenderersToTheByte)
+{
+    const Look looks[] = {
+        {128, {}},
+        {0, {}},
+        {1, {}},
+        {254, {}},
+        {255, {}},
+        {-1, {1000, 500, 1213, 617}},
+        {77, {3, 0, 1920, 9}},
+    };
+    for (const Look& look : looks) {
+        Compare(1920, 1080, look);
+        if (skipped_ || HasFatalFailure())
+            return;
+    }
+}
+
+}  // namespace
