@@ -5,6 +5,8 @@
 // naming it, written with the project's own writers.
 #pragma once
 
+#include "app/file_io.h"
+#include "app/filectrl.h"
 #include "test_paths.h"
 #include "temp_dir.h"
 #include "tools/lib/filectrl_writer.h"
@@ -45,4 +47,16 @@ inline void write_effect_archive(const TempDir& dir, const std::string& folder, 
     ASSERT_TRUE(list_write({"TAV_BASE.DAT"}, list, error)) << error;
     dir.write(folder + "TAV_BASE.DAT", archive);
     dir.write(folder + "TAV_BOOT.DAT", list);
+}
+
+// Makes `dir` the game folder, writes the archive and its list there and
+// opens the list, as the game's start does.
+inline void open_effect_game_folder(const TempDir& dir)
+{
+    game_folder_set(dir.path().c_str());
+    cls_filectrl_init();
+    write_effect_archive(dir, "", our_effect_text());
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
 }

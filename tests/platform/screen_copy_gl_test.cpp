@@ -30,12 +30,9 @@ protected:
     void SetUp() override
     {
         cd_ = std::make_unique<ChangeDir>(dir_.path());
-        game_folder_set(dir_.path().c_str());
-        cls_filectrl_init();
-        write_effect_archive(dir_, "", our_effect_text());
+        open_effect_game_folder(dir_);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
         if (!engine_frame_start(sd::Backend::GL, kW, kH))
             GTEST_SKIP() << "no OpenGL 3.3 context here";
         started_ = true;

@@ -40,12 +40,9 @@ protected:
     void SetUp() override
     {
         cd_ = std::make_unique<ChangeDir>(dir_.path());
-        game_folder_set(dir_.path().c_str());
-        cls_filectrl_init();
-        write_effect_archive(dir_, "", our_effect_text());
+        open_effect_game_folder(dir_);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
     }
     void TearDown() override
     {
