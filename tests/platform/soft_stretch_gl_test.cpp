@@ -170,8 +170,9 @@ protected:
         const bool inBox = look.box.right <= look.box.left ||
                            (w / 2 >= look.box.left && w / 2 < look.box.right && h / 2 >= look.box.top &&
                             h / 2 < look.box.bottom);
-        if (inBox && look.dim != 255)
+        if (inBox && look.dim != 255) {
             EXPECT_NE(std::memcmp(&drawn.rgba[mid], &drawn.rgba[mid + 4], 3), 0);
+        }
     }
 
     TempDir dir_;
