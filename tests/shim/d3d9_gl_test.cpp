@@ -961,23 +961,7 @@ struct TwoSetVertex {
 };
 
 // The back buffer's colours (the X byte left out), top row first.
-std::vector<uint32_t> Colours(IDirect3DDevice9* dev, int w, int h)
-{
-    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-    IDirect3DSurface9* bb = nullptr;
-    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
-    D3DLOCKED_RECT lr;
-    EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t v;
-            std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
-            out[static_cast<size_t>(y) * w + x] = v & 0xFFFFFFu;
-        }
-    bb->UnlockRect();
-    bb->Release();
-    return out;
-}
+std::vector<uint32_t> Colours(IDirect3DDevice9* dev, int w, int h) { return BackBufferWords(dev, w, h, 0xFFFFFFu); }
 
 }  // namespace
 

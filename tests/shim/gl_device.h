@@ -5,12 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "d3d9.h"
 #include "d3d9_shim.h"
 
 namespace sd = shim::d3d9;
+
+// The back buffer's words (0xXXRRGGBB, each and-ed with `mask`), top row first.
+inline std::vector<uint32_t> BackBufferWords(IDirect3DDevice9* dev, int w, int h, uint32_t mask = 0xFFFFFFFFu)
+{
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    IDirect3DSurface9* bb = nullptr;
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * w], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, size_t(w) * 4);
+    bb->UnlockRect();
+    bb->Release();
+    for (uint32_t& v : out) v &= mask;
+    return out;
+}
 
 struct Vertex {
     float x, y, z, rhw;

@@ -14,20 +14,6 @@ namespace {
 
 namespace soft = shim::d3d9::soft;
 
-std::vector<uint32_t> BackBuffer(IDirect3DDevice9* dev, int w, int h)
-{
-    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-    IDirect3DSurface9* bb = nullptr;
-    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
-    D3DLOCKED_RECT lr;
-    EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * w], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, size_t(w) * 4);
-    bb->UnlockRect();
-    bb->Release();
-    return out;
-}
-
 // Every pair of 8-bit values (a, b), three to a texel pair (one in each
 // colour byte): pair `i` of the 65,536.
 uint32_t PairTexel(size_t i, bool second)
@@ -78,7 +64,7 @@ protected:
             const Vertex v[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, u0, v0}, {x1, -0.5f, 0, 1, 0xFFFFFFFF, u1, v0},
                                  {x1, y1, 0, 1, 0xFFFFFFFF, u1, v1}, {-0.5f, y1, 0, 1, 0xFFFFFFFF, u0, v1}};
             EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
-            const std::vector<uint32_t> got = BackBuffer(dev, w, h);
+            const std::vector<uint32_t> got = BackBufferWords(dev, w, h);
             t->Release();
             for (int line = 0; line < lines; ++line)
                 for (unsigned weight = 0; weight < 256; ++weight) {
@@ -133,7 +119,7 @@ TEST_F(SoftStretchMix, TheDimBlendIsTheProductForEveryValueAndAlpha)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
     for (int a = 0; a < 256; ++a)
         Quad(-0.5f, float(a) - 0.5f, 255.5f, float(a) + 0.5f, D3DCOLOR(a) << 24 | 0xFFFFFF);
-    const std::vector<uint32_t> got = BackBuffer(dev, 256, 256);
+    const std::vector<uint32_t> got = BackBufferWords(dev, 256, 256);
     t->Release();
     long differ = 0;
     for (uint32_t a = 0; a < 256; ++a)
