@@ -170,9 +170,8 @@ void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
 {
     const size_t w = static_cast<size_t>(x1 - x0);
     const Tap* columnTap = xs.tap.data() + (x0 - xs.from);
-    // The mixes run byte by byte over whole rows, each a + ((w·(b − a) +
-    // 128) >> 8) written (a·(256 − w) + b·w + 128) >> 8, which stays within
-    // 16 bits, so that the compiler mixes many bytes at once.
+    // The mixes run byte by byte over whole rows (Lerp), so that the
+    // compiler mixes many bytes at once.
     constexpr int kSlots = 4;
     scratch.rows.resize(kSlots * 4 * w);
     scratch.first.resize(w);
@@ -203,7 +202,7 @@ void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
         const auto* b = reinterpret_cast<const uint8_t*>(second);
         const uint16_t* weight = scratch.weight.data();
         for (size_t i = 0; i < 4 * w; ++i)
-            to[i] = static_cast<uint8_t>((a[i] * (256u - weight[i]) + b[i] * weight[i] + 128u) >> 8);
+            to[i] = Lerp(a[i], b[i], weight[i]);
         return to;
     };
     const auto finish_row = [&](uint32_t* line, size_t begin, size_t end) {
@@ -263,7 +262,7 @@ void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
             auto* bytes = reinterpret_cast<uint8_t*>(line);
             const unsigned wt = r.weight;
             for (size_t i = 4 * begin; i < 4 * end; ++i)
-                bytes[i] = static_cast<uint8_t>((top[i] * (256u - wt) + bottom[i] * wt + 128u) >> 8);
+                bytes[i] = Lerp(top[i], bottom[i], wt);
             finish_row(line, begin, end);
         }
         for (Turning& t : turning) {

@@ -67,11 +67,12 @@ uint32_t ProbeTexel(long k);
 // exactly one pair and weight gives it.
 bool DecodeProbe(uint32_t seen, double estimate, long texels, bool wrap, Tap& tap);
 
-// The sampler's mix of two 8-bit values by a weight of the second (0..255).
+// The sampler's mix of two 8-bit values by a weight of the second (0..255):
+// a + ((w·(b − a) + 128) >> 8), written (a·(256 − w) + b·w + 128) >> 8, which
+// stays within 16 bits, so that loops over rows mix many bytes at once.
 inline uint8_t Lerp(unsigned a, unsigned b, unsigned weight)
 {
-    return static_cast<uint8_t>(static_cast<int>(a) +
-                                ((static_cast<int>(weight) * (static_cast<int>(b) - static_cast<int>(a)) + 128) >> 8));
+    return static_cast<uint8_t>((a * (256u - weight) + b * weight + 128u) >> 8);
 }
 
 // The blend's product of two 8-bit values.
