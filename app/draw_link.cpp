@@ -34,6 +34,7 @@ const draw_link_services no_engine = {
     [](void*) {},
     []() { return true; },
     []() {},
+    nullptr,
     [](const char*) { return false; },
     [](const char*) { return false; },
     [](CTexture*) {},

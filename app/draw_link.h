@@ -101,6 +101,10 @@ struct draw_link_services {
     // as a PNG file (false when it cannot be saved).
     bool (*begin_frame)();
     void (*end_frame)();
+    // The frame drawn last will never be shown (the game is ending): the
+    // device lets it go rather than draw it when the pictures it reads are
+    // freed. Null where there is nothing to let go.
+    void (*abandon_frame)();
     bool (*save_back_buffer)(const char* path);
     // The window as it shows the frame (the picture fitted into a full
     // screen, the menu bar), as a PNG file; false where the device cannot

@@ -252,6 +252,10 @@ void draw_link_connect_engine()
         if (g_pDevice)
             g_pDevice->EndScene();
     };
+    draw_link.abandon_frame = []() {
+        if (g_pDevice)
+            shim::d3d9::AbandonFrame(g_pDevice);
+    };
     draw_link.set_render_target = [](CTexture* t) {
         if (t)
             Game3D::SetRenderTarget(t);

@@ -393,6 +393,9 @@ bool game_frame()
 void game_end_steps()
 {
     LogTxtPrintf("GAME END\n");
+    // The frame drawn after the last present is never shown.
+    if (draw_link.abandon_frame)
+        draw_link.abandon_frame();
     fileok_flush();
     act_mes_free();
     se_free_all();

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static const char kMagic[] = "CLS_TEXFILE";
 
 int texfile_check(const void* data, uint32_t size)
@@ -70,8 +74,11 @@ bool rle_row(const uint8_t* in, uint32_t count, uint8_t* row, uint32_t step, uin
             if (count - used < n + 1u)
                 return false;
             const uint32_t end = row ? std::min(x + n + 1u, room) : 0;
-            for (uint32_t k = x; k < end; ++k)
-                row[static_cast<size_t>(k) * step] = in[used + (k - x)];
+            if (step == 1 && x < end)
+                std::memcpy(row + x, in + used, end - x);
+            else
+                for (uint32_t k = x; k < end; ++k)
+                    row[static_cast<size_t>(k) * step] = in[used + (k - x)];
             used += n + 1u;
             x += n + 1u;
         } else {
@@ -145,6 +152,59 @@ texfile_plane_rows texfile_plane_index(const uint8_t* plane, uint32_t plane_size
     return p;
 }
 
+namespace {
+
+// Image row y of the plane into every step-th cell of row (zero on entry),
+// the first room cells of it; y must be below p.rows.
+void plane_row(const texfile_plane_rows& p, uint32_t y, uint8_t* row, uint32_t step, uint32_t iw, uint32_t room)
+{
+    if (p.rle) {
+        rle_row(p.plane + p.at[y], be16(p.plane + 2 + 2 * y), row, step, room);
+        return;
+    }
+    const uint8_t* bytes = p.plane + 2;
+    const uint64_t at = static_cast<uint64_t>(y) * p.row_bytes;
+    const uint32_t n = std::min({p.row_bytes, iw, room});
+    // Cells past the plane's bytes stay zero.
+    const uint32_t have = at < p.avail ? static_cast<uint32_t>(std::min<uint64_t>(n, p.avail - at)) : 0;
+    if (step == 1) {
+        std::memcpy(row, bytes + at, have);
+        return;
+    }
+    for (uint32_t x = 0; x < have; ++x)
+        row[static_cast<size_t>(x) * step] = bytes[at + x];
+}
+
+// Four rows of n bytes into n pixels of four bytes: b, g, r, a in turn.
+void interleave4(const uint8_t* b, const uint8_t* g, const uint8_t* r, const uint8_t* a, uint32_t n, uint8_t* out)
+{
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= n; x += 16) {
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i vg = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+        const __m128i vr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x));
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i bg_lo = _mm_unpacklo_epi8(vb, vg), bg_hi = _mm_unpackhi_epi8(vb, vg);
+        const __m128i ra_lo = _mm_unpacklo_epi8(vr, va), ra_hi = _mm_unpackhi_epi8(vr, va);
+        auto* d = reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4);
+        _mm_storeu_si128(d, _mm_unpacklo_epi16(bg_lo, ra_lo));
+        _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(bg_lo, ra_lo));
+        _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(bg_hi, ra_hi));
+        _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
+    }
+#endif
+    for (; x < n; ++x) {
+        uint8_t* d = out + static_cast<size_t>(x) * 4;
+        d[0] = b[x];
+        d[1] = g[x];
+        d[2] = r[x];
+        d[3] = a[x];
+    }
+}
+
+}  // namespace
+
 void texfile_plane_band(uint8_t* dest, uint32_t step, uint32_t channel, const texfile_plane_rows& p, uint32_t cw,
                         uint32_t ch, uint32_t iw, uint32_t left, uint32_t top, uint32_t band, uint32_t band_rows)
 {
@@ -153,19 +213,9 @@ void texfile_plane_band(uint8_t* dest, uint32_t step, uint32_t channel, const te
     const uint32_t room = std::min(iw, cw - left);
     const uint64_t first = std::max<uint64_t>(band, top);
     const uint64_t last = std::min<uint64_t>(static_cast<uint64_t>(band) + band_rows, ch);
-    for (uint64_t cy = first; cy < last && cy - top < p.rows; ++cy) {
-        const uint32_t y = static_cast<uint32_t>(cy - top);
-        uint8_t* row = dest + ((cy - band) * cw + left) * step + channel;
-        if (p.rle) {
-            rle_row(p.plane + p.at[y], be16(p.plane + 2 + 2 * y), row, step, room);
-            continue;
-        }
-        const uint8_t* bytes = p.plane + 2;
-        const uint64_t at = static_cast<uint64_t>(y) * p.row_bytes;
-        const uint32_t n = std::min({p.row_bytes, iw, room});
-        for (uint32_t x = 0; x < n; ++x)
-            row[static_cast<size_t>(x) * step] = at + x < p.avail ? bytes[at + x] : 0;
-    }
+    for (uint64_t cy = first; cy < last && cy - top < p.rows; ++cy)
+        plane_row(p, static_cast<uint32_t>(cy - top), dest + ((cy - band) * cw + left) * step + channel, step, iw,
+                  room);
 }
 
 int texfile_plane_decode(uint8_t* dest, uint32_t step, uint32_t channel, const uint8_t* plane,
@@ -344,20 +394,34 @@ void texfile_picture::rows(uint32_t y0, uint32_t count, uint8_t* out) const
     }
     if (img_.storage != TEXFILE_PLANAR || y1 <= y0)
         return;
-    const uint32_t rows = static_cast<uint32_t>(y1 - y0);
     switch (img_.format) {
     case TEXFILE_RGB:
-    case TEXFILE_RGBA:
-        for (int c = 0; c < 3; ++c)
-            texfile_plane_band(out, 4, c, planes_[c], W_, H_, w_, left_, top_, y0, rows);
-        if (img_.format == TEXFILE_RGBA) {
-            texfile_plane_band(out, 4, 3, planes_[3], W_, H_, w_, left_, top_, y0, rows);
+    case TEXFILE_RGBA: {
+        // Each plane's row into a row of its own, then the four woven into
+        // pixels: far fewer stores than a plane at a time into every fourth
+        // byte. An opaque picture's alpha is 255 over its rows.
+        if (left_ >= W_)
             break;
+        const uint32_t room = std::min(w_, W_ - left_);
+        const bool alpha = img_.format == TEXFILE_RGBA;
+        band_.resize(static_cast<size_t>(room) * 4);
+        uint8_t* plane_rows[4];
+        for (int c = 0; c < 4; ++c)
+            plane_rows[c] = band_.data() + static_cast<size_t>(room) * c;
+        if (!alpha)
+            std::memset(plane_rows[3], 255, room);
+        for (uint64_t cy = std::max(y0, top_); cy < y1 && cy - top_ < h_; ++cy) {
+            const auto y = static_cast<uint32_t>(cy - top_);
+            for (int c = 0; c < (alpha ? 4 : 3); ++c) {
+                std::memset(plane_rows[c], 0, room);
+                if (y < planes_[c].rows)
+                    plane_row(planes_[c], y, plane_rows[c], 1, w_, room);
+            }
+            interleave4(plane_rows[0], plane_rows[1], plane_rows[2], plane_rows[3], room,
+                        out + ((cy - y0) * W + left_) * 4);
         }
-        for (uint64_t y = std::max(y0, top_); y < y1 && y - top_ < h_; ++y)
-            for (uint64_t x = left_; x < W && x - left_ < w_; ++x)
-                out[((y - y0) * W + x) * 4 + 3] = 255;
         break;
+    }
     case TEXFILE_PALETTED: {
         // The index plane's rows of the band on a w x h canvas, then each
         // pixel takes its palette entry.

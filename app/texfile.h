@@ -126,6 +126,7 @@ private:
     uint32_t interleaved_size_ = 0;
     std::vector<uint8_t> palette_;
     mutable std::vector<uint8_t> index_;
+    mutable std::vector<uint8_t> band_;  // a row of each colour plane
     std::string error_, what_;
 };
 // One plane into every step-th byte from channel of a canvas of cw x ch

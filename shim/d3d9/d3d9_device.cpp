@@ -1363,6 +1363,8 @@ bool ReadFrontImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT&
     return dev(device)->FrontImage(argb, width, height);
 }
 
+void AbandonFrame(IDirect3DDevice9* device) { dev(device)->AbandonFrame(); }
+
 bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height)
 {
     int w = 0, h = 0;

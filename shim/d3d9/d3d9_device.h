@@ -124,6 +124,9 @@ public:
     bool keepFront = false;
     // The last presented picture as 0xAARRGGBB words (false: none yet).
     bool FrontImage(std::vector<uint32_t>& argb, UINT& width, UINT& height);
+    // Lets go of the held frame's commands (a frame never to be shown); a
+    // frame already drawn in part is left as it stands.
+    void AbandonFrame();
     bool fullFrames = false;  // every frame drawn whole (nothing held back or compared)
     uint64_t unchangedFrames = 0;
     uint64_t frameCheckFailures = 0;

@@ -732,6 +732,13 @@ void Device::DropFrame()
     StartFrame();
 }
 
+void Device::AbandonFrame()
+{
+    // The back buffer still holds the shown picture, which the next frame
+    // is drawn over whole.
+    if (holding_) DropFrame();
+}
+
 void Device::StartFrame()
 {
     frame_.clear();

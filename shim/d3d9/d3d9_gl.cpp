@@ -2714,11 +2714,16 @@ bool GLBackend::StretchOnCpu(const DrawCall& call, const Layout& layout)
         ys.Reach(y, y1, low, high);
         const UINT rows = static_cast<UINT>(high - low + 1);
         stretchIn_.resize(static_cast<size_t>(texelsW) * rows);
-        ReadRows(texelsW, kRgba, static_cast<UINT>(low), rows, stretchIn_.data(), static_cast<UINT>(lowX));
+        // Read and written in the order the texels are stored, so the
+        // renderer copies them as they are rather than swapping red and blue
+        // of each both ways; the mix treats the colour bytes alike and keeps
+        // the alpha byte where it is in either order.
+        gl_.glReadPixels(lowX, low, static_cast<GLsizei>(texelsW), static_cast<GLsizei>(rows), GL_RGBA, GL_UNSIGNED_BYTE,
+                         stretchIn_.data());
         stretchOut_.resize(static_cast<size_t>(w) * static_cast<size_t>(y1 - y));
         soft::StretchRows(xs, ys, box.left, box.right, y, y1, stretchIn_.data(), texelsW, lowX, low, write,
                           stretchOut_.data(), w, stretchMix_);
-        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, y, static_cast<GLsizei>(w), static_cast<GLsizei>(y1 - y), GL_BGRA,
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, y, static_cast<GLsizei>(w), static_cast<GLsizei>(y1 - y), GL_RGBA,
                             GL_UNSIGNED_BYTE, stretchOut_.data());
         y = y1;
     }

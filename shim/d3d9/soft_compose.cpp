@@ -405,8 +405,10 @@ struct SoftComposer {
     // The box's pixels: pages of their own (given back whole when let go).
     PixelBytes pixels;
     uint64_t lastBoxFrame = 0;
-    // The last frame with a box of at least minPixels, and the one before it.
-    uint64_t largeBoxes = 0, largeBefore = 0;
+    // The boxes of at least minPixels of frame `largeFrame`, and those of
+    // the frame before it (none when it had none).
+    uint64_t largeFrame = 0;
+    std::vector<RECT> large, largeBefore;
     // A step of a box: a clear of `area` or a layer.
     struct Step {
         bool clear;
@@ -516,14 +518,24 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
     const int64_t pixels = static_cast<int64_t>(clip.right - clip.left) * (clip.bottom - clip.top);
     if (!soft.on || first >= end || pixels <= 0 || pixels < soft.minPixels || backBuffer_->format != D3DFMT_X8R8G8B8)
         return false;
-    // A large change that goes on frame after frame (a fade, a flash) may
-    // read pictures back from the GPU from its second frame on; on its first
-    // (and on a change of one frame, a screen set up) only what is at hand.
-    if (soft.largeBoxes != frameSerial_) {
-        soft.largeBefore = soft.largeBoxes;
-        soft.largeBoxes = frameSerial_;
+    // A large change that goes on frame after frame over the same part of
+    // the screen (a fade, a flash, a cross-fade) may read pictures back from
+    // the GPU from its second frame on; on its first, on a change of one
+    // frame (a screen set up) and on one that moves elsewhere (a banner, a
+    // window opening) only what is at hand: its pictures would be read, and
+    // their pages kept, for a frame or two of use.
+    if (soft.largeFrame != frameSerial_) {
+        soft.largeBefore.clear();
+        if (soft.largeFrame + 1 == frameSerial_) soft.largeBefore.swap(soft.large);
+        soft.large.clear();
+        soft.largeFrame = frameSerial_;
     }
-    const bool readBack = soft.largeBefore + 1 == frameSerial_;
+    soft.large.push_back(clip);
+    const bool readBack = std::any_of(soft.largeBefore.begin(), soft.largeBefore.end(), [&](const RECT& r) {
+        const int64_t w = std::min(r.right, clip.right) - std::max(r.left, clip.left);
+        const int64_t h = std::min(r.bottom, clip.bottom) - std::max(r.top, clip.top);
+        return w > 0 && h > 0 && 2 * w * h >= pixels;
+    });
     auto inside = [&clip](const RECT& r) {
         return r.left <= clip.left && r.top <= clip.top && r.right >= clip.right && r.bottom >= clip.bottom;
     };

@@ -105,8 +105,9 @@ struct StretchScratch {
     std::vector<uint16_t> weight;
 };
 
-// Pixels [x0, x1) of rows [y0, y1) of the stretch into `out` (words
-// 0xAARRGGBB, `outStride` words a row): `src` holds the texels from column
+// Pixels [x0, x1) of rows [y0, y1) of the stretch into `out` (words of three
+// colour bytes and alpha last, in either order of the colours, as `src` has
+// them; `outStride` words a row): `src` holds the texels from column
 // `sx` and row `sy` on, `srcStride` words a row.
 void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
                  size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,

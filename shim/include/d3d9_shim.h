@@ -111,6 +111,10 @@ bool ReadFrontImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT&
 // The device's window as the last Present showed it, with the menu bar
 // (OpenGL back end only: false on the in-memory one).
 bool ReadWindowImage(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height);
+// The frame drawn since the last Present will never be shown (the program
+// is ending): its commands not yet drawn are let go, so that releasing what
+// they read does not draw them (nor first keep the shown picture aside).
+void AbandonFrame(IDirect3DDevice9* device);
 
 // Renderer text of the OpenGL context ("" on the in-memory back end).
 std::string RendererText(IDirect3DDevice9* device);

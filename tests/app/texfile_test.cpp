@@ -346,6 +346,81 @@ TEST(Texfile, AnyBandOfRowsDecodesAsTheWholeCanvasDoes)
     EXPECT_EQ(boxes, 2);  // the interleaved palette, once for each open
 }
 
+TEST(Texfile, WovenRowsAreThePlanesDecodedOneAtATime)
+{
+    // A colour picture's rows are decoded plane by plane into rows of their
+    // own and woven into pixels; the canvas must be what decoding each plane
+    // straight into every fourth byte gives, damaged and raw planes too.
+    const uint32_t rec = 0x20;
+    auto u32_at = [](const bytes_t& b, uint32_t at) { return load_u32le(b.data() + at); };
+    auto written = [](uint32_t w, uint32_t h, uint32_t ox, uint32_t oy, bool alpha) {
+        bytes_t file;
+        std::string error;
+        EXPECT_TRUE(texfile_write(random_image(w, h, w * h), ox, oy, alpha, file, error)) << error;
+        return file;
+    };
+    // The plane of `id`'s offset in the file.
+    auto plane_at = [&](const bytes_t& f, uint32_t id) {
+        for (uint32_t i = 0; i < 4; ++i)
+            if (u32_at(f, rec + 0x38 + 4 * i) == id)
+                return rec + u32_at(f, rec + 0x48 + 4 * i);
+        ADD_FAILURE() << "no plane " << id;
+        return 0u;
+    };
+    auto broken = [&](bytes_t f, uint32_t id, uint32_t row, uint32_t h) {
+        const uint32_t plane = plane_at(f, id);
+        uint32_t at = plane + 2 + 2 * h;
+        for (uint32_t y = 0; y < row; ++y)
+            at += f[plane + 2 + 2 * y] << 8 | f[plane + 3 + 2 * y];
+        f[at] = 128;  // a literal longer than the row
+        return f;
+    };
+    auto raw = [&](bytes_t f, uint32_t id) {
+        const uint32_t plane = plane_at(f, id);
+        f[plane] = 0;
+        f[plane + 1] = static_cast<uint8_t>(TEXFILE_RAW);
+        return f;
+    };
+    struct {
+        const char* what;
+        bytes_t file;
+        bool alpha;
+    } cases[] = {
+        {"colour and alpha at an origin", written(37, 9, 3, 5, true), true},
+        {"opaque, wide, at an origin", written(70, 6, 60, 1, false), false},
+        {"opaque, one pixel", written(1, 1, 0, 0, false), false},
+        {"alpha broken off in its third row", broken(written(40, 7, 0, 2, true), TEXFILE_PLANE_ALPHA, 2, 7), true},
+        {"green broken off in its first row", broken(written(19, 4, 1, 0, false), TEXFILE_PLANE_GREEN, 0, 4), false},
+        {"a raw blue plane", raw(written(33, 5, 2, 3, true), TEXFILE_PLANE_BLUE), true},
+        {"a raw red plane, opaque", raw(written(50, 3, 0, 0, false), TEXFILE_PLANE_RED), false},
+    };
+    for (const auto& c : cases) {
+        const auto size = static_cast<uint32_t>(c.file.size());
+        texfile_picture picture;
+        ASSERT_TRUE(picture.open(c.file.data(), size, nullptr)) << c.what;
+        const uint32_t W = picture.width(), H = picture.height();
+        const uint32_t w = u32_at(c.file, rec + 0x1c), h = u32_at(c.file, rec + 0x20);
+        const uint32_t ox = u32_at(c.file, rec + 0x24), oy = u32_at(c.file, rec + 0x28);
+        std::vector<uint8_t> want(static_cast<size_t>(W) * H * 4, 0);
+        const uint32_t ids[4] = {TEXFILE_PLANE_BLUE, TEXFILE_PLANE_GREEN, TEXFILE_PLANE_RED, TEXFILE_PLANE_ALPHA};
+        for (uint32_t ch = 0; ch < (c.alpha ? 4u : 3u); ++ch) {
+            const uint32_t at = plane_at(c.file, ids[ch]);
+            uint32_t n = 0;
+            for (uint32_t i = 0; i < 4; ++i)
+                if (u32_at(c.file, rec + 0x38 + 4 * i) == ids[ch])
+                    n = u32_at(c.file, rec + 0x58 + 4 * i);
+            texfile_plane_decode(want.data(), 4, ch, c.file.data() + at, n, W, H, (w + 3) & ~3u, h, ox, oy);
+        }
+        if (!c.alpha)
+            for (uint32_t y = oy; y < oy + h; ++y)
+                for (uint32_t x = ox; x < W && x - ox < ((w + 3) & ~3u); ++x)
+                    want[(static_cast<size_t>(y) * W + x) * 4 + 3] = 255;
+        std::vector<uint8_t> got(want.size(), 0xEE);
+        picture.rows(0, H, got.data());
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
 TEST(Texfile, Pow2RoundUp)
 {
     struct {

@@ -14,7 +14,7 @@
 // in. A scaled presentation (the frame copied out of the back buffer and
 // drawn back over it stretched, through the bicubic effect or filtered and
 // half through) skips its unchanged frames and draws a changed one only
-// around its change.
+// around its change. A frame abandoned before it is shown is never drawn.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -409,6 +409,52 @@ TEST_F(GLDevice, LongFadeHoldsNoMoreMemory)
     EXPECT_LT(most - start, size_t(8) << 20) << "the heap grew from " << (start >> 20) << " MB to " << (most >> 20)
                                               << " MB over 120 frames of a fade";
     tex->Release();
+}
+
+TEST_F(GLDevice, AnAbandonedFrameIsNeverDrawn)
+{
+    // A frame drawn after the last Present and abandoned (the program is
+    // ending) is not drawn when a picture it reads is released: the back
+    // buffer keeps the shown picture, and the next frame is drawn whole.
+    constexpr UINT w = 64, h = 32;
+    Open(w, h, D3DFMT_X8R8G8B8);
+    sd::SetFrameTracking(dev, true);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t green = 0xFF00FF00u;
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &green, 4);
+        }
+    tex->UnlockRect(0);
+    auto screen = [&](D3DCOLOR clear, IDirect3DTexture9* picture) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+        if (!picture) return;
+        dev->SetTexture(0, picture);
+        const float r = w - 0.5f, b = h - 0.5f;
+        const Vertex v[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0}, {r, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                             {r, b, 0, 1, 0xFFFFFFFF, 1, 1}, {-0.5f, b, 0, 1, 0xFFFFFFFF, 0, 1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(Vertex)), D3D_OK);
+        dev->SetTexture(0, nullptr);
+    };
+    const std::vector<uint32_t> red(size_t(w) * h, 0xFF0000u), blue(size_t(w) * h, 0x0000FFu);
+    screen(0xFFFF0000, nullptr);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    screen(0xFF0000FF, tex);
+    sd::AbandonFrame(dev);
+    EXPECT_EQ(tex->Release(), 0u);
+    EXPECT_EQ(BackBufferWords(dev, w, h, 0xFFFFFFu), red);
+    std::vector<uint32_t> front;
+    UINT fw = 0, fh = 0;
+    ASSERT_TRUE(sd::ReadFrontImage(dev, front, fw, fh));
+    for (uint32_t& v : front) v &= 0xFFFFFFu;
+    EXPECT_EQ(front, red);
+    screen(0xFF0000FF, nullptr);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(BackBufferWords(dev, w, h, 0xFFFFFFu), blue);
 }
 
 namespace {

@@ -9,7 +9,8 @@
 // one-quad mix of two pictures. The rest covers what a layer may read (a
 // picture without alpha, one the GPU keeps as its box, a target drawn on
 // the GPU, the clear colour) and where (a quad past the screen's edges); a
-// quad whose edges are not on pixel edges leaves its box to the GPU.
+// quad whose edges are not on pixel edges leaves its box to the GPU, and so
+// does a change that moves about (its pictures are not read back for it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,6 +237,21 @@ const Case kCases[] = {
          quad(dev, -100.5f - d, -60.5f, 411.5f - d, 451.5f, sweep(d * 16));
          dev->SetTexture(0, p.over);
          quad(dev, 199.5f, 99.5f + d, 327.5f, 227.5f + d, sweep(255 - d * 16), 0, 0, 0.5f, 0.5f);
+     }},
+    {"a change that moves to another part of the screen each frame reads no picture back", 16, false,
+     [](IDirect3DDevice9* dev, Pictures& p, int d) {
+         // Black twice (the case before leaves no change to go on from), the
+         // pictures twice, then the left half changes on even frames and the
+         // right half on odd ones.
+         if (d < 2) {
+             dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+             return;
+         }
+         ground(dev, p);
+         blend(dev, true);
+         dev->SetTexture(0, p.over);
+         quad(dev, -0.5f, -0.5f, 127.5f, kSize - 0.5f, sweep(d < 4 ? 0 : d / 2 * 16), 0, 0, 0.5f, 1);
+         quad(dev, 127.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, sweep(d < 5 ? 0 : (d + 1) / 2 * 16), 0.5f, 0, 1, 1);
      }},
     {"a quad whose edges are not on pixel edges stays on the GPU", 16, false,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
