@@ -168,7 +168,8 @@ void plane_row(const texfile_plane_rows& p, uint32_t y, uint8_t* row, uint32_t s
     // Cells past the plane's bytes stay zero.
     const uint32_t have = at < p.avail ? static_cast<uint32_t>(std::min<uint64_t>(n, p.avail - at)) : 0;
     if (step == 1) {
-        std::memcpy(row, bytes + at, have);
+        if (have)
+            std::memcpy(row, bytes + at, have);
         return;
     }
     for (uint32_t x = 0; x < have; ++x)

@@ -164,6 +164,15 @@ inline uint64_t product_lanes(uint64_t x, uint32_t y)
 
 }  // namespace
 
+// Built twice where the compiler can choose at run time: for processors
+// with AVX2 (twice the bytes a step in the row loops) and for any other.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAV_STRETCH_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TAV_STRETCH_CLONES
+#endif
+
+TAV_STRETCH_CLONES
 void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
                  size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,
                  StretchScratch& scratch)
