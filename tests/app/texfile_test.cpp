@@ -56,6 +56,40 @@ void expect_placed(const Tga& t, const image_rgba& img, uint32_t ox, uint32_t oy
         }
 }
 
+// Where the writer puts the image record, and a word of a file.
+constexpr uint32_t kRecord = 0x20;
+uint32_t u32_at(const bytes_t& b, uint32_t at) { return load_u32le(b.data() + at); }
+
+bytes_t written(uint32_t w, uint32_t h, uint32_t ox, uint32_t oy, bool alpha)
+{
+    bytes_t file;
+    std::string error;
+    EXPECT_TRUE(texfile_write(random_image(w, h, w + h), ox, oy, alpha, file, error)) << error;
+    return file;
+}
+
+// Where the plane of `id` starts in the file.
+uint32_t plane_at(const bytes_t& f, uint32_t id)
+{
+    for (uint32_t i = 0; i < 4; ++i)
+        if (u32_at(f, kRecord + 0x38 + 4 * i) == id)
+            return kRecord + u32_at(f, kRecord + 0x48 + 4 * i);
+    ADD_FAILURE() << "no plane " << id;
+    return 0;
+}
+
+// The file with the run-length plane of `id` of an image h rows high broken
+// in image row `row`: a literal of 129 bytes in a row of fewer.
+bytes_t broken(bytes_t f, uint32_t id, uint32_t row, uint32_t h)
+{
+    const uint32_t plane = plane_at(f, id);
+    uint32_t at = plane + 2 + 2 * h;
+    for (uint32_t y = 0; y < row; ++y)  // the row counts are big-endian
+        at += f[plane + 2 + 2 * y] << 8 | f[plane + 3 + 2 * y];
+    f[at] = 128;
+    return f;
+}
+
 }  // namespace
 
 TEST(Texfile, PngPixelsRoundTripAtTheOrigin)
@@ -228,7 +262,7 @@ TEST(Texfile, HostileContainersAreRefused)
     bytes_t good;
     std::string error;
     ASSERT_TRUE(texfile_write(img, 0, 0, true, good, error));
-    const uint32_t rec = 0x20;
+    const uint32_t rec = kRecord;
     auto patched = [&](uint32_t at, uint32_t v) {
         bytes_t b = good;
         store_u32le(b.data() + at, v);
@@ -270,26 +304,10 @@ TEST(Texfile, AnyBandOfRowsDecodesAsTheWholeCanvasDoes)
     // Pictures of each layout (and one whose green plane breaks off in its
     // fifth row), each decoded whole and then band by band, in bands of
     // several heights, bottom band first; rows past the canvas are zero.
-    const uint32_t rec = 0x20;
-    auto u32_at = [](const bytes_t& b, uint32_t at) { return load_u32le(b.data() + at); };
-    auto written = [](uint32_t w, uint32_t h, uint32_t ox, uint32_t oy, bool alpha) {
-        bytes_t file;
-        std::string error;
-        EXPECT_TRUE(texfile_write(random_image(w, h, w + h), ox, oy, alpha, file, error)) << error;
-        return file;
-    };
     auto interleaved = [&](bytes_t b) {
-        b[rec + 0x30] = TEXFILE_INTERLEAVED;
+        b[kRecord + 0x30] = TEXFILE_INTERLEAVED;
         return b;
     };
-    bytes_t broken = written(37, 9, 3, 5, true);
-    {
-        const uint32_t plane = rec + u32_at(broken, rec + 0x48 + 4);
-        uint32_t row4 = plane + 2 + 2 * 9;
-        for (uint32_t y = 0; y < 4; ++y)  // the row counts are big-endian
-            row4 += broken[plane + 2 + 2 * y] << 8 | broken[plane + 3 + 2 * y];
-        broken[row4] = 128;  // a literal of 129 bytes in a row of fewer
-    }
     std::vector<uint8_t> palette(1024);
     for (size_t i = 0; i < palette.size(); ++i)
         palette[i] = static_cast<uint8_t>(i * 7 + (i % 4 == 3 && i % 3 == 0 ? 0 : 1));
@@ -305,7 +323,7 @@ TEST(Texfile, AnyBandOfRowsDecodesAsTheWholeCanvasDoes)
     } cases[] = {
         {"colour and alpha at an origin", written(37, 9, 3, 5, true)},
         {"opaque colour at an origin", written(21, 30, 40, 2, false)},
-        {"a plane broken off", broken},
+        {"a plane broken off", broken(written(37, 9, 3, 5, true), TEXFILE_PLANE_GREEN, 4, 9)},
         {"paletted", paletted},
         {"interleaved colour", interleaved(written(13, 6, 2, 1, false))},
         {"interleaved palette", interleaved(paletted)},
@@ -351,30 +369,7 @@ TEST(Texfile, WovenRowsAreThePlanesDecodedOneAtATime)
     // A colour picture's rows are decoded plane by plane into rows of their
     // own and woven into pixels; the canvas must be what decoding each plane
     // straight into every fourth byte gives, damaged and raw planes too.
-    const uint32_t rec = 0x20;
-    auto u32_at = [](const bytes_t& b, uint32_t at) { return load_u32le(b.data() + at); };
-    auto written = [](uint32_t w, uint32_t h, uint32_t ox, uint32_t oy, bool alpha) {
-        bytes_t file;
-        std::string error;
-        EXPECT_TRUE(texfile_write(random_image(w, h, w * h), ox, oy, alpha, file, error)) << error;
-        return file;
-    };
-    // The plane of `id`'s offset in the file.
-    auto plane_at = [&](const bytes_t& f, uint32_t id) {
-        for (uint32_t i = 0; i < 4; ++i)
-            if (u32_at(f, rec + 0x38 + 4 * i) == id)
-                return rec + u32_at(f, rec + 0x48 + 4 * i);
-        ADD_FAILURE() << "no plane " << id;
-        return 0u;
-    };
-    auto broken = [&](bytes_t f, uint32_t id, uint32_t row, uint32_t h) {
-        const uint32_t plane = plane_at(f, id);
-        uint32_t at = plane + 2 + 2 * h;
-        for (uint32_t y = 0; y < row; ++y)
-            at += f[plane + 2 + 2 * y] << 8 | f[plane + 3 + 2 * y];
-        f[at] = 128;  // a literal longer than the row
-        return f;
-    };
+    const uint32_t rec = kRecord;
     auto raw = [&](bytes_t f, uint32_t id) {
         const uint32_t plane = plane_at(f, id);
         f[plane] = 0;
