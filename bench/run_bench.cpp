@@ -47,6 +47,16 @@ constexpr int kTitleFirstFrame = 69;
 // cache and other runs side by side neither help nor disturb it. cpu_ms is
 // the median start's CPU time (every thread), cpu_min_ms and cpu_max_ms the
 // others'.
+// The runs' CPU times: the median's as cpu_ms, the least and the most as
+// cpu_min_ms and cpu_max_ms.
+void cpu_counters(benchmark::State& state, std::vector<double> cpu)
+{
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_ms"] = cpu[cpu.size() / 2];
+    state.counters["cpu_min_ms"] = cpu.front();
+    state.counters["cpu_max_ms"] = cpu.back();
+}
+
 void BM_StartUp(benchmark::State& state)
 {
     const int frames = int(state.range(0));
@@ -76,11 +86,8 @@ void BM_StartUp(benchmark::State& state)
     };
     if (!bench_program_loop(state, game, env, last, &cpu, cold ? empty_cache : std::function<void()>()))
         return;
-    std::sort(cpu.begin(), cpu.end());
     state.counters["frames"] = frames;
-    state.counters["cpu_ms"] = cpu[cpu.size() / 2];
-    state.counters["cpu_min_ms"] = cpu.front();
-    state.counters["cpu_max_ms"] = cpu.back();
+    cpu_counters(state, cpu);
     state.counters["peak_rss_MB"] = last.peak_mb;
 }
 BENCHMARK(BM_StartUp)
@@ -94,9 +101,11 @@ BENCHMARK(BM_StartUp)
 // The first 300 frames from the start (the logo, the title fading in and
 // standing) with a display preset chosen in the boot dialog: range(0) its
 // button (1033: 1280 x 720, 1047: 1920 x 1080), range(1) 1 for the bicubic
-// stretch. cpu_ms is the run's CPU time (every thread), skipped the share of
-// frames the device skipped as unchanged. Goal: 1920 x 1080 at most 1.5
-// times the CPU of 1280 x 720.
+// stretch. cpu_ms is the median run's CPU time (every thread), cpu_min_ms and
+// cpu_max_ms the others' (a single run moves by a fifth on a quiet machine:
+// the first touch of memory costs what the kernel's pages cost that time),
+// skipped the share of frames the device skipped as unchanged. Goal:
+// 1920 x 1080 at most 1.5 times the CPU of 1280 x 720.
 void BM_PresetStart(benchmark::State& state)
 {
     const int button = int(state.range(0));
@@ -116,7 +125,8 @@ void BM_PresetStart(benchmark::State& state)
     const std::string env = "TAV_SEED=1 TAV_D3D9_FRAME_STATS=frames.txt TAV_FRAMES=" + std::to_string(kFrames) +
                             " TAV_INPUT=boot.txt";
     bench_run last;
-    if (!bench_program_loop(state, game, env, last))
+    std::vector<double> cpu;
+    if (!bench_program_loop(state, game, env, last, &cpu))
         return;
     std::FILE* stats = std::fopen((game + "/frames.txt").c_str(), "r");
     long long micros = 0, resident = 0;
@@ -128,7 +138,7 @@ void BM_PresetStart(benchmark::State& state)
     if (stats)
         std::fclose(stats);
     state.counters["frames"] = kFrames;
-    state.counters["cpu_ms"] = last.cpu_seconds * 1e3;
+    cpu_counters(state, cpu);
     state.counters["peak_rss_MB"] = last.peak_mb;
     if (frames)
         state.counters["skipped"] = double(skips) / frames;
@@ -139,7 +149,7 @@ BENCHMARK(BM_PresetStart)
     ->Args({1047, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 // Random keys and clicks from frame `from` to `to`, seeded.
 std::string random_input(uint32_t seed, int from, int to)

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace shim::d3d9::soft {
 
 namespace {
@@ -164,18 +168,45 @@ inline uint64_t product_lanes(uint64_t x, uint32_t y)
 
 }  // namespace
 
-// Built twice where the compiler can choose at run time: for processors
-// with AVX2 (twice the bytes a step in the row loops) and for any other.
+namespace {
+
+// Each column's two texels of a source row: texels[firstAt[k]] and
+// texels[secondAt[k]] into first[k] and second[k].
+inline void gather_pairs(const uint32_t* texels, const int32_t* __restrict firstAt, const int32_t* __restrict secondAt,
+                         uint32_t* __restrict first, uint32_t* __restrict second, size_t w, size_t from = 0)
+{
+    for (size_t k = from; k < w; ++k) {
+        first[k] = texels[firstAt[k]];
+        second[k] = texels[secondAt[k]];
+    }
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAV_STRETCH_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TAV_STRETCH_CLONES
+#define TAV_STRETCH_AVX2 1
+// The same, eight columns a step.
+__attribute__((target("avx2"))) void gather_pairs_avx2(const uint32_t* texels, const int32_t* firstAt,
+                                                      const int32_t* secondAt, uint32_t* first, uint32_t* second,
+                                                      size_t w)
+{
+    const auto* words = reinterpret_cast<const int*>(texels);
+    size_t k = 0;
+    for (; k + 8 <= w; k += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstAt + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondAt + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + k), _mm256_i32gather_epi32(words, a, 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + k), _mm256_i32gather_epi32(words, b, 4));
+    }
+    gather_pairs(texels, firstAt, secondAt, first, second, w, k);
+}
 #endif
 
-TAV_STRETCH_CLONES
-void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
-                 size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,
-                 StretchScratch& scratch)
+// The stretch's rows; built for AVX2 (the row loops mix twice the bytes a
+// step, the texels are gathered eight at a time) and for any processor.
+template <bool kAvx2>
+[[gnu::always_inline]] inline void stretch_rows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0,
+                                                long y1, const uint32_t* src, size_t srcStride, long sx, long sy,
+                                                const StretchWrite& write, uint32_t* out, size_t outStride,
+                                                StretchScratch& scratch)
 {
     const size_t w = static_cast<size_t>(x1 - x0);
     const Tap* columnTap = xs.tap.data() + (x0 - xs.from);
@@ -185,6 +216,12 @@ void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
     scratch.rows.resize(kSlots * 4 * w);
     scratch.first.resize(w);
     scratch.second.resize(w);
+    scratch.firstAt.resize(w);
+    scratch.secondAt.resize(w);
+    for (size_t k = 0; k < w; ++k) {
+        scratch.firstAt[k] = static_cast<int32_t>(columnTap[k].first - sx);
+        scratch.secondAt[k] = static_cast<int32_t>(columnTap[k].second - sx);
+    }
     scratch.weight.resize(4 * w);
     for (size_t k = 0; k < w; ++k)
         for (int c = 0; c < 4; ++c) scratch.weight[4 * k + static_cast<size_t>(c)] = static_cast<uint16_t>(columnTap[k].weight);
@@ -203,10 +240,12 @@ void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
         const uint32_t* texels = src + static_cast<size_t>(row - sy) * srcStride;
         uint32_t* first = scratch.first.data();
         uint32_t* second = scratch.second.data();
-        for (size_t k = 0; k < w; ++k) {
-            first[k] = texels[columnTap[k].first - sx];
-            second[k] = texels[columnTap[k].second - sx];
-        }
+#if TAV_STRETCH_AVX2
+        if constexpr (kAvx2)
+            gather_pairs_avx2(texels, scratch.firstAt.data(), scratch.secondAt.data(), first, second, w);
+        else
+#endif
+            gather_pairs(texels, scratch.firstAt.data(), scratch.secondAt.data(), first, second, w);
         const auto* a = reinterpret_cast<const uint8_t*>(first);
         const auto* b = reinterpret_cast<const uint8_t*>(second);
         const uint16_t* weight = scratch.weight.data();
@@ -282,6 +321,32 @@ void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
             line[t.x] = pixel(t.now, segments[s].tap);
         }
     }
+}
+
+#if TAV_STRETCH_AVX2
+__attribute__((target("avx2"))) void stretch_rows_avx2(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
+                                                      long y0, long y1, const uint32_t* src, size_t srcStride, long sx,
+                                                      long sy, const StretchWrite& write, uint32_t* out,
+                                                      size_t outStride, StretchScratch& scratch)
+{
+    stretch_rows<true>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
+}
+#endif
+
+}  // namespace
+
+void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
+                 size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,
+                 StretchScratch& scratch)
+{
+#if TAV_STRETCH_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        stretch_rows_avx2(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
+        return;
+    }
+#endif
+    stretch_rows<false>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
 }
 
 }  // namespace shim::d3d9::soft

@@ -102,6 +102,7 @@ bool StretchStates(const StateSet& states, uint32_t diffuse, bool opaque, Stretc
 struct StretchScratch {
     std::vector<uint8_t> rows;
     std::vector<uint32_t> first, second;
+    std::vector<int32_t> firstAt, secondAt;  // each column's texels, from the first held
     std::vector<uint16_t> weight;
 };
 
