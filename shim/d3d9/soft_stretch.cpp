@@ -346,6 +346,13 @@ void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1,
         return;
     }
 #endif
+    StretchRowsAnyProcessor(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
+}
+
+void StretchRowsAnyProcessor(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1,
+                             const uint32_t* src, size_t srcStride, long sx, long sy, const StretchWrite& write,
+                             uint32_t* out, size_t outStride, StretchScratch& scratch)
+{
     stretch_rows<false>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
 }
 

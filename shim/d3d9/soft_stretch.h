@@ -113,6 +113,11 @@ struct StretchScratch {
 void StretchRows(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
                  size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,
                  StretchScratch& scratch);
+// The same rows as built for any processor: StretchRows takes its AVX2
+// build where the processor has AVX2, and tests hold the two alike.
+void StretchRowsAnyProcessor(const StretchAxis& xs, const StretchAxis& ys, long x0, long x1, long y0, long y1,
+                             const uint32_t* src, size_t srcStride, long sx, long sy, const StretchWrite& write,
+                             uint32_t* out, size_t outStride, StretchScratch& scratch);
 
 }  // namespace soft
 }  // namespace shim::d3d9

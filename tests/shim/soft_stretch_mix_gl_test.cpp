@@ -1,7 +1,8 @@
 // The arithmetic the CPU's stretch copies from the software renderer, read
 // off the renderer over every case: its 8-bit mix of two texels by every
-// weight, across and down, and the dim blend's product; and the probe
-// picture's colours, which must tell every texel pair and weight apart.
+// weight, across and down, and the dim blend's product; the probe
+// picture's colours, which must tell every texel pair and weight apart; and
+// the stretch's two builds (AVX2 and any processor), which must agree.
 #include "d3d9/soft_stretch.h"
 #include "gl_device.h"
 
@@ -166,6 +167,64 @@ TEST(SoftStretchProbe, EveryPlaceWithinHalfATexelOfItsEstimateDecodesToItsOwnPai
     // No probe colour is black, which the probe's target is cleared to.
     soft::Tap none{};
     EXPECT_FALSE(soft::DecodeProbe(0xFF000000u, 300.0, texels, false, none));
+}
+
+// A stretch of one and a half over noise, with columns and rows whose taps
+// change part way (as the quad's two triangles make them), plain and
+// dimmed, in bands: the build that StretchRows takes here (AVX2 where the
+// processor has it) and the one for any processor give the same pixels.
+TEST(SoftStretchRows, EveryProcessorsBuildGivesTheSameRows)
+{
+    constexpr long kSrcW = 300, kSrcH = 200, kW = 450, kH = 300;
+    std::vector<uint32_t> src(size_t(kSrcW) * kSrcH);
+    uint32_t seed = 12345;
+    for (uint32_t& v : src) {
+        seed = seed * 1103515245u + 12345u;
+        v = seed ^ (seed >> 15);
+    }
+    const auto axis = [](long lines, long texels, long along, uint32_t salt) {
+        soft::StretchAxis a;
+        a.from = 0;
+        for (long k = 0; k < lines; ++k) {
+            const int32_t first = int32_t(std::min(k * 2 / 3, texels - 1));
+            const uint32_t weight = uint32_t(k * 171 + salt) & 255;
+            a.tap.push_back({first, weight ? int32_t(std::min<long>(first + 1, texels - 1)) : first, weight});
+        }
+        // Every seventh line changes its tap a third of the way along.
+        for (long k = 0; k < lines; ++k) {
+            a.begin.push_back(uint32_t(a.changes.size()));
+            if (k % 7 == 3) {
+                soft::Tap t = a.tap[size_t(k)];
+                t.weight = (t.weight + 97) & 255;
+                if (t.weight && t.second == t.first) t.second = int32_t(std::min<long>(t.first + 1, texels - 1));
+                a.changes.push_back({int32_t(along / 3 + k % 5), t});
+            }
+        }
+        a.begin.push_back(uint32_t(a.changes.size()));
+        return a;
+    };
+    const soft::StretchAxis xs = axis(kW, kSrcW, kH, 5), ys = axis(kH, kSrcH, kW, 11);
+    for (const bool dimmed : {false, true}) {
+        soft::StretchWrite write;
+        write.dimmed = dimmed;
+        write.keep = 150;
+        std::vector<uint32_t> a(size_t(kW) * kH, 0), b(size_t(kW) * kH, 1);
+        soft::StretchScratch sa, sb;
+        for (long y = 2; y < kH - 3; y += 37) {
+            const long y1 = std::min(y + 37, kH - 3);
+            soft::StretchRows(xs, ys, 3, kW - 2, y, y1, src.data(), size_t(kSrcW), 0, 0, write,
+                              a.data() + size_t(y) * kW + 3, size_t(kW), sa);
+            soft::StretchRowsAnyProcessor(xs, ys, 3, kW - 2, y, y1, src.data(), size_t(kSrcW), 0, 0, write,
+                                          b.data() + size_t(y) * kW + 3, size_t(kW), sb);
+        }
+        long differ = 0;
+        for (long y = 2; y < kH - 3; ++y)
+            for (long x = 3; x < kW - 2; ++x)
+                if (a[size_t(y * kW + x)] != b[size_t(y * kW + x)] && differ++ < 4)
+                    ADD_FAILURE() << (dimmed ? "dimmed " : "") << "(" << x << ", " << y << "): " << std::hex
+                                  << a[size_t(y * kW + x)] << " against " << b[size_t(y * kW + x)];
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 }  // namespace
