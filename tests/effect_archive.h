@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 // The project's own effect file (resources/DID_BIC_FX.fx).
@@ -60,3 +61,16 @@ inline void open_effect_game_folder(const TempDir& dir)
         return;
     ASSERT_EQ(cls_filectrl_list_open("TAV_BOOT.DAT"), 0);
 }
+
+// A game folder of the test's own holding the effect archive, the working
+// folder from Open on while it lives.
+struct EffectGameFolder {
+    TempDir dir;
+    std::unique_ptr<ChangeDir> cd;
+    // A fatal failure when the folder cannot be written or opened.
+    void Open()
+    {
+        cd = std::make_unique<ChangeDir>(dir.path());
+        open_effect_game_folder(dir);
+    }
+};

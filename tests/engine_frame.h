@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 // A picture as an archive item, in the game's texture file form.
@@ -130,4 +132,56 @@ inline image_rgba engine_frame_read()
     draw_link.end_frame();
     Game3D::Present();
     return front_image();
+}
+
+// A 2048 x 1024 managed picture of opaque noise from `seed`, so that every
+// texel a stretch reads shows; null (a failure recorded) when it cannot be
+// made.
+inline CTexture* engine_noise_picture(uint32_t seed)
+{
+    CTexture* noise = g_pTextureMgr->CreateOffscreenEx(2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    EXPECT_NE(noise, nullptr);
+    if (!noise)
+        return nullptr;
+    void* bits = nullptr;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(noise->Lock(nullptr, &bits, &pitch, nullptr, nullptr, nullptr));
+    if (!bits) {
+        ReleaseTexture(noise);
+        return nullptr;
+    }
+    for (uint32_t y = 0; y < 1024; ++y)
+        for (uint32_t x = 0; x < 2048; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t c = 0xFF000000u | (seed >> 8);
+            std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &c, 4);
+        }
+    noise->Unlock();
+    return noise;
+}
+
+// The virtual screen as the scaled presentation copies it: in a scene begun
+// here, the back buffer cleared black, `picture` drawn unfiltered at 1280 x
+// 720 at its top left and copied out (its top rows when `topRows`), then
+// the back buffer cleared black again for the stretch. Null, the scene
+// ended, when the copy fails.
+inline CTexture* engine_screen_copy(CTexture* picture, bool topRows)
+{
+    const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    EXPECT_EQ(g_pDevice->BeginScene(), D3D_OK);
+    Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    Game3D::SetTextureFilter(false);
+    Game3D::SetBlendMode(0);
+    const float screen[4] = {0, 0, 1280, 720};
+    Game::DrawSprite(screen, 0, screen, white, &picture, 0, 0, 0);
+    CTexture* copy = Game3D::CaptureBackBuffer(nullptr, topRows);
+    EXPECT_NE(copy, nullptr);
+    if (!copy) {
+        g_pDevice->EndScene();
+        return nullptr;
+    }
+    g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    return copy;
 }

@@ -49,8 +49,7 @@ class GameFrame : public ::testing::TestWithParam<sd::Backend> {
 protected:
     void SetUp() override
     {
-        cd_ = std::make_unique<ChangeDir>(dir_.path());
-        open_effect_game_folder(dir_);
+        folder_.Open();
         if (HasFatalFailure())
             return;
 
@@ -210,8 +209,7 @@ protected:
         Game3D::Present();
     }
 
-    TempDir dir_;
-    std::unique_ptr<ChangeDir> cd_;
+    EffectGameFolder folder_;
     CTexture* picture_ = nullptr;
     CTexture* screen_ = nullptr;
     CTexture* text_ = nullptr;

@@ -29,28 +29,14 @@ class ScreenCopyGl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cd_ = std::make_unique<ChangeDir>(dir_.path());
-        open_effect_game_folder(dir_);
+        folder_.Open();
         if (HasFatalFailure())
             return;
         if (!engine_frame_start(sd::Backend::GL, kW, kH))
             GTEST_SKIP() << "no OpenGL 3.3 context here";
         started_ = true;
-        // Noise for the virtual screen, so that every texel a stretch reads
-        // shows.
-        noise_ = g_pTextureMgr->CreateOffscreenEx(2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+        noise_ = engine_noise_picture(12345);
         ASSERT_NE(noise_, nullptr);
-        void* bits = nullptr;
-        uint32_t pitch = 0;
-        ASSERT_TRUE(noise_->Lock(nullptr, &bits, &pitch, nullptr, nullptr, nullptr));
-        uint32_t seed = 12345;
-        for (uint32_t y = 0; y < 1024; ++y)
-            for (uint32_t x = 0; x < 2048; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                const uint32_t c = 0xFF000000u | (seed >> 8);
-                std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &c, 4);
-            }
-        noise_->Unlock();
     }
     void TearDown() override
     {
@@ -68,24 +54,12 @@ protected:
     // size.
     image_rgba Present(bool topRows, uint32_t& copyHeight, uint32_t& canvasHeight)
     {
-        const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-        g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        EXPECT_EQ(g_pDevice->BeginScene(), D3D_OK);
-        Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        Game3D::SetTextureFilter(false);
-        Game3D::SetBlendMode(0);
-        const float screen[4] = {0, 0, 1280, 720};
-        Game::DrawSprite(screen, 0, screen, white, &noise_, 0, 0, 0);
-        CTexture* copy = Game3D::CaptureBackBuffer(nullptr, topRows);
-        EXPECT_NE(copy, nullptr);
-        if (!copy) {
-            g_pDevice->EndScene();
+        CTexture* copy = engine_screen_copy(noise_, topRows);
+        if (!copy)
             return {};
-        }
         copyHeight = copy->ImageHeight();
         canvasHeight = copy->Height();
-        g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
         // The presentation's quads: 1280 x 720 texels of a 2048 canvas over
         // 1920 x 1080 pixels, the source given in the back buffer's pixels.
         const float dest[4] = {0, 0, float(kW * 2048 / 1280), float(kH * 2048 / 720)};
@@ -98,8 +72,7 @@ protected:
         return front_image();
     }
 
-    TempDir dir_;
-    std::unique_ptr<ChangeDir> cd_;
+    EffectGameFolder folder_;
     CTexture* noise_ = nullptr;
     bool started_ = false;
 };

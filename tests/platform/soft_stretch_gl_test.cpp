@@ -39,8 +39,7 @@ class SoftStretchGl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cd_ = std::make_unique<ChangeDir>(dir_.path());
-        open_effect_game_folder(dir_);
+        folder_.Open();
         if (HasFatalFailure())
             return;
     }
@@ -73,39 +72,14 @@ protected:
 
     image_rgba Draw(int w, int h, const Look& look)
     {
-        CTexture* noise = g_pTextureMgr->CreateOffscreenEx(2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-        EXPECT_NE(noise, nullptr);
+        CTexture* noise = engine_noise_picture(2024);
         if (!noise)
             return {};
-        void* bits = nullptr;
-        uint32_t pitch = 0;
-        EXPECT_TRUE(noise->Lock(nullptr, &bits, &pitch, nullptr, nullptr, nullptr));
-        uint32_t seed = 2024;
-        for (uint32_t y = 0; y < 1024; ++y)
-            for (uint32_t x = 0; x < 2048; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                const uint32_t c = 0xFF000000u | (seed >> 8);
-                std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &c, 4);
-            }
-        noise->Unlock();
-        const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-        g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        EXPECT_EQ(g_pDevice->BeginScene(), D3D_OK);
-        Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        Game3D::SetTextureFilter(false);
-        Game3D::SetBlendMode(0);
-        const float screen[4] = {0, 0, 1280, 720};
-        Game::DrawSprite(screen, 0, screen, white, &noise, 0, 0, 0);
         // The filtered stretch reads half the copy's canvas past 1024 rows.
-        CTexture* copy = Game3D::CaptureBackBuffer(nullptr, h > 1024 && h % 2 == 0);
-        EXPECT_NE(copy, nullptr);
+        CTexture* copy = engine_screen_copy(noise, h > 1024 && h % 2 == 0);
         ReleaseTexture(noise);
-        if (!copy) {
-            g_pDevice->EndScene();
+        if (!copy)
             return {};
-        }
-        g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         // The presentation's quad: the virtual screen's 1280 x 720 over the
         // visible rows between the bars.
         const int visible = w * 9 / 16 < h ? w * 9 / 16 : h;
@@ -175,8 +149,7 @@ protected:
         }
     }
 
-    TempDir dir_;
-    std::unique_ptr<ChangeDir> cd_;
+    EffectGameFolder folder_;
     bool skipped_ = false;
 };
 

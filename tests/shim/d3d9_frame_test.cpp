@@ -114,16 +114,7 @@ public:
     void Clear(D3DCOLOR c) { dev->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0); }
     std::vector<uint32_t> Front()
     {
-        IDirect3DSurface9* mem = nullptr;
-        EXPECT_EQ(dev->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
-        EXPECT_EQ(dev->GetFrontBufferData(0, mem), D3D_OK);
-        D3DLOCKED_RECT lr;
-        mem->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-        std::vector<uint32_t> out(width * height);
-        for (UINT y = 0; y < height; ++y)
-            std::memcpy(&out[y * width], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, width * 4);
-        mem->UnlockRect();
-        mem->Release();
+        std::vector<uint32_t> out = FrontWords(dev, width, height);
         for (uint32_t& p : out) p |= 0xFF000000u;
         return out;
     }

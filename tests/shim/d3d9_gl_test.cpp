@@ -954,12 +954,6 @@ TEST_F(GLDevice, GreyPicturesKeepFewerBytesAndDrawAsTheirColouredTwins)
 
 namespace {
 
-struct TwoSetVertex {
-    float x, y, z, rhw;
-    D3DCOLOR diffuse;
-    float u0, v0, u1, v1;
-};
-
 // The back buffer's colours (the X byte left out), top row first.
 std::vector<uint32_t> Colours(IDirect3DDevice9* dev, int w, int h) { return BackBufferWords(dev, w, h, 0xFFFFFFu); }
 
@@ -997,22 +991,7 @@ TEST_F(GLDevice, APictureMixedOverAnotherInOnePassIsItsBlendToTheByte)
         const std::vector<uint32_t> blended = Colours(dev, 256, 256);
 
         dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        dev->SetTexture(1, tu);
-        dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDCURRENTALPHA);
-        dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-        dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        dev->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-        dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
-        const TwoSetVertex v[4] = {{-0.5f, -0.5f, 0, 1, colour, 0, 0, 0, 0},
-                                   {255.5f, -0.5f, 0, 1, colour, 1, 0, 1, 0},
-                                   {255.5f, 255.5f, 0, 1, colour, 1, 1, 1, 1},
-                                   {-0.5f, 255.5f, 0, 1, colour, 0, 1, 0, 1}};
-        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TwoSetVertex)), D3D_OK);
-        dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        dev->SetTexture(1, nullptr);
-        dev->SetFVF(kFvf);
+        MixQuad(dev, tu, -0.5f, -0.5f, 255.5f, 255.5f, colour);
         const std::vector<uint32_t> mixed = Colours(dev, 256, 256);
         for (size_t i = 0; i < mixed.size(); ++i)
             if (mixed[i] != blended[i] && differ++ < 4)

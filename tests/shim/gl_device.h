@@ -37,6 +37,51 @@ struct Vertex {
 };
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// The words of the front buffer (as the last Present showed it), top row first.
+inline std::vector<uint32_t> FrontWords(IDirect3DDevice9* dev, UINT w, UINT h)
+{
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    IDirect3DSurface9* mem = nullptr;
+    EXPECT_EQ(dev->CreateOffscreenPlainSurface(w, h, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
+    if (!mem) return out;
+    EXPECT_EQ(dev->GetFrontBufferData(0, mem), D3D_OK);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(mem->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < h; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * w], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, size_t(w) * 4);
+    mem->UnlockRect();
+    mem->Release();
+    return out;
+}
+
+// An upright quad from (x0, y0) to (x1, y1), colour c, whose texture stage 0
+// (the picture set in it) is mixed over `under` in stage 1 by stage 0's
+// alpha (the cross-fade's one-quad mix); stage 1 is turned off after it.
+inline void MixQuad(IDirect3DDevice9* dev, IDirect3DTexture9* under, float x0, float y0, float x1, float y1, D3DCOLOR c)
+{
+    struct TwoSetVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+        float u0, v0, u1, v1;
+    };
+    dev->SetTexture(1, under);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDCURRENTALPHA);
+    dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+    const TwoSetVertex v[4] = {{x0, y0, 0, 1, c, 0, 0, 0, 0},
+                               {x1, y0, 0, 1, c, 1, 0, 1, 0},
+                               {x1, y1, 0, 1, c, 1, 1, 1, 1},
+                               {x0, y1, 0, 1, c, 0, 1, 0, 1}};
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TwoSetVertex)), D3D_OK);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    dev->SetTexture(1, nullptr);
+    dev->SetFVF(kFvf);
+}
+
 class GLDevice : public ::testing::Test {
 protected:
     void Open(UINT w, UINT h, D3DFORMAT f)

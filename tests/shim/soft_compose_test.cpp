@@ -25,12 +25,6 @@ namespace {
 
 constexpr int kSize = 256;
 
-struct MixVertex {
-    float x, y, z, rhw;
-    D3DCOLOR diffuse;
-    float u0, v0, u1, v1;
-};
-
 // The pictures a case draws, made alike on each device.
 struct Pictures {
     IDirect3DTexture9* over = nullptr;   // r x, g y, b a mix, alpha x + y
@@ -124,20 +118,8 @@ struct Case {
 
 std::vector<uint32_t> front_pixels(IDirect3DDevice9* dev)
 {
-    IDirect3DSurface9* mem = nullptr;
-    EXPECT_EQ(dev->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &mem, nullptr), D3D_OK);
-    EXPECT_EQ(dev->GetFrontBufferData(0, mem), D3D_OK);
-    D3DLOCKED_RECT lr;
-    mem->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-    std::vector<uint32_t> out(kSize * kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            uint32_t v;
-            std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
-            out[y * kSize + x] = v & 0xFFFFFFu;
-        }
-    mem->UnlockRect();
-    mem->Release();
+    std::vector<uint32_t> out = FrontWords(dev, kSize, kSize);
+    for (uint32_t& v : out) v &= 0xFFFFFFu;
     return out;
 }
 
@@ -167,23 +149,7 @@ const Case kCases[] = {
          dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
          blend(dev, true);
          dev->SetTexture(0, p.over);
-         dev->SetTexture(1, p.under);
-         dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDCURRENTALPHA);
-         dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-         dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-         dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-         dev->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-         dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-         dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
-         const D3DCOLOR c = sweep(d);
-         const float e = kSize - 0.5f;
-         const MixVertex v[4] = {{-0.5f, -0.5f, 0, 1, c, 0, 0, 0, 0},
-                                 {e, -0.5f, 0, 1, c, 1, 0, 1, 0},
-                                 {e, e, 0, 1, c, 1, 1, 1, 1},
-                                 {-0.5f, e, 0, 1, c, 0, 1, 0, 1}};
-         ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(MixVertex)), D3D_OK);
-         dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-         dev->SetTexture(1, nullptr);
+         MixQuad(dev, p.under, -0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, sweep(d));
      }},
     {"the texel alone, then the vertex colour alone", 64, true,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
