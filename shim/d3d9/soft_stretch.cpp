@@ -2,6 +2,7 @@
 #include "d3d9/soft_stretch.h"
 
 #include "d3d9/d3d9_internal.h"
+#include "d3d9/soft_compose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,10 +258,7 @@ template <bool kAvx2>
         auto* bytes = reinterpret_cast<uint8_t*>(line);
         if (write.dimmed) {
             const unsigned keep = write.keep;
-            for (size_t i = 4 * begin; i < 4 * end; ++i) {
-                const unsigned m = bytes[i] * keep;
-                bytes[i] = static_cast<uint8_t>((m + 128u + (m >> 8)) >> 8);
-            }
+            for (size_t i = 4 * begin; i < 4 * end; ++i) bytes[i] = static_cast<uint8_t>(BlendProduct(bytes[i], keep));
         }
         for (size_t x = begin; x < end; ++x) line[x] |= 0xFF000000u;
     };

@@ -75,13 +75,6 @@ inline uint8_t Lerp(unsigned a, unsigned b, unsigned weight)
     return static_cast<uint8_t>((a * (256u - weight) + b * weight + 128u) >> 8);
 }
 
-// The blend's product of two 8-bit values.
-inline uint8_t Product(unsigned x, unsigned y)
-{
-    const unsigned m = x * y;
-    return static_cast<uint8_t>((m + 128 + (m >> 8)) >> 8);
-}
-
 // What a draw of a copy does with the sampled colour: written as it is, or
 // dimmed (the colour times `keep` / 255 in the blend).
 // And how the texture is addressed past its edges: wrapped or clamped.

@@ -3,6 +3,7 @@
 // weight, across and down, and the dim blend's product; the probe
 // picture's colours, which must tell every texel pair and weight apart; and
 // the stretch's two builds (AVX2 and any processor), which must agree.
+#include "d3d9/soft_compose.h"
 #include "d3d9/soft_stretch.h"
 #include "gl_device.h"
 
@@ -127,7 +128,7 @@ TEST_F(SoftStretchMix, TheDimBlendIsTheProductForEveryValueAndAlpha)
         for (uint32_t x = 0; x < 256; ++x) {
             uint32_t want = 0;
             for (int c = 0; c < 24; c += 8)
-                want |= uint32_t(soft::Product((ramp[x] >> c) & 0xFF, 255 - a)) << c;
+                want |= uint32_t(shim::d3d9::BlendProduct((ramp[x] >> c) & 0xFF, 255 - a)) << c;
             if ((got[a * 256 + x] & 0xFFFFFFu) != want && differ++ < 4)
                 ADD_FAILURE() << "alpha " << a << " texel " << std::hex << ramp[x] << ": " << got[a * 256 + x]
                               << " against " << want;
