@@ -105,10 +105,7 @@ bool position_of(DWORD fvf, const VertexDeclaration* decl, int& offset, bool& sc
 
 RECT Device::DrawBox(const DrawCall& call) const
 {
-    const RECT target{0, 0, static_cast<LONG>(call.target->width), static_cast<LONG>(call.target->height)};
-    const RECT vp = intersect(target, RECT{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
-                                           static_cast<LONG>(call.viewport.X + call.viewport.Width),
-                                           static_cast<LONG>(call.viewport.Y + call.viewport.Height)});
+    const RECT vp = ViewportBox(call);
     int offset = -1;
     bool screen = false;
     // An effect's own vertex stage may put a vertex anywhere.
@@ -191,12 +188,17 @@ RECT Device::CoverOf(const DrawCall& call, bool usesDepth)
     if (!(x1 - x0 > 4.0f) || !(y1 - y0 > 4.0f) || x0 < -1e7f || y0 < -1e7f || x1 > 1e7f || y1 > 1e7f) return none;
     const RECT inside{static_cast<LONG>(std::floor(x0)) + 1, static_cast<LONG>(std::floor(y0)) + 1,
                       static_cast<LONG>(std::ceil(x1)) - 1, static_cast<LONG>(std::ceil(y1)) - 1};
-    const RECT target{0, 0, static_cast<LONG>(call.target->width), static_cast<LONG>(call.target->height)};
-    const RECT vp = intersect(target, RECT{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
-                                           static_cast<LONG>(call.viewport.X + call.viewport.Width),
-                                           static_cast<LONG>(call.viewport.Y + call.viewport.Height)});
+    const RECT vp = ViewportBox(call);
     const RECT cover = intersect(vp, inside);
     return empty(cover) ? none : cover;
+}
+
+RECT ViewportBox(const DrawCall& call)
+{
+    const RECT target{0, 0, static_cast<LONG>(call.target->width), static_cast<LONG>(call.target->height)};
+    return intersect(target, RECT{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
+                                  static_cast<LONG>(call.viewport.X + call.viewport.Width),
+                                  static_cast<LONG>(call.viewport.Y + call.viewport.Height)});
 }
 
 bool UprightRectangle(const DrawCall& call, float& x0, float& y0, float& x1, float& y1)

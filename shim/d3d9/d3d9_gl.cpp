@@ -2500,10 +2500,7 @@ const GLBackend::LearnedStretch& GLBackend::LearnStretch(const DrawCall& call, c
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     TextureStorage(*tex, kRgba);
     // Where it is drawn.
-    const RECT vp{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
-                  static_cast<LONG>(call.viewport.X + call.viewport.Width),
-                  static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
-    const RECT reach = Clipped(vp);
+    const RECT reach = Clipped(ViewportBox(call));
     const bool inPlace = reach.left <= box.left && reach.top <= box.top && reach.right >= box.right &&
                          reach.bottom >= box.bottom;
     GLuint scratch = 0, scratchFbo = 0;
@@ -2682,12 +2679,7 @@ bool GLBackend::StretchOnCpu(const DrawCall& call, const Layout& layout)
     // Alpha 1 from the texture (the probe pictures are sampled the same way).
     if (HasAlpha(tex->format)) return false;
     // The pixels drawn: the viewport and clip, inside the quad's pixel centres.
-    RECT box{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
-             static_cast<LONG>(call.viewport.X + call.viewport.Width),
-             static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
-    box.right = std::min<LONG>(box.right, static_cast<LONG>(target.width));
-    box.bottom = std::min<LONG>(box.bottom, static_cast<LONG>(target.height));
-    box = Clipped(box);
+    RECT box = Clipped(ViewportBox(call));
     box.left = std::max(box.left, static_cast<LONG>(std::ceil(edge[0][0])));
     box.top = std::max(box.top, static_cast<LONG>(std::ceil(edge[1][0])));
     box.right = std::min(box.right, static_cast<LONG>(std::ceil(edge[0][1])));
@@ -2783,11 +2775,7 @@ void GLBackend::Draw(const DrawCall& call)
         gl_.glDisable(GL_DEPTH_TEST);
     }
     gl_.glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
-    RECT vp{static_cast<LONG>(call.viewport.X), static_cast<LONG>(call.viewport.Y),
-            static_cast<LONG>(call.viewport.X + call.viewport.Width), static_cast<LONG>(call.viewport.Y + call.viewport.Height)};
-    vp.right = std::min<LONG>(vp.right, static_cast<LONG>(target.width));
-    vp.bottom = std::min<LONG>(vp.bottom, static_cast<LONG>(target.height));
-    vp = Clipped(vp);
+    const RECT vp = Clipped(ViewportBox(call));
     if (vp.left >= vp.right || vp.top >= vp.bottom) return;
     gl_.glEnable(GL_SCISSOR_TEST);
     gl_.glScissor(vp.left, vp.top, vp.right - vp.left, vp.bottom - vp.top);

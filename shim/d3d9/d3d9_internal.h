@@ -335,6 +335,8 @@ struct DrawCall {
 // A fixed-function draw of two triangles of screen positions that make one
 // upright rectangle; its edges (x0, y0) to (x1, y1).
 bool UprightRectangle(const DrawCall& call, float& x0, float& y0, float& x1, float& y1);
+// The pixels of the draw's viewport that lie on its target.
+RECT ViewportBox(const DrawCall& call);
 
 class BackendImpl {
 public:
