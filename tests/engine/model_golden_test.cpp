@@ -120,6 +120,40 @@ TEST_P(ModelScene, CompressedTwinsDrawAsTheirPlainFiles)
     EXPECT_GT(drawn_all, 0u);
 }
 
+// A file that is refused says why: the reader's reason (a compressed file's
+// damaged block with its place, a parse fault) follows the file's name.
+TEST_P(ModelScene, RefusedFilesSayWhy)
+{
+    bytes_t plain, packed;
+    std::string error;
+    ASSERT_TRUE(xfile_write(xfile_samples()[0].doc, xformat::text, 32, plain, error)) << error;
+    ASSERT_TRUE(xfile_compress(plain, packed, error, 1000)) << error;
+    // Block 1 starts after block 0's header and data; its signature is
+    // four bytes in.
+    const size_t second = 20 + 4 + (packed[22] | packed[23] << 8);
+    bytes_t broken = packed;
+    broken.at(second + 4) = 'X';
+    dir_.write("broken_zip.x", broken);
+    dir_.write("plain_text.x", "just some words");
+    const struct {
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        {"broken_zip.x", "compressed X file: block 1 at byte " + std::to_string(second) + ": no \"CK\" signature"},
+        {"plain_text.x", "not an X file"},
+        {"missing.x", "it cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        model_scene one;
+        std::string why;
+        EXPECT_FALSE(model_make_file(one, dir_.path() + "/" + c.file, 0, 0, why));
+        model_free(one);
+        EXPECT_EQ(why.find("\"" + dir_.path() + "/" + c.file + "\" could not be loaded as a model: "), 0u) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ModelScene, ::testing::Values(sd::Backend::Null, sd::Backend::GL),
                          backend_test_name);
 

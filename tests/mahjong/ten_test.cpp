@@ -197,6 +197,50 @@ TEST(Valuation, MendedRules)
     EXPECT_EQ(sealed.error, "no yaku");
 }
 
+// The three fu rules where the game's own rule and the common rule part
+// (rule_choices.h): each row gives the value the common rule takes, which
+// the game keeps, and in its comment the value the game's own rule would
+// give. The rows after them show where the choice changes nothing.
+TEST(Valuation, CommonFuRulesTakeTheCommonValue)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        Want want;
+    } cases[] = {
+        // An open hand with no fu from blocks and a two-sided wait (open
+        // tanyao): 30 fu, 1000. The literal rule would give 20 fu, 700
+        // (20 x 2 x 4 x 4 = 640).
+        {"open hand, no fu", line("m234p66s45,p4-56,s6-78", "s3-", 1, 0, ""), {1, 30, 0, 1000, {{14, 1}}}},
+        // A shanpon completed by ron: the 8p triplet is open, 2 fu:
+        // 30 + 8 (1m) + 2 = 40 fu, 1300. The literal rule counts it
+        // concealed: 30 + 8 + 4 = 42, 50 fu, 1600.
+        {"ron triplet", line("m111456p88s55789", "p8-", 1, 0, "\"lizhi\":1"), {1, 40, 0, 1300, {{5, 1}}}},
+        // The drawn 3m reads as the edge of 1-2-3 and the two-sided end of
+        // 3-4-5: the edge wait earns 2 fu: 20 + 8 (1p) + 2 + 2 = 32, 40 fu;
+        // riichi and tsumo: 2700. The literal rule drops the wait fu once
+        // any reading is two-sided: 30 fu, 2000.
+        {"edge wait that also reads two-sided", line("m12345p111s678p99m3", "", 1, 0, "\"lizhi\":1"),
+         {2, 40, 0, 2700, {{5, 1}, {8, 1}}}},
+        // The same reading open, by ron: 20 + 4 + 4 + 2 + 2 = 32, 40 fu,
+        // 1300. The literal rule gives 30 fu (30 of the count, no minimum
+        // needed), 1000.
+        {"open edge wait that also reads two-sided", line("m12345p555z77,z666-", "m3-", 1, 0, ""),
+         {1, 40, 0, 1300, {{12, 1}}}},
+        // Rows both rules value alike. The same shanpon drawn: the
+        // triplet is concealed (20 + 8 + 4 + 2 = 34, 40 fu, 2700).
+        {"shanpon drawn", line("m111456p88s55789p8", "", 1, 0, "\"lizhi\":1"), {2, 40, 0, 2700, {{5, 1}, {8, 1}}}},
+        // A plain two-sided wait earns no wait fu (pinfu by ron, 30 fu).
+        {"two-sided only", line("m12356p567s23488", "m4-", 1, 0, "\"lizhi\":1"), {2, 30, 0, 2000, {{5, 1}, {13, 1}}}},
+        // An open hand already at 30 fu or more keeps its own count:
+        // 20 + 4 (pon of 1m) + 4 (pon of east) + 4 (pon of 9p) + 2
+        // (kanchan) = 34, 40 fu.
+        {"open hand above the minimum", line("p55s68,m111-,z111-,p999-", "s7-", 1, 0, ""), {1, 40, 0, 1300, {{12, 1}}}},
+    };
+    for (const Case& c : cases)
+        expect(value(c.text), c.want, c.what);
+}
+
 TEST(Valuation, SealsRulesAndTies)
 {
     // 13 han under the yakuman seal: sanbaiman.

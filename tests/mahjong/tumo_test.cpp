@@ -155,6 +155,52 @@ TEST_F(TableTest, TwoSeatReplacementsUseUndrawnPlaces)
     EXPECT_EQ(tile_places_fault(t), "");
 }
 
+// A replacement draw comes from the dead wall's own places and leaves the
+// live wall's count alone: after k kans a hand still has every live draw
+// (70 at four seats, 36 at two), so the last draw (the one that scores
+// haitei) comes k draws after the point a dead wall kept at fourteen tiles
+// would have ended the hand.
+TEST_F(TableTest, KansLeaveTheLiveWallsCount)
+{
+    const struct {
+        int layout, seats, live, kans;
+    } cases[] = {
+        {MJ_LAYOUT_P4, 4, 70, 0}, {MJ_LAYOUT_P4, 4, 70, 1}, {MJ_LAYOUT_P4, 4, 70, 4},
+        {MJ_LAYOUT_VS, 2, 36, 1}, {MJ_LAYOUT_VS, 2, 36, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seats) + " seats, " + std::to_string(c.kans) + " kans");
+        make_table(c.layout);
+        rand_reset();
+        yama_reset();
+        ru3_sys* t = ru3_sys_cur;
+        haipai_kubari();
+        dora_open();
+        seat_rec* s = turn_seat();
+        for (int k = 0; k < c.kans; ++k) {
+            const hai_code got = t->yama[rinshan_pos()].hai;
+            ASSERT_TRUE(kan_tumo(s));
+            EXPECT_EQ(yama_left(), c.live);
+            EXPECT_EQ(t->tumo_cnt, 0);
+            EXPECT_EQ(t->tumo_max, c.live);
+            ASSERT_TRUE(sute_set(s, got, 0));
+            hai_sort(s->hai);
+        }
+        int draws = 0;
+        while (yama_left() > 0) {
+            seat_rec* d = turn_seat();
+            ASSERT_TRUE(tumo_set(d)) << draws;
+            ASSERT_TRUE(sute_set(d, d->hai[hai_last_used(d)], 0));
+            hai_sort(d->hai);
+            t->turn = static_cast<uint8_t>((t->turn + 1) % c.seats);
+            ++draws;
+        }
+        // Not live - kans: the hand goes on past a fourteen-tile dead wall's end.
+        EXPECT_EQ(draws, c.live);
+        EXPECT_EQ(tile_places_fault(t), "");
+    }
+}
+
 TEST_F(TableTest, FlipAndBans)
 {
     seat_rec* s = hand(0, "123456789m123p4s");

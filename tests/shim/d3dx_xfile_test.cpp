@@ -446,6 +446,74 @@ TEST(XFile, DamagedCompressedBlocksAreRefusedByName)
     }
 }
 
+// A compressed file put together by hand, byte by byte, as the container is
+// described (docs/DEVELOPING.md, "X files"): the header with "tzip", a u32
+// total that counts the 16-byte header, then blocks of a u16 unpacked size,
+// a u16 packed size that counts the "CK" signature, "CK" and deflate data,
+// here stored deflate blocks (1, LEN, ~LEN, the bytes). It reads as its
+// plain twin; the same file with either size field read the other way is
+// refused by name.
+TEST(XFile, CompressedContainerFieldsAreReadOneWay)
+{
+    const std::string body = "Mesh tri {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n}\n";
+    const std::string head = "xof 0303txt 0032";
+    const auto u16 = [](bytes_t& b, size_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    // `cuts` splits the body into blocks; `ck` and `header` are what the two
+    // size fields count.
+    const auto build = [&](std::initializer_list<size_t> cuts, size_t ck, size_t header) {
+        bytes_t f(head.begin(), head.end());
+        std::memcpy(f.data() + 8, "tzip", 4);
+        const size_t total = header + body.size();
+        for (int i = 0; i < 4; ++i)
+            f.push_back(uint8_t(total >> (8 * i)));
+        size_t from = 0;
+        for (size_t to : cuts) {
+            const size_t n = to - from;
+            u16(f, n);
+            u16(f, ck + 5 + n);
+            f.push_back('C');
+            f.push_back('K');
+            f.push_back(1);
+            u16(f, n);
+            u16(f, ~n & 0xffff);
+            f.insert(f.end(), body.begin() + long(from), body.begin() + long(to));
+            from = to;
+        }
+        return f;
+    };
+    FileObj file;
+    const std::string plain_text = head + body;
+    const std::string want = dump_file(file, bytes_t(plain_text.begin(), plain_text.end()));
+    ASSERT_NE(want.find("'tri'"), std::string::npos) << want;
+    const size_t all = body.size(), half = body.size() / 2;
+    const struct {
+        const char* what;
+        bytes_t file;
+        const char* reason;  // null: reads as the plain file
+    } cases[] = {
+        {"one block", build({all}, 2, 16), nullptr},
+        {"two blocks, the second right after the first's packed bytes", build({half, all}, 2, 16), nullptr},
+        {"packed size without the signature", build({all}, 0, 16), "block 0 at byte 20: its deflate data is cut short"},
+        {"packed size without the signature, two blocks", build({half, all}, 0, 16), "block 0 at byte 20"},
+        {"total without the header", build({all}, 2, 0), "block 0 at byte 20: unpacks past the"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.reason) {
+            EXPECT_EQ(dump_file(file, c.file), want);
+            continue;
+        }
+        ID3DXFileEnumObject* e = nullptr;
+        EXPECT_EQ(file.Open(c.file.data(), c.file.size(), &e), D3DXFERR_BADFILE);
+        EXPECT_EQ(e, nullptr);
+        EXPECT_NE(std::string(shim::xfile::LastError()).find(c.reason), std::string::npos)
+            << shim::xfile::LastError();
+    }
+}
+
 TEST(XFile, EveryCutOfABinarySampleFailsCleanlyOrReadsAPrefix)
 {
     FileObj file;

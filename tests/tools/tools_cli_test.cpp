@@ -171,3 +171,25 @@ TEST(ToolsCli, MksaveShowExitsWithTheFilesVerdict)
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.file << ": " << r.output;
     }
 }
+
+// engine_shot model on a compressed sample whose first block lost its
+// signature: the reader's reason, with the block and its place, and exit 1.
+TEST(ToolsCli, EngineShotSaysWhyAModelIsRefused)
+{
+    TempDir dir;
+    ChangeDir cd(dir.path());
+    ASSERT_EQ(tool("mkxfile", "--samples .").status, 0);
+    bytes_t bytes;
+    ASSERT_TRUE(tool_read_file("cube_zip.x", bytes));
+    ASSERT_GT(bytes.size(), 24u);
+    bytes[24] = 'X';  // the "CK" of block 0, after the header, the total and two sizes
+    dir.write("broken_zip.x", bytes);
+    const ToolRun r = tool("engine_shot", "model broken_zip.x shot.png");
+    if (r.output.find("no device") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 context here: " << r.output;
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("engine_shot: \"broken_zip.x\" could not be loaded as a model: compressed X file: "
+                            "block 0 at byte 20: no \"CK\" signature"),
+              std::string::npos)
+        << r.output;
+}

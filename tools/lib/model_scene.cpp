@@ -15,9 +15,12 @@
 #include "platform/startup.h"
 #include "tools/lib/engine_scenes.h"
 
+#include <d3dx9xof.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -33,7 +36,12 @@ CModel* load(const std::string& path, uint32_t mode, std::string& error)
     CModel* model = CoreModelEx::CreateFromFile(file.c_str(), 2, 0, FORMAT_KIND_TEXTURE32, 0);
     SetFileBasePath("");
     if (!model) {
+        // What the X-file reader found wrong (a compressed file's damaged
+        // block, a parse fault with its offset), when it got that far.
+        const char* why = std::ifstream(path, std::ios::binary) ? shim::xfile::LastError() : "it cannot be read";
         error = "\"" + path + "\" could not be loaded as a model";
+        if (why && *why)
+            error += std::string(": ") + why;
         return nullptr;
     }
     model->SetShaderMode(mode, -1);
