@@ -27,6 +27,9 @@ constexpr bool RULE_WAIT_FU_BEST_READING = true;
 // tables strike the arrangements they forbid). A hand that values at
 // nothing is never paid: no counters, no riichi sticks.
 constexpr bool RULE_WIN_OFFERED_AS_VALUED = true;
+// A replacement draw after a kan is a self-drawn tile: a win on it is a
+// tsumo, also after an open kan of another seat's discard.
+constexpr bool RULE_RINSHAN_IS_TSUMO = true;
 // Four-seat non-dealer tsumo shares follow the payment rounding: each
 // non-dealer pays the base rounded up to 100, the dealer twice the base
 // rounded up to 100.

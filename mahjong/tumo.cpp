@@ -1,6 +1,7 @@
 // Draws, replacement draws, discards, dora indicators and the hand order.
 #include "mahjong/tumo.h"
 
+#include "mahjong/rule_choices.h"
 #include "mahjong/yama.h"
 
 #include <cstring>
@@ -155,7 +156,7 @@ static void dora_turn_next()
 // other place holds a tile already in play or still to be drawn, and taking
 // it would put one tile in two places (the kan calls are refused before
 // that, so play never gets here). The replacement tile is a self-drawn
-// tile: after a kan of another seat's discard the win on it is a tsumo.
+// tile (RULE_RINSHAN_IS_TSUMO).
 bool kan_tumo(seat_rec* seat)
 {
     ru3_sys* t = ru3_sys_cur;
@@ -163,7 +164,8 @@ bool kan_tumo(seat_rec* seat)
     if (p < 0 || hai_first_empty(seat) < 0)
         return false;
     seat->rinshan = 1;
-    seat->tumo = 1;
+    if (RULE_RINSHAN_IS_TSUMO)
+        seat->tumo = 1;
     int kind = hai_kind_of(t->yama[p].hai);
     if (hai_use_count(kind) >= 4 || !yama_kind_pick(kind))
         hai_copy_fix();
