@@ -456,12 +456,12 @@ hai_code tumo_luck(mjgamechr* chr)
             }
             return yama_next_hai();
         }
-        if (forced == DRAW_MODE_NATURAL || forced == DRAW_MODE_STACKED) {
-            shape = riichi = tenpai = 0;
-            exchange = false;
-            if (tenpaichk(s))
-                return next;
-        }
+        // Every other mode keeps the draw natural: a tenpai seat takes it at
+        // once, any other seat still has its requests consumed below.
+        shape = riichi = tenpai = 0;
+        exchange = false;
+        if (tenpaichk(s))
+            return next;
     }
 
     // The first draw after riichi.

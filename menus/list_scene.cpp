@@ -13,10 +13,6 @@
 #include "menus/yesno.h"
 #include "platform/log.h"
 
-namespace {
-
-}  // namespace
-
 void list_cells_free(list_scene_t& w)
 {
     for (list_cell& c : w.cell) {
@@ -31,6 +27,9 @@ void list_cells_free(list_scene_t& w)
 void list_cells_build(list_scene_t& w, const char* name, int columns, int rows, int cw, int ch)
 {
     w.wide = w.count >= 18;
+    // The shell draws the talk plate where this layout leaves it room.
+    if (menu_shell)
+        menu_shell->wide = w.wide ? 1 : 0;
     w.hit = hit_new(w.count > 0 ? w.count : 1, nullptr);
     if (w.hit)
         hit_grid_set(w.hit, w.count, columns, rows, 0, 0, name);
@@ -172,6 +171,8 @@ void list_hide_all(list_scene_t& w)
 void list_release(list_scene_t& w)
 {
     list_cells_free(w);
+    if (menu_shell)
+        menu_shell->wide = 0;
     list_stands_free(w);
     for (spr_entry*& s : w.stand_spr)
         menu_spr_drop(s);

@@ -127,6 +127,10 @@ void build()
         if (!w.face[w.id[i]])
             w.face[w.id[i]] = sel_chr_pic("CID_CHR_FACE42_%s", w.id[i]);
     w.grid = p4_grid_for(w.count);
+    // The talk plate the rank corner redraws sits right of a grid of two or
+    // three rows.
+    if (menu_shell)
+        menu_shell->wide = w.grid.plate_x != 944;
     w.hit = hit_new(w.count > 0 ? w.count : 1, nullptr);
     if (w.hit)
         hit_grid_set(w.hit, w.grid.rows * w.grid.columns, w.grid.columns, w.grid.rows, 0, 0, w.grid.name);
@@ -303,6 +307,8 @@ void p4_exit()
     p4_work_t& w = p4_block;
     hit_free(w.hit);
     w.hit = nullptr;
+    if (menu_shell)
+        menu_shell->wide = 0;
     if (menu_shell && menu_shell->bg) {
         menu_shell->bg->visible = 0;
         if (menu_shell->bg->tex == w.bg_pic)

@@ -481,12 +481,23 @@ void progress_build()
         w.band->colour = {0, 0, 0, 192};
         w.band->visible = 1;
     }
+    // The info plate with the first row of the shell's info lines; this
+    // face shows no talk plate.
+    tex_slot* info_name = menu_shell ? menu_shell->pic[20] : nullptr;
+    tex_slot* info_plate = menu_shell ? menu_shell->pic[21] : nullptr;
+    if ((w.info_bg = spr_new())) {
+        spr_set(w.info_bg, info_plate, 342, 598, 0, 0, 368, 26, 10);
+        w.info_bg->visible = 1;
+    }
+    if ((w.info_line = spr_new())) {
+        spr_set(w.info_line, info_name, 342, 598, 0, 0, 368, 24, 11);
+        w.info_line->visible = 1;
+    }
     w.cursor = spr_new();
     w.stand_spr = spr_new();
     w.hovered = -1;
     sel_party_build(w.party);
     menu_money_on();
-    menu_rank_sel_on();
     party_set();
     plate_set();
 }
@@ -550,6 +561,8 @@ void talk_hide()
         menu_hide(s);
     plates_hide();
     menu_hide(w.band);
+    menu_hide(w.info_bg);
+    menu_hide(w.info_line);
     menu_hide(w.cursor);
     waza_info_hide();
     para_view_hide();
@@ -609,6 +622,7 @@ void release()
         for (spr_entry*& s : cell)
             menu_spr_drop(s);
     menu_spr_drop(w.info_line);
+    menu_spr_drop(w.info_bg);
     menu_spr_drop(w.stand_spr);
     menu_tex_drop(w.stand);
     menu_tex_drop(w.star_pic);

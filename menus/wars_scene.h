@@ -53,6 +53,7 @@ struct wars_work_t {
     tex_slot* grid_frame;
     tex_slot* rank_act;      // the hovered rank's cursor
     spr_entry* info_line;
+    spr_entry* info_bg;      // the progress face's info plate
     spr_entry* stand_spr;
     tex_slot* stand;
     tex_slot* star_pic;

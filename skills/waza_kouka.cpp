@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "skills/act_jk.h"
 #include "skills/kouka.h"
+#include "skills/kouka_query.h"
 #include "skills/kouka_rate.h"
 #include "skills/skill_links.h"
 #include "skills/waza_list.h"
@@ -584,8 +585,34 @@ void closing_stage(int draw_count_before, int dora_before)
     request_done(own);
 }
 
-// Finds the pending (or given) skill, its owner, teams and seats.
-bool run_find(const waza_rec* given)
+// A member of the team by a value of the game generator over its member
+// count; null for a team without members.
+btl_member* member_by_roll(mjbtlteam* t)
+{
+    const int n = t ? std::min<int>(t->member_count, TEAM_HOLDER_SLOT) : 0;
+    if (n <= 0)
+        return nullptr;
+    return &t->member[(rand_get() & 0xFFFF) % static_cast<uint32_t>(n)];
+}
+
+// The member the skill aims at when the request names none: a random one of
+// the other team for a skill aimed at an opponent member, a random one of the
+// own team for a skill aimed at a team mate (`by_aim`), else the other
+// team's first member.
+btl_member* default_target(bool by_aim)
+{
+    const int aim = by_aim ? waza_taisyo_type(&g_run.w) : 0;
+    if (aim == 8)
+        return member_by_roll(g_run.other);
+    if (aim == 7)
+        return member_by_roll(g_run.own);
+    return g_run.other && g_run.other->member_count > 0 ? &g_run.other->member[0] : nullptr;
+}
+
+// Finds the pending (or given) skill, its owner, teams and seats; the full
+// run (`by_aim`) also takes the target type of the skill's master row into
+// account for its target member.
+bool run_find(const waza_rec* given, bool by_aim)
 {
     if (!g_ser_game)
         return false;
@@ -608,8 +635,8 @@ bool run_find(const waza_rec* given)
     g_run.target = nullptr;
     if (g_ser_game->req.tgt_member)
         g_run.target = kouka_member_find(g_ser_game->req.tgt_member);
-    if (!g_run.target && g_run.other && g_run.other->member_count > 0)
-        g_run.target = &g_run.other->member[0];
+    if (!g_run.target)
+        g_run.target = default_target(by_aim);
     g_run.line[0] = 0;
     g_run.bonus[0] = 0;
     return true;
@@ -678,7 +705,7 @@ int kind14_draw_req(int kouka_type)
 
 int waza_kouka_on()
 {
-    if (!run_find(nullptr))
+    if (!run_find(nullptr, true))
         return 0;
     DebugPrintf("#waza_kouka_on %s %s", g_run.owner->name, g_run.w.name);
     if (nullified("#### waza_kouka_mukou %s %s"))
@@ -741,7 +768,7 @@ void waza_stat_hit(mjbtlteam& team, const int32_t* lv)
 
 int waza_kouka_on_b(const waza_rec* given)
 {
-    if (!run_find(given))
+    if (!run_find(given, false))
         return 0;
     DebugPrintf("#waza_kouka_on %s %s", g_run.owner->name, g_run.w.name);
     if (nullified("#### waza_kouka_mukou b %s %s"))

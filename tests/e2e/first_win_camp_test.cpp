@@ -31,7 +31,7 @@ constexpr int PARTNER = 38;
 constexpr int OPPONENT = 3;
 // What the first win paid: the won hands' QP and 種火 and the match bonus of
 // the opponent's reward row at difficulty 0 (1,000 of each).
-constexpr uint32_t PAID_QP = 1077, PAID_EMBERS = 1005;
+constexpr uint32_t PAID_QP = 1120, PAID_EMBERS = 1010;
 constexpr uint32_t JOB_PRICE_QP = 500;
 constexpr int JOB_BOUGHT = 3;         // 見習い盗賊, the second row of the hero's jobs
 constexpr uint32_t STEP_EMBERS = 9;  // 点数 from its second step to its third

@@ -136,13 +136,25 @@ TEST_F(TumoLuckTest, ForcedModes)
     team->draw_req[DRAW_REQ_PIN] = 1;
     EXPECT_EQ(draw(), 34);
     EXPECT_EQ(team->draw_req[DRAW_REQ_PIN], 0);
-    // An unknown mode acts as none: consumed, and the request is honoured.
-    deal(NOT_TENPAI, OTHER, 34);
-    team->draw_mode = 7;
-    team->draw_req[DRAW_REQ_PIN] = 1;
-    const int k = draw();
-    EXPECT_EQ(hai_suit[k], SUIT_PIN);
-    EXPECT_EQ(team->draw_mode, 0);
+    // Any other nonzero mode is a natural draw too, whatever luck or request
+    // would have chosen: consumed, the request consumed, nothing exchanged.
+    for (int32_t mode : {1, 7, 101, 199, 201}) {
+        deal(NOT_TENPAI, OTHER, 34);
+        team->draw_mode = mode;
+        team->luck[1] = 100;
+        team->draw_req[DRAW_REQ_PIN] = 1;
+        EXPECT_EQ(draw(), 34) << mode;
+        EXPECT_EQ(team->draw_mode, 0) << mode;
+        EXPECT_EQ(team->draw_req[DRAW_REQ_PIN], 0) << mode;
+        deal(TENPAI_5P, OTHER, 34);
+        team->draw_mode = mode;
+        team->luck[3] = 100;
+        team->draw_req[DRAW_REQ_PIN] = 1;
+        EXPECT_EQ(draw(), 34) << mode;
+        EXPECT_EQ(team->draw_req[DRAW_REQ_PIN], 1) << mode;
+        team->luck[1] = team->luck[3] = 0;
+        team->draw_req[DRAW_REQ_PIN] = 0;
+    }
 }
 
 TEST_F(TumoLuckTest, OneShotRequests)
@@ -252,6 +264,31 @@ TEST_F(TumoLuckTest, TenpaiLuckAndTheFirstDrawAfterRiichi)
     team->luck[3] = 100;
     chr.seat->turn_cnt = 5;
     EXPECT_EQ(draw(), 23);
+}
+
+// The first draw after riichi with a natural tile that completes the hand:
+// a riichi roll that succeeds keeps it against a one-shot request (left set,
+// as the requests are not read); a failed roll lets the request replace it.
+// A bonus of 100 makes the roll certain.
+TEST_F(TumoLuckTest, TheFirstDrawAfterRiichiKeepsAWinningNaturalTileOnItsRoll)
+{
+    const struct {
+        int32_t riichi_luck, bonus;
+        int kind;
+        int32_t request_left;
+    } cases[] = {{100, 0, 23, 1}, {0, 100, 23, 1}, {0, 0, HAI_TYUN, 0}};
+    for (const auto& c : cases) {
+        deal(TENPAI_5P, OTHER, 23);
+        chr.seat->riti = 1;
+        chr.seat->riti_turn = 2;
+        chr.seat->turn_cnt = 3;
+        team->luck[2] = c.riichi_luck;
+        team->riichi_bonus[0] = c.bonus;
+        team->draw_req[DRAW_REQ_RED] = 1;
+        EXPECT_EQ(draw(), c.kind) << c.riichi_luck << "/" << c.bonus;
+        EXPECT_EQ(team->draw_req[DRAW_REQ_RED], c.request_left) << c.riichi_luck << "/" << c.bonus;
+        team->draw_req[DRAW_REQ_RED] = 0;
+    }
 }
 
 TEST_F(TumoLuckTest, PicksOnTheirOwn)

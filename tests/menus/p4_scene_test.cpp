@@ -82,6 +82,28 @@ TEST_F(P4SceneTest, TheRosterFillsTheGridWithTheHeroFirst)
     EXPECT_EQ(p4_work->band->y, 597);
 }
 
+// The rank corner redraws the talk plate where the grid leaves room for it:
+// left of one row, right of two or three; the layout ends with the scene.
+TEST_F(P4SceneTest, TheRankCornerRedrawsTheTalkPlateBesideTheGrid)
+{
+    const struct {
+        int n, plate_x;
+    } cases[] = {{20, 944}, {21, 1164}, {38, 1164}};
+    for (const auto& c : cases) {
+        roster(c.n);
+        open();
+        ASSERT_EQ(p4_work->count, c.n);
+        frame(p4_main, 0, 1050, 660);
+        frame(p4_main, BTN_DECIDE, 1050, 660);
+        ASSERT_NE(menu_shell->rank_bg, nullptr) << c.n;
+        EXPECT_EQ(menu_shell->rank_bg->x, c.plate_x) << c.n;
+        EXPECT_EQ(menu_shell->rank_bg->y, 600) << c.n;
+        EXPECT_EQ(menu_shell->rank_bg->visible, 1) << c.n;
+        p4_exit();
+        EXPECT_EQ(menu_shell->wide, 0) << c.n;
+    }
+}
+
 TEST_F(P4SceneTest, ASecondCastSaveOffersThePartnerOfABeatenSpecialMatchOpponent)
 {
     roster(1);

@@ -6,8 +6,11 @@
 
 #include "flow/gameflag_rec.h"
 #include "flow/menu_modes.h"
+#include "menus/list_scene.h"
 #include "menus/rank_panel.h"
 #include "sel_fixture.h"
+
+#include <memory>
 
 namespace {
 
@@ -111,6 +114,33 @@ TEST_F(SpSceneTest, TheRankPanelRefillsTheListAndADecideWritesTheKind)
     EXPECT_EQ(save_rec->kind_a, 1u);
     EXPECT_EQ(save_rec->kind_b, 0u);
     EXPECT_EQ(save_rec->kind_no, 2u);
+}
+
+// A list of 18 or more entries takes the wide layout: the talk plate the
+// shell draws moves right with it, and comes back when the list goes.
+TEST_F(SpSceneTest, AWideListMovesTheShellsTalkPlateRight)
+{
+    const struct {
+        int n, plate_x;
+    } cases[] = {{14, 944}, {18, 1164}};
+    for (const auto& c : cases) {
+        auto w = std::make_unique<list_scene_t>();
+        w->count = c.n;
+        for (int i = 0; i < c.n; ++i) {
+            w->id[i] = i + 1;
+            w->x[i] = 50 * i;
+            w->y[i] = 629;
+        }
+        list_cells_build(*w, "PPC", (c.n + 1) / 2, 2, 106, 45);
+        EXPECT_EQ(w->wide, c.n >= 18 ? 1 : 0) << c.n;
+        menu_rank_sel_on();
+        ASSERT_NE(menu_shell->rank_bg, nullptr);
+        EXPECT_EQ(menu_shell->rank_bg->x, c.plate_x) << c.n;
+        list_release(*w);
+        menu_rank_sel_on();
+        EXPECT_EQ(menu_shell->rank_bg->x, 944) << c.n;
+        menu_rank_sel_off();
+    }
 }
 
 TEST_F(SpSceneTest, AUnitHoldingAPartyMemberIsDimmedAndRefused)

@@ -155,6 +155,38 @@ TEST_F(WarsSceneTest, GiveUpClearsOnlyTheInProgressWord)
     EXPECT_EQ(save_rec->wars_teki[0], 3);
 }
 
+// The progress face shows the info plate with the first row of its lines
+// over the band, and no talk plate; both leave with the screen for the talk.
+TEST_F(WarsSceneTest, TheProgressFaceShowsTheInfoPlateAndNoTalkPlate)
+{
+    menu_rank_sel_off();  // as the scene before left it
+    progress({3, 16, 28, 34, 37, 38});
+    ASSERT_EQ(wars_state, SEL_INPUT);
+    const struct {
+        spr_entry* s;
+        int w, h, prio;
+    } plates[] = {{wars_work->info_bg, 368, 26, 10}, {wars_work->info_line, 368, 24, 11}};
+    for (const auto& p : plates) {
+        ASSERT_NE(p.s, nullptr);
+        EXPECT_EQ(p.s->visible, 1);
+        EXPECT_EQ(p.s->x, 342);
+        EXPECT_EQ(p.s->y, 598);
+        EXPECT_EQ(p.s->u, 0);
+        EXPECT_EQ(p.s->v, 0);
+        EXPECT_EQ(p.s->w, p.w);
+        EXPECT_EQ(p.s->h, p.h);
+        EXPECT_EQ(p.s->priority - spr_prio_base, p.prio);
+    }
+    EXPECT_TRUE(menu_shell->rank_bg == nullptr || menu_shell->rank_bg->visible == 0);
+    EXPECT_TRUE(menu_shell->rank_label == nullptr || menu_shell->rank_label->visible == 0);
+    frame(wars_main, 0, 100, 40 + 79 + 10);
+    frame(wars_main, BTN_DECIDE);
+    ASSERT_EQ(wars_state, SEL_TALK_START);
+    frame(wars_main);
+    EXPECT_EQ(wars_work->info_bg->visible, 0);
+    EXPECT_EQ(wars_work->info_line->visible, 0);
+}
+
 TEST_F(WarsSceneTest, ARankOutsideTheTableEndsTheWars)
 {
     save_rec->wars_diff = 9;

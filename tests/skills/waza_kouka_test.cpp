@@ -8,9 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/rand.h"
 #include "mahjong/tumo.h"
 #include "match/ser_lookup.h"
 #include "skills/kouka.h"
+#include "skills/kouka_query.h"
+#include "skills/kouka_type.h"
 #include "skills/schk.h"
 #include "tools/lib/match_check.h"
 #include "tools/lib/skill_fixture.h"
@@ -416,6 +419,47 @@ TEST_F(WazaKoukaTest, TheEngineSwapsThePairsOfTheExchangeRecord)
     EXPECT_EQ(sys.sute_log[entry].hai, mine);
     EXPECT_NE(std::memchr(fx.seat(0).hai, take, 14), nullptr);
     EXPECT_EQ(tiles_fault(fx.game()), "");
+}
+
+// A skill aimed at a member whose request names none lands on a random
+// member of the side its master row aims at (an opponent, or a team mate);
+// any other skill keeps the other team's first member.
+TEST_F(WazaKoukaTest, ASkillWithNoMemberNamedTakesARandomMemberOfTheSideItAimsAt)
+{
+    const struct {
+        int row;  // demo master rows: 7 aims at an opponent, 45 at a team mate, 8 at nobody
+        int scope;
+        int hit_team;
+        bool both_members;
+    } cases[] = {{7, 8, 1, true}, {45, 7, 0, true}, {8, 7, 1, false}};
+    for (const auto& c : cases) {
+        int hits[2][2] = {};
+        for (int run = 0; run < 16; ++run) {
+            fx.save();
+            waza_rec& w = fx.blank_skill(0, 0);
+            w.waza_id = c.row;
+            ASSERT_EQ(waza_taisyo_type(&w), c.row == 7 ? 8 : c.row == 45 ? 7 : 0);
+            // one line, on the member aimed at, that always lands
+            w.sub[0] = {KT_TENPAI_UP, 3, 10, 0, c.scope};
+            w.sub_num = 1;
+            w.kouka_type = 3;
+            for (int r = 0; r < run; ++r)
+                rand_get();  // each run from another point of the generator
+            request(w);
+            ASSERT_EQ(waza_kouka_on(), 1);
+            for (int t = 0; t < 2; ++t)
+                for (int m = 0; m < 2; ++m)
+                    hits[t][m] += kouka_find(fx.member(t, m), KT_TENPAI_UP) != nullptr;
+            fx.restore();
+        }
+        const int other = 1 - c.hit_team;
+        EXPECT_EQ(hits[other][0] + hits[other][1], 0) << c.row;
+        EXPECT_EQ(hits[c.hit_team][0] + hits[c.hit_team][1], 16) << c.row;
+        if (c.both_members)
+            EXPECT_TRUE(hits[c.hit_team][0] > 0 && hits[c.hit_team][1] > 0) << c.row;
+        else
+            EXPECT_EQ(hits[c.hit_team][0], 16) << c.row;
+    }
 }
 
 TEST(WazaKoukaAll, EverySkillOnSeveralTablesKeepsTilesAndStack)
