@@ -9,7 +9,9 @@
 // or through the bicubic effect).
 // The second argument: 0 on SDL's offscreen driver, 1 in a visible window
 // (SDL's x11 driver on the display DISPLAY names, an Xvfb one will do;
-// skipped without one). Reported over the frames after the screen stands:
+// skipped without one). Reported over the frames after the screen stands
+// (a played match: from its set-up on, through its end and the fades back
+// to the menus, which is where its stalls and its memory peak come):
 // mean_ms and p95_ms per frame, worst_ms, the same of the changed (drawn)
 // frames alone (changed_mean_ms, changed_p95_ms, changed_worst_ms), skipped
 // (the share of frames skipped),

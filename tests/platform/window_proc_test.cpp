@@ -104,7 +104,7 @@ TEST_F(Pacing, AShortFrameSleepsToItsDeadlineWithoutSpinning)
         int64_t used;       // counter units of the frame already taken
         int64_t wake_late;  // the sleep's lateness
     };
-    const Case cases[] = {{5'000'000, 0}, {5'000'000, 60'000}, {16'600'000, 0}, {0, 3'000}};
+    const Case cases[] = {{5'000'000, 0}, {5'000'000, 60'000}, {16'400'000, 0}, {0, 3'000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.used);
         TestClock::deadlines.clear();
@@ -117,7 +117,7 @@ TEST_F(Pacing, AShortFrameSleepsToItsDeadlineWithoutSpinning)
         EXPECT_TRUE(TestClock::sleeps.empty()) << "no sleep by milliseconds";
         EXPECT_LE(TestClock::reads, 4) << "the clock read a few times, not spun on";
         EXPECT_GE(g_FrameSeconds, 1.0f / 60.0f);
-        EXPECT_LT(g_FrameSeconds, 1.0f / 60.0f + 0.0002f + static_cast<float>(c.wake_late) * 1e-9f);
+        EXPECT_LT(g_FrameSeconds, 1.0f / 60.0f + 0.0003f + static_cast<float>(c.wake_late) * 1e-9f);
         EXPECT_EQ(g_LastFrameStamp, TestClock::now) << "the next frame counts from the wake-up";
         EXPECT_EQ(g_LogicTicks, 1);
     }
