@@ -9,7 +9,9 @@
 // or through the bicubic effect).
 // The second argument: 0 on SDL's offscreen driver, 1 in a visible window
 // (SDL's x11 driver on the display DISPLAY names, an Xvfb one will do;
-// skipped without one). Reported over the frames after the screen stands:
+// skipped without one). Reported over the frames after the screen stands
+// (a played match: from its set-up on, through its end and the fades back
+// to the menus, which is where its stalls and its memory peak come):
 // mean_ms and p95_ms per frame, worst_ms, the same of the changed (drawn)
 // frames alone (changed_mean_ms, changed_p95_ms, changed_worst_ms), skipped
 // (the share of frames skipped),
@@ -75,16 +77,24 @@ constexpr const char k1080[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VLT_KIDOU
 constexpr const char k1080Bicubic[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VLT_KIDOU_EX radio 1113\n"
                                       "dialog VLT_KIDOU_EX press 1\n";
 
+// A played match is measured from its set-up on (frame 400) through its
+// end (the two-seat match ends at about frame 1980: the win and yaku
+// panels, the result, the final ranking) and the fades back to the menus,
+// which stand from about frame 2100.
+constexpr int kPlayedFrames = 2700, kPlayedFrom = 400;
+
 const screen_run kScreens[] = {
-    {"table, played", slot_kind::started, "TAV_MATCH=0", true, false, false, 1800, 600},
+    {"table, played", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames, kPlayedFrom},
     {"table, watched", slot_kind::started, "TAV_MATCH=1", false, false, false, 1800, 600},
     {"root menu", slot_kind::started, "", false, false, false, 900, 400},
     {"camp", slot_kind::camp, "TAV_MENU=2", false, false, false, 900, 400},
     {"story event", slot_kind::none, "TAV_EVENT=DEMO_TOUR", false, true, false, 900, 100},
     {"root menu, hovered", slot_kind::started, "", false, false, true, 900, 400},
     {"camp, hovered", slot_kind::camp, "TAV_MENU=2", false, false, true, 900, 400},
-    {"table, played, 1920x1080", slot_kind::started, "TAV_MATCH=0", true, false, false, 1800, 600, k1080},
-    {"table, played, 1920x1080 bicubic", slot_kind::started, "TAV_MATCH=0", true, false, false, 1800, 600, k1080Bicubic},
+    {"table, played, 1920x1080", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames, kPlayedFrom,
+     k1080},
+    {"table, played, 1920x1080 bicubic", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames,
+     kPlayedFrom, k1080Bicubic},
 };
 
 bool prepare(const screen_run& run, const std::string& game, std::string& script, std::string& error)

@@ -16,6 +16,7 @@
 #include "platform/socket.h"
 #include "platform/startup.h"
 #include "platform/test_options.h"
+#include "shim_hooks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 namespace {
 int64_t counter_now() { return QueryCounter(); }
 void sleep_ms(DWORD ms) { SleepEx(ms, TRUE); }
+void sleep_until_counter(int64_t counter) { shim_sleep_until_counter(counter); }
 
 // Per-second statistics for the title text.
 struct FrameStats {
@@ -39,7 +41,7 @@ void clear_second()
 }
 }  // namespace
 
-PacingClock g_PacingClock = {counter_now, sleep_ms};
+PacingClock g_PacingClock = {counter_now, sleep_ms, sleep_until_counter};
 
 int64_t QueryCounter()
 {
@@ -207,13 +209,14 @@ void FramePacing()
     if (unpaced) {
         // no wait
     } else if (g_TargetFps != 0 && g_CounterFrequency > 0) {
+        // The frame ends at a deadline: sleep to that time itself rather than
+        // for a count of milliseconds and spin the rest (a spin of a
+        // millisecond or two a frame kept a still screen busy).
         const int64_t ticks_per_frame = g_CounterFrequency / g_TargetFps;
+        const int64_t deadline = g_LastFrameStamp + ticks_per_frame;
         if (elapsed < ticks_per_frame) {
-            const int64_t remaining_ms = (ticks_per_frame - elapsed) * 1000 / g_CounterFrequency;
-            if (remaining_ms > 2)
-                g_PacingClock.sleep(static_cast<DWORD>(remaining_ms - 1));
-            while (g_PacingClock.counter() - g_LastFrameStamp < ticks_per_frame) {
-            }
+            while (g_PacingClock.counter() < deadline)
+                g_PacingClock.sleep_until(deadline);
         }
     } else {
         g_PacingClock.sleep(0);

@@ -40,10 +40,12 @@ void ChangeToFullScreenMode();
 bool ChangeToFullScreenModeAccepted();
 int64_t QueryCounter();
 
-// The clock and the sleep that the pacing uses (tests replace them).
+// The clock and the sleeps that the pacing uses (tests replace them):
+// `sleep_until` waits until the counter reads at least its deadline.
 struct PacingClock {
     int64_t (*counter)();
     void (*sleep)(DWORD milliseconds);
+    void (*sleep_until)(int64_t counter);
 };
 extern PacingClock g_PacingClock;
 

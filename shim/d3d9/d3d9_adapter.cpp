@@ -209,6 +209,18 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD
     return hr;
 }
 
+bool EnvSwitch(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+bool EnvSwitchOff(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && std::strcmp(v, "0") == 0;
+}
+
 void SetBackend(Backend backend) { g_backendChoice = static_cast<int>(backend); }
 void ClearBackendChoice() { g_backendChoice = -1; }
 

@@ -136,11 +136,11 @@ Device::Device(IDirect3D9* d3d, Backend kind, D3DDEVTYPE type, HWND window, DWOR
     creation_ = {0, type, window, flags};
     backend_ = kind == Backend::GL ? MakeGLBackend() : MakeNullBackend();
     recording = kind == Backend::Null;
-    keepFront = kind == Backend::Null || std::getenv("TAV_D3D9_KEEP_FRONT") != nullptr;
+    keepFront = kind == Backend::Null || EnvSwitch("TAV_D3D9_KEEP_FRONT");
     softwareVP_ = (flags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
-    fullFrames = std::getenv("TAV_D3D9_FULL_FRAMES") != nullptr;
-    frameDebug_ = std::getenv("TAV_D3D9_FRAME_DEBUG") != nullptr;
-    frameCheck_ = std::getenv("TAV_D3D9_FRAME_CHECK") != nullptr;
+    fullFrames = EnvSwitch("TAV_D3D9_FULL_FRAMES");
+    frameDebug_ = EnvSwitch("TAV_D3D9_FRAME_DEBUG");
+    frameCheck_ = EnvSwitch("TAV_D3D9_FRAME_CHECK");
     if (const char* stats = std::getenv("TAV_D3D9_FRAME_STATS"); stats && *stats && kind == Backend::GL)
         frameStats_ = std::fopen(stats, "w");
 }

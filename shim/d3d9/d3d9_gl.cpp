@@ -829,10 +829,9 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     renderer_ = r ? reinterpret_cast<const char*>(r) : "";
     settleScenes_ = SoftwareRenderer();
     FindSubBufferCopy();
-    windowCheck_ = std::getenv("TAV_D3D9_FRAME_CHECK") != nullptr;
-    const char* soft = std::getenv("TAV_D3D9_SOFT_STRETCH");
+    windowCheck_ = EnvSwitch("TAV_D3D9_FRAME_CHECK");
     // On the software renderer unless asked not to (TAV_D3D9_SOFT_STRETCH=0).
-    softStretch_ = SoftwareRenderer() && !(soft && std::strcmp(soft, "0") == 0);
+    softStretch_ = SoftwareRenderer() && !EnvSwitchOff("TAV_D3D9_SOFT_STRETCH");
     gl_.glGenVertexArrays(1, &vao_);
     gl_.glGenBuffers(1, &vbo_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -1101,7 +1100,7 @@ int g_boxes = -1;
 
 bool boxes_on()
 {
-    if (g_boxes < 0) g_boxes = std::getenv("TAV_D3D9_WHOLE_TEXTURES") ? 0 : 1;
+    if (g_boxes < 0) g_boxes = EnvSwitch("TAV_D3D9_WHOLE_TEXTURES") ? 0 : 1;
     return g_boxes != 0;
 }
 
@@ -3178,7 +3177,7 @@ void GLBackend::FindSubBufferCopy()
 {
     copySubBuffer_ = nullptr;
     const char* video = SDL_GetCurrentVideoDriver();
-    if (!SoftwareRenderer() || !video || std::strcmp(video, "x11") != 0 || std::getenv("TAV_D3D9_WHOLE_SWAP")) return;
+    if (!SoftwareRenderer() || !video || std::strcmp(video, "x11") != 0 || EnvSwitch("TAV_D3D9_WHOLE_SWAP")) return;
     using QueryExtensions = const char* (*)(void* display, int screen);
     using CurrentContext = void* (*)();
     using QueryContext = int (*)(void* display, void* context, int attribute, int* value);
@@ -3283,7 +3282,7 @@ uint32_t* GLBackend::X11Canvas(int ww, int wh)
 {
     if (!x11Tried_) {
         x11Tried_ = true;
-        if (!std::getenv("TAV_D3D9_NO_X11_PUT")) x11_ = X11Window::Open(window_);
+        if (!EnvSwitch("TAV_D3D9_NO_X11_PUT")) x11_ = X11Window::Open(window_);
     }
     uint32_t* canvas = x11_ ? x11_->Canvas(ww, wh) : nullptr;
     if (!canvas) x11_.reset();

@@ -435,10 +435,9 @@ SoftComposer& Device::Soft()
 {
     if (!soft_) {
         soft_.reset(new SoftComposer);
-        const char* env = std::getenv("TAV_D3D9_SOFT_COMPOSE");
         // The arithmetic is that of llvmpipe.
         soft_->on = backend_->UsesGpu() && backend_->Renderer().find("llvmpipe") != std::string::npos &&
-                    !(env && std::strcmp(env, "0") == 0);
+                    !EnvSwitchOff("TAV_D3D9_SOFT_COMPOSE");
         soft_->minPixels = kSoftComposeMinPixels;
     }
     return *soft_;

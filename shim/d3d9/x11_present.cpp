@@ -16,6 +16,9 @@
 
 namespace shim::d3d9 {
 
+// From d3d9_shim.h, which this file cannot include beside Xlib's names.
+bool EnvSwitch(const char* name);
+
 namespace {
 
 // The Xlib and MIT-SHM functions used here, found in the libraries the
@@ -228,7 +231,7 @@ std::unique_ptr<X11Window> X11Window::Open(SDL_Window* window)
     }
     if (!impl->gc) return nullptr;
     impl->shm = impl->x.ShmQueryExtension && impl->x.ShmQueryExtension(impl->display) &&
-                !std::getenv("TAV_D3D9_X11_NO_SHM");
+                !EnvSwitch("TAV_D3D9_X11_NO_SHM");
     return std::unique_ptr<X11Window>(new X11Window(std::move(impl)));
 }
 

@@ -14,6 +14,13 @@ namespace shim::d3d9 {
 
 enum class Backend { Null, GL };
 
+// A switch of the stand-in read from the environment (TAV_D3D9_FULL_FRAMES
+// and the like): on when the variable is set to anything but "" or "0", off
+// when it is unset, empty or "0". Switches that are on by default
+// (TAV_D3D9_SOFT_COMPOSE, TAV_D3D9_SOFT_STRETCH) are turned off only by "0".
+bool EnvSwitch(const char* name);
+bool EnvSwitchOff(const char* name);
+
 // The back end of devices created from now on. Without a call, the
 // environment variable TAV_D3D9_BACKEND ("gl" or "null") decides, else GL.
 void SetBackend(Backend backend);

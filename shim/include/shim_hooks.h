@@ -126,6 +126,12 @@ bool shim_sound_frame_clock_on();
 // One frame of that clock: mixes its 1/60 s (nothing while the clock is off).
 void shim_sound_frame();
 
+// --- Waiting for a time ------------------------------------------------------
+// Sleeps until QueryPerformanceCounter reads at least `counter` (a deadline
+// on the same monotonic clock, not a length: a late wake-up is not added to
+// the next wait). Returns at once when that time has passed.
+void shim_sleep_until_counter(LONGLONG counter);
+
 // --- Settings file -------------------------------------------------------
 // The file that stands in for the registry (created on the first write).
 std::string shim_registry_path();

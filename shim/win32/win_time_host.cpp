@@ -1,8 +1,13 @@
 // The tick count and high-resolution counter on the host's monotonic clock.
 #include <windows.h>
 
+#include <time.h>
+
+#include <cerrno>
 #include <chrono>
 #include <thread>
+
+#include "shim_hooks.h"
 
 static std::chrono::steady_clock::time_point clock_origin()
 {
@@ -36,4 +41,15 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
 void Sleep(DWORD milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void shim_sleep_until_counter(LONGLONG counter)
+{
+    // The counter is steady_clock (CLOCK_MONOTONIC) nanoseconds from the
+    // origin, so the deadline is an absolute time on that clock.
+    const auto at = clock_origin().time_since_epoch() + std::chrono::nanoseconds(counter);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at).count();
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
 }

@@ -13,17 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-// A clock that only moves when the pacing sleeps or spins.
+// A clock that only moves when the pacing sleeps or reads it.
 struct TestClock {
     static int64_t now;
     static std::vector<DWORD> sleeps;
+    static std::vector<int64_t> deadlines;  // the sleeps to a time
     static int64_t spin_step;
+    static int64_t wake_late;  // how far past its deadline a sleep to a time wakes
+    static int reads;
     static int64_t counter()
     {
+        ++reads;
         now += spin_step;
         return now;
     }
@@ -32,19 +37,30 @@ struct TestClock {
         sleeps.push_back(ms);
         now += static_cast<int64_t>(ms) * 1000000;  // the counter runs at 1 GHz here
     }
+    static void sleep_until(int64_t deadline)
+    {
+        deadlines.push_back(deadline);
+        now = std::max(now, deadline + wake_late);
+    }
 };
 int64_t TestClock::now = 0;
 std::vector<DWORD> TestClock::sleeps;
+std::vector<int64_t> TestClock::deadlines;
 int64_t TestClock::spin_step = 0;
+int64_t TestClock::wake_late = 0;
+int TestClock::reads = 0;
 
 class Pacing : public ::testing::Test {
 protected:
     void SetUp() override
     {
         saved_ = g_PacingClock;
-        g_PacingClock = {TestClock::counter, TestClock::sleep};
+        g_PacingClock = {TestClock::counter, TestClock::sleep, TestClock::sleep_until};
         TestClock::now = 5'000'000'000;
         TestClock::sleeps.clear();
+        TestClock::deadlines.clear();
+        TestClock::wake_late = 0;
+        TestClock::reads = 0;
         TestClock::spin_step = 100'000;  // each read of the counter takes 0.1 ms
         g_CounterFrequency = 1'000'000'000;
         g_LastFrameStamp = TestClock::now;
@@ -78,15 +94,33 @@ TEST(LogicTicks, FollowTheMeasuredRate)
     }
 }
 
-TEST_F(Pacing, AShortFrameSleepsMostOfTheRestAndSpinsTheLast)
+// A frame that ends early sleeps to its deadline, the end of its 1/60 s, and
+// does not spin on the clock: the counter is read a few times a frame, not
+// once every few microseconds to the end. A wake-up past the deadline is the
+// frame's length, and the next deadline counts from it.
+TEST_F(Pacing, AShortFrameSleepsToItsDeadlineWithoutSpinning)
 {
-    g_LastFrameStamp = TestClock::now - 5'000'000;  // 5 ms of the frame used
-    FramePacing();
-    ASSERT_EQ(TestClock::sleeps.size(), 1u);
-    EXPECT_EQ(TestClock::sleeps[0], 10u) << "11 ms left: sleep all but the last millisecond";
-    EXPECT_GE(g_FrameSeconds, 1.0f / 60.0f);
-    EXPECT_LT(g_FrameSeconds, 1.0f / 60.0f + 0.001f);
-    EXPECT_EQ(g_LogicTicks, 1);
+    struct Case {
+        int64_t used;       // counter units of the frame already taken
+        int64_t wake_late;  // the sleep's lateness
+    };
+    const Case cases[] = {{5'000'000, 0}, {5'000'000, 60'000}, {16'400'000, 0}, {0, 3'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.used);
+        TestClock::deadlines.clear();
+        TestClock::reads = 0;
+        TestClock::wake_late = c.wake_late;
+        g_LastFrameStamp = TestClock::now - c.used;
+        const int64_t deadline = g_LastFrameStamp + 1'000'000'000 / 60;
+        FramePacing();
+        EXPECT_EQ(TestClock::deadlines, std::vector<int64_t>{deadline});
+        EXPECT_TRUE(TestClock::sleeps.empty()) << "no sleep by milliseconds";
+        EXPECT_LE(TestClock::reads, 4) << "the clock read a few times, not spun on";
+        EXPECT_GE(g_FrameSeconds, 1.0f / 60.0f);
+        EXPECT_LT(g_FrameSeconds, 1.0f / 60.0f + 0.0003f + static_cast<float>(c.wake_late) * 1e-9f);
+        EXPECT_EQ(g_LastFrameStamp, TestClock::now) << "the next frame counts from the wake-up";
+        EXPECT_EQ(g_LogicTicks, 1);
+    }
 }
 
 TEST_F(Pacing, ALongFrameIsNotDelayed)
@@ -94,6 +128,7 @@ TEST_F(Pacing, ALongFrameIsNotDelayed)
     g_LastFrameStamp = TestClock::now - 40'000'000;  // 40 ms already
     FramePacing();
     EXPECT_TRUE(TestClock::sleeps.empty());
+    EXPECT_TRUE(TestClock::deadlines.empty());
     EXPECT_NEAR(g_FrameSeconds, 0.040f, 0.001f);
 }
 
@@ -146,6 +181,7 @@ TEST_F(Pacing, ASeededRunKeepsAFixedClock)
         seed_set(7);
         g_TestOptions.frames = c.frames;
         TestClock::sleeps.clear();
+        TestClock::deadlines.clear();
         g_MeasuredFps = 0;
         g_TickRemainder = 0;
         g_ElapsedSeconds = 0;
@@ -159,7 +195,7 @@ TEST_F(Pacing, ASeededRunKeepsAFixedClock)
         }
         EXPECT_EQ(ticks, 120) << "one logic step (16 units) a frame";
         EXPECT_NEAR(g_ElapsedSeconds, 2.0f, 1e-3f);
-        EXPECT_EQ(!TestClock::sleeps.empty(), c.sleeps);
+        EXPECT_EQ(!TestClock::deadlines.empty(), c.sleeps);
     }
     g_TestOptions = TestOptions{};
     unsetenv("TAV_SEED");

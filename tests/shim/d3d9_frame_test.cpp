@@ -244,6 +244,41 @@ TEST_F(GLDevice, ComparedFramesShowWhatWholeFramesShow)
     EXPECT_EQ(whole->Release(), 0u);
 }
 
+// The device's switches from the environment: set to "0" or left empty a
+// switch is off, as if unset (TAV_D3D9_FULL_FRAMES=0 used to draw every frame
+// whole); the switches on by default go off only at "0".
+TEST_F(GLDevice, AnEnvironmentSwitchSetToZeroIsOff)
+{
+    struct Case {
+        const char* value;  // nullptr: unset
+        bool on, offByDefault;
+    };
+    const Case cases[] = {{nullptr, false, false}, {"", false, false}, {"0", false, true},
+                          {"1", true, false},     {"yes", true, false}, {"00", true, false}};
+    const char* kName = "TAV_D3D9_FULL_FRAMES";
+    Open(kW, kH, D3DFMT_X8R8G8B8);
+    if (!dev) return;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv(kName, c.value, 1);
+        else
+            unsetenv(kName);
+        EXPECT_EQ(sd::EnvSwitch(kName), c.on);
+        EXPECT_EQ(sd::EnvSwitchOff(kName), c.offByDefault);
+        // A device made now draws a repeated frame whole only with the switch on.
+        IDirect3DDevice9* other = nullptr;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &other), D3D_OK);
+        for (int i = 0; i < 3; ++i) {
+            other->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+            ASSERT_EQ(other->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        }
+        EXPECT_EQ(sd::UnchangedFrames(other), c.on ? 0u : 2u);
+        EXPECT_EQ(other->Release(), 0u);
+    }
+    unsetenv(kName);
+}
+
 // A frame that changes at both ends draws again only the changed draws'
 // boxes, not everything drawn between the first change and the last: on a
 // screen four times the size, the moved quad and the recoloured one (48 x 32
