@@ -31,18 +31,25 @@ int run(const TempDir& dir, const std::string& settings)
 
 std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// The demo data set in dir/game with the log on, so that a fault is looked
+// for in LOG.TXT too.
+void demo_folder_with_log(const TempDir& dir)
+{
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    std::vector<uint8_t> sys = dir.read("game/TAV_SYS.SAV");
+    ASSERT_GT(sys.size(), 0x4d8u);
+    sys[0x4d8] = 1;
+    dir.write("game/TAV_SYS.SAV", sys);
+}
+
 }  // namespace
 
 TEST(DataNeeds, AZeroedArchiveEndsTheStartNamingItAndALabel)
 {
     TempDir dir;
-    std::string error;
-    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
-    // The log on, so the fault is looked for in LOG.TXT too.
-    std::vector<uint8_t> sys = dir.read("game/TAV_SYS.SAV");
-    ASSERT_GT(sys.size(), 0x4d8u);
-    sys[0x4d8] = 1;
-    dir.write("game/TAV_SYS.SAV", sys);
+    demo_folder_with_log(dir);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
 
     for (const char* archive : {"TAV_BASE.DAT", "TAV_SE.DAT", "TAV_VOI.DAT", "TAV_FONT.DAT", "TAV_TABLE.DAT"}) {
@@ -235,9 +242,8 @@ int count_of(const std::string& text, const std::string& part)
 
 // A font page that is damaged (a PNG whose header declares a picture far
 // larger than a texture, its data's second half zeroed, a PNG whose header
-// is whole over zeroed pixels) ends the start
-// naming its label and archive, instead of text drawn as white boxes or
-// not at all.
+// is whole over zeroed pixels) ends the start naming its label and
+// archive, instead of text drawn as white boxes or not at all.
 TEST(DataNeeds, ADamagedFontPageEndsTheStartNamingIt)
 {
     TempDir dir;
@@ -277,12 +283,8 @@ TEST(DataNeeds, ADamagedFontPageEndsTheStartNamingIt)
 TEST(DataNeeds, ADamagedSoundIsNamedOnceWhenItIsPlayed)
 {
     TempDir dir;
-    std::string error;
-    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
-    std::vector<uint8_t> sys = dir.read("game/TAV_SYS.SAV");
-    ASSERT_GT(sys.size(), 0x4d8u);
-    sys[0x4d8] = 1;  // the log on
-    dir.write("game/TAV_SYS.SAV", sys);
+    demo_folder_with_log(dir);
+    ASSERT_FALSE(HasFatalFailure());
     std::remove((dir / "game/bgm/tav_title.ogg").c_str());
     dir.write("game/bgm/tav_title.ogg", std::string(5000, 'x'));
     std::vector<uint8_t> se = dir.read("game/TAV_SE.DAT");

@@ -51,8 +51,26 @@ void remove_with_aside(const std::string& path)
     std::remove((path + ".tmp").c_str());
 }
 
-// Patches on a base image (each a 32-bit position, a length byte and the
-// bytes) when the first byte is odd, else the rest of the input whole.
+// The patches of an input after its first byte, each a 32-bit position, a
+// length byte and the bytes, put into an image of `image` bytes: each is
+// put(position, bytes, length), the position and length cut to the image.
+template <typename Put>
+void for_each_patch(const uint8_t* data, size_t size, size_t image, Put put)
+{
+    for (size_t at = 1; at + 5 <= size && image;) {
+        uint32_t pos;
+        std::memcpy(&pos, data + at, 4);
+        size_t len = data[at + 4];
+        at += 5;
+        pos %= uint32_t(image);
+        len = std::min({len, size - at, image - pos});
+        put(size_t(pos), data + at, len);
+        at += len;
+    }
+}
+
+// Patches on a base image when the first byte is odd, else the rest of the
+// input whole.
 bytes_t patched_or_whole(const uint8_t* data, size_t size, const bytes_t& base)
 {
     if (size == 0)
@@ -60,17 +78,8 @@ bytes_t patched_or_whole(const uint8_t* data, size_t size, const bytes_t& base)
     if (!(data[0] & 1))
         return bytes_t(data + 1, data + size);
     bytes_t out = base;
-    size_t at = 1;
-    while (at + 5 <= size && !out.empty()) {
-        uint32_t pos;
-        std::memcpy(&pos, data + at, 4);
-        size_t len = data[at + 4];
-        at += 5;
-        pos %= uint32_t(out.size());
-        len = std::min({len, size - at, out.size() - pos});
-        std::memcpy(out.data() + pos, data + at, len);
-        at += len;
-    }
+    for_each_patch(data, size, out.size(),
+                   [&](size_t pos, const uint8_t* bytes, size_t len) { std::memcpy(out.data() + pos, bytes, len); });
     return out;
 }
 
@@ -189,7 +198,7 @@ std::vector<bytes_t> seeds_input()
 // then the load that takes it into the record in use. The record is 19 MB,
 // and reading it twice is most of a round: a patched record (the input's
 // first byte odd) is checked in memory as both readers check it, and goes
-// through the file as well one round in four (the first byte's next two
+// through the file as well one round in sixteen (the first byte's next four
 // bits set), written as a copy of the base kept on disk with the patches
 // put in and taken out again; any other input is the file whole.
 int run_slot(const uint8_t* data, size_t size)
@@ -206,20 +215,13 @@ int run_slot(const uint8_t* data, size_t size)
     static bool base_on_disk = false;  // the file holds the base whole
     const std::string path = outside_folder() + "/" + save_file_name(1);
     const bool patching = size && (data[0] & 1);
-    const bool through_file = !patching || (data[0] & 6) == 6;
+    const bool through_file = !patching || (data[0] & 0x1e) == 0x1e;
     std::vector<std::pair<size_t, size_t>> patched;  // where the base was changed
     if (patching) {
-        for (size_t at = 1; at + 5 <= size;) {
-            uint32_t pos;
-            std::memcpy(&pos, data + at, 4);
-            size_t len = data[at + 4];
-            at += 5;
-            pos %= uint32_t(base.size());
-            len = std::min({len, size - at, base.size() - pos});
-            std::memcpy(base.data() + pos, data + at, len);
+        for_each_patch(data, size, base.size(), [&](size_t pos, const uint8_t* bytes, size_t len) {
+            std::memcpy(base.data() + pos, bytes, len);
             patched.emplace_back(pos, len);
-            at += len;
-        }
+        });
         std::string why;
         save_image_check(base.data(), base.size(), why);
     }
@@ -272,7 +274,7 @@ std::vector<bytes_t> seeds_slot()
     put_patch(patches, 428, {213, 0, 0, 0});  // another lead
     put_patch(patches, 48, {0x40, 0, 0, 0});  // the difficulty
     bytes_t through_file = patches;
-    through_file[0] = 7;  // the same patches read from the file too
+    through_file[0] = 0x1f;  // the same patches read from the file too
     bytes_t cut = {2, 0, 0, 0, 0, 1, 2, 3};
     return {patches, through_file, cut};
 }
