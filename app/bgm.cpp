@@ -7,8 +7,10 @@
 #include "platform/log.h"
 #include "platform/window_proc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 bgm_ch_t bgm_ch[BGM_CH_MAX];
 int bgm_ch_no = 0;
@@ -87,7 +89,12 @@ void bgmset(const char* name, int once) {
         std::snprintf(path, sizeof path, "%s", c.name);
     const SoundSlotNo sound = CoreSound::CreateFromFile(path);
     DebugPrintf("###bgmset %d %s", static_cast<int>(sound), path);
-    if (sound == SOUND_SLOT_NONE) return;
+    if (sound == SOUND_SLOT_NONE) {
+        std::string shown = path;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        snd_data_fault(shown);
+        return;
+    }
     c.sound = sound;
     c.vol = 100.0f;
     c.playing = 1;

@@ -43,10 +43,24 @@ std::string game_folder_path(const char* name)
     return std::string(game_folder) + "\\" + name;
 }
 
+// A path game_folder_path made, as the messages show it: the host's folder,
+// then the game's names with "/" between them (one separator in a line).
+static std::string path_shown(std::string path)
+{
+    const size_t folder = std::strlen(game_folder);
+    if (path.compare(0, folder, game_folder) != 0)
+        return path;
+    // The folder is the host's; the names the game joins to it are ASCII.
+    for (size_t i = folder; i < path.size(); ++i)
+        if (path[i] == '\\')
+            path[i] = '/';
+    return path;
+}
+
 static void trace(const char* format, const std::string& path)
 {
     char line[1024];
-    std::snprintf(line, sizeof line, format, path.c_str());
+    std::snprintf(line, sizeof line, format, path_shown(path).c_str());
     file_io.trace(line);
 }
 
@@ -144,15 +158,7 @@ static std::set<std::string> g_save_failing;
 
 void file_save_forget_failures() { g_save_failing.clear(); }
 
-std::string file_path_shown(const char* name)
-{
-    std::string path = game_folder[0] ? std::string(game_folder) + "/" + name : std::string(name);
-    // The folder is the host's; the names the game joins to it are ASCII.
-    for (size_t i = std::strlen(game_folder); i < path.size(); ++i)
-        if (path[i] == '\\')
-            path[i] = '/';
-    return path;
-}
+std::string file_path_shown(const char* name) { return path_shown(game_folder_path(name)); }
 
 std::string file_save_cause(DWORD error)
 {
@@ -258,7 +264,7 @@ static int save_file(const char* name, const void* buffer, uint32_t size, bool s
     }
     if (!saved) {
         const std::string shown = file_path_shown(name), cause = file_save_cause(error);
-        trace("file save err %s", shown + ": " + cause);
+        file_io.trace(("file save err " + shown + ": " + cause).c_str());
         if (g_save_failing.empty()) {
             char text[1400];
             std::snprintf(text, sizeof text, " %sのセーブに失敗しました！！\n原因：%s", shown.c_str(), cause.c_str());

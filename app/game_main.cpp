@@ -40,6 +40,7 @@
 #include "platform/log.h"
 #include "platform/micro_thread.h"
 #include "platform/startup.h"
+#include "platform/test_options.h"
 #include "platform/window_proc.h"
 
 #include "shim_hooks.h"
@@ -413,6 +414,8 @@ void game_main()
     std::string error;
     if (!shot_list_from_env(error))
         std::fprintf(stderr, "tav: %s\n", error.c_str());
+    for (const std::string& unreached : shot_list_unreached(shot_list(), g_TestOptions.frames))
+        std::fprintf(stderr, "tav: %s\n", unreached.c_str());
     game_start_services();
     LogTxtPrintf("GAME START\n");
     ImmAssociateContext(g_hWnd, nullptr);

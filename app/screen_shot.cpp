@@ -55,6 +55,17 @@ bool shot_list_from_env(std::string& error)
     return shot_list_parse(std::getenv("TAV_SHOT"), requests, error);
 }
 
+std::vector<std::string> shot_list_unreached(const std::vector<shot_request>& list, uint32_t frames)
+{
+    std::vector<std::string> out;
+    if (frames)
+        for (const shot_request& r : list)
+            if (r.frame > frames)
+                out.push_back("TAV_SHOT: frame " + std::to_string(r.frame) + " (" + r.path + ") is past TAV_FRAMES=" +
+                              std::to_string(frames) + ": no picture is taken");
+    return out;
+}
+
 const std::vector<shot_request>& shot_list() { return requests; }
 
 int shot_frame(uint32_t frame)

@@ -20,6 +20,9 @@ bool shot_list_parse(const char* text, std::vector<shot_request>& out, std::stri
 // Reads TAV_SHOT (an absent or empty variable gives no shots). False with a
 // message when the value is not valid.
 bool shot_list_from_env(std::string& error);
+// The requests that a run of `frames` frames (0: no limit) never reaches,
+// each said as "TAV_SHOT: frame 500 (a.png) is past TAV_FRAMES=300".
+std::vector<std::string> shot_list_unreached(const std::vector<shot_request>& list, uint32_t frames);
 // The requests read from the environment.
 const std::vector<shot_request>& shot_list();
 // Saves the back buffer for every request of this frame; the number saved.

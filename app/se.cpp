@@ -59,6 +59,18 @@ void se_slot_start(se_slot_t* s, SoundSlotNo sound, int kind, int loop) {
         CoreSound::Play(sound);
 }
 
+// se_play_mem: false when the platform made no sound of the image.
+bool se_play_image(const void* image, uint32_t size) {
+    se_slot_t* s = se_slot_unused();
+    if (s == nullptr || image == nullptr) return true;
+    const SoundSlotNo sound = CoreSound::CreateFromMemory(image, size);
+    if (sound == SOUND_SLOT_NONE) return false;
+    s->mem = nullptr;
+    s->size = 0;
+    se_slot_start(s, sound, SE_KIND_SE, 0);
+    return true;
+}
+
 }  // namespace
 
 void se_init() {
@@ -100,22 +112,15 @@ void se_sys_play(int no) {
     if (sys_file.se_on == 0) return;
     for (const se_pre_t& p : se_pre) {
         if (p.used && p.no == no) {
-            se_play_mem(p.mem, p.size);
+            if (!se_play_image(p.mem, p.size) && p.mem)
+                snd_data_fault(snd_label_source(se_sys_tbl[no]));
             return;
         }
     }
     se_play(se_sys_tbl[no], 0, SE_KIND_SE);
 }
 
-void se_play_mem(const void* image, uint32_t size) {
-    se_slot_t* s = se_slot_unused();
-    if (s == nullptr || image == nullptr) return;
-    const SoundSlotNo sound = CoreSound::CreateFromMemory(image, size);
-    if (sound == SOUND_SLOT_NONE) return;
-    s->mem = nullptr;
-    s->size = 0;
-    se_slot_start(s, sound, SE_KIND_SE, 0);
-}
+void se_play_mem(const void* image, uint32_t size) { se_play_image(image, size); }
 
 se_slot_t* se_play(const char* label, int loop, int kind) {
     const uint32_t on = (kind == SE_KIND_BGM ? sys_file.bgm_on : sys_file.se_on);
@@ -127,6 +132,7 @@ se_slot_t* se_play(const char* label, int loop, int kind) {
     if (mem == nullptr) return nullptr;
     const SoundSlotNo sound = CoreSound::CreateFromMemory(mem, size);
     if (sound == SOUND_SLOT_NONE) {
+        snd_data_fault(snd_label_source(label));
         mem_tag_free(mem);
         return nullptr;
     }

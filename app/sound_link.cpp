@@ -4,9 +4,13 @@
 
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
+#include "platform/game_sound.h"
+#include "platform/log.h"
 #include "platform/window_proc.h"
 
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 int snd_logic_tick() {
     int fps = static_cast<int>(g_MeasuredFps);
@@ -31,4 +35,16 @@ void* snd_label_load(const char* label, uint32_t extra, uint32_t* size) {
     }
     *size = bytes;
     return mem;
+}
+
+void snd_data_fault(const std::string& source) {
+    const std::string& why = CoreSound::DataFault();
+    static std::set<std::string> named;
+    if (why.empty() || !named.insert(source).second) return;
+    std::fprintf(stderr, "tav: %s cannot be played: %s\n", source.c_str(), why.c_str());
+    LogTxtPrintf("%s cannot be played: %s\n", source.c_str(), why.c_str());
+}
+
+std::string snd_label_source(const char* label) {
+    return std::string(label) + " in " + cls_filectrl_label_archive(label);
 }

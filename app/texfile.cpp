@@ -371,6 +371,9 @@ bool texfile_picture::open(const void* data_in, uint32_t size, texfile_place* ou
 
 void texfile_picture::rows(uint32_t y0, uint32_t count, uint8_t* out) const
 {
+    // A picture without a column has no byte to write.
+    if (W_ == 0 || count == 0)
+        return;
     const uint64_t W = W_;
     std::memset(out, 0, static_cast<size_t>(W) * count * 4);
     const uint64_t y1 = std::min<uint64_t>(static_cast<uint64_t>(y0) + count, H_);
@@ -401,7 +404,7 @@ void texfile_picture::rows(uint32_t y0, uint32_t count, uint8_t* out) const
         // Each plane's row into a row of its own, then the four woven into
         // pixels: far fewer stores than a plane at a time into every fourth
         // byte. An opaque picture's alpha is 255 over its rows.
-        if (left_ >= W_)
+        if (left_ >= W_ || w_ == 0)
             break;
         const uint32_t room = std::min(w_, W_ - left_);
         const bool alpha = img_.format == TEXFILE_RGBA;
@@ -448,11 +451,20 @@ bool texfile_picture::whole(std::string& why) const
                       : img_.format == TEXFILE_RGBA     ? 4
                       : img_.format == TEXFILE_RGB      ? 3
                                                         : 0;
-    for (int i = 0; i < count; ++i)
-        if (planes_[i].result != 1 || planes_[i].rows < h_) {
-            why = text_of("%s: plane %d decodes %u of its %u rows", what_.c_str(), i, planes_[i].rows, h_);
+    for (int i = 0; i < count; ++i) {
+        const texfile_plane_rows& p = planes_[i];
+        if (p.result != 1 || p.rows < h_) {
+            why = text_of("%s: plane %d decodes %u of its %u rows", what_.c_str(), i, p.rows, h_);
             return false;
         }
+        // A raw row holds the picture's width: fewer bytes a row is a plane
+        // whose compression word was lost (a zeroed word reads as raw).
+        if (!p.rle && p.row_bytes < img_.width) {
+            why = text_of("%s: plane %d is stored raw with %u bytes a row, fewer than the picture's width of %u",
+                          what_.c_str(), i, p.row_bytes, img_.width);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -109,8 +109,9 @@ public:
     // why, naming the source.
     bool open(const void* data, uint32_t size, texfile_place* out, const char* source = nullptr);
     const std::string& error() const { return error_; }
-    // Whether every plane of an opened picture decodes all its rows (a
-    // damaged plane leaves rows blank without a word); why names the plane.
+    // Whether every plane of an opened picture decodes all its rows, and
+    // each raw plane's row holds the picture's width (a damaged plane leaves
+    // rows blank without a word); why names the plane.
     bool whole(std::string& why) const;
     uint32_t width() const { return W_; }
     uint32_t height() const { return H_; }

@@ -120,7 +120,10 @@ int voice_play(const char* label) {
     voice_last = &c;
     // 6.
     const SoundSlotNo sound = CoreSound::CreateFromMemory(mem, size);
-    if (sound == SOUND_SLOT_NONE) return 0;
+    if (sound == SOUND_SLOT_NONE) {
+        snd_data_fault(snd_label_source(label));
+        return 0;
+    }
     // 7.
     c.sound = sound;
     float v = 100.0f;

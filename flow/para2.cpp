@@ -229,10 +229,10 @@ namespace {
 
 // Makes the tracked block of `size` bytes the master tables' image: kept
 // when it parses (the previous tables let go of), freed when it does not.
-bool para2_adopt(void* block, size_t size, std::string& err)
+bool para2_adopt(void* block, size_t size, std::string& err, const char* name = PARA2_LABEL)
 {
     para2_tables tables;
-    if (!para2_parse(static_cast<const uint8_t*>(block), size, tables, err)) {
+    if (!para2_parse(static_cast<const uint8_t*>(block), size, tables, err, name)) {
         mem_tag_free(block);
         return false;
     }
@@ -267,7 +267,9 @@ bool para2_load(std::string& err)
     // read once, not copied twice more).
     uint32_t size = 0;
     void* block = data_label_block(PARA2_LABEL, size, err);
-    return block && para2_adopt(block, size, err);
+    // A refusal names the archive the image came from with the label.
+    const std::string source = std::string(PARA2_LABEL) + " in " + cls_filectrl_label_archive(PARA2_LABEL);
+    return block && para2_adopt(block, size, err, source.c_str());
 }
 
 void para2_unload()

@@ -19,6 +19,8 @@
 
 #include <d3dx9tex.h>
 
+#include "shim_hooks.h"
+
 #include <set>
 #include <string>
 #include <strings.h>
@@ -63,13 +65,6 @@ std::string game_data_list_gap(const char* list)
     for (const cls_filectrl_need& need : game_data_needs())
         if (set.empty() || std::string(set.back()) != need.archive)
             set.push_back(need.archive);
-    // A list of the engine's archive alone is a bare engine set; one that
-    // names any other archive of the data set must name them all.
-    bool more_than_engine = false;
-    for (const char* archive : set)
-        more_than_engine = more_than_engine || (std::string(archive) != set.front() && named(archive));
-    if (!more_than_engine)
-        return {};
     std::string left_out;
     int count = 0;
     for (const char* archive : set)
@@ -116,11 +111,19 @@ std::string picture_fault(const char* label, std::vector<uint8_t>& bytes)
     if (!cls_filectrl_fileload_fileid(&id, bytes.data(), size))
         return source + " cannot be read";
     if (!texfile_check(bytes.data(), size)) {
-        // Data that is no container goes to the engine as it is.
+        // Data that is no container goes to the engine as it is: its header
+        // must say a picture the textures can hold, and its pixels must all
+        // decode (a header alone can be whole over damaged pixels).
         D3DXIMAGE_INFO info;
         if (FAILED(D3DXGetImageInfoFromFileInMemory(bytes.data(), UINT(size), &info)))
             return "a picture is damaged: " + source +
                    ": not a CLS_TEXFILE container, nor a picture the engine can read";
+        if (info.Width > TEXFILE_MAX_SIDE || info.Height > TEXFILE_MAX_SIDE)
+            return "a picture is damaged: " + source + ": a picture of " + std::to_string(info.Width) + "x" +
+                   std::to_string(info.Height) + " is larger than a texture may be";
+        std::string why;
+        if (!shim_picture_decodes(bytes.data(), size, &why))
+            return "a picture is damaged: " + source + ": its pixels do not decode (" + why + ")";
         return {};
     }
     texfile_picture picture;
@@ -142,7 +145,7 @@ std::string game_pictures_fault()
     for (const std::string& label : game_picture_needs())
         if (cls_filectrl_label_exist(label.c_str()))  // else the list check says what is missing
             labels.push_back(label);
-    for (const char* archive : {"TAV_BASE.DAT", "TAV_TABLE.DAT"})
+    for (const char* archive : {"TAV_BASE.DAT", "TAV_TABLE.DAT", "TAV_FONT.DAT"})
         for (std::string& label : cls_filectrl_archive_labels(archive, "CID_"))
             labels.push_back(std::move(label));
     std::set<std::string> seen;

@@ -69,11 +69,15 @@ void copy_name(CoreSound* s, const char* name) {
     s->name[sizeof s->name - 1] = '\0';
 }
 
+// What the last create said of its data (CoreSound::DataFault).
+std::string g_dataFault;
+
 void decoder_error_log() {
     char text[ADEC_ERROR_TEXT];
     std::memset(text, 0, sizeof text);
     if (Adec_GetLastErrorProc) Adec_GetLastErrorProc(text);
     text[sizeof text - 1] = '\0';
+    g_dataFault = text[0] ? text : "the decoder refused it";
     snd_html_red("Adecインターフェースの確保に失敗しました");
     snd_html_red("%s", text);
     snd_log_txt("Adecインターフェースの確保に失敗しました\n");
@@ -333,6 +337,7 @@ SoundSlotNo CoreSound::CreateFromFile(const char* path) {
     SoundLockGuard hold;
     SoundSlotNo result = SOUND_SLOT_NONE;
     snd_html_blue("CoreSound::CreateFromFile");
+    g_dataFault.clear();
     snd_html_print(" : %s : ", path ? path : "");
     const SoundSlotNo slot = (path && g_soundStarted) ? FindFree() : SOUND_SLOT_NONE;
     if (slot == SOUND_SLOT_NONE) {
@@ -345,6 +350,7 @@ SoundSlotNo CoreSound::CreateFromFile(const char* path) {
         s->sourceFile = OpenFileObject(path);
         bool ok = false;
         if (s->sourceFile == nullptr) {
+            g_dataFault = "the file cannot be read";
             snd_log_txt("ファイル読み込みに失敗しました\n");
             snd_html_red("ファイル読み込みに失敗しました");
         } else if (Adec_CreateInstanceFromFileExProc) {
@@ -367,6 +373,8 @@ SoundSlotNo CoreSound::CreateFromFile(const char* path) {
                 snd_log_txt("snd file read end\n");
                 // A short read leaves the image cut: refuse it rather than play zeros.
                 const bool created = got == size && CreateWaveBuffer(s->buffers, block, size);
+                if (!created)
+                    g_dataFault = got == size ? "not a RIFF/WAVE sound" : "the file cannot be read";
                 snd_log_txt("snd file create %d\n", created ? 1 : 0);
                 free_block(block);
                 if (created) {
@@ -396,6 +404,7 @@ SoundSlotNo CoreSound::CreateFromMemory(const void* data, uint32_t size) {
     SoundLockGuard hold;
     SoundSlotNo result = SOUND_SLOT_NONE;
     snd_html_blue("CoreSound::CreateFromMemory");
+    g_dataFault.clear();
     snd_html_print(" : ");
     const SoundSlotNo slot = (data && g_soundStarted) ? FindFree() : SOUND_SLOT_NONE;
     if (slot == SOUND_SLOT_NONE) {
@@ -415,6 +424,8 @@ SoundSlotNo CoreSound::CreateFromMemory(const void* data, uint32_t size) {
         } else if (CreateWaveBuffer(s->buffers, data, size)) {
             make_duplicates(s);
             ok = true;
+        } else {
+            g_dataFault = "not a RIFF/WAVE sound";
         }
         if (ok) {
             snd_html_green("Success!");
@@ -428,6 +439,8 @@ SoundSlotNo CoreSound::CreateFromMemory(const void* data, uint32_t size) {
     snd_html_break();
     return result;
 }
+
+const std::string& CoreSound::DataFault() { return g_dataFault; }
 
 bool CoreSound::CreateWaveBuffer(IDirectSoundBuffer** buffers, const void* image, uint32_t size) {
     if (g_pDirectSound == nullptr) return false;

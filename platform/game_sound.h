@@ -4,6 +4,8 @@
 // DirectSound buffer filled from a RIFF/WAVE PCM image.
 #pragma once
 
+#include <string>
+
 #include <adec.h>
 #include <dsound.h>
 
@@ -32,6 +34,10 @@ struct CoreSound {
 
     static SoundSlotNo CreateFromFile(const char* path);
     static SoundSlotNo CreateFromMemory(const void* data, uint32_t size);
+    // Why the last create refused its sound's data (the decoder's words, or
+    // that the file cannot be read); empty when it made a sound or failed
+    // for another reason (no free slot, sound not started).
+    static const std::string& DataFault();
     static void Release(SoundSlotNo slot);
     static bool Destroy(SoundSlotNo slot);
     static SoundSlotNo FindFree();

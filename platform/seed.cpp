@@ -1,9 +1,10 @@
 // The determinism seam: runtime rand() and the stirred tick count.
 #include "platform/seed.h"
 
+#include "platform/test_options.h"
+
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -30,12 +31,10 @@ bool seed_init_from_env()
     const char* text = std::getenv("TAV_SEED");
     bool ok = true;
     if (text && *text) {
-        // A seed is a number of 0 to 4294967295 (decimal, or hexadecimal
-        // after 0x): no sign, no blank, nothing after it.
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long v = text[0] >= '0' && text[0] <= '9' ? std::strtoull(text, &end, 0) : 0;
-        if (end && *end == '\0' && errno == 0 && v <= 0xFFFFFFFFull) {
+        // A seed is a number of 0 to 4294967295 in decimal digits alone, as
+        // every other number of the options: "010" is ten, "0x10" is refused.
+        uint64_t v = 0;
+        if (tav_number(text, 0, 0xFFFFFFFFull, v)) {
             seed_set(static_cast<uint32_t>(v));
             return true;
         }

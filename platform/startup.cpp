@@ -359,10 +359,15 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
     LogTxtPrintf("kidou %s %s\n", g_VersionText, os);
     if (!writable) {
         // Any failure ends the start: a game that cannot save loses progress.
+        // What to do follows the cause: room on a full disk, else the right
+        // to write in the folder.
         const std::string path = file_path_shown(SYS_FILE_NAME);
-        MessageBoxInfo("システムファイルの%sがセーブできません。\nERR_ID:%d\n原因：%s\n"
-                       "フォルダ %s に書き込めるようにするか（chmod u+w など）、"
-                       "ディスクに空きを作るか、書き込める場所にゲームフォルダを置いてください。\n",
+        const bool full = save_error == ERROR_DISK_FULL;
+        MessageBoxInfo(full ? "システムファイルの%sがセーブできません。\nERR_ID:%d\n原因：%s\n"
+                              "フォルダ %s のディスクに空きを作るか、書き込める場所にゲームフォルダを置いてください。\n"
+                            : "システムファイルの%sがセーブできません。\nERR_ID:%d\n原因：%s\n"
+                              "フォルダ %s に書き込めるようにするか（chmod u+w など）、"
+                              "書き込める場所にゲームフォルダを置いてください。\n",
                        path.c_str(), static_cast<int>(save_error), file_save_cause(save_error).c_str(),
                        g_GameFolder);
         CloseHandle(g_hInstanceMutex);

@@ -2,7 +2,10 @@
 # Builds the readers' fuzz programs with clang and libFuzzer (AddressSanitizer
 # and UndefinedBehaviorSanitizer) in build/fuzz, writes the seed corpora with
 # the format writers, and runs every target for SECONDS seconds (default 60).
+# Any sanitizer report (undefined behaviour too) stops a target's run and
+# keeps its input in build/fuzz/findings/TARGET/; the script then fails.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
+# On a shared machine, CMAKE_BUILD_PARALLEL_LEVEL=3 bounds the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

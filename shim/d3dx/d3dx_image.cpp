@@ -9,6 +9,7 @@
 
 #include "d3d9/d3d9_internal.h"
 #include "d3dx/d3dx_codecs.h"
+#include "shim_hooks.h"
 
 namespace shim::d3dx {
 
@@ -237,6 +238,15 @@ HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO
     if (!shim::d3dx::DecodePicture(static_cast<const uint8_t*>(data), size, true, pic, error)) return D3DXERR_INVALIDDATA;
     shim::d3dx::fill_info(pic, info);
     return D3D_OK;
+}
+
+bool shim_picture_decodes(const void* data, size_t size, std::string* why)
+{
+    Picture pic;
+    std::string error;
+    const bool ok = data && shim::d3dx::DecodePicture(static_cast<const uint8_t*>(data), size, false, pic, error);
+    if (!ok && why) *why = error.empty() ? "not a picture" : error;
+    return ok;
 }
 
 HRESULT D3DXGetImageInfoFromFileA(LPCSTR file, D3DXIMAGE_INFO* info)

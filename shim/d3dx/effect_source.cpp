@@ -4,6 +4,7 @@
 #include "d3dx/effect_source.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -531,10 +532,16 @@ private:
             }
         }
         for (size_t k = 0; k < values.size() && k < count; ++k) {
-            if (p.type == ParamType::Float)
+            if (p.type == ParamType::Float) {
                 p.floats[k] = static_cast<float>(values[k]);
-            else if (p.type == ParamType::Int || p.type == ParamType::Bool)
-                p.ints[k] = static_cast<int32_t>(values[k]);
+            } else if (p.type == ParamType::Int || p.type == ParamType::Bool) {
+                // Numbers of 32 bits only (a uint's too): 1e10 has no int to be.
+                if (!(values[k] >= double(INT32_MIN) && values[k] < double(UINT32_MAX) + 1.0)) {
+                    Fail(Peek().line, "the initial value of " + p.name + " is out of the range of an int");
+                    return;
+                }
+                p.ints[k] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(values[k])));
+            }
         }
     }
 

@@ -31,6 +31,12 @@ void shim_text_event(const char* utf8);
 void shim_focus_event(bool gained);
 void shim_close_event();
 
+// --- Pictures ---------------------------------------------------------------
+// Whether a picture file in memory (PNG, JPEG, BMP, DDS, TGA) decodes whole,
+// every pixel, as a texture load would decode it; false with the decoder's
+// words in *why. (The header alone says only what the picture claims.)
+bool shim_picture_decodes(const void* data, size_t size, std::string* why);
+
 // --- Message boxes ---------------------------------------------------------
 struct ShimMessageBox {
     std::string caption;  // CP932, as the program gave it

@@ -224,6 +224,11 @@ bool parse_line(const std::string& raw, std::multimap<unsigned, Action>& out, st
             *why = "move takes X and Y";
             return false;
         }
+        // A point of the window's client area: no negative coordinate.
+        if (x < 0 || y < 0) {
+            *why = "move takes X and Y of the window (0 and up)";
+            return false;
+        }
         out.insert({f, Action{Act::Move, {}, x, y}});
         return true;
     }

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         game_folder_make(dir);
-        write_effect_archive(dir, "game/", our_effect_text());
+        write_game_set(dir, "game/", our_effect_text());
     }
     // Runs the program with the script's lines as TAV_INPUT.
     int run(const std::string& settings, const std::string& script)

@@ -103,7 +103,8 @@ TEST(FileIo, SaveThatAlwaysFailsTriesTenTimesAndKeepsTheOldFile)
     EXPECT_EQ(file_save("TAV_FILE.SAV", data, 4), 0);
     EXPECT_EQ(dir.read("TAV_FILE.SAV"), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
 
-    std::string path = dir.path() + "\\TAV_FILE.SAV";
+    // Every line names the file with one separator (the log's lines too).
+    std::string path = dir.path() + "/TAV_FILE.SAV";
     std::vector<std::string> want{"trace save:" + path};
     for (int t = 1; t <= 10; ++t) {
         want.push_back("trace file save open:err " + path);

@@ -416,6 +416,82 @@ TEST(Texfile, WovenRowsAreThePlanesDecodedOneAtATime)
     }
 }
 
+// The start's check of a picture: every plane decodes all its rows and a
+// raw plane's row holds the picture's width. A plane whose bytes were
+// zeroed reads as raw (its compression word is 0) with rows far shorter.
+TEST(Texfile, APictureIsWholeOnlyWhenEveryPlaneFillsItsRows)
+{
+    auto zeroed = [&](bytes_t f, uint32_t id) {
+        const uint32_t plane = plane_at(f, id);
+        for (uint32_t i = 0; i < 4; ++i)
+            if (u32_at(f, kRecord + 0x38 + 4 * i) == id)
+                std::fill(f.begin() + plane, f.begin() + plane + u32_at(f, kRecord + 0x58 + 4 * i), 0);
+        return f;
+    };
+    // Pictures of one colour: their run-length planes are a few bytes a row.
+    auto flat = [&](uint32_t w, uint32_t h) {
+        image_rgba img;
+        img.w = w;
+        img.h = h;
+        img.rgba.assign(static_cast<size_t>(w) * h * 4, 200);
+        bytes_t f;
+        std::string why;
+        EXPECT_TRUE(texfile_write(img, 0, 0, true, f, why)) << why;
+        return f;
+    };
+    std::vector<uint8_t> palette(1024, 9), index(16 * 4, 3);
+    bytes_t paletted;
+    std::string error;
+    ASSERT_TRUE(texfile_write_paletted(16, 4, index, palette, paletted, error)) << error;
+    const struct {
+        const char* what;
+        bytes_t file;
+        const char* says;  // null: whole
+    } cases[] = {
+        {"colour and alpha", written(37, 9, 3, 5, true), nullptr},
+        {"paletted", paletted, nullptr},
+        {"green broken off", broken(written(37, 9, 3, 5, true), TEXFILE_PLANE_GREEN, 4, 9), "plane 1 decodes 5 of its 9 rows"},
+        {"red zeroed", zeroed(flat(37, 9), TEXFILE_PLANE_RED), "plane 2 is stored raw with"},
+        {"alpha zeroed", zeroed(flat(64, 8), TEXFILE_PLANE_ALPHA), "fewer than the picture's width of 64"},
+        {"index zeroed", zeroed(paletted, TEXFILE_PLANE_RED), "plane 0 is stored raw with"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        texfile_picture picture;
+        ASSERT_TRUE(picture.open(c.file.data(), static_cast<uint32_t>(c.file.size()), nullptr, "CID_X in A.DAT"));
+        std::string why;
+        EXPECT_EQ(picture.whole(why), c.says == nullptr);
+        if (c.says) {
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+            EXPECT_EQ(why.rfind("CID_X in A.DAT: CLS_TEXFILE: ", 0), 0u) << why;
+        }
+    }
+}
+
+// A picture no column wide (4098 rows high) writes no pixel of its own:
+// with an origin its canvas has columns, all zero; without one the canvas
+// has none and its rows write nothing.
+TEST(Texfile, APictureWithoutAColumnWritesNothing)
+{
+    for (const bool alpha : {false, true})
+        for (const uint32_t ox : {0u, 3u}) {
+            SCOPED_TRACE(std::string(alpha ? "alpha" : "opaque") + " at x " + std::to_string(ox));
+            bytes_t file = written(4, 2, ox, 0, alpha);
+            store_u32le(file.data() + kRecord + 0x1c, 0);
+            store_u32le(file.data() + kRecord + 0x20, 4098);
+            texfile_picture picture;
+            ASSERT_TRUE(picture.open(file.data(), static_cast<uint32_t>(file.size()), nullptr));
+            EXPECT_EQ(picture.width(), ox ? 4u : 0u);
+            std::vector<uint8_t> band(static_cast<size_t>(picture.width()) * 4 * 8, 0xEE);
+            picture.rows(0, 8, band.data());
+            EXPECT_EQ(std::count(band.begin(), band.end(), 0), static_cast<ptrdiff_t>(band.size()));
+            Tga t;
+            t.block = texfile_to_tga(file.data(), static_cast<uint32_t>(file.size()), nullptr);
+            ASSERT_NE(t.block, nullptr);
+            EXPECT_EQ(t.W(), picture.width());
+        }
+}
+
 TEST(Texfile, Pow2RoundUp)
 {
     struct {

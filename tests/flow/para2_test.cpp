@@ -228,6 +228,14 @@ TEST(Para2, TheArchivesImageIsReadOnceIntoTheTablesBlock)
     EXPECT_NE(err.find("item table"), std::string::npos) << err;
     EXPECT_EQ(mem_tag_count(), before);
     EXPECT_EQ(&para2_waza_get(459), kept);
+    // A refused row names the archive with the label.
+    bytes_t bad_row = good;
+    const size_t w459 = load_u32le(good.data() + 0x14) + 459 * sizeof(para2_waza);
+    store_u32le(bad_row.data() + w459 + offsetof(para2_waza, use_pct), 2147483647);
+    archive(bad_row);
+    EXPECT_FALSE(para2_load(err));
+    EXPECT_NE(err.find(std::string(PARA2_LABEL) + " in TAV_BASE.DAT: skill row 459"), std::string::npos) << err;
+    EXPECT_EQ(&para2_waza_get(459), kept);
     para2_unload();
     cls_filectrl_init();
 }

@@ -20,7 +20,7 @@ TEST(SaveRun, DamagedSlotIsNamedAndLeftAloneAtStartUp)
 {
     TempDir dir;
     game_folder_make(dir);
-    write_effect_archive(dir, "game/", our_effect_text());
+    write_game_set(dir, "game/", our_effect_text());
     const bytes_t started = save_writer::started("Run", 1).bytes();
     std::mt19937 rng(3);
     bytes_t random(GAMEFLAG_REC_SIZE);

@@ -3,6 +3,8 @@
 // lacks, in the box (on the terminal) and in LOG.TXT; the set whole starts.
 #include "game_folder.h"
 #include "platform/data_needs.h"
+#include "tools/lib/crc32_fast.h"
+#include "tools/lib/image_io.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +31,25 @@ int run(const TempDir& dir, const std::string& settings)
 
 std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// The demo data set in dir/game with the log on, so that a fault is looked
+// for in LOG.TXT too.
+void demo_folder_with_log(const TempDir& dir)
+{
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    std::vector<uint8_t> sys = dir.read("game/TAV_SYS.SAV");
+    ASSERT_GT(sys.size(), 0x4d8u);
+    sys[0x4d8] = 1;
+    dir.write("game/TAV_SYS.SAV", sys);
+}
+
 }  // namespace
 
 TEST(DataNeeds, AZeroedArchiveEndsTheStartNamingItAndALabel)
 {
     TempDir dir;
-    std::string error;
-    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
-    // The log on, so the fault is looked for in LOG.TXT too.
-    std::vector<uint8_t> sys = dir.read("game/TAV_SYS.SAV");
-    ASSERT_GT(sys.size(), 0x4d8u);
-    sys[0x4d8] = 1;
-    dir.write("game/TAV_SYS.SAV", sys);
+    demo_folder_with_log(dir);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
 
     for (const char* archive : {"TAV_BASE.DAT", "TAV_SE.DAT", "TAV_VOI.DAT", "TAV_FONT.DAT", "TAV_TABLE.DAT"}) {
@@ -87,6 +96,8 @@ TEST(DataNeeds, AListLeavingOutAnArchiveEndsTheStartNamingTheListAndTheArchive)
         const char* says;
     } cases[] = {
         {"no table line", without_table, "TAV_BOOT.DAT leaves out TAV_TABLE.DAT, which the game needs"},
+        {"the engine's archive alone", "TAV_BASE.DAT\r\n",
+         "TAV_BOOT.DAT leaves out TAV_SE.DAT, TAV_VOI.DAT, TAV_FONT.DAT, TAV_TABLE.DAT, which the game needs"},
         {"cut at two thirds", whole.substr(0, whole.size() * 2 / 3),
          "TAV_BOOT.DAT leaves out TAV_FONT.DAT, TAV_TABLE.DAT, which the game needs"},
         {"cut inside the last line", whole.substr(0, whole.size() - 13), "TA is missing (line 7 of TAV_BOOT.DAT)"},
@@ -194,4 +205,109 @@ TEST(DataNeeds, ADamagedOrMissingPictureEndsTheStartNamingIt)
                        std::string(label) + " is in none of the archives TAV_BOOT.DAT names; TAV_BASE.DAT should hold it");
     }
     EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
+}
+
+namespace {
+
+// A PNG of 8 x 8 pixels whose header says width x height (its checksum
+// made good, so only the pixels can tell).
+std::vector<uint8_t> png_declaring(const TempDir& dir, uint32_t width, uint32_t height)
+{
+    image_rgba image;
+    image.w = image.h = 8;
+    image.rgba.assign(8 * 8 * 4, 90);
+    std::string error;
+    EXPECT_TRUE(png_write(dir / "small.png", image, error)) << error;
+    std::vector<uint8_t> png = dir.read("small.png");
+    const auto put_be32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = uint8_t(v >> (24 - 8 * i));
+    };
+    put_be32(16, width);  // the IHDR chunk: length, type, then width and height
+    put_be32(20, height);
+    put_be32(29, crc32_fast(0, png.data() + 12, 17));
+    return png;
+}
+
+// How many times the text holds the part.
+int count_of(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// A font page that is damaged (a PNG whose header declares a picture far
+// larger than a texture, its data's second half zeroed, a PNG whose header
+// is whole over zeroed pixels) ends the start naming its label and
+// archive, instead of text drawn as white boxes or not at all.
+TEST(DataNeeds, ADamagedFontPageEndsTheStartNamingIt)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    const std::vector<uint8_t> whole = dir.read("game/TAV_FONT.DAT");
+    const size_t entry = entry_of(whole, "CID_FONT20WA2_DAT");
+    ASSERT_NE(entry, 0u);
+    const size_t data_at = u32_at(whole, entry + 0x2c), size = u32_at(whole, entry + 0x30);
+    std::vector<uint8_t> huge = whole;
+    const std::vector<uint8_t> png = png_declaring(dir, 16384, 16384);
+    ASSERT_LE(png.size(), size);
+    std::copy(png.begin(), png.end(), huge.begin() + long(data_at));
+    const uint32_t png_size = uint32_t(png.size());
+    std::memcpy(huge.data() + entry + 0x30, &png_size, 4);
+    std::vector<uint8_t> half_zeroed = whole;
+    std::fill(half_zeroed.begin() + long(data_at + size / 2), half_zeroed.begin() + long(data_at + size), 0);
+    // A PNG whose header is whole over zeroed pixel data.
+    std::vector<uint8_t> pixels_zeroed = whole;
+    std::vector<uint8_t> small = png_declaring(dir, 8, 8);
+    std::fill(small.begin() + 33, small.end() - 12, 0);  // after the header chunk, before the end chunk
+    std::copy(small.begin(), small.end(), pixels_zeroed.begin() + long(data_at));
+    const uint32_t small_size = uint32_t(small.size());
+    std::memcpy(pixels_zeroed.data() + entry + 0x30, &small_size, 4);
+    for (const auto& damaged : {huge, half_zeroed, pixels_zeroed}) {
+        std::remove((dir / "game/TAV_FONT.DAT").c_str());
+        dir.write("game/TAV_FONT.DAT", damaged);
+        EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 1);
+        const std::string out = text_of(dir.read("out.txt"));
+        EXPECT_NE(out.find("a picture is damaged: CID_FONT20WA2_DAT in TAV_FONT.DAT: "), std::string::npos) << out;
+    }
+}
+
+// A damaged sound (the title's music not Ogg Vorbis, the system sounds'
+// data zeroed) plays nothing and the game goes on, but the first time each
+// is asked for, the standard error stream and LOG.TXT name it and why.
+TEST(DataNeeds, ADamagedSoundIsNamedOnceWhenItIsPlayed)
+{
+    TempDir dir;
+    demo_folder_with_log(dir);
+    ASSERT_FALSE(HasFatalFailure());
+    std::remove((dir / "game/bgm/tav_title.ogg").c_str());
+    dir.write("game/bgm/tav_title.ogg", std::string(5000, 'x'));
+    std::vector<uint8_t> se = dir.read("game/TAV_SE.DAT");
+    ASSERT_GT(se.size(), 64u);
+    // Every entry's data, between the header and the directory.
+    std::fill(se.begin() + 64, se.begin() + long(u32_at(se, 0x18)), 0);
+    std::remove((dir / "game/TAV_SE.DAT").c_str());
+    dir.write("game/TAV_SE.DAT", se);
+    // The load row chosen (its sound), the list left (the cursor's and the
+    // cancel's sounds), the load row chosen again.
+    dir.write("input.txt", std::string("150 move 300 430\n152 click left\n200 press Escape\n"
+                                       "240 move 300 430\n242 click left\n"));
+    EXPECT_EQ(run(dir, "TAV_SEED=1 TAV_FRAMES=300 TAV_INPUT=" + (dir / "input.txt")), 0);
+    const std::string out = text_of(dir.read("out.txt"));
+    const std::string log = text_of(dir.read("game/LOG.TXT"));
+    const std::string why = " cannot be played: unknown sound data: neither Ogg Vorbis nor RIFF/WAVE";
+    for (const char* source : {"bgm/tav_title.ogg", "SEID_SYS_OK in TAV_SE.DAT", "SEID_SYS_SEL in TAV_SE.DAT",
+                               "SEID_SYS_CANCEL in TAV_SE.DAT"}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(count_of(out, std::string("tav: ") + source + why), 1) << out;
+        EXPECT_EQ(count_of(log, source + why), 1) << log;
+    }
+    // The decoder refused more often than the names were said: a sound
+    // asked for again is not named again.
+    EXPECT_GT(count_of(log, "unknown sound data") - count_of(log, why), count_of(log, why)) << log;
 }

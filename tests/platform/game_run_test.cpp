@@ -44,8 +44,8 @@ public:
         out << in.rdbuf();
         out.close();
         ::chmod(game("tav").c_str(), 0755);
-        // The one data file the engine cannot start without: the quad effect.
-        write_effect_archive(dir_, "game/", our_effect_text());
+        // The least data set the game starts on, with the project's quad effect.
+        write_game_set(dir_, "game/", our_effect_text());
     }
     std::string game(const std::string& name = "") const { return dir_ / ("game/" + name); }
     const TempDir& dir() const { return dir_; }
@@ -352,6 +352,8 @@ TEST(GameRun, AReadOnlyFolderEndsTheStartWithOneBox)
         EXPECT_NE(out.find("\xe8\xaa\xad\xe3\x81\xbf\xe8\xbe\xbc\xe3\x81\xbf\xe5\xb0\x82\xe7\x94\xa8"), std::string::npos)
             << out;
         EXPECT_NE(out.find("chmod u+w"), std::string::npos) << out;
+        // The disk is not full: no word of freeing space on it ("ディスク").
+        EXPECT_EQ(out.find("\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf"), std::string::npos) << out;
         EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV"), sys_before);
     }
 }
@@ -384,12 +386,7 @@ TEST(GameRun, AnArchiveMissingOrDamagedEndsTheStartNamingIt)
         bool system_file_written = false;  // the fault shows only once the engine starts
     };
     const std::vector<fault_case> cases = {
-        {"an archive the list names is not there",
-         [](const GameFolder& g) {
-             std::string list, error;
-             ASSERT_TRUE(list_write({"TAV_BASE.DAT", "TAV_SE.DAT"}, list, error)) << error;
-             g.dir().write("game/TAV_BOOT.DAT", list);
-         },
+        {"an archive the list names is not there", [](const GameFolder& g) { std::remove(g.game("TAV_SE.DAT").c_str()); },
          "TAV_SE.DAT is missing"},
         {"an archive cut short", [](const GameFolder& g) { g.dir().write("game/TAV_BASE.DAT", std::vector<uint8_t>(10, 0)); },
          "TAV_BASE.DAT is damaged (shorter than its 64-byte header)"},
@@ -416,7 +413,7 @@ TEST(GameRun, AnArchiveMissingOrDamagedEndsTheStartNamingIt)
         {"the archives lack the quad effect", write_archive_without_effect,
          "DID_BIC_FX is in none of the archives TAV_BOOT.DAT names"},
         {"the quad effect does not build",
-         [](const GameFolder& g) { write_effect_archive(g.dir(), "game/", "technique {"); },
+         [](const GameFolder& g) { write_game_set(g.dir(), "game/", "technique {"); },
          "DID_BIC_FX does not build", true},
     };
     for (const fault_case& c : cases) {
@@ -452,7 +449,7 @@ TEST(GameRun, AnUnreadableSettingsFileStopsTheStartAndIsKept)
 TEST(GameRun, AnEngineThatCannotStartEndsWithAFailure)
 {
     GameFolder g;
-    write_effect_archive(g.dir(), "game/", "");  // the quad effect is empty
+    write_game_set(g.dir(), "game/", "");  // the quad effect is empty
     EXPECT_EQ(g.run("TAV_FRAMES=3"), 1) << g.read_text("out.txt");
 }
 
@@ -474,6 +471,7 @@ TEST(GameRun, BadAutomationOptionsAreRefusedBeforeStart)
         {"TAV_D3D9_BACKEND=bogus", "TAV_D3D9_BACKEND"},
         {"TAV_SEED=-1", "TAV_SEED"},
         {"TAV_SEED=4294967296", "TAV_SEED"},
+        {"TAV_SEED=0x10", "TAV_SEED"},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(g.run(r.option + " TAV_FRAMES=3"), 2) << r.option;
@@ -500,6 +498,11 @@ TEST(GameRun, BadAutomationOptionsAreRefusedBeforeStart)
     EXPECT_EQ(g.run("TAV_FRAMES=3 TAV_SHOT=' 2:a.png'"), 0);
     EXPECT_NE(g.read_text("out.txt").find("TAV_SHOT: \" 2\" is not a frame number"), std::string::npos)
         << g.read_text("out.txt");
+    // A picture asked past the last frame is never taken: the run says so.
+    EXPECT_EQ(g.run("TAV_FRAMES=3 TAV_SHOT=2:a.png,5:b.png"), 0);
+    EXPECT_NE(g.read_text("out.txt").find("TAV_SHOT: frame 5 (b.png) is past TAV_FRAMES=3"), std::string::npos)
+        << g.read_text("out.txt");
+    EXPECT_EQ(g.read_text("out.txt").find("(a.png)"), std::string::npos) << g.read_text("out.txt");
 }
 
 TEST(GameRun, ASecondCopyIsRefusedWithoutTouchingTheSystemFile)

@@ -87,3 +87,31 @@ TEST_F(Seed, EnvironmentVariableFixesTheSource)
     EXPECT_TRUE(seed_init_from_env());
     EXPECT_FALSE(seed_fixed());
 }
+
+// A seed is decimal digits alone, as every other number of the options:
+// leading zeros are decimal, and other notations are refused.
+TEST_F(Seed, TheSeedIsReadInDecimalDigitsAlone)
+{
+    const auto first_values = [](uint32_t seed) {
+        seed_set(seed);
+        return std::vector<int>{crt_rand(), crt_rand(), crt_rand()};
+    };
+    const struct {
+        const char* text;
+        int64_t seed;  // -1: refused
+    } cases[] = {
+        {"010", 10}, {"08", 8}, {"0", 0}, {"4294967295", 4294967295}, {"0x10", -1}, {"0X10", -1},
+        {"4294967296", -1}, {"-1", -1}, {"+1", -1}, {" 1", -1}, {"1 ", -1}, {"1e3", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        setenv("TAV_SEED", c.text, 1);
+        const bool taken = seed_init_from_env();
+        EXPECT_EQ(taken, c.seed >= 0);
+        EXPECT_EQ(seed_fixed(), c.seed >= 0);
+        if (c.seed < 0)
+            continue;
+        const std::vector<int> got{crt_rand(), crt_rand(), crt_rand()};
+        EXPECT_EQ(got, first_values(uint32_t(c.seed)));
+    }
+}

@@ -260,7 +260,8 @@ TEST_F(DialogRun, ScriptLinesAnswerDialogsAndBoxesInOrder)
 TEST_F(DialogRun, BadScriptLinesAreRefusedWithTheirLine)
 {
     const char* bad[] = {"dialog VLT_KIDOU_EX\n", "dialog VLT_KIDOU_EX press\n", "dialog VLT_KIDOU_EX wiggle 3\n",
-                         "box MAYBE\n", "dialog A slider 1006\n", "10 menu\n", "dialog A shot\n"};
+                         "box MAYBE\n", "dialog A slider 1006\n", "10 menu\n", "dialog A shot\n",
+                         "5 move -5 -5\n", "5 move 10 -1\n"};
     for (const char* text : bad) {
         std::string error;
         EXPECT_FALSE(shim_input_script_load_text(text, &error)) << text;

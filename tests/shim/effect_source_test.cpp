@@ -142,6 +142,10 @@ TEST(EffectSource, RefusesBrokenFilesWithTheLine)
         {"technique T { pass P {\n", "(2): error: expected a pass state before the end of the file"},
         {"/*@glsl\nvoid main() {}\n@*/\n", "GLSL text before the first"},
         {"/*@glsl\n@vertex\n@*/\n", "@vertex needs the name"},
+        {"int n = 11111111134;\n", "(1): error: the initial value of n is out of the range of an int"},
+        {"dword4 g_mElp = 61(11111111134 g_rm f", "the initial value of g_mElp is out of the range of an int"},
+        {"int4 m = {1, -2147483649, 3, 4};\n", "the initial value of m is out of the range of an int"},
+        {"int n = -2147483648; uint u = 4294967295; bool b = true;\n", nullptr},
         {"float f(float x) { return x; }\n", nullptr},
     };
     for (const Case& c : cases) {

@@ -121,6 +121,15 @@ TEST(MjsimSave, ARefusedFileIsLeftAsItWas)
     EXPECT_FALSE(mjsim_parse(3, argv, o, error));  // --vs is missing
     const char* const argv2[] = {"mjsim", "--save", "X.SAV", "--vs", "300"};
     EXPECT_FALSE(mjsim_parse(5, argv2, o, error));
+    // A slot's match has two seats: four (or both layouts) is refused, not
+    // played as two.
+    const char* const four[] = {"mjsim", "--save", "X.SAV", "--vs", "3", "--seats", "4"};
+    EXPECT_FALSE(mjsim_parse(7, four, o, error));
+    EXPECT_NE(error.find("--seats 4 goes without --save"), std::string::npos) << error;
+    const char* const both[] = {"mjsim", "--seats", "both", "--save", "X.SAV", "--vs", "3"};
+    EXPECT_FALSE(mjsim_parse(7, both, o, error));
+    const char* const two[] = {"mjsim", "--save", "X.SAV", "--vs", "3", "--seats", "2"};
+    EXPECT_TRUE(mjsim_parse(7, two, o, error)) << error;
 }
 
 namespace {

@@ -51,8 +51,26 @@ void remove_with_aside(const std::string& path)
     std::remove((path + ".tmp").c_str());
 }
 
-// Patches on a base image (each a 32-bit position, a length byte and the
-// bytes) when the first byte is odd, else the rest of the input whole.
+// The patches of an input after its first byte, each a 32-bit position, a
+// length byte and the bytes, put into an image of `image` bytes: each is
+// put(position, bytes, length), the position and length cut to the image.
+template <typename Put>
+void for_each_patch(const uint8_t* data, size_t size, size_t image, Put put)
+{
+    for (size_t at = 1; at + 5 <= size && image;) {
+        uint32_t pos;
+        std::memcpy(&pos, data + at, 4);
+        size_t len = data[at + 4];
+        at += 5;
+        pos %= uint32_t(image);
+        len = std::min({len, size - at, image - pos});
+        put(size_t(pos), data + at, len);
+        at += len;
+    }
+}
+
+// Patches on a base image when the first byte is odd, else the rest of the
+// input whole.
 bytes_t patched_or_whole(const uint8_t* data, size_t size, const bytes_t& base)
 {
     if (size == 0)
@@ -60,17 +78,8 @@ bytes_t patched_or_whole(const uint8_t* data, size_t size, const bytes_t& base)
     if (!(data[0] & 1))
         return bytes_t(data + 1, data + size);
     bytes_t out = base;
-    size_t at = 1;
-    while (at + 5 <= size && !out.empty()) {
-        uint32_t pos;
-        std::memcpy(&pos, data + at, 4);
-        size_t len = data[at + 4];
-        at += 5;
-        pos %= uint32_t(out.size());
-        len = std::min({len, size - at, out.size() - pos});
-        std::memcpy(out.data() + pos, data + at, len);
-        at += len;
-    }
+    for_each_patch(data, size, out.size(),
+                   [&](size_t pos, const uint8_t* bytes, size_t len) { std::memcpy(out.data() + pos, bytes, len); });
     return out;
 }
 
@@ -186,7 +195,12 @@ std::vector<bytes_t> seeds_input()
 // ------------------------------------------------------ a slot from disk
 
 // Slot 1's file in the scratch folder: the preview the load screen reads,
-// then the load that takes it into the record in use.
+// then the load that takes it into the record in use. The record is 19 MB,
+// and reading it twice is most of a round: a patched record (the input's
+// first byte odd) is checked in memory as both readers check it, and goes
+// through the file as well one round in sixteen (the first byte's next four
+// bits set), written as a copy of the base kept on disk with the patches
+// put in and taken out again; any other input is the file whole.
 int run_slot(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
@@ -196,17 +210,60 @@ int run_slot(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    static const bytes_t base = save_writer::started("Fuzz", 1).bytes();
+    static bytes_t base = save_writer::started("Fuzz", 1).bytes();
+    static const bytes_t pristine = base;
+    static bool base_on_disk = false;  // the file holds the base whole
     const std::string path = outside_folder() + "/" + save_file_name(1);
-    if (!tool_write_file(path, patched_or_whole(data, size, base)))
+    const bool patching = size && (data[0] & 1);
+    const bool through_file = !patching || (data[0] & 0x1e) == 0x1e;
+    std::vector<std::pair<size_t, size_t>> patched;  // where the base was changed
+    if (patching) {
+        for_each_patch(data, size, base.size(), [&](size_t pos, const uint8_t* bytes, size_t len) {
+            std::memcpy(base.data() + pos, bytes, len);
+            patched.emplace_back(pos, len);
+        });
+        std::string why;
+        save_image_check(base.data(), base.size(), why);
+    }
+    if (through_file) {
+        if (patching) {
+            if (!base_on_disk && !tool_write_file(path, pristine))
+                return 0;
+            base_on_disk = true;
+            if (FILE* f = std::fopen(path.c_str(), "r+b")) {
+                for (const auto& [pos, len] : patched)
+                    if (std::fseek(f, long(pos), SEEK_SET) == 0)
+                        std::fwrite(base.data() + pos, 1, len, f);
+                std::fclose(f);
+            }
+        } else {
+            base_on_disk = false;
+            if (!tool_write_file(path, bytes_t(data + (size ? 1 : 0), data + size)))
+                return 0;
+        }
+        static std::vector<uint8_t> preview(GAMEFLAG_REC_SIZE);
+        std::string why;
+        save_slot_peek(1, preview.data(), why);
+        const int saved_slot = save_slot_no;
+        save_slot_no = 1;
+        save_slot_load();
+        save_slot_no = saved_slot;
+    }
+    // The base back where the patches went, in memory and on disk; when the
+    // file cannot be mended, it goes.
+    for (const auto& [pos, len] : patched)
+        std::memcpy(base.data() + pos, pristine.data() + pos, len);
+    if (!through_file || !base_on_disk)
         return 0;
-    static std::vector<uint8_t> preview(GAMEFLAG_REC_SIZE);
-    std::string why;
-    save_slot_peek(1, preview.data(), why);
-    const int saved_slot = save_slot_no;
-    save_slot_no = 1;
-    save_slot_load();
-    save_slot_no = saved_slot;
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    for (const auto& [pos, len] : patched)
+        if (f && (std::fseek(f, long(pos), SEEK_SET) != 0 || std::fwrite(pristine.data() + pos, 1, len, f) != len)) {
+            std::fclose(f);
+            f = nullptr;
+        }
+    if (f && std::fclose(f) == 0)
+        return 0;
+    base_on_disk = false;
     remove_with_aside(path);
     return 0;
 }
@@ -216,8 +273,10 @@ std::vector<bytes_t> seeds_slot()
     bytes_t patches = {1};
     put_patch(patches, 428, {213, 0, 0, 0});  // another lead
     put_patch(patches, 48, {0x40, 0, 0, 0});  // the difficulty
+    bytes_t through_file = patches;
+    through_file[0] = 0x1f;  // the same patches read from the file too
     bytes_t cut = {2, 0, 0, 0, 0, 1, 2, 3};
-    return {patches, cut};
+    return {patches, through_file, cut};
 }
 
 // ------------------------------------------------------ effect source
@@ -248,7 +307,9 @@ std::vector<bytes_t> seeds_effect()
                              "ps_2_0 PS(); AlphaBlendEnable = TRUE; } }\n";
     const std::string glsl = "float g_fAlpha = 0.5f;\n#if 0\nGLSL_VERTEX(VS)\nvoid main(){}\nGLSL_END\n#endif\n"
                              "technique T { pass P { } }\n";
-    return {bytes_t(quad.begin(), quad.end()), bytes_t(glsl.begin(), glsl.end())};
+    // Found by fuzzing: an int's initial value out of its range.
+    const std::string wide = "dword4 g_mElp = 61(11111111134 g_rm f";
+    return {bytes_t(quad.begin(), quad.end()), bytes_t(glsl.begin(), glsl.end()), bytes_t(wide.begin(), wide.end())};
 }
 
 // ------------------------------------------------------ animation keys

@@ -211,6 +211,17 @@ std::vector<bytes_t> seeds_texfile()
         out.push_back(file);
     if (texfile_write(img, 0, 0, false, file, error))
         out.push_back(file);
+    // Found by fuzzing: a picture no column wide and 4098 rows high, at an
+    // origin that makes its canvas wider than none.
+    img.w = 1;
+    img.h = 1;
+    img.rgba.assign(4, 9);
+    if (texfile_write(img, 3, 0, false, file, error) && file.size() >= 0x18) {
+        const uint32_t rec = load_u32le(file.data() + load_u32le(file.data() + 0x14));
+        store_u32le(file.data() + rec + 0x1c, 0);
+        store_u32le(file.data() + rec + 0x20, 4098);
+        out.push_back(file);
+    }
     bytes_t palette = pattern_bytes(1024, 7);
     if (texfile_write_paletted(4, 3, pattern_bytes(12, 8), palette, file, error))
         out.push_back(file);

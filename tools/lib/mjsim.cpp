@@ -403,6 +403,7 @@ std::string mjsim_summary_line(const mjsim_summary& s)
 bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string& error)
 {
     mjsim_opts o;
+    bool seats_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -421,6 +422,7 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
                 error = "--seats needs 2, 4 or both, not " + s;
                 return false;
             }
+            seats_given = true;
             ++i;
         } else if (a == "--matches") {
             if (!parse_int(next, 1, 100000000, v)) {
@@ -490,6 +492,12 @@ bool mjsim_parse(int argc, const char* const* argv, mjsim_opts& out, std::string
     }
     if (o.save_file.empty() != (o.vs == 0)) {
         error = "--save and --vs go together";
+        return false;
+    }
+    // A slot's match is the lead's party against one opponent: two seats.
+    if (!o.save_file.empty() && seats_given && o.seats != 2) {
+        error = "--save plays a one-on-one match: --seats " + std::string(o.seats ? "4" : "both") +
+                " goes without --save";
         return false;
     }
     if (o.partner && o.save_file.empty()) {
