@@ -372,7 +372,11 @@ void menu_shell_init()
             continue;
         char label[64];
         std::snprintf(label, sizeof label, "CID_CHR_FACE58_%s", code);
-        shell_block.face[id] = tex_load(label);
+        // A face is named along its bottom 14 rows; the hero's by the name
+        // the player typed.
+        const hero_name_cell name_band{0, 34, 48, 14, false};
+        shell_block.face[id] = id == 39 || id == HERO_NAME_CHR ? hero_name_sheet_load(label, &name_band, 1)
+                                                               : tex_load(label);
     }
     waku_icon_slot = shell_block.pic[PIC_ICON_MARK];
     if (spr_entry* bg = take(shell_block.bg)) {
