@@ -119,6 +119,7 @@ void tex_clear_all()
     tex_use_count = 0;
     image_cursor = 0;
     rtex_cursor = 0;
+    tex_missing_forget();
 }
 
 tex_slot* tex_new(int kind)

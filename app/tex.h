@@ -56,6 +56,9 @@ void tex_free_all();
 // (tex_targets_keep), a picture tex_load gave and tex_free let go of is kept
 // too, within a budget, and a load of the same label takes it back undecoded.
 tex_slot* tex_load(const char* label);
+// Forgets which missing labels the log has named ("tex: no picture", said
+// once a label); tex_clear_all does it too.
+void tex_missing_forget();
 // For tex_free: keeps the texture of `slot` when tex_load made it and
 // pictures are kept; true when it took the texture.
 bool tex_load_keep(tex_slot* slot, bool keeping);

@@ -15,9 +15,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
+
+// The labels already said missing: a screen built again asks again, and
+// the log says each picture once.
+std::set<std::string> missing_said;
 // The slots tex_load filled, by index, with the texture format they were
 // decoded in; and the pictures kept after their slots were let go (the
 // table's talk bubble shows its ground and a face again and again).
@@ -78,7 +83,8 @@ bool label_open(const char* label, tex_slot*& slot, label_data& data)
     HtmlLogPrint("<%d %s > ", found, label ? label : "");
     if (!found) {
         // What a screen asks for and no archive holds shows as nothing.
-        LogTxtPrintf("tex: no picture %s\n", label ? label : "(null)");
+        if (missing_said.insert(label ? label : "").second)
+            LogTxtPrintf("tex: no picture %s\n", label ? label : "(null)");
         return false;
     }
     data.size = cls_filectrl_file_size(&id);
@@ -175,6 +181,8 @@ void engine_texture(tex_slot* slot, label_data& data, const char* label, int kin
         texfile_report(label_source(label) + ": not a picture the engine can read");
 }
 }  // namespace
+
+void tex_missing_forget() { missing_said.clear(); }
 
 tex_slot* tex_load(const char* label)
 {

@@ -169,7 +169,9 @@ void camp_jin_mark_set()
     m->visible = 0;
     for (int k = 0; k < pg.n; ++k)
         if (pg.ids[k] == pg.cur) {
-            spr_set(m, pg.para_tex, 130 + CELL_W * (k % 5), 125 + CELL_H * (k / 5), 0, 128, CELL_W, CELL_H, 18);
+            // Under the cell's dolls (priorities 13..17): the mark's tint
+            // lies round them, never over them.
+            spr_set(m, pg.para_tex, 130 + CELL_W * (k % 5), 125 + CELL_H * (k / 5), 0, 128, CELL_W, CELL_H, 12);
             m->colour.a = 160;
             m->visible = 1;
         }

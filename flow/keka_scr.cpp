@@ -20,6 +20,7 @@
 #include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/window_proc.h"
+#include "table/hero_name.h"
 #include "table/serifu.h"
 
 keka_ctx_t* keka_ctx;
@@ -37,7 +38,8 @@ void show(spr_entry* s, tex_slot* t, int x, int y, int u, int v, int w, int h, i
     if (fit && t)
         spr_tex_fit(s);
     s->colour = {255, 255, 255, 255};
-    s->visible = 1;
+    // A picture the data lacks shows as nothing, not as a plain box.
+    s->visible = t ? 1 : 0;
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ void keka_init()
     int k = 0;
     for (int r = 0; r < 4 && save_rec; ++r)
         for (int s = 0; s < 4 && k < 4; ++s) {
-            if (save_rec->final_rank[s] != r)
+            if (save_rec->final_rank[s] != r || save_rec->p4_chr[s] <= 0)
                 continue;
             keka_row& row = keka_block.row[k];
             // A row is as tall as its balloon (160): four places one under
@@ -77,6 +79,8 @@ void keka_init()
         for (int s = 0; s < 4; ++s)
             if (save_rec->final_rank[s] < 0 || save_rec->final_rank[s] > 3)
                 LogTxtPrintf("keka: seat %d has rank %d; it gets no row\n", s, save_rec->final_rank[s]);
+            else if (save_rec->p4_chr[s] <= 0)
+                LogTxtPrintf("keka: seat %d has no character (%d); it gets no row\n", s, save_rec->p4_chr[s]);
     keka_block.rows = k;
     p4_result_pending = 0;
 }
@@ -95,13 +99,7 @@ void keka_row_set(int k)
     row.balloon_tex = tex_load(label);
     std::snprintf(label, sizeof label, "CID_MA_SERIFU_BG_P%d_U", s + 1);
     row.hilite_tex = tex_load(label);
-    const char* code = chr_code_get(c);
-    if (code && code[0]) {
-        std::snprintf(label, sizeof label, "CID_MJ_FACE_%s", code);
-        row.face_tex = tex_load(label);
-    } else {
-        LogTxtPrintf("keka: character %d has no code name; no face\n", c);
-    }
+    row.face_tex = mj_face_load(c);
     row.text = rend_new(1024, 256, "r_keka");
     row.face = spr_new();
     row.balloon = spr_new();

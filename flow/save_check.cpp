@@ -3,6 +3,7 @@
 
 #include "app/voice.h"
 #include "flow/info.h"
+#include "flow/roster.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +41,30 @@ bool entry_states_ok(std::string& why, const uint32_t (&v)[N])
             return false;
         }
     return true;
+}
+
+// Whether a companion list can hold the character: the hero (either look)
+// or one of a roster's cast. The featured character is chosen from those.
+bool companion_known(int id)
+{
+    if (id == 39 || id == 40)
+        return true;
+    for (const int* list : {roster_none_list, roster_a_list, roster_a2_list, roster_b_list, roster_ab_list,
+                            roster_v2_list})
+        for (; *list >= 0; ++list)
+            if (*list == id)
+                return true;
+    return false;
+}
+
+// The featured character (0 before the first choice) names a companion:
+// the root menu and the save rows show its pictures.
+bool partner_ok(const gameflag_rec& rec, std::string& why)
+{
+    if (rec.partner == 0 || companion_known(rec.partner))
+        return true;
+    why = "the partner holds " + std::to_string(rec.partner) + ", a character no companion list names";
+    return false;
 }
 
 // The indices and flags the screens use, each in its range. A record that
@@ -112,6 +137,6 @@ bool save_fields_check(const gameflag_rec& rec, std::string& why, save_damage* k
             !field_in(why, (party + " hero").c_str(), -1, rec.party[p].hero, 0, CHR_LAST))
             return false;
     }
-    return table_fields_check(rec, why);
+    return partner_ok(rec, why) && table_fields_check(rec, why);
 }
 

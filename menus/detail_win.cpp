@@ -280,8 +280,11 @@ chr_view_t* chr_view_open(int n, int c, int x, int y, int priority, int layout, 
     }
     v.text = rend_new(256, 512, "r_chr");
     v.frame_tex = win_frame_make(256, layout == 2 ? 168 : 464, 0, 0, 0, 0);
+    // The chosen card's header: the window picture's rows above its frame
+    // (the frame's corner starts at row WIN_FRAME_SRC_Y, and its rims would
+    // cross the card as stray lines).
     if (layout == 1 && v.frame_tex && menu_shell)
-        tga_copy_rect(menu_shell->gamewin, v.frame_tex, 88, 0, 80, 4, 400, 240);
+        tga_copy_rect(menu_shell->gamewin, v.frame_tex, 88, 0, 80, 4, 400, WIN_FRAME_SRC_Y - 4);
     win_frame_upload(v.frame_tex);
     v.frame = spr_new();
     if (v.frame) {

@@ -111,7 +111,8 @@ void menu_show(spr_entry* sprite, tex_slot* tex, int x, int y, int u, int v, int
     if (!sprite)
         return;
     spr_set(sprite, tex, x, y, u, v, w, h, priority);
-    sprite->visible = 1;
+    // A picture the data lacks shows as nothing, not as a plain box.
+    sprite->visible = tex ? 1 : 0;
 }
 
 void menu_hide(spr_entry* sprite)
@@ -141,7 +142,7 @@ void menu_spr_pic(spr_entry* sprite, tex_slot* tex, int x, int y, int priority, 
     spr_set(sprite, tex, x, y, 0, 0, w, h, priority);
     if (tex && tex->width > 0 && tex->height > 0)
         spr_tex_fit(sprite);
-    sprite->visible = 1;
+    sprite->visible = tex ? 1 : 0;
 }
 
 namespace {

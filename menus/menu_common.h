@@ -63,7 +63,8 @@ void menu_hit_finish(hit_mas* group);
 
 // --- sprites ----------------------------------------------------------------
 // The w x h rectangle at (u, v) of a picture on a sprite at (x, y) and
-// priority, shown. Nothing for a null sprite.
+// priority, shown (hidden when the picture is missing: a null picture). Nothing
+// for a null sprite.
 void menu_show(spr_entry* sprite, tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority);
 // Hides a sprite (a null one is left alone).
 void menu_hide(spr_entry* sprite);
@@ -72,7 +73,8 @@ void menu_spr_drop(spr_entry*& sprite);
 void menu_tex_drop(tex_slot*& tex);
 // Shows a whole picture on a sprite at (x, y) and priority: at the engine
 // texture's size when it is known (sides of 2048 or more clamp to 2046), else
-// at the picture's recorded size, else w x h. Nothing for a null sprite.
+// at the picture's recorded size, else w x h; hidden for a missing (null)
+// picture. Nothing for a null sprite.
 void menu_spr_pic(spr_entry* sprite, tex_slot* tex, int x, int y, int priority, int w, int h);
 
 // A picture's w x h rectangle at (u, v) drawn at (x, y) into the text object

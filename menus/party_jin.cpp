@@ -41,7 +41,8 @@ void member_view_hide(bool hidden)
         for (spr_entry* s : {p.cand_face[k], p.cand_frame[k], p.cand_tag[k], p.cand_mark[k]})
             if (hidden)
                 menu_hide(s);
-    for (spr_entry* s : {p.cand_cursor, p.slot_hl, p.slot_hover_icon, p.member_win, p.slot_win})
+    // The view's own stats box stands left of the member view's.
+    for (spr_entry* s : {p.cand_cursor, p.slot_hl, p.slot_hover_icon, p.member_win, p.slot_win, p.stat_win})
         if (hidden)
             menu_hide(s);
     for (int k = 0; k < PARTY_SLOTS; ++k) {

@@ -362,12 +362,9 @@ void party_member_view()
     }
     if (p.slot_group)
         p.slot_group->active = 1;
-    if (p.member_win)
-        p.member_win->visible = 1;
-    if (p.stat_win)
-        spr_set(p.stat_win, p.stat_win->tex, 1077, 32, 0, 0, 188, 108, 9);
-    if (p.slot_win)
-        p.slot_win->visible = 1;
+    for (spr_entry* s : {p.member_win, p.stat_win, p.slot_win})
+        if (s)
+            s->visible = 1;
     p.stat_x = 1077;
     p.digit_x = 1241;
     party_slot_set(p.slot_cur);

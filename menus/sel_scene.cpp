@@ -27,6 +27,7 @@
 #include "menus/rank_panel.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
+#include "table/hero_name.h"
 
 sel_talk_t sel_talk;
 
@@ -196,7 +197,11 @@ void sel_party_build(sel_party_frames& f)
     f.on = tex_load("CID_PARTY_WAKU_ON");
     f.off = tex_load("CID_PARTY_WAKU_OFF");
     f.name = tex_load("CID_PARTY_WAKU_NAME");
-    f.sheet = tex_load("CID_SD_CHR_PARTY");
+    // The members' figures (100 x 100 cells, the figure 52 wide from x 24
+    // with its name along the bottom 24 rows): the hero's names the player.
+    const hero_name_cell hero{24 + 100 * ((HERO_NAME_CHR - 1) % 8), 100 * ((HERO_NAME_CHR - 1) / 8) + 76, 52, 24,
+                              false};
+    f.sheet = hero_name_sheet_load("CID_SD_CHR_PARTY", &hero, 1);
     for (int p = 0; p < 4; ++p) {
         for (spr_entry*& s : f.member[p])
             s = spr_new();

@@ -7,7 +7,10 @@
 
 #include "app/tex.h"
 #include "app/tga_text.h"
+#include "flow/content.h"
 #include "flow/roster.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -86,4 +89,17 @@ tex_slot* hero_name_sheet_load(const char* label, const hero_name_cell* cells, i
         hero_name_cell_paint(t->tga, cells[i], name);
     tga_upload(t);
     return t;
+}
+
+tex_slot* mj_face_load(int chr_id)
+{
+    const char* code = chr_code_get(chr_id);
+    if (!code || !code[0])
+        return nullptr;
+    char label[64];
+    std::snprintf(label, sizeof label, "CID_MJ_FACE_%s", code);
+    if (chr_id != HERO_NAME_CHR && chr_id != 39)
+        return tex_load(label);
+    const hero_name_cell band{0, 60, 128, 40, false};
+    return hero_name_sheet_load(label, &band, 1);
 }

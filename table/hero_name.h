@@ -27,3 +27,8 @@ void hero_name_cell_paint(uint8_t* tga, const hero_name_cell& cell, const char* 
 // The picture of `label` with the hero's name (`chr_name_get` of the hero)
 // written into each of the `n` cells; null when the picture is missing.
 tex_slot* hero_name_sheet_load(const char* label, const hero_name_cell* cells, int n);
+
+// A character's face in the speech balloons ("CID_MJ_FACE_<code>", 128 x 160,
+// named across its middle). The hero's picture carries no name: the typed one
+// is written into that band. Null for an id without a code name or picture.
+tex_slot* mj_face_load(int chr_id);

@@ -21,6 +21,7 @@
 #include "platform/input_words.h"
 #include "platform/log.h"
 #include "platform/window_proc.h"
+#include "table/hero_name.h"
 
 serifu_slot g_serifu_slot[SERIFU_SLOTS];
 serifu_slot* g_serifu_cur;
@@ -269,11 +270,7 @@ void serifu_draw_on()
         spr_tex_fit(s->window);
         s->window->visible = s->window_tex != nullptr;
     }
-    const char* code = chr_code_get(chr_id);
-    if (code && code[0]) {
-        std::snprintf(label, sizeof label, "CID_MJ_FACE_%s", code);
-        s->face_tex = tex_load(label);
-    }
+    s->face_tex = mj_face_load(chr_id);
     s->face = spr_new();
     if (s->face) {
         spr_set(s->face, s->face_tex, SERIFU_WIN_X, SERIFU_WIN_Y, 0, 0, 0, 0, 99);

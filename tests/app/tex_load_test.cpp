@@ -6,8 +6,10 @@
 #include "app/file_io.h"
 #include "app/filectrl.h"
 #include "app/gameflag.h"
+#include "app/sys_file.h"
 #include "draw_recorder.h"
 #include "platform/log.h"
+#include "platform/startup.h"
 #include "temp_dir.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/texfile_writer.h"
@@ -167,6 +169,45 @@ TEST_F(TexLoadTest, DownloadVariantReplacesThePictureAndOverlayPaintsOpaquePixel
     open(items);
     tex_load_dl("CID_B");
     EXPECT_EQ(last_pixel(0, 0), (std::vector<int>{0, 200, 0, 128}));
+}
+
+// A picture no archive holds gives no slot, and the line log names it once
+// however often screens built again ask for it; after a fresh start of the
+// table it is named again.
+TEST_F(TexLoadTest, AMissingPictureIsNamedInTheLogOnce)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_HERE", solid(8, 8, 1, 2, 3, 255));
+    open(items);
+    const uint32_t log_was = sys_file.log_on;
+    std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", dir.path().c_str());
+    sys_file.log_on = 1;
+    LogTxtReset();
+    const auto lines_naming = [&](const std::string& label) {
+        FILE* f = std::fopen((dir.path() + "/LOG.TXT").c_str(), "rb");
+        int n = 0;
+        char line[512];
+        while (f && std::fgets(line, sizeof line, f))
+            n += std::string(line) == "tex: no picture " + label + "\n";
+        if (f)
+            std::fclose(f);
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tex_load("CID_CHR_STAND_C150"), nullptr);
+        EXPECT_EQ(tex_load("CID_MJ_FACE_NONE"), nullptr);
+    }
+    tex_slot* here = tex_load("CID_HERE");
+    EXPECT_NE(here, nullptr);
+    tex_free(here);
+    EXPECT_EQ(lines_naming("CID_CHR_STAND_C150"), 1);
+    EXPECT_EQ(lines_naming("CID_MJ_FACE_NONE"), 1);
+    EXPECT_EQ(lines_naming("CID_HERE"), 0);
+    tex_missing_forget();
+    EXPECT_EQ(tex_load("CID_CHR_STAND_C150"), nullptr);
+    EXPECT_EQ(lines_naming("CID_CHR_STAND_C150"), 2);
+    sys_file.log_on = log_was;
+    g_GameFolder[0] = 0;
 }
 
 // A damaged picture container is named by its label and the archive that

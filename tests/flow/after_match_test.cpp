@@ -88,16 +88,20 @@ TEST_F(AfterMatchTest, RowsStandByPlaceAndTiesFollowSeatOrder)
         const char* name;
         int rank[4];  // by seat
         std::vector<row_place> rows;
+        bool no_result = false;
     } cases[] = {
         {"one seat per place", {1, 3, 0, 2}, {{32, 80, 2, 0}, {196, 240, 0, 1}, {360, 400, 3, 2}, {524, 560, 1, 3}}},
         {"two seats share second", {0, 1, 1, 3}, {{32, 80, 0, 0}, {196, 240, 1, 1}, {360, 240, 2, 1}, {524, 560, 3, 3}}},
         {"ranks outside the places", {0, 7, -1, 1}, {{32, 80, 0, 0}, {196, 240, 3, 1}}},
+        // A save that never played a four-player match: no seat holds a
+        // character, and no row (no face, balloon or plate) is shown.
+        {"no four-player result", {0, 0, 0, 0}, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int s = 0; s < 4; ++s) {
             save_rec->final_rank[s] = c.rank[s];
-            save_rec->p4_chr[s] = 3;
+            save_rec->p4_chr[s] = c.no_result ? 0 : 3;
         }
         p4_result_pending = 1;
         keka_init();
@@ -138,9 +142,13 @@ TEST_F(AfterMatchTest, VoicelessRowsComeOneAFrameThenDecideLeavesForModeTen)
     EXPECT_EQ(frames, 9);  // row, move on, four times; then the wait
     for (const keka_row& r : keka_ctx->row) {
         ASSERT_NE(r.plate, nullptr);
-        EXPECT_TRUE(r.plate->visible);
         EXPECT_EQ(r.plate->v, 128 * r.rank);
         EXPECT_FALSE(r.hilite->visible);
+        // The demo save's data holds no plate, balloon or face: a missing
+        // picture shows as nothing, never as a plain white square.
+        EXPECT_EQ(r.plate->visible, keka_ctx->rank_tex ? 1 : 0);
+        EXPECT_EQ(r.face->visible, r.face_tex ? 1 : 0);
+        EXPECT_EQ(r.balloon->visible, r.balloon_tex ? 1 : 0);
     }
     keka_main();
     EXPECT_EQ(keka_st, 20);  // waits for decide

@@ -223,6 +223,13 @@ TEST_F(SaveTest, SlotFilesAreTakenOnlyWhenTheyAreWholeRecords)
          "the talk setting holds 9", false},
         {"news kind 24 pending", GAMEFLAG_REC_SIZE, AS_IS, {28076, std::string("\x01\0\0\0\x18\0\0\0", 8)}, true,
          nullptr, false},
+        // The featured character is a companion: a special-match unit's id
+        // (one no companion list names, with no pictures of its own) is
+        // refused; a cast member and the hero are taken.
+        {"partner 150", GAMEFLAG_REC_SIZE, AS_IS, {90620, std::string(1, '\x96')}, false,
+         "the partner holds 150", false},
+        {"partner 16", GAMEFLAG_REC_SIZE, AS_IS, {90620, std::string(1, '\x10')}, true, nullptr, false},
+        {"partner 40", GAMEFLAG_REC_SIZE, AS_IS, {90620, std::string(1, '\x28')}, true, nullptr, false},
     };
     write(slot_name(2), good);
     bool filled = false;  // the buffer holds a filled case, not the good record

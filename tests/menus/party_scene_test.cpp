@@ -219,8 +219,18 @@ TEST_F(PartySceneTest, FormationViewStoresTheChoiceForTheSize)
     EXPECT_EQ(j.cur, 18);
     ASSERT_EQ(j.n, 10);
     EXPECT_EQ(std::count(j.ids, j.ids + j.n, 24), 0);
-    // The member view's grid is off while this view is up.
+    // The member view's grid is off while this view is up, and one stats
+    // box shows: the view's own at (949, 32), not the member view's at
+    // (1077, 32) beside it.
     EXPECT_EQ(party_scene->cand_group->active, 0u);
+    const auto boxes_at = [](int x) {
+        int n = 0;
+        for (const spr_entry& s : spr_pool)
+            n += s.in_use && s.visible && s.x == x && s.y == 32 && s.w == 188 && s.h == 108;
+        return n;
+    };
+    EXPECT_EQ(boxes_at(949), 1);
+    EXPECT_EQ(boxes_at(1077), 0);
     // Formation 17 is the second cell of the first row.
     click(136 + 204 + 50, 155 + 50);
     EXPECT_EQ(row().form[4], 17u);
@@ -245,11 +255,16 @@ TEST_F(PartySceneTest, FormationViewStoresTheChoiceForTheSize)
     EXPECT_EQ(row().form[3], 9u);
     EXPECT_EQ(row().form[4], 17u);
     EXPECT_EQ(j.cur, 9);
-    // Back to the members: the grid answers again.
+    // Back to the members: the grid answers again, under the member view's
+    // stats box in its own light red.
     click_tab(0);
     EXPECT_EQ(party_scene->state, PARTY_STATE_MEMBERS);
     EXPECT_EQ(party_scene->jin.size_group, nullptr);
     EXPECT_EQ(party_scene->cand_group->active, 1u);
+    EXPECT_EQ(boxes_at(949), 0);
+    EXPECT_EQ(boxes_at(1077), 1);
+    ASSERT_NE(party_scene->stat_win, nullptr);
+    EXPECT_EQ(party_scene->stat_win->colour.g, PARTY_LIGHT_RED.g);
 }
 
 // Each formation of size 4, chosen and then hovered: its cell shows all

@@ -56,8 +56,11 @@ TEST_F(RankPanelTest, ADecideWritesTheRankAndSavesOnceCancelWritesNothing)
     EXPECT_EQ(last_se(), 0);
     EXPECT_TRUE(slot_written());
     // Row 1 is locked only in the picture: it was chosen without EXPERT.
+    // The lock is laid over the rows (shown when the data holds its picture;
+    // a missing one shows as nothing).
     ASSERT_NE(grank->lock, nullptr);
-    EXPECT_TRUE(grank->lock->visible);
+    EXPECT_GT(grank->lock->y, 0);
+    EXPECT_EQ(grank->lock->visible, grank->lock->tex ? 1 : 0);
     grank_exit();
     EXPECT_EQ(grank, nullptr);
     EXPECT_EQ(spr_use_count, sprites0);

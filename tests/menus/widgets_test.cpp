@@ -266,3 +266,34 @@ TEST(UnitFaces, EachUnitRangeCutsItsOwnSheetThreeFacesARow)
         EXPECT_EQ(f.v, c.v) << c.id;
     }
 }
+
+// A picture the data lacks (a null picture) shows as nothing: a sprite set
+// to it stays hidden instead of drawing a plain white box at its size; the
+// same call with a picture shows it.
+TEST_F(Widgets, APictureTheDataLacksShowsAsNothing)
+{
+    spr_entry* s = spr_new();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(menu_shell->gamewin, nullptr);
+    const struct {
+        const char* what;
+        bool whole;  // menu_spr_pic, else menu_show
+        tex_slot* pic;
+        int visible;
+    } cases[] = {
+        {"a cell of no picture", false, nullptr, 0},
+        {"a whole missing picture (the root menu's stand)", true, nullptr, 0},
+        {"a cell of a picture", false, menu_shell->gamewin, 1},
+        {"a whole picture", true, menu_shell->gamewin, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->visible = 1 - c.visible;
+        if (c.whole)
+            menu_spr_pic(s, c.pic, 272, 0, 4, 1000, 576);
+        else
+            menu_show(s, c.pic, 10, 10, 0, 0, 48, 48, 9);
+        EXPECT_EQ(s->visible, c.visible);
+    }
+    spr_clear(s);
+}

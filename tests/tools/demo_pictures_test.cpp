@@ -617,8 +617,10 @@ TEST(DemoPictures, EverySpecialMatchUnitHasANameAndPictures)
                     EXPECT_GT(colour_count(colour, 512 + 40 * (n % 3), 40 * (n / 3), 40, 40), 100u)
                         << "the face lacks member " << members[k];
                     // The small faces of the first six lie on the icons of
-                    // the 25th and 28th, which keep their place.
-                    if (n >= 6) {
+                    // the 25th and 28th and those of the 7th to 15th on the
+                    // list frame (y 416..460), which keep their place.
+                    const int small_y = 344 + 28 * (n / 3);
+                    if (n >= 6 && (small_y >= 416 + 45 || small_y + 28 <= 416)) {
                         EXPECT_GT(colour_count(colour, 28 * (n % 3), 344 + 28 * (n / 3), 28, 28), 100u)
                             << "the small face lacks member " << members[k];
                     }
@@ -925,9 +927,19 @@ TEST(DemoPictures, TheBondStonesReadAsStonesLitOrNot)
     }
     EXPECT_EQ(solid(320, 0, 32), 0u) << "the stone not earned looks lit";
     uint32_t rim = 0;
-    for (uint32_t k = 4; k < 28; ++k)
-        rim += (alpha_at(image, 320 + k, 3) == 255) + (alpha_at(image, 320 + 3, k) == 255);
+    for (uint32_t k = 0; k < 24; ++k)
+        rim += (alpha_at(image, 320 + k, 5) == 255) + (alpha_at(image, 321, 4 + k) == 255);
     EXPECT_EQ(rim, 48u) << "the stone not earned has no rim";
+    // A row lays the stones 16 dots apart at half size and ends its tenth
+    // at its panel's edge: every stone keeps to the left 24 columns of its
+    // cell, the last 8 clear.
+    for (uint32_t i = 0; i <= 10; ++i) {
+        uint32_t past = 0;
+        for (uint32_t y = 0; y < 32; ++y)
+            for (uint32_t x = 24; x < 32; ++x)
+                past += alpha_at(image, 32 * i + x, y) != 0;
+        EXPECT_EQ(past, 0u) << "stone cell " << i << " draws past its 24th column";
+    }
     EXPECT_EQ(solid(384, 0, 64), 4u);
 }
 
@@ -1185,4 +1197,50 @@ TEST(DemoPictures, OnlyAScreensOwnGroundNamesTheScreen)
         else
             EXPECT_EQ(marked_rows, 0) << c.label << " carries words or marks";
     }
+}
+
+// Frames laid over what they frame are clear inside, so the thing framed
+// shows: the party screen's candidate frame over a face, the special-match
+// list frame over a unit's icon (no other icon's pixels inside it), the
+// four-seat seat and turn frames over the hand and the melds (their rims
+// keep to the top 112 of the 144 rows a seat shows: the tiles start at
+// row 115).
+TEST(DemoPictures, FramesOverWhatTheyFrameAreClearInside)
+{
+    const auto clear_inside = [](const image_rgba& image, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+        uint32_t n = 0;
+        for (uint32_t yy = y; yy < y + h; ++yy)
+            for (uint32_t xx = x; xx < x + w; ++xx)
+                n += alpha_at(image, xx, yy) != 0;
+        return n;
+    };
+    const struct {
+        const char* label;
+        uint32_t x, y, w, h;  // the inside that must be clear
+    } cases[] = {
+        {"CID_CHRSEL_FACE_BG", 128 + 2, 2, 44, 44},
+        {"CID_SP_ICON", 2, 416 + 2, 102, 41},
+        {"CID_SP_ICON_V2", 2, 416 + 2, 102, 41},
+        {"CID_MA_V4_BG_UE_EX", 0, 112, 144, 32},         // seat 0's cell below its rim
+        {"CID_MA_V4_BG_UE_EX", 0, 200 * 3 + 112, 144, 32},  // seat 3's
+        {"CID_MA_V4_BG_UE_EX", 0, 800 + 112, 144, 32},   // the turn frame
+        {"CID_MA_V4_BG_UE_EX", 4, 800 + 4, 136, 104},    // and inside it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        image_rgba image;
+        if (const pic_entry* e = pic_find(c.label))
+            image = pic_make(*e);
+        else
+            image = demo_table_picture(c.label);
+        ASSERT_GE(image.w, c.x + c.w);
+        ASSERT_GE(image.h, c.y + c.h);
+        EXPECT_EQ(clear_inside(image, c.x, c.y, c.w, c.h), 0u);
+    }
+    // The frame itself is there: its rim is opaque.
+    const pic_entry* faces = pic_find("CID_CHRSEL_FACE_BG");
+    ASSERT_NE(faces, nullptr);
+    const image_rgba image = pic_make(*faces);
+    EXPECT_EQ(alpha_at(image, 128, 24), 255);
+    EXPECT_EQ(alpha_at(image, 128 + 47, 24), 255);
 }

@@ -72,7 +72,7 @@ const pic_block& pic_block_after()
         // are the table's).
         b.push_back(pic_say(pic_glyphs("CID_MA_P4_RANK", 128, 512, 128, 96, 0, 128, 4), {"１位", "２位", "３位", "４位"}));
         for (int s = 1; s <= 4; ++s) {
-            pic_entry lit = pic_clear("CID_MA_SERIFU_BG_P" + std::to_string(s) + "_U", 660, 160);
+            pic_entry lit = pic_clear("CID_MA_SERIFU_BG_P" + std::to_string(s) + "_U", 600, 160);
             lit.marks = {{0, 0, 512, 6, "", true}};
             b.push_back(lit);
         }

@@ -222,15 +222,17 @@ const pic_block& pic_block_camp()
             // (32 i, 0), the stone not yet earned (320, 0), the large stone
             // of the highest levels (384, 0) 64 x 64; below them the
             // opponent card's mark of an opponent not yet beaten at the
-            // current rank (48 x 24 at (288, 64)).
+            // current rank (48 x 24 at (288, 64)). A stone keeps to the
+            // left 24 of its 32: the rows lay them 16 dots apart at half
+            // size, and the tenth then ends where its panel does.
             pic_entry isi = pic_clear("CID_KIZUNA_ISI", 512, 128);
             for (uint32_t i = 0; i < 10; ++i) {
-                isi.marks.push_back({32 * i + 4, 4, 24, 24, "", true, 0xfff0c040u});
-                isi.marks.push_back({32 * i + 10, 8, 8, 8, "", true, 0xfffff0c0u});
-                pic_rim(isi, 32 * i + 2, 2, 28, 28, 2, 0xff603010u);
+                isi.marks.push_back({32 * i + 2, 6, 20, 20, "", true, 0xfff0c040u});
+                isi.marks.push_back({32 * i + 8, 10, 6, 6, "", true, 0xfffff0c0u});
+                pic_rim(isi, 32 * i, 4, 24, 24, 2, 0xff603010u);
             }
-            isi.marks.push_back({322, 2, 28, 28, "", true, 0x80202838u});
-            pic_rim(isi, 322, 2, 28, 28, 3, 0xffa0a8b8u);
+            isi.marks.push_back({320, 4, 24, 24, "", true, 0x80202838u});
+            pic_rim(isi, 320, 4, 24, 24, 3, 0xffa0a8b8u);
             isi.marks.push_back({388, 4, 56, 56, "絆", true, 0xffe05070u});
             pic_rim(isi, 386, 2, 60, 60, 3, 0xfff0c040u);
             isi.marks.push_back({288, 64, 48, 24, "未勝利", true, 0xe0902828u});

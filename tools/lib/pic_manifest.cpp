@@ -304,11 +304,14 @@ pic_entry pic_unit_icons(const std::string& label, int first, int last)
         // The rank screen's faces, the bands alone: 40 dots at (512 + 40
         // (n mod 3), 40 (n / 3)) and 28 dots at (28 (n mod 3), 344 + 28 (n /
         // 3)). The 28-dot faces of the first six units lie on the list icons
-        // of the 25th and 28th (y 344..399): the icons keep that place.
+        // of the 25th and 28th (y 344..399) and those of the 7th to 15th on
+        // the list frame (0, 416) 106 x 45: the icons and the frame keep
+        // those places, so the frame stays clear inside.
         const uint32_t fx = 512 + 40 * (n % 3), fy = 40 * (n / 3);
         for (uint32_t i = 0; i < k; ++i)
             e.marks.push_back({fx + 40 * i / k, fy, 40 * (i + 1) / k - 40 * i / k, 40, "", true, colours[i]});
-        if (n >= 6) {
+        const uint32_t small_y = 344 + 28 * (n / 3);
+        if (n >= 6 && (small_y >= 416 + 45 || small_y + 28 <= 416)) {
             const uint32_t sx = 28 * (n % 3), sy = 344 + 28 * (n / 3);
             for (uint32_t i = 0; i < k; ++i)
                 e.marks.push_back({sx + 28 * i / k, sy, 28 * (i + 1) / k - 28 * i / k, 28, "", true, colours[i]});
@@ -413,8 +416,15 @@ const pic_block& pic_block_menus1()
         // rank panel, 5 give up the wars.
         b.push_back(pic_say(pic_captions("CID_BTN_NAME", 128, 256, 120, 34, 36, 7),
                             {"", "戻る", "キャンプ", "", "ランク", "ギブアップ", ""}));
-        // The shared window picture: the frame at (80, 80).
+        // The shared window picture: the frame at (80, 80); above it, at
+        // (80, 4) 400 x 76, the chosen card's header, which continues the
+        // card's own top edge (its rim, border and ground) and marks it with
+        // a gold line. The card (256 wide, the header at its x 88) ends at
+        // the header's x 168: its right border goes on there.
         pic_entry gamewin{"CID_TEX_GAMEWIN", 512, 512, pic_shape::frame16, 0, 0, 0, 0, 0, 0, 0, 80, 80};
+        gamewin.marks = {{80, 4, 400, 3, "", true, 0xffd8dcf0u},   {80, 7, 400, 13, "", true, 0xff303850u},
+                         {80, 20, 400, 60, "", true, 0xc0102040u}, {80, 18, 400, 2, "", true, 0xfff0d070u},
+                         {232, 7, 16, 73, "", true, 0xff303850u},  {245, 4, 3, 76, "", true, 0xffd8dcf0u}};
         b.push_back(gamewin);
         // Skill info window, parameter panel. Right of the 300-wide frame
         // the window's tag cells: the panel's kind at (352, 16 kind), 48 x 15,

@@ -185,15 +185,37 @@ const pic_block& pic_block_menus2()
         // row; the current ones a row below), the formation view's dolls,
         // size headers and highlights, and the size backgrounds.
         b.push_back(pic_panel("CID_CHRSEL_BG_HENSEI", 1280, 720));
-        b.push_back(pic_plate("CID_CHRSEL_FACE_BG", 256, 256));
+        // The face frames' sheet. Under a face: the list cell (0, 0) 48 x 48,
+        // the rank grid's small cell (96, 0) 28 x 28 and the four-seat
+        // choice's cell (176, 0) 44 x 44. Over a face (the party screen's
+        // candidates and their cursor): the frame (128, 0) 48 x 48, clear
+        // inside, whose 64 x 64 rim is also the tabs' hover highlight. The
+        // tab and slot buttons' plates (64 x 64), plain at x 0 and current
+        // at x 64, at y 64 (tabs) and 128 (slots).
+        {
+            pic_entry frames = pic_clear("CID_CHRSEL_FACE_BG", 256, 256);
+            frames.marks.push_back({0, 0, 48, 48, "", true, 0xff283048u});
+            pic_rim(frames, 0, 0, 48, 48, 2, 0xffa0b0d0u);
+            pic_rim(frames, 96, 0, 28, 28, 1, 0xffa0b0d0u);
+            pic_rim(frames, 176, 0, 44, 44, 1, 0xffa0b0d0u);
+            pic_rim(frames, 128, 0, 48, 48, 2, 0xfff0d070u);
+            pic_rim(frames, 128, 0, 64, 64, 2, 0xfff0d070u);
+            for (const uint32_t y : {64u, 128u})
+                for (const uint32_t x : {0u, 64u}) {
+                    frames.marks.push_back({x, y, 64, 64, "", true, x ? 0xff6a5020u : 0xff283048u});
+                    pic_rim(frames, x, y, 64, 64, 2, x ? 0xfff0d070u : 0xffa0b0d0u);
+                }
+            b.push_back(frames);
+        }
+        // The view tabs (members, formation, back) and the slot buttons (the
+        // lead's and the three companions'), by icon number.
+        static const struct {
+            uint32_t n;
+            const char* word;
+        } icons[] = {{30, "仲間"}, {31, "陣形"}, {18, "戻る"}, {32, "主人公"}, {33, "仲間1"}, {34, "仲間2"}, {35, "仲間3"}};
         {
             // Icon n at (48 (n mod 10), 96 (n / 10)), its current form a row
-            // below: the view tabs (members, formation, back) and the slot
-            // buttons (the lead's and the three companions').
-            static const struct {
-                uint32_t n;
-                const char* word;
-            } icons[] = {{30, "仲間"}, {31, "陣形"}, {18, "戻る"}, {32, "主人公"}, {33, "仲間1"}, {34, "仲間2"}, {35, "仲間3"}};
+            // below.
             pic_entry sheet = pic_clear("CID_MENU_ICON48", 480, 384);
             for (const auto& i : icons)
                 for (uint32_t on = 0; on < 2; ++on)
@@ -201,7 +223,14 @@ const pic_block& pic_block_menus2()
                                            on ? 0xffb08018u : 0xff384058u});
             b.push_back(sheet);
         }
-        b.push_back(pic_plate("CID_MENU_ICON48_ON", 480, 192));
+        {
+            // The hover sheet: the same icons lit, icon n at (48 (n mod 10),
+            // 48 (n / 10)), laid over the hovered button's icon.
+            pic_entry lit = pic_clear("CID_MENU_ICON48_ON", 480, 192);
+            for (const auto& i : icons)
+                lit.marks.push_back({48 * (i.n % 10) + 2, 48 * (i.n / 10) + 8, 44, 32, i.word, true, 0xffd8a028u});
+            b.push_back(lit);
+        }
         // The formation dolls, one a member (40 x 80 at 64 d): a small
         // figure in the member's colour with its number under it.
         {

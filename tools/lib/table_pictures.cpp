@@ -624,8 +624,10 @@ const pic_size sizes[] = {
     {"CID_ICON_ST32", 8, 8, 0, 0},
     {"CID_MA_TALK_INFO3", 640, 110, 0, 0}, {"CID_MA_TALK_INFO2W", 610, 256, 0, 0},
     {"CID_MA_RWAKU", 366, 102, 0, 0}, {"CID_MA_RNAME", 960, 1008, 0, 0},
-    {"CID_MA_SERIFU_BG_P1", 660, 160, 0, 0}, {"CID_MA_SERIFU_BG_P2", 660, 160, 0, 0},
-    {"CID_MA_SERIFU_BG_P3", 660, 160, 0, 0}, {"CID_MA_SERIFU_BG_P4", 660, 160, 0, 0},
+    // The speech balloons: the four-player result lays its fourth at x 668,
+    // so a balloon is no wider than the 612 left of the screen there.
+    {"CID_MA_SERIFU_BG_P1", 600, 160, 0, 0}, {"CID_MA_SERIFU_BG_P2", 600, 160, 0, 0},
+    {"CID_MA_SERIFU_BG_P3", 600, 160, 0, 0}, {"CID_MA_SERIFU_BG_P4", 600, 160, 0, 0},
 };
 
 struct chr_pic {
@@ -697,15 +699,19 @@ image_rgba demo_table_picture(const std::string& label)
     if (label == "CID_MA_V4_BG_UE_EX") {
         // The four-seat seat frames, cell P of 144 x 200 at (0, 200 P), and
         // the turn frame 144 x 144 at (0, 800): frames with clear middles,
-        // so that the seat's name, marks and melds show through.
+        // so that the seat's name, marks and melds show through. A seat
+        // shows 144 x 144 of its cell, and its hand and melds start 115
+        // rows down it (the player's at y 644 under the cell at 529): the
+        // frames keep to the top 112 rows, clear of the tiles.
+        constexpr int FRAME_H = 112;
         painter p(w, h);
         p.fill(0, 0, w, h, 0x00000000u);
         for (int c = 0; c < 4; ++c) {
-            p.frame(0, 200 * c, 144, 200, 0xc0a0b0d0u);
-            p.frame(1, 200 * c + 1, 142, 198, 0x80a0b0d0u);
+            p.frame(0, 200 * c, 144, FRAME_H, 0xc0a0b0d0u);
+            p.frame(1, 200 * c + 1, 142, FRAME_H - 2, 0x80a0b0d0u);
         }
         for (int i = 0; i < 4; ++i)
-            p.frame(i, 800 + i, 144 - 2 * i, 144 - 2 * i, i < 2 ? 0xfffff060u : 0xc0f0a020u);
+            p.frame(i, 800 + i, 144 - 2 * i, FRAME_H - 2 * i, i < 2 ? 0xfffff060u : 0xc0f0a020u);
         return p.rgba();
     }
     if (label == "CID_MA_BA_BG" || label == "CID_MA_BA_BG_P4" || label.rfind("CID_MA_OYAKO", 0) == 0 ||
