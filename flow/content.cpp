@@ -227,13 +227,13 @@ const waza_def_rows waza_def_tbl[] = {
     // The start partners (who also fight the wars): the first row as the
     // opponents hold their skills at first; the second and third rows each
     // open with a skill of their own, the two a won wars offers to learn.
-    // リオ and ノエル guard their team's payments (28, 32); カエデ doubles what
-    // the other team pays (87).
+    // リオ guards her team's payments (28), ノエル once she has more room
+    // (32).
     {38, {{37, -1}, {53, 37, -1}, {8, 53, 37, -1}, {8, 53, 37, -1}}},
-    {3, {{63, 87, -1}, {53, 63, 87, -1}, {8, 53, 63, 87, -1}, {8, 53, 63, 87, -1}}},
+    {3, {{63, -1}, {53, 63, -1}, {8, 53, 63, -1}, {8, 53, 63, -1}}},
     {16, {{54, -1}, {55, 54, -1}, {8, 55, 54, -1}, {8, 55, 54, -1}}},
     {34, {{56, -1}, {62, 56, -1}, {8, 62, 56, -1}, {8, 62, 56, -1}}},
-    {37, {{62, 32, -1}, {63, 62, 32, -1}, {8, 63, 62, 32, -1}, {8, 63, 62, 32, -1}}},
+    {37, {{62, -1}, {63, 62, 32, -1}, {8, 63, 62, 32, -1}, {8, 63, 62, 32, -1}}},
     {28, {{55, 28, -1}, {56, 55, 28, -1}, {8, 56, 55, 28, -1}, {8, 56, 55, 28, -1}}},
     // the alternate hero: a skill for each further choice of the turn
     // window, the guards of the two-seat windows and a special move

@@ -79,9 +79,6 @@ const demo_row rows[] = {
     // opponent's riichi, calls or wins for three turns.
     {44, "ルール強制", 0, 159, 6, 0, 174, 3, 1, 100, 5},
     {45, "仲間への祈り", 0, 3, 6, 7, 1, 3, 10, 0, 7},
-    // A curse on the other team: for three of its draws, what it pays for a
-    // win against it is doubled (its turns are the level's parameter 6).
-    {87, "倍返しの呪い", 2, 115, 6, 0, 0, 0, 0, 0, 0},
 };
 
 // The cast's own skills: the skill window lists only the skills a character
@@ -155,7 +152,6 @@ const desc_row desc_rows[] = {
     {43, "相手の牌を一枚選び、３回のツモの間、捨てられなくする。"},
     {44, "この局のルールを一つ選んで、相手に強いる。"},
     {45, "仲間を一人選び、３ターンの間、場の流れを少し引き寄せる。"},
-    {87, "相手を呪い、３回ツモる間、相手が払う点数を２倍にする。"},
     {388, "対局のルールを一つ選んで変える。"},
 };
 
@@ -318,7 +314,6 @@ void demo_skill_rows(para2_writer& w)
     for (int lv = 0; lv < PARA2_LEVELS; ++lv) {
         w.waza(75).level(lv).param(0, 50).param(1, 50);
         w.waza(85).level(lv).param(3, 2);
-        w.waza(87).level(lv).param(6, 3);
     }
     // Every skill a job lists can be taught by it.
     for (int job = 0; job < JOB_COUNT; ++job)
