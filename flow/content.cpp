@@ -227,12 +227,14 @@ const waza_def_rows waza_def_tbl[] = {
     // The start partners (who also fight the wars): the first row as the
     // opponents hold their skills at first; the second and third rows each
     // open with a skill of their own, the two a won wars offers to learn.
+    // リオ guards her team's payments (28), ノエル once she has more room
+    // (32).
     {38, {{37, -1}, {53, 37, -1}, {8, 53, 37, -1}, {8, 53, 37, -1}}},
     {3, {{63, -1}, {53, 63, -1}, {8, 53, 63, -1}, {8, 53, 63, -1}}},
     {16, {{54, -1}, {55, 54, -1}, {8, 55, 54, -1}, {8, 55, 54, -1}}},
     {34, {{56, -1}, {62, 56, -1}, {8, 62, 56, -1}, {8, 62, 56, -1}}},
-    {37, {{62, 65, -1}, {63, 62, 65, -1}, {8, 63, 62, 65, -1}, {8, 63, 62, 65, -1}}},
-    {28, {{55, -1}, {56, 55, -1}, {8, 56, 55, -1}, {8, 56, 55, -1}}},
+    {37, {{62, -1}, {63, 62, 32, -1}, {8, 63, 62, 32, -1}, {8, 63, 62, 32, -1}}},
+    {28, {{55, 28, -1}, {56, 55, 28, -1}, {8, 56, 55, 28, -1}, {8, 56, 55, 28, -1}}},
     // the alternate hero: a skill for each further choice of the turn
     // window, the guards of the two-seat windows and a special move
     {39,
@@ -277,7 +279,7 @@ const job_waza_row job_waza_tbl[] = {
     {8, {85, 35, -1}},      // 見習い占い師: ドラ開眼, 見切り
     {9, {62, 8, -1}},       // 見習い薬師: 毒霧, 癒しの光
     {10, {63, 54, -1}},     // 見習い剣士: 気絶の一撃, ソーズ呼び
-    {11, {72, 33, -1}},     // 見習い魔導士: 技封じ, 宝具
+    {11, {72, 33, -1}},     // 見習い魔導士: スキル封じ, 宝具
     {61, {63, 75, 35, -1}}, // 剣聖
     {62, {72, 62, 33, -1}}, // 大魔導士
     {63, {55, 8, 30, -1}},  // 大司教
@@ -355,11 +357,13 @@ const waza_extra_rows waza_extra_tbl[] = {
 
 // Skill lists of the opponents by grade (computer members), each grade
 // adding to the one before. The demo's own rows of free skills (skills a
-// character learns, so the skill window lists them): 53..56, 62, 63, 65 and
-// 72 repeat 2..7, 11 and 16; 66 and 74 the point absorb 9 (74 seldom taken);
-// 8 is the NP heal. Three steps of strength, as the opponents' stars show:
-// 38 and 3 without a skill that takes points, 16 and 28 (and 34, with more
-// skills) with the seldom absorb, 37 with the absorb.
+// character learns, so the skill window lists them): 53..56, 62, 63 and 72
+// repeat 2..7 and 16; 66 and 74 the point absorb 9 (74 seldom taken); 8 is
+// the NP heal; 28 and 32 are payment guards (against a ron or a call, and a
+// win after a riichi). Three steps of strength, as the opponents' stars
+// show: 38 and 3 without a skill that takes points or a guard, 16 and 28
+// (and 34, with more skills) with the seldom absorb, 28 with a guard, 37
+// with the absorb and the riichi guard.
 struct waza_grade_rows {
     int chr_id;
     int row[5][16];
@@ -367,12 +371,13 @@ struct waza_grade_rows {
 const waza_grade_rows waza_grade_tbl[] = {
     {38, {{53, -1}, {53, 54, -1}, {53, 54, 55, -1}, {53, 54, 55, 56, -1}, {53, 54, 55, 56, 62, -1}}},
     {3, {{63, -1}, {63, 53, -1}, {63, 53, 8, -1}, {63, 53, 8, -1}, {63, 53, 8, 54, -1}}},
-    {34, {{56, 65, 72, 74, -1}, {56, 65, 72, 74, 62, -1}, {56, 65, 72, 74, 62, 8, -1}, {56, 65, 72, 74, 62, 8, -1},
-          {56, 65, 72, 74, 62, 8, 63, -1}}},
-    {28, {{55, 65, 72, 74, -1}, {55, 65, 72, 74, 56, -1}, {55, 65, 72, 74, 56, 8, -1}, {55, 65, 72, 74, 56, 8, -1},
-          {55, 65, 72, 74, 56, 8, 62, -1}}},
+    {34, {{56, 72, 74, -1}, {56, 72, 74, 62, -1}, {56, 72, 74, 62, 8, -1}, {56, 72, 74, 62, 8, -1},
+          {56, 72, 74, 62, 8, 63, -1}}},
+    {28, {{55, 28, 72, 74, -1}, {55, 28, 72, 74, 56, -1}, {55, 28, 72, 74, 56, 8, -1}, {55, 28, 72, 74, 56, 8, -1},
+          {55, 28, 72, 74, 56, 8, 62, -1}}},
     {16, {{54, 72, 74, -1}, {54, 72, 74, 55, -1}, {54, 72, 74, 55, -1}, {54, 72, 74, 55, 56, -1}, {54, 72, 74, 55, 56, -1}}},
-    {37, {{62, 66, -1}, {62, 66, 63, -1}, {62, 66, 63, 65, -1}, {62, 66, 63, 65, 8, -1}, {62, 66, 63, 65, 8, 53, -1}}},
+    {37, {{62, 66, 32, -1}, {62, 66, 32, 63, -1}, {62, 66, 32, 63, 8, -1}, {62, 66, 32, 63, 8, -1},
+          {62, 66, 32, 63, 8, 53, -1}}},
 };
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(CampTest, PointingAtAHeroJobShowsItsSkillsInTheSkillWindow)
     EXPECT_TRUE(shows(18));
     EXPECT_EQ(camp_party_cur()->sel, 2) << "pointing chooses nothing";
     EXPECT_EQ(save_rec->fixed_party_on, 0u);
-    point_job(11);  // 見習い魔導士: 技封じ and 宝具
+    point_job(11);  // 見習い魔導士: スキル封じ and 宝具
     EXPECT_TRUE(shows(72));
     EXPECT_FALSE(shows(46));
     point_job(2);  // the first job teaches none

@@ -347,7 +347,7 @@ TEST_F(HenseiTest, AJobListsItsSkillsTheHeroPlaysThemAndTheLearningTakesTheFreeO
     };
     const row rows[] = {
         {3, 1, {46}, {}, {18}},        // 見習い盗賊: 牌交換, 透視眼
-        {11, 0, {72}, {33}, {}},       // 見習い魔導士: 技封じ, 宝具
+        {11, 0, {72}, {33}, {}},       // 見習い魔導士: スキル封じ, 宝具
         {22, 2, {55}, {8, 30}, {}},    // 大司教 (the hero's job 63), class 2: level + 5
         {2, 0, {}, {}, {}},            // the hero's first job: none
         {12, 3, {}, {}, {}},           // no hero job: none

@@ -24,6 +24,7 @@
 #include "skills/waza_list.h"
 #include "table/selwin_win.h"
 #include "tools/lib/demo_skills.h"
+#include "tools/lib/mjskill.h"
 
 namespace {
 
@@ -239,6 +240,37 @@ TEST(DemoSkills, EveryNameAndDescriptionFitsTheWarsBonusPlate)
         }
     }
     EXPECT_GE(described, 40);
+    para2_unload();
+}
+
+// Every skill a start partner or an opponent holds (default rows, grade
+// rows, own skill) can act in play: none of them waits for a moment that
+// never comes, as the counter's class does.
+TEST(DemoSkills, EverySkillOfTheStartPartnersAndOpponentsCanAct)
+{
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    const std::vector<cast_skill> all = cast_skills();
+    std::set<int> partners = {38, 3, 16, 34, 37, 28};
+    int checked = 0;
+    for (const cast_skill& s : all) {
+        const bool opponent = chr_waza_grade_get(s.chr_id, 0) != nullptr;
+        if (!opponent && !partners.count(s.chr_id))
+            continue;
+        ++checked;
+        EXPECT_TRUE(skill_can_act(s.w)) << "character " << s.chr_id << " holds skill " << s.w.waza_id
+                                        << " (timing class " << s.w.timing << "), which never acts";
+    }
+    EXPECT_GE(checked, 30);
+    // The counter's class is the one that never acts.
+    auto m = std::make_unique<btl_member>();
+    auto chr = std::make_unique<chr_rec>();
+    std::memset(m.get(), 0, sizeof(btl_member));
+    std::memset(chr.get(), 0, sizeof(chr_rec));
+    const waza_rec* counter = waza_conv(*m, *chr, 11, 0);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_FALSE(skill_can_act(*counter));
     para2_unload();
 }
 

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,10 +107,11 @@ TEST(MjSim, MatchLinesAreStableAndAMatchAloneEqualsItsRunAmongOthers)
     EXPECT_EQ(mem_tag_count(), blocks);
 }
 
-// A hundred seeded two-seat matches of the demo cast with skills, the
-// counter in every computer team's hands: play never asks the counter
-// question, so no hand rolls back (state 416) and no hand is played again;
-// every match ends on its final ranking with its tiles and points checked.
+// A hundred seeded two-seat matches of the demo cast with skills: play never
+// asks the counter question, so no hand rolls back (state 416) and no hand is
+// played again; every match ends on its final ranking with its tiles and
+// points checked. The summary counts each skill row's uses, and the payment
+// guards the teams hold (rows 28, 29, 32) change what some wins move.
 TEST(MjSim, SeededSkillMatchesRollNoHandBack)
 {
     std::string folder, error;
@@ -137,7 +140,26 @@ TEST(MjSim, SeededSkillMatchesRollNoHandBack)
     }
     // the skills were in play, or the run proves nothing about the counter
     EXPECT_GT(skills_used, 5 * matches);
-    EXPECT_NE(a[matches].find("\"failures\":0,"), std::string::npos) << a[matches];
+    const std::string& sum = a[matches];
+    EXPECT_NE(sum.find("\"failures\":0,"), std::string::npos) << sum;
+    // "skill_rows":{"ID":{"used":N,"changed_payment":M},...}
+    auto row = [&sum](int id, const char* field) {
+        const size_t at = sum.find("\"" + std::to_string(id) + "\":{\"used\":");
+        if (at == std::string::npos)
+            return -1L;
+        const size_t f = sum.find(std::string("\"") + field + "\":", at);
+        return f == std::string::npos ? -1L : std::atol(sum.c_str() + f + std::strlen(field) + 3);
+    };
+    ASSERT_NE(sum.find("\"skill_rows\":{"), std::string::npos) << sum;
+    long guard_changes = 0, used = 0;
+    for (int id : {28, 29, 32}) {
+        used += std::max(0L, row(id, "used"));
+        guard_changes += std::max(0L, row(id, "changed_payment"));
+    }
+    EXPECT_GT(used, 0) << sum;
+    EXPECT_GT(guard_changes, 0) << sum;
+    // a row that changed payments was used
+    EXPECT_GT(row(62, "used"), 0) << sum;
 }
 
 TEST(MjSim, AShortSoakOfBothLayoutsEndsWithoutFailure)

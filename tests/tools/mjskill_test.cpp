@@ -23,21 +23,21 @@ TEST(Mjskill, ListsTheDemoSkillsWithTheirStates)
     ASSERT_EQ(mjskill_run({"list", "--timing", "2", "--seed", "1"}, out, err), 0) << err;
     // Names come out in UTF-8 (the literals here are Shift-JIS).
     const std::string rule = "{\"id\":388,\"name\":\"" + cp932_to_utf8("ルール変更") +
-                             "\",\"kind\":3,\"type\":3,\"timing\":6,\"schk\":1,\"listed\":true}";
+                             "\",\"kind\":3,\"type\":3,\"timing\":6,\"schk\":1,\"listed\":true,\"acts\":true}";
     EXPECT_NE(out.find(rule), std::string::npos) << out;
     const std::string heal = "{\"id\":8,\"name\":\"" + cp932_to_utf8("癒しの光") +
-                             "\",\"kind\":3,\"type\":3,\"timing\":6,\"schk\":0,\"listed\":false}";
+                             "\",\"kind\":3,\"type\":3,\"timing\":6,\"schk\":0,\"listed\":false,\"acts\":true}";
     EXPECT_NE(out.find(heal), std::string::npos);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 36);
 
-    // The counter is listed nowhere: the counter question (asked timing 18)
-    // admits no class in play.
+    // The counter is listed nowhere and cannot act: the counter question
+    // (asked timing 18) admits no class in play.
     const std::string counter = "{\"id\":11,\"name\":\"" + cp932_to_utf8("巻き戻し") +
                                 "\",\"kind\":5,\"type\":118,\"timing\":11,\"schk\":1,\"listed\":";
     for (const char* timing : {"13", "18"}) {
         std::string at;
         ASSERT_EQ(mjskill_run({"list", "--timing", timing}, at, err), 0);
-        EXPECT_NE(at.find(counter + "false}"), std::string::npos) << timing << "\n" << at;
+        EXPECT_NE(at.find(counter + "false,\"acts\":false}"), std::string::npos) << timing << "\n" << at;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string_view>
 
 #include "app/rand.h"
@@ -20,6 +22,8 @@
 #include "match/ser_main.h"
 #include "match/ser_mng.h"
 #include "match/ten_ledger.h"
+#include "skills/kouka.h"
+#include "skills/kouka_type.h"
 #include "tools/lib/crc32_fast.h"
 #include "platform/seed.h"
 #include "tools/lib/json_lite.h"
@@ -54,6 +58,101 @@ bool parse_int(const char* s, int64_t lo, int64_t hi, int64_t& out)
     return true;
 }
 
+// The effects on a paying team that change what a win moves, and the team
+// counters that do the same.
+constexpr int payment_effects[] = {KT_TEN_10PCT, KT_TEN_HALF, KT_GRD_LOW,   KT_GRD_NORMAL,
+                                   KT_GRD_YAKUMAN, KT_GRD_ALL, KT_TEN_GUARD, KT_HAN_GUARD};
+constexpr int payment_counters[] = {TEAM_CNT_DAMAGE_X2,  TEAM_CNT_HALF_NORMAL, TEAM_CNT_HALF_YAKUMAN,
+                                    TEAM_CNT_GRD_NORMAL, TEAM_CNT_GRD_YAKUMAN, TEAM_CNT_GRD_LOW,
+                                    TEAM_CNT_FIXED_PAY};
+constexpr int PAYMENT_COUNTERS = static_cast<int>(std::size(payment_counters));
+
+// Which skill rows use a team's skills and which of them are in force on a
+// paying team when a win of two seats moves other points than its own.
+struct skill_watch {
+    std::map<int, mjsim_skill_row>& rows;
+    std::vector<int32_t> uses[2];       // the teams' use counters as last seen
+    int counter_src[2][PAYMENT_COUNTERS] = {};  // the row that set each payment counter
+    int last_used = 0;
+    // the win being settled: its seats' points before the transfer
+    bool settling = false;
+    int winner = -1;
+    int32_t before[2] = {};
+    std::set<int> in_force;
+
+    explicit skill_watch(std::map<int, mjsim_skill_row>& r) : rows(r) {}
+
+    void step(const ser_game& g)
+    {
+        if (g.req.active)
+            last_used = g.req.waza.waza_id;
+        for (int k = 0; k < 2; ++k) {
+            const mjbtlteam& t = g.team[k];
+            std::vector<int32_t>& u = uses[k];
+            if (u.empty())
+                u.assign(std::begin(t.waza_use), std::end(t.waza_use));
+            else if (std::memcmp(u.data(), t.waza_use, sizeof t.waza_use) != 0)
+                for (int id = 0; id < TEAM_WAZA_IDS; ++id) {
+                    if (t.waza_use[id] > u[id]) {
+                        rows[id].used += t.waza_use[id] - u[id];
+                        last_used = id;
+                    }
+                    u[id] = t.waza_use[id];
+                }
+            for (int c = 0; c < PAYMENT_COUNTERS; ++c) {
+                const int32_t v = t.team_cnt[payment_counters[c]];
+                if (v == 0)
+                    counter_src[k][c] = 0;
+                else if (counter_src[k][c] == 0)
+                    counter_src[k][c] = last_used > 0 ? last_used : -1;
+            }
+        }
+    }
+
+    // The rows whose effects or counters stand on the paying team k.
+    void gather(const mjbtlteam& t, int k)
+    {
+        in_force.clear();
+        for (int i = 0; i < TEAM_MEMBER_SLOTS; ++i) {
+            const btl_member& m = t.member[i];
+            for (int e = 0; e < member_kouka_limit(m); ++e) {
+                const kouka_rec& r = m.kouka[e];
+                if (!r.on || r.del || r.waza_id == 0)
+                    continue;
+                for (int type : payment_effects)
+                    if (r.type == type)
+                        in_force.insert(r.waza_id);
+            }
+        }
+        for (int c = 0; c < PAYMENT_COUNTERS; ++c)
+            if (counter_src[k][c] > 0)
+                in_force.insert(counter_src[k][c]);
+    }
+
+    // A win is settled between the referee's states 401 (the transfer) and
+    // 403: the seats' points before and after it.
+    void entered(int32_t s, const ser_game& g)
+    {
+        const ru3_sys& t = g.sys;
+        if (t.mode != MJ_LAYOUT_VS)
+            return;
+        if (s == 401 && t.agari_no >= 0 && t.agari_no < 4) {
+            winner = t.seat[t.seki_map[t.agari_no & 3] & 3].seat_id;
+            if (winner < 0 || winner > 1)
+                return;
+            settling = true;
+            for (int k = 0; k < 2; ++k)
+                before[k] = t.seat[k].ten_new;
+            gather(g.team[1 - winner], 1 - winner);
+        } else if (s == 403 && settling) {
+            settling = false;
+            if (t.seat[0].ten_new != before[0] || t.seat[1].ten_new != before[1])
+                for (int id : in_force)
+                    ++rows[id].changed_payment;
+        }
+    }
+};
+
 // What one match run watches from frame to frame.
 struct observer {
     const mjsim_opts& o;
@@ -69,8 +168,10 @@ struct observer {
     ru3_sys sound_sys;
     int64_t sound_ledger = 0;
 
+    skill_watch skills;
+
     observer(const mjsim_opts& opts, mjsim_match& match, const std::string& dump)
-        : o(opts), m(match), dog(WATCHDOG_STEPS, dump)
+        : o(opts), m(match), dog(WATCHDOG_STEPS, dump), skills(match.skill_rows)
     {
     }
 
@@ -131,10 +232,14 @@ struct observer {
     void watch(const ser_game& g)
     {
         const ru3_sys& t = g.sys;
+        if (o.skills)
+            skills.step(g);
         if (g.mst != last) {
             last = g.mst;
             trace_crc = crc_of(&g.mst, sizeof g.mst, trace_crc);
             entered(g.mst, t);
+            if (o.skills)
+                skills.entered(g.mst, g);
         }
         for (int r = 0; r < seats_in_play(t); ++r) {
             const seat_rec& s = t.seat[r];
@@ -352,6 +457,11 @@ std::string mjsim_line(const mjsim_opts& o, const mjsim_match& m)
 void mjsim_add(mjsim_summary& s, const mjsim_match& m)
 {
     ++s.matches;
+    for (const auto& [id, r] : m.skill_rows) {
+        mjsim_skill_row& to = s.skill_rows[id];
+        to.used += r.used;
+        to.changed_payment += r.changed_payment;
+    }
     if (!m.ok) {
         ++s.failures;
         return;
@@ -396,7 +506,20 @@ std::string mjsim_summary_line(const mjsim_summary& s)
                       a.wins ? static_cast<double>(a.win_value) / static_cast<double>(a.wins) : 0.0);
         out += buf;
     }
-    out += "]}}";
+    out += "]";
+    if (s.skills) {
+        out += ",\"skill_rows\":{";
+        bool first = true;
+        for (const auto& [id, r] : s.skill_rows) {
+            if (r.used == 0 && r.changed_payment == 0)
+                continue;
+            out += std::string(first ? "" : ",") + "\"" + std::to_string(id) + "\":{\"used\":" +
+                   std::to_string(r.used) + ",\"changed_payment\":" + std::to_string(r.changed_payment) + "}";
+            first = false;
+        }
+        out += "}";
+    }
+    out += "}}";
     return out;
 }
 
@@ -533,6 +656,7 @@ int mjsim_main(const mjsim_opts& o, std::FILE* out)
     if (!o.save_file.empty())
         return mjsim_save_main(o, out);
     mjsim_summary sum;
+    sum.skills = o.skills;
     const pkt_block_keeper keep;  // one set of large blocks serves every match
     const double start = mjself_clock();
     bool failed = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,15 @@ struct mjsim_seat {
     int64_t win_value = 0;
 };
 
+// One master skill row's record over a match or a run: how often a team
+// used it, and at how many wins of two seats it was in force on the paying
+// team when the points that moved were not the win's own (a guard, a cut, a
+// halving or a doubling).
+struct mjsim_skill_row {
+    int64_t used = 0;
+    int64_t changed_payment = 0;
+};
+
 struct mjsim_match {
     bool ok = true;
     std::string error;
@@ -71,6 +81,7 @@ struct mjsim_match {
     uint32_t crc_trace = 0;   // CRC-32 of the referee's state trace
     std::vector<mjsim_hand> hand_list;
     mjsim_seat seat[4];
+    std::map<int, mjsim_skill_row> skill_rows;  // by master row
 };
 
 // Hooks for tests: run after every match frame (the referee exists).
@@ -91,6 +102,8 @@ struct mjsim_summary {
     int64_t matches = 0, failures = 0, hands = 0, frames = 0, draws = 0, wins = 0, win_value = 0;
     mjsim_seat seat[4];
     double seconds = 0;
+    bool skills = false;  // the summary names the skill rows (--skills)
+    std::map<int, mjsim_skill_row> skill_rows;
 };
 void mjsim_add(mjsim_summary& s, const mjsim_match& m);
 std::string mjsim_summary_line(const mjsim_summary& s);

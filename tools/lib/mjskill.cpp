@@ -346,6 +346,8 @@ int mjskill_all(const std::vector<std::string>& args, std::string& out, std::str
 // mjskill cpu: the computer's list, pick, aim and the engine for both teams.
 
 const int cpu_timings[] = {1, 2, 3, 13, 14, 16, 22, 23, 24};
+// The moments of play that ask for skills: the computer's and the riichi's.
+const int play_timings[] = {1, 2, 3, 12, 13, 14, 16, 22, 23, 24};
 
 struct cpu_stats {
     long tables = 0;
@@ -562,6 +564,16 @@ int mjskill_cpu(const std::vector<std::string>& args, std::string& out, std::str
 
 }  // namespace
 
+bool skill_can_act(const waza_rec& w)
+{
+    if (para2_waza_has(w.waza_id) && para2_waza_get(w.waza_id).kind >= 5)
+        return true;
+    for (int t : play_timings)
+        if (waza_timing_chk(t, w))
+            return true;
+    return false;
+}
+
 int mjskill_run(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
     if (!args.empty() && args[0] == "use")
@@ -619,7 +631,8 @@ int mjskill_run(const std::vector<std::string>& args, std::string& out, std::str
         json_put_string(out, cp932_to_utf8(std::string_view(w.name, strnlen(w.name, sizeof w.name))));
         out += ",\"kind\":" + std::to_string(w.kind) + ",\"type\":" + std::to_string(w.kouka_type) +
                ",\"timing\":" + std::to_string(w.timing) + ",\"schk\":" + std::to_string(schk(w, team)) +
-               ",\"listed\":" + (listed ? "true" : "false") + "}\n";
+               ",\"listed\":" + (listed ? "true" : "false") + ",\"acts\":" +
+               (skill_can_act(w) ? "true" : "false") + "}\n";
     }
     return 0;
 }

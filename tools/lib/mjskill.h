@@ -1,10 +1,11 @@
 // mjskill: the demo skills on the headless skill table, as JSON lines.
 //   mjskill list [--seed N] [--timing T] [--data DIR]
 // One line per demo skill of the first member of team 0:
-//   {"id":I,"name":"...","kind":K,"type":Y,"timing":C,"schk":S,"listed":B}
+//   {"id":I,"name":"...","kind":K,"type":Y,"timing":C,"schk":S,"listed":B,"acts":A}
 // kind is the entry's type group, type its effect type, timing its timing
 // class, schk its state, listed whether the usable-skill list of asked
-// timing T (default 2) holds it. --data takes the master file of a game
+// timing T (default 2) holds it, acts whether it can act in play at all
+// (skill_can_act). --data takes the master file of a game
 // folder (DIR/TAV_BASE.DAT) instead of the built-in demo rows.
 //   mjskill use ID [--seed N]
 // Sets demo skill ID of the first member of team 0 up as a seat would (the
@@ -38,6 +39,14 @@
 // The master file of a game folder: the label's data in DIR/TAV_BASE.DAT;
 // false with the path and the reason in err.
 bool data_master_file(const std::string& dir, bytes_t& image, std::string& err);
+
+struct waza_rec;
+// Whether a skill can act in play: a passive one (its lines are summed by the
+// effect queries), or one whose timing class a moment of play admits (the
+// deal, the turn, a call, the riichi, the guards against a ron, a call, a
+// tsumo and a riichi, after the deal). A skill of the counter's class never
+// acts: the counter question admits no class.
+bool skill_can_act(const waza_rec& w);
 
 // Exit code: 0 done, 1 bad arguments, 2 a master file that cannot be used.
 int mjskill_run(const std::vector<std::string>& args, std::string& out, std::string& err);

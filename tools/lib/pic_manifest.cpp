@@ -428,7 +428,8 @@ const pic_block& pic_block_menus1()
         b.push_back(gamewin);
         // Skill info window, parameter panel. Right of the 300-wide frame
         // the window's tag cells: the panel's kind at (352, 16 kind), 48 x 15,
-        // and the value tags at (416, 0) (a skill's charge time) and
+        // and the value tags at (416, 0) (a skill's use interval, in turns, as the
+        // command window names it) and
         // (416, 16) (an NP skill's level), 68 x 15.
         {
             pic_entry info = pic_panel("CID_WAZA_INFO_BG", 512, 512);
@@ -438,7 +439,7 @@ const pic_block& pic_block_menus1()
                           {352, 48, 48, 15, "宝具", true, np},
                           {352, 64, 48, 15, "宝具", true, np},
                           {352, 80, 48, 15, "常時", true, 0xff5e3070u},
-                          {416, 0, 68, 15, "チャージ", true, skill},
+                          {416, 0, 68, 15, "使用間隔", true, skill},
                           {416, 16, 68, 15, "レベル", true, np}};
             b.push_back(info);
         }
@@ -509,7 +510,7 @@ const pic_block& pic_block_menus1()
         for (const char* l : {"CID_CHRSEL_SETU_ITA", "CID_CHRSEL_SETU_ITA2"}) {
             pic_entry ita = pic_say(pic_captions(l, 1024, 1024, 320, 48, 48, 20),
                                     {"", "麻雀の基本", "パーティ", "主人公", "キャンプ", "スペシャルマッチ", "ランク",
-                                     "技の種類", "ゲージ", "絆", "アイテム", "対戦相手", "四人打ち", "ウォーズ",
+                                     "スキルの種類", "ゲージ", "絆", "アイテム", "対戦相手", "四人打ち", "ウォーズ",
                                      "セーブ", "操作", "追加の遊び方", "追加の遊び方（二）", "二つの綴り（一）",
                                      "二つの綴り（二）"});
             ita.frame_x = 320;

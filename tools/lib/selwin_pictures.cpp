@@ -100,7 +100,7 @@ image_rgba portrait(int id)
 // so the ground is half see-through: laid twice it reads clearly stronger.
 image_rgba help_topics()
 {
-    static const char* const names[11] = {"",         "卓の遊び方", "鳴きと上がり", "技",       "カード", "おまかせ",
+    static const char* const names[11] = {"",         "卓の遊び方", "鳴きと上がり", "スキル",   "カード", "おまかせ",
                                           "勇気技",   "ウォーズ",   "セーブ",       "ウォーズ（二）", "セーブ（二）"};
     demo_canvas p(512, 1024);
     for (int t = 1; t <= 10; ++t) {
