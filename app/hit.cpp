@@ -89,6 +89,15 @@ void call(const pair& p, int entered)
         p.group->callback(item, entered);
 }
 
+// The item left and the one entered hear of it; the one entered sounds.
+void announce(const pair& left, const pair& entered)
+{
+    call(left, 0);
+    call(entered, 1);
+    if (hit_data* item = entered.item())
+        enter_sound(item);
+}
+
 // Mouse mode: every active group follows the pointer.
 void mouse_step(pair& left, pair& entered)
 {
@@ -525,10 +534,16 @@ void hit_ctrl()
             return;
         key_step(focus, left, entered, false);
     }
-    call(left, 0);
-    call(entered, 1);
-    if (hit_data* item = entered.item())
-        enter_sound(item);
+    announce(left, entered);
+}
+
+void hit_click_follow()
+{
+    if (hit_disable || !hit_pool || g_KeyInputMode || !(g_BtnTrigger & 0x600))
+        return;
+    pair left, entered;
+    mouse_step(left, entered);
+    announce(left, entered);
 }
 
 void hit_ctrl_focus(hit_mas* group)

@@ -111,4 +111,10 @@ void hit_act_leave();
 void hit_mpw_new(hit_mas* group);
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id);
 void hit_ctrl();
+// On the frame a mouse button goes down, the groups follow the pointer at
+// once, before the screen's step reads the current item: a click acts on
+// the item under the pointer even where the keys led until then (the keys
+// leave the current item where they put it, and the pointer is followed
+// only after the step) or the pointer came onto it this frame.
+void hit_click_follow();
 void hit_ctrl_focus(hit_mas* group);

@@ -1,7 +1,7 @@
 // GameInput over the DirectInput stand-in: a (virtual) joystick is found,
 // its axes are calibrated, and its state reaches the pad words only while pad
-// input is on; the keyboard always does. Every mouse press counts, also one
-// whose release falls in the same frame.
+// input is on; the keyboard always does. Every mouse press and every key
+// press counts, also one whose release falls in the same frame.
 #include "platform/game_input.h"
 #include "platform/input_words.h"
 #include "platform/startup.h"
@@ -124,6 +124,67 @@ TEST(GameInputMouse, EveryPressCountsForOneFrameAndItsReleaseOnTheNext)
         }
         EXPECT_EQ(down, c.down) << c.name;
         EXPECT_EQ(state, c.state) << c.name;
+    }
+    GameInput::Release();
+    DestroyWindow(g_hWnd);
+    g_hWnd = nullptr;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// Each frame's key events, as the pump delivers them between two frames:
+// d Escape down, u Escape up.
+struct KeyFrames {
+    const char* name;
+    std::vector<std::string> frames;
+    const char* down;    // Escape's key state, frame by frame
+    const char* cancel;  // the cancel button's new press, frame by frame
+};
+
+TEST(GameInputKeys, EveryKeyPressCountsForOneFrameAndItsReleaseOnTheNext)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "game input key test";
+    RegisterClassExA(&wc);
+    g_hWnd = CreateWindowExA(0, "game input key test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(g_hWnd, nullptr);
+    ShowWindow(g_hWnd, SW_SHOW);
+    shim_focus_event(true);
+    std::memset(&sys_file, 0, sizeof sys_file);
+    ASSERT_TRUE(GameInput::Init());
+    InitInputMapping();
+    auto frame = [](const std::string& events) {
+        for (char c : events)
+            shim_key_event("Escape", c == 'd');
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        GameInput::Update();
+        GameInput::UpdatePads();
+        UpdateInputWords();
+    };
+    const KeyFrames cases[] = {
+        {"a quick tap", {"du", "", ""}, "100", "100"},
+        {"a key held over frames", {"d", "", "u", ""}, "1100", "1000"},
+        {"two taps inside one frame", {"dudu", "", "", ""}, "1010", "1010"},
+        {"a release and a new press inside one frame", {"d", "", "ud", "", "u", ""}, "110100", "100100"},
+        {"three taps in a frame count as two", {"dududu", "", "", "", ""}, "10100", "10100"},
+    };
+    for (const KeyFrames& c : cases) {
+        frame("");
+        frame("");
+        std::string down, cancel;
+        for (const std::string& events : c.frames) {
+            frame(events);
+            down += char('0' + g_KeyState[DIK_ESCAPE]);
+            cancel += (g_BtnTrigger & 0x800) ? '1' : '0';
+        }
+        EXPECT_EQ(down, c.down) << c.name;
+        EXPECT_EQ(cancel, c.cancel) << c.name;
     }
     GameInput::Release();
     DestroyWindow(g_hWnd);
