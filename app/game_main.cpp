@@ -357,7 +357,6 @@ bool game_frame()
     LogTxtPrintf("#loop voice\n");
     voice_ctrl();
     LogTxtPrintf("#loop main\n");
-    hit_click_follow();
     scene_main();
     LogTxtPrintf("#loop hit\n");
     hit_ctrl();

@@ -537,13 +537,20 @@ void hit_ctrl()
     announce(left, entered);
 }
 
-void hit_click_follow()
+bool hit_click_take(hit_mas* group)
 {
-    if (hit_disable || !hit_pool || g_KeyInputMode || !(g_BtnTrigger & 0x600))
-        return;
+    if (hit_disable || !usable(group) || !group->active || g_KeyInputMode || !(g_BtnTrigger & 0x200))
+        return false;
+    const int r = hit_test(group);
+    if (r < 0 || r == group->current)
+        return false;
     pair left, entered;
-    mouse_step(left, entered);
+    if (group->current >= 0)
+        left = {group, group->current};
+    entered = {group, r};
+    group->current = r;
     announce(left, entered);
+    return true;
 }
 
 void hit_ctrl_focus(hit_mas* group)

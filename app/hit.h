@@ -111,10 +111,11 @@ void hit_act_leave();
 void hit_mpw_new(hit_mas* group);
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id);
 void hit_ctrl();
-// On the frame a mouse button goes down, the groups follow the pointer at
-// once, before the screen's step reads the current item: a click acts on
-// the item under the pointer even where the keys led until then (the keys
-// leave the current item where they put it, and the pointer is followed
-// only after the step) or the pointer came onto it this frame.
-void hit_click_follow();
+// On the frame the left button goes down with the mouse leading, the
+// group's current item becomes the one under the pointer, when there is
+// one: a window that decides on its current item then acts on the item
+// clicked, even where the keys had put the current item elsewhere or the
+// pointer came onto the item this frame (the groups follow the pointer only
+// after the screen's step). True when the current item changed.
+bool hit_click_take(hit_mas* group);
 void hit_ctrl_focus(hit_mas* group);

@@ -35,28 +35,20 @@ struct ShownWindow {
     std::vector<uint32_t> argb;
     UINT w = 0, h = 0;
     uint32_t at(int x, int y) const { return argb[size_t(y) * w + size_t(x)] & 0xFFFFFFu; }
-    // The first and last columns of the row at y whose pixel is this colour.
-    std::pair<int, int> columns_of(int y, uint32_t argb_colour) const
+    // The first and last places of a line whose pixel is this colour: the
+    // row at y (across) or the column at x (down).
+    std::pair<int, int> run_of(bool across, int at_line, uint32_t argb_colour) const
     {
         int first = -1, last = -1;
-        for (int x = 0; x < int(w); ++x)
-            if (at(x, y) == (argb_colour & 0xFFFFFFu)) {
-                first = first < 0 ? x : first;
-                last = x;
+        for (int i = 0; i < int(across ? w : h); ++i)
+            if ((across ? at(i, at_line) : at(at_line, i)) == (argb_colour & 0xFFFFFFu)) {
+                first = first < 0 ? i : first;
+                last = i;
             }
         return {first, last};
     }
-    // The first and last rows of the column at x whose pixel is this colour.
-    std::pair<int, int> rows_of(int x, uint32_t argb_colour) const
-    {
-        int first = -1, last = -1;
-        for (int y = 0; y < int(h); ++y)
-            if (at(x, y) == (argb_colour & 0xFFFFFFu)) {
-                first = first < 0 ? y : first;
-                last = y;
-            }
-        return {first, last};
-    }
+    std::pair<int, int> columns_of(int y, uint32_t argb_colour) const { return run_of(true, y, argb_colour); }
+    std::pair<int, int> rows_of(int x, uint32_t argb_colour) const { return run_of(false, x, argb_colour); }
 };
 
 class FullScreenGl : public ::testing::Test {

@@ -217,6 +217,17 @@ TEST(WindowProc, ARefusedDisplayModeIsNeverTakenForSuccess)
     shim_message_boxes_clear();
 }
 
+// A 1280 x 720 window, as the boot's settings give it.
+void windowed_at_1280()
+{
+    g_Windowed = true;
+    g_AppFullScreen = 0;
+    g_ScreenWidth = g_WindowWidth = 1280;
+    g_ScreenHeight = g_WindowHeight = 720;
+    sys_file.screen_width = 1280;
+    sys_file.screen_height = 720;
+}
+
 // Full screen and back, on a desktop larger than the picture and on one of
 // its own size: the window covers the screen at the mode set, the program
 // still sees a client area of the back buffer's size (the picture is fitted
@@ -251,12 +262,7 @@ TEST(WindowProc, FullScreenAndBackOnTwoDesktops)
                                  nullptr, nullptr);
         ASSERT_NE(g_hWnd, nullptr);
         ShowWindow(g_hWnd, SW_SHOW);
-        g_Windowed = true;
-        g_AppFullScreen = 0;
-        g_ScreenWidth = g_WindowWidth = 1280;
-        g_ScreenHeight = g_WindowHeight = 720;
-        sys_file.screen_width = 1280;
-        sys_file.screen_height = 720;
+        windowed_at_1280();
 
         ToggleFullScreen();
         EXPECT_FALSE(g_Windowed);
@@ -356,12 +362,7 @@ TEST(WindowProc, TheWindowComesBackFromFullScreenWhereItWasMade)
                                  g_hMenu, nullptr, nullptr);
         ASSERT_NE(g_hWnd, nullptr);
         ShowWindow(g_hWnd, SW_SHOW);
-        g_Windowed = true;
-        g_AppFullScreen = 0;
-        g_ScreenWidth = g_WindowWidth = 1280;
-        g_ScreenHeight = g_WindowHeight = 720;
-        sys_file.screen_width = 1280;
-        sys_file.screen_height = 720;
+        windowed_at_1280();
         EXPECT_EQ(made.top + (made.bottom - made.top) / 2, d[1] / 2) << "centred with its bar";
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(round);
