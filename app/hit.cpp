@@ -89,6 +89,15 @@ void call(const pair& p, int entered)
         p.group->callback(item, entered);
 }
 
+// The item left and the one entered hear of it; the one entered sounds.
+void announce(const pair& left, const pair& entered)
+{
+    call(left, 0);
+    call(entered, 1);
+    if (hit_data* item = entered.item())
+        enter_sound(item);
+}
+
 // Mouse mode: every active group follows the pointer.
 void mouse_step(pair& left, pair& entered)
 {
@@ -525,10 +534,23 @@ void hit_ctrl()
             return;
         key_step(focus, left, entered, false);
     }
-    call(left, 0);
-    call(entered, 1);
-    if (hit_data* item = entered.item())
-        enter_sound(item);
+    announce(left, entered);
+}
+
+bool hit_click_take(hit_mas* group)
+{
+    if (hit_disable || !usable(group) || !group->active || g_KeyInputMode || !(g_BtnTrigger & 0x200))
+        return false;
+    const int r = hit_test(group);
+    if (r < 0 || r == group->current)
+        return false;
+    pair left, entered;
+    if (group->current >= 0)
+        left = {group, group->current};
+    entered = {group, r};
+    group->current = r;
+    announce(left, entered);
+    return true;
 }
 
 void hit_ctrl_focus(hit_mas* group)

@@ -11,6 +11,7 @@
 #include "app/spr.h"
 #include "app/tex.h"
 #include "app/vg_font.h"
+#include "platform/game_input.h"
 #include "platform/input_words.h"
 
 name_entry_t name_entry;
@@ -386,6 +387,7 @@ void name_entry_main()
         name_entry_build();
         break;
     case NAME_INPUT: {
+        hit_click_take(e.group);  // a click types the key under the pointer
         const hit_data* cur = e.group ? hit_cur_get(e.group) : nullptr;
         if (e.key_cur) {
             e.key_cur->visible = cur ? 1 : 0;
@@ -397,7 +399,8 @@ void name_entry_main()
         if (cur && (g_BtnTrigger & BTN_DECIDE)) {
             se_sys_play(0);
             name_entry_press(int(cur->hit_id));
-        } else if ((g_BtnTrigger & BTN_CANCEL) && e.cursor > 0) {
+        } else if (((g_BtnTrigger & BTN_CANCEL) || GameInput::KeyTriggered(DIK_BACK)) && e.cursor > 0) {
+            // BackSpace deletes as cancel does: the key a player reaches for.
             name_entry_delete();
         }
         redraw();

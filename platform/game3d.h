@@ -203,6 +203,11 @@ void SetViewport(const RECT* rect);
 void SetVertexProcessing(uint16_t major, uint16_t minor);
 void ApplyRenderStates(const RenderStateBlock& block);
 
+// Full screen with the menu bar down: the box of the client area below the
+// bar that the frame is shown in. The bar takes 20 rows; the frame keeps its
+// shape in the rows left, centred across (bars at its sides).
+RECT MenuBarFrameRect();
+
 // Formats, targets, the back buffer, texts.
 D3DFORMAT GetFormat(FormatKind kind, D3DFORMAT format);
 bool SetRenderTarget(CTexture* texture);

@@ -63,11 +63,22 @@ void for_each_manager(bool lost)
 
 namespace Game3D {
 
+RECT MenuBarFrameRect()
+{
+    const LONG height = g_WindowHeight - 20;
+    if (g_WindowHeight <= 0 || height <= 0) return RECT{0, 0, g_WindowWidth, height};
+    const auto width = static_cast<LONG>(int64_t{g_WindowWidth} * height / g_WindowHeight);
+    const LONG left = (g_WindowWidth - width) / 2;
+    return RECT{left, 0, left + width, height};
+}
+
 void Present()
 {
     if (!g_pDevice) return;
     const RECT full{0, 0, g_WindowWidth, g_WindowHeight};
-    const RECT shortened{0, 0, g_WindowWidth, g_WindowHeight - 20};
+    // Squeezed into the rows below the bar, the frame would stretch: it keeps
+    // its shape instead.
+    const RECT shortened = MenuBarFrameRect();
     // Window mode 3: the client area is the visible size. Scaled sprites
     // draw the picture into that corner of the back buffer; otherwise the
     // whole back buffer is shown in it.

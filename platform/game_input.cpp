@@ -21,6 +21,7 @@ bool g_KeyboardOnPad = false;
 int32_t g_RepeatStartDefault = 30;
 int32_t g_RepeatIntervalDefault = 3;
 uint8_t g_KeyState[256];
+uint8_t g_KeyStateBefore[256];
 MouseState g_Mouse;
 
 void fatal_error(const char* text);
@@ -32,6 +33,31 @@ const char* const kAxisNames[6] = {"X", "Y", "Z", "Rx", "Ry", "Rz"};
 uint8_t g_MousePrevDown[3];
 // A press seen while the button was shown down: it shows on the next frame.
 uint8_t g_MousePendingPress[3];
+// The same for the keys, with the presses the keyboard's buffered events
+// told and that are not yet shown (two at most, as a double tap).
+uint8_t g_KeyPendingPress[256];
+uint8_t g_KeyPresses[256];
+
+// Whether a button or key shows down on this frame. A press and its release
+// can both fall between two frames (a quick click, a touchpad tap, a quick
+// key tap): every press counts as down for one frame and its release as up
+// on the next, the two presses of a double click included. One down on the
+// last frame and pressed again since shows its release first. `take_press`
+// answers one press not yet shown, and is asked only when one can show.
+template <class TakePress>
+uint8_t latched_down(uint8_t shown_before, bool held, uint8_t& pending, TakePress take_press)
+{
+    if (shown_before) {
+        const bool pressed_again = take_press();
+        pending = pressed_again ? 1 : 0;
+        return held && !pressed_again ? 1 : 0;
+    }
+    if (pending) {
+        pending = 0;
+        return 1;
+    }
+    return take_press() || held ? 1 : 0;
+}
 
 // The joystick data format: 24 axis aspects, 8 sliders on two offsets, 4 hats
 // and 48 buttons; every object of any instance and optional.
@@ -238,9 +264,12 @@ bool Init()
         return fail("　エラー : ジョイスティック用メモリ確保に失敗");
     clear_all_raw();
     std::memset(g_KeyState, 0, sizeof g_KeyState);
+    std::memset(g_KeyStateBefore, 0, sizeof g_KeyStateBefore);
     std::memset(&g_Mouse, 0, sizeof g_Mouse);
     std::memset(g_MousePrevDown, 0, sizeof g_MousePrevDown);
     std::memset(g_MousePendingPress, 0, sizeof g_MousePendingPress);
+    std::memset(g_KeyPendingPress, 0, sizeof g_KeyPendingPress);
+    std::memset(g_KeyPresses, 0, sizeof g_KeyPresses);
     void* object = nullptr;
     if (FAILED(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_ALL, IID_IDirectInput8A, &object))) {
         LogTxtPrintf("　　[ DirectX9.0c以降をインストールしてください ]\n");
@@ -319,44 +348,51 @@ void ReadPads()
 
 void ReadKeyboard()
 {
+    std::memcpy(g_KeyStateBefore, g_KeyState, sizeof g_KeyState);
     uint8_t state[256];
-    if (!g_pKeyboard || FAILED(g_pKeyboard->GetDeviceState(sizeof state, state))) {
-        if (g_pKeyboard)
-            g_pKeyboard->Acquire();
-        std::memset(g_KeyState, 0, sizeof g_KeyState);
-    } else {
-        for (int i = 0; i < 256; ++i)
-            g_KeyState[i] = (state[i] & 0x80) ? 1 : 0;
-    }
+    const bool read = g_pKeyboard && SUCCEEDED(g_pKeyboard->GetDeviceState(sizeof state, state));
+    if (!read && g_pKeyboard)
+        g_pKeyboard->Acquire();
+    // The buffered events tell the presses the state missed: a key pressed
+    // and released between two frames is down in neither snapshot.
     if (g_pKeyboard) {
         DIDEVICEOBJECTDATA events[32];
         DWORD count = 32;
-        if (FAILED(g_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), events, &count, 0)))
+        if (FAILED(g_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), events, &count, 0))) {
             g_pKeyboard->Acquire();
+            count = 0;
+        }
+        for (DWORD e = 0; e < count; ++e)
+            if (events[e].dwOfs < 256 && (events[e].dwData & 0x80) && g_KeyPresses[events[e].dwOfs] < 2)
+                ++g_KeyPresses[events[e].dwOfs];
+    }
+    if (!read) {
+        std::memset(g_KeyState, 0, sizeof g_KeyState);
+        std::memset(g_KeyPendingPress, 0, sizeof g_KeyPendingPress);
+        std::memset(g_KeyPresses, 0, sizeof g_KeyPresses);
+        return;
+    }
+    for (int i = 0; i < 256; ++i) {
+        uint8_t& presses = g_KeyPresses[i];
+        g_KeyState[i] = latched_down(g_KeyState[i], (state[i] & 0x80) != 0, g_KeyPendingPress[i], [&presses] {
+            if (!presses)
+                return false;
+            --presses;
+            return true;
+        });
     }
 }
+
+bool KeyTriggered(int dik) { return dik >= 0 && dik < 256 && g_KeyState[dik] && !g_KeyStateBefore[dik]; }
 
 void ReadMouse()
 {
     const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     for (int b = 0; b < 3; ++b) {
-        // A press and its release can both fall between two frames (a quick
-        // click, a touchpad tap): every press counts as down for one frame
-        // and its release as up on the next, the two presses of a double
-        // click included. A button down on the last frame and pressed again
-        // since shows its release first.
         const bool held = (GetKeyState(vks[b]) & 0x80) != 0;
-        uint8_t down = 0;
-        if (g_MousePrevDown[b]) {
-            const bool pressed_again = (GetAsyncKeyState(vks[b]) & 1) != 0;
-            g_MousePendingPress[b] = pressed_again ? 1 : 0;
-            down = held && !pressed_again ? 1 : 0;
-        } else if (g_MousePendingPress[b]) {
-            g_MousePendingPress[b] = 0;
-            down = 1;
-        } else {
-            down = (GetAsyncKeyState(vks[b]) & 1) || held ? 1 : 0;
-        }
+        const int vk = vks[b];
+        const uint8_t down = latched_down(g_MousePrevDown[b], held, g_MousePendingPress[b],
+                                          [vk] { return (GetAsyncKeyState(vk) & 1) != 0; });
         g_Mouse.down[b] = down;
         g_Mouse.state[b] = 2 * down + g_MousePrevDown[b];
         g_MousePrevDown[b] = down;

@@ -64,6 +64,8 @@ extern bool g_KeyboardOnPad;
 extern int32_t g_RepeatStartDefault;
 extern int32_t g_RepeatIntervalDefault;
 extern uint8_t g_KeyState[256];
+// g_KeyState as the frame before had it.
+extern uint8_t g_KeyStateBefore[256];
 extern MouseState g_Mouse;
 
 namespace GameInput {
@@ -75,6 +77,9 @@ void UpdatePads();
 void ReadPads();
 void ReadKeyboard();
 void ReadMouse();
+// The key with this DirectInput code went down on this frame (a quick tap
+// included); for the screens that take a key beyond the button words.
+bool KeyTriggered(int dik);
 
 // Pure steps of a pad record, for the frame and for tests.
 // Normalises the six position axes, the hats and the buttons after a read.

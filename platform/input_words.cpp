@@ -4,8 +4,10 @@
 
 #include "app/game_main.h"
 #include "app/sys_file.h"
+#include "platform/game3d.h"
 #include "platform/game_input.h"
 #include "platform/log.h"
+#include "platform/startup.h"
 
 #include <windows.h>
 
@@ -20,8 +22,9 @@ int32_t g_ButtonCaptureState, g_ButtonCaptured;
 
 // A key went down in the last update (see UpdateInputWords).
 static bool g_KeyPressedLastFrame;
-// The arrows that went down in the last update (see UpdateInputWords).
-static uint32_t g_ArrowsDownLastFrame;
+// The keys and buttons that went down in the last update (see
+// UpdateInputWords).
+static uint32_t g_PadDownLastFrame;
 
 // Windows virtual-key codes to DirectInput key codes, Japanese layout.
 static constexpr auto make_vk_to_dik()
@@ -142,7 +145,7 @@ void InitInputMapping()
     g_MouseX = g_MouseY = g_MousePrevY = g_MouseWheel = 0;
     g_KeyInputMode = 0;
     g_KeyPressedLastFrame = false;
-    g_ArrowsDownLastFrame = 0;
+    g_PadDownLastFrame = 0;
     g_KeyCaptureState = g_KeyCaptured = g_ButtonCaptureState = g_ButtonCaptured = 0;
     g_MouseRepeat = g_HotkeyRepeatMachine = RepeatMachine{};
     g_PrevMouseWord = 0;
@@ -214,33 +217,46 @@ void UpdateInputWords()
     if (vk[VK_MENU] & 0x80) mouse |= 0x80;
     if (vk[VK_SHIFT] & 0x80) mouse |= 0x8000;
 
+    // Full screen with the menu bar down shows the frame in a smaller box
+    // below the bar: the pointer is taken back to the frame's own pixels.
+    int32_t x = g_Mouse.x, y = g_Mouse.y;
+    if (!g_Windowed && g_MenuBarShown) {
+        const RECT box = Game3D::MenuBarFrameRect();
+        const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
+        if (bw > 0 && bh > 0) {
+            x = (x - box.left) * g_WindowWidth / bw;
+            y = (y - box.top) * g_WindowHeight / bh;
+        }
+    }
     g_MousePrevY = g_MouseY;
-    g_MouseX = g_Mouse.x - g_LetterboxX;
-    g_MouseY = g_Mouse.y - g_LetterboxY;
+    g_MouseX = x - g_LetterboxX;
+    g_MouseY = y - g_LetterboxY;
     g_MouseWheel = g_Mouse.wheel - g_PrevWheel;
     if (sys_file.letterbox) {
         if (sys_file.window_mode == 3) {
             if (sys_file.visible_width)
-                g_MouseX = g_Mouse.x * 1280 / static_cast<int32_t>(sys_file.visible_width);
+                g_MouseX = x * 1280 / static_cast<int32_t>(sys_file.visible_width);
             if (sys_file.visible_height)
-                g_MouseY = g_Mouse.y * 720 / static_cast<int32_t>(sys_file.visible_height);
+                g_MouseY = y * 720 / static_cast<int32_t>(sys_file.visible_height);
         } else {
             if (sys_file.screen_width)
-                g_MouseX = (g_Mouse.x - g_LetterboxX) * 1280 / static_cast<int32_t>(sys_file.screen_width);
+                g_MouseX = (x - g_LetterboxX) * 1280 / static_cast<int32_t>(sys_file.screen_width);
             if (sys_file.visible_height)
-                g_MouseY = (g_Mouse.y - g_LetterboxY) * 720 / static_cast<int32_t>(sys_file.visible_height);
+                g_MouseY = (y - g_LetterboxY) * 720 / static_cast<int32_t>(sys_file.visible_height);
         }
     }
 
     const uint32_t mouse_trigger = mouse & ~g_PrevMouseWord;
     const uint32_t mouse_repeat = RepeatStep(g_MouseRepeat, mouse, g_PrevMouseWord);
     g_BtnTrigger = mapped_trigger | mouse_trigger;
-    // The pad repeats a held bit from its second frame down. An arrow already
-    // up again by then would never move a cursor (the cursors follow the
-    // repeat word): its one step is given on the frame it comes up.
-    const uint32_t arrow_taps = g_ArrowsDownLastFrame & ~mapped_hold & 0xF;
-    g_ArrowsDownLastFrame = mapped_trigger & 0xF;
-    g_BtnRepeat = mapped_repeat | mouse_repeat | arrow_taps;
+    // The pad repeats a held bit from its second frame down. A key already
+    // up again by then (a quick tap) would never reach what follows the
+    // repeat word (the cursors, the buttons that count while held): its one
+    // repeat is given on the frame it comes up, as a press of two frames
+    // gives it.
+    const uint32_t taps = g_PadDownLastFrame & ~mapped_hold;
+    g_PadDownLastFrame = mapped_trigger;
+    g_BtnRepeat = mapped_repeat | mouse_repeat | taps;
     g_BtnHold = mapped_hold | mouse;
     g_PrevMouseWord = mouse;
     g_PrevClientX = g_Mouse.x;

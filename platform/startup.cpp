@@ -530,14 +530,12 @@ bool CreateMainWindow()
         height = g_ScreenHeight;
     } else {
         style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-        width = g_ScreenWidth + GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXFIXEDFRAME) +
-                GetSystemMetrics(SM_CXBORDER);
-        height = g_ScreenHeight + GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYFIXEDFRAME) +
-                 GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYCAPTION);
-        if (g_hMenu)
-            height += GetSystemMetrics(SM_CYMENU);
-        x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
-        y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+        const RECT r = CentredWindowRect(g_ScreenWidth, g_ScreenHeight, g_hMenu != nullptr,
+                                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        x = r.left;
+        y = r.top;
+        width = r.right - r.left;
+        height = r.bottom - r.top;
     }
     g_hWnd = CreateWindowExA(0, g_AppName, g_AppName, style, x, y, width, height, nullptr, g_hMenu, g_hInstance,
                              nullptr);

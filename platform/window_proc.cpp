@@ -301,6 +301,31 @@ void ToggleFullScreen()
     }
 }
 
+RECT CentredWindowRect(int client_w, int client_h, bool menu, int screen_w, int screen_h)
+{
+    const int width = client_w + GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXFIXEDFRAME) +
+                      GetSystemMetrics(SM_CXBORDER);
+    const int height = client_h + GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYFIXEDFRAME) +
+                       GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYCAPTION) +
+                       (menu ? GetSystemMetrics(SM_CYMENU) : 0);
+    const int x = screen_w / 2 - width / 2;
+    const int y = screen_h / 2 - height / 2;
+    return RECT{x, y, x + width, y + height};
+}
+
+namespace {
+
+constexpr DWORD kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+void place_windowed(int client_w, int client_h, int screen_w, int screen_h)
+{
+    SetWindowLongA(g_hWnd, GWL_STYLE, static_cast<LONG>(kWindowedStyle));
+    const RECT r = CentredWindowRect(client_w, client_h, GetMenu(g_hWnd) != nullptr, screen_w, screen_h);
+    SetWindowPos(g_hWnd, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+}
+
+}  // namespace
+
 void ApplyWindowStyle()
 {
     if (!g_Windowed) {
@@ -309,32 +334,17 @@ void ApplyWindowStyle()
         SetWindowPos(g_hWnd, HWND_TOPMOST, 0, 0, g_ScreenWidth, g_ScreenHeight, SWP_SHOWWINDOW);
         return;
     }
-    SetWindowLongA(g_hWnd, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
-    const int width = g_ScreenWidth + GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXFIXEDFRAME) +
-                      GetSystemMetrics(SM_CXBORDER);
-    int height = g_ScreenHeight + GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYFIXEDFRAME) +
-                 GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYCAPTION);
-    const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
-    const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-    if (GetMenu(g_hWnd))
-        height += GetSystemMetrics(SM_CYMENU);
-    SetWindowPos(g_hWnd, HWND_NOTOPMOST, x, y, width, height, SWP_SHOWWINDOW);
+    // Centred with its menu bar, as the window was made: centring the frame
+    // alone would put the window back half a bar lower than it was.
+    place_windowed(g_ScreenWidth, g_ScreenHeight, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 void SmallWindowFit()
 {
     if (sys_file.window_mode != SYS_WINDOW_SCALED || !g_hWnd)
         return;
-    SetWindowLongA(g_hWnd, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
-    const int width = static_cast<int>(sys_file.visible_width) + GetSystemMetrics(SM_CXEDGE) +
-                      GetSystemMetrics(SM_CXFIXEDFRAME) + GetSystemMetrics(SM_CXBORDER);
-    const int height_bare = static_cast<int>(sys_file.visible_height) + GetSystemMetrics(SM_CYEDGE) +
-                            GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYBORDER) +
-                            GetSystemMetrics(SM_CYCAPTION);
-    const int height = height_bare + (GetMenu(g_hWnd) ? GetSystemMetrics(SM_CYMENU) : 0);
-    const int x = g_DesktopWidth / 2 - width / 2;
-    const int y = g_DesktopHeight / 2 - height_bare / 2;
-    SetWindowPos(g_hWnd, HWND_NOTOPMOST, x, y, width, height, SWP_SHOWWINDOW);
+    place_windowed(static_cast<int>(sys_file.visible_width), static_cast<int>(sys_file.visible_height),
+                   g_DesktopWidth, g_DesktopHeight);
 }
 
 bool ChangeToFullScreenModeAccepted()

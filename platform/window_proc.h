@@ -31,6 +31,12 @@ void FramePacing();
 void SetScreenMode(bool windowed);
 void ToggleFullScreen();
 void ApplyWindowStyle();
+// The outer rectangle of a captioned window whose client area is
+// client_w x client_h, with a menu bar above it when `menu`, centred whole
+// (bar included) on a screen of screen_w x screen_h. Every placement of the
+// window takes it, so a window put back after full screen lands where it
+// was made.
+RECT CentredWindowRect(int client_w, int client_h, bool menu, int screen_w, int screen_h);
 // The small-window presets (window mode 3): the window becomes a captioned
 // window centred on the desktop whose client area is the visible size, so
 // the picture and the mouse both use that size. Other modes: nothing.

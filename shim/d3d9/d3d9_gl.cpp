@@ -396,7 +396,7 @@ private:
     void Compose(GLuint fbo, const RECT& src, const RECT& dst);
     // Where Compose puts the picture src in a window of ww x wh drawable
     // pixels under a menu bar bar_px high (over the picture when bar_over).
-    static RECT Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over);
+    RECT Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over) const;
     // The window's back buffer to the screen: swapped, or where the window
     // system can show a part of it, copied as it is (it then stays what the
     // window shows).
@@ -3361,7 +3361,7 @@ void GLBackend::PaceFrames()
     if (droppedBytes_ >= kTrimBytes) droppedBytes_ = 0;
 }
 
-RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over)
+RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int bar_px, bool bar_over) const
 {
     // A menu bar above the client area moves the picture below it; in full
     // screen the bar lies over the picture.
@@ -3369,14 +3369,22 @@ RECT GLBackend::Placement(const RECT& src, const RECT& dst, int ww, int wh, int 
     if (dst.right >= 0 && !bar_over) return RECT{dst.left, dst.top + top, dst.right, dst.bottom + top};
     if (dst.right >= 0) {
         // Full screen with the bar down: the client area lies below the bar
-        // (as Windows lays a menu out), the program's box in it is fitted
-        // into the screen below the bar.
-        const int bw = dst.right - dst.left, bh = dst.bottom - dst.top, room = wh - bar_px;
-        if (bw <= 0 || bh <= 0 || room <= 0) return RECT{0, bar_px, ww, wh};
-        const double scale = std::min(static_cast<double>(ww) / bw, static_cast<double>(room) / bh);
-        const int fw = static_cast<int>(bw * scale + 0.5), fh = static_cast<int>(bh * scale + 0.5);
-        const LONG left = (ww - fw) / 2, y = bar_px + (room - fh) / 2;
-        return RECT{left, y, left + fw, y + fh};
+        // (as Windows lays a menu out) and is fitted into the screen below
+        // the bar, as the pointer is; the program's box lies in it where the
+        // program put it. Without a known client area the box is the area.
+        int cw = 0, ch = 0;
+        RECT box = dst;
+        if (!shim_full_screen_client(window_, cw, ch)) {
+            cw = dst.right - dst.left;
+            ch = dst.bottom - dst.top;
+            box = RECT{0, 0, cw, ch};
+        }
+        const int room = wh - bar_px;
+        if (cw <= 0 || ch <= 0 || room <= 0) return RECT{0, bar_px, ww, wh};
+        const double scale = std::min(static_cast<double>(ww) / cw, static_cast<double>(room) / ch);
+        const double x0 = (ww - cw * scale) / 2.0, y0 = bar_px + (room - ch * scale) / 2.0;
+        auto at = [scale](double origin, LONG v) { return static_cast<LONG>(std::lround(origin + v * scale)); };
+        return RECT{at(x0, box.left), at(y0, box.top), at(x0, box.right), at(y0, box.bottom)};
     }
     // The whole picture onto the whole window, its shape kept: a window of
     // another shape (full screen on a wider desktop) gets bars.

@@ -129,17 +129,44 @@ public:
         std::strcpy(info->tszProductName, "Keyboard");
         return DI_OK;
     }
+    HRESULT Acquire() override
+    {
+        // The buffer starts empty at each acquisition: what came before it
+        // was not the device's.
+        const bool was = acquired_;
+        const HRESULT hr = DeviceBase::Acquire();
+        if (SUCCEEDED(hr) && !was)
+            shim_key_events_clear();
+        return hr;
+    }
+    // The presses and releases since the last read, oldest first, as many
+    // as `count` asks; the rest wait for the next read.
+    HRESULT GetDeviceData(DWORD, DIDEVICEOBJECTDATA* data, DWORD* count, DWORD) override
+    {
+        if (!count)
+            return DIERR_INVALIDPARAM;
+        const HRESULT hr = still_acquired();
+        if (FAILED(hr)) {
+            *count = 0;
+            return hr;
+        }
+        DWORD n = 0;
+        ShimKeyEvent e{};
+        while (n < *count && shim_key_event_take(&e)) {
+            if (data)
+                data[n] = DIDEVICEOBJECTDATA{e.dik, e.down ? 0x80u : 0u, e.time, ++sequence_, 0};
+            ++n;
+        }
+        *count = n;
+        return DI_OK;
+    }
     HRESULT GetDeviceState(DWORD size, LPVOID data) override
     {
         if (!data || size < 256)
             return DIERR_INVALIDPARAM;
-        if (!acquired_)
-            return DIERR_NOTACQUIRED;
-        shim_pump_events();
-        if (!shim_app_active()) {
-            acquired_ = false;  // the foreground level loses the device
-            return DIERR_INPUTLOST;
-        }
+        const HRESULT hr = still_acquired();
+        if (FAILED(hr))
+            return hr;
         auto* keys = static_cast<uint8_t*>(data);
         std::memset(keys, 0, size);
         for (int sc = 1; sc < SDL_NUM_SCANCODES; ++sc)
@@ -148,6 +175,22 @@ public:
                     keys[dik] = 0x80;
         return DI_OK;
     }
+
+private:
+    // Reads only while acquired and in the foreground: the foreground level
+    // loses the device with the focus.
+    HRESULT still_acquired()
+    {
+        if (!acquired_)
+            return DIERR_NOTACQUIRED;
+        shim_pump_events();
+        if (!shim_app_active()) {
+            acquired_ = false;
+            return DIERR_INPUTLOST;
+        }
+        return DI_OK;
+    }
+    DWORD sequence_ = 0;
 };
 
 class Joystick final : public DeviceBase {

@@ -73,6 +73,7 @@ extern const GUID GUID_Button;
 
 // DirectInput key codes the program names.
 #define DIK_ESCAPE 0x01
+#define DIK_BACK 0x0E
 #define DIK_TAB 0x0F
 #define DIK_RETURN 0x1C
 #define DIK_Z 0x2C

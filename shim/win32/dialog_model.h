@@ -91,6 +91,10 @@ struct SDL_Window;
 // kMenuBarHeight), when it shows one: above the client area of a captioned
 // window, or over the picture in full screen while the menu is attached.
 bool shim_menu_strip(SDL_Window* sdl, std::vector<uint32_t>& argb, int& width, int& height, bool& over);
+// The client area of the full-screen window behind an SDL window, in the
+// program's pixels (below the menu bar while one is attached); false for a
+// window that is not full screen.
+bool shim_full_screen_client(SDL_Window* sdl, int& width, int& height);
 
 namespace shim::dlg {
 

@@ -8,6 +8,17 @@
 
 // 1 while the key with this SDL scancode is down.
 bool shim_scancode_down(int scancode);
+// One press or release of a key: its DirectInput code, down, and the time
+// in milliseconds.
+struct ShimKeyEvent {
+    uint8_t dik;
+    bool down;
+    uint32_t time;
+};
+// Takes the oldest key event not yet taken; false when there is none.
+bool shim_key_event_take(ShimKeyEvent* event);
+// Forgets the key events not yet taken.
+void shim_key_events_clear();
 // The application has the input focus (WM_ACTIVATEAPP 1 was queued last).
 bool shim_app_active();
 // Mouse position in the main window's client area.

@@ -75,6 +75,9 @@ Fit fit_of(int logical_w, int logical_h, int real_w, int real_h)
 // them gets the client size it asked for.
 constexpr int kEdge = 2, kFixedFrame = 3, kBorder = 1, kCaption = 23, kMenu = 20;
 
+// Key events kept for the keyboard's buffered data when nobody reads them.
+constexpr size_t kKeyEventsKept = 256;
+
 struct State {
     bool video = false;
     std::vector<WindowClass> classes;
@@ -89,6 +92,10 @@ struct State {
     // double click at most: an old backlog of clicks is not replayed).
     BYTE presses[256] = {};
     bool scancode[SDL_NUM_SCANCODES] = {};
+    // The keyboard's presses and releases in the order they came, for the
+    // keyboard's buffered data: a press and its release that both fall
+    // between two reads of the key state are still told.
+    std::deque<ShimKeyEvent> key_events;
     POINT mouse{0, 0};
     std::deque<int> box_answers;
     std::vector<ShimMessageBox> boxes;
@@ -227,6 +234,7 @@ void release_all_keys()
 {
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
         st().scancode[sc] = false;
+    st().key_events.clear();
     for (BYTE& b : st().vk)
         b &= 0x01;
     std::fill(std::begin(st().presses), std::end(st().presses), BYTE{0});
@@ -259,8 +267,17 @@ void translate_key(const SDL_KeyboardEvent& e, HWND hwnd)
 {
     const bool down = e.type == SDL_KEYDOWN;
     const int sc = e.keysym.scancode;
-    if (sc > 0 && sc < SDL_NUM_SCANCODES)
+    if (sc > 0 && sc < SDL_NUM_SCANCODES) {
+        // The keyboard's own repeats are no presses.
+        const uint8_t dik = shim_dik_of_scancode(sc);
+        if (st().scancode[sc] != down && dik) {
+            auto& events = st().key_events;
+            if (events.size() >= kKeyEventsKept)
+                events.pop_front();
+            events.push_back(ShimKeyEvent{dik, down, SDL_GetTicks()});
+        }
         st().scancode[sc] = down;
+    }
     const int vk = shim_vk_of_scancode(sc);
     if (vk == 0)
         return;
@@ -444,6 +461,19 @@ bool shim_scancode_down(int scancode)
 }
 
 bool shim_app_active() { return st().active; }
+
+bool shim_key_event_take(ShimKeyEvent* event)
+{
+    auto& events = st().key_events;
+    if (events.empty())
+        return false;
+    if (event)
+        *event = events.front();
+    events.pop_front();
+    return true;
+}
+
+void shim_key_events_clear() { st().key_events.clear(); }
 
 POINT shim_mouse_position() { return st().mouse; }
 
@@ -961,6 +991,21 @@ bool shim_menu_strip(SDL_Window* sdl, std::vector<uint32_t>& argb, int& width, i
             height = kMenu;
             over = w.full_screen;
             shim::dlg::render_menu_bar(w.menu, ww, w.menu_hover, argb);
+            return true;
+        }
+    return false;
+}
+
+bool shim_full_screen_client(SDL_Window* sdl, int& width, int& height)
+{
+    for (auto& [key, w] : st().windows)
+        if (w.sdl == sdl) {
+            if (!w.full_screen || w.logical_w <= 0)
+                return false;
+            RECT client{};
+            GetClientRect(w.handle, &client);
+            width = client.right;
+            height = client.bottom;
             return true;
         }
     return false;

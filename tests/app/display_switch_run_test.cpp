@@ -101,8 +101,8 @@ TEST_F(DisplaySwitchRun, FullScreenShowsTheWholePictureScaledAndTheSwitchComesBa
     ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << out_text();
 
     // Full screen: the window is the desktop and shows the back buffer of
-    // its size whole; with the menu bar down, the picture lies below the bar
-    // and loses no row at the bottom.
+    // its size whole; with the menu bar down, the picture lies below the bar,
+    // its shape kept, and loses no row at the bottom.
     for (const char* name : {"full", "again"}) {
         const image_rgba full = shot(std::string(name) + ".png"), back = shot(std::string(name) + "_bb.png");
         ASSERT_EQ(full.w, 1920u) << name;
@@ -112,7 +112,13 @@ TEST_F(DisplaySwitchRun, FullScreenShowsTheWholePictureScaledAndTheSwitchComesBa
     const image_rgba bar = shot("bar.png"), bar_bb = shot("bar_bb.png");
     ASSERT_EQ(bar.w, 1920u);
     ASSERT_EQ(bar.h, 1080u);
-    expect_shows(bar, bar_bb, 1.0, 1060.0 / 1080.0, 0, 20, 20, "full screen below the menu bar");
+    // Below the bar the picture keeps its shape: 1060 rows, as many columns
+    // as that shape gives, centred (bars of 18 dots at its sides).
+    expect_shows(bar, bar_bb, 1060.0 / 1080.0, 1060.0 / 1080.0, 18, 20, 20, "full screen below the menu bar");
+    for (int x : {0, 17, 1903, 1919})
+        EXPECT_LT(box_mean(bar, x, 500, 1, 40, 0) + box_mean(bar, x, 500, 1, 40, 1) + box_mean(bar, x, 500, 1, 40, 2),
+                  3.0)
+            << "a bar at the side, column " << x;
 
     // Back in the window: the bar above the 1280 x 720 picture, one to one.
     for (const auto& [name, bb] : {std::pair{"back.png", "back_bb.png"}, std::pair{"back2.png", "back2_bb.png"}}) {

@@ -385,3 +385,40 @@ TEST_F(HitFixture, ForcedFocusEntersEveryFrame)
     EXPECT_TRUE(events.empty());
     hit_disable = 0;
 }
+
+// On the frame the left button goes down, the group takes the item under
+// the pointer as its current one before the screen's step reads it: a
+// click on an item the pointer rests on acts on that item even where the
+// keys had put the current item elsewhere (the pointer is otherwise
+// followed only after the step, and the click would only light the item).
+// Without a click, while a key leads, or off every item, nothing moves.
+TEST_F(HitFixture, AClickTakesTheItemUnderThePointerAtOnce)
+{
+    const struct {
+        const char* what;
+        uint32_t trigger;
+        int key_mode;
+        int x;
+        int current;  // after the click
+        std::vector<std::string> events;
+    } cases[] = {
+        {"no click", 0, 0, 250, 1, {}},
+        {"the pointer moving", 0x100, 0, 250, 1, {}},
+        {"a left click", 0x200, 0, 250, 5, {"-A_1_0", "+A_2_1"}},
+        {"a click while a key leads", 0x200, 1, 250, 1, {}},
+        {"a click off every item", 0x200, 0, 900, 1, {}},
+    };
+    hit_mas* a = grid("A", 3, 2, 0, 0);
+    for (const auto& c : cases) {
+        a->current = 1;  // where the keys left it
+        events.clear();
+        g_MouseX = c.x;  // 250: resting on A_2_1
+        g_MouseY = 60;
+        g_BtnTrigger = c.trigger;
+        g_KeyInputMode = c.key_mode;
+        EXPECT_EQ(hit_click_take(a), c.current != 1) << c.what;
+        EXPECT_EQ(a->current, c.current) << c.what;
+        EXPECT_EQ(events, c.events) << c.what;
+    }
+    g_BtnTrigger = 0;
+}

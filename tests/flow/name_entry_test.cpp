@@ -1,11 +1,14 @@
 // The hero name entry's keys, deletion, finishing and voicing, without the
 // screen (the keys are pressed as name_entry_main does for a hovered key).
 #include "flow/name_entry.h"
+#include "platform/game_input.h"
+#include "platform/input_words.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -146,4 +149,44 @@ TEST_F(NameEntryTest, StartingNameTakesWholeCharactersOnly)
     name_entry_start(half);
     EXPECT_EQ(typed(), "あ");
     EXPECT_EQ(name_entry.cursor, 1);
+}
+
+// BackSpace deletes as cancel does (Escape, the second game button, a right
+// click), once per press: a key held over frames deletes on its first frame
+// only, and nothing is deleted with the cursor on the first slot.
+TEST_F(NameEntryTest, BackSpaceDeletesAsCancelDoesOncePerPress)
+{
+    struct Frame {
+        uint32_t trigger;  // the button words' new presses
+        bool back_now, back_before;
+    };
+    const struct {
+        const char* what;
+        const char* start;
+        std::vector<Frame> frames;
+        const char* left;
+    } cases[] = {
+        {"Escape", "あいう", {{0x800, false, false}}, "あい"},
+        {"a right click", "あいう", {{0x400, false, false}}, "あい"},
+        {"a BackSpace tap", "あいう", {{0, true, false}}, "あい"},
+        {"BackSpace held over three frames", "あいう", {{0, true, false}, {0, true, true}, {0, true, true}}, "あい"},
+        {"two BackSpace taps", "あいう", {{0, true, false}, {0, false, true}, {0, true, false}}, "あ"},
+        {"BackSpace on the first slot", "", {{0, true, false}}, ""},
+        {"no key", "あいう", {{0, false, false}}, "あいう"},
+    };
+    for (const auto& c : cases) {
+        char start[NAME_BYTES + 8] = {};
+        std::strcpy(start, c.start);
+        name_entry_start(start);
+        name_entry.state = NAME_INPUT;
+        for (const Frame& f : c.frames) {
+            g_BtnTrigger = f.trigger;
+            g_KeyState[DIK_BACK] = f.back_now;
+            g_KeyStateBefore[DIK_BACK] = f.back_before;
+            name_entry_main();
+        }
+        EXPECT_EQ(typed(), c.left) << c.what;
+    }
+    g_BtnTrigger = 0;
+    g_KeyState[DIK_BACK] = g_KeyStateBefore[DIK_BACK] = 0;
 }

@@ -2,9 +2,9 @@
 // desktop: the 1280 x 720 window with its menu bar goes to full screen and
 // back, twice. In full screen the whole picture is scaled into the screen,
 // from its top row to its bottom one; with the menu bar down the picture
-// lies below the bar, whole; back in the window it sits below the bar one to
-// one. The picture: a red band over its top 20 rows, a green band over its
-// bottom 20, blue between.
+// lies below the bar, whole and of its own shape; back in the window it sits
+// below the bar one to one. The picture: a red band over its top 20 rows, a
+// green band over its bottom 20, blue between.
 #include "app/game_main.h"
 #include "app/sys_file.h"
 #include "d3d9_shim.h"
@@ -35,17 +35,20 @@ struct ShownWindow {
     std::vector<uint32_t> argb;
     UINT w = 0, h = 0;
     uint32_t at(int x, int y) const { return argb[size_t(y) * w + size_t(x)] & 0xFFFFFFu; }
-    // The first and last rows of the column at x whose pixel is this colour.
-    std::pair<int, int> rows_of(int x, uint32_t argb_colour) const
+    // The first and last places of a line whose pixel is this colour: the
+    // row at y (across) or the column at x (down).
+    std::pair<int, int> run_of(bool across, int at_line, uint32_t argb_colour) const
     {
         int first = -1, last = -1;
-        for (int y = 0; y < int(h); ++y)
-            if (at(x, y) == (argb_colour & 0xFFFFFFu)) {
-                first = first < 0 ? y : first;
-                last = y;
+        for (int i = 0; i < int(across ? w : h); ++i)
+            if ((across ? at(i, at_line) : at(at_line, i)) == (argb_colour & 0xFFFFFFu)) {
+                first = first < 0 ? i : first;
+                last = i;
             }
         return {first, last};
     }
+    std::pair<int, int> columns_of(int y, uint32_t argb_colour) const { return run_of(true, y, argb_colour); }
+    std::pair<int, int> rows_of(int x, uint32_t argb_colour) const { return run_of(false, x, argb_colour); }
 };
 
 class FullScreenGl : public ::testing::Test {
@@ -157,7 +160,8 @@ TEST_F(FullScreenGl, TheWholePictureIsScaledIntoTheScreenAndTheSwitchComesBack)
         ASSERT_EQ(full.h, 1080u);
         expect_bands(full, 0, 1079, 30, "full screen at 1.5 times");
 
-        // The bar comes down: the picture goes below it, whole.
+        // The bar comes down: the picture goes below it, whole, its shape
+        // kept (bars at its sides), not squeezed into the rows left.
         g_MenuBarShown = 1;
         SetMenu(g_hWnd, g_hMenu);
         const ShownWindow bar = present();
@@ -167,6 +171,12 @@ TEST_F(FullScreenGl, TheWholePictureIsScaledIntoTheScreenAndTheSwitchComesBack)
         EXPECT_GT(red.second, red.first);
         EXPECT_GE(green.second, 1070) << "its bottom rows are still shown";
         EXPECT_LE(green.second, 1079);
+        const auto blue = bar.columns_of((red.first + green.second) / 2, kBandBlue);
+        ASSERT_GT(blue.first, 0) << "a bar at the picture's left";
+        ASSERT_LT(blue.second, int(bar.w) - 1) << "and at its right";
+        const double across = blue.second - blue.first + 1, down = green.second - red.first + 1;
+        EXPECT_NEAR(across / down, double(kPicW) / kPicH, 0.01) << across << " x " << down;
+        EXPECT_NEAR(red.second - red.first + 1, kPicBand * down / kPicH, 2.0) << "the bands scaled as the picture";
         RECT client{};
         ASSERT_TRUE(GetClientRect(g_hWnd, &client));
         EXPECT_EQ(client.bottom, kPicH - 20) << "the client area lies below the bar";

@@ -1,7 +1,7 @@
 // GameInput over the DirectInput stand-in: a (virtual) joystick is found,
 // its axes are calibrated, and its state reaches the pad words only while pad
-// input is on; the keyboard always does. Every mouse press counts, also one
-// whose release falls in the same frame.
+// input is on; the keyboard always does. Every mouse press and every key
+// press counts, also one whose release falls in the same frame.
 #include "platform/game_input.h"
 #include "platform/input_words.h"
 #include "platform/startup.h"
@@ -13,21 +13,82 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-TEST(GameInputDevices, AJoystickIsOpenedCalibratedAndReadIntoThePadWords)
+// A small shown window with the focus, for the devices to read; closed again
+// after the test.
+class InputWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "game input test";
+        RegisterClassExA(&wc);
+        g_hWnd = CreateWindowExA(0, "game input test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(g_hWnd, nullptr);
+        ShowWindow(g_hWnd, SW_SHOW);
+        shim_focus_event(true);
+    }
+    void TearDown() override
+    {
+        if (g_PadRecords)
+            GameInput::Release();
+        DestroyWindow(g_hWnd);
+        g_hWnd = nullptr;
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+};
+class GameInputDevices : public InputWindow {};
+class GameInputMouse : public InputWindow {};
+class GameInputKeys : public InputWindow {};
+
+// Presses and releases frame by frame, as the pump delivers them between two
+// frames (d down, u up, D the down of a double click's second press), and
+// two readings after each frame, as digits.
+struct LatchCase {
+    const char* name;
+    std::vector<std::string> frames;
+    const char* first;
+    const char* second;
+};
+
+// Each case after two quiet frames: `send` posts one event, `update` runs
+// the frame's reading, `read` gives the two readings.
+template <class Send, class Update, class Read>
+void expect_latched(const std::vector<LatchCase>& cases, Send send, Update update, Read read)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "game input test";
-    RegisterClassExA(&wc);
-    g_hWnd = CreateWindowExA(0, "game input test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(g_hWnd, nullptr);
-    ShowWindow(g_hWnd, SW_SHOW);
-    shim_focus_event(true);
+    auto frame = [&](const std::string& events) {
+        for (char c : events)
+            send(c);
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        update();
+    };
+    for (const LatchCase& c : cases) {
+        frame("");
+        frame("");
+        std::string first, second;
+        for (const std::string& events : c.frames) {
+            frame(events);
+            const auto [a, b] = read();
+            first += char('0' + a);
+            second += char('0' + b);
+        }
+        EXPECT_EQ(first, c.first) << c.name;
+        EXPECT_EQ(second, c.second) << c.name;
+    }
+}
+
+TEST_F(GameInputDevices, AJoystickIsOpenedCalibratedAndReadIntoThePadWords)
+{
     if (!shim_joystick_attach(6, 16, 1))
         GTEST_SKIP() << "SDL cannot make a virtual joystick here";
     std::memset(&sys_file, 0, sizeof sys_file);
@@ -67,70 +128,48 @@ TEST(GameInputDevices, AJoystickIsOpenedCalibratedAndReadIntoThePadWords)
     GameInput::Release();
     EXPECT_EQ(g_PadRecords, nullptr);
     shim_joystick_detach();
-    DestroyWindow(g_hWnd);
-    g_hWnd = nullptr;
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
 }
 
-// Each frame's mouse events, as the pump delivers them between two frames:
-// d down, u up, D the down of a double click's second press.
-struct MouseFrames {
-    const char* name;
-    std::vector<std::string> frames;
-    const char* down;   // the left button's down flag, frame by frame
-    const char* state;  // its state: 0 up, 1 released, 2 pressed, 3 held
-};
-
-TEST(GameInputMouse, EveryPressCountsForOneFrameAndItsReleaseOnTheNext)
+// The left button: its down flag and its state (0 up, 1 released, 2
+// pressed, 3 held).
+TEST_F(GameInputMouse, EveryPressCountsForOneFrameAndItsReleaseOnTheNext)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "game input mouse test";
-    RegisterClassExA(&wc);
-    g_hWnd = CreateWindowExA(0, "game input mouse test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                             nullptr);
-    ASSERT_NE(g_hWnd, nullptr);
-    ShowWindow(g_hWnd, SW_SHOW);
-    shim_focus_event(true);
     ASSERT_TRUE(GameInput::Init());
-    auto frame = [](const std::string& events) {
-        for (char c : events)
-            shim_mouse_button_event(1, c != 'u', c == 'D' ? 2 : 1);
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&m);
-        GameInput::Update();
-    };
-    const MouseFrames cases[] = {
-        {"a quick click", {"du", "", ""}, "100", "210"},
-        {"a click held over frames", {"d", "", "u", ""}, "1100", "2310"},
-        {"a double click inside one frame", {"duDu", "", "", ""}, "1010", "2121"},
-        {"a double click over two frames", {"du", "Du", "", ""}, "1010", "2121"},
-        {"a release and a new press inside one frame", {"d", "", "ud", "", "u", ""}, "110100", "231210"},
-        {"a press, release and press inside one frame", {"dud", "", "u", ""}, "1010", "2121"},
-        {"three clicks in a frame count as two", {"duduDu", "", "", "", ""}, "10100", "21210"},
-    };
-    for (const MouseFrames& c : cases) {
-        frame("");
-        frame("");
-        std::string down, state;
-        for (const std::string& events : c.frames) {
-            frame(events);
-            down += char('0' + g_Mouse.down[0]);
-            state += char('0' + g_Mouse.state[0]);
-        }
-        EXPECT_EQ(down, c.down) << c.name;
-        EXPECT_EQ(state, c.state) << c.name;
-    }
-    GameInput::Release();
-    DestroyWindow(g_hWnd);
-    g_hWnd = nullptr;
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    expect_latched(
+        {
+            {"a quick click", {"du", "", ""}, "100", "210"},
+            {"a click held over frames", {"d", "", "u", ""}, "1100", "2310"},
+            {"a double click inside one frame", {"duDu", "", "", ""}, "1010", "2121"},
+            {"a double click over two frames", {"du", "Du", "", ""}, "1010", "2121"},
+            {"a release and a new press inside one frame", {"d", "", "ud", "", "u", ""}, "110100", "231210"},
+            {"a press, release and press inside one frame", {"dud", "", "u", ""}, "1010", "2121"},
+            {"three clicks in a frame count as two", {"duduDu", "", "", "", ""}, "10100", "21210"},
+        },
+        [](char c) { shim_mouse_button_event(1, c != 'u', c == 'D' ? 2 : 1); }, [] { GameInput::Update(); },
+        [] { return std::pair{int(g_Mouse.down[0]), int(g_Mouse.state[0])}; });
+}
+
+// Escape: its key state, and the cancel button's new press in the words.
+TEST_F(GameInputKeys, EveryKeyPressCountsForOneFrameAndItsReleaseOnTheNext)
+{
+    std::memset(&sys_file, 0, sizeof sys_file);
+    ASSERT_TRUE(GameInput::Init());
+    InitInputMapping();
+    expect_latched(
+        {
+            {"a quick tap", {"du", "", ""}, "100", "100"},
+            {"a key held over frames", {"d", "", "u", ""}, "1100", "1000"},
+            {"two taps inside one frame", {"dudu", "", "", ""}, "1010", "1010"},
+            {"a release and a new press inside one frame", {"d", "", "ud", "", "u", ""}, "110100", "100100"},
+            {"three taps in a frame count as two", {"dududu", "", "", "", ""}, "10100", "10100"},
+        },
+        [](char c) { shim_key_event("Escape", c == 'd'); },
+        [] {
+            GameInput::Update();
+            GameInput::UpdatePads();
+            UpdateInputWords();
+        },
+        [] { return std::pair{int(g_KeyState[DIK_ESCAPE]), (g_BtnTrigger & 0x800) ? 1 : 0}; });
 }
 
 }  // namespace

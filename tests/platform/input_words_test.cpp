@@ -4,7 +4,9 @@
 #include "platform/game_input.h"
 #include "platform/input_words.h"
 
+#include "app/game_main.h"
 #include "app/sys_file.h"
+#include "platform/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +124,48 @@ TEST(InputWords, AKeyPressOfOneFrameLeavesMouseModeAndTheMouseTakesItBack)
     g_KeyInputMode = 0;
 }
 
+// Full screen with the menu bar down shows the frame in a smaller box below
+// the bar, of the frame's own shape: the pointer is taken back into the
+// frame's pixels there, and is taken as it is otherwise.
+TEST(InputWords, WithTheMenuBarDownThePointerIsTakenBackIntoTheFrame)
+{
+    MappedPad m;
+    const MouseState mouse_before = g_Mouse;
+    const bool windowed_before = g_Windowed;
+    g_WindowWidth = 1280;
+    g_WindowHeight = 720;
+    g_LetterboxX = g_LetterboxY = 0;
+    const struct {
+        const char* what;
+        bool windowed, bar;
+        POINT client, frame;
+    } cases[] = {
+        {"a window", true, false, {100, 50}, {100, 50}},
+        {"full screen", false, false, {100, 50}, {100, 50}},
+        {"the bar down: the box's top left", false, true, {18, 0}, {0, 0}},
+        {"its middle", false, true, {640, 350}, {640, 360}},
+        {"its bottom right", false, true, {1262, 700}, {1280, 720}},
+        {"on the bar", false, true, {18, -10}, {0, -10}},
+    };
+    for (const auto& c : cases) {
+        g_Windowed = c.windowed;
+        g_MenuBarShown = c.bar ? 1 : 0;
+        g_Mouse.x = c.client.x;
+        g_Mouse.y = c.client.y;
+        UpdateInputWords();
+        EXPECT_EQ(g_MouseX, c.frame.x) << c.what;
+        EXPECT_EQ(g_MouseY, c.frame.y) << c.what;
+    }
+    g_MenuBarShown = 0;
+    g_Windowed = windowed_before;
+    g_Mouse = mouse_before;
+}
+
 // The cursors follow the repeat word. A held arrow repeats from its second
 // frame; an arrow already up by then makes its one step on the frame it
-// comes up, so a short tap is never lost (Return and Escape act on their
-// trigger and need no such step).
+// comes up, so a short tap is never lost. Every key does the same (a few
+// screens take Return by the repeat word): a press of one frame repeats as
+// one of two frames does.
 TEST(InputWords, AnArrowTappedForOneFrameStillStepsOnce)
 {
     MappedPad m;
@@ -146,7 +186,11 @@ TEST(InputWords, AnArrowTappedForOneFrameStillStepsOnce)
         {"held: the pad's step, and no second one", uint64_t{1} << 3, 0x8},
         {"up", 0, 0},
         {"Return down for one frame", uint64_t{1} << 20, 0},
-        {"up: no step for Return", 0, 0},
+        {"up: Return's one repeat too, as a press of two frames", 0, 0x1000},
+        {"nothing", 0, 0},
+        {"Return down for two frames", uint64_t{1} << 20, 0},
+        {"held: the pad's repeat, and no second one", uint64_t{1} << 20, 0x1000},
+        {"up", 0, 0},
     };
     UpdateInputWords();
     for (const Step& s : steps) {

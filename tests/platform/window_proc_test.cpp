@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -252,6 +253,17 @@ TEST(WindowProc, ARefusedDisplayModeIsNeverTakenForSuccess)
     shim_message_boxes_clear();
 }
 
+// A 1280 x 720 window, as the boot's settings give it.
+void windowed_at_1280()
+{
+    g_Windowed = true;
+    g_AppFullScreen = 0;
+    g_ScreenWidth = g_WindowWidth = 1280;
+    g_ScreenHeight = g_WindowHeight = 720;
+    sys_file.screen_width = 1280;
+    sys_file.screen_height = 720;
+}
+
 // Full screen and back, on a desktop larger than the picture and on one of
 // its own size: the window covers the screen at the mode set, the program
 // still sees a client area of the back buffer's size (the picture is fitted
@@ -286,12 +298,7 @@ TEST(WindowProc, FullScreenAndBackOnTwoDesktops)
                                  nullptr, nullptr);
         ASSERT_NE(g_hWnd, nullptr);
         ShowWindow(g_hWnd, SW_SHOW);
-        g_Windowed = true;
-        g_AppFullScreen = 0;
-        g_ScreenWidth = g_WindowWidth = 1280;
-        g_ScreenHeight = g_WindowHeight = 720;
-        sys_file.screen_width = 1280;
-        sys_file.screen_height = 720;
+        windowed_at_1280();
 
         ToggleFullScreen();
         EXPECT_FALSE(g_Windowed);
@@ -367,6 +374,54 @@ TEST(WindowProc, ASmallWindowPresetFitsTheWindowToTheVisibleSize)
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
+}
+
+// The window with its menu bar, made centred as the start makes it, comes
+// back from full screen to the same place each time, on both desktops.
+TEST(WindowProc, TheWindowComesBackFromFullScreenWhereItWasMade)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "round trip test";
+    RegisterClassExA(&wc);
+    std::snprintf(g_MenuName, sizeof g_MenuName, "MENU_SYS");
+    const int desktops[][2] = {{1920, 1080}, {1600, 900}};
+    for (const auto& d : desktops) {
+        SCOPED_TRACE(d[0]);
+        shim_headless_desktop_set(d[0], d[1]);
+        g_hMenu = LoadMenuA(nullptr, g_MenuName);
+        ASSERT_NE(g_hMenu, nullptr);
+        const RECT made = CentredWindowRect(1280, 720, true, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        g_hWnd = CreateWindowExA(0, "round trip test", "t", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                 made.left, made.top, made.right - made.left, made.bottom - made.top, nullptr,
+                                 g_hMenu, nullptr, nullptr);
+        ASSERT_NE(g_hWnd, nullptr);
+        ShowWindow(g_hWnd, SW_SHOW);
+        windowed_at_1280();
+        EXPECT_EQ(made.top + (made.bottom - made.top) / 2, d[1] / 2) << "centred with its bar";
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            ToggleFullScreen();
+            ASSERT_FALSE(g_Windowed);
+            ToggleFullScreen();
+            ASSERT_TRUE(g_Windowed);
+            RECT back{};
+            ASSERT_TRUE(GetWindowRect(g_hWnd, &back));
+            EXPECT_EQ(back.left, made.left);
+            EXPECT_EQ(back.top, made.top);
+            EXPECT_EQ(back.right, made.right);
+            EXPECT_EQ(back.bottom, made.bottom);
+        }
+        DestroyWindow(g_hWnd);
+        g_hWnd = nullptr;
+        g_hMenu = nullptr;
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    ChangeDisplaySettingsA(nullptr, 0);
+    shim_headless_desktop_set(0, 0);
 }
 
 }  // namespace
