@@ -137,7 +137,7 @@ TEST_F(CgSceneTest, TheViewerShowsTheRowInOrderOnTheBlackLayerWhereItShould)
     } cases[] = {
         {0, {"CID_CG_C03_0_1", "CID_CG_C03_0_2"}, {true, true}, 0},  // slot 0: black layer throughout
         {2, {"CID_CG_C03_9_1"}, {true}, 0},                          // slot 9 shows its own row
-        {1, {"CID_CG_C03_1_1"}, {false}, 128},                       // slot 1: plain, the back stays grey
+        {1, {"CID_CG_C03_1_1"}, {false}, 255},                       // slot 1: plain, the back stays whole
     };
     for (const auto& c : cases) {
         pick(c.column, 1);
@@ -154,7 +154,7 @@ TEST_F(CgSceneTest, TheViewerShowsTheRowInOrderOnTheBlackLayerWhereItShould)
         ASSERT_TRUE(frames_until(10, 10)) << c.column;
         EXPECT_EQ(cgmode_info().pic_label, nullptr);
         EXPECT_TRUE(cgmode_info().page_shown);
-        EXPECT_EQ(cgmode_info().back_level, 128);  // grey after the first view, until the gallery is left
+        EXPECT_EQ(cgmode_info().back_level, 255);  // the ground whole again after each view
         EXPECT_EQ(cgmode_info().hovered, -1);
     }
 }

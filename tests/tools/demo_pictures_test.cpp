@@ -1186,3 +1186,68 @@ TEST(DemoPictures, OnlyAScreensOwnGroundNamesTheScreen)
             EXPECT_EQ(marked_rows, 0) << c.label << " carries words or marks";
     }
 }
+
+// A root plate that opens later has a locked form: its caption and the
+// line saying what opens it read on its ground (a contrast of at least 4.5
+// to 1, the line at least 12 dots high), and the open plate does not say
+// it.
+TEST(DemoPictures, ALockedRootPlateReadsAndOnlyItSaysWhatOpensIt)
+{
+    auto lum = [](const uint8_t* p) {
+        auto lin = [](double c) {
+            c /= 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+    };
+    auto ratio = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    const struct {
+        const char* family;
+        std::vector<int> locked;
+    } families[] = {{"CID_ROOT_ITA", {2, 3, 4}}, {"CID_R2_ROOT_ITA", {2, 3, 4}}, {"CID_MIX_ROOT_ITA", {3, 4, 7, 8}}};
+    for (const auto& f : families)
+        for (int n : f.locked) {
+            const std::string off = std::string(f.family) + "_OFF_" + std::to_string(n);
+            const std::string open = std::string(f.family) + "_" + std::to_string(n);
+            SCOPED_TRACE(off);
+            const pic_entry* e = pic_find(off);
+            const pic_entry* o = pic_find(open);
+            ASSERT_NE(e, nullptr);
+            ASSERT_NE(o, nullptr);
+            const image_rgba image = pic_make(*e);
+            ASSERT_EQ(image.w, o->w);
+            ASSERT_EQ(image.h, o->h);
+            const uint8_t* ground = &image.rgba[(size_t(image.h / 2) * image.w + 3 + image.h / 3) * 4];
+            // The text of each half: its clearest dot against the ground, and
+            // the rows it spans.
+            for (const bool lower : {false, true}) {
+                double best = 1;
+                int top = -1, bottom = -1;
+                const uint32_t y0 = lower ? image.h / 2 + 2 : 0, y1 = lower ? image.h : image.h / 2 + 2;
+                for (uint32_t y = y0; y < y1; ++y)
+                    for (uint32_t x = 0; x < image.w; ++x) {
+                        const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+                        if (p[3] != 255)
+                            continue;
+                        const double r = ratio(lum(p), lum(ground));
+                        best = std::max(best, r);
+                        if (r >= 3) {
+                            top = top < 0 ? int(y) : top;
+                            bottom = int(y);
+                        }
+                    }
+                EXPECT_GE(best, 4.5) << (lower ? "what opens it" : "the caption");
+                EXPECT_GE(bottom - top + 1, 12) << (lower ? "what opens it" : "the caption");
+            }
+            // The locked form's line in its own colour; none of it on the
+            // open plate.
+            const auto lines = [](const image_rgba& im) {
+                int k = 0;
+                for (size_t i = 0; i < im.rgba.size(); i += 4)
+                    k += im.rgba[i] > 200 && im.rgba[i + 1] > 180 && im.rgba[i + 2] < 170 && im.rgba[i + 3] == 255;
+                return k;
+            };
+            EXPECT_GT(lines(image), 50);
+            EXPECT_EQ(lines(pic_make(*o)), 0);
+        }
+}
