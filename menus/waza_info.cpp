@@ -521,19 +521,21 @@ void waza_info_show(int c, int mode, int layout, const chr_rec* record)
     const int gap = mode == 1 ? 3 : 4;
     // Side by side in mode 2 while the row fits the screen's width; the
     // hero's row starts far to the right, and there the panels stand one
-    // under the other at the row's x instead, the column lifted to end on
-    // the screen.
+    // under the other at the row's x instead, the column lifted to end
+    // where the row's tallest panel would have ended (what lies under the
+    // row stays clear).
     bool column = false;
     if (mode == 2) {
-        int shown = 0, tall = 0;
+        int shown = 0, tall = 0, tallest = 0;
         for (int i = 0; i < n; ++i)
             if (panels[i]->count) {
                 tall += (shown ? gap : 0) + panels[i]->height;
+                tallest = std::max(tallest, panels[i]->height);
                 ++shown;
             }
         column = shown > 0 && x + 302 * (shown - 1) + 300 > 1280;
         if (column)
-            y2 = std::max(0, std::min(y2, 716 - tall));
+            y2 = std::max(0, y2 + tallest - tall);
     }
     int slot = 0;
     for (int i = 0; i < n; ++i) {
