@@ -1251,3 +1251,30 @@ TEST(DemoPictures, ALockedRootPlateReadsAndOnlyItSaysWhatOpensIt)
             EXPECT_EQ(lines(pic_make(*o)), 0);
         }
 }
+
+// The party page's job plates of a v2 game: a job not learnt is covered
+// and its word stands at the plate's right end, where no job name reaches
+// (the word once lay over the middle of the name).
+TEST(DemoPictures, TheLockedJobsWordStandsClearOfTheJobsName)
+{
+    const pic_entry* e = pic_find("CID_JOB_ITA_V2");
+    ASSERT_NE(e, nullptr);
+    const image_rgba image = pic_make(*e);
+    const auto at = [&](uint32_t x, uint32_t y) { return &image.rgba[(size_t(y) * image.w + x) * 4]; };
+    // The word's columns in the cover (rows 832..863).
+    uint32_t word_left = 336;
+    for (uint32_t y = 832; y < 864; ++y)
+        for (uint32_t x = 0; x < 336; ++x)
+            if (std::memcmp(at(x, y), at(1, 833), 3) != 0)
+                word_left = std::min(word_left, x);
+    ASSERT_LT(word_left, 336u);
+    for (uint32_t r = 0; r < 20; ++r) {
+        uint32_t name_right = 0;
+        for (uint32_t y = 32 * r; y < 32 * r + 32; ++y)
+            for (uint32_t x = 0; x < 336; ++x)
+                if (std::memcmp(at(x, y), at(1, 32 * r + 1), 3) != 0)
+                    name_right = std::max(name_right, x);
+        EXPECT_GT(name_right, 0u) << "row " << r;
+        EXPECT_LT(name_right + 4, word_left) << "row " << r;
+    }
+}
