@@ -408,6 +408,10 @@ void root_input()
             const int id = r.hover.id;
             tex_slot* lit = id >= 0 && id < ROOT_ITEMS ? r.lit_tex[id] : nullptr;
             menu_spr_pic(r.hilite, lit, r.hover.item->x, r.hover.item->y, 14, PLATE_W, PLATE_H);
+            // Over a locked form the lit picture is see-through: the plate
+            // still says it is locked and what opens it.
+            const bool locked_form = id >= 0 && id < ROOT_ITEMS && r.off_tex[id] && !root_item_chk(id);
+            r.hilite->colour = {255, 255, 255, uint8_t(locked_form ? ROOT_LIT_LOCKED_ALPHA : 255)};
         }
         mes_info_close();
     }

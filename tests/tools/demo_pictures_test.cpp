@@ -63,6 +63,19 @@ uint8_t alpha_at(const image_rgba& image, uint32_t x, uint32_t y)
     return image.rgba[(size_t(y) * image.w + x) * 4 + 3];
 }
 
+// The relative luminance of a colour, and the contrast of two of them (the
+// text colour against its ground reads at 4.5 to 1 or more).
+double luminance(double r, double g, double b)
+{
+    auto lin = [](double c) {
+        c /= 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
 }  // namespace
 
 namespace {
@@ -785,14 +798,8 @@ TEST(DemoPictures, TheBonusWindowsRowsReadOnItsGround)
     const pic_entry* e = pic_find("CID_WAZA_BB_BG");
     ASSERT_NE(e, nullptr);
     const image_rgba image = pic_make(*e);
-    auto lum = [](double r, double g, double b) {
-        auto lin = [](double c) {
-            c /= 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-    };
-    auto ratio = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    const auto lum = luminance;
+    const auto ratio = contrast;
     const double grey = lum(128, 128, 128), lit = lum(255, 255, 192);
     for (uint32_t y = 20; y < 90; ++y)
         for (uint32_t x = 16; x < 290; ++x) {
@@ -1193,14 +1200,8 @@ TEST(DemoPictures, OnlyAScreensOwnGroundNamesTheScreen)
 // it.
 TEST(DemoPictures, ALockedRootPlateReadsAndOnlyItSaysWhatOpensIt)
 {
-    auto lum = [](const uint8_t* p) {
-        auto lin = [](double c) {
-            c /= 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
-    };
-    auto ratio = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    const auto lum = [](const uint8_t* p) { return luminance(p[0], p[1], p[2]); };
+    const auto ratio = contrast;
     const struct {
         const char* family;
         std::vector<int> locked;
