@@ -407,11 +407,11 @@ void root_input()
         if (r.hover.id >= 0 && r.hover.item && r.hilite) {
             const int id = r.hover.id;
             tex_slot* lit = id >= 0 && id < ROOT_ITEMS ? r.lit_tex[id] : nullptr;
-            menu_spr_pic(r.hilite, lit, r.hover.item->x, r.hover.item->y, 14, PLATE_W, PLATE_H);
-            // Over a locked form the lit picture is see-through: the plate
-            // still says it is locked and what opens it.
-            const bool locked_form = id >= 0 && id < ROOT_ITEMS && r.off_tex[id] && !root_item_chk(id);
-            r.hilite->colour = {255, 255, 255, uint8_t(locked_form ? ROOT_LIT_LOCKED_ALPHA : 255)};
+            // A locked plate with a locked form is lit as that form in warm
+            // light: it still says it is locked and what opens it.
+            tex_slot* off = id >= 0 && id < ROOT_ITEMS && !root_item_chk(id) ? r.off_tex[id] : nullptr;
+            menu_spr_pic(r.hilite, off ? off : lit, r.hover.item->x, r.hover.item->y, 14, PLATE_W, PLATE_H);
+            r.hilite->colour = off ? ROOT_LIT_LOCKED : spr_rgba{255, 255, 255, 255};
         }
         mes_info_close();
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/spr.h"
 #include "menus/menu_common.h"
 
 struct spr_entry;
@@ -60,8 +61,8 @@ const char* root_plate_off_label(int layout, int item, char* out, int cap);
 // The dim level of a locked plate drawn without its locked form: dark, yet
 // its caption still reads.
 constexpr uint8_t ROOT_PLATE_DIM = 112;
-// The lit picture's alpha over a hovered locked form.
-constexpr uint8_t ROOT_LIT_LOCKED_ALPHA = 96;
+// The tint of a hovered locked form (shown in place of the lit picture).
+constexpr spr_rgba ROOT_LIT_LOCKED{255, 200, 120, 255};
 // The mode an item leads to.
 int root_item_mode(int item);
 int root_item_chk(int item);

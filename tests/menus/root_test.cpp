@@ -133,9 +133,10 @@ TEST_F(RootTest, ADisabledPlateHoversAndRefusesAndAnEnabledOneLeadsAway)
     EXPECT_EQ(sounds(), std::vector<int>{1});
     ASSERT_NE(root_state->hilite, nullptr);
     EXPECT_EQ(root_state->hilite->visible, 1);
-    EXPECT_STREQ(root_state->hilite->tex->name, "CID_ROOT_ITA_ACT_3");
-    // See-through over the locked form, whole over an open plate.
-    EXPECT_EQ(root_state->hilite->colour.a, ROOT_LIT_LOCKED_ALPHA);
+    // A locked plate is lit as its locked form, in warm light: it still
+    // says what opens it.
+    EXPECT_STREQ(root_state->hilite->tex->name, "CID_ROOT_ITA_OFF_3");
+    EXPECT_EQ(root_state->hilite->colour.b, ROOT_LIT_LOCKED.b);
     decide();
     EXPECT_EQ(sounds(), (std::vector<int>{1, 2}));
     EXPECT_EQ(menu_mode, MENU_ROOT);
@@ -154,7 +155,8 @@ TEST_F(RootTest, ADisabledPlateHoversAndRefusesAndAnEnabledOneLeadsAway)
     decide();
     EXPECT_EQ(menu_mode, MENU_ROOT);
     EXPECT_EQ(root_state->hover.id, 6);
-    EXPECT_EQ(root_state->hilite->colour.a, 255);
+    EXPECT_STREQ(root_state->hilite->tex->name, "CID_ROOT_ITA_ACT_6");
+    EXPECT_EQ(root_state->hilite->colour.b, 255);
     decide();
     EXPECT_EQ(sounds().back(), 0);
     EXPECT_EQ(scene_no, SCENE_FADE_WAIT);
