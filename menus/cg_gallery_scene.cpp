@@ -179,8 +179,11 @@ void layer_free(int k)
     w.layer[k] = nullptr;
 }
 
-// The render object's callback: the first layer at full screen, the second
-// at its own size, both from the top-left corner. The layers stay loaded
+// The render object's callback: the first layer's picture stretched over
+// the whole screen, the second at its own size, both from the top-left
+// corner. A picture sits in the top-left corner of its texture, which may
+// be larger (a 1280 x 720 picture in a 2048 x 1024 canvas): only the
+// picture is drawn, never the canvas around it. The layers stay loaded
 // until the viewer closes, so a redraw of every text object (a display
 // switch) still finds the picture.
 void view_draw(rend_obj* object)
@@ -190,14 +193,14 @@ void view_draw(rend_obj* object)
         tex_slot* t = w.layer[k];
         if (!t)
             continue;
+        const int pw = int(t->pic_w > 0 ? t->pic_w : t->width);
+        const int ph = int(t->pic_h > 0 ? t->pic_h : t->height);
         spr_entry s{};
         spr_reset(&s);
-        const int lw = k == 0 ? 1280 : int(t->pic_w > 0 ? t->pic_w : t->width);
-        const int lh = k == 0 ? 720 : int(t->pic_h > 0 ? t->pic_h : t->height);
-        spr_set(&s, t, 0, 0, 0, 0, lw, lh, 0);
-        if (k == 0 && t->width > 0 && t->height > 0) {
-            s.uw = int(t->width);
-            s.vh = int(t->height);
+        spr_set(&s, t, 0, 0, 0, 0, k == 0 ? 1280 : pw, k == 0 ? 720 : ph, 0);
+        if (k == 0 && pw > 0 && ph > 0) {
+            s.uw = pw;
+            s.vh = ph;
         }
         s.visible = 1;
         spr_draw(&s);
@@ -360,7 +363,7 @@ int view_step(int state)
         fade_wait(false);
         return ST_VIEW_BACK;
     case ST_VIEW_BACK:
-        back_level(128);
+        back_level(255);
         view_free();
         page_show(true);
         hover_clear();

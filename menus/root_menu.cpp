@@ -8,6 +8,7 @@
 
 #include "app/bgm.h"
 #include "app/fade.h"
+#include "app/filectrl.h"
 #include "app/hit.h"
 #include "app/mes_log.h"
 #include "app/spr.h"
@@ -163,6 +164,18 @@ const char* root_plate_label(int layout, int item, bool lit, char* out, int cap)
     return out;
 }
 
+const char* root_plate_off_label(int layout, int item, char* out, int cap)
+{
+    const int n = layout >= 0 && layout <= 3 ? plate_no(layout, item) : 0;
+    if (n == 0) {
+        if (cap > 0)
+            out[0] = 0;
+        return out;
+    }
+    std::snprintf(out, size_t(cap), "%s_OFF_%d", layouts[layout].family, n);
+    return out;
+}
+
 int root_item_mode(int item)
 {
     switch (item) {
@@ -271,6 +284,9 @@ void root_build()
             continue;
         r.plate_tex[id] = ledger_tga(l, label);
         r.lit_tex[id] = ledger_tex(l, root_plate_label(r.layout, id, true, label, sizeof label));
+        // The locked form is the data's choice: a plate without one is dimmed.
+        if (cls_filectrl_label_exist(root_plate_off_label(r.layout, id, label, sizeof label)))
+            r.off_tex[id] = ledger_tex(l, label);
     }
     r.kaz_tex = ledger_tex(l, "CID_ROOT_KAZ");
     for (spr_entry*& s : r.status)
@@ -279,14 +295,11 @@ void root_build()
     r.group = ledger_hit(l, menu_hit_group(r.item_count, 1, r.item_count, 0, 1, "ROOTC", true));
     for (int i = 0; i < r.item_count; ++i) {
         const int id = r.item[i];
-        const int enabled = root_item_chk(id);
         r.plate[i] = ledger_spr(l);
-        menu_spr_pic(r.plate[i], r.plate_tex[id], r.x[id], r.y[id], 9, PLATE_W, PLATE_H);
-        if (r.plate[i] && !enabled)
-            r.plate[i]->colour.r = r.plate[i]->colour.g = r.plate[i]->colour.b = 32;
         menu_hit_add(r.group, "ROOTC", 0, id, 0, i, uint32_t(id), r.x[id], r.y[id], HIT_W, HIT_H, r.plate_tex[id],
-                     uint32_t(id), uint32_t(enabled));
+                     uint32_t(id), 0);
     }
+    root_plates_set();
     menu_hit_finish(r.group);
     menu_act_set(r.group);
 
@@ -304,6 +317,23 @@ void root_build()
     }
     root_status_set();
     menu_hover_reset(r.hover);
+}
+
+void root_plates_set()
+{
+    root_state_t& r = block;
+    for (int i = 0; i < r.item_count; ++i) {
+        const int id = r.item[i];
+        const int enabled = root_item_chk(id);
+        tex_slot* off = enabled ? nullptr : r.off_tex[id];
+        if (spr_entry* s = r.plate[i]) {
+            menu_spr_pic(s, off ? off : r.plate_tex[id], r.x[id], r.y[id], 9, PLATE_W, PLATE_H);
+            const uint8_t level = enabled || off ? 255 : ROOT_PLATE_DIM;
+            s->colour.r = s->colour.g = s->colour.b = level;
+        }
+        if (r.group && i < r.group->count)
+            r.group->items[i].value[1] = uint32_t(enabled);
+    }
 }
 
 void root_status_set()
@@ -377,7 +407,11 @@ void root_input()
         if (r.hover.id >= 0 && r.hover.item && r.hilite) {
             const int id = r.hover.id;
             tex_slot* lit = id >= 0 && id < ROOT_ITEMS ? r.lit_tex[id] : nullptr;
-            menu_spr_pic(r.hilite, lit, r.hover.item->x, r.hover.item->y, 14, PLATE_W, PLATE_H);
+            // A locked plate with a locked form is lit as that form in warm
+            // light: it still says it is locked and what opens it.
+            tex_slot* off = id >= 0 && id < ROOT_ITEMS && !root_item_chk(id) ? r.off_tex[id] : nullptr;
+            menu_spr_pic(r.hilite, off ? off : lit, r.hover.item->x, r.hover.item->y, 14, PLATE_W, PLATE_H);
+            r.hilite->colour = off ? ROOT_LIT_LOCKED : spr_rgba{255, 255, 255, 255};
         }
         mes_info_close();
     }
@@ -429,6 +463,8 @@ void root_main()
         break;
     case ST_NEWS_END:
         info_exit();
+        // The news may have opened an item while it showed.
+        root_plates_set();
         root_st = ST_NEWS_CHK;
         break;
     case ST_INPUT:

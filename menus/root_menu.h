@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/spr.h"
 #include "menus/menu_common.h"
 
 struct spr_entry;
@@ -31,6 +32,7 @@ struct root_state_t {
     int32_t x[ROOT_ITEMS], y[ROOT_ITEMS];
     tex_slot* plate_tex[ROOT_ITEMS];
     tex_slot* lit_tex[ROOT_ITEMS];
+    tex_slot* off_tex[ROOT_ITEMS];   // the locked form, when the data has one
     spr_entry* plate[ROOT_ITEMS];
     hit_mas* group;          // "ROOTC"
     spr_entry* hilite;
@@ -52,10 +54,23 @@ int root_layout_of();
 int root_items_of(int layout, int* items);
 // The plate label of an item in a layout ("" for none); lit adds "ACT_".
 const char* root_plate_label(int layout, int item, bool lit, char* out, int cap);
+// The label of an item's locked form ("" for none): "OFF_" before the
+// number. The data may hold one for a plate that opens later; it reads as
+// locked and says what opens it.
+const char* root_plate_off_label(int layout, int item, char* out, int cap);
+// The dim level of a locked plate drawn without its locked form: dark, yet
+// its caption still reads.
+constexpr uint8_t ROOT_PLATE_DIM = 112;
+// The tint of a hovered locked form (shown in place of the lit picture).
+constexpr spr_rgba ROOT_LIT_LOCKED{255, 200, 120, 255};
 // The mode an item leads to.
 int root_item_mode(int item);
 int root_item_chk(int item);
 void root_build();
+// Gives each listed plate the look of its state (its picture, its locked
+// form, or its picture dimmed) and its hotspot the enable answer: at the
+// build, and again when the news has opened items while it showed.
+void root_plates_set();
 void root_input();
 void root_status_set();
 // The status glyphs of the four figures, left to right (tests): the

@@ -117,6 +117,41 @@ int desc_bytes(const waza_panel& p, int i)
     return t ? int(std::strlen(t)) : 0;
 }
 
+// How far a row's text reaches below the row's y (exclusive): the name's
+// 12-dot glyphs with their shadows from r - 1 to r + 13, and the
+// description's lines at the panel's row length, from r + 16, 14 dots
+// apart.
+int row_text_depth(const waza_panel& p, int i)
+{
+    if (desc_bytes(p, i) == 0)
+        return 14;
+    const int lines = waza_setu_lines(p.waza[i], p.level[i], p.row_len ? p.row_len : 24, nullptr, nullptr, nullptr,
+                                      nullptr);
+    return 14 + 14 * std::clamp(lines, 1, 4);
+}
+
+// Each measure ends here: the rows keep the places the measure gave them
+// unless a row's text would run into the next row's name (then that row and
+// those under it move down), and the panel reaches 4 dots below its lowest
+// text, so that a description longer than the measure allows for stays on
+// the panel.
+void panel_fit(waza_panel& p)
+{
+    if (p.count <= 0)
+        return;
+    int shift = 0, bottom = 0;
+    for (int i = 0; i < p.count && i < WAZA_PANEL_ROWS; ++i) {
+        p.row_y[i] += shift;
+        if (i > 0 && p.row_y[i] - 1 < bottom + 2) {
+            const int d = bottom + 2 - (p.row_y[i] - 1);
+            p.row_y[i] += d;
+            shift += d;
+        }
+        bottom = p.row_y[i] + row_text_depth(p, i);
+    }
+    p.height = std::max(p.height + shift, bottom + 4);
+}
+
 }  // namespace
 
 void waza_panel_height(waza_panel& p)
@@ -130,6 +165,7 @@ void waza_panel_height(waza_panel& p)
             y += 14;
     }
     p.height = p.count > 0 ? y + 4 : 26;
+    panel_fit(p);
 }
 
 void waza_panel_height_short(waza_panel& p)
@@ -152,6 +188,7 @@ void waza_panel_height_short(waza_panel& p)
             y += 14;
     }
     p.height = std::min(y + 4, 248);
+    panel_fit(p);
 }
 
 void waza_panel_height_wrap(waza_panel& p, int n)
@@ -173,6 +210,7 @@ void waza_panel_height_wrap(waza_panel& p, int n)
             y += 14;
     }
     p.height = y + 4;
+    panel_fit(p);
 }
 
 // --- panels -----------------------------------------------------------------
@@ -203,12 +241,20 @@ void waza_panel_show(int slot, waza_panel& p)
     };
     sized(w.frame_a[slot], p.y, top_v, half);
     sized(w.frame_b[slot], p.y + half * scale / 100, top_v + 256 - half, half);
+    // A panel taller than its text object (many rows, long descriptions)
+    // gets a tall object in its place, kept until the window is freed.
+    if (rend_obj*& o = w.text[slot]; o && o->slot && int(o->slot->height) < p.height)
+        if (rend_obj* tall = rend_new(512, 512, "w_cv_waza")) {
+            o->release = 2;
+            o = tall;
+        }
     if (rend_obj* o = w.text[slot]) {
         o->draw_cb = waza_panel_draw;
         o->owner = &p;
         o->dirty = 1;
+        const int object_h = o->slot && o->slot->height ? int(o->slot->height) : slot == WAZA_TALL_SLOT ? 512 : 256;
         if (spr_entry* s = w.text_spr[slot]) {
-            spr_set(s, o->slot, p.x, p.y, 0, 0, 512, slot == WAZA_TALL_SLOT ? 512 : 256, 9);
+            spr_set(s, o->slot, p.x, p.y, 0, 0, 512, object_h, 9);
             corner(s);
             s->visible = 1;
         }
@@ -473,12 +519,34 @@ void waza_info_show(int c, int mode, int layout, const chr_rec* record)
         y2 = camp_v2 ? 439 : 504;
     }
     const int gap = mode == 1 ? 3 : 4;
+    // Side by side in mode 2 while the row fits the screen's width; the
+    // hero's row starts far to the right, and there the panels stand one
+    // under the other at the row's x instead, the column lifted to end
+    // where the row's tallest panel would have ended (what lies under the
+    // row stays clear).
+    bool column = false;
+    if (mode == 2) {
+        int shown = 0, tall = 0, tallest = 0;
+        for (int i = 0; i < n; ++i)
+            if (panels[i]->count) {
+                tall += (shown ? gap : 0) + panels[i]->height;
+                tallest = std::max(tallest, panels[i]->height);
+                ++shown;
+            }
+        column = shown > 0 && x + 302 * (shown - 1) + 300 > 1280;
+        if (column)
+            y2 = std::max(0, y2 + tallest - tall);
+    }
     int slot = 0;
     for (int i = 0; i < n; ++i) {
         waza_panel& p = *panels[i];
         if (!p.count)
             continue;
-        if (mode == 2) {
+        if (column) {
+            p.x = x;
+            p.y = y2;
+            y2 += p.height + gap;
+        } else if (mode == 2) {
             p.x = x;
             p.y = y2;
             x += 302;

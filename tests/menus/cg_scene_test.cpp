@@ -13,6 +13,7 @@
 #include "app/waku.h"
 #include "flow/evt_run.h"
 #include "flow/evt_state.h"
+#include "draw_rec.h"
 #include "shell_rig.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ TEST_F(CgSceneTest, TheViewerShowsTheRowInOrderOnTheBlackLayerWhereItShould)
     } cases[] = {
         {0, {"CID_CG_C03_0_1", "CID_CG_C03_0_2"}, {true, true}, 0},  // slot 0: black layer throughout
         {2, {"CID_CG_C03_9_1"}, {true}, 0},                          // slot 9 shows its own row
-        {1, {"CID_CG_C03_1_1"}, {false}, 128},                       // slot 1: plain, the back stays grey
+        {1, {"CID_CG_C03_1_1"}, {false}, 255},                       // slot 1: plain, the back stays whole
     };
     for (const auto& c : cases) {
         pick(c.column, 1);
@@ -154,8 +155,49 @@ TEST_F(CgSceneTest, TheViewerShowsTheRowInOrderOnTheBlackLayerWhereItShould)
         ASSERT_TRUE(frames_until(10, 10)) << c.column;
         EXPECT_EQ(cgmode_info().pic_label, nullptr);
         EXPECT_TRUE(cgmode_info().page_shown);
-        EXPECT_EQ(cgmode_info().back_level, 128);  // grey after the first view, until the gallery is left
+        EXPECT_EQ(cgmode_info().back_level, 255);  // the ground whole again after each view
         EXPECT_EQ(cgmode_info().hovered, -1);
+    }
+}
+
+// The viewer draws each picture, not the canvas it sits in (the demo's
+// 1280 x 720 pictures lie in 2048 x 1024 textures): alone it is stretched
+// over the whole screen, over the black layer at its own size. The whole
+// canvas drawn at 1280 x 720 once put a set's picture in the top-left
+// corner at 800 x 506.
+TEST_F(CgSceneTest, TheViewerDrawsThePictureAtItsOwnSizeNotItsCanvas)
+{
+    sys_file.cg_seen[3][0] = 1;
+    sys_file.cg_seen[3][1] = 1;
+    open();
+    draw_rec_install();
+    const struct {
+        int column;
+        const char* picture;
+        bool kuro;
+    } cases[] = {{1, "CID_CG_C03_1_1", false}, {0, "CID_CG_C03_0_1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        drawn().clear();
+        pick(c.column, 1);
+        ASSERT_TRUE(frames_until(101, 5));
+        ASSERT_STREQ(cgmode_info().pic_label, c.picture);
+        const auto quads = drawn_of(c.picture);
+        ASSERT_EQ(quads.size(), 1u);
+        const drawn_quad& q = quads[0];
+        ASSERT_NE(q.tex, nullptr);
+        ASSERT_EQ(q.tex->pic_w, 1280);
+        ASSERT_EQ(q.tex->pic_h, 720);
+        EXPECT_EQ(q.x, 0);
+        EXPECT_EQ(q.y, 0);
+        EXPECT_EQ(q.u, 0);
+        EXPECT_EQ(q.v, 0);
+        EXPECT_EQ(q.uw, 1280);
+        EXPECT_EQ(q.vh, 720);
+        EXPECT_EQ(q.w, 1280);
+        EXPECT_EQ(q.h, 720);
+        EXPECT_EQ(cgmode_info().kuro, c.kuro);
+        ASSERT_TRUE(frames_until(10, 40, BTN_DECIDE));
     }
 }
 

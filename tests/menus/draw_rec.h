@@ -15,6 +15,8 @@ struct drawn_quad {
     bool plain;           // no texture: a plain rectangle
     int x, y, u, v, w, h;
     uint32_t argb;
+    const CTexture* target;  // the texture drawn into
+    int uw, vh;              // the source rectangle's size
 };
 
 inline std::vector<drawn_quad>& drawn()
@@ -45,7 +47,7 @@ inline void draw_rec_install()
             if (t.in_use && q.texture && t.texture == q.texture)
                 slot = &t;
         drawn().push_back({slot, q.texture == nullptr, int(q.x), int(q.y), int(q.u), int(q.v), int(q.w), int(q.h),
-                           q.colour[0]});
+                           q.colour[0], draw_rec_target(), int(q.uw), int(q.vh)});
     };
 }
 

@@ -4,6 +4,7 @@
 #include "menus/root_menu.h"
 
 #include "flow/content.h"
+#include "flow/info.h"
 #include "flow/roster.h"
 #include "menus/progress.h"
 #include "menus/yesno.h"
@@ -68,8 +69,13 @@ TEST_F(RootTest, FourLayoutsListTheirPlatesAndLeadToTheirModes)
             EXPECT_EQ(plate->x, 20);
             EXPECT_EQ(plate->y, c.first_y + int(i) * c.step);
             ASSERT_NE(plate->tex, nullptr);
-            EXPECT_STREQ(plate->tex->name, c.labels[i]);
-            EXPECT_EQ(plate->colour.r, root_item_chk(id) ? 255 : 32) << id;
+            // A locked plate shows its locked form (the rig holds every
+            // demo picture) at full colour.
+            std::string label = c.labels[i];
+            if (!root_item_chk(id))
+                label.insert(label.rfind('_') + 1, "OFF_");
+            EXPECT_EQ(plate->tex->name, label) << id;
+            EXPECT_EQ(plate->colour.r, 255) << id;
         }
         EXPECT_EQ(root_item_chk(3), 0);
         EXPECT_EQ(root_item_chk(4), 1);
@@ -127,7 +133,10 @@ TEST_F(RootTest, ADisabledPlateHoversAndRefusesAndAnEnabledOneLeadsAway)
     EXPECT_EQ(sounds(), std::vector<int>{1});
     ASSERT_NE(root_state->hilite, nullptr);
     EXPECT_EQ(root_state->hilite->visible, 1);
-    EXPECT_STREQ(root_state->hilite->tex->name, "CID_ROOT_ITA_ACT_3");
+    // A locked plate is lit as its locked form, in warm light: it still
+    // says what opens it.
+    EXPECT_STREQ(root_state->hilite->tex->name, "CID_ROOT_ITA_OFF_3");
+    EXPECT_EQ(root_state->hilite->colour.b, ROOT_LIT_LOCKED.b);
     decide();
     EXPECT_EQ(sounds(), (std::vector<int>{1, 2}));
     EXPECT_EQ(menu_mode, MENU_ROOT);
@@ -146,6 +155,8 @@ TEST_F(RootTest, ADisabledPlateHoversAndRefusesAndAnEnabledOneLeadsAway)
     decide();
     EXPECT_EQ(menu_mode, MENU_ROOT);
     EXPECT_EQ(root_state->hover.id, 6);
+    EXPECT_STREQ(root_state->hilite->tex->name, "CID_ROOT_ITA_ACT_6");
+    EXPECT_EQ(root_state->hilite->colour.b, 255);
     decide();
     EXPECT_EQ(sounds().back(), 0);
     EXPECT_EQ(scene_no, SCENE_FADE_WAIT);
@@ -217,4 +228,48 @@ TEST_F(RootTest, EnterThirtyFramesAndLeaveGivesEveryElementBack)
         rend_ctrl();
     EXPECT_EQ(counts(), before);
     EXPECT_EQ(menu_act_hit, nullptr);
+}
+
+// The news may open an item while it shows (the four-player table, the
+// wars): once the news is done the plate reads open and leads to its mode,
+// without leaving the menu first. Before, it stayed locked until the menu
+// was entered again.
+TEST_F(RootTest, APlateTheNewsOpensReadsOpenOnceTheNewsIsDone)
+{
+    const struct {
+        uint32_t kind;
+        int item, byte, mode;
+    } cases[] = {{21, 4, 695, MENU_P4}, {22, 3, 694, MENU_WARS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        flags(1, 0, false);
+        save_rec->prog_flag[c.byte - 688] = 0;
+        save_rec->info_slot[info_slot_at(28076)] = 1;
+        save_rec->info_slot[info_slot_at(28080)] = c.kind;
+        enter(MENU_ROOT);
+        ASSERT_NE(root_state, nullptr);
+        int at = -1;
+        for (int i = 0; i < root_state->item_count; ++i)
+            if (root_state->item[i] == c.item)
+                at = i;
+        ASSERT_GE(at, 0);
+        EXPECT_NE(std::string(root_state->plate[at]->tex->name).find("_OFF_"), std::string::npos);
+        point(700, 300);  // away from every plate
+        for (int i = 0; i < 600 && root_st != 10; ++i)
+            step(i % 8 == 0 ? BTN_DECIDE : 0);
+        ASSERT_EQ(root_st, 10);
+        EXPECT_NE(root_item_chk(c.item), 0);
+        EXPECT_EQ(std::string(root_state->plate[at]->tex->name).find("_OFF_"), std::string::npos);
+        EXPECT_EQ(root_state->plate[at]->colour.r, 255);
+        EXPECT_EQ(root_state->group->items[at].value[1], 1u);
+        auto [x, y] = plate_centre(c.item);
+        point(x, y);
+        step();
+        step();
+        decide();
+        EXPECT_EQ(sounds().back(), 0);
+        run(3);
+        EXPECT_EQ(menu_mode, c.mode);
+        leave_menus();
+    }
 }

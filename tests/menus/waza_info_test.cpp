@@ -6,10 +6,14 @@
 #include "flow/chr_rec.h"
 #include "flow/content.h"
 #include "flow/waza_text.h"
+#include "app/vg_font.h"
+#include "tools/lib/demodata.h"
 
 #include "camp/camp_shell.h"
 #include "draw_rec.h"
 #include "shell_rig.h"
+
+#include <functional>
 
 namespace {
 
@@ -434,4 +438,121 @@ TEST_F(WazaInfoTest, AnOpponentsPanelsStackInItsColumnOrStandSideBySide)
         }
     }
     EXPECT_GE(tried, 1);
+}
+
+// Every screen that shows the window, for every member of the demo's cast
+// it can show: each panel stands on the screen, and everything drawn into
+// its text object (names, values, marks, every description line) lies on
+// the panel's frame. Descriptions of two lines or more once ran under the
+// last row's frame, and a hero's panels beside the job list off the
+// screen's right edge.
+TEST_F(WazaInfoTest, EveryPanelOfEveryCastMemberHoldsItsTextOnEveryScreen)
+{
+    enter(MENU_ROOT);
+    // The demo's fonts beside the rig's archive: the glyphs are drawn.
+    {
+        std::vector<arc_item> fonts;
+        std::string error;
+        ASSERT_TRUE(demo_font_items(fonts, error)) << error;
+        bytes_t data;
+        ASSERT_TRUE(arc_write(fonts, data, error)) << error;
+        ASSERT_TRUE(tool_write_file(dir / "F.DAT", data));
+        std::string list;
+        ASSERT_TRUE(list_write({"F.DAT"}, list, error)) << error;
+        ASSERT_TRUE(tool_write_file(dir / "F.LST", bytes_t(list.begin(), list.end())));
+        ASSERT_GE(cls_filectrl_list_open("F.LST"), 0);
+    }
+    vg_font_init();
+    ASSERT_NE(vg_font12z, nullptr);
+    draw_rec_install();
+    std::vector<int> cast;
+    for (int c = 1; c <= 40; ++c)
+        if (const char* code = chr_code_get(c); code && code[0]) {
+            chr_rec_make(c);
+            cast.push_back(c);
+        }
+    ASSERT_GE(cast.size(), 10u);
+    std::vector<int> units;
+    for (int u = 80; u <= 173; ++u)
+        if (sp_member_get(u))
+            units.push_back(u);
+    struct screen {
+        const char* name;
+        const std::vector<int>* ids;
+        int wide, v2, wars;
+        std::function<void(int)> show;
+    };
+    std::vector<int> opponents;
+    for (int c = 1; c < 256; ++c)
+        if (c < 80 || (c > 107 && c < 129) || (c > 156 && c < 160) || c > 173)
+            opponents.push_back(c);
+    const std::vector<screen> screens = {
+        {"start partner", &cast, 0, 0, 0, [](int c) { waza_info_show(c, 10, 0, nullptr); }},
+        {"wars member", &cast, 0, 0, 1, [](int c) { waza_info_show(c, 0, 30, &save_rec->chr[c]); }},
+        {"camp party", &cast, 0, 0, 0, [](int c) { waza_info_show(c, 1, 0, &save_rec->chr[c]); }},
+        {"camp featured, seals", &cast, 0, 0, 0, [](int c) { waza_info_show(c, 1, 1, nullptr); }},
+        {"camp abilities", &cast, 0, 0, 0, [](int c) { waza_info_show(c, 2, c == 39 || c == 40 ? 2 : 0, &save_rec->chr[c]); }},
+        {"camp abilities wide", &cast, 1, 0, 0, [](int c) { waza_info_show(c, 2, c == 39 || c == 40 ? 2 : 0, &save_rec->chr[c]); }},
+        {"camp abilities second area", &cast, 0, 1, 0, [](int c) { waza_info_show(c, 2, c == 39 || c == 40 ? 2 : 0, &save_rec->chr[c]); }},
+        {"opponent board", &opponents, 0, 0, 0, [](int c) { waza_info_show_unit(c, 0); }},
+        {"opponent side by side", &opponents, 0, 0, 0, [](int c) { waza_info_show_unit(c, 1); }},
+        {"wars opponent", &opponents, 0, 0, 1, [](int c) { waza_info_show_unit(c, 100); }},
+        {"special match", &units, 0, 0, 0, [](int c) { waza_info_show_sel(c); }},
+    };
+    const int wide0 = camp_wide, v20 = camp_v2;
+    int panels = 0, long_rows = 0;
+    for (const screen& sc : screens) {
+        camp_wide = sc.wide;
+        camp_v2 = sc.v2;
+        wars_mode_flag = sc.wars;
+        for (int rank : {0, 7}) {
+            save_rec->difficulty = rank;
+            for (int id : *sc.ids) {
+                sc.show(id);
+                draw_rec_pass();
+                for (int s = 0; s < WAZA_PANELS; ++s) {
+                    const rend_obj* o = waza_info_win->text[s];
+                    const spr_entry* frame = waza_info_win->frame_a[s];
+                    if (!o || !frame || !frame->visible || !o->owner)
+                        continue;
+                    const waza_panel& p = *static_cast<const waza_panel*>(o->owner);
+                    SCOPED_TRACE(testing::Message() << sc.name << " rank " << rank << " id " << id << " kind "
+                                                    << p.kind << " slot " << s);
+                    ++panels;
+                    const int scale = p.small ? 75 : 100;
+                    EXPECT_GE(p.x, 0);
+                    EXPECT_GE(p.y, 0);
+                    EXPECT_LE(p.x + 300 * scale / 100, 1280);
+                    EXPECT_LE(p.y + p.height * scale / 100, 720);
+                    ASSERT_NE(o->slot, nullptr);
+                    EXPECT_LE(p.height, int(o->slot->height));  // the text object holds the panel
+                    for (int i = 0; i < p.count; ++i)
+                        long_rows += waza_setu_lines(p.waza[i], p.level[i], p.row_len ? p.row_len : 24, nullptr,
+                                                     nullptr, nullptr, nullptr) > 1;
+                    int quads = 0, glyphs = 0;
+                    for (const drawn_quad& q : drawn()) {
+                        if (!o->slot || q.target != o->slot->texture)
+                            continue;
+                        ++quads;
+                        // The window's pictures (tags, marks, the bar of a
+                        // skill not learnt) are laid at fixed places and
+                        // may end in clear dots: their rows count.
+                        const bool picture = q.tex && std::strncmp(q.tex->name, "CID_", 4) == 0 &&
+                                             std::strncmp(q.tex->name, "CID_FONT", 8) != 0;
+                        glyphs += !picture;
+                        EXPECT_TRUE(q.x >= 0 && q.y >= 0 && (picture ? q.x < 300 : q.x + q.w <= 300) &&
+                                    q.y + q.h <= p.height)
+                            << "drawn at (" << q.x << ", " << q.y << ") " << q.w << " x " << q.h << " on a panel of "
+                            << p.height;
+                    }
+                    EXPECT_GT(glyphs, 0);
+                }
+            }
+        }
+    }
+    camp_wide = wide0;
+    camp_v2 = v20;
+    wars_mode_flag = 0;
+    EXPECT_GT(panels, 100);
+    EXPECT_GT(long_rows, 0);  // the cast has descriptions of more than one line
 }

@@ -63,6 +63,19 @@ uint8_t alpha_at(const image_rgba& image, uint32_t x, uint32_t y)
     return image.rgba[(size_t(y) * image.w + x) * 4 + 3];
 }
 
+// The relative luminance of a colour, and the contrast of two of them (the
+// text colour against its ground reads at 4.5 to 1 or more).
+double luminance(double r, double g, double b)
+{
+    auto lin = [](double c) {
+        c /= 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
 }  // namespace
 
 namespace {
@@ -787,14 +800,8 @@ TEST(DemoPictures, TheBonusWindowsRowsReadOnItsGround)
     const pic_entry* e = pic_find("CID_WAZA_BB_BG");
     ASSERT_NE(e, nullptr);
     const image_rgba image = pic_make(*e);
-    auto lum = [](double r, double g, double b) {
-        auto lin = [](double c) {
-            c /= 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-    };
-    auto ratio = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    const auto lum = luminance;
+    const auto ratio = contrast;
     const double grey = lum(128, 128, 128), lit = lum(255, 255, 192);
     for (uint32_t y = 20; y < 90; ++y)
         for (uint32_t x = 16; x < 290; ++x) {
@@ -1243,4 +1250,89 @@ TEST(DemoPictures, FramesOverWhatTheyFrameAreClearInside)
     const image_rgba image = pic_make(*faces);
     EXPECT_EQ(alpha_at(image, 128, 24), 255);
     EXPECT_EQ(alpha_at(image, 128 + 47, 24), 255);
+
+// A root plate that opens later has a locked form: its caption and the
+// line saying what opens it read on its ground (a contrast of at least 4.5
+// to 1, the line at least 12 dots high), and the open plate does not say
+// it.
+TEST(DemoPictures, ALockedRootPlateReadsAndOnlyItSaysWhatOpensIt)
+{
+    const auto lum = [](const uint8_t* p) { return luminance(p[0], p[1], p[2]); };
+    const auto ratio = contrast;
+    const struct {
+        const char* family;
+        std::vector<int> locked;
+    } families[] = {{"CID_ROOT_ITA", {2, 3, 4}}, {"CID_R2_ROOT_ITA", {2, 3, 4}}, {"CID_MIX_ROOT_ITA", {3, 4, 7, 8}}};
+    for (const auto& f : families)
+        for (int n : f.locked) {
+            const std::string off = std::string(f.family) + "_OFF_" + std::to_string(n);
+            const std::string open = std::string(f.family) + "_" + std::to_string(n);
+            SCOPED_TRACE(off);
+            const pic_entry* e = pic_find(off);
+            const pic_entry* o = pic_find(open);
+            ASSERT_NE(e, nullptr);
+            ASSERT_NE(o, nullptr);
+            const image_rgba image = pic_make(*e);
+            ASSERT_EQ(image.w, o->w);
+            ASSERT_EQ(image.h, o->h);
+            const uint8_t* ground = &image.rgba[(size_t(image.h / 2) * image.w + 3 + image.h / 3) * 4];
+            // The text of each half: its clearest dot against the ground, and
+            // the rows it spans.
+            for (const bool lower : {false, true}) {
+                double best = 1;
+                int top = -1, bottom = -1;
+                const uint32_t y0 = lower ? image.h / 2 + 2 : 0, y1 = lower ? image.h : image.h / 2 + 2;
+                for (uint32_t y = y0; y < y1; ++y)
+                    for (uint32_t x = 0; x < image.w; ++x) {
+                        const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+                        if (p[3] != 255)
+                            continue;
+                        const double r = ratio(lum(p), lum(ground));
+                        best = std::max(best, r);
+                        if (r >= 3) {
+                            top = top < 0 ? int(y) : top;
+                            bottom = int(y);
+                        }
+                    }
+                EXPECT_GE(best, 4.5) << (lower ? "what opens it" : "the caption");
+                EXPECT_GE(bottom - top + 1, 12) << (lower ? "what opens it" : "the caption");
+            }
+            // The locked form's line in its own colour; none of it on the
+            // open plate.
+            const auto lines = [](const image_rgba& im) {
+                int k = 0;
+                for (size_t i = 0; i < im.rgba.size(); i += 4)
+                    k += im.rgba[i] > 200 && im.rgba[i + 1] > 180 && im.rgba[i + 2] < 170 && im.rgba[i + 3] == 255;
+                return k;
+            };
+            EXPECT_GT(lines(image), 50);
+            EXPECT_EQ(lines(pic_make(*o)), 0);
+        }
+}
+
+// The party page's job plates of a v2 game: a job not learnt is covered
+// and its word stands at the plate's right end, where no job name reaches
+// (the word once lay over the middle of the name).
+TEST(DemoPictures, TheLockedJobsWordStandsClearOfTheJobsName)
+{
+    const pic_entry* e = pic_find("CID_JOB_ITA_V2");
+    ASSERT_NE(e, nullptr);
+    const image_rgba image = pic_make(*e);
+    const auto at = [&](uint32_t x, uint32_t y) { return &image.rgba[(size_t(y) * image.w + x) * 4]; };
+    // The word's columns in the cover (rows 832..863).
+    uint32_t word_left = 336;
+    for (uint32_t y = 832; y < 864; ++y)
+        for (uint32_t x = 0; x < 336; ++x)
+            if (std::memcmp(at(x, y), at(1, 833), 3) != 0)
+                word_left = std::min(word_left, x);
+    ASSERT_LT(word_left, 336u);
+    for (uint32_t r = 0; r < 20; ++r) {
+        uint32_t name_right = 0;
+        for (uint32_t y = 32 * r; y < 32 * r + 32; ++y)
+            for (uint32_t x = 0; x < 336; ++x)
+                if (std::memcmp(at(x, y), at(1, 32 * r + 1), 3) != 0)
+                    name_right = std::max(name_right, x);
+        EXPECT_GT(name_right, 0u) << "row " << r;
+        EXPECT_LT(name_right + 4, word_left) << "row " << r;
+    }
 }

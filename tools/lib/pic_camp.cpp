@@ -357,12 +357,18 @@ const pic_block& pic_block_camp()
             b.push_back(ita);
             // The party page's job plates of a v2 game: the hero's jobs 2..11
             // on rows 0..9 and 61..70 on rows 10..19; the hover glow at
-            // (0, 768) and the cover of a job not learnt at (0, 832).
-            pic_entry v2 = pic_captions("CID_JOB_ITA_V2", 512, 1024, 336, 32, 32, 20);
-            for (int r = 0; r < 20; ++r)
-                v2.texts.push_back(demo_hero_job_name(r < 10 ? r + 2 : r + 51));
+            // (0, 768) and the cover of a job not learnt at (0, 832), its
+            // word at the right end, clear of the name it greys.
+            // The names keep between x 72 and 236, clear of the in-use tag at
+            // the left and of the cover's word.
+            pic_entry v2 = pic_clear("CID_JOB_ITA_V2", 512, 1024);
+            for (uint32_t r = 0; r < 20; ++r) {
+                v2.marks.push_back({0, 32 * r, 336, 32, "", true, pic_panel_colour("CID_JOB_ITA_V2")});
+                v2.marks.push_back({72, 32 * r, 164, 32, demo_hero_job_name(r < 10 ? int(r) + 2 : int(r) + 51), false});
+            }
             v2.marks.push_back({0, 768, 336, 32, "", true, 0x60f0d070u});
-            v2.marks.push_back({0, 832, 336, 32, "未修得", true, 0xc0202020u});
+            v2.marks.push_back({0, 832, 336, 32, "", true, 0xc0202020u});
+            v2.marks.push_back({244, 837, 88, 22, "未修得", false});
             b.push_back(v2);
         }
         // The abilities and featured pages.

@@ -49,31 +49,32 @@ const char* root_plate_text(int n)
     }
 }
 
-// What opens a plate the root menu shows dark until then ("" for plates
+// What opens a plate the root menu shows locked until then ("" for plates
 // open from the start).
 const char* root_plate_opens(int n)
 {
     switch (n) {
-    case 2: case 7: return "マップの相手をみな倒すと開く";
-    case 3: return "マップの相手を七人倒すと開く";
-    case 4: return "マップの相手を四人倒すと開く";
+    case 2: case 7: case 8: return "マップの全員に勝つと開く";
+    case 3: return "マップで七人に勝つと開く";
+    case 4: return "マップで四人に勝つと開く";
     default: return "";
     }
 }
 
-// The plates: the caption, and under it, on a plate the menu may show dark,
-// what opens it.
+// The plates: the caption; the lit form; and for a plate that opens later,
+// its locked form, which says what opens it (the open plate does not).
 void root_family(pic_block& b, const char* prefix, std::initializer_list<int> numbers)
 {
     for (int n : numbers) {
         char label[64];
         std::snprintf(label, sizeof label, "%s_%d", prefix, n);
-        std::vector<std::string> says = {root_plate_text(n)};
-        if (root_plate_opens(n)[0])
-            says.push_back(root_plate_opens(n));
-        b.push_back(pic_say(pic_plate(label, 216, 76), says));
+        b.push_back(pic_say(pic_plate(label, 216, 76), {root_plate_text(n)}));
         std::snprintf(label, sizeof label, "%s_ACT_%d", prefix, n);
         b.push_back(pic_say(pic_plate(label, 216, 76), {root_plate_text(n)}));
+        if (root_plate_opens(n)[0]) {
+            std::snprintf(label, sizeof label, "%s_OFF_%d", prefix, n);
+            b.push_back(pic_say(pic_plate(label, 216, 76), {root_plate_text(n), root_plate_opens(n)}));
+        }
     }
 }
 
@@ -700,8 +701,11 @@ image_rgba pic_make(const pic_entry& e)
         }
         break;
     case pic_shape::plate: {
-        // Lit forms (shown over the hovered plate) in gold.
-        const uint32_t fill = e.label.find("_ACT") != std::string::npos ? 0xffb08018u : panel;
+        // Lit forms (shown over the hovered plate) in gold; locked forms
+        // slate grey, their caption light grey and what opens them in pale
+        // gold, both well apart from the ground.
+        const bool locked = e.label.find("_OFF_") != std::string::npos;
+        const uint32_t fill = e.label.find("_ACT") != std::string::npos ? 0xffb08018u : locked ? 0xff25282fu : panel;
         constexpr uint32_t rim = 3;
         const auto inner = [&](uint32_t x, uint32_t y) {
             return x >= rim && y >= rim && pic_plate_opaque(e.w, e.h, x - rim, y - rim) &&
@@ -719,10 +723,13 @@ image_rgba pic_make(const pic_entry& e)
         if (const char* say = chr > 0 && e.texts.empty() ? pic_chr_label(chr) : cell_text(0)) {
             // A second text: a smaller line under the caption.
             const bool below = e.texts.size() > 1 && !e.texts[1].empty();
-            const int x = int(e.h / 3), w = int(e.w - 2 * (e.h / 3)), h = below ? int(e.h) * 3 / 5 : int(e.h);
-            c.text_in(say, x, 0, w, h, 0xffffffff);
+            const int x = int(e.h / 3), w = int(e.w - 2 * (e.h / 3)), h = below ? int(e.h) / 2 + 2 : int(e.h);
+            c.text_in(say, x, below ? 4 : 0, w, h - (below ? 4 : 0), locked ? 0xffc4c8d0u : 0xffffffffu);
+            // The line under it runs nearly the plate's width, clear of
+            // its cut corners.
             if (below)
-                c.text_in(e.texts[1].c_str(), x, h - 4, w, int(e.h) - h, 0xffe0e0e0);
+                c.text_in(e.texts[1].c_str(), int(e.h) / 4, h, int(e.w) - int(e.h) / 2, int(e.h) - h - 6,
+                          locked ? 0xfff0d890u : 0xffe0e0e0u);
         }
         break;
     }
