@@ -1250,6 +1250,7 @@ TEST(DemoPictures, FramesOverWhatTheyFrameAreClearInside)
     const image_rgba image = pic_make(*faces);
     EXPECT_EQ(alpha_at(image, 128, 24), 255);
     EXPECT_EQ(alpha_at(image, 128 + 47, 24), 255);
+}
 
 // A root plate that opens later has a locked form: its caption and the
 // line saying what opens it read on its ground (a contrast of at least 4.5
