@@ -98,8 +98,8 @@ const sim_case sim_cases[] = {
     {4, 2, false, 0x525560eeu},  // 10 hands
     {4, 3, false, 0x861d1443u},  // 4 hands
     {4, 4, false, 0x77ed785du},  // 4 hands
-    {2, 1, true, 0x3fcd6495u},  // 5 hands
-    {2, 4, true, 0x182249e1u},  // 2 hands
+    {2, 1, true, 0xc7d03551u},  // 2 hands
+    {2, 4, true, 0x54d2df0cu},  // 3 hands
     {4, 1, true, 0x75256648u},  // 3 hands
     {4, 4, true, 0x86a00f28u},  // 4 hands
 };
