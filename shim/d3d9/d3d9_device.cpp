@@ -1381,7 +1381,10 @@ int64_t ChangedPixels(IDirect3DDevice9* device) { return dev(device)->ChangedPix
 int64_t PixelsBeforeCopy(IDirect3DDevice9* device) { return dev(device)->beforeCopyPixels; }
 uint64_t CommandsUnderCovers(IDirect3DDevice9* device) { return dev(device)->commandsUnderCovers; }
 uint64_t PixelsDrawnInBoxes(IDirect3DDevice9* device) { return dev(device)->boxPixelsDrawn; }
-void SetSoftCompose(IDirect3DDevice9* device, bool on, int64_t minPixels) { dev(device)->SetSoftCompose(on, minPixels); }
+void SetSoftCompose(IDirect3DDevice9* device, bool on, int64_t minPixels, long bandPixels)
+{
+    dev(device)->SetSoftCompose(on, minPixels, bandPixels);
+}
 uint64_t SoftComposedPixels(IDirect3DDevice9* device) { return dev(device)->softComposedPixels; }
 
 std::string RendererText(IDirect3DDevice9* device) { return dev(device)->backend().Renderer(); }

@@ -147,7 +147,7 @@ public:
     // over the device's life; and the switch of it (on a software rasterizer
     // unless TAV_D3D9_SOFT_COMPOSE=0) with the least box it takes.
     uint64_t softComposedPixels = 0;
-    void SetSoftCompose(bool on, int64_t minPixels);
+    void SetSoftCompose(bool on, int64_t minPixels, long bandPixels);
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
@@ -359,13 +359,15 @@ private:
     // Texels read back from the GPU are kept up to kSoftCacheBytes, each
     // until kept unread for a while (SoftFrameDone, after every frame).
     static constexpr int64_t kSoftComposeMinPixels = 65536;
+    static constexpr long kSoftBandPixels = 65536;  // a composed box is sent a band of this many at a time
     static constexpr size_t kSoftCacheBytes = size_t{24} << 20;
     std::unique_ptr<SoftComposer, SoftComposerDelete> soft_;
     SoftComposer& Soft();
     // The texels of a surface from the cache, or when `readBack` taken into
     // it from main memory where current, else read back from the GPU; false
-    // if none.
-    bool SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out);
+    // if none. Only its `needWidth` x `needHeight` texels from the top left
+    // are taken (a copy of the screen in a larger texture takes the screen).
+    bool SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHeight, SoftTexels& out);
     bool ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip);
     void SoftFrameDone();
 };

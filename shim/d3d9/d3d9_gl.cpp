@@ -1332,8 +1332,8 @@ bool GLBackend::ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& heig
     Flush();
     // A box is read where the rectangle texture holds it (inside its rim).
     const bool box = s.glBoxed;
-    width = box ? s.glBoxW : s.width;
-    height = box ? s.glBoxH : s.height;
+    width = std::min(width, box ? s.glBoxW : s.width);
+    height = std::min(height, box ? s.glBoxH : s.height);
     GLint reading = 0;
     gl_.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
     if (!texelFbo_) gl_.glGenFramebuffers(1, &texelFbo_);

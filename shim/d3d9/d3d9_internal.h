@@ -401,8 +401,8 @@ public:
     virtual std::string Renderer() const = 0;
     // The texels the GPU holds of a surface, as bytes red, green, blue,
     // alpha (words 0xAABBGGRR) in rows top first: `width` x `height` of them from its top left (a picture kept as
-    // its box holds only the box; the texels past it are zero). False when
-    // the back end holds none.
+    // its box holds only the box; the texels past it are zero), at most the
+    // `width` x `height` asked for. False when the back end holds none.
     virtual bool ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height)
     {
         (void)s, (void)rgba, (void)width, (void)height;

@@ -402,7 +402,8 @@ bool SoftLayerOf(const DrawCall& call, SoftLayer& layer, Surface* sources[2])
 struct SoftComposer {
     bool on = false;
     int64_t minPixels = 0;
-    // The box's pixels: pages of their own (given back whole when let go).
+    long bandPixels = 1;
+    // A band of the box's pixels: pages of their own (given back whole when let go).
     PixelBytes pixels;
     uint64_t lastBoxFrame = 0;
     // The boxes of at least minPixels of frame `largeFrame`, and those of
@@ -423,6 +424,7 @@ struct SoftComposer {
     struct Texels {
         uint64_t version;
         UINT surfaceWidth, surfaceHeight;
+        UINT reachWidth, reachHeight;  // the part of the surface taken
         UINT width, height;
         PixelBytes words;
         uint64_t used;
@@ -439,15 +441,17 @@ SoftComposer& Device::Soft()
         soft_->on = backend_->UsesGpu() && backend_->Renderer().find("llvmpipe") != std::string::npos &&
                     !EnvSwitchOff("TAV_D3D9_SOFT_COMPOSE");
         soft_->minPixels = kSoftComposeMinPixels;
+        soft_->bandPixels = kSoftBandPixels;
     }
     return *soft_;
 }
 
-void Device::SetSoftCompose(bool on, int64_t minPixels)
+void Device::SetSoftCompose(bool on, int64_t minPixels, long bandPixels)
 {
     SoftComposer& soft = Soft();
     soft.on = on && backend_->UsesGpu() && backend_->Renderer().find("llvmpipe") != std::string::npos;
     soft.minPixels = minPixels;
+    soft.bandPixels = std::max(1L, bandPixels);
 }
 
 void SoftComposerDelete::operator()(SoftComposer* soft) const { delete soft; }
@@ -465,25 +469,35 @@ void Device::SoftFrameDone()
     if (soft.pixels.size() && soft.lastBoxFrame + kIdleFrames < frameSerial_) soft.pixels = PixelBytes();
 }
 
-bool Device::SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out)
+bool Device::SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHeight, SoftTexels& out)
 {
     SoftComposer& soft = Soft();
     s.SyncToGpu();
+    needWidth = std::min(needWidth, s.width);
+    needHeight = std::min(needHeight, s.height);
     SoftComposer::Texels* found = nullptr;
     for (SoftComposer::Texels& t : soft.cache)
         if (t.version == s.version && t.surfaceWidth == s.width && t.surfaceHeight == s.height) found = &t;
+    // Texels taken of a smaller part are taken again, of both parts.
+    if (found && (found->reachWidth < needWidth || found->reachHeight < needHeight)) {
+        if (!readBack) return false;
+        needWidth = std::max(needWidth, found->reachWidth);
+        needHeight = std::max(needHeight, found->reachHeight);
+        soft.cacheBytes -= found->words.size();
+        soft.cache.erase(soft.cache.begin() + (found - soft.cache.data()));
+        found = nullptr;
+    }
     if (!found && !readBack) return false;
     if (!found) {
-        SoftComposer::Texels t{s.version, s.width, s.height, 0, 0, {}, frameSerial_};
+        SoftComposer::Texels t{s.version, s.width, s.height, needWidth, needHeight, needWidth, needHeight, {}, frameSerial_};
         // Pixels current in main memory are taken from there, else from the GPU.
         if (!s.gpuNewer && !s.fillPending && !s.MemoryDropped() && s.bytes.size() >= static_cast<size_t>(s.pitch) * s.height) {
-            t.width = s.width;
-            t.height = s.height;
-            t.words = PixelBytes(static_cast<size_t>(s.width) * s.height * 4);
+            t.words = PixelBytes(static_cast<size_t>(t.width) * t.height * 4);
             auto* to = reinterpret_cast<uint32_t*>(t.words.data());
-            for (UINT y = 0; y < s.height; ++y) {
-                std::memcpy(to + static_cast<size_t>(y) * s.width, s.bytes.data() + static_cast<size_t>(y) * s.pitch, s.width * 4);
-                for (UINT x = 0; x < s.width; ++x) to[static_cast<size_t>(y) * s.width + x] = SwapRedBlue(to[static_cast<size_t>(y) * s.width + x]);
+            for (UINT y = 0; y < t.height; ++y) {
+                uint32_t* row = to + static_cast<size_t>(y) * t.width;
+                std::memcpy(row, s.bytes.data() + static_cast<size_t>(y) * s.pitch, t.width * 4);
+                for (UINT x = 0; x < t.width; ++x) row[x] = SwapRedBlue(row[x]);
             }
         } else if (!backend_->ReadTexels(s, t.words, t.width, t.height)) {
             return false;
@@ -510,6 +524,14 @@ bool Device::SoftTexelsOf(Surface& s, bool readBack, SoftTexels& out)
     out.height = found->height;
     return true;
 }
+
+namespace {
+
+// How far into its picture a layer reaching pixel `edge` reads (pixel x
+// reads texel x + `shift`).
+UINT texels_reach(long edge, long shift) { return static_cast<UINT>(std::clamp(edge + shift, 0L, long{INT32_MAX})); }
+
+}  // namespace
 
 bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
 {
@@ -588,25 +610,46 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
     // every frame) and two pictures mixed in one quad (a cross-fade's) gain most.
     const SoftComposer::Step& only = soft.steps[0];
     if (soft.steps.size() == 1 && (only.clear || (only.layer.blend != SoftBlend::kDim && !only.layer.mix))) return false;
+    // Each picture is taken as far as any layer of the box reads it (taking
+    // it again further would let go of the texels a layer before holds).
+    auto reach = [&soft](const Surface* source, long SoftTexels::*shift, LONG RECT::*edge) {
+        UINT most = 0;
+        for (const SoftComposer::Step& s : soft.steps)
+            for (int k = 0; k < 2; ++k)
+                if (s.sources[k] == source) most = std::max(most, texels_reach(s.layer.rect.*edge, s.layer.texels[k].*shift));
+        return most;
+    };
     for (SoftComposer::Step& step : soft.steps)
         for (int k = 0; k < 2; ++k)
             if (step.sources[k] &&
-                (step.sources[k] == notYet || !SoftTexelsOf(*step.sources[k], readBack, step.layer.texels[k])))
+                (step.sources[k] == notYet ||
+                 !SoftTexelsOf(*step.sources[k], readBack, reach(step.sources[k], &SoftTexels::dx, &RECT::right),
+                               reach(step.sources[k], &SoftTexels::dy, &RECT::bottom), step.layer.texels[k])))
                 return false;
-    if (soft.pixels.size() < static_cast<size_t>(pixels) * 4) soft.pixels = PixelBytes(static_cast<size_t>(pixels) * 4);
+    // The box is worked out and sent a band of rows at a time: it takes no
+    // more memory than a band's pixels however large it is (a whole screen's
+    // 3.7 MB at 1280 x 720 came on top of the pictures it reads).
+    const long width = clip.right - clip.left;
+    const long bandRows = std::max(1L, soft.bandPixels / width);
+    const size_t bandWords = static_cast<size_t>(width * std::min(bandRows, long{clip.bottom - clip.top}));
+    if (soft.pixels.size() < bandWords * 4) soft.pixels = PixelBytes(bandWords * 4);
     auto* box = reinterpret_cast<uint32_t*>(soft.pixels.data());
     soft.lastBoxFrame = frameSerial_;
     // A cover blended over what is there writes every pixel as well, but
     // zero under it keeps the box a function of its commands all the same.
     const SoftComposer::Step& start = soft.steps.front();
-    if (covered && (start.clear || start.layer.blend == SoftBlend::kOver))
-        std::fill_n(box, pixels, 0xFF000000u);
-    for (const SoftComposer::Step& step : soft.steps) {
-        if (step.clear) SoftFill(clip, box, step.area, step.colour);
-        else SoftDraw(clip, box, step.layer);
-    }
+    const bool zeroFirst = covered && (start.clear || start.layer.blend == SoftBlend::kOver);
     backBuffer_->SyncToGpu();
-    backend_->WriteBox(*backBuffer_, clip, box);
+    for (long top = clip.top; top < clip.bottom; top += bandRows) {
+        const RECT band{clip.left, static_cast<LONG>(top), clip.right,
+                        static_cast<LONG>(std::min(long{clip.bottom}, top + bandRows))};
+        if (zeroFirst) std::fill_n(box, width * (band.bottom - band.top), 0xFF000000u);
+        for (const SoftComposer::Step& step : soft.steps) {
+            if (step.clear) SoftFill(band, box, step.area, step.colour);
+            else SoftDraw(band, box, step.layer);
+        }
+        backend_->WriteBox(*backBuffer_, band, box);
+    }
     backBuffer_->MarkGpuWritten();
     softComposedPixels += static_cast<uint64_t>(pixels);
     boxPixelsDrawn += drawn;

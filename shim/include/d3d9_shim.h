@@ -164,9 +164,9 @@ uint64_t PixelsDrawnInBoxes(IDirect3DDevice9* device);
 // Changed boxes composed on the CPU (OpenGL back end on llvmpipe, on unless
 // TAV_D3D9_SOFT_COMPOSE=0): a box of at least `minPixels` whose every
 // command is a clear or a plain 2D layer is worked out in memory, to the
-// byte of what the rasterizer would draw, and uploaded. The pixels of such
-// boxes over the device's life.
-void SetSoftCompose(IDirect3DDevice9* device, bool on, int64_t minPixels = 65536);
+// byte of what the rasterizer would draw, and uploaded a band of rows of
+// about `bandPixels` at a time. The pixels of such boxes over the device's life.
+void SetSoftCompose(IDirect3DDevice9* device, bool on, int64_t minPixels = 65536, long bandPixels = 65536);
 uint64_t SoftComposedPixels(IDirect3DDevice9* device);
 // Bytes of main memory the texture's levels hold for their pixels now. On
 // the OpenGL back end a plain managed or default-pool texture lets go of

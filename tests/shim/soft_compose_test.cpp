@@ -219,6 +219,15 @@ const Case kCases[] = {
          quad(dev, -0.5f, -0.5f, 127.5f, kSize - 0.5f, sweep(d < 4 ? 0 : d / 2 * 16), 0, 0, 0.5f, 1);
          quad(dev, 127.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, sweep(d < 5 ? 0 : (d + 1) / 2 * 16), 0.5f, 0, 1, 1);
      }},
+    {"a picture read further each frame (taken again), by a small layer and a large one", 16, true,
+     [](IDirect3DDevice9* dev, Pictures& p, int d) {
+         ground(dev, p);
+         blend(dev, true);
+         dev->SetTexture(0, p.over);
+         quad(dev, 9.5f, 9.5f, 73.5f, 73.5f, sweep(255 - d * 16), 10.0f / kSize, 10.0f / kSize, 74.0f / kSize, 74.0f / kSize);
+         const float right = 128.0f + 8.0f * float(d);
+         quad(dev, -0.5f, -0.5f, right - 0.5f, kSize - 0.5f, sweep(d * 16), 0, 0, right / kSize, 1);
+     }},
     {"a quad whose edges are not on pixel edges stays on the GPU", 16, false,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
          ground(dev, p);
@@ -240,7 +249,8 @@ TEST_F(SoftCompose, BoxesComposedInMemoryAreTheDevicesOwnPicturesToTheByte)
         whole->Release();
         GTEST_SKIP() << "the composer follows llvmpipe's arithmetic; the renderer is " << sd::RendererText(dev);
     }
-    sd::SetSoftCompose(dev, true, 0);
+    // Bands of three rows and a last one of one: every box is sent in parts.
+    sd::SetSoftCompose(dev, true, 0, 3 * kSize);
     sd::SetSoftCompose(whole, false);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
