@@ -3,7 +3,10 @@
 // south, west, north, white, green, red).
 #pragma once
 
+#include "app/rand.h"
 #include "mahjong/ru3_sys.h"
+#include "mahjong/tumo.h"
+#include "mahjong/yama.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,16 @@ protected:
             ru3_sys_cur->seat[r].seat_id = static_cast<uint8_t>(r);
         seki_set(0, 1);
         pool = CopyPool{};
+    }
+    // A fresh wall from the first seed, dealt, its dora shown: answers the
+    // seat whose turn it is.
+    seat_rec* deal_and_open_dora()
+    {
+        rand_reset();
+        yama_reset();
+        haipai_kubari();
+        dora_open();
+        return turn_seat();
     }
     // Writes the hand (and leaves melds alone); tiles in the given order.
     seat_rec* hand(int rec, const std::string& text)

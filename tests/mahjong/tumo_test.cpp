@@ -88,12 +88,8 @@ TEST_F(TableTest, IndicatorsStopAtFive)
 
 TEST_F(TableTest, ReplacementDrawsNeverReuseAPosition)
 {
-    rand_reset();
-    yama_reset();
     ru3_sys* t = ru3_sys_cur;
-    haipai_kubari();
-    dora_open();
-    seat_rec* s = turn_seat();
+    seat_rec* s = deal_and_open_dora();
     const int first = (t->dead_pos + 132) % 136;
     for (int k = 0; k < 4; ++k) {
         ASSERT_EQ(rinshan_pos(), (first + k) % 136);
@@ -128,12 +124,8 @@ TEST_F(TableTest, ReplacementDrawsNeverReuseAPosition)
 TEST_F(TableTest, TwoSeatReplacementsUseUndrawnPlaces)
 {
     make_table(MJ_LAYOUT_VS);
-    rand_reset();
-    yama_reset();
     ru3_sys* t = ru3_sys_cur;
-    haipai_kubari();
-    dora_open();
-    seat_rec* s = turn_seat();
+    seat_rec* s = deal_and_open_dora();
     int kans = 0;
     while (rinshan_pos() >= 0) {
         int p = rinshan_pos();
@@ -171,12 +163,8 @@ TEST_F(TableTest, KansLeaveTheLiveWallsCount)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.seats) + " seats, " + std::to_string(c.kans) + " kans");
         make_table(c.layout);
-        rand_reset();
-        yama_reset();
         ru3_sys* t = ru3_sys_cur;
-        haipai_kubari();
-        dora_open();
-        seat_rec* s = turn_seat();
+        seat_rec* s = deal_and_open_dora();
         for (int k = 0; k < c.kans; ++k) {
             const hai_code got = t->yama[rinshan_pos()].hai;
             ASSERT_TRUE(kan_tumo(s));
