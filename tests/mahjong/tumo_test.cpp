@@ -8,6 +8,30 @@
 #include <gtest/gtest.h>
 
 
+namespace {
+
+// Every seat in turn draws and discards its last tile until the live wall
+// is empty; answers how many draws were made (a refused draw or discard
+// fails the test and ends the walk).
+int draw_out_the_live_wall(int seats)
+{
+    ru3_sys* t = ru3_sys_cur;
+    int draws = 0;
+    while (yama_left() > 0) {
+        seat_rec* d = turn_seat();
+        if (!tumo_set(d) || !sute_set(d, d->hai[hai_last_used(d)], 0)) {
+            ADD_FAILURE() << "draw " << draws << " refused";
+            break;
+        }
+        hai_sort(d->hai);
+        t->turn = static_cast<uint8_t>((t->turn + 1) % seats);
+        ++draws;
+    }
+    return draws;
+}
+
+}  // namespace
+
 TEST(HaiSort, OrdersByKindThenCopy)
 {
     uint8_t hand[14] = {0x45, 0x05, 0x1C, 0, 0x01, 0x81, 0x13, 0x41, 0x22, 0x09, 0x0A, 0x0B, 0x0C, 0x0D};
@@ -108,16 +132,7 @@ TEST_F(TableTest, ReplacementDrawsNeverReuseAPosition)
     EXPECT_FALSE(kan_tumo(s));
     EXPECT_EQ(std::memcmp(&before, t, sizeof before), 0);
     // The live wall is still whole and every code is in one place.
-    int draws = 0;
-    while (yama_left() > 0) {
-        seat_rec* d = turn_seat();
-        ASSERT_TRUE(tumo_set(d)) << draws;
-        ASSERT_TRUE(sute_set(d, d->hai[hai_last_used(d)], 0));
-        hai_sort(d->hai);
-        t->turn = static_cast<uint8_t>((t->turn + 1) % 4);
-        ++draws;
-    }
-    EXPECT_EQ(draws, 70);
+    EXPECT_EQ(draw_out_the_live_wall(4), 70);
     EXPECT_EQ(tile_places_fault(t), "");
 }
 
@@ -137,13 +152,7 @@ TEST_F(TableTest, TwoSeatReplacementsUseUndrawnPlaces)
         ++kans;
     }
     EXPECT_EQ(kans, 19);
-    while (yama_left() > 0) {
-        seat_rec* d = turn_seat();
-        ASSERT_TRUE(tumo_set(d));
-        ASSERT_TRUE(sute_set(d, d->hai[hai_last_used(d)], 0));
-        hai_sort(d->hai);
-        t->turn = static_cast<uint8_t>((t->turn + 1) % 2);
-    }
+    draw_out_the_live_wall(2);
     EXPECT_EQ(tile_places_fault(t), "");
 }
 
@@ -174,15 +183,7 @@ TEST_F(TableTest, KansLeaveTheLiveWallsCount)
             ASSERT_TRUE(sute_set(s, got, 0));
             hai_sort(s->hai);
         }
-        int draws = 0;
-        while (yama_left() > 0) {
-            seat_rec* d = turn_seat();
-            ASSERT_TRUE(tumo_set(d)) << draws;
-            ASSERT_TRUE(sute_set(d, d->hai[hai_last_used(d)], 0));
-            hai_sort(d->hai);
-            t->turn = static_cast<uint8_t>((t->turn + 1) % c.seats);
-            ++draws;
-        }
+        const int draws = draw_out_the_live_wall(c.seats);
         // Not live - kans: the hand goes on past a fourteen-tile dead wall's end.
         EXPECT_EQ(draws, c.live);
         EXPECT_EQ(tile_places_fault(t), "");

@@ -16,6 +16,7 @@
 #include "platform/startup.h"
 #include "platform/window_proc.h"
 #include "shim_hooks.h"
+#include "test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,7 @@ class FullScreenGl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "full screen gl test";
-        RegisterClassExA(&wc);
+        register_test_window_class("full screen gl test");
         sd::SetBackend(sd::Backend::GL);
         sd::ResetProfile();
         std::snprintf(g_MenuName, sizeof g_MenuName, "MENU_SYS");

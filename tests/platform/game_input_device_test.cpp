@@ -8,6 +8,7 @@
 
 #include "app/sys_file.h"
 #include "shim_hooks.h"
+#include "test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,7 @@ class InputWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "game input test";
-        RegisterClassExA(&wc);
+        register_test_window_class("game input test");
         g_hWnd = CreateWindowExA(0, "game input test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(g_hWnd, nullptr);
         ShowWindow(g_hWnd, SW_SHOW);

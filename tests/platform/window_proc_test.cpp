@@ -10,6 +10,7 @@
 
 #include "shim_hooks.h"
 #include "win32/input_state.h"
+#include "test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -340,11 +341,7 @@ TEST(WindowProc, FullScreenAndBackOnTwoDesktops)
 // centred on the desktop; other window modes leave the window alone.
 TEST(WindowProc, ASmallWindowPresetFitsTheWindowToTheVisibleSize)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "small window test";
-    RegisterClassExA(&wc);
+    register_test_window_class("small window test");
     const uint32_t modes[] = {SYS_WINDOW_ONLY, SYS_WINDOW_SCALED};
     for (uint32_t mode : modes) {
         g_hWnd = CreateWindowExA(0, "small window test", "t", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1280 + 6,
@@ -380,11 +377,7 @@ TEST(WindowProc, ASmallWindowPresetFitsTheWindowToTheVisibleSize)
 // back from full screen to the same place each time, on both desktops.
 TEST(WindowProc, TheWindowComesBackFromFullScreenWhereItWasMade)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "round trip test";
-    RegisterClassExA(&wc);
+    register_test_window_class("round trip test");
     std::snprintf(g_MenuName, sizeof g_MenuName, "MENU_SYS");
     const int desktops[][2] = {{1920, 1080}, {1600, 900}};
     for (const auto& d : desktops) {

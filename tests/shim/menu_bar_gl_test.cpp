@@ -10,6 +10,7 @@
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
 #include "win32/dlg_template.h"
+#include "test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,7 @@ protected:
     {
         static bool registered = false;
         if (!registered) {
-            WNDCLASSEXA wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = command_proc;
-            wc.lpszClassName = "menu bar test";
-            ASSERT_NE(RegisterClassExA(&wc), 0);
+            ASSERT_TRUE(register_test_window_class("menu bar test", command_proc));
             registered = true;
         }
         g_commands.clear();

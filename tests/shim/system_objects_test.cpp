@@ -6,6 +6,7 @@
 #include "dinput/key_codes.h"
 #include "shim_hooks.h"
 #include "temp_dir.h"
+#include "test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -166,11 +167,7 @@ TEST(Fiber, ControlPassesBackAndForth)
 
 TEST(DirectInputKeyboard, ReadsTheKeysOfTheFocusedWindow)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "dinput test";
-    RegisterClassExA(&wc);
+    register_test_window_class("dinput test");
     HWND hwnd = CreateWindowExA(0, "dinput test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOW);

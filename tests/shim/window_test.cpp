@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "shim_hooks.h"
+#include "test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,7 @@ protected:
     {
         static bool registered = false;
         if (!registered) {
-            WNDCLASSEXA wc{};
-            wc.cbSize = sizeof wc;
-            wc.style = CS_DBLCLKS;
-            wc.lpfnWndProc = record_proc;
-            wc.lpszClassName = "shim test";
-            ASSERT_NE(RegisterClassExA(&wc), 0);
+            ASSERT_TRUE(register_test_window_class("shim test", record_proc, CS_DBLCLKS));
             registered = true;
         }
         g_seen.clear();

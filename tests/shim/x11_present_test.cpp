@@ -11,6 +11,7 @@
 #include "d3d9/x11_present.h"
 #include "d3d9_shim.h"
 #include "win32/sdl_window_link.h"
+#include "test_window.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -124,11 +125,7 @@ Shown RunFrames(bool menu, bool x11, bool shm = true)
     else ::setenv("TAV_D3D9_X11_NO_SHM", "1", 1);
     static bool registered = false;
     if (!registered) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = plain_proc;
-        wc.lpszClassName = "x11 present test";
-        EXPECT_NE(RegisterClassExA(&wc), 0);
+        EXPECT_TRUE(register_test_window_class("x11 present test", plain_proc));
         registered = true;
     }
     HMENU bar = menu ? LoadMenuA(nullptr, "MENU_SYS") : nullptr;
@@ -269,11 +266,7 @@ TEST(X11Present, BoxesPutIntoTheWindowShowWhatOpenGLShows)
 TEST(X11Present, AnXErrorFromAPutIsSurvived)
 {
     IN_XVFB();
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = plain_proc;
-    wc.lpszClassName = "x11 put test";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
+    ASSERT_TRUE(register_test_window_class("x11 put test", plain_proc));
     HWND hwnd = CreateWindowExA(0, "x11 put test", "put", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOW);
