@@ -239,8 +239,15 @@ void camp_sheet_cmd_hover_step(int cmd)
 bool camp_sheet_row_hover_step()
 {
     camp_sheet_t& s = camp_sheet;
-    return camp_hover_cursor(camp_work ? camp_work->row_group : nullptr, s.hover_row, s.row_cursor,
-                             camp_work ? camp_work->hit_tex : nullptr, 0, 0, 0, 0, 11);
+    // The hover sheet's lit row (0, 160) 114 x 32, stretched over the
+    // hovered row, as the job list lights its rows.
+    const bool changed = camp_hover_cursor(camp_work ? camp_work->row_group : nullptr, s.hover_row, s.row_cursor,
+                                           camp_work ? camp_work->hit_tex : nullptr, 0, 160, 0, 0, 11);
+    if (changed && s.row_cursor) {
+        s.row_cursor->uw = 114;
+        s.row_cursor->vh = 32;
+    }
+    return changed;
 }
 
 bool camp_sheet_cost_step(int& step, int chr_id, void (*apply)(), void (*redraw)())

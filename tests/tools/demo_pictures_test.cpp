@@ -1337,3 +1337,55 @@ TEST(DemoPictures, TheLockedJobsWordStandsClearOfTheJobsName)
         EXPECT_LT(name_right + 4, word_left) << "row " << r;
     }
 }
+
+// The cells the screens and the table cut out of their sheets at fixed
+// places: each holds something to see, so no screen shows a hole where a
+// mark belongs.
+TEST(DemoPictures, EveryCellTheScreensCutOutHoldsAPicture)
+{
+    const struct {
+        const char* label;
+        uint32_t u, v, w, h;
+        const char* what;
+    } cells[] = {
+        {"CID_KIZUNA_ISI", 128, 64, 64, 16, "the skill window's mark of a skill its bond upgrades"},
+        {"CID_KIZUNA_ISI", 128, 96, 128, 16, "the skill window's cover of a skill not learnt"},
+        {"CID_KIZUNA_ISI", 0, 64, 24, 24, "the card's clear mark, not cleared"},
+        {"CID_KIZUNA_ISI", 0, 88, 24, 24, "the card's clear mark, cleared"},
+        {"CID_KIZUNA_ISI", 64, 48, 16, 16, "the camp rows' badge of party 1"},
+        {"CID_KIZUNA_ISI", 64, 64, 16, 16, "the camp rows' badge of party 2"},
+        {"CID_KIZUNA_ISI", 64, 80, 16, 16, "the camp rows' badge of party 3"},
+        {"CID_KIZUNA_ISI", 64, 96, 16, 16, "the camp rows' badge of party 4"},
+        {"CID_KIZUNA_ISI", 288, 64, 48, 24, "the opponent card's mark of an opponent not yet beaten"},
+        {"CID_KIZUNA_ISI", 0, 0, 32, 32, "a bond stone"},
+        {"CID_KIZUNA_ISI", 320, 0, 32, 32, "the bond stone not yet earned"},
+        {"CID_KIZUNA_ISI", 384, 0, 64, 64, "the large bond stone"},
+        {"CID_ABI_MENU_HIT", 0, 160, 114, 32, "the camp's lit row"},
+        {"CID_ABI_MENU_HIT", 224, 0, 68, 74, "the camp lists' lit face cell"},
+        {"CID_ABI_MENU_HIT", 128, 160, 136, 32, "the party page's lit party tab"},
+        {"CID_ABI_MENU_HIT", 288, 128, 256, 118, "the party page's lit slot"},
+        {"CID_ABI_MENU_HIT", 544, 0, 160, 91, "the ship page's lit card"},
+        {"CID_ABI_MENU_HIT", 544, 96, 320, 80, "the party page's lit EX button"},
+        {"CID_MA_TEN", 0, 264, 24, 24, "the table's points unit"},
+        {"CID_MA_TEN", 24, 264, 24, 24, "the table's points unit after the small digits"},
+    };
+    std::vector<std::pair<std::string, image_rgba>> made;
+    for (const auto& c : cells) {
+        SCOPED_TRACE(std::string(c.label) + ": " + c.what);
+        auto at = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == c.label; });
+        if (at == made.end()) {
+            const pic_entry* e = pic_find(c.label);
+            at = made.insert(made.end(), {c.label, e ? pic_make(*e) : demo_table_picture(c.label)});
+        }
+        const image_rgba& image = at->second;
+        ASSERT_LE(c.u + c.w, image.w);
+        ASSERT_LE(c.v + c.h, image.h);
+        // A mark that shows: at least a tenth of the cell is drawn (a lit
+        // form's tint counts).
+        uint32_t seen = 0;
+        for (uint32_t y = c.v; y < c.v + c.h; ++y)
+            for (uint32_t x = c.u; x < c.u + c.w; ++x)
+                seen += alpha_at(image, x, y) >= 32;
+        EXPECT_GE(seen * 10, c.w * c.h) << seen << " of " << c.w * c.h << " dots drawn";
+    }
+}

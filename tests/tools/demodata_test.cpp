@@ -9,6 +9,10 @@
 #include "flow/para2.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demo_story.h"
+#include "tools/lib/demo_flow.h"
+#include "tools/lib/image_io.h"
+#include "tools/lib/present_pictures.h"
+#include "tools/lib/table_pictures.h"
 #include "tools/lib/pic_manifest.h"
 #include "menus/vs_scene.h"
 #include "cp932.h"
@@ -106,6 +110,42 @@ TEST(DemoData, BuildsAFolderTheGameReadsAndRebuildsNothing)
     ASSERT_TRUE(demodata_build(dir.path(), TAV_SOURCE_DIR, again, error)) << error;
     EXPECT_EQ(again.written, 0);
     EXPECT_EQ(size_t(again.kept), files.size());
+}
+
+// The folder of pictures to look at holds every picture of the set, from
+// every builder, each as the game reads it.
+TEST(DemoData, ThePicturesFolderHoldsEveryPictureOfTheSet)
+{
+    TempDir dir;
+    int written = 0;
+    std::string error;
+    const std::string folder = dir / "pictures";
+    ASSERT_TRUE(demo_pictures_write(folder, TAV_SOURCE_DIR, written, error)) << error;
+    std::set<std::string> labels;
+    for (const demo_picture& p : demo_pictures())
+        labels.insert(p.label);
+    for (const demo_picture& p : demo_flow_pictures())
+        labels.insert(p.label);
+    for (const pic_entry& e : pic_manifest())
+        labels.insert(e.label);
+    for (const std::string& l : demo_table_labels())
+        labels.insert(l);
+    for (const std::string& l : demo_present_labels())
+        labels.insert(l);
+    EXPECT_GT(size_t(written), labels.size()) << "the story's pictures are missing";
+    for (const std::string& l : labels) {
+        struct stat st{};
+        EXPECT_EQ(::stat((folder + "/" + l + ".png").c_str(), &st), 0) << l;
+    }
+    // One read back: the picture at its own size, pixel for pixel.
+    const pic_entry* isi = pic_find("CID_KIZUNA_ISI");
+    ASSERT_NE(isi, nullptr);
+    image_rgba back;
+    ASSERT_TRUE(png_read(folder + "/CID_KIZUNA_ISI.png", back, error)) << error;
+    const image_rgba made = pic_make(*isi);
+    EXPECT_EQ(back.w, made.w);
+    EXPECT_EQ(back.h, made.h);
+    EXPECT_TRUE(back.rgba == made.rgba);
 }
 
 TEST(DemoData, MissingEffectSourceIsAnError)

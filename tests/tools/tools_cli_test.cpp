@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -135,12 +136,19 @@ TEST(ToolsCli, BadInputIsRefusedWithAMessage)
         {"mklag", "out.lag waytoolongname123=not.png", "not.png"},
         {"mklzss", "missing.bin out.lz", "missing.bin"},
         {"mksysfile", "out.sav --bogus", "usage"},
+        // an option it does not know is no game folder to fill
+        {"tav_demodata", "--help", "usage"},
+        {"tav_demodata", "-h", "usage"},
+        {"tav_demodata", "game --bogus", "usage"},
+        {"tav_demodata", "--pictures", "usage"},
     };
     for (const auto& c : cases) {
         ToolRun r = tool(c.tool, c.args);
         EXPECT_NE(r.status, 0) << c.tool << " " << c.args;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.tool << " " << c.args << ": " << r.output;
     }
+    for (const char* made : {"--help", "-h", "game", "--pictures"})
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + made)) << made;
 }
 
 // mksave --show reads a slot or a system file; a file of another size, or a

@@ -10,6 +10,7 @@
 
 #include "app/mem_tag.h"
 #include "app/tex.h"
+#include "app/texfile.h"
 #include "app/tga_text.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/font_sheet.h"
@@ -284,9 +285,12 @@ image_rgba demo_picture_image(const char* label, uint32_t w, uint32_t h)
     return demo_art(label, w, h);
 }
 
-bool demodata_build(const std::string& game_dir, const std::string& source_dir, demo_report& report,
-                    std::string& error)
+bool demo_set_items(const std::string& source_dir, demo_set& set, std::string& error)
 {
+    std::vector<arc_item>& base = set.base;
+    std::vector<arc_item>& se = set.se;
+    std::vector<arc_item>& voices = set.voices;
+    std::vector<arc_item>& table = set.table;
     arc_item fx;
     fx.label = "DID_BIC_FX";
     const std::string fx_path = source_dir + "/resources/DID_BIC_FX.fx";
@@ -302,7 +306,6 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     if (!demo_story_items(source_dir, story_base, story_se, story_voices, error))
         return false;
     // TAV_BASE.DAT: pictures and the effect file.
-    std::vector<arc_item> base;
     std::vector<demo_picture> all_pictures = pictures;
     for (const demo_picture& p : demo_flow_pictures())
         all_pictures.push_back(p);
@@ -326,7 +329,6 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         base.push_back(std::move(item));
 
     // TAV_SE.DAT: the system sounds.
-    std::vector<arc_item> se;
     for (int n = 0; n < 32; ++n) {
         arc_item item;
         item.label = system_sounds[n];
@@ -338,7 +340,6 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     demo_skill_sound_items(se);
 
     // TAV_VOI.DAT: two spoken-line stand-ins.
-    std::vector<arc_item> voices;
     for (int n = 0; n < 2; ++n) {
         arc_item item;
         item.label = n == 0 ? "VID_VLS_C01_A_001" : "VID_VLS_C01_A_002";
@@ -351,7 +352,7 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
     demo_present_voices(voices);
 
     // TAV_TABLE.DAT: the match table's pictures.
-    std::vector<arc_item> table, present;
+    std::vector<arc_item> present;
     if (!demo_table_items(table, error) || !demo_selwin_items(table, error) || !demo_present_items(present, error))
         return false;
     // The presentations' pictures of the item marks take the place of the
@@ -370,11 +371,18 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
             table.push_back(std::move(i));
     }
 
-    if (!demo_set_check({{"TAV_BASE.DAT", &base}, {"TAV_SE.DAT", &se}, {"TAV_VOI.DAT", &voices},
-                         {"TAV_TABLE.DAT", &table}},
-                        error))
-        return false;
+    return demo_set_check({{"TAV_BASE.DAT", &base}, {"TAV_SE.DAT", &se}, {"TAV_VOI.DAT", &voices},
+                           {"TAV_TABLE.DAT", &table}},
+                          error);
+}
 
+bool demodata_build(const std::string& game_dir, const std::string& source_dir, demo_report& report,
+                    std::string& error)
+{
+    demo_set set;
+    if (!demo_set_items(source_dir, set, error))
+        return false;
+    const std::vector<arc_item> &base = set.base, &se = set.se, &voices = set.voices, &table = set.table;
     if (!dir_make(game_dir, error) || !dir_make(game_dir + "/bgm", error))
         return false;
     if (!archive_refresh(game_dir + "/TAV_BASE.DAT", base, report, error) ||
@@ -429,6 +437,49 @@ bool demodata_build(const std::string& game_dir, const std::string& source_dir, 
         ++report.kept;
     } else if (!file_refresh(sys_path, sys_file_write_preset(), report, error)) {
         return false;
+    }
+    return true;
+}
+
+bool demo_pictures_write(const std::string& folder, const std::string& source_dir, int& written,
+                         std::string& error)
+{
+    written = 0;
+    demo_set set;
+    if (!demo_set_items(source_dir, set, error) || !dir_make(folder, error))
+        return false;
+    std::vector<const arc_item*> shown;
+    for (const std::vector<arc_item>* list : {&set.base, &set.table})
+        for (const arc_item& item : *list)
+            if (texfile_check(item.data.data(), uint32_t(item.data.size())))
+                shown.push_back(&item);
+    std::sort(shown.begin(), shown.end(), [](const arc_item* a, const arc_item* b) { return a->label < b->label; });
+    for (const arc_item* item : shown) {
+        texfile_picture picture;
+        texfile_place place{};
+        if (!picture.open(item->data.data(), uint32_t(item->data.size()), &place, item->label.c_str())) {
+            error = picture.error();
+            return false;
+        }
+        // The picture at its own size, out of the canvas the game makes of it.
+        image_rgba image;
+        image.w = uint32_t(place.w);
+        image.h = uint32_t(place.h);
+        std::vector<uint8_t> rows(size_t(picture.width()) * 4 * image.h);
+        picture.rows(uint32_t(place.y), image.h, rows.data());
+        image.rgba.resize(size_t(image.w) * image.h * 4);
+        for (uint32_t y = 0; y < image.h; ++y)
+            for (uint32_t x = 0; x < image.w; ++x) {
+                const uint8_t* bgra = &rows[(size_t(y) * picture.width() + uint32_t(place.x) + x) * 4];
+                uint8_t* out = &image.rgba[(size_t(y) * image.w + x) * 4];
+                out[0] = bgra[2];
+                out[1] = bgra[1];
+                out[2] = bgra[0];
+                out[3] = bgra[3];
+            }
+        if (!png_write(folder + "/" + item->label + ".png", image, error))
+            return false;
+        ++written;
     }
     return true;
 }

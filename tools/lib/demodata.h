@@ -7,6 +7,7 @@
 // exist are kept.
 #pragma once
 
+#include "tools/lib/filectrl_writer.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/tool_io.h"
 
@@ -38,7 +39,6 @@ image_rgba demo_mes_picture(const char* label, uint32_t w, uint32_t h);
 // A spoken-line stand-in (a WAVE image) by number.
 bytes_t demo_voice(int n);
 // The 24 labels of the bitmap fonts: a sheet and a character list per page.
-struct arc_item;
 bool demo_font_items(std::vector<arc_item>& items, std::string& error);
 // The logo: the game's name on a dark field, with its label below.
 image_rgba demo_logo();
@@ -51,3 +51,13 @@ struct demo_report {
 };
 bool demodata_build(const std::string& game_dir, const std::string& source_dir, demo_report& report,
                     std::string& error);
+// The set's archives in memory, made and checked as demodata_build makes
+// them (the source folder gives resources/).
+struct demo_set {
+    std::vector<arc_item> base, se, voices, table;  // TAV_BASE, TAV_SE, TAV_VOI, TAV_TABLE
+};
+bool demo_set_items(const std::string& source_dir, demo_set& set, std::string& error);
+// Every picture of the set's archives as LABEL.png in a folder (made when
+// missing), each at its own size, to look at; `written` counts them.
+bool demo_pictures_write(const std::string& folder, const std::string& source_dir, int& written,
+                         std::string& error);

@@ -172,6 +172,17 @@ const pic_block& pic_block_camp()
             // so the row's words show through it.
             pic_entry hit = pic_clear("CID_ABI_MENU_HIT", 1024, 256);
             hit.marks.push_back({0, 160, 114, 32, "", true, 0x50f0d070u});
+            // The lit forms over a hovered face cell of the lists (224, 0)
+            // 68 x 74, a party tab (128, 160) 136 x 32, a party slot (288,
+            // 128) 256 x 118, a ship card (544, 0) 160 x 91 and the hero's
+            // EX button (544, 96) 320 x 80: a gold rim round a light tint,
+            // so what lies under them still reads.
+            static const uint32_t lit[5][4] = {
+                {224, 0, 68, 74}, {128, 160, 136, 32}, {288, 128, 256, 118}, {544, 0, 160, 91}, {544, 96, 320, 80}};
+            for (const auto& l : lit) {
+                hit.marks.push_back({l[0], l[1], l[2], l[3], "", true, 0x40ffd060u});
+                pic_rim(hit, l[0], l[1], l[2], l[3], 3, 0xffe0b030u);
+            }
             b.push_back(hit);
         }
         {
@@ -236,6 +247,27 @@ const pic_block& pic_block_camp()
             isi.marks.push_back({388, 4, 56, 56, "絆", true, 0xffe05070u});
             pic_rim(isi, 386, 2, 60, 60, 3, 0xfff0c040u);
             isi.marks.push_back({288, 64, 48, 24, "未勝利", true, 0xe0902828u});
+            // The card's clear marks by difficulty (24 x 24): not yet
+            // cleared (0, 64), cleared (0, 88).
+            isi.marks.push_back({0, 64, 24, 24, "☆", true, 0xff303848u});
+            pic_rim(isi, 0, 64, 24, 24, 2, 0xffa0a8b8u);
+            isi.marks.push_back({0, 88, 24, 24, "★", true, 0xffb08018u});
+            pic_rim(isi, 0, 88, 24, 24, 2, 0xfffff0c0u);
+            // The camp rows' party badges (16 x 16 at (64, 48 + 16 p)): the
+            // party's number on the party's own colour.
+            static const char* const party[4] = {"1", "2", "3", "4"};
+            static const uint32_t party_fill[4] = {0xffc03030u, 0xff3060c0u, 0xff30a040u, 0xffb08018u};
+            for (uint32_t p = 0; p < 4; ++p) {
+                isi.marks.push_back({64, 48 + 16 * p, 16, 16, party[p], true, party_fill[p]});
+                pic_rim(isi, 64, 48 + 16 * p, 16, 16, 1, 0xfff0f0f0u);
+            }
+            // The skill window's mark of a skill that its bond upgrades
+            // (64 x 16 at (128, 64)), and the cover of a skill not learnt
+            // laid over its level (128 x 16 at (128, 96)): the cover's
+            // plate keeps to its first 108 dots, as the row it covers ends
+            // at the panel's edge 114 dots on.
+            isi.marks.push_back({128, 64, 64, 16, "強化予定", true, 0xe0a06010u});
+            isi.marks.push_back({128, 96, 108, 16, "未修得", true, 0xe0383c48u});
             b.push_back(isi);
         }
         // Page backgrounds.

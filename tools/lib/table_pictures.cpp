@@ -356,6 +356,7 @@ image_rgba digit_sheet(const std::string& label, int w, int h)
         p.text_in("-", 0, 240, 16, 23, ink);
         p.text_in("-", 24, 240, 12, 20, ink);
         p.text_in("点", 0, 264, 24, 24, ink);
+        p.text_in("点", 24, 264, 24, 24, ink);  // after the small digits
     } else if (label == "CID_MA_MAHI") {
         digits(p, 0, 0, 28, 24, 0, 24, ink);
         p.fill(28, 0, 56, 240, 0x80404080u);
