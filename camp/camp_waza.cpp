@@ -758,11 +758,8 @@ void camp_waza_main()
         camp_help_hide();
         return;
     }
-    if (entry != pg.hover_entry) {
-        if (entry >= 0)
-            camp_se(1);
-        pg.hover_entry = entry;
-        w->hover_chr = entry;
+    // The hovered face takes the list's lit cell.
+    if (camp_grid_hover_changed(entry, pg.hover_entry)) {
         waza_row_build(entry > 0 ? entry : -1, 0);
         camp_waza_page_draw(0);
         buttons_build();

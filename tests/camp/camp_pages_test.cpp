@@ -629,6 +629,35 @@ TEST_F(CampTest, ListMarksTintAndBadges)
     EXPECT_EQ(xs[1] - xs[0], 28);
 }
 
+// Pointing at a face of the list lights its cell with the list's lit cell,
+// on every page that lists faces.
+TEST_F(CampTest, PointingAtAFaceLightsItsCell)
+{
+    own({1, 3});
+    open_camp();
+    for (const int page : {CAMP_WAZA, CAMP_OKN, CAMP_HERO}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        camp_page_set(page);
+        frame();
+        if (camp_grid.hilite)
+            camp_grid.hilite->x = camp_grid.hilite->u = -1;
+        ASSERT_GE(camp_grid.count, 2);
+        const int i = camp_grid.count - 1;
+        int x = 0, y = 0;
+        ASSERT_TRUE(centre(camp_work->list_group, camp_grid.ids[i], x, y));
+        point(x, y);
+        frame();
+        const spr_entry* lit = camp_grid.hilite;  // (shown once the sheet is loaded)
+        ASSERT_NE(lit, nullptr);
+        EXPECT_EQ(lit->x, camp_grid.x[i]);
+        EXPECT_EQ(lit->y, camp_grid.y[i]);
+        EXPECT_EQ(lit->u, 224);
+        EXPECT_EQ(lit->v, 0);
+        point(1270, 710);
+        frame();
+    }
+}
+
 TEST(CampShared, BondStonesAndScrollSounds)
 {
     camp_stone s[16];
