@@ -740,6 +740,34 @@ TEST(DemoPictures, ThePanelPictureSheetShowsEachCharacterInItsCell)
     }
 }
 
+// The party, featured and seal pages draw the character's picture and name
+// plate 14 dots into their panel's 256-dot backdrop: nothing of either may
+// stand in the last 14 columns of its 256-dot cell, which lie past the
+// backdrop's right edge.
+TEST(DemoPictures, TheCharacterPanelsPicturesEndInsideTheirBackdrop)
+{
+    auto past_edge = [](const image_rgba& image, uint32_t x0, uint32_t y0, uint32_t h) {
+        uint32_t n = 0;
+        for (uint32_t y = y0; y < y0 + h && y < image.h; ++y)
+            for (uint32_t x = x0 + 256 - 14; x < x0 + 256 && x < image.w; ++x)
+                n += image.rgba[(size_t(y) * image.w + x) * 4 + 3] != 0;
+        return n;
+    };
+    const pic_entry* sheet = pic_find("CID_SD_CHR_INFO");
+    const pic_entry* names = pic_find("CID_ABI_HENSEI_NAME");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(names, nullptr);
+    const image_rgba pictures = pic_make(*sheet), plates = pic_make(*names);
+    for (int id = 1; id <= 40; ++id) {
+        SCOPED_TRACE("character " + std::to_string(id));
+        EXPECT_EQ(past_edge(pictures, 256 * uint32_t((id - 1) % 8), 256 * uint32_t((id - 1) / 8), 256), 0u);
+        EXPECT_EQ(past_edge(plates, 0, 24 * uint32_t(id), 23), 0u);
+        const char* code = chr_code_get(id);
+        if (const pic_entry* own = code && code[0] ? pic_find(std::string("CID_CHR_INFO_") + code) : nullptr)
+            EXPECT_EQ(past_edge(pic_make(*own), 0, 0, 256), 0u) << "the party page's picture";
+    }
+}
+
 // The staff rolls' portrait pages: each character's stand picture, named by
 // its code name, and its row of the name sheet with its name and title;
 // the card, drawn over the picture's top left, lies where the figure
