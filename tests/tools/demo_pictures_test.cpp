@@ -1029,6 +1029,24 @@ TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
     }
 }
 
+// The news lays its window's canvas (640 x 256) at y 225, 232, 432 or 464:
+// the box and all it says end inside the screen, clear of its foot, at the
+// lowest place too.
+TEST(DemoPictures, TheNewsWindowEndsAboveTheScreensFootWhereverItStands)
+{
+    const pic_entry* e = pic_find("CID_CHRSEL_INFO_ITA2");
+    ASSERT_NE(e, nullptr);
+    const image_rgba news = pic_make(*e);
+    ASSERT_EQ(news.h, 256u);
+    uint32_t bottom = 0;  // one past the last row with anything in it
+    for (uint32_t y = 0; y < news.h; ++y)
+        for (uint32_t x = 0; x < news.w; ++x)
+            if (news.rgba[(size_t(y) * news.w + x) * 4 + 3] != 0)
+                bottom = y + 1;
+    EXPECT_LE(464 + bottom, 720u - 24) << "the lowest window touches the screen's foot";
+    EXPECT_GE(464 + bottom, 464u + 168) << "the lowest window's three lines (to y 632) lie inside it";
+}
+
 // Plates and buttons that say what to do in the room their screen leaves
 // them: the new game's slot plate (what to choose, how the plate goes), the
 // slot rows (how the list is left: the rows cover the whole screen), the
@@ -1074,7 +1092,7 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"gallery: an entry not seen yet says so", off, 8, 52, 164, 90, false, 100},
         {"gallery heading: pictures", heading, 0, 0, 112, 32, false, 50},
         {"gallery heading: scenes", heading, 0, 32, 112, 64, false, 50},
-        {"news window: how it goes on", news, 440, 228, 630, 250, false, 50},
+        {"news window: how it goes on", news, 440, PIC_NEWS_BOX_H - 28, 630, PIC_NEWS_BOX_H - 6, false, 50},
         {"rank panel: what it asks", board, 135, 6, 1159, 36, false, 300},
         {"rank panel: the first rank's locked units say so", board, 1030, 262, 1260, 296, false, 200},
         {"rank panel: the second rank's locked units say so", board, 1030, 518, 1260, 552, false, 200},
