@@ -333,7 +333,12 @@ bool camp_variant_set(party_rec& p, int chr_id, int variant)
 
 bool part_job_owned(int job)
 {
-    return save_rec && job >= 0 && job < 512 && save_rec->item_count[job] != 0;
+    if (!save_rec || job < 0 || job >= 512)
+        return false;
+    // The job the shown row plays is the hero's whether bought or not: the
+    // first job (2) comes with the game.
+    const party_rec* p = row();
+    return save_rec->item_count[job] != 0 || (p && int(p->sel) == job);
 }
 
 void part_sel_set(int index)

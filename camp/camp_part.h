@@ -35,5 +35,6 @@ int part_job_choose(int job);
 // weapon not owned sounds 2).
 int part_ship_choose(int ship);
 int part_weapon_set(int slot, int weapon);
-// A job is owned while its item count is not 0.
+// A job is owned while its item count is not 0; the shown row's own job is
+// owned too (the first job comes with the game, unbought).
 bool part_job_owned(int job);

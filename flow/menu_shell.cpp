@@ -482,8 +482,11 @@ void menu_rank_sel_on()
     const int x = menu_shell->wide ? 1164 : 944;
     const int value = save_rec ? int(std::min<uint32_t>(save_rec->talk_set, 2)) : 0;
     tex_slot* tex = menu_shell->pic[PIC_RANK_SEL_BG];
-    show_cell(take(menu_shell->rank_bg), tex, x, 600, 0, 0, 164, 22, 8);
-    show_cell(take(menu_shell->rank_label), tex, x + 10, 602, 0, value * 18 + 64, 144, 18, 9);
+    // The plate lies over the right end of the board's fourth party frame
+    // (priority 9 at x 876..1004): it stands above it, whatever order the
+    // sprites were taken in (at one priority the order is the pool's).
+    show_cell(take(menu_shell->rank_bg), tex, x, 600, 0, 0, 164, 22, MENU_TALK_PLATE_PRIO);
+    show_cell(take(menu_shell->rank_label), tex, x + 10, 602, 0, value * 18 + 64, 144, 18, MENU_TALK_PLATE_PRIO + 1);
 }
 
 void menu_money_off()

@@ -67,6 +67,8 @@ constexpr int MENU_MONEY_DIGITS = 30;
 // The money plate's window, and its ones digits' 16-dot cells: they end
 // eight dots inside the window's right frame, clear of it.
 constexpr int MENU_MONEY_WIN_X = 1134, MENU_MONEY_WIN_W = 88;
+// The talk setting's plate (its label one above): over the party frames (9).
+constexpr int MENU_TALK_PLATE_PRIO = 10;
 constexpr int MENU_MONEY_ONES_X = MENU_MONEY_WIN_X + MENU_MONEY_WIN_W - 8 - 16;
 constexpr int MENU_ROW_GROUPS = 5;
 

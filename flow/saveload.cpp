@@ -26,6 +26,7 @@
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
+#include "table/hero_name.h"
 
 saveload_t* saveload;
 int saveload_st;
@@ -94,6 +95,32 @@ struct cell_list {
 
 // The partner's picture whole at (13, 3) and the party's faces at
 // (760 + 110 m, 0) of row k; a missing picture leaves its sprite out.
+bool saveload_hero_id(int chr_id) { return chr_id == 39 || chr_id == 40; }
+
+// The hero's figure in each row whose party holds the hero, named by that
+// slot's hero (the sheet's cell carries no one's name): the figure's name
+// band lies along its foot, 74 x 39 at (53, 140) of the cell.
+void hero_figures_make(saveload_t& s)
+{
+    tex_slot* sheet = nullptr;
+    for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
+        const saveload_preview& p = s.preview[k];
+        if (!p.ok)
+            continue;
+        for (int32_t id : p.member) {
+            int column = 0, row = 0;
+            if (!saveload_hero_id(id) || !saveload_face_cell(id, column, row))
+                continue;
+            if (!sheet && !(sheet = tga_load("CID_SD_CHR_SAVE")))
+                return;
+            const hero_name_cell band{52, 139, 76, 41, false};
+            s.hero_tex[k] = hero_name_cut(sheet, FACE * column, FACE * row, FACE, FACE, band, p.name);
+            break;
+        }
+    }
+    tex_free(sheet);
+}
+
 void preview_pictures(saveload_t& s, int k)
 {
     const saveload_preview& p = s.preview[k];
@@ -113,9 +140,13 @@ void preview_pictures(saveload_t& s, int k)
         int column = 0, row = 0;
         if (!saveload_face_cell(p.member[m], column, row))
             continue;
+        const bool hero = s.hero_tex[k] && saveload_hero_id(p.member[m]);
         if ((s.face[k][m] = spr_new())) {
-            spr_set(s.face[k][m], s.face_tex, 760 + 110 * m, ROW_H * k, FACE * column, FACE * row, FACE, FACE,
-                    PRIO_PICTURE);
+            if (hero)
+                spr_set(s.face[k][m], s.hero_tex[k], 760 + 110 * m, ROW_H * k, 0, 0, FACE, FACE, PRIO_PICTURE);
+            else
+                spr_set(s.face[k][m], s.face_tex, 760 + 110 * m, ROW_H * k, FACE * column, FACE * row, FACE, FACE,
+                        PRIO_PICTURE);
             s.face[k][m]->visible = 1;
         }
     }
@@ -230,6 +261,7 @@ void saveload_init(int mode)
     s.ita_tex = tex_load("CID_SAVE_ITA");
     s.prompt_tex = tex_load("CID_SAVELOAD_INFO_BG");
     s.face_tex = tex_load("CID_SD_CHR_SAVE");
+    hero_figures_make(s);
     s.para_tex = tex_load("CID_SAVE_PARA");
     for (int k = 0; k < SAVELOAD_SLOTS; ++k) {
         const saveload_preview& p = s.preview[k];
@@ -523,6 +555,7 @@ void saveload_free()
         for (spr_entry* f : s.face[k])
             spr_clear(f);
         tex_free(s.partner_tex[k]);
+        tex_free(s.hero_tex[k]);
         if (s.text[k])
             s.text[k]->release = 2;
     }

@@ -63,6 +63,7 @@ struct saveload_t {
     rend_obj* text[SAVELOAD_SLOTS];
     // The pictures of each row, under its text: the partner and the party.
     tex_slot* face_tex;
+    tex_slot* hero_tex[SAVELOAD_SLOTS];  // the hero's figure named by the slot's hero
     tex_slot* partner_tex[SAVELOAD_SLOTS];
     spr_entry* partner[SAVELOAD_SLOTS];
     spr_entry* face[SAVELOAD_SLOTS][4];

@@ -91,6 +91,24 @@ tex_slot* hero_name_sheet_load(const char* label, const hero_name_cell* cells, i
     return t;
 }
 
+tex_slot* hero_name_cut(const tex_slot* sheet, int sx, int sy, int w, int h, const hero_name_cell& band,
+                        const char* name)
+{
+    if (!sheet || !sheet->tga || w <= 0 || h <= 0)
+        return nullptr;
+    tex_slot* t = tga_create(w, h);
+    if (t && !t->tga) {
+        tex_free(t);
+        return nullptr;
+    }
+    if (!t)
+        return nullptr;
+    tga_copy_rect(sheet, t, 0, 0, sx, sy, w, h);
+    hero_name_cell_paint(t->tga, band, name);
+    tga_upload(t);
+    return t;
+}
+
 tex_slot* mj_face_load(int chr_id)
 {
     const char* code = chr_code_get(chr_id);

@@ -28,6 +28,14 @@ void hero_name_cell_paint(uint8_t* tga, const hero_name_cell& cell, const char* 
 // written into each of the `n` cells; null when the picture is missing.
 tex_slot* hero_name_sheet_load(const char* label, const hero_name_cell* cells, int n);
 
+// A `w` x `h` picture cut from `sheet` (a picture kept with its CPU image,
+// `tga_load`) at (sx, sy), with `name` written into `band` (in the cut's own
+// coordinates): the hero's figure named by a name other than the current
+// game's, as the slot screen's rows show each slot's own hero. Null when the
+// sheet has no CPU image.
+tex_slot* hero_name_cut(const tex_slot* sheet, int sx, int sy, int w, int h, const hero_name_cell& band,
+                        const char* name);
+
 // A character's face in the speech balloons ("CID_MJ_FACE_<code>", 128 x 160,
 // named across its middle). The hero's picture carries no name: the typed one
 // is written into that band. Null for an id without a code name or picture.

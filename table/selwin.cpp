@@ -529,6 +529,20 @@ const char* selwin_leave_caption(int kind)
     }
 }
 
+const char* selwin_naki_call_setu(const selwin* w)
+{
+    const mjgamechr* a = w ? w->actor : nullptr;
+    const seat_rec* s = a ? a->seat : nullptr;
+    if (!s || s->kouho_cnt < 1)
+        return nullptr;
+    switch (s->kouho[0].type) {
+    case NAKI_CHI: return mjcom_setu(MJCOM_CHI);
+    case NAKI_PON: return mjcom_setu(MJCOM_PON);
+    case NAKI_ANKAN: case NAKI_MINKAN: case NAKI_KAKAN: return mjcom_setu(MJCOM_KAN);
+    default: return nullptr;
+    }
+}
+
 void selwin_caption_box(const selwin* w, int& x, int& y, int& width, int& height)
 {
     const char* text = w ? selwin_leave_caption(w->kind) : nullptr;
@@ -573,6 +587,21 @@ int selwin_setu_runs(selwin* w, int item, rend_text out[], int max)
         }
         return n;
     };
+    if (w->kind == SELWIN_K_NAKI) {
+        // The call-variant window's caption: the call being made and how to
+        // go back to the call window.
+        const char* call = selwin_naki_call_setu(w);
+        if (!call)
+            return 0;
+        rend_text* r = run(0, 0, 30, 20);
+        sjis_copy(r->text, call, REND_TEXT_BYTES);
+        if (rend_text* back = run(0, SELWIN_NAKI_BACK_Y, 30, CAPTION_STEP)) {
+            back->font = vg_font16;
+            back->x_step = CAPTION_STEP;
+            sjis_copy(back->text, SELWIN_NAKI_BACK, REND_TEXT_BYTES);
+        }
+        return n;
+    }
     if (item < 0 || item >= w->cnt) {
         // Nothing under the cursor: how the window is left, in the panel
         // where it lies inside the window (two seats).

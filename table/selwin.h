@@ -273,6 +273,13 @@ int32_t mjcom_ban_turns(int id, const seat_rec* seat, mjbtlteam* team);
 constexpr int SELWIN_SETU_RUNS = 5;
 constexpr int SELWIN_CAPTION_V = 480;
 int selwin_setu_runs(selwin* w, int item, rend_text out[], int max);
+// The call-variant window's caption (its explanation target's runs): the
+// explanation of the call its candidates make ("ポンします") and,
+// SELWIN_NAKI_BACK_Y lower, how to go back to the call window; null (no
+// caption) without a candidate.
+constexpr int SELWIN_NAKI_BACK_Y = 28;
+inline constexpr const char* SELWIN_NAKI_BACK = "右クリックかＥＳＣキーで戻ります";
+const char* selwin_naki_call_setu(const selwin* w);
 // How a window of the kind is left with a right click or Escape, for the
 // explanation panel while no item is hovered (at the two-seat table only);
 // null where cancelling does nothing (the deal-time commands).

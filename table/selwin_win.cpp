@@ -8,6 +8,7 @@
 
 #include "app/dialogs.h"
 #include "app/hit.h"
+#include "app/rend.h"
 #include "app/se.h"
 #include "app/spr.h"
 #include "mahjong/naki.h"
@@ -467,6 +468,14 @@ void nakisel_build(selwin* w)
     if (w->naki_frame) {
         spr_set(w->naki_frame, g_table_tex[TT_NAKI_SEL_NO], cx - 8, top, 0, 0, 160, 126, 90);
         w->naki_frame->visible = 0;
+    }
+    // The caption, left of the candidates' column and clear of the
+    // highlight (8 dots left of it): the call made and how to go back.
+    if (w->setu_text && w->setu && selwin_naki_call_setu(w)) {
+        const int x = w->x + 10;
+        spr_set(w->setu_text, w->setu->slot, x, w->y + w->h / 2 - 24, 0, 0, cx - 9 - x, 48, 90);
+        w->setu_text->visible = 1;
+        w->setu->dirty = 1;
     }
 }
 

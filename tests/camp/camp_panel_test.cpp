@@ -4,6 +4,7 @@
 // pages name their value lines on the demo pictures under them.
 #include "camp/camp_common.h"
 #include "camp/camp_okn.h"
+#include "camp/camp_part.h"
 #include "camp/camp_rows.h"
 #include "camp/camp_shell.h"
 #include "camp/camp_sirei.h"
@@ -719,4 +720,45 @@ TEST_F(CampPanel, TheBondMarksKeepOffTheBonusLines)
         const std::vector<spr_entry*> under = screen_pictures([](const spr_entry&) { return true; });
         EXPECT_GT(ink_in(under, stars.r + 2, stars.t, band->x + band->w, stars.b), 30) << "the stars are not named";
     }
+}
+
+// The job the hero plays is the hero's even unbought (the first job comes
+// with the game): the party page's job list marks its row in use with no
+// not-learnt cover over it, while every other unbought job keeps its cover.
+TEST_F(CampPanel, TheHerosOwnJobIsNeverCoveredAsNotLearnt)
+{
+    ASSERT_NO_FATAL_FAILURE(camp_open());
+    const int own = int(camp_party_cur()->sel);
+    ASSERT_GT(own, 0);
+    save_rec->item_count[own] = 0;  // as a new game's first job
+    camp_page_set(CAMP_PART);
+    run(2);
+    part_slot_set(3);  // the hero's place: its job list
+    run(1);
+    const hit_mas* jobs = camp_work->job_group_h;
+    ASSERT_NE(jobs, nullptr);
+    // A cover is the job sheet's band at v 832 over the row.
+    auto covered = [&](int job) {
+        for (int i = 0; i < jobs->count; ++i) {
+            const hit_data& d = jobs->items[i];
+            if (!d.in_use || int(d.hit_id) != job)
+                continue;
+            for (const char* sheet : {"CID_JOB_ITA", "CID_JOB_ITA_V2"})
+                for (const spr_entry* s : sprites_of(sheet))
+                    if (s->v == 832 && s->x == d.x && s->y == d.y)
+                        return true;
+        }
+        return false;
+    };
+    int others = 0;
+    for (int i = 0; i < jobs->count; ++i) {
+        const int job = int(jobs->items[i].hit_id);
+        if (!jobs->items[i].in_use || job == own || save_rec->item_count[job] != 0)
+            continue;
+        EXPECT_TRUE(covered(job)) << job;
+        ++others;
+    }
+    EXPECT_GT(others, 0);
+    EXPECT_FALSE(covered(own));
+    EXPECT_EQ(part_job_choose(own), 1);
 }

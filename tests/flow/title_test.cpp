@@ -16,7 +16,10 @@
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 #include "save_fixture.h"
+#include "app/tga_text.h"
+#include "tools/lib/demo_canvas.h"
 #include "tools/lib/filectrl_writer.h"
+#include "tools/lib/pic_manifest.h"
 #include "tools/lib/para2_writer.h"
 #include "tools/lib/save_writer.h"
 
@@ -340,6 +343,52 @@ TEST_F(TitleTest, PartyFaceCellsOnTheRowSheet)
             EXPECT_EQ(row, c.row) << c.id;
         }
     }
+}
+
+// Each row's hero figure is named by that slot's own hero (the sheet's
+// cell carries a stand-in name), the other figures come from the sheet.
+TEST_F(TitleTest, EachRowsHeroFigureBearsThatSlotsHeroName)
+{
+    std::vector<arc_item> items(1);
+    items[0].label = PARA2_LABEL;
+    items[0].data = bytes_t{1, 2, 3};
+    const pic_entry* faces = pic_find("CID_SD_CHR_SAVE");
+    ASSERT_NE(faces, nullptr);
+    std::string error;
+    ASSERT_TRUE(demo_picture_item("CID_SD_CHR_SAVE", pic_make(*faces), items, error)) << error;
+    bytes_t data;
+    std::string list;
+    ASSERT_TRUE(arc_write(items, data, error)) << error;
+    write("A.DAT", data);
+    ASSERT_TRUE(list_write({"A.DAT"}, list, error));
+    write("L.DAT", bytes_t(list.begin(), list.end()));
+    cls_filectrl_init();
+    ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
+    write(slot_name(1), save_writer::started("タロウ", 1).bytes());
+    write(slot_name(2), save_writer::started("ハナコ", 1).bytes());
+
+    std::vector<std::string> said;
+    tga_text_watch([](const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                   &said);
+    saveload_init(0);
+    tga_text_watch(nullptr, nullptr);
+    ASSERT_NE(saveload, nullptr);
+    EXPECT_EQ(said, (std::vector<std::string>{"タロウ", "ハナコ"}));
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const saveload_preview& p = saveload->preview[k];
+        ASSERT_TRUE(p.member[3] == 40 || p.member[3] == 39) << "the hero in the fourth place";
+        const spr_entry* hero = saveload->face[k][3];
+        ASSERT_NE(hero, nullptr);
+        ASSERT_NE(saveload->hero_tex[k], nullptr);
+        EXPECT_EQ(hero->tex, saveload->hero_tex[k]);
+        EXPECT_EQ(hero->w, 180);
+        EXPECT_EQ(hero->h, 180);
+        for (int m = 0; m < 3; ++m)
+            if (const spr_entry* other = saveload->face[k][m])
+                EXPECT_EQ(other->tex, saveload->face_tex) << m;
+    }
+    EXPECT_EQ(saveload->hero_tex[2], nullptr) << "an empty slot";
 }
 
 namespace {

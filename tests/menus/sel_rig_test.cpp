@@ -263,3 +263,54 @@ TEST_F(SelRig, TheCampReturnsToTheSceneThatOpenedIt)
         run(3);
     }
 }
+
+// The board's talk plate (会話：...) lies over the right end of the fourth
+// party frame: nothing of the board draws over it, on the first visit and
+// after a round trip through the camp (the sprites are then taken in
+// another order).
+TEST_F(SelRig, TheBoardsTalkPlateStandsOverThePartyFrames)
+{
+    save_rec->content_a = 1;
+    save_rec->first_choice = 3;
+    enter(MENU_VS);
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(run_until([] { return menu_mode == MENU_VS && btn_list; }, 60));
+        run(3);
+        ASSERT_NE(menu_shell, nullptr);
+        const spr_entry* plate = menu_shell->rank_bg;
+        const spr_entry* label = menu_shell->rank_label;
+        ASSERT_TRUE(plate && label && plate->visible && label->visible);
+        EXPECT_GT(label->priority, plate->priority);
+        int over = 0, frames = 0;
+        for (const spr_entry& s : spr_pool) {
+            if (!s.in_use || !s.visible || &s == plate || &s == label)
+                continue;
+            const bool meets = s.x < plate->x + plate->w && plate->x < s.x + s.w && s.y < plate->y + plate->h &&
+                               plate->y < s.y + s.h;
+            if (!meets || s.layer != plate->layer)
+                continue;
+            frames += s.tex && std::strncmp(s.tex->name, "CID_PARTY_WAKU", 14) == 0;
+            if (s.priority >= plate->priority) {
+                ++over;
+                ADD_FAILURE() << (s.tex ? s.tex->name : "(no picture)") << " at (" << s.x << ", " << s.y
+                              << ") draws over the talk plate";
+            }
+        }
+        EXPECT_GT(frames, 0) << "the fourth party frame lies under the plate";
+        EXPECT_EQ(over, 0);
+        if (visit == 1)
+            break;
+        // to the camp by its button, and back by the leave tab
+        int camp_button = -1;
+        for (int i = 0; i < btn_list->count; ++i)
+            if (btn_list->ids[i] == BTN_ID_CAMP)
+                camp_button = i;
+        ASSERT_GE(camp_button, 0);
+        const spr_entry* b = btn_list->bg[camp_button];
+        click(b->x + BTN_LIST_W / 2, b->y + BTN_LIST_H / 2);
+        ASSERT_TRUE(run_until([] { return menu_mode == MENU_WAZ && camp_state == CAMP_ST_INPUT; }, 60));
+        click(60, 28);
+        ASSERT_TRUE(run_until([] { return menu_mode != MENU_WAZ; }, 60));
+    }
+}

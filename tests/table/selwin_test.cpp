@@ -209,6 +209,63 @@ struct Windows : ConnectedMatch {
     }
 };
 
+// The call-variant window says which call its candidates make and how to go
+// back to the call window, left of the candidates' column and inside the
+// window, at both tables; without a candidate it says nothing.
+void call_variant_captions(mjgamechr* a)
+{
+    const struct {
+        uint8_t type;
+        const char* call;
+    } calls[] = {{NAKI_CHI, "チーします"}, {NAKI_PON, "ポンします"}, {NAKI_MINKAN, "カンします"},
+                 {NAKI_ANKAN, "カンします"}, {NAKI_KAKAN, "カンします"}};
+    seat_rec* s = a->seat;
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        s->kouho_cnt = 2;
+        s->kouho[0] = {c.type, 1, 3, 2, {2, 2, 2, 0}};
+        s->kouho[1] = {c.type, 1, 3, 3, {3, 3, 3, 0}};
+        nakisel_init(a);
+        selwin* w = g_selwin;
+        ASSERT_NE(w, nullptr);
+        rend_text runs[SELWIN_SETU_RUNS];
+        ASSERT_EQ(selwin_setu_runs(w, -1, runs, SELWIN_SETU_RUNS), 2);
+        EXPECT_STREQ(runs[0].text, c.call);
+        EXPECT_STREQ(runs[1].text, SELWIN_NAKI_BACK);
+        const spr_entry* caption = w->setu_text;
+        ASSERT_NE(caption, nullptr);
+        ASSERT_NE(w->setu, nullptr);
+        EXPECT_TRUE(caption->visible);
+        EXPECT_GE(caption->x, w->x);
+        EXPECT_GE(caption->y, w->y);
+        EXPECT_LE(caption->y + caption->h, w->y + w->h);
+        // each line whole across the sprite
+        EXPECT_GE(caption->w, 16 * 16);  // the second line's 16 characters at 16 dots
+        EXPECT_GE(caption->h, SELWIN_NAKI_BACK_Y + 16);
+        // clear of the highlight frame, 8 dots left of the cells
+        ASSERT_NE(w->naki_hit, nullptr);
+        EXPECT_LE(caption->x + caption->w, w->naki_hit->items[0].x - 8);
+    }
+    s->kouho_cnt = 0;
+    nakisel_init(a);
+    ASSERT_NE(g_selwin, nullptr);
+    rend_text runs[SELWIN_SETU_RUNS];
+    EXPECT_EQ(selwin_setu_runs(g_selwin, -1, runs, SELWIN_SETU_RUNS), 0);
+    EXPECT_FALSE(g_selwin->setu_text && g_selwin->setu_text->visible);
+}
+
+TEST_F(Windows, TheCallVariantWindowIsCaptionedWithItsCallAtTwoSeats)
+{
+    open(MJ_LAYOUT_TWO);
+    call_variant_captions(a);
+}
+
+TEST_F(Windows, TheCallVariantWindowIsCaptionedWithItsCallAtFourSeats)
+{
+    open(MJ_LAYOUT_FOUR);
+    call_variant_captions(a);
+}
+
 TEST_F(Windows, OneWindowAtATimeAndNothingLeftWhenClosed)
 {
     open(MJ_LAYOUT_TWO);
@@ -612,6 +669,7 @@ TEST_F(Windows, TheCallVariantWindowWritesTheChosenCandidate)
     EXPECT_EQ(nakisel_ctrl(), 1);
     EXPECT_EQ(s->naki_take.tiles[0], 2);
 }
+
 
 }  // namespace
 

@@ -164,6 +164,7 @@ public:
                         add_chars(name);
                     }
         add_chars("０１２３４５６７８９＋－％：・");
+        add_chars(SELWIN_NAKI_BACK);  // the call-variant window's caption
         for (const font_page_spec& page : font_pages())
             if (std::strcmp(page.sheet, "CID_FONT16WA2_DAT") == 0)
                 engine_font_page_items(items, page, chars, 32);

@@ -740,6 +740,34 @@ TEST(DemoPictures, ThePanelPictureSheetShowsEachCharacterInItsCell)
     }
 }
 
+// The party, featured and seal pages draw the character's picture and name
+// plate 14 dots into their panel's 256-dot backdrop: nothing of either may
+// stand in the last 14 columns of its 256-dot cell, which lie past the
+// backdrop's right edge.
+TEST(DemoPictures, TheCharacterPanelsPicturesEndInsideTheirBackdrop)
+{
+    auto past_edge = [](const image_rgba& image, uint32_t x0, uint32_t y0, uint32_t h) {
+        uint32_t n = 0;
+        for (uint32_t y = y0; y < y0 + h && y < image.h; ++y)
+            for (uint32_t x = x0 + 256 - 14; x < x0 + 256 && x < image.w; ++x)
+                n += image.rgba[(size_t(y) * image.w + x) * 4 + 3] != 0;
+        return n;
+    };
+    const pic_entry* sheet = pic_find("CID_SD_CHR_INFO");
+    const pic_entry* names = pic_find("CID_ABI_HENSEI_NAME");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(names, nullptr);
+    const image_rgba pictures = pic_make(*sheet), plates = pic_make(*names);
+    for (int id = 1; id <= 40; ++id) {
+        SCOPED_TRACE("character " + std::to_string(id));
+        EXPECT_EQ(past_edge(pictures, 256 * uint32_t((id - 1) % 8), 256 * uint32_t((id - 1) / 8), 256), 0u);
+        EXPECT_EQ(past_edge(plates, 0, 24 * uint32_t(id), 23), 0u);
+        const char* code = chr_code_get(id);
+        if (const pic_entry* own = code && code[0] ? pic_find(std::string("CID_CHR_INFO_") + code) : nullptr)
+            EXPECT_EQ(past_edge(pic_make(*own), 0, 0, 256), 0u) << "the party page's picture";
+    }
+}
+
 // The staff rolls' portrait pages: each character's stand picture, named by
 // its code name, and its row of the name sheet with its name and title;
 // the card, drawn over the picture's top left, lies where the figure
@@ -1001,6 +1029,24 @@ TEST(DemoPictures, ThePartyGroundNamesItsTabsAndSaysHowToFillASlot)
     }
 }
 
+// The news lays its window's canvas (640 x 256) at y 225, 232, 432 or 464:
+// the box and all it says end inside the screen, clear of its foot, at the
+// lowest place too.
+TEST(DemoPictures, TheNewsWindowEndsAboveTheScreensFootWhereverItStands)
+{
+    const pic_entry* e = pic_find("CID_CHRSEL_INFO_ITA2");
+    ASSERT_NE(e, nullptr);
+    const image_rgba news = pic_make(*e);
+    ASSERT_EQ(news.h, 256u);
+    uint32_t bottom = 0;  // one past the last row with anything in it
+    for (uint32_t y = 0; y < news.h; ++y)
+        for (uint32_t x = 0; x < news.w; ++x)
+            if (news.rgba[(size_t(y) * news.w + x) * 4 + 3] != 0)
+                bottom = y + 1;
+    EXPECT_LE(464 + bottom, 720u - 24) << "the lowest window touches the screen's foot";
+    EXPECT_GE(464 + bottom, 464u + 168) << "the lowest window's three lines (to y 632) lie inside it";
+}
+
 // Plates and buttons that say what to do in the room their screen leaves
 // them: the new game's slot plate (what to choose, how the plate goes), the
 // slot rows (how the list is left: the rows cover the whole screen), the
@@ -1046,7 +1092,7 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         {"gallery: an entry not seen yet says so", off, 8, 52, 164, 90, false, 100},
         {"gallery heading: pictures", heading, 0, 0, 112, 32, false, 50},
         {"gallery heading: scenes", heading, 0, 32, 112, 64, false, 50},
-        {"news window: how it goes on", news, 440, 228, 630, 250, false, 50},
+        {"news window: how it goes on", news, 440, PIC_NEWS_BOX_H - 28, 630, PIC_NEWS_BOX_H - 6, false, 50},
         {"rank panel: what it asks", board, 135, 6, 1159, 36, false, 300},
         {"rank panel: the first rank's locked units say so", board, 1030, 262, 1260, 296, false, 200},
         {"rank panel: the second rank's locked units say so", board, 1030, 518, 1260, 552, false, 200},

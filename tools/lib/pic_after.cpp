@@ -47,8 +47,11 @@ const pic_block& pic_block_after()
         b.push_back(pic_panel("CID_CHRSEL_BG_INFO", 1280, 720));
         pic_entry window = pic_clear("CID_CHRSEL_INFO_ITA2", 640, 256);
         // Plain, so the lines read well; its foot says how the news goes on
-        // (the lines keep to the middle, clear of it).
-        window.marks = {{0, 0, 640, 256, "", true}, {440, 228, 190, 22, "クリックで次へ", false}};
+        // (the lines keep to the middle, clear of it). The box fills the top
+        // PIC_NEWS_BOX_H rows of its canvas: the news lays its lowest window
+        // at y 464, and the box then ends 40 dots above the screen's foot.
+        window.marks = {{0, 0, 640, PIC_NEWS_BOX_H, "", true},
+                        {440, PIC_NEWS_BOX_H - 28, 190, 22, "クリックで次へ", false}};
         b.push_back(window);
         // The wars clear: two backgrounds, the row sheet and the cursor. The
         // sheet holds the row ground the bonus's name and description are

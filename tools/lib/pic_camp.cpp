@@ -20,6 +20,11 @@ namespace {
 // panels below it (y 472).
 constexpr uint32_t CAMP_CARD_W = 160, CAMP_CARD_H = 368;
 
+// The character panels of the party, featured and seal pages draw their
+// picture and name plate 14 dots into a backdrop 256 wide: both keep to the
+// left 228 of their 256-dot cells, so they end 14 dots inside its right edge.
+constexpr uint32_t CAMP_PANEL_PIC_W = 256 - 2 * 14;
+
 // The seal slots by number, as their buttons and the seal panel name them.
 const char* seal_slot_name(uint32_t k)
 {
@@ -422,7 +427,7 @@ const pic_block& pic_block_camp()
             b.push_back(para);
         }
         // The name plates of ids 0..40: the hero's (40) too.
-        b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, 256, 23, 24, 41)));
+        b.push_back(pic_names(pic_captions("CID_ABI_HENSEI_NAME", 512, 1024, CAMP_PANEL_PIC_W, 23, 24, 41)));
         b.push_back(pic_panel("CID_ABI_HENSEI_PARA_BG", 256, 256));
         b.push_back(pic_names(pic_captions("CID_ABI_NAKAMA_NAME", 512, 1024, 180, 23, 24, 41)));
         b.push_back(pic_panel("CID_ABI_NAKAMA_PARA", 512, 512));
@@ -674,7 +679,7 @@ const pic_block& pic_block_camp()
         }
         // The featured and seal pages' character pictures, 256 x 256 cells,
         // eight a row, cell id - 1.
-        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_INFO", 2048, 1280, 256, 256, 256, 256, 40)));
+        b.push_back(pic_faces(pic_glyphs("CID_SD_CHR_INFO", 2048, 1280, CAMP_PANEL_PIC_W, 256, 256, 256, 40)));
         b.push_back(pic_panel("CID_MENU_BG_SIRUSI", 400, 720));
         b.push_back(pic_say(pic_captions("CID_SIRUSI_ITA_NAME", 512, 256, 360, 44, 48, 5),
                             {seal_slot_name(0), seal_slot_name(1), seal_slot_name(2), seal_slot_name(3),
@@ -792,6 +797,7 @@ const pic_block& pic_block_camp()
                 // a ground of its colour for the panel's last lines, with
                 // their labels, the bonus lines and the bond stars under them.
                 pic_entry info = pic_panel("CID_CHR_INFO_" + c, 256, 1024);
+                info.cell_w = CAMP_PANEL_PIC_W;
                 info.cell_h = 256;
                 info.marks.push_back({0, 577 - 101, 242, 130, "", true, pic_panel_colour("CID_HENSEI_CHR_INFO_BG")});
                 line_labels(info, 708, 101, 694 + 16, CAMP_INFO_Y0, CAMP_INFO_STEP, info_line_names, CAMP_INFO_LINES,

@@ -97,6 +97,8 @@ struct pic_entry {
 // The height of the wars clear bonus's row ground, of the 128 the screen
 // shows a row.
 constexpr uint32_t PIC_WARS_ROW_H = 122;
+// The news window's box, in the top rows of its 640 x 256 canvas.
+constexpr uint32_t PIC_NEWS_BOX_H = 216;
 
 // The stand pictures (CID_CHR_STAND_<code>, 1024 x 576): the figure's box
 // (x 425 to 855, the whole height) and the width of the name plate above
