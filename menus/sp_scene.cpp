@@ -213,6 +213,10 @@ int input()
         menu_leave_start(MENU_ROOT);
         return SEL_LEAVE_ROOT;
     }
+    // A click on a candidate chooses that one, even one the pointer reached
+    // on this frame; else decide acts on the one lit before.
+    if (hit_click_take(w.hit) && list_hover(w, 106, 45))
+        view_set();
     if (sel_decide() && w.hovered >= 0)
         return decide();
     if (list_hover(w, 106, 45))
