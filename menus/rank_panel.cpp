@@ -474,8 +474,7 @@ int gtalk_ctrl()
     gtalk_block& b = talk_block;
     if (sel_cancel())
         return 1;
-    // A click on a row chooses that row, even one the pointer reached on
-    // this frame; else decide acts on the row lit before.
+    // As in the rank panel: a click chooses the row it is on at once.
     if (hit_click_take(b.hit))
         gtalk_follow();
     if (sel_decide() && b.pub.hover >= 0) {

@@ -48,12 +48,8 @@ camp16  2,16  310 100,116 180,116 700,200 700,400 900,600
 camp17  2,17  310 100,116 180,116 700,200 700,400 900,600
 '
 want=" $* "
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out" "$work/rt" "$work/config"
-out=$(cd "$out" && pwd)
-chmod 700 "$work/rt"
-ASAN_OPTIONS=detect_leaks=0 "$build/tav_demodata" "$work/game" "$src" > /dev/null
+. "$src/scripts/playthrough_lib.sh"
+pt_folder
 cp "$build/tav" "$work/game/tav"
 # The line log on (system file +0x4d8), for the pictures or glyphs missed.
 printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=1240 conv=notrunc 2> /dev/null
@@ -105,11 +101,6 @@ for name in $(echo "$table" | awk 'NF { print $1 }'); do
 done
 # shellcheck disable=SC2086
 ASAN_OPTIONS=detect_leaks=0 "$build/contact_sheet" "$out/hover_sheet.png" 6 $sheet || status=1
-missing=$(cat "$out"/*.log 2> /dev/null | grep -E "^(tex: no picture|vg_font: no glyph)" | sort | uniq -c || true)
-if [ -n "$missing" ]; then
-    echo "hover shots: missing pictures or glyphs:" >&2
-    echo "$missing" >&2
-    status=1
-fi
+pt_missing "hover shots" "$out"/*.log || status=1
 echo "contact sheet: $out/hover_sheet.png"
 exit $status
