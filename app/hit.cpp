@@ -542,8 +542,10 @@ bool hit_click_take(hit_mas* group)
     if (hit_disable || !usable(group) || !group->active || g_KeyInputMode || !(g_BtnTrigger & 0x200))
         return false;
     const int r = hit_test(group);
-    if (r < 0 || r == group->current)
+    if (r < 0)
         return false;
+    if (r == group->current)
+        return true;
     pair left, entered;
     if (group->current >= 0)
         left = {group, group->current};
@@ -551,6 +553,12 @@ bool hit_click_take(hit_mas* group)
     group->current = r;
     announce(left, entered);
     return true;
+}
+
+hit_data* hit_click_cur(hit_mas* group)
+{
+    hit_click_take(group);
+    return hit_cur_get(group);
 }
 
 void hit_ctrl_focus(hit_mas* group)

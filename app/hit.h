@@ -116,6 +116,11 @@ void hit_ctrl();
 // one: a window that decides on its current item then acts on the item
 // clicked, even where the keys had put the current item elsewhere or the
 // pointer came onto the item this frame (the groups follow the pointer only
-// after the screen's step). True when the current item changed.
+// after the screen's step). True when the click is on an item of the group
+// (now the current one): a screen that keeps what it lit decides on that
+// item instead.
 bool hit_click_take(hit_mas* group);
+// The current item as a screen that decides on it reads it: on a click's
+// frame the item under the pointer (hit_click_take), else the current one.
+hit_data* hit_click_cur(hit_mas* group);
 void hit_ctrl_focus(hit_mas* group);

@@ -630,7 +630,7 @@ void camp_buki_main()
             return;
     }
     const bool decide = (g_BtnTrigger & BTN_DECIDE) != 0;
-    const hit_data* c = pg.cmds ? hit_cur_get(pg.cmds) : nullptr;
+    const hit_data* c = pg.cmds ? hit_click_cur(pg.cmds) : nullptr;
     if (decide && c) {
         camp_buki_cmd_decide(int(c->hit_id));
         return;
@@ -655,7 +655,7 @@ void camp_buki_main()
             menu_hide(pg.cmd_hilite[1]);
         }
     }
-    const hit_data* s = pg.sorts ? hit_cur_get(pg.sorts) : nullptr;
+    const hit_data* s = pg.sorts ? hit_click_cur(pg.sorts) : nullptr;
     if (decide && s) {
         camp_buki_sort_decide(int(s->hit_id));
         return;
@@ -676,13 +676,13 @@ void camp_buki_main()
             }
         }
     }
-    const hit_data* t = pg.types ? hit_cur_get(pg.types) : nullptr;
+    const hit_data* t = pg.types ? hit_click_cur(pg.types) : nullptr;
     if (decide && t) {
         camp_buki_filter_decide(int(t->hit_id));
         return;
     }
     camp_hover_cursor(pg.types, pg.hover_type, pg.type_hilite, pg.mark_tex, 140, 160, 20, 20, 14);
-    const hit_data* r = pg.rows ? hit_cur_get(pg.rows) : nullptr;
+    const hit_data* r = pg.rows ? hit_click_cur(pg.rows) : nullptr;
     if (decide && r) {
         if (!camp_buki_row_decide(int(r->hit_id))) {
             camp_se(2);

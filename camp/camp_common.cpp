@@ -163,7 +163,7 @@ int camp_grid_hover()
 {
     if (!camp_work || !camp_work->list_group)
         return -1;
-    const hit_data* cur = hit_cur_get(camp_work->list_group);
+    const hit_data* cur = hit_click_cur(camp_work->list_group);
     return cur ? int(cur->hit_id) : -1;
 }
 

@@ -55,7 +55,8 @@ void camp_grid_build(const int* ids, int n, int x0, int y0, camp_cell cell);
 void camp_grid_hide();
 // Gives the grid's sprites back (the camp is left).
 void camp_grid_free();
-// The id under the pointer in the grid, -1 none.
+// The id under the pointer in the grid, -1 none (on a click's frame, the
+// one clicked).
 int camp_grid_hover();
 // The face grid's hover step the pages share: when the character under the
 // cursor is not `last`, sounds 1 (over a face), records it in `last` and in

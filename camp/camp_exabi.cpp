@@ -393,7 +393,7 @@ int exabi_main()
             return 0;
         }
     }
-    const hit_data* tab = ex.tabs ? hit_cur_get(ex.tabs) : nullptr;
+    const hit_data* tab = ex.tabs ? hit_click_cur(ex.tabs) : nullptr;
     if (tab && (g_BtnTrigger & BTN_DECIDE)) {
         camp_se(0);
         exabi_filter_set(int(tab->hit_id));
@@ -401,7 +401,7 @@ int exabi_main()
     }
     if (g_BtnTrigger & BTN_CANCEL)
         return -1;
-    const hit_data* cur = ex.rows ? hit_cur_get(ex.rows) : nullptr;
+    const hit_data* cur = ex.rows ? hit_click_cur(ex.rows) : nullptr;
     ex.row_index = cur ? int(cur->value[1]) : -1;
     ex.row_id = cur ? int(cur->hit_id) : -1;
     menu_hide(ex.cursor);

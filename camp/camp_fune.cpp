@@ -264,8 +264,8 @@ void camp_fune_main()
         camp_leave();
         return;
     }
-    const hit_data* sh = pg.ships ? hit_cur_get(pg.ships) : nullptr;
-    const hit_data* sl = pg.slots ? hit_cur_get(pg.slots) : nullptr;
+    const hit_data* sh = pg.ships ? hit_click_cur(pg.ships) : nullptr;
+    const hit_data* sl = pg.slots ? hit_click_cur(pg.slots) : nullptr;
     if ((g_BtnTrigger & BTN_DECIDE) && sh) {
         const int ship = int(sh->hit_id);
         if (!owned(ship)) {

@@ -314,7 +314,7 @@ bool fune_wep_main()
     default:
         break;
     }
-    const hit_data* b = wp.buttons ? hit_cur_get(wp.buttons) : nullptr;
+    const hit_data* b = wp.buttons ? hit_click_cur(wp.buttons) : nullptr;
     if ((g_BtnTrigger & BTN_DECIDE) && b) {
         if (!camp_fune_wep_buy_chk(int(b->value[0]))) {
             camp_se(2);

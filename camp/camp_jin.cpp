@@ -234,7 +234,7 @@ void camp_jin_main()
         camp_sel_return();
         return;
     }
-    const hit_data* c = pg.counts ? hit_cur_get(pg.counts) : nullptr;
+    const hit_data* c = pg.counts ? hit_click_cur(pg.counts) : nullptr;
     const bool decide = (g_BtnTrigger & BTN_DECIDE) != 0;
     if (decide && c) {
         camp_se(0);
@@ -258,7 +258,7 @@ void camp_jin_main()
             }
         }
     }
-    const hit_data* f = pg.cells ? hit_cur_get(pg.cells) : nullptr;
+    const hit_data* f = pg.cells ? hit_click_cur(pg.cells) : nullptr;
     if (decide && f) {
         camp_jin_set(int(f->hit_id));
         camp_se(0);

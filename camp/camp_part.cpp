@@ -711,7 +711,7 @@ void camp_part_main()
             menu_hide(pg.job_hi);
             if (job >= 0) {
                 camp_se(1);
-                const hit_data* d = hit_cur_get(w->job_group_h);
+                const hit_data* d = hit_click_cur(w->job_group_h);
                 if (d)
                     camp_put(pg.job_hi, pg.job_tex, d->x, d->y, 0, 768, d->w, d->h, 15);
             }

@@ -274,6 +274,10 @@ bool part_ship_main(bool decide)
     if (!sv.shown || !w)
         return false;
     tex_slot* hit = w->hit_tex;
+    // A click decides the item under the pointer, even one it reached on
+    // this frame.
+    for (hit_mas* g : {sv.ships, sv.rows, sv.list})
+        hit_click_take(g);
     // Ships: an owned one becomes the row's ship (its weapons listed).
     camp_hover_cursor(sv.ships, sv.ship_hover, sv.ship_cursor, hit, 544, 0, SHIP_W, SHIP_H, 15);
     if (decide && sv.ship_hover >= 0) {

@@ -218,7 +218,7 @@ void camp_sheet_cmd_hover_step(int cmd)
     if (cmd == s.hover_cmd)
         return;
     s.hover_cmd = cmd;
-    const hit_data* d = s.cmds ? hit_cur_get(s.cmds) : nullptr;
+    const hit_data* d = s.cmds ? hit_click_cur(s.cmds) : nullptr;
     if (cmd < 0 || !d) {
         menu_hide(s.cmd_hilite[0]);
         menu_hide(s.cmd_hilite[1]);

@@ -219,7 +219,7 @@ void camp_group_free(hit_mas*& group)
 
 int camp_hover_id(hit_mas* group)
 {
-    const hit_data* d = group ? hit_cur_get(group) : nullptr;
+    const hit_data* d = group ? hit_click_cur(group) : nullptr;
     return d ? int(d->hit_id) : -1;
 }
 
@@ -437,7 +437,7 @@ void camp_input()
     camp_work_t* w = camp_work;
     if (!w)
         return;
-    const hit_data* cur = w->tab_group ? hit_cur_get(w->tab_group) : nullptr;
+    const hit_data* cur = w->tab_group ? hit_click_cur(w->tab_group) : nullptr;
     const int tab = cur ? int(cur->hit_id) : -1;
     if (cur && (g_BtnTrigger & BTN_DECIDE)) {
         if (tab == CAMP_LEAVE) {

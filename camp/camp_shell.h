@@ -177,6 +177,8 @@ void camp_se_reset();
 // Releases a group the camp keeps and clears the pointer.
 void camp_group_free(hit_mas*& group);
 // The hit id of a group's hovered item; -1 with none hovered or no group.
+// On a click's frame the item under the pointer is the hovered one, so a
+// page that decides on it acts on what was clicked.
 int camp_hover_id(hit_mas* group);
 // A group's hover step: when the hovered item's id is not `last`, remembers
 // it and, with an item hovered, plays sound 1 and shows on cursor the w x h

@@ -391,7 +391,7 @@ void camp_sirei_main()
     default:
         break;
     }
-    const hit_data* slot = pg.slots && pg.slots->active ? hit_cur_get(pg.slots) : nullptr;
+    const hit_data* slot = pg.slots && pg.slots->active ? hit_click_cur(pg.slots) : nullptr;
     const int k = slot ? int(slot->hit_id) : -1;
     if ((g_BtnTrigger & BTN_DECIDE) && k >= 0 && k < SEAL_SLOTS) {
         const chr_rec* rec = chr_rec_get(w->selected);

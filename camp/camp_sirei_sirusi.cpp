@@ -577,7 +577,7 @@ int sirusi_main()
             return 0;
         }
     }
-    const hit_data* tab = sp.tabs ? hit_cur_get(sp.tabs) : nullptr;
+    const hit_data* tab = sp.tabs ? hit_click_cur(sp.tabs) : nullptr;
     if ((g_BtnTrigger & BTN_DECIDE) && tab) {
         camp_se(0);
         filter_take(int(tab->hit_id));
@@ -585,7 +585,7 @@ int sirusi_main()
     }
     if (g_BtnTrigger & BTN_CANCEL)
         return -1;
-    const hit_data* row = sp.rows ? hit_cur_get(sp.rows) : nullptr;
+    const hit_data* row = sp.rows ? hit_click_cur(sp.rows) : nullptr;
     const int n = row ? int(row->value[0]) : 0;
     if (row)
         sp.cursor = int(row->value[2]);

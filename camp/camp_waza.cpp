@@ -731,7 +731,7 @@ void camp_waza_main()
     }
     // The hero's job list.
     if (w->job_group_h) {
-        const hit_data* d = hit_cur_get(w->job_group_h);
+        const hit_data* d = hit_click_cur(w->job_group_h);
         const int job = d ? int(d->hit_id) : -1;
         if (job != w->hover_job) {
             if (job >= 0)
@@ -764,12 +764,12 @@ void camp_waza_main()
         camp_waza_page_draw(0);
         buttons_build();
     }
-    const hit_data* b = pg.buttons ? hit_cur_get(pg.buttons) : nullptr;
+    const hit_data* b = pg.buttons ? hit_click_cur(pg.buttons) : nullptr;
     if (b && (g_BtnTrigger & BTN_DECIDE)) {
         waza_button(int(b->hit_id));
         return;
     }
-    const hit_data* rb = w->row_group ? hit_cur_get(w->row_group) : nullptr;
+    const hit_data* rb = w->row_group ? hit_click_cur(w->row_group) : nullptr;
     if (rb && (g_BtnRepeat & BTN_DECIDE)) {
         const int row = int(rb->hit_id);
         const int kind = int(rb->value[1]);

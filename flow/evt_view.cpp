@@ -381,7 +381,7 @@ int evt_sel_answer()
 {
     if (!evt_sel_win || !evt_sel_win->hit || !(g_BtnTrigger & BTN_DECIDE))
         return -1;
-    const hit_data* item = hit_cur_get(evt_sel_win->hit);
+    const hit_data* item = hit_click_cur(evt_sel_win->hit);
     if (!item)
         return -1;
     const int row = int(item->index);

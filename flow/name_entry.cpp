@@ -387,8 +387,8 @@ void name_entry_main()
         name_entry_build();
         break;
     case NAME_INPUT: {
-        hit_click_take(e.group);  // a click types the key under the pointer
-        const hit_data* cur = e.group ? hit_cur_get(e.group) : nullptr;
+        // A click types the key under the pointer.
+        const hit_data* cur = e.group ? hit_click_cur(e.group) : nullptr;
         if (e.key_cur) {
             e.key_cur->visible = cur ? 1 : 0;
             if (cur) {

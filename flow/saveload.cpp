@@ -454,6 +454,23 @@ void saveload_ask()
 
 void saveload_ask_close() { yesno_close(); }
 
+namespace {
+
+// The lit slot follows the group's current item.
+void saveload_follow(saveload_t* s)
+{
+    const hit_data* cur = s->group ? hit_cur_get(s->group) : nullptr;
+    const int hovered = cur ? int(cur->value[0]) : -1;
+    if (hovered != s->current) {
+        if (hovered > 0)
+            se_sys_play(1);
+        s->current = hovered;
+        saveload_row_set(hovered);
+    }
+}
+
+}  // namespace
+
 void saveload_main()
 {
     saveload_t* s = saveload;
@@ -467,6 +484,10 @@ void saveload_main()
             saveload_free();
             return;
         }
+        // A click on a slot chooses that slot, even one the pointer reached
+        // on this frame; else decide acts on the slot lit before.
+        if (hit_click_take(s->group))
+            saveload_follow(s);
         if ((g_BtnTrigger & BTN_DECIDE) && s->current > 0) {
             const saveload_preview& p = s->preview[s->current - 1];
             if (s->mode == 0 && (!p.exists || !p.ok)) {
@@ -484,14 +505,7 @@ void saveload_main()
             saveload_result_no = SAVELOAD_CHOSEN;
             return;
         }
-        const hit_data* cur = s->group ? hit_cur_get(s->group) : nullptr;
-        const int hovered = cur ? int(cur->value[0]) : -1;
-        if (hovered != s->current) {
-            if (hovered > 0)
-                se_sys_play(1);
-            s->current = hovered;
-            saveload_row_set(hovered);
-        }
+        saveload_follow(s);
         break;
     }
     case 1:

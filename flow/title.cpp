@@ -249,7 +249,7 @@ void title_sel_main()
 {
     switch (title_sel_st) {
     case 0: {
-        const hit_data* cur = title_screen.group && title_screen.group->active ? hit_cur_get(title_screen.group)
+        const hit_data* cur = title_screen.group && title_screen.group->active ? hit_click_cur(title_screen.group)
                                                                                 : nullptr;
         rows_show(true);
         if (!cur || !(g_BtnTrigger & BTN_DECIDE))

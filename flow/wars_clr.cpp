@@ -210,7 +210,7 @@ int wars_clr_ctrl()
         return 0;
     case 110: {
         if (box.hit) {
-            hit_data* cur = hit_cur_get(box.hit);
+            hit_data* cur = hit_click_cur(box.hit);
             box.list.cur = cur ? int(cur->index) : box.list.cur;
         }
         cursor_place();

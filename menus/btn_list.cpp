@@ -96,8 +96,6 @@ int btn_list_poll()
         return -1;
     btn_list_t& b = *btn_list;
     const int decided = menu_hover_step(b.hover, b.group);
-    if (decided >= 0)
-        return decided;
     if (b.hilite) {
         if (b.hover.id < 0) {
             b.hilite->visible = 0;
@@ -105,7 +103,7 @@ int btn_list_poll()
             menu_spr_pic(b.hilite, b.act_tex, b.hover.item->x, b.hover.item->y, 14, BTN_LIST_W, BTN_LIST_H);
         }
     }
-    return -1;
+    return decided;
 }
 
 void btn_list_free()

@@ -433,19 +433,6 @@ void list_input()
         return;
     }
     const int decided = menu_hover_step(s.hover, s.group);
-    if (decided >= 0) {
-        if (decided == 20) {
-            if (menu_shell)
-                menu_shell->cur_mode = menu_mode;
-            menu_mode_change(MENU_VS);
-            menu_mode = MENU_VS;
-            if (menu_shell)
-                menu_shell->cur_mode = MENU_VS;
-            return;
-        }
-        setu_st = ST_OPEN;
-        return;
-    }
     if (s.hover.changed) {
         if (s.hover.id >= 0 && s.hover.item && s.hilite) {
             spr_set(s.hilite, s.ita_tex, s.hover.item->x, s.hover.item->y, 0, PLATE_H * s.hover.id, PLATE_W, PLATE_H,
@@ -454,6 +441,16 @@ void list_input()
         } else {
             hilite_hide();
         }
+    }
+    if (decided == 20) {
+        if (menu_shell)
+            menu_shell->cur_mode = menu_mode;
+        menu_mode_change(MENU_VS);
+        menu_mode = MENU_VS;
+        if (menu_shell)
+            menu_shell->cur_mode = MENU_VS;
+    } else if (decided >= 0) {
+        setu_st = ST_OPEN;
     }
 }
 
@@ -770,16 +767,17 @@ void setu_main()
             break;
         }
         const int decided = menu_hover_step(s.set_hover, s.set_group);
-        if (decided >= 0) {
-            items_open(decided);
-            setu_st = ST_ITEMS;
-        } else if (s.set_hover.changed) {
+        if (s.set_hover.changed) {
             if (s.set_hover.item && s.hilite) {
                 spr_set(s.hilite, s.ita_tex, s.set_hover.item->x, s.set_hover.item->y, 800, 0, 200, 32, 16);
                 s.hilite->visible = 1;
             } else {
                 hilite_hide();
             }
+        }
+        if (decided >= 0) {
+            items_open(decided);
+            setu_st = ST_ITEMS;
         }
         break;
     }

@@ -40,7 +40,10 @@ void menu_hover_reset(menu_hover& hover)
 int menu_hover_step(menu_hover& hover, hit_mas* group)
 {
     hover.changed = 0;
-    if (hover.id >= 0 && (g_BtnTrigger & BTN_DECIDE))
+    // A click on an entry decides that entry, even one the pointer reached
+    // on this frame; else a decide acts on what was lit before.
+    const bool clicked = hit_click_take(group);
+    if (!clicked && hover.id >= 0 && (g_BtnTrigger & BTN_DECIDE))
         return hover.id;
     const hit_data* cur = group ? hit_cur_get(group) : nullptr;
     const int id = cur ? int(cur->hit_id) : -1;
@@ -56,7 +59,7 @@ int menu_hover_step(menu_hover& hover, hit_mas* group)
         hover.id = id;
         hover.changed = 1;
     }
-    return -1;
+    return clicked ? hover.id : -1;
 }
 
 // --- the menu active group --------------------------------------------------

@@ -23,9 +23,10 @@ void menu_se(int no);
 extern void (*menu_se_hook)(int no);
 
 // --- hover rule -------------------------------------------------------------
-// Decide acts only on what was hovered at the end of the previous frame, so
-// a decide in the frame in which the cursor first reaches an entry does
-// nothing; a change of the hovered entry plays system sound 1.
+// Decide acts on what was hovered at the end of the previous frame, but for
+// a click on an entry, which decides the entry clicked, even one the
+// pointer reached on the click's own frame. A change of the hovered entry
+// plays system sound 1.
 struct menu_hover {
     int32_t id;             // hovered at the end of the last step, -1 none
     int32_t changed;        // the last step changed id
@@ -33,10 +34,12 @@ struct menu_hover {
 };
 void menu_hover_reset(menu_hover& hover);
 // One frame: answers the hovered id when it is 0 or more and a decide
-// button was pressed this frame (the hover is kept). Otherwise follows the
-// group's current item (none, or a hit id below 0, is -1), plays sound 1 on
-// a change to an id of 0 or more, and answers -1. A null group hovers
-// nothing.
+// button was pressed this frame (the hover is kept), unless it is a click
+// on an entry. Otherwise follows the group's current item (none, or a hit
+// id below 0, is -1; on a click's frame the item clicked), plays sound 1 on
+// a change to an id of 0 or more, and answers the entry clicked, else -1.
+// A screen shows a change (`changed`) before it acts on the answer, so that
+// what it lights is what was decided. A null group hovers nothing.
 int menu_hover_step(menu_hover& hover, hit_mas* group);
 
 // --- the menu active group --------------------------------------------------

@@ -92,6 +92,16 @@ void option_input()
 {
     new_state_t& n = block;
     const int decided = menu_hover_step(n.hover, n.group);
+    if (n.hover.changed && n.hilite) {
+        if (n.hover.id >= 0 && n.hover.item) {
+            const new_opt_item& it = new_opt_tbl[n.hover.id];
+            spr_set(n.hilite, n.act_tex, it.x, it.y, 0, it.kind == 1 ? 0 : 200, it.w, it.h, 16);
+            n.hilite->colour.a = 192;
+            n.hilite->visible = 1;
+        } else {
+            n.hilite->visible = 0;
+        }
+    }
     if (decided >= 0) {
         menu_se(0);
         const new_opt_item& it = new_opt_tbl[decided];
@@ -106,17 +116,6 @@ void option_input()
             set_start(it.value);
         }
         new_opt_draw();
-        return;
-    }
-    if (n.hover.changed && n.hilite) {
-        if (n.hover.id >= 0 && n.hover.item) {
-            const new_opt_item& it = new_opt_tbl[n.hover.id];
-            spr_set(n.hilite, n.act_tex, it.x, it.y, 0, it.kind == 1 ? 0 : 200, it.w, it.h, 16);
-            n.hilite->colour.a = 192;
-            n.hilite->visible = 1;
-        } else {
-            n.hilite->visible = 0;
-        }
     }
 }
 

@@ -189,6 +189,32 @@ void build()
     slot_set();
 }
 
+// The hovered candidate follows the group's current item.
+void hover_follow()
+{
+    p4_work_t& w = p4_block;
+    const hit_data* it = hit_cur_get(w.hit);
+    int cand = -1;
+    if (it && int(it->hit_id) >= 0) {
+        cand = int(it->hit_id);
+        if (cand != w.hovered) {
+            menu_hide(w.cursor);
+            menu_se(1);
+            if (w.cursor) {
+                spr_set(w.cursor, nullptr, it->x, it->y, 0, 0, it->w, it->h, 14);
+                w.cursor->colour = {0, 255, 255, 128};
+                w.cursor->visible = 1;
+            }
+        }
+    } else {
+        menu_hide(w.cursor);
+    }
+    if (cand != w.hovered) {
+        w.hovered = cand;
+        stand_set();
+    }
+}
+
 int input()
 {
     p4_work_t& w = p4_block;
@@ -203,43 +229,30 @@ int input()
         } else {
             next = sel_leave_quiet();
         }
-    } else if (sel_decide() && w.hovered >= 0) {
-        if (p4_picked_chk(w.hovered)) {
-            menu_se(2);
-        } else {
-            w.pick[w.picks++] = w.hovered;
-            slot_set();
-            menu_se(0);
-            menu_hide(w.cursor);
-            if (w.picks == 4) {
-                scene_next = SCENE_MATCH_ENTER;
-                fade_out();
-                scene_no = SCENE_FADE_WAIT;
-                menu_last_mode = MENU_P4;
-                mj_set_p4(w.pick[0], w.pick[1], w.pick[2], w.pick[3]);
-                next = SEL_MATCH;
-            }
-        }
     } else {
-        const hit_data* it = hit_cur_get(w.hit);
-        int cand = -1;
-        if (it && int(it->hit_id) >= 0) {
-            cand = int(it->hit_id);
-            if (cand != w.hovered) {
+        // A click on a candidate picks that one, even one the pointer
+        // reached on this frame; else decide acts on the one lit before.
+        if (hit_click_take(w.hit))
+            hover_follow();
+        if (sel_decide() && w.hovered >= 0) {
+            if (p4_picked_chk(w.hovered)) {
+                menu_se(2);
+            } else {
+                w.pick[w.picks++] = w.hovered;
+                slot_set();
+                menu_se(0);
                 menu_hide(w.cursor);
-                menu_se(1);
-                if (w.cursor) {
-                    spr_set(w.cursor, nullptr, it->x, it->y, 0, 0, it->w, it->h, 14);
-                    w.cursor->colour = {0, 255, 255, 128};
-                    w.cursor->visible = 1;
+                if (w.picks == 4) {
+                    scene_next = SCENE_MATCH_ENTER;
+                    fade_out();
+                    scene_no = SCENE_FADE_WAIT;
+                    menu_last_mode = MENU_P4;
+                    mj_set_p4(w.pick[0], w.pick[1], w.pick[2], w.pick[3]);
+                    next = SEL_MATCH;
                 }
             }
         } else {
-            menu_hide(w.cursor);
-        }
-        if (cand != w.hovered) {
-            w.hovered = cand;
-            stand_set();
+            hover_follow();
         }
     }
     rank_corner_poll();

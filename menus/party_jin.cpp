@@ -269,12 +269,6 @@ void party_jin_main()
         return;
     }
     const int chosen = menu_hover_step(j.jin_h, j.jin_group);
-    if (chosen >= 0) {
-        party_jin_set(chosen);
-        menu_se(0);
-        party_jin_cur_set();
-        return;
-    }
     if (j.jin_h.changed) {
         j.hover = j.jin_h.id;
         if (j.hover >= 0 && j.jin_h.item)
@@ -283,5 +277,10 @@ void party_jin_main()
             menu_hide(j.cell_cursor);
         party_jin_preview(j.hover);
         party_jin_desc_set(j.hover);
+    }
+    if (chosen >= 0) {
+        party_jin_set(chosen);
+        menu_se(0);
+        party_jin_cur_set();
     }
 }

@@ -110,6 +110,15 @@ void member_step()
         return;
     }
     const int chosen = menu_hover_step(p.cand_h, p.cand_group);
+    if (p.cand_h.changed) {
+        p.cand_hover = p.cand_h.id;
+        if (p.cand_h.id >= 0 && p.cand_h.item)
+            menu_show(p.cand_cursor, p.frame_tex, p.cand_h.item->x, p.cand_h.item->y, 128, 0, 48, 48, 16);
+        else
+            menu_hide(p.cand_cursor);
+        party_preview(p.cand_h.id);
+        party_stat_set();
+    }
     if (chosen >= 0) {
         if (!party_member_set(chosen, party_slot_index(p.slot_cur))) {
             menu_se(2);
@@ -120,16 +129,6 @@ void member_step()
         // The totals of the party as it now stands, not of the preview
         // taken while the candidate was hovered.
         party_preview(-1);
-        party_stat_set();
-        return;
-    }
-    if (p.cand_h.changed) {
-        p.cand_hover = p.cand_h.id;
-        if (p.cand_h.id >= 0 && p.cand_h.item)
-            menu_show(p.cand_cursor, p.frame_tex, p.cand_h.item->x, p.cand_h.item->y, 128, 0, 48, 48, 16);
-        else
-            menu_hide(p.cand_cursor);
-        party_preview(p.cand_h.id);
         party_stat_set();
     }
 }

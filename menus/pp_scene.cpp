@@ -102,6 +102,10 @@ int input()
         menu_leave_start(MENU_ROOT);
         return SEL_LEAVE_ROOT;
     }
+    // A click on a candidate chooses that one, even one the pointer reached
+    // on this frame; else decide acts on the one lit before.
+    if (hit_click_take(w.hit) && list_hover(w, 88, 51))
+        view_set();
     if (sel_decide() && w.hovered >= 0) {
         const int id = w.hovered;
         if (!party_add_chk(lead(), id)) {

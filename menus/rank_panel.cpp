@@ -327,21 +327,12 @@ void grank_row_set()
     }
 }
 
-int grank_ctrl()
+namespace {
+
+// The lit row follows the group's current item.
+void grank_follow()
 {
-    if (!grank)
-        return 0;
     grank_block& b = rank_block;
-    if (sel_cancel())
-        return 1;
-    if (sel_decide() && b.pub.hover >= 0) {
-        if (save_rec)
-            save_rec->difficulty = b.pub.hover;
-        grank_row_set();
-        menu_se(0);
-        camp_save_now();
-        return 1;
-    }
     const hit_data* it = hit_cur_get(b.hit);
     const int id = it ? int(it->hit_id) : -1;
     if (id < 0) {
@@ -353,6 +344,30 @@ int grank_ctrl()
         menu_show(b.cursor, b.t_act, it->x, it->y, 0, 0, it->w, it->h, 55);
         b.pub.hover = id;
     }
+}
+
+}  // namespace
+
+int grank_ctrl()
+{
+    if (!grank)
+        return 0;
+    grank_block& b = rank_block;
+    if (sel_cancel())
+        return 1;
+    // A click on a row chooses that row, even one the pointer reached on
+    // this frame; else decide acts on the row lit before.
+    if (hit_click_take(b.hit))
+        grank_follow();
+    if (sel_decide() && b.pub.hover >= 0) {
+        if (save_rec)
+            save_rec->difficulty = b.pub.hover;
+        grank_row_set();
+        menu_se(0);
+        camp_save_now();
+        return 1;
+    }
+    grank_follow();
     return 0;
 }
 
@@ -427,20 +442,12 @@ void gtalk_row_set()
         menu_show(b.row[i], b.t_bg, 407, 72 + 140 * i, i == cur ? 512 : 0, 128 * i, 474, 108, 44);
 }
 
-int gtalk_ctrl()
+namespace {
+
+// The lit row follows the group's current item.
+void gtalk_follow()
 {
-    if (!gtalk)
-        return 0;
     gtalk_block& b = talk_block;
-    if (sel_cancel())
-        return 1;
-    if (sel_decide() && b.pub.hover >= 0) {
-        if (save_rec)
-            save_rec->talk_set = uint32_t(b.pub.hover);
-        gtalk_row_set();
-        menu_se(0);
-        return 1;
-    }
     const hit_data* it = hit_cur_get(b.hit);
     const int id = it ? int(it->hit_id) : -1;
     if (id < 0) {
@@ -456,6 +463,28 @@ int gtalk_ctrl()
         }
         b.pub.hover = id;
     }
+}
+
+}  // namespace
+
+int gtalk_ctrl()
+{
+    if (!gtalk)
+        return 0;
+    gtalk_block& b = talk_block;
+    if (sel_cancel())
+        return 1;
+    // As in the rank panel: a click chooses the row it is on at once.
+    if (hit_click_take(b.hit))
+        gtalk_follow();
+    if (sel_decide() && b.pub.hover >= 0) {
+        if (save_rec)
+            save_rec->talk_set = uint32_t(b.pub.hover);
+        gtalk_row_set();
+        menu_se(0);
+        return 1;
+    }
+    gtalk_follow();
     return 0;
 }
 

@@ -392,16 +392,6 @@ void root_input()
 {
     root_state_t& r = block;
     const int decided = menu_hover_step(r.hover, r.group);
-    if (decided >= 0) {
-        if (root_item_chk(decided)) {
-            r.next_mode = root_item_mode(decided);
-            menu_leave_start(r.next_mode);
-            root_st = ST_LEAVE;
-        } else {
-            menu_se(2);
-        }
-        return;
-    }
     if (r.hover.changed) {
         hilite_hide();
         if (r.hover.id >= 0 && r.hover.item && r.hilite) {
@@ -414,6 +404,15 @@ void root_input()
             r.hilite->colour = off ? ROOT_LIT_LOCKED : spr_rgba{255, 255, 255, 255};
         }
         mes_info_close();
+    }
+    if (decided >= 0) {
+        if (root_item_chk(decided)) {
+            r.next_mode = root_item_mode(decided);
+            menu_leave_start(r.next_mode);
+            root_st = ST_LEAVE;
+        } else {
+            menu_se(2);
+        }
     }
 }
 

@@ -162,7 +162,7 @@ void build()
         std::snprintf(label, sizeof label, "CID_PARTY_WAKU_SP_%d", k + 1);
         w.plate_pic[k] = tex_load(label);
     }
-    w.sheet = tex_load("CID_SD_CHR_PARTY");
+    w.sheet = sel_party_sheet_load();
     w.plate = spr_new();
     for (spr_entry*& s : w.member)
         s = spr_new();
@@ -213,6 +213,10 @@ int input()
         menu_leave_start(MENU_ROOT);
         return SEL_LEAVE_ROOT;
     }
+    // A click on a candidate chooses that one, even one the pointer reached
+    // on this frame; else decide acts on the one lit before.
+    if (hit_click_take(w.hit) && list_hover(w, 106, 45))
+        view_set();
     if (sel_decide() && w.hovered >= 0)
         return decide();
     if (list_hover(w, 106, 45))

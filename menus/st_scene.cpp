@@ -197,24 +197,10 @@ void view_set()
     }
 }
 
-int input()
+// The hovered row follows the group's current item.
+void hover_follow()
 {
     st_work_t& w = st_block;
-    if (g_BtnTrigger)
-        mes_info_close();
-    if (w.count == 0) {
-        if (g_BtnTrigger & (BTN_DECIDE | BTN_CANCEL)) {
-            menu_se(0);
-            scene_no = SCENE_TITLE_BACK;
-        }
-        return SEL_INPUT;
-    }
-    if (sel_decide() && w.hovered >= 0) {
-        menu_se(0);
-        if (save_rec)
-            save_rec->first_choice = w.hovered;
-        return SEL_TALK_START;
-    }
     const hit_data* it = hit_cur_get(w.hit);
     int cand = -1;
     if (it && int(it->hit_id) >= 0) {
@@ -235,6 +221,31 @@ int input()
         view_set();
         mes_info_close();
     }
+}
+
+int input()
+{
+    st_work_t& w = st_block;
+    if (g_BtnTrigger)
+        mes_info_close();
+    if (w.count == 0) {
+        if (g_BtnTrigger & (BTN_DECIDE | BTN_CANCEL)) {
+            menu_se(0);
+            scene_no = SCENE_TITLE_BACK;
+        }
+        return SEL_INPUT;
+    }
+    // A click on a row chooses that row, even one the pointer reached on
+    // this frame; else decide acts on the row lit before.
+    if (hit_click_take(w.hit))
+        hover_follow();
+    if (sel_decide() && w.hovered >= 0) {
+        menu_se(0);
+        if (save_rec)
+            save_rec->first_choice = w.hovered;
+        return SEL_TALK_START;
+    }
+    hover_follow();
     return SEL_INPUT;
 }
 

@@ -235,7 +235,7 @@ int decide()
     return SEL_TALK_START;
 }
 
-void hover_step()
+void hover_follow()
 {
     vs_work_t& w = vs_block;
     const hit_data* it = hit_cur_get(w.hit);
@@ -259,6 +259,12 @@ void hover_step()
         hover_view();
         mes_info_close();
     }
+}
+
+// The talk plate and the party frames, outside the hotspot groups.
+void plates_step()
+{
+    vs_work_t& w = vs_block;
     const int mx = g_MouseX, my = g_MouseY;
     if (my >= 600 && my < 622 && mx >= 944 && mx < 1108) {
         if (w.cursor) {
@@ -298,10 +304,15 @@ int input()
         menu_leave_start(MENU_ROOT);
         return SEL_LEAVE_ROOT;
     }
+    // A click on an opponent chooses that one, even one the pointer reached
+    // on this frame; else decide acts on the one lit before.
+    if (hit_click_take(w.hit))
+        hover_follow();
     if (sel_decide() && w.hovered >= 0)
         return decide();
     vs_state = SEL_INPUT;
-    hover_step();
+    hover_follow();
+    plates_step();
     return vs_state;
 }
 

@@ -285,6 +285,10 @@ int chr_input()
         menu_leave_start(MENU_ROOT);
         return SEL_LEAVE_ROOT;
     }
+    // A click on an item chooses that item, even one the pointer reached on
+    // this frame; else decide acts on the one lit before (the same below).
+    if (hit_click_take(w.hit))
+        hover_follow(w.hit);
     if (sel_decide() && w.hovered >= 1) {
         menu_se(0);
         wars_chr_set(w.hovered);
@@ -338,6 +342,8 @@ void rank_show()
 int rank_input()
 {
     wars_work_t& w = wars_block;
+    if (hit_click_take(w.rank_hit))
+        hover_follow(w.rank_hit);
     if (sel_decide() && w.hovered >= 0) {
         menu_se(0);
         if (save_rec)
@@ -528,6 +534,8 @@ int progress_input()
         menu_leave_start(MENU_ROOT);
         return SEL_LEAVE_ROOT;
     }
+    if (hit_click_take(w.hit) && hover_follow(w.hit))
+        hover_view(w.hovered);
     if (sel_decide() && w.hovered >= 0) {
         if (wars_id_chk(w.hovered)) {
             menu_se(2);

@@ -210,16 +210,11 @@ void yesno_open_cost(int wide, const char* title, const char* text, const char* 
     lines_open(208, wide == 1 ? 11 : 10, title, text, 24, 54, extra, 24, ey);
 }
 
-int yesno_poll()
+namespace {
+
+// The lit button follows the group's current item.
+void hover_follow(yesno_box_t* b)
 {
-    yesno_box_t* b = yesno_box;
-    if (!b || (g_BtnTrigger & BTN_CANCEL))
-        return 0;
-    if (b->hovered >= 0 && (g_BtnTrigger & BTN_DECIDE))
-        return b->hovered;
-    // Tab moves the cursor to the other button (onto no when none is under it).
-    if ((g_BtnTrigger & BTN_TAB) && b->group && b->group->count == YESNO_BUTTONS)
-        b->group->current = b->group->current == 1 ? 0 : 1;
     const hit_data* cur = b->group ? hit_cur_get(b->group) : nullptr;
     if (cur) {
         const int id = int(cur->hit_id);
@@ -237,6 +232,25 @@ int yesno_poll()
             b->hilite->visible = 0;
         b->hovered = -1;
     }
+}
+
+}  // namespace
+
+int yesno_poll()
+{
+    yesno_box_t* b = yesno_box;
+    if (!b || (g_BtnTrigger & BTN_CANCEL))
+        return 0;
+    // A click on a button answers that button, even one the pointer reached
+    // on this frame; else decide answers the button lit before.
+    if (hit_click_take(b->group))
+        hover_follow(b);
+    if (b->hovered >= 0 && (g_BtnTrigger & BTN_DECIDE))
+        return b->hovered;
+    // Tab moves the cursor to the other button (onto no when none is under it).
+    if ((g_BtnTrigger & BTN_TAB) && b->group && b->group->count == YESNO_BUTTONS)
+        b->group->current = b->group->current == 1 ? 0 : 1;
+    hover_follow(b);
     return -1;
 }
 

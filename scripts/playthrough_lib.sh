@@ -15,6 +15,19 @@ pt_folder() {
     ASAN_OPTIONS=detect_leaks=0 "$build/tav_demodata" "$work/game" "$src" > /dev/null
 }
 
+# pt_missing WHAT LOG...: says (on stderr, under WHAT) every picture no
+# archive held and every character no font held that the logs name, and
+# fails when there is one.
+pt_missing() {
+    what=$1
+    shift
+    missing=$(cat "$@" 2> /dev/null | grep -E "^(tex: no picture|vg_font: no glyph)" | sort | uniq -c || true)
+    [ -z "$missing" ] && return 0
+    echo "$what: missing pictures or glyphs:" >&2
+    echo "$missing" >&2
+    return 1
+}
+
 # The line log switch (+0x4d8, a word) on and the voices (+0x30, a byte) off.
 pt_log_on_voices_off() {
     printf '\001' | dd of="$work/game/TAV_SYS.SAV" bs=1 seek=1240 conv=notrunc 2> /dev/null

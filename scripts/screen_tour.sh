@@ -29,12 +29,7 @@ shots=$(ls "$out/part1"/*.png "$out/part2"/*.png 2> /dev/null; ls "$out/camp"/*.
 ASAN_OPTIONS=detect_leaks=0 "$build/contact_sheet" "$out/contact_sheet.png" 6 $shots || status=1
 
 # What the screens asked for and did not get.
-missing=$(cat "$out/part1/LOG.TXT" "$out/part2/LOG.TXT" "$out/camp"/*.log 2> /dev/null |
-    grep -E "^(tex: no picture|vg_font: no glyph)" | sort | uniq -c || true)
-if [ -n "$missing" ]; then
-    echo "screen tour: missing pictures or glyphs:" >&2
-    echo "$missing" >&2
-    status=1
-fi
+. "$src/scripts/playthrough_lib.sh"
+pt_missing "screen tour" "$out/part1/LOG.TXT" "$out/part2/LOG.TXT" "$out/camp"/*.log || status=1
 echo "contact sheet: $out/contact_sheet.png"
 exit $status

@@ -316,7 +316,7 @@ void cards_show(bool on)
 
 void hover_follow()
 {
-    const hit_data* h = g_card.hit ? hit_cur_get(g_card.hit) : nullptr;
+    const hit_data* h = g_card.hit ? hit_click_cur(g_card.hit) : nullptr;
     const int item = h && static_cast<int>(h->value[1]) < g_card.set.cnt ? static_cast<int>(h->value[1]) : -1;
     g_card.hover = item;
     if (!g_card.cursor)

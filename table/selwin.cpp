@@ -1023,8 +1023,7 @@ int selwin_step(selwin* w)
     // A click decides the item under the pointer on its own frame; it would
     // otherwise only light an item the pointer came onto this frame, or one
     // the keys had left elsewhere.
-    hit_click_take(w->hit);
-    const hit_data* h = w->hit ? hit_cur_get(w->hit) : nullptr;
+    const hit_data* h = w->hit ? hit_click_cur(w->hit) : nullptr;
     const int idx = h && static_cast<int>(h->value[0]) < w->cnt ? static_cast<int>(h->value[0]) : -1;
     if (idx != w->hover) {
         w->hover = idx;

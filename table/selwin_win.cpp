@@ -498,7 +498,7 @@ int32_t nakisel_ctrl()
         se_sys_play(SE_SYS_CANCEL);
         return -1;
     }
-    const hit_data* h = w->naki_hit ? hit_cur_get(w->naki_hit) : nullptr;
+    const hit_data* h = w->naki_hit ? hit_click_cur(w->naki_hit) : nullptr;
     const int idx = h ? static_cast<int>(h->value[0]) : -1;
     if (idx != w->naki_hover) {
         w->naki_hover = idx;

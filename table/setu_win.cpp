@@ -61,7 +61,7 @@ void topics_show(bool on)
 
 void hover_follow()
 {
-    const hit_data* h = g_setu.hit ? hit_cur_get(g_setu.hit) : nullptr;
+    const hit_data* h = g_setu.hit ? hit_click_cur(g_setu.hit) : nullptr;
     const int item = h && static_cast<int>(h->value[1]) < g_setu.cnt ? static_cast<int>(h->value[1]) : -1;
     if (item == g_setu.hover)
         return;

@@ -85,7 +85,7 @@ int hovered_row()
 {
     if (!g_list || !g_list->hit)
         return -1;
-    const hit_data* h = hit_cur_get(g_list->hit);
+    const hit_data* h = hit_click_cur(g_list->hit);
     return h ? static_cast<int>(h->value[0]) : -1;
 }
 

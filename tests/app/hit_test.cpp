@@ -391,32 +391,35 @@ TEST_F(HitFixture, ForcedFocusEntersEveryFrame)
 // click on an item the pointer rests on acts on that item even where the
 // keys had put the current item elsewhere (the pointer is otherwise
 // followed only after the step, and the click would only light the item).
-// Without a click, while a key leads, or off every item, nothing moves.
+// Without a click, while a key leads, or off every item, nothing moves. The
+// answer says whether the click is on an item (now the current one).
 TEST_F(HitFixture, AClickTakesTheItemUnderThePointerAtOnce)
 {
     const struct {
         const char* what;
         uint32_t trigger;
         int key_mode;
-        int x;
+        int x, y;
         int current;  // after the click
+        bool taken;
         std::vector<std::string> events;
     } cases[] = {
-        {"no click", 0, 0, 250, 1, {}},
-        {"the pointer moving", 0x100, 0, 250, 1, {}},
-        {"a left click", 0x200, 0, 250, 5, {"-A_1_0", "+A_2_1"}},
-        {"a click while a key leads", 0x200, 1, 250, 1, {}},
-        {"a click off every item", 0x200, 0, 900, 1, {}},
+        {"no click", 0, 0, 250, 60, 1, false, {}},
+        {"the pointer moving", 0x100, 0, 250, 60, 1, false, {}},
+        {"a left click", 0x200, 0, 250, 60, 5, true, {"-A_1_0", "+A_2_1"}},
+        {"a click on the current item", 0x200, 0, 150, 20, 1, true, {}},
+        {"a click while a key leads", 0x200, 1, 250, 60, 1, false, {}},
+        {"a click off every item", 0x200, 0, 900, 60, 1, false, {}},
     };
     hit_mas* a = grid("A", 3, 2, 0, 0);
     for (const auto& c : cases) {
         a->current = 1;  // where the keys left it
         events.clear();
-        g_MouseX = c.x;  // 250: resting on A_2_1
-        g_MouseY = 60;
+        g_MouseX = c.x;  // (250, 60): resting on A_2_1
+        g_MouseY = c.y;
         g_BtnTrigger = c.trigger;
         g_KeyInputMode = c.key_mode;
-        EXPECT_EQ(hit_click_take(a), c.current != 1) << c.what;
+        EXPECT_EQ(hit_click_take(a), c.taken) << c.what;
         EXPECT_EQ(a->current, c.current) << c.what;
         EXPECT_EQ(events, c.events) << c.what;
     }

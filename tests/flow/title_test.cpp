@@ -45,6 +45,8 @@ protected:
         add_flags[0] = 1;
         add_flags[1] = 0;
         g_BtnTrigger = 0;
+        // The pointer off every slot: the tests light the slots themselves.
+        g_MouseX = g_MouseY = -1;
         master_archive(true);
         save_ptr_set();
     }

@@ -145,14 +145,14 @@ TEST_F(RootTest, ADisabledPlateHoversAndRefusesAndAnEnabledOneLeadsAway)
     cancel();
     EXPECT_EQ(menu_mode, MENU_ROOT);
     EXPECT_NE(root_state, nullptr);
-    // Decide in the frame the cursor reaches the FAQ plate does nothing;
-    // the next decide leads there after the fade.
+    // A decide key in the frame the cursor reaches the FAQ plate only
+    // lights it; the next decide leads there after the fade.
     hover(700, 300);  // away from every plate
     EXPECT_EQ(root_state->hover.id, -1);
     auto [x6, y6] = plate_centre(6);
     point(x6, y6);
     step();
-    decide();
+    step(BTN_DECIDE & ~0x200u);
     EXPECT_EQ(menu_mode, MENU_ROOT);
     EXPECT_EQ(root_state->hover.id, 6);
     EXPECT_STREQ(root_state->hilite->tex->name, "CID_ROOT_ITA_ACT_6");

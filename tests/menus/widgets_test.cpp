@@ -130,7 +130,7 @@ TEST_F(Widgets, ButtonSetsByMode)
     }
 }
 
-TEST_F(Widgets, ButtonListAnswersOnlyWhatWasHoveredBeforeAndOnlyOverOpaquePixels)
+TEST_F(Widgets, ButtonListAnswersAKeyOnlyOnWhatWasHoveredBeforeAClickAtOnceAndOnlyOverOpaquePixels)
 {
     const rig_counts before = counts();
     btn_list_build(28);
@@ -148,19 +148,23 @@ TEST_F(Widgets, ButtonListAnswersOnlyWhatWasHoveredBeforeAndOnlyOverOpaquePixels
     // The plate's cut corner at its top-left is no hit.
     EXPECT_EQ(poll_at(16, 642, 0), -1);
     EXPECT_EQ(btn_list->hover.id, -1);
-    // Decide in the frame the cursor reaches button 5 answers -1 ...
+    // A decide key in the frame the cursor reaches button 5 answers -1 ...
+    constexpr uint32_t key_decide = BTN_DECIDE & ~0x200u;
     sounds().clear();
-    EXPECT_EQ(poll_at(76, 659, BTN_DECIDE), -1);
+    EXPECT_EQ(poll_at(76, 659, key_decide), -1);
     EXPECT_EQ(btn_list->hover.id, 5);
     EXPECT_EQ(sounds(), std::vector<int>{1});
     EXPECT_EQ(btn_list->hilite->visible, 1);
     EXPECT_EQ(btn_list->hilite->y, 642);
     // ... and the button on the next.
-    EXPECT_EQ(poll_at(76, 659, BTN_DECIDE), 5);
+    EXPECT_EQ(poll_at(76, 659, key_decide), 5);
     // Moving off hides the highlight.
     EXPECT_EQ(poll_at(600, 300, 0), -1);
     EXPECT_EQ(btn_list->hilite->visible, 0);
     EXPECT_EQ(poll_at(600, 300, BTN_DECIDE), -1);
+    // A click answers the button under the pointer at once, lit as it is.
+    EXPECT_EQ(poll_at(76, 659, BTN_DECIDE), 5);
+    EXPECT_EQ(btn_list->hilite->visible, 1);
     btn_list_free();
     EXPECT_EQ(counts(), before);
 }

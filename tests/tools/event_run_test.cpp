@@ -85,10 +85,13 @@ TEST(EventRun, TheTourPlaysAfterTheLogoAndTheTitleFollows)
         // off the choice until frame 600, so the choice stays up for a few
         // shots: it opens at about frame 450, a little earlier or later as
         // the sound that SE_WAIT waits for plays out in real time. (Keys
-        // would put the key cursor on the choice's first row.)
+        // would put the key cursor on the choice's first row.) The pointer
+        // then rests on the first row, lit, for the shots at 600 and 610
+        // before the click that takes it.
         in << "1 move 640 100\n600 move 600 270\n";
         for (int f = 4; f <= 900; f += 2)
-            in << f << " click left\n";
+            if (f < 600 || f > 610)
+                in << f << " click left\n";
     }
     std::string shots;
     std::vector<int> frames;
