@@ -75,12 +75,14 @@ void keka_init()
             row.seat = s;
             ++k;
         }
-    if (save_rec)
-        for (int s = 0; s < 4; ++s)
+    if (save_rec) {
+        for (int s = 0; s < 4; ++s) {
             if (save_rec->final_rank[s] < 0 || save_rec->final_rank[s] > 3)
                 LogTxtPrintf("keka: seat %d has rank %d; it gets no row\n", s, save_rec->final_rank[s]);
             else if (save_rec->p4_chr[s] <= 0)
                 LogTxtPrintf("keka: seat %d has no character (%d); it gets no row\n", s, save_rec->p4_chr[s]);
+        }
+    }
     keka_block.rows = k;
     p4_result_pending = 0;
 }

@@ -53,8 +53,9 @@ void cat(const char* s) { sj_cat(g_run.line, sizeof g_run.line, s); }
 template <size_t N>
 void log_text_set(char (&dst)[N], const char* line)
 {
-    std::strncpy(dst, line, N - 1);
-    dst[N - 1] = 0;
+    const size_t n = strnlen(line, N - 1);
+    std::memcpy(dst, line, n);
+    std::memset(dst + n, 0, N - n);
 }
 void num(int n) { sj_num_cat(g_run.line, sizeof g_run.line, n); }
 

@@ -386,9 +386,11 @@ TEST_F(TitleTest, EachRowsHeroFigureBearsThatSlotsHeroName)
         EXPECT_EQ(hero->tex, saveload->hero_tex[k]);
         EXPECT_EQ(hero->w, 180);
         EXPECT_EQ(hero->h, 180);
-        for (int m = 0; m < 3; ++m)
-            if (const spr_entry* other = saveload->face[k][m])
+        for (int m = 0; m < 3; ++m) {
+            if (const spr_entry* other = saveload->face[k][m]) {
                 EXPECT_EQ(other->tex, saveload->face_tex) << m;
+            }
+        }
     }
     EXPECT_EQ(saveload->hero_tex[2], nullptr) << "an empty slot";
 }

@@ -202,7 +202,9 @@ Shown RunFrames(bool menu, bool x11, bool shm = true)
         EXPECT_TRUE(sd::ReadWindowImage(dev, composed, cw, ch)) << "frame " << i;
         EXPECT_EQ(static_cast<UINT>(ww), cw) << "frame " << i;
         EXPECT_EQ(static_cast<UINT>(wh), ch) << "frame " << i;
-        if (i == 0) EXPECT_EQ(wh > kH, menu) << "the menu bar sits above the frame";
+        if (i == 0) {
+            EXPECT_EQ(wh > kH, menu) << "the menu bar sits above the frame";
+        }
         for (uint32_t& p : composed) p &= 0xFFFFFFu;
         size_t off = 0;
         while (off < window.size() && off < composed.size() && window[off] == composed[off]) ++off;
