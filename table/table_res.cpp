@@ -4,6 +4,7 @@
 // it stands, everything released at its end, and every table/ static
 // cleared at the match's set-up and exit.
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "match/mj_main.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
@@ -19,6 +20,11 @@ void mj_table_res_load(int32_t layout)
     if (!g_mj_table_live)
         return;
     table_tex_load(layout);
+    // The members' status panels and the card window write in the small
+    // fonts from the first skill charge on: their one-page sheets are loaded
+    // with the table, not in the frame of the first line.
+    vg_font_load(vg_font12w);
+    vg_font_load(vg_font12z);
     tex_targets_keep(true);
 }
 
