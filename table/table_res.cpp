@@ -20,11 +20,11 @@ void mj_table_res_load(int32_t layout)
     if (!g_mj_table_live)
         return;
     table_tex_load(layout);
-    // The members' status panels and the card window write in the small
-    // fonts from the first skill charge on: their one-page sheets are loaded
-    // with the table, not in the frame of the first line.
+    // The members' status panels write in the small font from the first
+    // skill charge on: its one-page sheet is loaded with the table, not in
+    // the frame of the first line. (The card window's font, which most
+    // matches never show, stays loaded on demand: a sheet is 4 MB.)
     vg_font_load(vg_font12w);
-    vg_font_load(vg_font12z);
     tex_targets_keep(true);
 }
 
