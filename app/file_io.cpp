@@ -175,7 +175,9 @@ void file_save_forget_grant() { g_save_needed_grant = false; }
 // One try: the whole buffer into the temporary file, then the temporary file
 // renamed over the old one. The old file is touched only by the rename.
 // Writes size bytes of buffer; when sparse, the pages that were never
-// written go out as zeros from a buffer of our own, unread.
+// written are left as holes of the new file (skipped, its end set past them),
+// which read back as the zeros they hold, unread: a save record is mostly
+// such pages, and writing its 19 MB of zeros cost its frame tens of ms.
 static bool write_block(HANDLE file, const void* buffer, uint32_t size, bool sparse)
 {
     const auto put = [file](const void* from, uint32_t n) {
@@ -187,7 +189,6 @@ static bool write_block(HANDLE file, const void* buffer, uint32_t size, bool spa
     const uint8_t* p = static_cast<const uint8_t*>(buffer);
     const size_t page = page_block_size();
     const std::vector<bool> absent = page_block_absent(p, size);
-    static const std::vector<uint8_t> zeros(page * 16, 0);
     const uintptr_t base = uintptr_t(p) / page * page;
     const auto zero_at = [&](uint32_t at) { return absent[(uintptr_t(p) + at - base) / page]; };
     // The offset in the block where the page holding byte `at` ends.
@@ -200,15 +201,12 @@ static bool write_block(HANDLE file, const void* buffer, uint32_t size, bool spa
         uint32_t end = page_end(at);
         while (end < size && zero_at(end) == zero)
             end = page_end(end);
-        for (uint32_t from = at; from < end;) {
-            const uint32_t n = zero ? uint32_t(std::min<size_t>(end - from, zeros.size())) : end - from;
-            if (!put(zero ? zeros.data() : p + from, n))
-                return false;
-            from += n;
-        }
+        if (zero ? SetFilePointer(file, LONG(end), nullptr, FILE_BEGIN) != end : !put(p + at, end - at))
+            return false;
         at = end;
     }
-    return true;
+    // The file ends at `size` whether its last bytes were written or skipped.
+    return SetEndOfFile(file) != FALSE;
 }
 
 static bool save_try(const std::string& path, const std::string& temp, const void* buffer,

@@ -359,6 +359,8 @@ bool game_frame()
     voice_ctrl();
     LogTxtPrintf("#loop main\n");
     scene_main();
+    // A picture a later frame will want, loaded in this one.
+    tex_ahead_step();
     LogTxtPrintf("#loop hit\n");
     hit_ctrl();
     LogTxtPrintf("#loop fade\n");

@@ -172,6 +172,7 @@ void tex_free_all()
         if (slot.in_use)
             tex_free(&slot);
     kept_release();
+    tex_ahead_release();
 }
 
 void tex_targets_keep(bool on)

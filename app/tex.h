@@ -56,6 +56,18 @@ void tex_free_all();
 // (tex_targets_keep), a picture tex_load gave and tex_free let go of is kept
 // too, within a budget, and a load of the same label takes it back undecoded.
 tex_slot* tex_load(const char* label);
+// Pictures wanted a little later (the screen after a fade, a panel after
+// its wait): tex_ahead queues the label, tex_ahead_step (once a frame) loads
+// the next ones queued (while it has spent under 8 ms of CPU on them, at
+// least one), and tex_load then takes it back with nothing read,
+// decoded or uploaded in its own frame. A picture loaded ahead and not asked
+// for within 600 frames is let go of; tex_ahead_release lets go of them all.
+void tex_ahead(const char* label);
+// True when it loaded a picture.
+bool tex_ahead_step();
+void tex_ahead_release();
+// The pictures queued and not loaded yet.
+int tex_ahead_waiting();
 // Forgets which missing labels the log has named ("tex: no picture", said
 // once a label); tex_clear_all does it too.
 void tex_missing_forget();

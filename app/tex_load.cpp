@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -42,6 +43,46 @@ int kept_picture_count;
 int64_t kept_picture_bytes;
 
 int64_t picture_bytes(const tex_slot& slot) { return int64_t(slot.width) * slot.height * 4; }
+
+// Pictures asked for ahead of the frame that shows them (tex_ahead), loaded
+// one a frame by tex_ahead_step and held until tex_load takes them or they
+// have waited kAheadFrames unasked.
+constexpr int kAheadMax = 96;
+constexpr int kAheadFrames = 600;
+// A frame loads pictures ahead while it has spent less than this of its
+// thread's CPU on them (at least one).
+constexpr int64_t kAheadFrameUs = 8000;
+
+int64_t thread_cpu_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+struct ahead_picture {
+    char label[64];
+    tex_slot slot;  // loaded once slot.texture is set; never in the slot table
+    int kind;
+    int age;  // frames since it was loaded
+};
+ahead_picture ahead[kAheadMax];
+int ahead_count;
+
+// The picture asked for ahead under `label` in `kind`; null when none.
+ahead_picture* ahead_find(const char* label, int kind)
+{
+    for (int i = 0; label && i < ahead_count; ++i)
+        if (ahead[i].kind == kind && std::strcmp(ahead[i].label, label) == 0)
+            return &ahead[i];
+    return nullptr;
+}
+
+void ahead_drop(int i)
+{
+    if (ahead[i].slot.texture)
+        draw_link.texture_release(ahead[i].slot.texture);
+    ahead[i] = ahead[--ahead_count];
+}
 
 // Label data read for a slot.
 struct label_data {
@@ -72,10 +113,9 @@ void size_take(tex_slot* slot)
     }
 }
 
-// Steps common to every load by label: the pacing restart, the lookup, the
-// data and a new image slot named by the label. False (nothing kept) when
-// any of them fails.
-bool label_open(const char* label, tex_slot*& slot, label_data& data)
+// The lookup and the data of a load by label, with the pacing restart;
+// false (nothing kept) when either fails.
+bool label_read(const char* label, label_data& data)
 {
     file_io.timing_reset();
     cls_filectrl_fileid id{};
@@ -89,9 +129,18 @@ bool label_open(const char* label, tex_slot*& slot, label_data& data)
     }
     data.size = cls_filectrl_file_size(&id);
     data.bytes = static_cast<uint8_t*>(cls_filectrl_fileload_fileid(&id, nullptr));
-    if (!data.bytes)
+    return data.bytes != nullptr;
+}
+
+// Steps common to every load by label: the lookup, the data and, when
+// `slot` is null, a new image slot; the slot named by the label. False
+// (nothing kept) when any of them fails.
+bool label_open(const char* label, tex_slot*& slot, label_data& data)
+{
+    if (!label_read(label, data))
         return false;
-    slot = tex_new(TEX_KIND_IMAGE);
+    if (!slot)
+        slot = tex_new(TEX_KIND_IMAGE);
     if (!slot) {
         mem_tag_free(data.bytes);
         data.bytes = nullptr;
@@ -184,41 +233,130 @@ void engine_texture(tex_slot* slot, label_data& data, const char* label, int kin
 
 void tex_missing_forget() { missing_said.clear(); }
 
-tex_slot* tex_load(const char* label)
+namespace {
+
+// A new image slot holding the loaded picture `held` (its texture handed
+// over), as tex_load would have left it; null when no slot is free.
+tex_slot* held_take(const tex_slot& held, int kind, const char* label)
 {
-    const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
-    for (int i = 0; label && i < kept_picture_count; ++i) {
-        kept_picture& k = kept_pictures[i];
-        if (k.kind != kind || std::strcmp(k.slot.name, label) != 0)
-            continue;
-        file_io.timing_reset();
-        tex_slot* slot = tex_new(TEX_KIND_IMAGE);
-        if (!slot)
-            return nullptr;
-        const uint32_t index = slot->index;
-        *slot = k.slot;
-        slot->in_use = 1;
-        slot->index = index;
-        loaded[index] = {slot->texture, kind};
-        kept_picture_bytes -= picture_bytes(k.slot);
-        k = kept_pictures[--kept_picture_count];
-        fileok_add(label);
-        return slot;
-    }
-    tex_slot* slot = nullptr;
+    file_io.timing_reset();
+    tex_slot* slot = tex_new(TEX_KIND_IMAGE);
+    if (!slot)
+        return nullptr;
+    const uint32_t index = slot->index;
+    *slot = held;
+    slot->in_use = 1;
+    slot->index = index;
+    loaded[index] = {slot->texture, kind};
+    fileok_add(label);
+    return slot;
+}
+
+// The texture, placement and size of the label's picture into `slot` (a new
+// image slot when null); false (a slot of the table freed) when it cannot be
+// had.
+bool label_load(const char* label, int kind, tex_slot*& slot)
+{
     label_data data;
     if (!label_open(label, slot, data))
-        return nullptr;
+        return false;
     if (texfile_check(data.bytes, data.size)) {
         if (!container_texture(slot, data, label, kind))
-            return nullptr;
+            return false;
     } else {
         engine_texture(slot, data, label, kind);
     }
     size_take(slot);
+    return true;
+}
+
+}  // namespace
+
+tex_slot* tex_load(const char* label)
+{
+    const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
+    if (ahead_picture* a = ahead_find(label, kind)) {
+        if (!a->slot.texture) {
+            *a = ahead[--ahead_count];  // asked for before its turn came: loaded below
+        } else {
+            tex_slot* slot = held_take(a->slot, kind, label);
+            if (slot)
+                *a = ahead[--ahead_count];
+            return slot;
+        }
+    }
+    for (int i = 0; label && i < kept_picture_count; ++i) {
+        kept_picture& k = kept_pictures[i];
+        if (k.kind != kind || std::strcmp(k.slot.name, label) != 0)
+            continue;
+        tex_slot* slot = held_take(k.slot, kind, label);
+        if (!slot)
+            return nullptr;
+        kept_picture_bytes -= picture_bytes(k.slot);
+        k = kept_pictures[--kept_picture_count];
+        return slot;
+    }
+    tex_slot* slot = nullptr;
+    if (!label_load(label, kind, slot))
+        return nullptr;
     fileok_add(label);
     loaded[slot->index] = {slot->texture, kind};
     return slot;
+}
+
+void tex_ahead(const char* label)
+{
+    const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
+    if (!label || !label[0] || std::strlen(label) >= sizeof ahead[0].label || ahead_find(label, kind) ||
+        ahead_count >= kAheadMax)
+        return;
+    for (int i = 0; i < kept_picture_count; ++i)
+        if (kept_pictures[i].kind == kind && std::strcmp(kept_pictures[i].slot.name, label) == 0)
+            return;
+    ahead_picture& a = ahead[ahead_count++];
+    a = {};
+    std::snprintf(a.label, sizeof a.label, "%s", label);
+    a.kind = kind;
+}
+
+bool tex_ahead_step()
+{
+    bool loaded_one = false;
+    const int64_t start = thread_cpu_us();
+    for (int i = 0; i < ahead_count;) {
+        ahead_picture& a = ahead[i];
+        if (!a.slot.texture && (!loaded_one || thread_cpu_us() - start < kAheadFrameUs)) {
+            loaded_one = true;
+            // Loaded outside the slot table: the picture waits for the
+            // screen that asks for it, and the slots are handed out as
+            // they would have been without it.
+            tex_slot* held = &a.slot;
+            if (!label_load(a.label, a.kind, held) || !a.slot.texture) {
+                ahead_drop(i);
+                continue;
+            }
+            a.age = 0;
+        } else if (a.slot.texture && ++a.age > kAheadFrames) {
+            ahead_drop(i);
+            continue;
+        }
+        ++i;
+    }
+    return loaded_one;
+}
+
+void tex_ahead_release()
+{
+    while (ahead_count > 0)
+        ahead_drop(ahead_count - 1);
+}
+
+int tex_ahead_waiting()
+{
+    int n = 0;
+    for (int i = 0; i < ahead_count; ++i)
+        n += ahead[i].slot.texture ? 0 : 1;
+    return n;
 }
 
 bool tex_load_keep(tex_slot* slot, bool keeping)

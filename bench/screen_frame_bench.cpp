@@ -12,7 +12,9 @@
 // skipped without one). Reported over the frames after the screen stands
 // (a played match: from its set-up on, through its end and the fades back
 // to the menus, which is where its stalls and its memory peak come):
-// mean_ms and p95_ms per frame, worst_ms, the same of the changed (drawn)
+// mean_ms and p95_ms per frame, worst_ms (and worst_frame, the frame's
+// number from the start; frames_over_33ms, how many took longer than two
+// frames' time), the same of the changed (drawn)
 // frames alone (changed_mean_ms, changed_p95_ms, changed_worst_ms), skipped
 // (the share of frames skipped),
 // peak_rss_MB (the whole run) and rss_growth_MB (the most the resident set
@@ -82,6 +84,8 @@ constexpr const char k1080Bicubic[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VL
 // panels, the result, the final ranking) and the fades back to the menus,
 // which stand from about frame 2100.
 constexpr int kPlayedFrames = 2700, kPlayedFrom = 400;
+// No frame the player sees should take longer than two of 1/60 s.
+constexpr long long kFrameAimMicros = 33000;
 
 const screen_run kScreens[] = {
     {"table, played", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames, kPlayedFrom},
@@ -162,8 +166,8 @@ void BM_ScreenFrames(benchmark::State& state)
         return;
     std::ifstream in(game + "/frames.txt");
     std::vector<double> ms, changed;
-    long long micros = 0, resident_kb = 0, middle_kb = -1, most_kb = 0;
-    int skipped = 0, skipped_frames = 0, index = 0;
+    long long micros = 0, resident_kb = 0, middle_kb = -1, most_kb = 0, worst_micros = -1;
+    int skipped = 0, skipped_frames = 0, index = 0, worst_frame = 0, over_aim = 0;
     double skipped_ms = 0;
     const int middle = run.steady_from + (run.frames - run.steady_from) / 2;
     while (in >> micros >> skipped >> resident_kb) {
@@ -175,6 +179,11 @@ void BM_ScreenFrames(benchmark::State& state)
             most_kb = std::max(most_kb, resident_kb);
         }
         ms.push_back(double(micros) / 1000.0);
+        if (micros > worst_micros) {
+            worst_micros = micros;
+            worst_frame = index;
+        }
+        over_aim += micros > kFrameAimMicros;
         if (skipped) {
             ++skipped_frames;
             skipped_ms += double(micros) / 1000.0;
@@ -189,6 +198,8 @@ void BM_ScreenFrames(benchmark::State& state)
     state.counters["frames"] = double(ms.size());
     frame_figures(state, "", ms);
     frame_figures(state, "changed_", changed);
+    state.counters["worst_frame"] = worst_frame;
+    state.counters["frames_over_33ms"] = over_aim;
     state.counters["skipped"] = double(skipped_frames) / double(ms.size());
     if (skipped_frames)
         state.counters["skipped_mean_ms"] = skipped_ms / skipped_frames;

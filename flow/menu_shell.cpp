@@ -336,6 +336,39 @@ void menu_enter()
         black_hold();
 }
 
+namespace {
+
+bool shell_pic_wanted(int i) { return i != PIC_SP_ICON_V2 || (save_rec && save_rec->content_b); }
+
+// The menus' face of `id` into `label`; false when the id has none.
+bool face_label(int id, char* label, size_t size)
+{
+    const char* code = chr_code_get(id);
+    if (!code || !code[0])
+        return false;
+    std::snprintf(label, size, "CID_CHR_FACE58_%s", code);
+    return true;
+}
+
+// The faces that carry the typed name (made, not loaded as they are).
+bool face_named(int id) { return id == 39 || id == HERO_NAME_CHR; }
+
+}  // namespace
+
+void menu_shell_ahead()
+{
+    if (menu_shell)
+        return;
+    for (int i = 0; i < PIC_COUNT; ++i)
+        if (shell_pic_wanted(i) && i != PIC_CHR_NAME)
+            tex_ahead(shell_pics[i]);
+    for (int id = 1; id <= MENU_FACES; ++id) {
+        char label[64];
+        if (!face_named(id) && face_label(id, label, sizeof label))
+            tex_ahead(label);
+    }
+}
+
 void menu_shell_init()
 {
     if (menu_shell)
@@ -355,7 +388,7 @@ void menu_shell_init()
     menu_shell = &shell_block;
 
     for (int i = 0; i < PIC_COUNT; ++i) {
-        if (i == PIC_SP_ICON_V2 && !(save_rec && save_rec->content_b))
+        if (!shell_pic_wanted(i))
             continue;
         if (i == PIC_CHR_NAME) {
             // The cards' name strips (248 x 22, a row of 24 per id): the
@@ -367,16 +400,13 @@ void menu_shell_init()
         shell_block.pic[i] = tex_load(shell_pics[i]);
     }
     for (int id = 1; id <= MENU_FACES; ++id) {
-        const char* code = chr_code_get(id);
-        if (!code || !code[0])
-            continue;
         char label[64];
-        std::snprintf(label, sizeof label, "CID_CHR_FACE58_%s", code);
+        if (!face_label(id, label, sizeof label))
+            continue;
         // A face is named along its bottom 14 rows; the hero's by the name
         // the player typed.
         const hero_name_cell name_band{0, 34, 48, 14, false};
-        shell_block.face[id] = id == 39 || id == HERO_NAME_CHR ? hero_name_sheet_load(label, &name_band, 1)
-                                                               : tex_load(label);
+        shell_block.face[id] = face_named(id) ? hero_name_sheet_load(label, &name_band, 1) : tex_load(label);
     }
     waku_icon_slot = shell_block.pic[PIC_ICON_MARK];
     if (spr_entry* bg = take(shell_block.bg)) {

@@ -117,6 +117,9 @@ void menu_mode_main();
 void menu_mode_change(int new_mode);
 // Mode 10's first step: applies the last result and chooses the next mode.
 void menu_enter();
+// Asks for the shell's pictures ahead (tex_ahead), for a shell set up a few
+// frames later (the menus after a match).
+void menu_shell_ahead();
 void menu_shell_init();
 void menu_shell_free();
 

@@ -18,6 +18,7 @@
 #include "app/mem_tag.h"
 #include "app/se.h"
 #include "app/sys_file.h"
+#include "flow/menu_shell.h"
 #include "flow/save.h"
 #include "flow/scene.h"
 #include "mahjong/rand_deck.h"
@@ -198,7 +199,13 @@ void mj_main()
     }
     if (g_mj.end_flag == MJ_END_REQUESTED) {
         g_mj.end_flag = MJ_END_DONE;
+        const bool shown = g_mj.table_live;
         mj_main_exit();
+        // The menus come back a few frames on: their pictures are loaded over
+        // those frames (the table's let go of first), not all in the one that
+        // sets them up.
+        if (shown)
+            menu_shell_ahead();
         if (g_mj.return_scene) {
             // a flight: back through the fade wait to the menus
             scene_next = SCENE_MENU_ENTER;

@@ -28,11 +28,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 agari_d_rec* g_agari_d = nullptr;
 int32_t g_agari_skip = 0;
 
 namespace {
+
+// The win panel's pictures, in the order of its record's slots.
+const char* const panel_pictures[] = {"CID_MA_YAKU_WIN",    "CID_MA_YAKU_NAME", "CID_MA_YAKU_TEN", "CID_MA_YAKU_PT_BG",
+                                      "CID_MA_YAKU_PT_KAZ", "CID_MA_RESULT_BG", "CID_TEX_ITEM_MARK"};
 
 agari_d_rec g_agari_d_rec;
 
@@ -207,6 +212,12 @@ int32_t agari_guard_plate(mjbtlteam& lose, const agari_rec& r)
     return plate;
 }
 
+void agari_d_ahead()
+{
+    for (const char* label : panel_pictures)
+        tex_ahead(label);
+}
+
 void agari_d_init()
 {
     if (g_mj.set.layout == MJ_LAYOUT_FOUR)
@@ -219,13 +230,11 @@ void agari_d_init()
     g_agari_skip = 0;
     agari_d_rec& d = g_agari_d_rec;
     d = agari_d_rec{};
-    d.win_tex = tex_load("CID_MA_YAKU_WIN");
-    d.name_tex = tex_load("CID_MA_YAKU_NAME");
-    d.ten_tex = tex_load("CID_MA_YAKU_TEN");
-    d.pt_bg_tex = tex_load("CID_MA_YAKU_PT_BG");
-    d.pt_kaz_tex = tex_load("CID_MA_YAKU_PT_KAZ");
-    d.result_tex = tex_load("CID_MA_RESULT_BG");
-    d.mark_tex = tex_load("CID_TEX_ITEM_MARK");
+    tex_slot** const at[] = {&d.win_tex, &d.name_tex, &d.ten_tex, &d.pt_bg_tex, &d.pt_kaz_tex, &d.result_tex,
+                             &d.mark_tex};
+    static_assert(std::size(at) == std::size(panel_pictures));
+    for (size_t i = 0; i < std::size(at); ++i)
+        *at[i] = tex_load(panel_pictures[i]);
     d.item_text = rend_new(1024, 64, "r_res");
     d.match_embers = g_mj.set.ember_bonus;
     d.match_qp = g_mj.set.qp_bonus;

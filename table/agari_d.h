@@ -89,6 +89,9 @@ void agari_hand_rewards(const agari_rec& r, int32_t rate, int32_t* qp, int32_t* 
 // for none.
 int32_t agari_guard_plate(mjbtlteam& lose, const agari_rec& r);
 
+// Asks for the win panel's pictures ahead (tex_ahead), to be loaded during
+// the pause before it opens.
+void agari_d_ahead();
 void agari_d_init();
 void agari_d_draw();
 void agari_reward_set();

@@ -94,6 +94,7 @@ int32_t agari(int32_t init)
     case 0:
         bgm_fadeout();
         se_sys_play(SE_TUMO);
+        agari_d_ahead();
         g_present.timer = OPEN_WAIT;
         step = 101;
         return 0;

@@ -4,6 +4,7 @@
 // it stands, everything released at its end, and every table/ static
 // cleared at the match's set-up and exit.
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "match/mj_main.h"
 #include "table/table_blk.h"
 #include "table/table_services.h"
@@ -19,6 +20,11 @@ void mj_table_res_load(int32_t layout)
     if (!g_mj_table_live)
         return;
     table_tex_load(layout);
+    // The members' status panels write in the small font from the first
+    // skill charge on: its one-page sheet is loaded with the table, not in
+    // the frame of the first line. (The card window's font, which most
+    // matches never show, stays loaded on demand: a sheet is 4 MB.)
+    vg_font_load(vg_font12w);
     tex_targets_keep(true);
 }
 

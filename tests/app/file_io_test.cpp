@@ -1,6 +1,7 @@
 // Whole-file loads and saves: the retry loop, the temporary file, what a
 // failed save leaves, and file dates.
 #include "app/file_io.h"
+#include "app/page_block.h"
 
 #include "temp_dir.h"
 
@@ -13,6 +14,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +76,52 @@ TEST(FileIo, SaveAndLoadRoundTrip)
     EXPECT_EQ(std::count(back.begin() + 5000, back.end(), 0), 1000);
     EXPECT_EQ(FileIoRecorder::count("box"), 0u);
     EXPECT_EQ(FileIoRecorder::count("sleep"), 0u);
+}
+
+// A sparse save leaves the pages never written as holes of the file: the
+// file reads back byte for byte, at its whole size, over an older and
+// longer file, whichever pages are written (none, the first, the last, all).
+TEST(FileIo, ASparseSaveReadsBackWholeWithItsUnwrittenPagesLeftAsHoles)
+{
+    const size_t page = page_block_size();
+    constexpr size_t kPages = 8;
+    struct sparse_case {
+        const char* what;
+        std::vector<size_t> written;  // pages given a byte
+    };
+    const sparse_case cases[] = {
+        {"nothing written", {}},
+        {"the first and a middle page", {0, 3}},
+        {"the last page alone", {kPages - 1}},
+        {"every page", {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    for (const sparse_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* m = ::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(m, MAP_FAILED);
+        auto* block = static_cast<uint8_t*>(m);
+        for (size_t k : c.written)
+            block[k * page + 17] = uint8_t(k + 1);
+        dir.write("SPARSE.SAV", std::string(kPages * page + 999, 'x'));
+        // One byte short of the last page's end: the end is set, not written.
+        const uint32_t size = uint32_t(kPages * page - 1);
+        ASSERT_EQ(file_save_sparse("SPARSE.SAV", block, size), 1);
+        const std::vector<uint8_t> back = dir.read("SPARSE.SAV");
+        ASSERT_EQ(back.size(), size);
+        EXPECT_EQ(std::memcmp(back.data(), block, size), 0);
+        struct stat st{};
+        ASSERT_EQ(::stat((dir.path() + "/SPARSE.SAV").c_str(), &st), 0);
+        // Allocated no more than the written pages (and a block of the
+        // file system's own for each), far short of the whole on a file
+        // system that keeps holes.
+        if (c.written.size() < kPages / 2)
+            EXPECT_LT(uint64_t(st.st_blocks) * 512, uint64_t(size) / 2);
+        ::munmap(m, kPages * page);
+    }
+    EXPECT_EQ(FileIoRecorder::count("box"), 0u);
 }
 
 TEST(FileIo, LoadOfMissingFileIsSilentAndOtherErrorsShowABox)

@@ -293,3 +293,73 @@ TEST_F(TexLoadTest, PicturesLetGoOfWhileKeptComeBackUndecoded)
     tex_free(fresh);
     EXPECT_EQ(rec->live_textures, kept - 2);
 }
+
+// Pictures asked for ahead: one a frame at least, taken back by tex_load
+// with nothing decoded, as a load would have left the slot, unknown labels
+// dropped, one asked for before its turn loaded by tex_load itself, and
+// those never asked for let go of after 600 frames.
+TEST_F(TexLoadTest, PicturesAskedForAheadAreLoadedOverFramesAndTakenUndecoded)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_BG", solid(100, 60, 10, 20, 30, 255), 10, 20);
+    item(items, "CID_FACE", solid(32, 32, 200, 20, 30, 255));
+    item(items, "CID_ICON", solid(16, 16, 1, 2, 3, 255));
+    open(items);
+
+    // What a plain load gives, to compare with.
+    tex_slot* plain = tex_load("CID_BG");
+    ASSERT_NE(plain, nullptr);
+    const tex_slot expected = *plain;
+    tex_free(plain);
+    const int slots = tex_use_count;
+
+    tex_ahead("CID_BG");
+    tex_ahead("CID_BG");  // asked twice, queued once
+    tex_ahead("CID_NONE");
+    tex_ahead("CID_FACE");
+    tex_ahead("CID_ICON");
+    EXPECT_EQ(tex_ahead_waiting(), 4);
+    // Nothing is loaded until a frame's step; a step loads at least one and
+    // no slot of the table is taken while they wait.
+    size_t uploaded = uploads.size();
+    EXPECT_TRUE(tex_ahead_step());
+    EXPECT_GT(uploads.size(), uploaded);
+    EXPECT_EQ(tex_use_count, slots);
+    while (tex_ahead_waiting() > 0)
+        ASSERT_TRUE(tex_ahead_step());
+    EXPECT_FALSE(tex_ahead_step());  // the missing label was dropped
+
+    uploaded = uploads.size();
+    tex_slot* bg = tex_load("CID_BG");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(uploads.size(), uploaded);
+    EXPECT_STREQ(bg->name, "CID_BG");
+    EXPECT_EQ(bg->ox, expected.ox);
+    EXPECT_EQ(bg->oy, expected.oy);
+    EXPECT_EQ(bg->pic_w, expected.pic_w);
+    EXPECT_EQ(bg->width, expected.width);
+    EXPECT_EQ(bg->height, expected.height);
+    EXPECT_TRUE(fileok_find("CID_BG"));
+    // Taken once: a second load decodes.
+    tex_slot* bg2 = tex_load("CID_BG");
+    ASSERT_NE(bg2, nullptr);
+    EXPECT_EQ(uploads.size(), uploaded + 1);
+
+    // A label asked for and loaded before its turn leaves the queue.
+    tex_ahead("CID_BG");
+    tex_slot* bg3 = tex_load("CID_BG");
+    EXPECT_EQ(uploads.size(), uploaded + 2);
+    EXPECT_EQ(tex_ahead_waiting(), 0);
+
+    // Pictures never asked for are let go of after 600 frames.
+    const int live = rec->live_textures;
+    for (int f = 0; f < 600; ++f)
+        tex_ahead_step();
+    EXPECT_EQ(rec->live_textures, live);
+    tex_ahead_step();
+    EXPECT_EQ(rec->live_textures, live - 2);  // CID_FACE and CID_ICON
+    tex_slot* face = tex_load("CID_FACE");
+    EXPECT_EQ(uploads.size(), uploaded + 3);
+    for (tex_slot* t : {bg, bg2, bg3, face})
+        tex_free(t);
+}
