@@ -197,6 +197,7 @@ TEST_F(DisplaySwitchRun, ASmallWindowGoesToFullScreenWholeAndComesBackSmall)
         for (const auto& [frame, name] : {std::pair{150, "small"}, std::pair{220, "full"}, std::pair{260, "bar"},
                                           std::pair{330, "back"}})
             shots += std::to_string(frame) + ":window:" + (dir / (std::string(name) + ".png")) + ",";
+        shots += "260:" + (dir / "bar_bb.png");
         const std::string command = game_gl_command(
             dir, "TAV_SEED=1 TAV_FRAMES=340 TAV_INPUT=" + (dir / "input.txt") + " TAV_SHOT=" + shots);
         const int status = std::system(command.c_str());
@@ -211,9 +212,18 @@ TEST_F(DisplaySwitchRun, ASmallWindowGoesToFullScreenWholeAndComesBackSmall)
         ASSERT_EQ(full.h, 1080u);
         const double s = 1920.0 / p.w;
         expect_shows(full, picture, s, s, 0, 0, 0, "full screen, the whole picture");
-        const image_rgba bar = shot("bar.png");
-        const double sb = 1060.0 / p.h;
-        expect_shows(bar, picture, sb, sb, 18, 20, 20, "full screen below the menu bar");
+        // Under the bar: the whole 1280 x 720 back buffer, its shape kept, as
+        // the 1280 x 720 screen mode shows it (1244 x 700 below the bar's 20
+        // rows, bars of 18 at its sides), scaled by 1.5 onto this desktop and
+        // centred in the rows below the bar.
+        const image_rgba bar = shot("bar.png"), bar_bb = shot("bar_bb.png");
+        ASSERT_EQ(bar_bb.w, 1280u);
+        ASSERT_EQ(bar_bb.h, 720u);
+        expect_shows(bar, bar_bb, 1.5 * 1244 / 1280, 1.5 * 700 / 720, 27, 25, 25, "full screen below the menu bar");
+        for (int x : {0, 25, 1895, 1919})
+            EXPECT_LT(box_mean(bar, x, 500, 1, 40, 0) + box_mean(bar, x, 500, 1, 40, 1) + box_mean(bar, x, 500, 1, 40, 2),
+                      3.0)
+                << "a bar at the side, column " << x;
         ASSERT_EQ(back.w, small.w) << "the window comes back small";
         ASSERT_EQ(back.h, small.h);
         expect_shows(back, picture, 1.0, 1.0, 0, 20, 20, "the window again");
