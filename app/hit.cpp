@@ -539,7 +539,10 @@ void hit_ctrl()
 
 bool hit_click_take(hit_mas* group)
 {
-    if (hit_disable || !usable(group) || !group->active || g_KeyInputMode || !(g_BtnTrigger & 0x200))
+    // A click is the pointer's even while a key leads (one pressed the frame
+    // before, or still held): it would otherwise decide the item the keys
+    // lit, or nothing where they lit none, and not the one clicked.
+    if (hit_disable || !usable(group) || !group->active || !(g_BtnTrigger & 0x200))
         return false;
     const int r = hit_test(group);
     if (r < 0)

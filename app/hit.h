@@ -111,9 +111,9 @@ void hit_act_leave();
 void hit_mpw_new(hit_mas* group);
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id);
 void hit_ctrl();
-// On the frame the left button goes down with the mouse leading, the
-// group's current item becomes the one under the pointer, when there is
-// one: a window that decides on its current item then acts on the item
+// On the frame the left button goes down, the group's current item becomes
+// the one under the pointer, when there is one, whether the mouse or a key
+// leads: a window that decides on its current item then acts on the item
 // clicked, even where the keys had put the current item elsewhere or the
 // pointer came onto the item this frame (the groups follow the pointer only
 // after the screen's step). True when the click is on an item of the group

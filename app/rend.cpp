@@ -20,8 +20,6 @@ int rend_cursor;
 
 bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
-bool scaled_window_mode() { return sys_file.window_mode >= 3 && sys_file.small_quality < 1; }
-
 // Draws an object (callback or plain text) into whatever is the target.
 void object_draw(rend_obj* o)
 {

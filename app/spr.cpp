@@ -9,6 +9,7 @@
 #include "app/rend.h"
 #include "app/sys_file.h"
 #include "app/tex.h"
+#include "platform/window_proc.h"
 
 #include <cstring>
 
@@ -50,10 +51,6 @@ void defaults(spr_entry* s)
 
 int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
-// Window modes 3 and above draw the virtual screen scaled unless the
-// quality option asks for the full-size picture.
-bool scaled_window_mode() { return sys_file.window_mode >= 3 && sys_file.small_quality < 1; }
-
 // A black quad: blended by its alpha (255), or with `opaque` drawn as it is,
 // blind to what is under it.
 void black_bar(int x, int y, int w, int h, bool opaque = false)
@@ -78,7 +75,7 @@ void spr_present()
     draw_link.back_buffer_size(&bw, &bh);
     draw_link.set_virtual_screen(bw, bh);
     draw_link.set_render_target_back_buffer();
-    const bool window3 = sys_file.window_mode >= 3;
+    const bool window3 = SmallWindowShown();
     if ((!window3 && bw == 1280 && bh == 720) || (window3 && !sys_file.small_quality)) {
         draw_link.set_virtual_screen(1280, 720);
         draw_link.set_render_target_back_buffer();
@@ -407,6 +404,8 @@ spr_entry* spr_bucket(int layer, int priority)
         return nullptr;
     return buckets[layer][priority].head;
 }
+
+bool scaled_window_mode() { return SmallWindowShown() && sys_file.small_quality < 1; }
 
 void spr_draw(spr_entry* s)
 {

@@ -111,6 +111,9 @@ void spr_free_all();
 void spr_sort();
 // The first sprite of a bucket after spr_sort (walk on with next).
 spr_entry* spr_bucket(int layer, int priority);
+// The small window draws the virtual screen scaled into its corner of the
+// back buffer, unless the quality option asks for the full-size picture.
+bool scaled_window_mode();
 void spr_draw(spr_entry* sprite);
 void spr_draw_all();
 // The presentation step of this frame copied the back buffer (a scaled

@@ -161,7 +161,7 @@ void quad_put(rend_obj* object, const tex_slot* tex, int x, int y, int u, int v,
         s.draw_mode = SPR_MODE_GROUP;
     }
     // Drawn into a render target, never scaled for the scaled window modes.
-    s.no_scaling = sys_file.window_mode >= 3 && sys_file.small_quality < 1 && !rend_direct_on();
+    s.no_scaling = scaled_window_mode() && !rend_direct_on();
     s.colour = colour;
     spr_entry* parent = object ? object->parent : nullptr;
     const bool with_parent = rend_direct_on() && parent;

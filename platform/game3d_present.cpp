@@ -20,6 +20,7 @@
 #include "platform/game_quad.h"
 #include "platform/log.h"
 #include "platform/startup.h"
+#include "platform/window_proc.h"
 
 uint8_t g_ForcedExit = 0;
 
@@ -81,11 +82,12 @@ void Present()
     const RECT shortened = MenuBarFrameRect();
     // Window mode 3: the client area is the visible size. Scaled sprites
     // draw the picture into that corner of the back buffer; otherwise the
-    // whole back buffer is shown in it.
+    // whole back buffer is shown in it. In full screen the mode shows the
+    // whole back buffer as the other modes do.
     const RECT visible{0, 0, static_cast<LONG>(sys_file.visible_width), static_cast<LONG>(sys_file.visible_height)};
     const RECT* src = nullptr;
     const RECT* dst = nullptr;
-    if (sys_file.window_mode == SYS_WINDOW_SCALED && visible.right > 0 && visible.bottom > 0) {
+    if (SmallWindowShown() && visible.right > 0 && visible.bottom > 0) {
         src = g_SpriteScaledWindow ? &visible : &full;
         dst = &visible;
     } else if (!g_Windowed && g_MenuBarShown) {

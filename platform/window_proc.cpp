@@ -334,15 +334,29 @@ void ApplyWindowStyle()
         SetWindowPos(g_hWnd, HWND_TOPMOST, 0, 0, g_ScreenWidth, g_ScreenHeight, SWP_SHOWWINDOW);
         return;
     }
+    // A small window comes back at its own size.
+    if (SmallWindowShown()) {
+        SmallWindowFit();
+        return;
+    }
     // Centred with its menu bar, as the window was made: centring the frame
     // alone would put the window back half a bar lower than it was.
     place_windowed(g_ScreenWidth, g_ScreenHeight, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
+bool SmallWindowShown() { return sys_file.window_mode >= SYS_WINDOW_SCALED && g_Windowed; }
+
 void SmallWindowFit()
 {
-    if (sys_file.window_mode != SYS_WINDOW_SCALED || !g_hWnd)
+    if (!SmallWindowShown() || !g_hWnd)
         return;
+    // The small window's size is the preset's third pair; full screen has
+    // the visible size at the screen's, which is also what a system file
+    // saved in full screen holds.
+    if (sys_file.sprite_scale_width > 0 && sys_file.sprite_scale_height > 0) {
+        sys_file.visible_width = static_cast<uint32_t>(sys_file.sprite_scale_width);
+        sys_file.visible_height = static_cast<uint32_t>(sys_file.sprite_scale_height);
+    }
     place_windowed(static_cast<int>(sys_file.visible_width), static_cast<int>(sys_file.visible_height),
                    g_DesktopWidth, g_DesktopHeight);
 }

@@ -37,9 +37,14 @@ void ApplyWindowStyle();
 // window takes it, so a window put back after full screen lands where it
 // was made.
 RECT CentredWindowRect(int client_w, int client_h, bool menu, int screen_w, int screen_h);
-// The small-window presets (window mode 3): the window becomes a captioned
-// window centred on the desktop whose client area is the visible size, so
-// the picture and the mouse both use that size. Other modes: nothing.
+// The small-window presets (window mode 3) show the picture scaled into a
+// small window; in full screen the picture is shown whole at the screen's
+// size, as any other preset shows it.
+bool SmallWindowShown();
+// The small-window presets, in a window: the visible size becomes the
+// preset's small size again and the window a captioned window centred on
+// the desktop whose client area is that size, so the picture and the mouse
+// both use it. Other modes and full screen: nothing.
 void SmallWindowFit();
 void ChangeToFullScreenMode();
 // The same, answering whether the display accepted the mode.

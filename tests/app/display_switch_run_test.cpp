@@ -158,3 +158,74 @@ TEST_F(DisplaySwitchRun, AFullScreenStartSwitchesOnTheThirdFrameAndAltReturnSwit
         EXPECT_EQ(window.h, f.h) << f.name;
     }
 }
+
+namespace {
+
+// The rows of a picture from `top` down.
+image_rgba rows_from(const image_rgba& p, uint32_t top)
+{
+    image_rgba out;
+    out.w = p.w;
+    out.h = p.h > top ? p.h - top : 0;
+    out.rgba.assign(p.rgba.begin() + std::ptrdiff_t(size_t(top) * p.w * 4), p.rgba.end());
+    return out;
+}
+
+}  // namespace
+
+// The small-window presets: the window's picture is the whole 1280 x 720
+// picture scaled into its client area. Full screen shows that same picture
+// filling the screen (not the small picture in the screen's top-left
+// corner), below the menu bar with its shape kept when the bar comes down,
+// and the window comes back small, showing what it showed before.
+TEST_F(DisplaySwitchRun, ASmallWindowGoesToFullScreenWholeAndComesBackSmall)
+{
+    struct Preset {
+        const char* radio;
+        int w, h;  // the small window's client area
+    };
+    for (const Preset& p : {Preset{"1042", 640, 360}, Preset{"1044", 1024, 576}}) {
+        SCOPED_TRACE(p.w);
+        ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys_file_write_preset()));
+        const std::string mid = std::to_string(p.w / 2) + " " + std::to_string(p.h / 2);
+        dir.write("input.txt", std::string("dialog VLT_KIDOU_EX radio ") + p.radio +
+                                   "\ndialog VLT_KIDOU_EX press 1\n"
+                                   "140 move " + mid + "\n160 menu 0x800b\n230 move 640 2\n270 menu 0x800b\n"
+                                   "280 move " + mid + "\n");
+        // The title at rest, the pointer on none of its buttons.
+        std::string shots;
+        for (const auto& [frame, name] : {std::pair{150, "small"}, std::pair{220, "full"}, std::pair{260, "bar"},
+                                          std::pair{330, "back"}})
+            shots += std::to_string(frame) + ":window:" + (dir / (std::string(name) + ".png")) + ",";
+        shots += "260:" + (dir / "bar_bb.png");
+        const std::string command = game_gl_command(
+            dir, "TAV_SEED=1 TAV_FRAMES=340 TAV_INPUT=" + (dir / "input.txt") + " TAV_SHOT=" + shots);
+        const int status = std::system(command.c_str());
+        ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << out_text();
+
+        const image_rgba small = shot("small.png"), back = shot("back.png");
+        ASSERT_EQ(small.w, uint32_t(p.w));
+        ASSERT_EQ(small.h, uint32_t(p.h + 20)) << "the client area below the menu bar";
+        const image_rgba picture = rows_from(small, 20);
+        const image_rgba full = shot("full.png");
+        ASSERT_EQ(full.w, 1920u);
+        ASSERT_EQ(full.h, 1080u);
+        const double s = 1920.0 / p.w;
+        expect_shows(full, picture, s, s, 0, 0, 0, "full screen, the whole picture");
+        // Under the bar: the whole 1280 x 720 back buffer, its shape kept, as
+        // the 1280 x 720 screen mode shows it (1244 x 700 below the bar's 20
+        // rows, bars of 18 at its sides), scaled by 1.5 onto this desktop and
+        // centred in the rows below the bar.
+        const image_rgba bar = shot("bar.png"), bar_bb = shot("bar_bb.png");
+        ASSERT_EQ(bar_bb.w, 1280u);
+        ASSERT_EQ(bar_bb.h, 720u);
+        expect_shows(bar, bar_bb, 1.5 * 1244 / 1280, 1.5 * 700 / 720, 27, 25, 25, "full screen below the menu bar");
+        for (int x : {0, 25, 1895, 1919})
+            EXPECT_LT(box_mean(bar, x, 500, 1, 40, 0) + box_mean(bar, x, 500, 1, 40, 1) + box_mean(bar, x, 500, 1, 40, 2),
+                      3.0)
+                << "a bar at the side, column " << x;
+        ASSERT_EQ(back.w, small.w) << "the window comes back small";
+        ASSERT_EQ(back.h, small.h);
+        expect_shows(back, picture, 1.0, 1.0, 0, 20, 20, "the window again");
+    }
+}

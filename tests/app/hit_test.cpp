@@ -391,7 +391,8 @@ TEST_F(HitFixture, ForcedFocusEntersEveryFrame)
 // click on an item the pointer rests on acts on that item even where the
 // keys had put the current item elsewhere (the pointer is otherwise
 // followed only after the step, and the click would only light the item).
-// Without a click, while a key leads, or off every item, nothing moves. The
+// A key that leads (pressed the frame before, or held) does not keep the
+// click from its item. Without a click, or off every item, nothing moves. The
 // answer says whether the click is on an item (now the current one).
 TEST_F(HitFixture, AClickTakesTheItemUnderThePointerAtOnce)
 {
@@ -408,7 +409,8 @@ TEST_F(HitFixture, AClickTakesTheItemUnderThePointerAtOnce)
         {"the pointer moving", 0x100, 0, 250, 60, 1, false, {}},
         {"a left click", 0x200, 0, 250, 60, 5, true, {"-A_1_0", "+A_2_1"}},
         {"a click on the current item", 0x200, 0, 150, 20, 1, true, {}},
-        {"a click while a key leads", 0x200, 1, 250, 60, 1, false, {}},
+        {"a click while a key leads", 0x200, 1, 250, 60, 5, true, {"-A_1_0", "+A_2_1"}},
+        {"a click off every item while a key leads", 0x200, 1, 900, 60, 1, false, {}},
         {"a click off every item", 0x200, 0, 900, 60, 1, false, {}},
     };
     hit_mas* a = grid("A", 3, 2, 0, 0);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -349,6 +350,7 @@ TEST(WindowProc, ASmallWindowPresetFitsTheWindowToTheVisibleSize)
         ASSERT_NE(g_hWnd, nullptr);
         g_DesktopWidth = 1920;
         g_DesktopHeight = 1080;
+        g_Windowed = true;
         sys_file.window_mode = mode;
         sys_file.visible_width = 640;
         sys_file.visible_height = 360;
@@ -374,45 +376,76 @@ TEST(WindowProc, ASmallWindowPresetFitsTheWindowToTheVisibleSize)
 }
 
 // The window with its menu bar, made centred as the start makes it, comes
-// back from full screen to the same place each time, on both desktops.
+// back from full screen to the same place and size each time, on both
+// desktops: the 1280 x 720 window and the small windows alike (whose
+// visible size full screen has set to the screen's).
 TEST(WindowProc, TheWindowComesBackFromFullScreenWhereItWasMade)
 {
     register_test_window_class("round trip test");
     std::snprintf(g_MenuName, sizeof g_MenuName, "MENU_SYS");
+    struct Preset {
+        uint32_t mode;
+        int client_w, client_h;  // the picture's size in the window
+    };
+    const Preset presets[] = {{SYS_WINDOW_FULLSCREEN_SWITCH, 1280, 720},
+                              {SYS_WINDOW_SCALED, 640, 360},
+                              {SYS_WINDOW_SCALED, 1024, 576}};
     const int desktops[][2] = {{1920, 1080}, {1600, 900}};
-    for (const auto& d : desktops) {
-        SCOPED_TRACE(d[0]);
-        shim_headless_desktop_set(d[0], d[1]);
-        g_hMenu = LoadMenuA(nullptr, g_MenuName);
-        ASSERT_NE(g_hMenu, nullptr);
-        const RECT made = CentredWindowRect(1280, 720, true, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        g_hWnd = CreateWindowExA(0, "round trip test", "t", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                 made.left, made.top, made.right - made.left, made.bottom - made.top, nullptr,
-                                 g_hMenu, nullptr, nullptr);
-        ASSERT_NE(g_hWnd, nullptr);
-        ShowWindow(g_hWnd, SW_SHOW);
-        windowed_at_1280();
-        EXPECT_EQ(made.top + (made.bottom - made.top) / 2, d[1] / 2) << "centred with its bar";
-        for (int round = 1; round <= 3; ++round) {
-            SCOPED_TRACE(round);
-            ToggleFullScreen();
-            ASSERT_FALSE(g_Windowed);
-            ToggleFullScreen();
-            ASSERT_TRUE(g_Windowed);
-            RECT back{};
-            ASSERT_TRUE(GetWindowRect(g_hWnd, &back));
-            EXPECT_EQ(back.left, made.left);
-            EXPECT_EQ(back.top, made.top);
-            EXPECT_EQ(back.right, made.right);
-            EXPECT_EQ(back.bottom, made.bottom);
+    for (const Preset& p : presets)
+        for (const auto& d : desktops) {
+            SCOPED_TRACE(std::to_string(p.client_w) + " on " + std::to_string(d[0]));
+            shim_headless_desktop_set(d[0], d[1]);
+            g_DesktopWidth = d[0];
+            g_DesktopHeight = d[1];
+            g_hMenu = LoadMenuA(nullptr, g_MenuName);
+            ASSERT_NE(g_hMenu, nullptr);
+            const RECT made = CentredWindowRect(p.client_w, p.client_h, true, GetSystemMetrics(SM_CXSCREEN),
+                                                GetSystemMetrics(SM_CYSCREEN));
+            g_hWnd = CreateWindowExA(0, "round trip test", "t", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                     made.left, made.top, made.right - made.left, made.bottom - made.top, nullptr,
+                                     g_hMenu, nullptr, nullptr);
+            ASSERT_NE(g_hWnd, nullptr);
+            ShowWindow(g_hWnd, SW_SHOW);
+            windowed_at_1280();
+            sys_file.window_mode = p.mode;
+            sys_file.sprite_scale_width = p.mode == SYS_WINDOW_SCALED ? p.client_w : 1280;
+            sys_file.sprite_scale_height = p.mode == SYS_WINDOW_SCALED ? p.client_h : 720;
+            EXPECT_EQ(made.top + (made.bottom - made.top) / 2, d[1] / 2) << "centred with its bar";
+            RECT made_client{};
+            ASSERT_TRUE(GetClientRect(g_hWnd, &made_client));
+            for (int round = 1; round <= 3; ++round) {
+                SCOPED_TRACE(round);
+                ToggleFullScreen();
+                ASSERT_FALSE(g_Windowed);
+                EXPECT_FALSE(SmallWindowShown()) << "full screen shows the whole picture";
+                sys_file.visible_width = 1280;  // as the display switch sets it for full screen
+                sys_file.visible_height = 720;
+                ToggleFullScreen();
+                ASSERT_TRUE(g_Windowed);
+                RECT back{}, client{};
+                ASSERT_TRUE(GetWindowRect(g_hWnd, &back));
+                ASSERT_TRUE(GetClientRect(g_hWnd, &client));
+                EXPECT_EQ(back.left, made.left);
+                EXPECT_EQ(back.top, made.top);
+                EXPECT_EQ(back.right, made.right);
+                EXPECT_EQ(back.bottom, made.bottom);
+                EXPECT_EQ(client.right, made_client.right);
+                EXPECT_EQ(client.bottom, made_client.bottom);
+                if (p.mode == SYS_WINDOW_SCALED) {
+                    EXPECT_EQ(sys_file.visible_width, uint32_t(p.client_w)) << "the picture is small again";
+                    EXPECT_EQ(sys_file.visible_height, uint32_t(p.client_h));
+                }
+            }
+            DestroyWindow(g_hWnd);
+            g_hWnd = nullptr;
+            g_hMenu = nullptr;
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            }
         }
-        DestroyWindow(g_hWnd);
-        g_hWnd = nullptr;
-        g_hMenu = nullptr;
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
+    sys_file.window_mode = 0;
+    sys_file.sprite_scale_width = sys_file.sprite_scale_height = 0;
+    g_DesktopWidth = g_DesktopHeight = 0;
     ChangeDisplaySettingsA(nullptr, 0);
     shim_headless_desktop_set(0, 0);
 }
