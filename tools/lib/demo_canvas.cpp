@@ -90,8 +90,9 @@ void demo_canvas::text_narrowed(const char* text, int x, int y, int bw, int bh, 
         return;
     }
     // Drawn whole in white on a clear scratch canvas; each column of the
-    // box takes the mean cover of the scratch columns it stands for, and
-    // lays the colour over the canvas by that cover.
+    // box takes the most cover of the scratch columns it stands for (the
+    // strokes keep their full ink, where a mean would grey them), and lays
+    // the colour over the canvas by that cover.
     demo_canvas wide(tw, th + 2);
     tga_text_draw(wide.tga, 0, 1, text, th, 0xffffffffu);
     const int dw = bw - 2;
@@ -101,8 +102,8 @@ void demo_canvas::text_narrowed(const char* text, int x, int y, int bw, int bh, 
             const int from = col * tw / dw, to = std::max(from + 1, (col + 1) * tw / dw);
             int cover = 0;
             for (int s = from; s < to; ++s)
-                cover += wide.px(s, row)[3];
-            const int k = int(cover / (to - from) * a / 255);
+                cover = std::max<int>(cover, wide.px(s, row)[3]);
+            const int k = int(cover * a / 255);
             const int dx = x + 1 + col, dy = y + row;
             if (!k || dx < 0 || dx >= w || dy < 0 || dy >= h)
                 continue;
