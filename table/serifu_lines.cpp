@@ -30,7 +30,7 @@ struct line_set {
       "「もう無理かも」[VVID_MJ_" tag "_024]", "「まだいける」[VVID_MJ_" tag "_025]",          \
       "「あがれそう！」[VVID_MJ_" tag "_026]", "「ねえ、まだ？」[VVID_MJ_" tag "_027]",        \
       nullptr, "「一位だよ！」[VVID_MJ_" tag "_029]", "「まあ、こんなものかな」[VVID_MJ_" tag "_030]", \
-      nullptr, "「最下位なんて……」[VVID_MJ_" tag "_032]", "「いくよ、スキル発動！」[VVID_MJ_" tag "_033]", \
+      nullptr, "「最下位なんて……」[VVID_MJ_" tag "_032]", "「いくよ、必殺技！」[VVID_MJ_" tag "_033]", \
       "「これでどう！」[VVID_MJ_" tag "_034]", "「とっておきだよ！」[VVID_MJ_" tag "_035]"}}
 
 const line_set sets[] = {

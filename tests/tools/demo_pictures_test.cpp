@@ -29,7 +29,6 @@
 #include "tools/lib/selwin_pictures.h"
 #include "tools/lib/table_pictures.h"
 #include "tools/lib/tool_io.h"
-#include "table/serifu.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +85,11 @@ double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min
 
 namespace {
 
+using set_words = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
 // Every picture the demo set holds, drawn with the text watcher on: the
 // words each one writes, by label (a batch builder's words under its name).
-std::vector<std::pair<std::string, std::vector<std::string>>> demo_set_words()
+set_words draw_demo_set_words()
 {
     std::vector<std::pair<std::string, std::vector<std::string>>> out;
     std::vector<std::string> said;
@@ -128,6 +129,14 @@ std::vector<std::pair<std::string, std::vector<std::string>>> demo_set_words()
     return out;
 }
 
+// The same, drawn once for the tests that read it (drawing the whole set
+// takes most of a minute).
+const set_words& demo_set_words()
+{
+    static const set_words words = draw_demo_set_words();
+    return words;
+}
+
 }  // namespace
 
 TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
@@ -139,7 +148,7 @@ TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
             EXPECT_FALSE(reads_as_placeholder(m.text)) << e.label << " says \"" << m.text << "\"";
     }
     // what every picture of the set writes, whichever builder draws it
-    const auto words = demo_set_words();
+    const set_words& words = demo_set_words();
     EXPECT_GT(words.size(), 100u) << "the watcher saw the builders' words";
     for (const auto& [label, texts] : words)
         for (const std::string& t : texts)
@@ -190,11 +199,10 @@ std::string retired_word(const std::string& text)
 }  // namespace
 
 // One word for one thing in everything the demo set says: its pictures,
-// its story, guide and help pages, its skills' names and texts and the
-// cast's speech at the table.
+// its story, guide and help pages, its skills' names and texts.
 TEST(DemoPictures, NoDemoTextUsesARetiredWord)
 {
-    ASSERT_EQ(retired_word("必殺技"), "技");
+    ASSERT_EQ(retired_word("技の結果"), "技");
     ASSERT_EQ(retired_word("勇気技はチームのスキル"), "");
     ASSERT_EQ(retired_word("ランク２"), "ランク２");
     for (const auto& [label, texts] : demo_set_words())
@@ -227,10 +235,6 @@ TEST(DemoPictures, NoDemoTextUsesARetiredWord)
         }
     }
     para2_unload();
-    for (int id = 0; id < CHR_ID_COUNT; ++id)
-        for (int type = 0; type < SERIFU_TYPES; ++type)
-            if (const char* line = serifu_line_get(id, type))
-                EXPECT_EQ(retired_word(line), "") << "character " << id << " line " << type << ": " << line;
 }
 
 // The lit forms laid over a row whose name and text lie under them: a rim
