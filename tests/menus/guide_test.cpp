@@ -13,6 +13,7 @@
 
 #include "shell_rig.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -161,6 +162,32 @@ TEST_F(GuideTest, EveryTopicsPagesExplainFitTheirRowsAndEndWithTheWayBack)
             EXPECT_NE(line.rfind("「", 0), 0u) << line;
         }
         EXPECT_EQ(all.back(), "決定か右クリック・ＥＳＣで、一覧に戻ります。");
+    }
+    setu_info_close();
+}
+
+// The four-seat topic, under every data set, opens a page of this save's
+// own (not one titled for a set it lacks) that says what opens four-seat
+// play and what its command window holds.
+TEST_F(GuideTest, TheFourSeatTopicsPageSaysWhatOpensItAndWhatItsWindowHolds)
+{
+    for (const auto& d : {std::tuple{false, 1, 0}, {true, 1, 0}, {true, 0, 1}, {true, 1, 1}, {true, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << std::get<0>(d) << std::get<1>(d) << std::get<2>(d));
+        data(std::get<0>(d), std::get<1>(d), std::get<2>(d));
+        setu_info_open(setu_topic_evt(12));
+        std::vector<std::string> all;
+        for (int guard = 0; guard < 8; ++guard) {
+            const std::vector<std::string> p = page();
+            all.insert(all.end(), p.begin(), p.end());
+            if (!setu_info_more())
+                break;
+        }
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front().find("（二）"), std::string::npos) << all.front();
+        EXPECT_NE(all.front().find("四人打ち"), std::string::npos) << all.front();
+        for (const char* line : {"マップの相手を四人倒すと、メニューに出ます。",
+                                 "命令の窓は、ツモ・リーチ・カン・おまかせだけです（仲間のスキルはありません）。"})
+            EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << line;
     }
     setu_info_close();
 }

@@ -5,8 +5,11 @@
 // their step, and places that say which.
 #include "app/end_roll.h"
 #include "app/tga_text.h"
+#include "cp932.h"
 #include "test_paths.h"
 #include "flow/content.h"
+#include "flow/para2.h"
+#include "flow/waza_text.h"
 #include "flow/roster.h"
 #include "flow/saveload.h"
 #include "menus/cg_gallery.h"
@@ -18,12 +21,14 @@
 #include "tools/lib/demo_chr.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demo_flow.h"
+#include "tools/lib/demo_skills.h"
 #include "tools/lib/demo_story.h"
 #include "tools/lib/image_io.h"
 #include "tools/lib/pic_manifest.h"
 #include "tools/lib/present_pictures.h"
 #include "tools/lib/selwin_pictures.h"
 #include "tools/lib/table_pictures.h"
+#include "tools/lib/tool_io.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +85,11 @@ double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min
 
 namespace {
 
+using set_words = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
 // Every picture the demo set holds, drawn with the text watcher on: the
 // words each one writes, by label (a batch builder's words under its name).
-std::vector<std::pair<std::string, std::vector<std::string>>> demo_set_words()
+set_words draw_demo_set_words()
 {
     std::vector<std::pair<std::string, std::vector<std::string>>> out;
     std::vector<std::string> said;
@@ -122,6 +129,14 @@ std::vector<std::pair<std::string, std::vector<std::string>>> demo_set_words()
     return out;
 }
 
+// The same, drawn once for the tests that read it (drawing the whole set
+// takes most of a minute).
+const set_words& demo_set_words()
+{
+    static const set_words words = draw_demo_set_words();
+    return words;
+}
+
 }  // namespace
 
 TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
@@ -133,13 +148,93 @@ TEST(DemoPictures, NoPictureSaysAPlaceholderInLatinLetters)
             EXPECT_FALSE(reads_as_placeholder(m.text)) << e.label << " says \"" << m.text << "\"";
     }
     // what every picture of the set writes, whichever builder draws it
-    const auto words = demo_set_words();
+    const set_words& words = demo_set_words();
     EXPECT_GT(words.size(), 100u) << "the watcher saw the builders' words";
     for (const auto& [label, texts] : words)
         for (const std::string& t : texts)
             if (!(label == "CID_LOGO" && t == "TAV")) {  // the game's own name on its logo
                 EXPECT_FALSE(reads_as_placeholder(t)) << label << " says \"" << t << "\"";
             }
+}
+
+namespace {
+
+// A Shift-JIS text with a mark after each character (a lead byte takes the
+// next one), so that a word is found only where its characters stand.
+std::string by_chars(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        out += text[i];
+        if (((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) && i + 1 < text.size())
+            out += text[++i];
+        out += '\x01';
+    }
+    return out;
+}
+
+// The word of a text of ours that the screens no longer use for its thing,
+// or empty: a skill is スキル (勇気技 is the team skill's own name and stays),
+// the one-shot riichi line reads リーチ１発, the ranks are ＥＡＳＹ to ＥＸＰＥＲＴ
+// (the screens' ランク is the kind, not a number), a skill's interval is
+// 使用間隔.
+std::string retired_word(const std::string& text)
+{
+    const std::string t = by_chars(text);
+    const std::string keep = by_chars("勇気技");
+    const std::string skill = by_chars("技");
+    for (size_t at = t.find(skill); at != std::string::npos; at = t.find(skill, at + 1))
+        if (at + skill.size() < keep.size() || t.compare(at + skill.size() - keep.size(), keep.size(), keep) != 0)
+            return "技";
+    for (const char* w : {"リーチ1発", "ランク1", "ランク2", "ランク3", "ランク4", "ランク5", "ランク１", "ランク２",
+                          "ランク３", "ランク４", "ランク５"})
+        if (t.find(by_chars(w)) != std::string::npos)
+            return w;
+    if (text == "チャージ")
+        return text;
+    return "";
+}
+
+}  // namespace
+
+// One word for one thing in everything the demo set says: its pictures,
+// its story, guide and help pages, its skills' names and texts.
+TEST(DemoPictures, NoDemoTextUsesARetiredWord)
+{
+    ASSERT_EQ(retired_word("技の結果"), "技");
+    ASSERT_EQ(retired_word("勇気技はチームのスキル"), "");
+    ASSERT_EQ(retired_word("ランク２"), "ランク２");
+    for (const auto& [label, texts] : demo_set_words())
+        for (const std::string& t : texts)
+            EXPECT_EQ(retired_word(t), "") << label << " says \"" << t << "\"";
+
+    std::string story;
+    for (const char* f : {"mes_00.txt", "mes_01.txt"}) {
+        bytes_t data;
+        ASSERT_TRUE(tool_read_file(std::string(TAV_SOURCE_DIR) + "/tools/story/" + f, data)) << f;
+        story.append(data.begin(), data.end());
+    }
+    story += demo_talk_greetings({});
+    size_t line_no = 0;
+    for (size_t at = 0; at < story.size(); ++line_no) {
+        const size_t end = std::min(story.find('\n', at), story.size());
+        const std::string line = utf8_to_cp932(story.substr(at, end - at));
+        EXPECT_EQ(retired_word(line), "") << "story line " << line_no << ": " << story.substr(at, end - at);
+        at = end + 1;
+    }
+
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    for (const demo_skill_info& k : demo_skill_list()) {
+        EXPECT_EQ(retired_word(para2_waza_get(k.id).name), "") << k.id;
+        for (int lv = 0; lv < PARA2_LEVELS; ++lv) {
+            EXPECT_EQ(retired_word(waza_setu_text(k.id, lv)), "") << k.id << " level " << lv;
+            EXPECT_EQ(retired_word(waza_landed_text(k.id, lv)), "") << k.id << " level " << lv;
+        }
+    }
+    para2_unload();
 }
 
 // The lit forms laid over a row whose name and text lie under them: a rim
@@ -426,6 +521,17 @@ TEST(DemoPictures, CellsReadByPlaceOrDifficultyNameIt)
         const pic_entry* e = pic_find(s.label);
         ASSERT_NE(e, nullptr) << s.label;
         EXPECT_EQ(e->texts, s.texts) << s.label;
+    }
+    // The rank screen names each row's difficulty as the history does,
+    // in its small label (0, 528 + 40 r) and its large one (680, 128 r).
+    const pic_entry* rank = pic_find("CID_CHRSEL_RANK_MODE");
+    ASSERT_NE(rank, nullptr);
+    const char* const difficulty[4] = {"ＥＡＳＹ", "ＮＯＲＭＡＬ", "ＨＡＲＤ", "ＥＸＰＥＲＴ"};
+    for (uint32_t r = 0; r < 4; ++r) {
+        int named = 0;
+        for (const pic_mark& m : rank->marks)
+            named += m.text == difficulty[r] && ((m.x == 0 && m.y == 528 + 40 * r) || (m.x == 680 && m.y / 128 == r));
+        EXPECT_EQ(named, 2) << difficulty[r];
     }
 }
 

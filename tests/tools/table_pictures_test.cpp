@@ -451,7 +451,7 @@ TEST(DemoTablePictures, TheCardButtonReadsInEveryStateTheTableShowsIt)
 
 // A member panel lays a waiting skill's wait mark and its turns (the parts
 // sheet's (80, 160) mark and (80, 16 d) digits) over the middle of the
-// skill's 技 icon: both are opaque, so the digit does not mix with the
+// skill's スキル icon: both are opaque, so the digit does not mix with the
 // icon's word, and the mark says 待 rather than drawing a bar.
 TEST(DemoTablePictures, APanelsWaitMarkAndTurnsHideTheIconUnderThem)
 {

@@ -79,6 +79,42 @@ void demo_canvas::text_in(const char* text, int x, int y, int bw, int bh, uint32
     tga_text_draw(tga, x + (bw - tw) / 2, y + (bh - th) / 2, text, th, argb);
 }
 
+void demo_canvas::text_narrowed(const char* text, int x, int y, int bw, int bh, uint32_t argb)
+{
+    const int th = bh - 2;
+    if (th < 6 || bw < 3)
+        return;
+    const int tw = tga_text_width(text, th);
+    if (tw <= bw - 2) {
+        tga_text_draw(tga, x + (bw - tw) / 2, y + 1, text, th, argb);
+        return;
+    }
+    // Drawn whole in white on a clear scratch canvas; each column of the
+    // box takes the most cover of the scratch columns it stands for (the
+    // strokes keep their full ink, where a mean would grey them), and lays
+    // the colour over the canvas by that cover.
+    demo_canvas wide(tw, th + 2);
+    tga_text_draw(wide.tga, 0, 1, text, th, 0xffffffffu);
+    const int dw = bw - 2;
+    const uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
+    for (int row = 0; row < wide.h; ++row)
+        for (int col = 0; col < dw; ++col) {
+            const int from = col * tw / dw, to = std::max(from + 1, (col + 1) * tw / dw);
+            int cover = 0;
+            for (int s = from; s < to; ++s)
+                cover = std::max<int>(cover, wide.px(s, row)[3]);
+            const int k = int(cover * a / 255);
+            const int dx = x + 1 + col, dy = y + row;
+            if (!k || dx < 0 || dx >= w || dy < 0 || dy >= h)
+                continue;
+            uint8_t* d = px(dx, dy);
+            d[0] = uint8_t((b * k + d[0] * (255 - k)) / 255);
+            d[1] = uint8_t((g * k + d[1] * (255 - k)) / 255);
+            d[2] = uint8_t((r * k + d[2] * (255 - k)) / 255);
+            d[3] = uint8_t(k + d[3] * (255 - k) / 255);
+        }
+}
+
 image_rgba demo_canvas::rgba() const
 {
     image_rgba out;

@@ -32,6 +32,10 @@ struct demo_canvas {
     // at most step tall and centred in the box's width; the long-vowel bar
     // stands upright.
     void text_down(const char* text, int x, int y, int bw, int bh, int step, uint32_t argb);
+    // Text as tall as the box allows (bh - 2), squeezed sideways to fit its
+    // width where it is wider, and centred: a word of several characters in
+    // a square mark stays as tall as one character would be.
+    void text_narrowed(const char* text, int x, int y, int bw, int bh, uint32_t argb);
     image_rgba rgba() const;
 };
 

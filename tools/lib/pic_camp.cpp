@@ -37,7 +37,7 @@ const char* seal_slot_name(uint32_t k)
 // draw and at the start, the level of the skills and of the noble
 // phantasm, and the charge a draw of each suit adds.
 const char* const info_line_names[CAMP_INFO_LINES] = {
-    "点数",     "ハイパイ", "テンパイ",   "リーチ1発",  "ツモアガリ", "ツモＮＰ",    "初期ＮＰ",
+    "点数",     "ハイパイ", "テンパイ",   "リーチ１発",  "ツモアガリ", "ツモＮＰ",    "初期ＮＰ",
     "スキルＬｖ", "宝具Ｌｖ", "萬子チャージ", "索子チャージ", "筒子チャージ", "字牌チャージ"};
 
 // Labels, left-aligned at (x, top of line) in a picture drawn with its top
@@ -320,7 +320,7 @@ const pic_block& pic_block_camp()
                 uint32_t y;
                 const char* name;
                 uint32_t places;  // blank places the line's value leaves
-            } params[] = {{123, "点数", 2},       {173, "ハイパイ", 4},  {198, "テンパイ", 4}, {223, "リーチ1発", 4}, {248, "ツモアガリ", 4},
+            } params[] = {{123, "点数", 2},       {173, "ハイパイ", 4},  {198, "テンパイ", 4}, {223, "リーチ１発", 4}, {248, "ツモアガリ", 4},
                           {273, "ツモＮＰ", 3},  {298, "初期ＮＰ", 3}, {323, "スキルＬｖ", 4}, {348, "宝具Ｌｖ", 4}};
             for (const auto& p : params)
                 d.marks.push_back({634, p.y + 3, 5 + 15 * p.places, 14, p.name, false});

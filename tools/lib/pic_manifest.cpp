@@ -555,14 +555,15 @@ const pic_block& pic_block_menus1()
         // Rank screen.
         b.push_back(pic_panel("CID_CHRSEL_BG_RANK", 1280, 720));
         {
-            // The rank rows' names: the small one at (0, 528 + 40 r) over the
-            // row's top, the large one at (680, 128 r) left of its faces.
-            static const char* const ranks[5] = {"ランク１", "ランク２", "ランク３", "ランク４", "ランク５"};
+            // The rank rows' names, the difficulties as the game's notices
+            // and the match history name them: the small one at (0, 528 +
+            // 40 r) over the row's top, the large one at (680, 128 r) left
+            // of its faces. The screen shows ranks 0..3.
+            static const char* const ranks[4] = {"ＥＡＳＹ", "ＮＯＲＭＡＬ", "ＨＡＲＤ", "ＥＸＰＥＲＴ"};
             pic_entry mode = pic_clear("CID_CHRSEL_RANK_MODE", 1024, 1024);
-            for (uint32_t r = 0; r < 5; ++r) {
+            for (uint32_t r = 0; r < 4; ++r) {
                 mode.marks.push_back({0, 528 + 40 * r, 96, 34, ranks[r], true, 0xe0384058u});
-                if (r < 4)
-                    mode.marks.push_back({680, 128 * r + 24, 330, 80, ranks[r], true, 0xc0202838u});
+                mode.marks.push_back({680, 128 * r + 24, 330, 80, ranks[r], true, 0xc0202838u});
             }
             b.push_back(mode);
         }

@@ -134,9 +134,10 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
     const uint32_t white = 0xffffffffu, clear = 0x00000000u;
     static const uint32_t icon_hue[8] = {0xffc04040u, 0xff40a040u, 0xff4060c0u, 0xffc0a020u,
                                          0xffa040c0u, 0xff40a0a0u, 0xffc07030u, 0xff808080u};
-    // (a skill's icon says 技 in its kind's colour: a bare number beside a
-    // skill read as a count)
-    const char* const skill = "技";
+    // (a skill's icon says スキル in its kind's colour, the word the skill
+    // windows and the help use: a bare number beside a skill read as a
+    // count)
+    const char* const skill = "スキル";
     for (int i = 0; i < 8; ++i) {
         for (int usable = 0; usable < 2; ++usable) {
             const uint32_t edge = usable ? white : 0xff606060u;
@@ -144,13 +145,13 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
             p.fill(x, y, x + 32, y + 32, clear);
             p.fill(x + 2, y + 2, x + 30, y + 30, icon_hue[i]);
             p.frame(x + 2, y + 2, 28, 28, edge);
-            p.text_in(skill, x + 4, y + 4, 24, 24, white);
+            p.text_narrowed(skill, x + 3, y + 4, 26, 24, white);
             x = 224 + 40 * usable, y = 40 * i;
             p.fill(x, y, x + 40, y + 40, clear);
             p.fill(x + 3, y + 3, x + 37, y + 37, icon_hue[i]);
             p.frame(x + 3, y + 3, 34, 34, edge);
             p.frame(x + 5, y + 5, 30, 30, edge);
-            p.text_in(skill, x + 7, y + 7, 26, 26, white);
+            p.text_narrowed(skill, x + 5, y + 7, 30, 26, white);
         }
     }
     // the rows' disabled-turns mark: a red disc with a white bar, 28 x 24
@@ -200,7 +201,7 @@ image_rgba parts_sheet(const std::string& label, int w, int h)
             p.frame(x, y, 20, 20, usable ? white : 0xff606060u);
             if (col >= 2)
                 p.frame(x + 2, y + 2, 16, 16, usable ? white : 0xff606060u);
-            p.text_in(skill, x + 2, y + 2, 16, 16, white);
+            p.text_narrowed(skill, x + 1, y + 2, 18, 16, white);
         }
     }
     // bonus pips by counter, payment pips spent and left
