@@ -117,8 +117,9 @@ TEST(FileIo, ASparseSaveReadsBackWholeWithItsUnwrittenPagesLeftAsHoles)
         // Allocated no more than the written pages (and a block of the
         // file system's own for each), far short of the whole on a file
         // system that keeps holes.
-        if (c.written.size() < kPages / 2)
+        if (c.written.size() < kPages / 2) {
             EXPECT_LT(uint64_t(st.st_blocks) * 512, uint64_t(size) / 2);
+        }
         ::munmap(m, kPages * page);
     }
     EXPECT_EQ(FileIoRecorder::count("box"), 0u);
