@@ -12,6 +12,7 @@
 #include "app/texfile.h"
 #include "flow/scene.h"
 #include "platform/log.h"
+#include "table/hero_name.h"
 
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,9 @@ void tex_missing_forget() { missing_said.clear(); }
 
 tex_slot* tex_load(const char* label)
 {
+    // A picture that names the hero carries the name the player typed.
+    if (tex_slot* named = hero_pic_load(label))
+        return named;
     const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
     for (int i = 0; label && i < kept_picture_count; ++i) {
         kept_picture& k = kept_pictures[i];

@@ -38,7 +38,6 @@
 #include "flow/scene.h"
 #include "menus/yesno.h"
 #include "platform/log.h"
-#include "table/hero_name.h"
 
 int menu_enter_st;
 int menu_next_mode;
@@ -357,13 +356,6 @@ void menu_shell_init()
     for (int i = 0; i < PIC_COUNT; ++i) {
         if (i == PIC_SP_ICON_V2 && !(save_rec && save_rec->content_b))
             continue;
-        if (i == PIC_CHR_NAME) {
-            // The cards' name strips (248 x 22, a row of 24 per id): the
-            // hero's two rows carry the name the player typed.
-            const hero_name_cell hero[] = {{0, 24 * 39, 248, 22, false}, {0, 24 * HERO_NAME_CHR, 248, 22, false}};
-            shell_block.pic[i] = hero_name_sheet_load(shell_pics[i], hero, 2);
-            continue;
-        }
         shell_block.pic[i] = tex_load(shell_pics[i]);
     }
     for (int id = 1; id <= MENU_FACES; ++id) {
@@ -372,11 +364,7 @@ void menu_shell_init()
             continue;
         char label[64];
         std::snprintf(label, sizeof label, "CID_CHR_FACE58_%s", code);
-        // A face is named along its bottom 14 rows; the hero's by the name
-        // the player typed.
-        const hero_name_cell name_band{0, 34, 48, 14, false};
-        shell_block.face[id] = id == 39 || id == HERO_NAME_CHR ? hero_name_sheet_load(label, &name_band, 1)
-                                                               : tex_load(label);
+        shell_block.face[id] = tex_load(label);
     }
     waku_icon_slot = shell_block.pic[PIC_ICON_MARK];
     if (spr_entry* bg = take(shell_block.bg)) {
