@@ -180,11 +180,11 @@ const pic_block& pic_block_camp()
             // The lit forms over a hovered face cell of the lists (224, 0)
             // 68 x 74, a party tab (128, 160) 136 x 32, a party slot (288,
             // 128; read 256 x 118, the slot's frame 242 wide), a ship card
-            // (544, 0) 160 x 91 and the hero's EX button (544, 96) 320 x 80:
-            // a gold rim round a light tint, so what lies under them still
-            // reads.
-            static const uint32_t lit[5][4] = {
-                {224, 0, 68, 74}, {128, 160, 136, 32}, {288, 128, 242, 118}, {544, 0, 160, 91}, {544, 96, 320, 80}};
+            // (544, 0) 160 x 91, the hero's EX button (544, 96) 320 x 80 and
+            // the abilities page's action buttons (0, 48) 150 x 32: a gold
+            // rim round a light tint, so what lies under them still reads.
+            static const uint32_t lit[6][4] = {{224, 0, 68, 74},    {128, 160, 136, 32}, {288, 128, 242, 118},
+                                               {544, 0, 160, 91},   {544, 96, 320, 80},  {0, 48, 150, 32}};
             for (const auto& l : lit) {
                 hit.marks.push_back({l[0], l[1], l[2], l[3], "", true, 0x40ffd060u});
                 pic_rim(hit, l[0], l[1], l[2], l[3], 3, 0xffe0b030u);
