@@ -548,12 +548,15 @@ const pic_block& pic_block_menus1()
         {
             // The rank rows' names: the small one at (0, 528 + 40 r) over the
             // row's top, the large one at (680, 128 r) left of its faces.
+            // The hovered row lies under a half-opaque blue: white on a
+            // near-black plate still reads there at 4.5:1 or more.
             static const char* const ranks[5] = {"ランク１", "ランク２", "ランク３", "ランク４", "ランク５"};
             pic_entry mode = pic_clear("CID_CHRSEL_RANK_MODE", 1024, 1024);
+            constexpr uint32_t plate = 0xff050508u;
             for (uint32_t r = 0; r < 5; ++r) {
-                mode.marks.push_back({0, 528 + 40 * r, 96, 34, ranks[r], true, 0xe0384058u});
+                mode.marks.push_back({0, 528 + 40 * r, 96, 34, ranks[r], true, plate});
                 if (r < 4)
-                    mode.marks.push_back({680, 128 * r + 24, 330, 80, ranks[r], true, 0xc0202838u});
+                    mode.marks.push_back({680, 128 * r + 24, 330, 80, ranks[r], true, plate});
             }
             b.push_back(mode);
         }
