@@ -131,6 +131,7 @@ struct named_figure {
 constexpr named_figure figures[] = {
     {"CID_CHR_STAND_", CHR_STAND_FIGURE_X, 0, CHR_STAND_FIGURE_W, 576, true, true},  // the menus' and camp's stand
     {"CID_CHR_STAND_C_", 0, 0, 0, 0, true, false},      // the ending's pairs
+    {"CID_CHR_STAND_P4_", 0, 160, 250, 550, true, false},  // the four-seat turn column
     {"CID_CHR_INFO_", 0, 0, 228, 256, false, false},    // the party page's info panel
     {"CID_CHR_FACE58_", 0, 0, 0, 0, false, false},      // the menus' faces
     {"CID_CHR_FACE_ST_", 0, 0, 0, 0, false, false},
