@@ -10,6 +10,7 @@
 #include "app/tga_text.h"
 #include "flow/content.h"
 #include "flow/roster.h"
+#include "table/chr_para.h"
 
 #include <cstdio>
 
@@ -132,6 +133,7 @@ constexpr named_figure figures[] = {
     {"CID_CHR_STAND_", CHR_STAND_FIGURE_X, 0, CHR_STAND_FIGURE_W, 576, true, true},  // the menus' and camp's stand
     {"CID_CHR_STAND_C_", 0, 0, 0, 0, true, false},      // the ending's pairs
     {"CID_CHR_STAND_P4_", 0, 160, 250, 550, true, false},  // the four-seat turn column
+    {"CID_CHR_STAND_B_", 341, 64, 341, 448, true, false},  // the two-seat opponent
     {"CID_CHR_INFO_", 0, 0, 228, 256, false, false},    // the party page's info panel
     {"CID_CHR_FACE58_", 0, 0, 0, 0, false, false},      // the menus' faces
     {"CID_CHR_FACE_ST_", 0, 0, 0, 0, false, false},
@@ -162,6 +164,15 @@ int hero_name_cells(const char* label, int w, int h, hero_name_cell* out, int ma
                     out[n++] = {s.x + s.dx * id, s.dy * id, s.w, s.h, s.down};
     if (n > 0)
         return n;
+    if (std::strcmp(label, "CID_CARD_SD_B") == 0) {
+        // the charge log's cards, 41 x 61, the name down the card
+        for (int id : hero_ids) {
+            int u = 0, v = 0;
+            if (n < max && para_card_face_cell(id, u, v))
+                out[n++] = {u, v, 41, 61, true};
+        }
+        return n;
+    }
     if (std::strcmp(label, "CID_SD_CHR_PARTY") == 0) {
         // 100 x 100 cells, eight a row, the figure 52 wide from x 24 with
         // its name along the bottom 24 rows.

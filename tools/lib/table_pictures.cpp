@@ -555,6 +555,21 @@ image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_
         p.text_in(pic_chr_label(id), 0, 3, w, 34, 0xffffffffu);  // the table writes the hero's over it
         return p.rgba();
     }
+    if (label.rfind("CID_CHR_STAND_B_", 0) == 0) {
+        // The two-seat opponent's figure, over the table's middle third
+        // under the rivers: see-through, its name plate solid.
+        p.fill(0, 0, w, h, 0x00000000u);
+        pic_chr_paint(p, w / 3, h / 8, w / 3, h - h / 8, id, true, true);
+        const uint32_t colour = pic_chr_colour(id);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* q = p.px(x, y);
+                if (q[3] == 255 && q[0] == uint8_t(colour) && q[1] == uint8_t(colour >> 8) &&
+                    q[2] == uint8_t(colour >> 16))
+                    q[3] = 0x60;
+            }
+        return p.rgba();
+    }
     if (label.rfind("CID_CHR_STAND_P4_", 0) == 0) {
         // The turn column's figure, over the column's slice and under its
         // rim (the upper layer's), with its name; the hero's plate takes
