@@ -137,6 +137,7 @@ constexpr named_figure figures[] = {
     {"CID_CHR_INFO_", 0, 0, 228, 256, false, false},    // the party page's info panel
     {"CID_CHR_FACE58_", 0, 0, 0, 0, false, false},      // the menus' faces
     {"CID_CHR_FACE_ST_", 0, 0, 0, 0, false, false},
+    {"CID_CHR_FACE_CV_", 0, 0, 0, 0, false, false},
     {"CID_CHR_FACE28_", 0, 0, 0, 0, false, false},
     {"CID_CHR_FACE32_", 0, 0, 0, 0, false, false},
     {"CID_CHR_FACE40_", 0, 0, 0, 0, false, false},
