@@ -12,6 +12,7 @@
 #include "app/texfile.h"
 #include "flow/scene.h"
 #include "platform/log.h"
+#include "table/hero_name.h"
 
 #include <cstdio>
 #include <cstring>
@@ -274,6 +275,9 @@ bool label_load(const char* label, int kind, tex_slot*& slot)
 
 tex_slot* tex_load(const char* label)
 {
+    // A picture that names the hero carries the name the player typed.
+    if (tex_slot* named = hero_pic_load(label))
+        return named;
     const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
     if (ahead_picture* a = ahead_find(label, kind)) {
         if (!a->slot.texture) {
@@ -313,6 +317,10 @@ void tex_ahead(const char* label)
     for (int i = 0; i < kept_picture_count; ++i)
         if (kept_pictures[i].kind == kind && std::strcmp(kept_pictures[i].slot.name, label) == 0)
             return;
+    // A picture that names the hero is written over as it loads: tex_load makes it itself.
+    hero_name_cell cells[4];
+    if (hero_name_cells(label, 1, 1, cells, 4) > 0)
+        return;
     ahead_picture& a = ahead[ahead_count++];
     a = {};
     std::snprintf(a.label, sizeof a.label, "%s", label);

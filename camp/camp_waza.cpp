@@ -81,6 +81,9 @@ void list_fill()
 void buttons_build()
 {
     free_group(pg.buttons);
+    // the buttons may move: the next frame lights the one under the pointer
+    pg.hover_button = -1;
+    waza_button_hilite(-1, 0, 0);
     const bool hero = hero_id_chk(int(camp_rec_after.chr_id));
     const bool w = camp_wide != 0;
     struct b {
@@ -123,6 +126,9 @@ void row_buttons_build()
 {
     camp_work_t& w = *camp_work;
     camp_group_free(w.row_group);
+    pg.hover_row = -1;
+    pg.hover_kind = 0;
+    waza_row_hilite(0, 0, 0, 0, 0);
     const camp_rows_t& r = w.rows;
     w.row_group = hit_new(2 * (r.count > 0 ? r.count : 1), nullptr);
     if (!w.row_group)
@@ -765,11 +771,26 @@ void camp_waza_main()
         buttons_build();
     }
     const hit_data* b = pg.buttons ? hit_click_cur(pg.buttons) : nullptr;
+    const int button = b ? int(b->hit_id) : -1;
+    if (button != pg.hover_button) {
+        if (button >= 0)
+            camp_se(1);
+        pg.hover_button = button;
+        waza_button_hilite(button, b ? b->x : 0, b ? b->y : 0);
+    }
     if (b && (g_BtnTrigger & BTN_DECIDE)) {
         waza_button(int(b->hit_id));
         return;
     }
     const hit_data* rb = w->row_group ? hit_click_cur(w->row_group) : nullptr;
+    const int row_kind = rb ? int(rb->value[1]) : 0, row_at = rb ? int(rb->hit_id) : -1;
+    if (row_at != pg.hover_row || row_kind != pg.hover_kind) {
+        if (rb)
+            camp_se(1);
+        pg.hover_row = row_at;
+        pg.hover_kind = row_kind;
+        waza_row_hilite(row_kind, rb ? rb->x : 0, rb ? rb->y : 0, rb ? rb->w : 0, rb ? rb->h : 0);
+    }
     if (rb && (g_BtnRepeat & BTN_DECIDE)) {
         const int row = int(rb->hit_id);
         const int kind = int(rb->value[1]);

@@ -58,6 +58,8 @@ struct waza_draw_t {
     spr_entry* values_icon;
     spr_entry* values_plate;
     spr_entry* job_hi;
+    spr_entry* button_hi;
+    spr_entry* row_hi;
 };
 waza_draw_t dr;
 
@@ -408,6 +410,29 @@ void waza_job_hilite(int x, int y, int w, int h)
         }
 }
 
+void waza_button_hilite(int id, int x, int y)
+{
+    menu_hide(dr.button_hi);
+    if (!camp_work)
+        return;
+    if (id >= 15 && id <= 17)
+        camp_put(dr.button_hi, camp_work->hit_tex, x, y, 0, 48, 150, 32, 18);
+    else if (id >= 40 && id <= 43)
+        camp_put(dr.button_hi, camp_work->hit_tex, x, y, 0, 160, 80, 26, 18);
+}
+
+void waza_row_hilite(int kind, int x, int y, int w, int h)
+{
+    menu_hide(dr.row_hi);
+    if (kind == 1 || kind == 2) {
+        if (spr_entry* s = camp_put(dr.row_hi, dr.kaz_tex, x, y, kind == 1 ? 32 : 48, 0, 16, 24, 18))
+            s->colour = {255, 255, 255, 255};
+    } else if (kind == 10) {
+        if (spr_entry* s = camp_put(dr.row_hi, nullptr, x, y, 0, 0, w, h, 18))
+            s->colour = {255, 0, 0, 192};
+    }
+}
+
 void waza_draw_free()
 {
     for (spr_entry*& s : dr.strip)
@@ -431,7 +456,8 @@ void waza_draw_free()
         menu_spr_drop(s);
     for (spr_entry*& s : dr.alloc)
         menu_spr_drop(s);
-    for (spr_entry** s : {&dr.text_spr, &dr.name, &dr.tab, &dr.bg2, &dr.values_icon, &dr.values_plate, &dr.job_hi})
+    for (spr_entry** s : {&dr.text_spr, &dr.name, &dr.tab, &dr.bg2, &dr.values_icon, &dr.values_plate, &dr.job_hi,
+                          &dr.button_hi, &dr.row_hi})
         menu_spr_drop(*s);
     if (dr.text)
         dr.text->release = 2;

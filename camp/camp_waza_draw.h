@@ -30,4 +30,12 @@ void waza_name_draw(int c);
 void waza_labels_draw(int c, int x, int y0);
 // The highlight over the hovered job row (w 0 hides it).
 void waza_job_hilite(int x, int y, int w, int h);
+// The highlight over the hovered action button `id` at (x, y): pay, clear
+// and reset (15..17) 150 x 32, the variant tabs (40..43) 80 x 26; any
+// other id hides it.
+void waza_button_hilite(int id, int x, int y);
+// The highlight over the hovered row button (x, y, w, h) of `kind`: the
+// lit minus (1) or plus (2) cell, a translucent red box over a buy button
+// (10); kind 0 hides it.
+void waza_row_hilite(int kind, int x, int y, int w, int h);
 void waza_draw_free();

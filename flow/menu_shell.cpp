@@ -38,7 +38,6 @@
 #include "flow/scene.h"
 #include "menus/yesno.h"
 #include "platform/log.h"
-#include "table/hero_name.h"
 
 int menu_enter_st;
 int menu_next_mode;
@@ -350,9 +349,6 @@ bool face_label(int id, char* label, size_t size)
     return true;
 }
 
-// The faces that carry the typed name (made, not loaded as they are).
-bool face_named(int id) { return id == 39 || id == HERO_NAME_CHR; }
-
 }  // namespace
 
 void menu_shell_ahead()
@@ -360,11 +356,11 @@ void menu_shell_ahead()
     if (menu_shell)
         return;
     for (int i = 0; i < PIC_COUNT; ++i)
-        if (shell_pic_wanted(i) && i != PIC_CHR_NAME)
-            tex_ahead(shell_pics[i]);
+        if (shell_pic_wanted(i))
+            tex_ahead(shell_pics[i]);  // the hero's pictures are left to tex_load
     for (int id = 1; id <= MENU_FACES; ++id) {
         char label[64];
-        if (!face_named(id) && face_label(id, label, sizeof label))
+        if (face_label(id, label, sizeof label))
             tex_ahead(label);
     }
 }
@@ -390,23 +386,13 @@ void menu_shell_init()
     for (int i = 0; i < PIC_COUNT; ++i) {
         if (!shell_pic_wanted(i))
             continue;
-        if (i == PIC_CHR_NAME) {
-            // The cards' name strips (248 x 22, a row of 24 per id): the
-            // hero's two rows carry the name the player typed.
-            const hero_name_cell hero[] = {{0, 24 * 39, 248, 22, false}, {0, 24 * HERO_NAME_CHR, 248, 22, false}};
-            shell_block.pic[i] = hero_name_sheet_load(shell_pics[i], hero, 2);
-            continue;
-        }
         shell_block.pic[i] = tex_load(shell_pics[i]);
     }
     for (int id = 1; id <= MENU_FACES; ++id) {
         char label[64];
         if (!face_label(id, label, sizeof label))
             continue;
-        // A face is named along its bottom 14 rows; the hero's by the name
-        // the player typed.
-        const hero_name_cell name_band{0, 34, 48, 14, false};
-        shell_block.face[id] = face_named(id) ? hero_name_sheet_load(label, &name_band, 1) : tex_load(label);
+        shell_block.face[id] = tex_load(label);
     }
     waku_icon_slot = shell_block.pic[PIC_ICON_MARK];
     if (spr_entry* bg = take(shell_block.bg)) {

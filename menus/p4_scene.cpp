@@ -22,7 +22,6 @@
 #include "menus/sel_scene.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
-#include "table/hero_name.h"
 
 p4_work_t* p4_work;
 int p4_state;
@@ -116,10 +115,7 @@ void build()
         s.name = spr_new();
     }
     w.upper_pic = tex_load("CID_CHRSELV4_CHR_BG_UE");
-    // The seats' name plates (116 x 20, a row of 24 per id): the hero's
-    // rows carry the name the player typed.
-    const hero_name_cell hero[] = {{0, 24 * 39, 116, 20, false}, {0, 24 * HERO_NAME_CHR, 116, 20, false}};
-    w.name_pic = hero_name_sheet_load("CID_CHRSELV4_CHR_NAME", hero, 2);
+    w.name_pic = tex_load("CID_CHRSELV4_CHR_NAME");
     w.lower_pic = tex_load("CID_CHRSELV4_CHR_BG_SITA");
     int list[512];
     const int n = save_v2_on() ? nakama_list_with_hero_v2(list) : nakama_list_with_hero(list);

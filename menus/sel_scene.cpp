@@ -27,7 +27,6 @@
 #include "menus/rank_panel.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
-#include "table/hero_name.h"
 
 sel_talk_t sel_talk;
 
@@ -191,22 +190,13 @@ void sel_party_cell(int id, int& u, int& v)
     }
 }
 
-tex_slot* sel_party_sheet_load()
-{
-    // 100 x 100 cells, the figure 52 wide from x 24 with its name along the
-    // bottom 24 rows.
-    const hero_name_cell hero{24 + 100 * ((HERO_NAME_CHR - 1) % 8), 100 * ((HERO_NAME_CHR - 1) / 8) + 76, 52, 24,
-                              false};
-    return hero_name_sheet_load("CID_SD_CHR_PARTY", &hero, 1);
-}
-
 void sel_party_build(sel_party_frames& f)
 {
     f.act = tex_load("CID_PARTY_WAKU_ACT");
     f.on = tex_load("CID_PARTY_WAKU_ON");
     f.off = tex_load("CID_PARTY_WAKU_OFF");
     f.name = tex_load("CID_PARTY_WAKU_NAME");
-    f.sheet = sel_party_sheet_load();
+    f.sheet = tex_load("CID_SD_CHR_PARTY");
     for (int p = 0; p < 4; ++p) {
         for (spr_entry*& s : f.member[p])
             s = spr_new();

@@ -79,9 +79,6 @@ struct sel_party_frames {
     spr_entry* tab[4];
 };
 void sel_party_build(sel_party_frames& f);
-// The members' figure sheet ("CID_SD_CHR_PARTY") with the hero's figure
-// named as the player typed it.
-tex_slot* sel_party_sheet_load();
 void sel_party_free(sel_party_frames& f);
 // Shows the four rows of `rows` at (x0 + step x p, y); `cur` is lit.
 struct party_rec;

@@ -162,7 +162,7 @@ void build()
         std::snprintf(label, sizeof label, "CID_PARTY_WAKU_SP_%d", k + 1);
         w.plate_pic[k] = tex_load(label);
     }
-    w.sheet = sel_party_sheet_load();
+    w.sheet = tex_load("CID_SD_CHR_PARTY");
     w.plate = spr_new();
     for (spr_entry*& s : w.member)
         s = spr_new();

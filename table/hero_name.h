@@ -1,7 +1,9 @@
-// The hero's name in the table's name pictures. The name sheets hold one
-// cell per character, and the hero's cells carry the default name; the
-// table loads those sheets as CPU images and writes the name the player
-// typed into the hero's cells before the upload.
+// The hero's name in the pictures that name characters. The name sheets
+// hold one cell per character and the character pictures a name plate, and
+// the hero's carry a stand-in name; every load of such a picture of the
+// hero (tex_load) takes it as a CPU image and writes the name the player
+// typed into the hero's cells before the upload. Owns the list of those
+// pictures and where they name the hero.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +26,24 @@ constexpr int HERO_NAME_CHR = 40;
 // clipped; a null image or name does nothing.
 void hero_name_cell_paint(uint8_t* tga, const hero_name_cell& cell, const char* name);
 
+// The figure's box in the stand pictures ("CID_CHR_STAND_<code>", 1024 x
+// 576): x 425 to 855, the whole height; its plate stands over its head.
+constexpr int CHR_STAND_FIGURE_X = 425, CHR_STAND_FIGURE_W = 430;
+
+// The name plate of a character's picture whose figure stands in the box
+// (x, y, w, h): above the head (`on_top`), else along the box's foot; a
+// figure cut out of its ground (`cut_out`) keeps it off its left side.
+// The box is the plate's own, filled with its ground.
+hero_name_cell chr_name_plate(int x, int y, int w, int h, bool cut_out, bool on_top);
+
+// The cells of the picture `label` (w x h) that carry the hero's name, at
+// most `max` into `out`; 0 when the picture names no hero.
+int hero_name_cells(const char* label, int w, int h, hero_name_cell* out, int max);
+
 // The picture of `label` with the hero's name (`chr_name_get` of the hero)
-// written into each of the `n` cells; null when the picture is missing.
-tex_slot* hero_name_sheet_load(const char* label, const hero_name_cell* cells, int n);
+// written into its hero cells (hero_name_cells); null when the label names
+// no hero, or the picture is missing or no picture container.
+tex_slot* hero_pic_load(const char* label);
 
 // A `w` x `h` picture cut from `sheet` (a picture kept with its CPU image,
 // `tga_load`) at (sx, sy), with `name` written into `band` (in the cut's own
@@ -37,6 +54,6 @@ tex_slot* hero_name_cut(const tex_slot* sheet, int sx, int sy, int w, int h, con
                         const char* name);
 
 // A character's face in the speech balloons ("CID_MJ_FACE_<code>", 128 x 160,
-// named across its middle). The hero's picture carries no name: the typed one
-// is written into that band. Null for an id without a code name or picture.
+// named across its middle; the hero's by the typed name). Null for an id
+// without a code name or picture.
 tex_slot* mj_face_load(int chr_id);

@@ -29,7 +29,6 @@
 #include "skills/member_rec.h"
 #include "skills/schk.h"
 #include "table/bafu.h"
-#include "table/hero_name.h"
 #include "table/kouka_disp.h"
 #include "table/machi_hint.h"
 #include "table/table_blk.h"
@@ -130,14 +129,6 @@ tex_slot* picture_get(const char* label, tex_slot* (*load)(const char*) = tex_lo
         h.texture = t->texture;
     }
     return t;
-}
-
-// The members' name strips with the typed name down the hero's strip (ids
-// 1..40 from the right of the top row, 24 dots a strip).
-tex_slot* name_strips_load(const char* label)
-{
-    const hero_name_cell hero{(40 - HERO_NAME_CHR) * 24, 0, 24, 120, true};
-    return hero_name_sheet_load(label, &hero, 1);
 }
 
 // A window lets go of a picture: one the match keeps stays.
@@ -720,7 +711,7 @@ selwin* selwin_init(mjgamechr* a, int kind)
     w->tex_sys = picture_get("CID_MA_WIN_BG_SYS");
     w->tex_chr = picture_get("CID_MA_WIN_BG_CHR");
     if (com)
-        w->tex_name = picture_get("CID_MA_WIN_CHR_NAME", name_strips_load);
+        w->tex_name = picture_get("CID_MA_WIN_CHR_NAME");
     w->alt_frame = (kind < 1 || kind >= 4) ? 1 : 0;
     w->tex_frame = picture_get(w->alt_frame ? "CID_MA_SELWIN_BG2" : "CID_MA_SELWIN_BG");
     w->tex_bar = picture_get("CID_MA_SELWIN_BAR");

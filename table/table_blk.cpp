@@ -11,7 +11,6 @@
 #include "flow/content.h"
 #include "match/mjgamechr.h"
 #include "match/team_rec.h"
-#include "table/hero_name.h"
 #include "table/kouka_disp.h"
 
 tex_slot* g_table_tex[TABLE_TEX_MAX];
@@ -79,16 +78,7 @@ void member_blk_init(member_blk& m, const btl_member& who, int pos)
     sprite_new(m.name_strip);
     sprite_new(m.picture);
     const char* code = code_name(who.chr_id);
-    const char* picture = pos == 1 ? "CID_CHR_BTL_P2_%s" : "CID_CHR_BTL_P1_%s";
-    if (who.chr_id == HERO_NAME_CHR && code) {
-        // the hero's picture names the member in its top band, as the others' do
-        char label[96];
-        std::snprintf(label, sizeof label, picture, code);
-        const hero_name_cell band{0, 0, 128, 40, false};
-        m.picture_tex = hero_name_sheet_load(label, &band, 1);
-    } else {
-        m.picture_tex = picture_load(picture, code);
-    }
+    m.picture_tex = picture_load(pos == 1 ? "CID_CHR_BTL_P2_%s" : "CID_CHR_BTL_P1_%s", code);
     m.face_tex = picture_load("CID_CHR_S_FACE_%s", code);
     sprite_new(m.text);
     m.target = rend_new(512, 128, "r_info");
@@ -126,27 +116,13 @@ bool pos_ok(int layout, int pos)
 
 }  // namespace
 
-namespace {
-
-// The name sheet with the typed name in the hero's cells: the seat's name
-// plate (160 x 20, a row of 20 per id) and the score panel's name (168 x 23
-// at x 256, a row of 24 per id).
-tex_slot* name_sheet_load(const char* label)
-{
-    const hero_name_cell cells[] = {{0, 20 * HERO_NAME_CHR, 160, 20, false},
-                                    {256, 24 * HERO_NAME_CHR, 168, 23, false}};
-    return hero_name_sheet_load(label, cells, 2);
-}
-
-}  // namespace
-
 void table_tex_load(int layout)
 {
     table_tex_free();
     g_table_layout = layout;
     for (int i = 0; i < TABLE_TEX_MAX; ++i)
         if (const char* label = table_tex_label(layout, i))
-            g_table_tex[i] = i == TT_CHR_NAME ? name_sheet_load(label) : tex_load(label);
+            g_table_tex[i] = tex_load(label);
     for (int i = 0; i < 4; ++i) {
         if (!g_table_tex[i])
             continue;

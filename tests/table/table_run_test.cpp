@@ -569,7 +569,8 @@ TEST_F(TableRun, TheTwoSeatTurnWindowExplainsTheHoveredCommand)
 // of frame 600 (the first hand, the player at the bottom) differ at the
 // bottom seat's name plate (366, 532, 104 x 18) and at the first score
 // panel's name (73, 48, 168 x 23), where the typed name stands, and
-// nowhere in the hand and river rows below.
+// nowhere in the hand and river rows below (left of the turn column,
+// whose figure's plate names the hero on the hero's turn).
 TEST_F(TableRun, TheTypedHeroNameShowsAtTheTable)
 {
     image_rgba shots[2];
@@ -599,7 +600,7 @@ TEST_F(TableRun, TheTypedHeroNameShowsAtTheTable)
     ASSERT_EQ(shots[0].w, 1280u);
     EXPECT_GT(differing(366, 532, 104, 18), 20) << "the seat's name plate";
     EXPECT_GT(differing(73, 48, 168, 23), 20) << "the score panel's name";
-    EXPECT_EQ(differing(0, 640, 1280, 80), 0) << "the hand row";
+    EXPECT_EQ(differing(0, 640, 1030, 80), 0) << "the hand row";
 }
 
 // The played four-seat demo match (seed 1): the deal window opens at frame

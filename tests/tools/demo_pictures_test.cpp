@@ -1167,7 +1167,13 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
         return e ? pic_make(*e) : image_rgba{};
     };
     const image_rgba plate = demo_art("CID_SAVELOAD_INFO_BG", 512, 128);
+    // The slot rows cover the screen; each row's foot is open and the
+    // ground says it once, through the last row's.
     const image_rgba row = demo_art("CID_SAVE_ITA", 1280, 180);
+    const image_rgba load_ground = demo_art("CID_LOAD_BG", 1280, 720);
+    for (uint32_t y = 161; y < 178; ++y)
+        for (uint32_t x = 2; x < 1278; ++x)
+            ASSERT_EQ(alpha_at(row, x, y), 0) << "the slot row's foot is covered at " << x << ", " << y;
     const image_rgba off = manifest("CID_CGMODE_OFF");
     const image_rgba heading = manifest("CID_CGMODE_MODE_MOJI");
     const image_rgba board = manifest("CID_RANK_ITA");
@@ -1194,7 +1200,7 @@ TEST(DemoPictures, PlatesSayWhatToDoInTheRoomTheScreenLeaves)
     } cases[] = {
         {"new game plate: what to choose", plate, 8, 24, 504, 64, false, 200},
         {"new game plate: how it goes", plate, 8, 72, 504, 104, true, 100},
-        {"slot row: how the list is left", row, 372, 158, 752, 178, true, 100},
+        {"slot screen: how the list is left, under the last row", load_ground, 372, 700, 752, 719, true, 100},
         {"gallery: an entry not seen yet says so", off, 8, 52, 164, 90, false, 100},
         {"gallery heading: pictures", heading, 0, 0, 112, 32, false, 50},
         {"gallery heading: scenes", heading, 0, 32, 112, 64, false, 50},
@@ -1539,5 +1545,53 @@ TEST(DemoPictures, EveryCellTheScreensCutOutHoldsAPicture)
             for (uint32_t x = c.u; x < c.u + c.w; ++x)
                 seen += alpha_at(image, x, y) >= 32;
         EXPECT_GE(seen * 10, c.w * c.h) << seen << " of " << c.w * c.h << " dots drawn";
+    }
+}
+
+// The hero's pictures carry a stand-in name ("あなた") that the game writes
+// over with the typed name as it loads them (hero_name_cells): every
+// picture that names the hero has cells there, and the stand-in lies in
+// them, where the game clears it.
+TEST(DemoPictures, TheHerosStandInNameLiesWhereTheGameWritesTheTypedName)
+{
+    const std::string hero_name = pic_chr_label(HERO_NAME_CHR);
+    const auto names_hero = [&](const pic_entry& e) {
+        // the four-seat choice's seat plates say whose seat it is: "あなた"
+        // there is the player's seat, whoever sits in it
+        if (e.label == "CID_CHRSELV4_CHR_BG_UE")
+            return false;
+        if (std::find(e.texts.begin(), e.texts.end(), hero_name) != e.texts.end())
+            return true;
+        for (const pic_mark& m : e.marks)
+            if (m.text == hero_name)
+                return true;
+        const int id = pic_chr_id(e.label);
+        return (id == 39 || id == HERO_NAME_CHR) && e.shape == pic_shape::panel && e.texts.empty() && !e.bare;
+    };
+    std::vector<std::pair<std::string, image_rgba>> pictures;
+    for (const pic_entry& e : pic_manifest())
+        if (names_hero(e))
+            pictures.emplace_back(e.label, pic_make(e));
+    const std::string code = chr_code_get(HERO_NAME_CHR);
+    for (const char* label : {"CID_CHR_STAND_P4_", "CID_CHR_STAND_B_", "CID_CHR_BTL_P1_", "CID_CHR_BTL_P2_"})
+        pictures.emplace_back(label + code, demo_table_picture(label + code));
+    for (const char* label : {"CID_CARD_SD_B", "CID_MA_CHR_NAME", "CID_MA_WIN_CHR_NAME"})
+        pictures.emplace_back(label, demo_table_picture(label));
+    EXPECT_GT(pictures.size(), 20u);
+    for (const auto& [label, image] : pictures) {
+        SCOPED_TRACE(label);
+        hero_name_cell cells[4];
+        const int n = hero_name_cells(label.c_str(), int(image.w), int(image.h), cells, 4);
+        ASSERT_GT(n, 0) << "the game writes no name into " << label;
+        // some cell holds the stand-in's white strokes inside its rim
+        uint32_t ink = 0;
+        for (int i = 0; i < n; ++i)
+            for (int y = std::max(cells[i].y + 1, 0); y < std::min(cells[i].y + cells[i].h - 1, int(image.h)); ++y)
+                for (int x = std::max(cells[i].x + 1, 0); x < std::min(cells[i].x + cells[i].w - 1, int(image.w));
+                     ++x) {
+                    const uint8_t* p = &image.rgba[(size_t(y) * image.w + x) * 4];
+                    ink += p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200;
+                }
+        EXPECT_GT(ink, 10u) << "no stand-in name in the cells of " << label;
     }
 }

@@ -12,6 +12,10 @@
 namespace {
 
 constexpr uint32_t INK = 0xffffffffu, GOLD = 0xfff0d070u, EDGE = 0xffd8dcf0u;
+// The slot rows' open foot (from this row of each 180-dot row) and the
+// band the slot screen's ground shows through it.
+constexpr int SLOT_FOOT_Y = 160;
+constexpr uint32_t SLOT_FOOT = 0xff140e12u;
 
 bool is(const char* label, const char* want) { return std::strcmp(label, want) == 0; }
 
@@ -216,10 +220,18 @@ image_rgba demo_art(const char* label, uint32_t w, uint32_t h)
     // The name entry's guide, above the name (the entry stands from y 208).
     if (is(label, "CID_VLT_NAME_BG"))
         c.text_centred("名前をいれてください（６文字まで・「決定」で次へ）", 150, 28, GOLD);
-    // The slot rows cover the whole screen: each row says how the list is
-    // left, along its foot, clear of the preview (values end at y 160, the
-    // party's faces start at x 760).
+    // The four slot rows cover the whole screen. How the list is left is
+    // said once, under the last row: each row's foot (under its values,
+    // which end at y 160) is left open, and the screen's ground shows a
+    // dark band there, the last one carrying the words.
     if (is(label, "CID_SAVE_ITA"))
-        c.text_in(pic_back_words, 372, 158, 380, 20, GOLD);
+        c.fill(1, SLOT_FOOT_Y, c.w - 1, 180 - 1, 0x00000000u);
+    if (is(label, "CID_LOAD_BG") || is(label, "CID_SAVE_BG"))
+        for (int row = 0; row < 4; ++row) {
+            const int y = 180 * row + SLOT_FOOT_Y;
+            c.fill(1, y, c.w - 1, y + 180 - 1 - SLOT_FOOT_Y, SLOT_FOOT);
+            if (row == 3)
+                c.text_in(pic_back_words, 372, y + 1, 380, 180 - 2 - SLOT_FOOT_Y, GOLD);
+        }
     return c.rgba();
 }

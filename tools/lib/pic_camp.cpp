@@ -115,17 +115,19 @@ pic_entry command_icons(const char* label, uint32_t w, uint32_t h, uint32_t row_
     return e;
 }
 
-// A page's ground, 1024 x 576 at the screen's corner: the pages' lists,
-// figures and totals run past its right and bottom, so it draws no rim
-// there to cut across them, and it fades out over its last 48 rows.
-pic_entry camp_ground(const std::string& label)
+// A page's ground, 1024 x 576 at the screen's corner, over the ground
+// `under` (1280 x 720) that the page shows beside it: it covers what lies
+// there on the page's behalf, in that ground's colour, so that the screen
+// reads as one ground and no edge of it cuts across the lists, figures and
+// totals that run past its right and bottom.
+pic_entry camp_ground(const std::string& label, const std::string& under = "CID_CHRSEL_BG_STAT")
 {
     pic_entry e = pic_panel(label, 1024, 576);
-    const uint32_t rgb = pic_panel_colour(label) & 0xffffffu;
-    constexpr uint32_t W = 1024, H = 576, fade = 48, step = 4;
-    e.marks.push_back({W - 2, 0, 2, H, "", true, 0xff000000u | rgb});
-    for (uint32_t y = H - fade; y < H; y += step)
-        e.marks.push_back({0, y, W, step, "", true, ((255u * (H - y) / fade) << 24) | rgb});
+    const uint32_t argb = 0xff000000u | pic_panel_colour(under);
+    e.marks.push_back({0, 0, 1024, 576, "", true, argb});
+    // the screen's own rim along the top and left, as the ground under it
+    e.marks.push_back({0, 0, 1024, 2, "", true, 0xffe0e0e0u});
+    e.marks.push_back({0, 0, 2, 576, "", true, 0xffe0e0e0u});
     return e;
 }
 
@@ -180,11 +182,11 @@ const pic_block& pic_block_camp()
             // The lit forms over a hovered face cell of the lists (224, 0)
             // 68 x 74, a party tab (128, 160) 136 x 32, a party slot (288,
             // 128; read 256 x 118, the slot's frame 242 wide), a ship card
-            // (544, 0) 160 x 91 and the hero's EX button (544, 96) 320 x 80:
-            // a gold rim round a light tint, so what lies under them still
-            // reads.
-            static const uint32_t lit[5][4] = {
-                {224, 0, 68, 74}, {128, 160, 136, 32}, {288, 128, 242, 118}, {544, 0, 160, 91}, {544, 96, 320, 80}};
+            // (544, 0) 160 x 91, the hero's EX button (544, 96) 320 x 80 and
+            // the abilities page's action buttons (0, 48) 150 x 32: a gold
+            // rim round a light tint, so what lies under them still reads.
+            static const uint32_t lit[6][4] = {{224, 0, 68, 74},    {128, 160, 136, 32}, {288, 128, 242, 118},
+                                               {544, 0, 160, 91},   {544, 96, 320, 80},  {0, 48, 150, 32}};
             for (const auto& l : lit) {
                 hit.marks.push_back({l[0], l[1], l[2], l[3], "", true, 0x40ffd060u});
                 pic_rim(hit, l[0], l[1], l[2], l[3], 3, 0xffe0b030u);
@@ -326,8 +328,9 @@ const pic_block& pic_block_camp()
                 d.marks.push_back({634, p.y + 3, 5 + 15 * p.places, 14, p.name, false});
             b.push_back(d);
         }
-        for (const char* l : {"CID_MENU_BG_C", "CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
-            b.push_back(camp_ground(l));
+        b.push_back(camp_ground("CID_MENU_BG_C"));
+        for (const char* l : {"CID_MENU_BG_D2", "CID_MENU_BG_DV2"})
+            b.push_back(camp_ground(l, "CID_MENU_BG_D"));
         // The party page.
         {
             // The party page's ground by party: the four party tabs (128 x
@@ -731,8 +734,13 @@ const pic_block& pic_block_camp()
         b.push_back(camp_ground("CID_CHRSEL_WIN_JIN"));
         b.push_back(pic_glyphs("CID_CHRSEL_JIN_DOLL", 256, 80, 40, 80, 64, 0, 4));
         b.push_back(pic_glyphs("CID_CHRSEL_STAT_JIN_PARA", 256, 512, 120, 22, 0, 24, 3, 0, 280));
-        for (const char* l : {"CID_CHRSEL_WIN_JIN_1", "CID_CHRSEL_WIN_JIN_2", "CID_CHRSEL_WIN_JIN_3"})
-            b.push_back(pic_panel(l, 2048, 1024));
+        for (const char* l : {"CID_CHRSEL_WIN_JIN_1", "CID_CHRSEL_WIN_JIN_2", "CID_CHRSEL_WIN_JIN_3"}) {
+            // in the page's ground colour, no rim: its edges fall in the
+            // middle of the screen
+            pic_entry count = pic_panel(l, 2048, 1024);
+            count.marks.push_back({0, 0, 2048, 1024, "", true, 0xff000000u | pic_panel_colour("CID_CHRSEL_BG_STAT")});
+            b.push_back(count);
+        }
         // The ship page: backgrounds by ship, the ship cards, the slot
         // pictures (overlays naming the slot above its weapons), the slot
         // tab names (lit form at x 128), the weapon slots' icons and the

@@ -13,6 +13,7 @@
 
 #include "flow/content.h"
 #include "menus/guide.h"
+#include "table/hero_name.h"
 #include "tools/lib/demo_canvas.h"
 
 namespace {
@@ -196,24 +197,14 @@ void pic_chr_paint(demo_canvas& c, int x, int y, int w, int h, int id, bool cut_
     if (!cut_out)
         c.frame(x, y, w, h, 0xffe0e0e0);
     const char* name = named ? pic_chr_label(id) : nullptr;
-    if (name && name[0] && name_on_top) {
-        // Above the head, 136 wide: the special list lays its members 140
-        // apart and covers their feet with its card.
-        const int nw = std::min(w - 2, PIC_STAND_NAME_W), nh = 36, ny = std::max(y, hy - r - nh - 8);
-        c.fill(cx - nw / 2, ny, cx - nw / 2 + nw, ny + nh, 0xc0000000);
-        c.text_in(name, cx - nw / 2, ny, nw, nh, 0xffffffff);
-    } else if (name && name[0]) {
-        const int th = std::clamp(h / 5, 10, 40);
-        // A narrow figure (a sheet whose members stand close) takes its
-        // name across its whole width. A standing figure keeps it to its
-        // right side: the selection scenes lay their lists and grids over
-        // its left side (they stand it at x 92, the lists reach x 386).
-        const bool inset = cut_out && w >= 64;
-        const bool standing = cut_out && w >= 400;
-        const int nx = standing ? x + w * 19 / 32 : inset ? x + w / 6 : x + 1;
-        const int nw = standing ? w * 3 / 8 : inset ? w - w / 3 : w - 2;
-        c.fill(nx, y + h - th - 4, nx + nw, y + h - 1, 0xc0000000);
-        c.text_in(name, nx, y + h - th - 4, nw, th + 3, 0xffffffff);
+    if (name && name[0]) {
+        // The plate the game writes the hero's typed name on: over the head
+        // (the special list covers its members' feet with its card), or
+        // along the foot, a standing figure's on its right side (the
+        // selection scenes lay their lists over its left side).
+        const hero_name_cell p = chr_name_plate(x, y, w, h, cut_out, name_on_top);
+        c.fill(p.x, p.y, p.x + p.w, p.y + p.h, 0xc0000000);
+        c.text_in(name, p.x, p.y, p.w, p.h, 0xffffffff);
     }
 }
 
@@ -558,12 +549,15 @@ const pic_block& pic_block_menus1()
             // The rank rows' names, the difficulties as the game's notices
             // and the match history name them: the small one at (0, 528 +
             // 40 r) over the row's top, the large one at (680, 128 r) left
-            // of its faces. The screen shows ranks 0..3.
+            // of its faces. The screen shows ranks 0..3. The hovered row lies
+            // under a half-opaque blue: white on a near-black plate still
+            // reads there at 4.5:1 or more.
             static const char* const ranks[4] = {"ＥＡＳＹ", "ＮＯＲＭＡＬ", "ＨＡＲＤ", "ＥＸＰＥＲＴ"};
             pic_entry mode = pic_clear("CID_CHRSEL_RANK_MODE", 1024, 1024);
+            constexpr uint32_t plate = 0xff050508u;
             for (uint32_t r = 0; r < 4; ++r) {
-                mode.marks.push_back({0, 528 + 40 * r, 96, 34, ranks[r], true, 0xe0384058u});
-                mode.marks.push_back({680, 128 * r + 24, 330, 80, ranks[r], true, 0xc0202838u});
+                mode.marks.push_back({0, 528 + 40 * r, 96, 34, ranks[r], true, plate});
+                mode.marks.push_back({680, 128 * r + 24, 330, 80, ranks[r], true, plate});
             }
             b.push_back(mode);
         }

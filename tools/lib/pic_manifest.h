@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/lib/image_io.h"
+#include "table/hero_name.h"
 
 // The pictures' word for the currency that raises companions: the word the
 // cost dialog and the camp's own lines use (the other currency is "QP").
@@ -101,10 +102,8 @@ constexpr uint32_t PIC_WARS_ROW_H = 122;
 constexpr uint32_t PIC_NEWS_BOX_H = 216;
 
 // The stand pictures (CID_CHR_STAND_<code>, 1024 x 576): the figure's box
-// (x 425 to 855, the whole height) and the width of the name plate above
-// its head.
-constexpr uint32_t PIC_STAND_FIGURE_X = 425, PIC_STAND_FIGURE_W = 430;
-constexpr int PIC_STAND_NAME_W = 136;
+// (x 425 to 855, the whole height), where the game looks for the plate.
+constexpr uint32_t PIC_STAND_FIGURE_X = CHR_STAND_FIGURE_X, PIC_STAND_FIGURE_W = CHR_STAND_FIGURE_W;
 
 // A block of pictures for one group of screens.
 using pic_block = std::vector<pic_entry>;

@@ -98,6 +98,8 @@ image_rgba grid(const std::string& label, int w, int h, int cw, int ch)
 // at the same place over a veil: blackened, it dims the plate and inks the
 // word; lit, it brightens both.
 constexpr uint32_t card_plate_ground = 0xffe8dcb0u;
+// Where the four-seat table lays its turn column (250 wide, the whole height).
+constexpr int TURN_COLUMN_X = 1030;
 
 void card_button_word(painter& p, int x, int y, uint32_t ink)
 {
@@ -554,10 +556,27 @@ image_rgba chr_picture(const std::string& label, int id, int w, int h, bool cut_
         p.text_in(pic_chr_label(id), 0, 3, w, 34, 0xffffffffu);  // the table writes the hero's over it
         return p.rgba();
     }
-    if (label.rfind("CID_CHR_STAND_P4_", 0) == 0) {
-        // The turn column's figure, over the column's slice, with its name.
+    if (label.rfind("CID_CHR_STAND_B_", 0) == 0) {
+        // The two-seat opponent's figure, over the table's middle third
+        // under the rivers: see-through, its name plate solid.
         p.fill(0, 0, w, h, 0x00000000u);
-        pic_chr_paint(p, 0, 160, w, h - 170, id, true, !hero);
+        pic_chr_paint(p, w / 3, h / 8, w / 3, h - h / 8, id, true, true);
+        const uint32_t colour = pic_chr_colour(id);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* q = p.px(x, y);
+                if (q[3] == 255 && q[0] == uint8_t(colour) && q[1] == uint8_t(colour >> 8) &&
+                    q[2] == uint8_t(colour >> 16))
+                    q[3] = 0x60;
+            }
+        return p.rgba();
+    }
+    if (label.rfind("CID_CHR_STAND_P4_", 0) == 0) {
+        // The turn column's figure, over the column's slice and under its
+        // rim (the upper layer's), with its name; the hero's plate takes
+        // the typed name at load.
+        p.fill(0, 0, w, h, 0x00000000u);
+        pic_chr_paint(p, 0, 160, w, h - 170, id, true, true);
         return p.rgba();
     }
     p.fill(0, 0, w, h, cut_out ? 0x00000000u : hue(label));
@@ -761,13 +780,9 @@ image_rgba demo_table_picture(const std::string& label)
     }
     if (label == "CID_MA_BG_V4_NAKA") {
         // The turn column, a 250-dot slice by the turn seat under the seat's
-        // figure and name: a ground with a rim, no words.
+        // figure and name: a plain ground (the upper layer rims it).
         painter p(w, h);
-        for (int s = 0; s < 4; ++s) {
-            p.fill(250 * s, 0, 250 * s + 250, h, 0xff1a2a3au);
-            for (int i = 0; i < 3; ++i)
-                p.frame(250 * s + 4 + i, 4 + i, 242 - 2 * i, h - 8 - 2 * i, 0xffa0b0c8u);
-        }
+        p.fill(0, 0, w, h, 0xff1a2a3au);
         return p.rgba();
     }
     if (label.rfind("CID_MA_V4_BG_P", 0) == 0) {
@@ -776,6 +791,17 @@ image_rgba demo_table_picture(const std::string& label)
         // are left clear and the frame and face mark the seat.
         painter p(w, h);
         p.fill(0, 0, w, h, 0x00000000u);
+        return p.rgba();
+    }
+    if (label == "CID_MA_BG_V4_UE") {
+        // The upper layer: the edges of the table, and the turn column's
+        // rim (x 1030 on), over the turn seat's figure.
+        painter p(w, h);
+        p.fill(0, 0, w, h, 0x00000000u);
+        p.fill(0, 0, w, 4, 0xff604020u);
+        p.fill(0, h - 4, w, h, 0xff604020u);
+        for (int i = 0; i < 3; ++i)
+            p.frame(TURN_COLUMN_X + 4 + i, 4 + i, 242 - 2 * i, h - 8 - 2 * i, 0xffa0b0c8u);
         return p.rgba();
     }
     if (label == "CID_MA_BG_SITA" || label == "CID_MA_BG_V4_SITA") {
@@ -795,7 +821,7 @@ image_rgba demo_table_picture(const std::string& label)
         table_ground_captions(p, label == "CID_MA_BG_SITA" ? 1 : 2);
         return p.rgba();
     }
-    if (label == "CID_MA_BG_UE" || label == "CID_MA_BG_V4_UE") {
+    if (label == "CID_MA_BG_UE") {
         painter p(w, h);
         p.fill(0, 0, w, h, 0x00000000u);
         p.fill(0, 0, w, 4, 0xff604020u);
