@@ -256,11 +256,14 @@ TEST(DemoSkills, EverySkillOfTheStartPartnersAndOpponentsCanAct)
     }
     EXPECT_GE(checked, 30);
     // The rule changer's rule is chosen by the computer's aim alone: at the
-    // player's table it would leave the rule as it is, so no start partner
-    // (who plays at the player's side) holds it.
-    for (const cast_skill& s : all)
-        if (partners.count(s.chr_id))
-            EXPECT_NE(s.w.waza_id, 388) << "start partner " << s.chr_id << " holds the rule changer";
+    // player's table it would leave the rule as it is, so no start partner's
+    // default rows (what it brings to the player's side) hold it.
+    for (int id : partners)
+        for (int r = 0; r < 4; ++r) {
+            std::set<int> row;
+            put_row(row, chr_waza_def_get(id, r));
+            EXPECT_EQ(row.count(388), 0u) << "start partner " << id << " brings the rule changer (row " << r << ")";
+        }
     // The counter's class is the one that never acts.
     auto m = std::make_unique<btl_member>();
     auto chr = std::make_unique<chr_rec>();
