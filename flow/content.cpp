@@ -228,11 +228,12 @@ const waza_def_rows waza_def_tbl[] = {
     // opponents hold their skills at first; the second and third rows each
     // open with a skill of their own, the two a won wars offers to learn.
     // リオ guards her team's payments (28), ノエル once she has more room
-    // (32).
+    // (32); カエデ doubles what the other team pays (87), ユウキ seals its
+    // dora (89) and ミナト its yakuman (92) for the hand.
     {38, {{37, -1}, {53, 37, -1}, {8, 53, 37, -1}, {8, 53, 37, -1}}},
-    {3, {{63, -1}, {53, 63, -1}, {8, 53, 63, -1}, {8, 53, 63, -1}}},
-    {16, {{54, -1}, {55, 54, -1}, {8, 55, 54, -1}, {8, 55, 54, -1}}},
-    {34, {{56, -1}, {62, 56, -1}, {8, 62, 56, -1}, {8, 62, 56, -1}}},
+    {3, {{63, 87, -1}, {53, 63, 87, -1}, {8, 53, 63, 87, -1}, {8, 53, 63, 87, -1}}},
+    {16, {{54, 92, -1}, {55, 54, 92, -1}, {8, 55, 54, 92, -1}, {8, 55, 54, 92, -1}}},
+    {34, {{56, 89, -1}, {62, 56, 89, -1}, {8, 62, 56, 89, -1}, {8, 62, 56, 89, -1}}},
     {37, {{62, -1}, {63, 62, 32, -1}, {8, 63, 62, 32, -1}, {8, 63, 62, 32, -1}}},
     {28, {{55, 28, -1}, {56, 55, 28, -1}, {8, 56, 55, 28, -1}, {8, 56, 55, 28, -1}}},
     // the alternate hero: a skill for each further choice of the turn
@@ -360,10 +361,13 @@ const waza_extra_rows waza_extra_tbl[] = {
 // character learns, so the skill window lists them): 53..56, 62, 63 and 72
 // repeat 2..7 and 16; 66 and 74 the point absorb 9 (74 seldom taken); 8 is
 // the NP heal; 28 and 32 are payment guards (against a ron or a call, and a
-// win after a riichi). Three steps of strength, as the opponents' stars
-// show: 38 and 3 without a skill that takes points or a guard, 16 and 28
-// (and 34, with more skills) with the seldom absorb, 28 with a guard, 37
-// with the absorb and the riichi guard.
+// win after a riichi); 87 doubles what the other team pays, 89 and 92 seal
+// its dora and its yakuman for the hand, 388 changes the hand's rule.
+// Three steps of strength, as the opponents' stars show: 38 and 3 without a
+// skill that takes points or a guard, 16 and 28 (and 34, with more skills)
+// with the seldom absorb, 28 with a guard and the doubling curse, 34 with
+// the dora seal, 37 with the absorb, the riichi guard, the yakuman seal and
+// the rule changer.
 struct waza_grade_rows {
     int chr_id;
     int row[5][16];
@@ -371,13 +375,13 @@ struct waza_grade_rows {
 const waza_grade_rows waza_grade_tbl[] = {
     {38, {{53, -1}, {53, 54, -1}, {53, 54, 55, -1}, {53, 54, 55, 56, -1}, {53, 54, 55, 56, 62, -1}}},
     {3, {{63, -1}, {63, 53, -1}, {63, 53, 8, -1}, {63, 53, 8, -1}, {63, 53, 8, 54, -1}}},
-    {34, {{56, 72, 74, -1}, {56, 72, 74, 62, -1}, {56, 72, 74, 62, 8, -1}, {56, 72, 74, 62, 8, -1},
-          {56, 72, 74, 62, 8, 63, -1}}},
-    {28, {{55, 28, 72, 74, -1}, {55, 28, 72, 74, 56, -1}, {55, 28, 72, 74, 56, 8, -1}, {55, 28, 72, 74, 56, 8, -1},
-          {55, 28, 72, 74, 56, 8, 62, -1}}},
+    {34, {{56, 72, 74, 89, -1}, {56, 72, 74, 89, 62, -1}, {56, 72, 74, 89, 62, 8, -1}, {56, 72, 74, 89, 62, 8, -1},
+          {56, 72, 74, 89, 62, 8, 63, -1}}},
+    {28, {{55, 28, 72, 74, 87, -1}, {55, 28, 72, 74, 87, 56, -1}, {55, 28, 72, 74, 87, 56, 8, -1},
+          {55, 28, 72, 74, 87, 56, 8, -1}, {55, 28, 72, 74, 87, 56, 8, 62, -1}}},
     {16, {{54, 72, 74, -1}, {54, 72, 74, 55, -1}, {54, 72, 74, 55, -1}, {54, 72, 74, 55, 56, -1}, {54, 72, 74, 55, 56, -1}}},
-    {37, {{62, 66, 32, -1}, {62, 66, 32, 63, -1}, {62, 66, 32, 63, 8, -1}, {62, 66, 32, 63, 8, -1},
-          {62, 66, 32, 63, 8, 53, -1}}},
+    {37, {{62, 66, 32, 92, 388, -1}, {62, 66, 32, 92, 388, 63, -1}, {62, 66, 32, 92, 388, 63, 8, -1},
+          {62, 66, 32, 92, 388, 63, 8, -1}, {62, 66, 32, 92, 388, 63, 8, 53, -1}}},
 };
 
 }  // namespace

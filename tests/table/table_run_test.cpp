@@ -353,7 +353,7 @@ void riichi_and_win_check(TableRun& t, const riichi_case& c)
 // the run stops after the win.
 TEST_F(TableRun, ThePlayerDeclaresRiichiAndWinsAtTheTwoSeatTable)
 {
-    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 4, 2800, "act team 0 state 145 answer 376", nullptr});
+    riichi_and_win_check(*this, {"two_seat_riichi.txt", 0, 4, 3300, "act team 0 state 145 answer 376", nullptr});
 }
 
 // Four seats (seed 6, slot 1 loaded): a riichi and a ron in the first hand;
@@ -518,7 +518,7 @@ TEST_F(TableRun, EscapeTakesTheHandBackFromTheComputer)
 }
 
 // The riichi auto-discard (on by the system file): the two-seat planned
-// script up to the player's winning riichi (frame 2271), then no input at
+// script up to the player's winning riichi (frame 2515), then no input at
 // all. The player's next two turns draw and throw by themselves; the turn
 // where tsumo is possible stops at the turn window.
 TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
@@ -529,9 +529,9 @@ TEST_F(TableRun, AfterRiichiTheDrawnTileGoesByItself)
     std::istringstream in(std::string(data.begin(), data.end()));
     std::string script;
     for (std::string line; std::getline(in, line);)
-        if (std::atoi(line.c_str()) <= 2275)
+        if (std::atoi(line.c_str()) <= 2519)
             script += line + "\n";
-    const std::vector<std::string> t = played_run(*this, script, 2800, 0, 4);
+    const std::vector<std::string> t = played_run(*this, script, 3300, 0, 4);
     const auto riichi = std::find(t.begin(), t.end(), "act team 0 state 145 answer 167");
     ASSERT_NE(riichi, t.end()) << joined(t);
     const long turns = std::count(riichi, t.end(), "act team 0 state 145 answer 145");

@@ -23,6 +23,7 @@
 #include "skills/waza_conv.h"
 #include "skills/waza_list.h"
 #include "table/selwin_win.h"
+#include "tools/lib/demo_chr.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/mjskill.h"
 
@@ -49,16 +50,7 @@ std::vector<cast_skill> cast_skills()
     std::memset(chr.get(), 0, sizeof(chr_rec));
     auto m = std::make_unique<btl_member>();
     for (int id = 1; id < CHR_ID_COUNT; ++id) {
-        std::set<int> ids;
-        for (int r = 0; r < 4; ++r)
-            put_row(ids, chr_waza_def_get(id, r));
-        for (int k = 0; k < 5; ++k)
-            put_row(ids, chr_waza_grade_get(id, k));
-        for (int x = 0; x < 2; ++x)
-            put_row(ids, chr_waza_extra_get(id, x));
-        if (const int own = chr_own_waza_get(id); own > 0)
-            ids.insert(own);
-        for (int waza_id : ids) {
+        for (int waza_id : cast_skill_ids(id)) {
             if (!para2_waza_has(waza_id))
                 continue;
             std::memset(m.get(), 0, sizeof(btl_member));
@@ -252,7 +244,7 @@ TEST(DemoSkills, EverySkillOfTheStartPartnersAndOpponentsCanAct)
     std::string error;
     ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
     const std::vector<cast_skill> all = cast_skills();
-    std::set<int> partners = {38, 3, 16, 34, 37, 28};
+    const std::set<int> partners(std::begin(DEMO_START_PARTNERS), std::end(DEMO_START_PARTNERS));
     int checked = 0;
     for (const cast_skill& s : all) {
         const bool opponent = chr_waza_grade_get(s.chr_id, 0) != nullptr;
@@ -263,6 +255,15 @@ TEST(DemoSkills, EverySkillOfTheStartPartnersAndOpponentsCanAct)
                                         << " (timing class " << s.w.timing << "), which never acts";
     }
     EXPECT_GE(checked, 30);
+    // The rule changer's rule is chosen by the computer's aim alone: at the
+    // player's table it would leave the rule as it is, so no start partner's
+    // default rows (what it brings to the player's side) hold it.
+    for (int id : partners)
+        for (int r = 0; r < 4; ++r) {
+            std::set<int> row;
+            put_row(row, chr_waza_def_get(id, r));
+            EXPECT_EQ(row.count(388), 0u) << "start partner " << id << " brings the rule changer (row " << r << ")";
+        }
     // The counter's class is the one that never acts.
     auto m = std::make_unique<btl_member>();
     auto chr = std::make_unique<chr_rec>();
@@ -271,6 +272,58 @@ TEST(DemoSkills, EverySkillOfTheStartPartnersAndOpponentsCanAct)
     const waza_rec* counter = waza_conv(*m, *chr, 11, 0);
     ASSERT_NE(counter, nullptr);
     EXPECT_FALSE(skill_can_act(*counter));
+    para2_unload();
+}
+
+// Every way a skill changes what a win pays is held by the cast that plays
+// the matches: a start partner (the player's side and the demo matches'
+// teams) and an opponent each hold a skill of the kind, so seeded matches
+// meet it at a win. The kinds: a payment guard (the ron, tsumo or riichi
+// guard windows), the doubled payment (effect type 115), the sealed dora
+// (100), the sealed yakuman (103); the rule changer (388), which only the
+// computer aims, by an opponent alone.
+TEST(DemoSkills, TheCastHoldsEverySkillThatChangesAPayment)
+{
+    const bytes_t image = demo_para2_image();
+    std::string error;
+    ASSERT_TRUE(para2_load_buffer(image.data(), image.size(), error)) << error;
+    const std::vector<cast_skill> all = cast_skills();
+    const std::set<int> partners(std::begin(DEMO_START_PARTNERS), std::end(DEMO_START_PARTNERS));
+    auto guard = [](const waza_rec& w) {
+        return waza_timing_chk(TIMING_RON_GUARD, w) || waza_timing_chk(TIMING_TSUMO_GUARD, w) ||
+               waza_timing_chk(TIMING_RIICHI_GUARD, w);
+    };
+    auto type = [](int t) { return [t](const waza_rec& w) { return w.kouka_type == t; }; };
+    const struct {
+        const char* what;
+        std::function<bool(const waza_rec&)> is;
+        bool partner;  // a start partner holds one too
+    } kinds[] = {
+        {"a payment guard", guard, true},
+        {"the doubled payment (115)", type(115), true},
+        {"the sealed dora (100)", type(100), true},
+        {"the sealed yakuman (103)", type(103), true},
+        {"the rule changer (388)", [](const waza_rec& w) { return w.waza_id == 388; }, false},
+    };
+    for (const auto& k : kinds) {
+        std::string by_partner, by_opponent;
+        for (const cast_skill& s : all) {
+            if (!k.is(s.w))
+                continue;
+            const std::string who = " " + std::to_string(s.chr_id) + ":" + std::to_string(s.w.waza_id);
+            std::set<int> first;  // a new game's partner starts with its first row
+            put_row(first, chr_waza_def_get(s.chr_id, 0));
+            if (partners.count(s.chr_id) && first.count(s.w.waza_id))
+                by_partner += who;
+            std::set<int> grades;
+            for (int g = 0; g < 5; ++g)
+                put_row(grades, chr_waza_grade_get(s.chr_id, g));
+            if (grades.count(s.w.waza_id))
+                by_opponent += who;
+        }
+        EXPECT_FALSE(by_opponent.empty()) << k.what << ": no opponent holds it";
+        EXPECT_EQ(!by_partner.empty(), k.partner) << k.what << ": start partners' first rows:" << by_partner;
+    }
     para2_unload();
 }
 

@@ -98,10 +98,10 @@ const sim_case sim_cases[] = {
     {4, 2, false, 0x525560eeu},  // 10 hands
     {4, 3, false, 0x861d1443u},  // 4 hands
     {4, 4, false, 0x77ed785du},  // 4 hands
-    {2, 1, true, 0xc7d03551u},  // 2 hands
-    {2, 4, true, 0x54d2df0cu},  // 3 hands
-    {4, 1, true, 0x75256648u},  // 3 hands
-    {4, 4, true, 0x86a00f28u},  // 4 hands
+    {2, 1, true, 0x7d15c3e0u},  // 6 hands
+    {2, 4, true, 0xdd8e1669u},  // 8 hands
+    {4, 1, true, 0x5a57e5dcu},  // 3 hands
+    {4, 4, true, 0x42820c9du},  // 4 hands
 };
 
 struct self_case {

@@ -134,10 +134,9 @@ TEST(MjsimSave, ARefusedFileIsLeftAsItWas)
 
 namespace {
 
-// The lead's share of won matches over `n` seeds, from the started game
-// with the start partner chosen, against opponent `vs`; the file is left
-// as it was.
-double won_share(const std::string& path, int partner, int vs, int n)
+// The summary line of `n` seeded matches from the started game with the
+// start partner chosen, against opponent `vs`; the file is left as it was.
+std::string rate_summary(const std::string& path, int partner, int vs, int n)
 {
     mjsim_opts o;
     o.save_file = path;
@@ -154,9 +153,24 @@ double won_share(const std::string& path, int partner, int vs, int n)
     const std::string text(buf, len);
     std::free(buf);
     EXPECT_EQ(code, 0) << text;
-    const size_t at = text.find("\"win_rate\":");
+    const size_t at = text.find("{\"summary\":");
     EXPECT_NE(at, std::string::npos) << text;
-    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 11);
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+// A number of the summary, found by its field name; -1 when absent.
+double summary_value(const std::string& sum, const char* field)
+{
+    const std::string key = std::string("\"") + field + "\":";
+    const size_t at = sum.find(key);
+    EXPECT_NE(at, std::string::npos) << field << " in " << sum;
+    return at == std::string::npos ? -1 : std::atof(sum.c_str() + at + key.size());
+}
+
+// The lead's share of won matches.
+double won_share(const std::string& path, int partner, int vs, int n)
+{
+    return summary_value(rate_summary(path, partner, vs, n), "win_rate");
 }
 
 }  // namespace
@@ -165,7 +179,8 @@ double won_share(const std::string& path, int partner, int vs, int n)
 // absorb) against the opponents the board offers, the computer playing both
 // sides: the first opponent on the board (the one after the partner, for
 // the partner who heads it) is won most of the time, a two-star one less
-// often and the strongest seldom. (`mjsim --save FILE --partner 16 --vs 38
+// often and the strongest seldom; against the strongest, ノエル, wins are
+// settled under her rule changes. (`mjsim --save FILE --partner 16 --vs 38
 // --matches 200`.)
 TEST(MjsimSave, TheFirstOpponentsAreWonMostOfTheTimeTheStrongestSeldom)
 {
@@ -179,10 +194,15 @@ TEST(MjsimSave, TheFirstOpponentsAreWonMostOfTheTimeTheStrongestSeldom)
     }
     const double story_first = won_share(path, 16, 3, 40);
     const double two_star = won_share(path, 38, 16, 40);
-    const double strongest = won_share(path, 16, 37, 40);
+    const std::string strongest_sum = rate_summary(path, 16, 37, 40);
+    const double strongest = summary_value(strongest_sum, "win_rate");
     EXPECT_GE(story_first, 0.6);
     EXPECT_LT(two_star, 0.8) << "a two-star opponent is a higher bar than the first";
     EXPECT_LT(strongest, 0.5);
+    // The strongest opponent's rule changer and ミナト's yakuman seal stand
+    // at some of the wins ("wins_under" of the summary).
+    EXPECT_GT(summary_value(strongest_sum, "rule_mode"), 0) << strongest_sum;
+    EXPECT_GT(summary_value(strongest_sum, "yakuman_sealed"), 0) << strongest_sum;
     bytes_t after;
     ASSERT_TRUE(tool_read_file(path, after));
     EXPECT_TRUE(after == start.bytes());  // measuring writes nothing

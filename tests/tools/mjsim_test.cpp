@@ -110,8 +110,11 @@ TEST(MjSim, MatchLinesAreStableAndAMatchAloneEqualsItsRunAmongOthers)
 // A hundred seeded two-seat matches of the demo cast with skills: play never
 // asks the counter question, so no hand rolls back (state 416) and no hand is
 // played again; every match ends on its final ranking with its tiles and
-// points checked. The summary counts each skill row's uses, and the payment
-// guards the teams hold (rows 28, 29, 32) change what some wins move.
+// points checked. The summary counts each skill row's uses; the payment
+// guards the teams hold (rows 28, 29, 32) and カエデ's doubling curse (87)
+// change what some wins move; wins_under counts the wins settled while the
+// loser paid double, the winner's dora or yakuman were sealed (ユウキ's 89,
+// ミナト's 92) or a rule mode stood (no member of these teams aims one).
 TEST(MjSim, SeededSkillMatchesRollNoHandBack)
 {
     std::string folder, error;
@@ -160,6 +163,24 @@ TEST(MjSim, SeededSkillMatchesRollNoHandBack)
     EXPECT_GT(guard_changes, 0) << sum;
     // a row that changed payments was used
     EXPECT_GT(row(62, "used"), 0) << sum;
+    EXPECT_GT(row(87, "changed_payment"), 0) << sum;
+    EXPECT_EQ(row(89, "changed_payment"), 0) << "a seal changes the win, not its payment\n" << sum;
+    // "wins_under":{"doubled":N,"dora_sealed":N,"dora_hidden":N,"yakuman_sealed":N,"rule_mode":N}
+    const size_t under = sum.find("\"wins_under\":{");
+    ASSERT_NE(under, std::string::npos) << sum;
+    auto under_of = [&sum, under](const char* field) {
+        const size_t f = sum.find(std::string("\"") + field + "\":", under);
+        return f == std::string::npos ? -1L : std::atol(sum.c_str() + f + std::strlen(field) + 3);
+    };
+    // every payment the curse changed was a win under it
+    EXPECT_GT(under_of("doubled"), 0) << sum;
+    EXPECT_LE(row(87, "changed_payment"), under_of("doubled")) << sum;
+    EXPECT_GT(under_of("dora_sealed"), 0) << sum;
+    // ミナト's yakuman seal is used; a win under it is rarer (22 of 200 matches)
+    EXPECT_GT(row(92, "used"), 0) << sum;
+    EXPECT_GE(under_of("yakuman_sealed"), 0) << sum;
+    EXPECT_EQ(under_of("dora_hidden"), 0) << sum;
+    EXPECT_EQ(under_of("rule_mode"), 0) << sum;
 }
 
 TEST(MjSim, AShortSoakOfBothLayoutsEndsWithoutFailure)

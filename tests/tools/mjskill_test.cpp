@@ -108,6 +108,30 @@ TEST(Mjskill, ReadsAGameFoldersMasterFile)
     EXPECT_EQ(from_folder, built_in);
 }
 
+// mjskill cast: a line per start partner and opponent of the demo cast, each
+// skill it holds marked as acting; the run exits 0 only when every one acts.
+TEST(Mjskill, CastListsEveryPartnerAndOpponentWithSkillsThatAct)
+{
+    std::string out, err;
+    ASSERT_EQ(mjskill_run({"cast"}, out, err), 0) << err << out;
+    std::istringstream in(out);
+    int partners = 0, opponents = 0;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_NE(line.find("\"all_act\":true}"), std::string::npos) << line;
+        EXPECT_EQ(line.find("\"acts\":false"), std::string::npos) << line;
+        partners += line.find("\"partner\":true") != std::string::npos;
+        opponents += line.find("\"opponent\":true") != std::string::npos;
+    }
+    EXPECT_EQ(partners, 6);
+    EXPECT_EQ(opponents, 6);
+    // カエデ, a start partner and an opponent, with the doubling curse
+    const std::string kaede = "{\"chr\":3,\"name\":\"" + cp932_to_utf8("カエデ") + "\",\"partner\":true,\"opponent\":true,";
+    EXPECT_NE(out.find(kaede), std::string::npos) << out;
+    const std::string curse = "{\"id\":87,\"name\":\"" + cp932_to_utf8("倍返しの呪い") + "\",\"acts\":true}";
+    EXPECT_NE(out.find(curse), std::string::npos) << out;
+    EXPECT_EQ(mjskill_run({"cast", "--seed"}, out, err), 1);
+}
+
 TEST(Mjskill, RefusesBadInput)
 {
     std::string out, err;

@@ -10,6 +10,8 @@
 
 constexpr int DEMO_PARTNER = 1;
 constexpr int DEMO_OPPONENTS[6] = {38, 3, 16, 28, 34, 37};
+// The start partner screen's choice (the same six, in its order).
+constexpr int DEMO_START_PARTNERS[6] = {38, 3, 16, 34, 37, 28};
 // The money bonus of a won match against any opponent at difficulty d, the
 // first win (halved at the second, and so on down to a fifth): at
 // difficulty 0 enough for one of each camp purchase (a job at 500 QP and

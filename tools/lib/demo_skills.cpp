@@ -60,7 +60,10 @@ const demo_row rows[] = {
     {35, "見切り", 5, 0, 0, 0, 189, 0, 1, 0, 0},
     // class byte 1: the computer never uses it; no timing
     {36, "控えの祈り", 1, 3, 0, 0, 1, 3, 10, 0, 1},
-    {388, "ルール変更", 0, 3, 6, 23, 0, 0, 0, 0, 0},
+    // The computer's rule changer (class 2: an opponent's own skill): its aim
+    // picks the hand's rule. A player's use would leave the rule as it is, so
+    // only the computer's opponents hold it.
+    {388, "ルール変更", 2, 3, 6, 23, 0, 0, 0, 0, 0},
     // The start partner's own free skill (class 2: a new record lists it): a
     // poison that lasts the match and takes the whole score at each of the
     // other team's turns, so the story's first match ends in a bust soon.
@@ -79,6 +82,13 @@ const demo_row rows[] = {
     // opponent's riichi, calls or wins for three turns.
     {44, "ルール強制", 0, 159, 6, 0, 174, 3, 1, 100, 5},
     {45, "仲間への祈り", 0, 3, 6, 7, 1, 3, 10, 0, 7},
+    // The skills that change what a win pays (the cast's own, class 2): a
+    // curse on the other team, which pays double for a win against it for
+    // three of its draws (its turns are the level's parameter 6); the other
+    // side's dora and its yakuman sealed for the hand.
+    {87, "倍返しの呪い", 2, 115, 6, 0, 0, 0, 0, 0, 0},
+    {89, "ドラ封じ", 2, 100, 6, 0, 0, 0, 0, 0, 0},
+    {92, "役満封じ", 2, 103, 6, 0, 0, 0, 0, 0, 0},
 };
 
 // The cast's own skills: the skill window lists only the skills a character
@@ -152,7 +162,10 @@ const desc_row desc_rows[] = {
     {43, "相手の牌を一枚選び、３回のツモの間、捨てられなくする。"},
     {44, "この局のルールを一つ選んで、相手に強いる。"},
     {45, "仲間を一人選び、３ターンの間、場の流れを少し引き寄せる。"},
-    {388, "対局のルールを一つ選んで変える。"},
+    {87, "相手を呪い、３回ツモる間、相手が払う点数を２倍にする。"},
+    {89, "この局の間、相手の上がりにドラが乗らなくなる。"},
+    {92, "この局の間、相手の役満を封じる。"},
+    {388, "この局のルールを一つ選んで変える。"},
 };
 
 // The status skills' lines write no log text: the battle log shows the
@@ -314,6 +327,7 @@ void demo_skill_rows(para2_writer& w)
     for (int lv = 0; lv < PARA2_LEVELS; ++lv) {
         w.waza(75).level(lv).param(0, 50).param(1, 50);
         w.waza(85).level(lv).param(3, 2);
+        w.waza(87).level(lv).param(6, 3);
     }
     // Every skill a job lists can be taught by it.
     for (int job = 0; job < JOB_COUNT; ++job)

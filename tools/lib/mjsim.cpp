@@ -71,6 +71,7 @@ constexpr int PAYMENT_COUNTERS = static_cast<int>(std::size(payment_counters));
 // paying team when a win of two seats moves other points than its own.
 struct skill_watch {
     std::map<int, mjsim_skill_row>& rows;
+    mjsim_wins_under& under;
     std::vector<int32_t> uses[2];       // the teams' use counters as last seen
     int counter_src[2][PAYMENT_COUNTERS] = {};  // the row that set each payment counter
     int last_used = 0;
@@ -80,7 +81,7 @@ struct skill_watch {
     int32_t before[2] = {};
     std::set<int> in_force;
 
-    explicit skill_watch(std::map<int, mjsim_skill_row>& r) : rows(r) {}
+    skill_watch(std::map<int, mjsim_skill_row>& r, mjsim_wins_under& u) : rows(r), under(u) {}
 
     void step(const ser_game& g)
     {
@@ -144,6 +145,12 @@ struct skill_watch {
             for (int k = 0; k < 2; ++k)
                 before[k] = t.seat[k].ten_new;
             gather(g.team[1 - winner], 1 - winner);
+            const seat_rec& ws = t.seat[t.seki_map[t.agari_no & 3] & 3];
+            under.doubled += g.team[1 - winner].team_cnt[TEAM_CNT_DAMAGE_X2] != 0;
+            under.dora_sealed += ws.fuin[FUIN_DORA] != 0;
+            under.dora_hidden += t.dora_hide != 0;
+            under.yakuman_sealed += ws.fuin[FUIN_YAKUMAN] != 0;
+            under.rule_mode += t.rule_mode != 0;
         } else if (s == 403 && settling) {
             settling = false;
             if (t.seat[0].ten_new != before[0] || t.seat[1].ten_new != before[1])
@@ -171,7 +178,7 @@ struct observer {
     skill_watch skills;
 
     observer(const mjsim_opts& opts, mjsim_match& match, const std::string& dump)
-        : o(opts), m(match), dog(WATCHDOG_STEPS, dump), skills(match.skill_rows)
+        : o(opts), m(match), dog(WATCHDOG_STEPS, dump), skills(match.skill_rows, match.wins_under)
     {
     }
 
@@ -454,6 +461,28 @@ std::string mjsim_line(const mjsim_opts& o, const mjsim_match& m)
     return out;
 }
 
+mjsim_wins_under& mjsim_wins_under::operator+=(const mjsim_wins_under& u)
+{
+    doubled += u.doubled;
+    dora_sealed += u.dora_sealed;
+    dora_hidden += u.dora_hidden;
+    yakuman_sealed += u.yakuman_sealed;
+    rule_mode += u.rule_mode;
+    return *this;
+}
+
+std::string mjsim_wins_under_json(const mjsim_wins_under& u)
+{
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "\"wins_under\":{\"doubled\":%lld,\"dora_sealed\":%lld,\"dora_hidden\":%lld,"
+                  "\"yakuman_sealed\":%lld,\"rule_mode\":%lld}",
+                  static_cast<long long>(u.doubled), static_cast<long long>(u.dora_sealed),
+                  static_cast<long long>(u.dora_hidden), static_cast<long long>(u.yakuman_sealed),
+                  static_cast<long long>(u.rule_mode));
+    return buf;
+}
+
 void mjsim_add(mjsim_summary& s, const mjsim_match& m)
 {
     ++s.matches;
@@ -462,6 +491,7 @@ void mjsim_add(mjsim_summary& s, const mjsim_match& m)
         to.used += r.used;
         to.changed_payment += r.changed_payment;
     }
+    s.wins_under += m.wins_under;
     if (!m.ok) {
         ++s.failures;
         return;
@@ -517,7 +547,7 @@ std::string mjsim_summary_line(const mjsim_summary& s)
                    std::to_string(r.used) + ",\"changed_payment\":" + std::to_string(r.changed_payment) + "}";
             first = false;
         }
-        out += "}";
+        out += "}," + mjsim_wins_under_json(s.wins_under);
     }
     out += "}}";
     return out;

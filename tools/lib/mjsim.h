@@ -60,6 +60,20 @@ struct mjsim_skill_row {
     int64_t changed_payment = 0;
 };
 
+// The two-seat wins settled while a skill's change of the hand's terms stood:
+// the paying team's payment doubled, the winner's dora sealed, the dora
+// hidden, the winner's yakuman sealed, a rule mode of the hand set.
+struct mjsim_wins_under {
+    int64_t doubled = 0;
+    int64_t dora_sealed = 0;
+    int64_t dora_hidden = 0;
+    int64_t yakuman_sealed = 0;
+    int64_t rule_mode = 0;
+    mjsim_wins_under& operator+=(const mjsim_wins_under& u);
+};
+// "wins_under":{"doubled":N,"dora_sealed":N,"dora_hidden":N,"yakuman_sealed":N,"rule_mode":N}
+std::string mjsim_wins_under_json(const mjsim_wins_under& u);
+
 struct mjsim_match {
     bool ok = true;
     std::string error;
@@ -82,6 +96,7 @@ struct mjsim_match {
     std::vector<mjsim_hand> hand_list;
     mjsim_seat seat[4];
     std::map<int, mjsim_skill_row> skill_rows;  // by master row
+    mjsim_wins_under wins_under;
 };
 
 // Hooks for tests: run after every match frame (the referee exists).
@@ -102,8 +117,9 @@ struct mjsim_summary {
     int64_t matches = 0, failures = 0, hands = 0, frames = 0, draws = 0, wins = 0, win_value = 0;
     mjsim_seat seat[4];
     double seconds = 0;
-    bool skills = false;  // the summary names the skill rows (--skills)
+    bool skills = false;  // the summary names the skill rows and wins_under (--skills)
     std::map<int, mjsim_skill_row> skill_rows;
+    mjsim_wins_under wins_under;
 };
 void mjsim_add(mjsim_summary& s, const mjsim_match& m);
 std::string mjsim_summary_line(const mjsim_summary& s);

@@ -45,7 +45,10 @@ mjsim_match play_vs(const mjsim_opts& o, uint32_t seed)
     g_mj_setting.cpu_only = 1;
     for (int t = 0; t < 2; ++t)
         g_mj_team[t].cpu_type = t + 1;
-    return mjsim_play(o, 2, seed);
+    // The story's teams play with their skills: watch them as --skills does.
+    mjsim_opts watched = o;
+    watched.skills = true;
+    return mjsim_play(watched, 2, seed);
 }
 
 std::string with_result(const mjsim_opts& o, const mjsim_match& m, uint32_t won, uint32_t lost)
@@ -63,6 +66,7 @@ int rate_main(const mjsim_opts& o, const bytes_t& file, std::FILE* out)
 {
     const pkt_block_keeper keep;
     int64_t won = 0, lost = 0, failures = 0, hands = 0;
+    mjsim_wins_under under;
     for (int64_t k = 0; k < o.matches; ++k) {
         record_from(o, file);
         const mjsim_match m = play_vs(o, o.seed + static_cast<uint32_t>(k));
@@ -76,16 +80,17 @@ int rate_main(const mjsim_opts& o, const bytes_t& file, std::FILE* out)
         won += w;
         lost += l;
         hands += m.hands;
+        under += m.wins_under;
         std::fprintf(out, "%s}\n", with_result(o, m, w, l).c_str());
     }
     save_slot_no = -1;
-    char buf[256];
+    char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"summary\":{\"vs\":%d,\"matches\":%lld,\"failures\":%lld,\"won\":%lld,\"lost\":%lld,"
-                  "\"hands\":%lld,\"win_rate\":%.4f}}",
+                  "\"hands\":%lld,\"win_rate\":%.4f,%s}}",
                   o.vs, static_cast<long long>(o.matches), static_cast<long long>(failures),
                   static_cast<long long>(won), static_cast<long long>(lost), static_cast<long long>(hands),
-                  static_cast<double>(won) / static_cast<double>(o.matches));
+                  static_cast<double>(won) / static_cast<double>(o.matches), mjsim_wins_under_json(under).c_str());
     std::fprintf(out, "%s\n", buf);
     return failures ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include "tools/lib/mjskill.h"
 
 #include <time.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 #include "mahjong/tumo.h"
 #include "cp932.h"
 #include "flow/chr_rec.h"
+#include "flow/content.h"
 #include "flow/para2.h"
 #include "skills/kouka.h"
 #include "skills/kouka_type.h"
@@ -26,6 +28,7 @@
 #include "skills/waza_kouka.h"
 #include "tools/lib/match_check.h"
 #include "skills/waza_list.h"
+#include "tools/lib/demo_chr.h"
 #include "tools/lib/demo_skills.h"
 #include "tools/lib/json_lite.h"
 #include "tools/lib/skill_fixture.h"
@@ -574,8 +577,76 @@ bool skill_can_act(const waza_rec& w)
     return false;
 }
 
+std::vector<int> cast_skill_ids(int chr_id)
+{
+    std::set<int> ids;
+    auto put = [&ids](const int* row) {
+        for (int i = 0; row && i < 16 && row[i] >= 0; ++i)
+            if (row[i] > 0)
+                ids.insert(row[i]);
+    };
+    for (int r = 0; r < 4; ++r)
+        put(chr_waza_def_get(chr_id, r));
+    for (int k = 0; k < 5; ++k)
+        put(chr_waza_grade_get(chr_id, k));
+    for (int x = 0; x < 2; ++x)
+        put(chr_waza_extra_get(chr_id, x));
+    if (const int own = chr_own_waza_get(chr_id); own > 0)
+        ids.insert(own);
+    return {ids.begin(), ids.end()};
+}
+
+namespace {
+
+int mjskill_cast(const std::vector<std::string>& args, std::string& out, std::string& err)
+{
+    if (args.size() > 1) {
+        err = "mjskill: bad argument " + args[1];
+        return 1;
+    }
+    const bytes_t image = demo_para2_image();
+    if (!para2_load_buffer(image.data(), image.size(), err))
+        return 2;
+    auto member = std::make_unique<btl_member>();
+    auto chr = std::make_unique<chr_rec>();
+    bool all = true;
+    for (int id = 1; id < CHR_ID_COUNT; ++id) {
+        const bool partner = std::find(std::begin(DEMO_START_PARTNERS), std::end(DEMO_START_PARTNERS), id) !=
+                             std::end(DEMO_START_PARTNERS);
+        const bool opponent = chr_waza_grade_get(id, 0) != nullptr;
+        if (!partner && !opponent)
+            continue;
+        out += "{\"chr\":" + std::to_string(id) + ",\"name\":";
+        json_put_string(out, cp932_to_utf8(chr_name_tbl[id]));
+        out += std::string(",\"partner\":") + (partner ? "true" : "false") + ",\"opponent\":" +
+               (opponent ? "true" : "false") + ",\"skills\":[";
+        bool all_act = true, first = true;
+        for (int waza_id : cast_skill_ids(id)) {
+            std::memset(member.get(), 0, sizeof(btl_member));
+            std::memset(chr.get(), 0, sizeof(chr_rec));
+            const waza_rec* w = para2_waza_has(waza_id) ? waza_conv(*member, *chr, waza_id, 0) : nullptr;
+            const bool acts = w && skill_can_act(*w);
+            all_act = all_act && acts;
+            out += std::string(first ? "" : ",") + "{\"id\":" + std::to_string(waza_id) + ",\"name\":";
+            json_put_string(out, w ? cp932_to_utf8(std::string_view(w->name, strnlen(w->name, sizeof w->name))) : "");
+            out += std::string(",\"acts\":") + (acts ? "true" : "false") + "}";
+            first = false;
+        }
+        out += std::string("],\"all_act\":") + (all_act ? "true" : "false") + "}\n";
+        all = all && all_act;
+    }
+    para2_unload();
+    if (!all)
+        err = "mjskill: a skill of the cast cannot act";
+    return all ? 0 : 1;
+}
+
+}  // namespace
+
 int mjskill_run(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
+    if (!args.empty() && args[0] == "cast")
+        return mjskill_cast(args, out, err);
     if (!args.empty() && args[0] == "use")
         return mjskill_use(args, out, err);
     if (!args.empty() && args[0] == "all")
@@ -584,7 +655,7 @@ int mjskill_run(const std::vector<std::string>& args, std::string& out, std::str
         return mjskill_cpu(args, out, err);
     if (args.empty() || args[0] != "list") {
         err = "usage: mjskill list [--seed N] [--timing T] [--data DIR] | use ID [--seed N] | all [--seeds N] | "
-              "cpu [--seed N | --seeds N] [--timing T] [--turns K]";
+              "cpu [--seed N | --seeds N] [--timing T] [--turns K] | cast";
         return 1;
     }
     int seed = 1, timing = 2;

@@ -25,6 +25,12 @@
 // with priority, chance and score, "choice", "aim" (answer, target, named
 // kind, count to exchange, tiles to collect, pairs, rule mode), the engine's
 // "result" and "tiles" ("ok" or the fault; a fault exits 1).
+//   mjskill cast
+// One line per start partner and opponent of the demo cast: the skills it
+// holds (cast_skill_ids),
+// each with whether it can act in play (skill_can_act), and "all_act":
+//   {"chr":C,"name":"...","partner":B,"opponent":B,"skills":[{"id":I,"name":"...","acts":B},...],"all_act":B}
+// Exit 1 when a skill of the cast cannot act.
 //   mjskill cpu --seeds N [--timing T] [--turns K]
 // N seeded tables, each played to the end of the wall unless K is given; one
 // line: tables, decisions, how often each skill was chosen and used, and the
@@ -47,6 +53,10 @@ struct waza_rec;
 // tsumo and a riichi, after the deal). A skill of the counter's class never
 // acts: the counter question admits no class.
 bool skill_can_act(const waza_rec& w);
+
+// Every skill id a character of the cast holds: its four default rows, its
+// five grade rows, its two extra rows and its own skill, in id order.
+std::vector<int> cast_skill_ids(int chr_id);
 
 // Exit code: 0 done, 1 bad arguments, 2 a master file that cannot be used.
 int mjskill_run(const std::vector<std::string>& args, std::string& out, std::string& err);
