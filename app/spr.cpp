@@ -87,7 +87,7 @@ void spr_present()
     const int vw = int(sys_file.visible_width);
     const int vh = int(sys_file.visible_height);
     int bar = (bh - vh) / 2;
-    if (sys_file.letterbox && !window3 && !sys_file.bicubic && fade_dim_alpha() == 255 && present_copy &&
+    if (sys_file.letterbox && !window3 && fade_dim_alpha() == 255 && present_copy &&
         present_copy->texture && draw_link.texture_opaque && draw_link.texture_opaque(present_copy->texture)) {
         // Black throughout: the stretch of an opaque copy would be dimmed to
         // black over all of the screen, its bars black too; an opaque black
@@ -123,11 +123,19 @@ void spr_present()
                 copy.vh = vh;
             }
         }
+        const bool opaque = present_copy && present_copy->texture && draw_link.texture_opaque &&
+                            draw_link.texture_opaque(present_copy->texture);
         if (sys_file.bicubic) {
             copy.filter = 0;
             copy.draw_mode = SPR_MODE_EFFECT;
-        } else if (present_copy && present_copy->texture && draw_link.texture_opaque &&
-                   draw_link.texture_opaque(present_copy->texture)) {
+            // The effect writes the copy's alpha of 1: a black fade over it
+            // dims it in the same pass.
+            if (const int dim = fade_dim_alpha(); dim >= 0 && opaque) {
+                copy.blend = SPR_BLEND_DIM;
+                copy.colour.a = uint8_t(dim);
+                fade_dim_done();
+            }
+        } else if (opaque) {
             // The copy's alpha reads 1, so it is drawn as it is blended: an
             // opaque pass, under which nothing of the frame needs drawing
             // again. A black fade over it dims it in the same pass.
