@@ -97,11 +97,13 @@ void spr_present()
         fade_dim_done();
         draw_link.set_virtual_screen(1280, 720);
     } else if (sys_file.letterbox) {
-        // The filtered stretch reads the virtual screen's 720 rows and a few
-        // texels past them: past 1024 rows the copy needs only half its
-        // canvas. (The bicubic quad spans the copy's canvas, so a canvas half
-        // as high would move its corners and round its taps otherwise.)
-        present_copy = tex_screen_get(present_copy, !sys_file.bicubic);
+        // The stretch reads the virtual screen's 720 rows and a few texels
+        // past them: past 1024 rows the copy needs only half its canvas.
+        // (The bicubic quad spans the copy's canvas, so on a canvas half as
+        // high its corners move with it and each pixel samples the same
+        // place; a renderer's single-precision arithmetic may round a pixel
+        // of it a level the other way.)
+        present_copy = tex_screen_get(present_copy, true);
         present_copied = true;
         spr_entry copy{};
         defaults(&copy);

@@ -160,6 +160,10 @@ inline CTexture* engine_noise_picture(uint32_t seed)
     return noise;
 }
 
+// The power-of-two span the scaled presentation's quad gives a side of n
+// pixels (the copy's canvas side).
+inline int engine_canvas_span(int n) { return n <= 1024 ? 1024 : n <= 2048 ? 2048 : 4096; }
+
 // The virtual screen as the scaled presentation copies it: in a scene begun
 // here, the back buffer cleared black, `picture` drawn unfiltered at 1280 x
 // 720 at its top left and copied out (its top rows when `topRows`), then

@@ -454,6 +454,10 @@ private:
     bool softStretch_ = false;
     bool StretchOnCpu(const DrawCall& call, const Layout& layout);
     bool CubicOnCpu(const DrawCall& call, const Layout& layout);
+    // The sampler unit of a cubic filter's one sampler (-1: none, or more
+    // than one), and the texture it reads in a draw.
+    static int CubicUnit(const fx::EffectPass& pass);
+    static const Surface* CubicSource(const DrawCall& call);
     // What the renderer's sampling does along each axis of a stretch, learned
     // with probe pictures the second time a quad is drawn (its vertices but
     // their colour, the texture's and the target's sizes, the addressing);
@@ -2150,7 +2154,12 @@ void GLBackend::WrittenBy(const DrawCall& call, const Layout& layout)
 // passes.
 bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque) const
 {
-    if (call.pass) return false;
+    // Of the effects, the cubic filter of a texture without alpha: its
+    // alpha is 1 (its weights add up to 1).
+    if (call.pass) {
+        const Surface* source = call.pass->cubicFilter ? CubicSource(call) : nullptr;
+        if (!source || HasAlpha(source->format)) return false;
+    }
     const StateSet& st = *call.states;
     const DWORD* rs = st.render;
     if (!rs[D3DRS_ALPHABLENDENABLE]) return false;
@@ -2177,6 +2186,7 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texe
         }
         if (!passes) return false;
     }
+    if (call.pass) return true;
     bool diffuse = true;  // no diffuse colour in the vertices reads white
     for (const Attrib& a : layout) {
         if (a.location != kDiffuse) continue;
@@ -2728,6 +2738,24 @@ bool GLBackend::StretchOnCpu(const DrawCall& call, const Layout& layout)
     return true;
 }
 
+int GLBackend::CubicUnit(const fx::EffectPass& pass)
+{
+    int unit = -1;
+    if (pass.parameters)
+        for (const fx::Parameter& param : *pass.parameters)
+            if (param.type == fx::ParamType::Sampler) {
+                if (unit >= 0 || param.samplerUnit < 0 || param.samplerUnit >= 16) return -1;
+                unit = param.samplerUnit;
+            }
+    return unit;
+}
+
+const Surface* GLBackend::CubicSource(const DrawCall& call)
+{
+    const int unit = call.pass ? CubicUnit(*call.pass) : -1;
+    return unit < 0 ? nullptr : call.samplers[unit];
+}
+
 // An effect pass whose fragment is the cubic filter, drawing one upright
 // quad of a copy over a target without alpha (the scaled presentation's
 // bicubic stretch): on a software renderer its pixels are worked out here,
@@ -2740,18 +2768,14 @@ bool GLBackend::CubicOnCpu(const DrawCall& call, const Layout& layout)
         return false;
     // One sampler; the texture's size and two texels across as the effect's
     // sampling grid.
-    int unit = -1;
+    const int unit = CubicUnit(*pass);
     const float* size = nullptr;
     const float* across = nullptr;
-    for (const fx::Parameter& param : *pass->parameters) {
-        if (param.type == fx::ParamType::Sampler) {
-            if (unit >= 0 || param.samplerUnit < 0 || param.samplerUnit >= 16) return false;
-            unit = param.samplerUnit;
-        } else if (param.type == fx::ParamType::Float && param.floats.size() >= 2) {
+    for (const fx::Parameter& param : *pass->parameters)
+        if (param.type == fx::ParamType::Float && param.floats.size() >= 2) {
             if (param.name == "vSize") size = param.floats.data();
             if (param.name == "d2u") across = param.floats.data();
         }
-    }
     if (unit < 0 || !size || !across) return false;
     Surface* tex = call.samplers[unit];
     Surface& target = *call.target;
@@ -2803,6 +2827,7 @@ bool GLBackend::CubicOnCpu(const DrawCall& call, const Layout& layout)
     if (static_cast<int64_t>(axes[0].denominator) * axes[1].denominator > soft::kCubicMostWhole) return false;
     Flush();
     WrittenBy(call, layout);
+    const UINT w = static_cast<UINT>(box.right - box.left);
     AttachFramebuffer(*tex);
     BindFramebuffer(GL_READ_FRAMEBUFFER, tex->glFramebuffer);
     gl_.glActiveTexture(GL_TEXTURE0);
@@ -2813,7 +2838,6 @@ bool GLBackend::CubicOnCpu(const DrawCall& call, const Layout& layout)
     soft::CubicHeld(axes[0], box.left, box.right, columnRuns, xs);
     UINT heldW = 0;
     for (const auto& run : columnRuns) heldW += static_cast<UINT>(run[1] - run[0] + 1);
-    const UINT w = static_cast<UINT>(box.right - box.left);
     const UINT band = std::max<UINT>(8, BandRows(std::max(w, heldW)));
     gl_.glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(heldW));
     for (LONG y = box.top; y < box.bottom;) {
@@ -2833,9 +2857,11 @@ bool GLBackend::CubicOnCpu(const DrawCall& call, const Layout& layout)
             }
             row += static_cast<UINT>(rows[1] - rows[0] + 1);
         }
-        stretchOut_.resize(static_cast<size_t>(w) * static_cast<size_t>(y1 - y));
-        soft::CubicRows(xs, ys, box.left, box.right, y, y1, stretchIn_.data(), heldW, 0, 0, write, stretchOut_.data(),
-                        w, cubicMix_);
+        const size_t n = static_cast<size_t>(w) * static_cast<size_t>(y1 - y);
+        stretchOut_.resize(n);
+        soft::CubicRows(xs, ys, box.left, box.right, y, y1, stretchIn_.data(), heldW, 0, 0, stretchOut_.data(), w,
+                        cubicMix_);
+        if (write.dimmed) soft::DimWords(stretchOut_.data(), n, write.keep);
         gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, y, static_cast<GLsizei>(w), static_cast<GLsizei>(y1 - y), GL_RGBA,
                             GL_UNSIGNED_BYTE, stretchOut_.data());
         y = y1;

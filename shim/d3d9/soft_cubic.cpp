@@ -146,6 +146,13 @@ void CubicHeld(const CubicAxis& axis, long lineFrom, long lineTo, std::vector<st
             static_cast<int32_t>(std::lower_bound(read.begin(), read.end(), axis.texel[i]) - read.begin());
 }
 
+void DimWords(uint32_t* words, size_t n, uint8_t keep)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(words);
+    for (size_t i = 0; i < 4 * n; ++i) bytes[i] = static_cast<uint8_t>(BlendProduct(bytes[i], keep));
+    for (size_t i = 0; i < n; ++i) words[i] |= 0xFF000000u;
+}
+
 namespace {
 
 // floor(n / d) for 0 <= n < 256·d by a product and a shift: with
@@ -174,8 +181,7 @@ namespace {
 template <bool kAvx2>
 [[gnu::always_inline]] inline void cubic_rows(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0,
                                               long y1, const uint32_t* src, size_t srcStride, long sx, long sy,
-                                              const StretchWrite& write, uint32_t* out, size_t outStride,
-                                              CubicScratch& scratch)
+                                              uint32_t* out, size_t outStride, CubicScratch& scratch)
 {
     const auto w = static_cast<size_t>(x1 - x0);
     int32_t low = 0, high = -1;
@@ -191,8 +197,9 @@ template <bool kAvx2>
         }
     // Every source row the pixel rows read, mixed across: three planes of
     // whole numbers in 1 / xs.denominator of a level.
-    scratch.gathered.resize(4 * w);
-    scratch.across.resize(held * 3 * w);
+    // (Kept at their largest: growing them fills them first.)
+    if (scratch.gathered.size() < 4 * w) scratch.gathered.resize(4 * w);
+    if (scratch.across.size() < held * 3 * w) scratch.across.resize(held * 3 * w);
     for (size_t r = 0; r < held; ++r) {
         const uint32_t* texels = src + (static_cast<size_t>(low - sy) + r) * srcStride;
         uint32_t* __restrict g = scratch.gathered.data();
@@ -234,10 +241,6 @@ template <bool kAvx2>
                 const int32_t n = std::clamp(v[0] * a[k] + v[1] * b[k] + v[2] * d[k] + v[3] * e[k] + half, 0, top);
                 level[k] = static_cast<uint8_t>(divide(static_cast<uint32_t>(n)));
             }
-            if (write.dimmed) {
-                const unsigned keep = write.keep;
-                for (size_t k = 0; k < w; ++k) level[k] = static_cast<uint8_t>(BlendProduct(level[k], keep));
-            }
         }
         uint32_t* __restrict to = out + static_cast<size_t>(y - y0) * outStride;
         const uint8_t* __restrict l0 = scratch.level.data();
@@ -254,32 +257,31 @@ template <bool kAvx2>
 #define TAV_CUBIC_AVX2 1
 __attribute__((target("avx2"))) void cubic_rows_avx2(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1,
                                                     long y0, long y1, const uint32_t* src, size_t srcStride, long sx,
-                                                    long sy, const StretchWrite& write, uint32_t* out,
+                                                    long sy, uint32_t* out,
                                                     size_t outStride, CubicScratch& scratch)
 {
-    cubic_rows<true>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
+    cubic_rows<true>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
 }
 #endif
 
 void CubicRows(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
-               size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,
+               size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride,
                CubicScratch& scratch)
 {
 #if TAV_CUBIC_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
-        cubic_rows_avx2(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
+        cubic_rows_avx2(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
         return;
     }
 #endif
-    CubicRowsAnyProcessor(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
+    CubicRowsAnyProcessor(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
 }
 
 void CubicRowsAnyProcessor(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1,
-                           const uint32_t* src, size_t srcStride, long sx, long sy, const StretchWrite& write,
-                           uint32_t* out, size_t outStride, CubicScratch& scratch)
+                           const uint32_t* src, size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride, CubicScratch& scratch)
 {
-    cubic_rows<false>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, write, out, outStride, scratch);
+    cubic_rows<false>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
 }
 
 }  // namespace shim::d3d9::soft

@@ -74,15 +74,16 @@ struct CubicScratch {
 // Pixels [x0, x1) of rows [y0, y1) of the stretch into `out` (words of three
 // colour bytes and alpha last, in either order of the colours, as `src` has
 // them; `outStride` words a row; alpha written 1): `src` holds the texels
-// from column `sx` and row `sy` on, `srcStride` words a row. `write` dims
-// the result as the blend does (its addressing is the axes').
+// from column `sx` and row `sy` on, `srcStride` words a row.
 void CubicRows(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
-               size_t srcStride, long sx, long sy, const StretchWrite& write, uint32_t* out, size_t outStride,
-               CubicScratch& scratch);
+               size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride, CubicScratch& scratch);
+// Words of three colour bytes and alpha last, each colour dimmed in place
+// as the blend does (times `keep` / 255), alpha 1.
+void DimWords(uint32_t* words, size_t n, uint8_t keep);
 // The same rows as built for any processor: CubicRows takes its AVX2 build
 // where the processor has AVX2, and tests hold the two alike.
 void CubicRowsAnyProcessor(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1,
-                           const uint32_t* src, size_t srcStride, long sx, long sy, const StretchWrite& write,
-                           uint32_t* out, size_t outStride, CubicScratch& scratch);
+                           const uint32_t* src, size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride,
+                           CubicScratch& scratch);
 
 }  // namespace shim::d3d9::soft

@@ -27,8 +27,6 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-int span(int n) { return n <= 1024 ? 1024 : n <= 2048 ? 2048 : 4096; }
-
 // How the frame over the stretch is written.
 struct Look {
     int dim = -1;       // a fade's alpha dimming the copy, or none
@@ -84,7 +82,7 @@ protected:
         // visible rows between the bars.
         const int visible = w * 9 / 16 < h ? w * 9 / 16 : h;
         const int bar = (h - visible) / 2;
-        const float dest[4] = {0, float(bar), float(w * span(w) / 1280), float(visible * span(h) / 720)};
+        const float dest[4] = {0, float(bar), float(w * engine_canvas_span(w) / 1280), float(visible * engine_canvas_span(h) / 720)};
         const float source[4] = {0, 0, float(w), float(h)};
         Game3D::SetTextureFilter(true);
         uint32_t colours[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};

@@ -145,15 +145,19 @@ TEST(SoftCubic, EveryPixelIsTheFiltersValueInEveryBuild)
                         for (const auto& columns : columnRuns)
                             for (int32_t k = columns[0]; k <= columns[1]; ++k)
                                 held.push_back(src[size_t(r) * kSrcW + size_t(k)]);
-                soft::CubicRows(heldX, heldY, x0, x1, y, y1, held.data(), heldW, 0, 0, write,
+                soft::CubicRows(heldX, heldY, x0, x1, y, y1, held.data(), heldW, 0, 0,
                                 a.data() + size_t(y) * w + size_t(x0), size_t(w), sa);
-                soft::CubicRowsAnyProcessor(heldX, heldY, x0, x1, y, y1, held.data(), heldW, 0, 0, write,
+                soft::CubicRowsAnyProcessor(heldX, heldY, x0, x1, y, y1, held.data(), heldW, 0, 0,
                                             b.data() + size_t(y) * w + size_t(x0), size_t(w), sb);
+            }
+            if (write.dimmed) {
+                soft::DimWords(a.data(), a.size(), write.keep);
+                soft::DimWords(b.data(), b.size(), write.keep);
             }
             size_t wrong = 0, differ = 0;
             for (long y = 0; y < h; ++y)
                 for (long x = x0; x < x1; ++x) {
-                    const size_t i = size_t(y) * w + size_t(x);
+                    const size_t i = size_t(y) * size_t(w) + size_t(x);
                     wrong += a[i] != direct_pixel(xs, ys, x, y, src, kSrcW, write);
                     differ += a[i] != b[i];
                 }
