@@ -49,15 +49,9 @@ protected:
     // high (`topRows`) or of the whole; how many stretches the CPU took.
     image_rgba Frame(int w, int h, bool soft, const CubicLook& look, uint64_t& onCpu, bool topRows = true)
     {
-        setenv("TAV_D3D9_SOFT_STRETCH", soft ? "1" : "0", 1);
         onCpu = 0;
-        if (!engine_frame_start(sd::Backend::GL, w, h)) {
+        if (!engine_llvmpipe_start(w, h, soft)) {
             skipped_ = true;
-            return {};
-        }
-        if (sd::RendererText(g_pDevice).find("llvmpipe") == std::string::npos) {
-            skipped_ = true;
-            engine_frame_stop();
             return {};
         }
         image_rgba shown;
@@ -65,12 +59,8 @@ protected:
             CTexture* copy = engine_screen_copy(noise, topRows && h > 1024 && h % 2 == 0);
             ReleaseTexture(noise);
             if (copy) {
-                // The presentation's quad: the virtual screen over the
-                // visible rows between the bars, its corners on the copy's
-                // whole canvas.
-                const int visible = w * 9 / 16 < h ? w * 9 / 16 : h;
-                const int bar = (h - visible) / 2;
-                const float dest[4] = {0, float(bar), float(w * engine_canvas_span(w) / 1280), float(visible * engine_canvas_span(h) / 720)};
+                float dest[4];
+                engine_presentation_quad(w, h, dest);
                 const float source[4] = {0, 0, float(w), float(h)};
                 const auto dim = [](int keep) {
                     Game3D::SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

@@ -51,15 +51,9 @@ protected:
     // drawn; how many stretches the device worked out on the CPU.
     image_rgba Frame(int w, int h, bool soft, const Look& look, uint64_t& onCpu)
     {
-        setenv("TAV_D3D9_SOFT_STRETCH", soft ? "1" : "0", 1);
         onCpu = 0;
-        if (!engine_frame_start(sd::Backend::GL, w, h)) {
+        if (!engine_llvmpipe_start(w, h, soft)) {
             skipped_ = true;
-            return {};
-        }
-        if (sd::RendererText(g_pDevice).find("llvmpipe") == std::string::npos) {
-            skipped_ = true;
-            engine_frame_stop();
             return {};
         }
         image_rgba shown = Draw(w, h, look);
@@ -78,11 +72,8 @@ protected:
         ReleaseTexture(noise);
         if (!copy)
             return {};
-        // The presentation's quad: the virtual screen's 1280 x 720 over the
-        // visible rows between the bars.
-        const int visible = w * 9 / 16 < h ? w * 9 / 16 : h;
-        const int bar = (h - visible) / 2;
-        const float dest[4] = {0, float(bar), float(w * engine_canvas_span(w) / 1280), float(visible * engine_canvas_span(h) / 720)};
+        float dest[4];
+        engine_presentation_quad(w, h, dest);
         const float source[4] = {0, 0, float(w), float(h)};
         Game3D::SetTextureFilter(true);
         uint32_t colours[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
