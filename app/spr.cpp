@@ -84,7 +84,7 @@ void spr_present()
     const int vw = int(sys_file.visible_width);
     const int vh = int(sys_file.visible_height);
     int bar = (bh - vh) / 2;
-    if (sys_file.letterbox && !window3 && !sys_file.bicubic && fade_dim_alpha() == 255 && present_copy &&
+    if (sys_file.letterbox && !window3 && fade_dim_alpha() == 255 && present_copy &&
         present_copy->texture && draw_link.texture_opaque && draw_link.texture_opaque(present_copy->texture)) {
         // Black throughout: the stretch of an opaque copy would be dimmed to
         // black over all of the screen, its bars black too; an opaque black
@@ -94,11 +94,13 @@ void spr_present()
         fade_dim_done();
         draw_link.set_virtual_screen(1280, 720);
     } else if (sys_file.letterbox) {
-        // The filtered stretch reads the virtual screen's 720 rows and a few
-        // texels past them: past 1024 rows the copy needs only half its
-        // canvas. (The bicubic quad spans the copy's canvas, so a canvas half
-        // as high would move its corners and round its taps otherwise.)
-        present_copy = tex_screen_get(present_copy, !sys_file.bicubic);
+        // The stretch reads the virtual screen's 720 rows and a few texels
+        // past them: past 1024 rows the copy needs only half its canvas.
+        // (The bicubic quad spans the copy's canvas, so on a canvas half as
+        // high its corners move with it and each pixel samples the same
+        // place; a renderer's single-precision arithmetic may round a pixel
+        // of it a level the other way.)
+        present_copy = tex_screen_get(present_copy, true);
         present_copied = true;
         spr_entry copy{};
         defaults(&copy);
@@ -120,11 +122,19 @@ void spr_present()
                 copy.vh = vh;
             }
         }
+        const bool opaque = present_copy && present_copy->texture && draw_link.texture_opaque &&
+                            draw_link.texture_opaque(present_copy->texture);
         if (sys_file.bicubic) {
             copy.filter = 0;
             copy.draw_mode = SPR_MODE_EFFECT;
-        } else if (present_copy && present_copy->texture && draw_link.texture_opaque &&
-                   draw_link.texture_opaque(present_copy->texture)) {
+            // The effect writes the copy's alpha of 1: a black fade over it
+            // dims it in the same pass.
+            if (const int dim = fade_dim_alpha(); dim >= 0 && opaque) {
+                copy.blend = SPR_BLEND_DIM;
+                copy.colour.a = uint8_t(dim);
+                fade_dim_done();
+            }
+        } else if (opaque) {
             // The copy's alpha reads 1, so it is drawn as it is blended: an
             // opaque pass, under which nothing of the frame needs drawing
             // again. A black fade over it dims it in the same pass.

@@ -413,7 +413,7 @@ void DrawSpriteRotated(int32_t angle, const float source[4], uint32_t colour, CT
     DrawQuad(v, holder);
 }
 
-void DrawSpriteEffect(const float dest[4], int32_t angle, const float[4], uint32_t, CTexture** holder, uint8_t,
+void DrawSpriteEffect(const float dest[4], int32_t angle, const float[4], uint32_t colour, CTexture** holder, uint8_t,
                       int32_t width, int32_t height)
 {
     if (!g_pDevice)
@@ -462,12 +462,24 @@ void DrawSpriteEffect(const float dest[4], int32_t angle, const float[4], uint32
                 v[i].uv[pair][1] = bv[i] + dv[pair & 3];
             }
         }
+        // The dim blend (the picture times one minus the quad's alpha,
+        // nothing of what is under it) takes that alpha as a grey blend
+        // factor: the effect's pixels carry no vertex colour.
+        const bool dim = g_RenderStateCache[D3DRS_BLENDOP] == D3DBLENDOP_ADD &&
+                         g_RenderStateCache[D3DRS_SRCBLEND] == D3DBLEND_INVSRCALPHA &&
+                         g_RenderStateCache[D3DRS_DESTBLEND] == D3DBLEND_ZERO;
+        if (dim) {
+            Game3D::SetRenderState(D3DRS_BLENDFACTOR, 0xFF000000u | (255u - (colour >> 24)) * 0x010101u);
+            Game3D::SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
+        }
         g_pQuadEffect->SetTechnique(g_hQuadTechnique);
         g_pQuadEffect->Begin(nullptr, 0);
         g_pQuadEffect->BeginPass(0);
         g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(BicVertex));
         g_pQuadEffect->EndPass();
         g_pQuadEffect->End();
+        if (dim)
+            Game3D::SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA);
     }
     g_DrawnPrimitives2D += 1;
     Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);

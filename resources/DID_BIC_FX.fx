@@ -6,7 +6,9 @@
 // and 1.5 below it. The two columns to the right are reached by stepping
 // d2u.x (two texels) from them, so 16 point-sampled taps cover the 4 x 4
 // neighbourhood. The weights are Catmull-Rom's, from the sample point's
-// place between the texel centres.
+// place between the texel centres. ("cubic" after the GLSL block's
+// function names that filter, so that a device may work the pixels out
+// otherwise.)
 //-------------------------------------------------------------
 float4 vSize;  // texture size in texels (width, height, 0, 0)
 float4 d2u;    // two texels across (2 / width, 0, 0, 0)
@@ -64,7 +66,7 @@ technique TShader
 }
 
 /*@glsl
-@fragment BicubicPS
+@fragment BicubicPS cubic
 vec4 CubicWeights(float t)
 {
     float t2 = t * t;

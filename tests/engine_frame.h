@@ -33,7 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // A picture as an archive item, in the game's texture file form.
@@ -158,6 +160,34 @@ inline CTexture* engine_noise_picture(uint32_t seed)
         }
     noise->Unlock();
     return noise;
+}
+
+// The scaled presentation's quad over a back buffer w x h: the virtual
+// screen's 1280 x 720 over the visible rows between the bars, its sides
+// spanning the copy's power-of-two canvas.
+inline void engine_presentation_quad(int w, int h, float dest[4])
+{
+    const auto span = [](int n) { return n <= 1024 ? 1024 : n <= 2048 ? 2048 : 4096; };
+    const int visible = w * 9 / 16 < h ? w * 9 / 16 : h;
+    dest[0] = 0;
+    dest[1] = float((h - visible) / 2);
+    dest[2] = float(w * span(w) / 1280);
+    dest[3] = float(visible * span(h) / 720);
+}
+
+// The engine on OpenGL at w x h with the scaled presentation's stretches
+// worked out on the CPU (`soft`) or drawn by the renderer; false, nothing
+// left started, without llvmpipe's OpenGL 3.3 context.
+inline bool engine_llvmpipe_start(int w, int h, bool soft)
+{
+    setenv("TAV_D3D9_SOFT_STRETCH", soft ? "1" : "0", 1);
+    if (!engine_frame_start(shim::d3d9::Backend::GL, w, h))
+        return false;
+    if (shim::d3d9::RendererText(g_pDevice).find("llvmpipe") == std::string::npos) {
+        engine_frame_stop();
+        return false;
+    }
+    return true;
 }
 
 // The virtual screen as the scaled presentation copies it: in a scene begun

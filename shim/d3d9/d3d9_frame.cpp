@@ -158,16 +158,17 @@ RECT Device::DrawBox(const DrawCall& call) const
 }
 
 // The pixels a draw surely paints over whatever was there before: two
-// triangles of screen positions that make one upright rectangle, drawn
-// without reading the target (no blending with it, no alpha, depth or
-// stencil test, no scissor, every channel written, solid). The rectangle is
+// triangles of screen positions that make one upright rectangle (fixed
+// function, or the cubic filter of an effect), drawn without reading the
+// target (no blending with it, no alpha, depth or stencil test, no
+// scissor, every channel written, solid). The rectangle is
 // taken a pixel in on each side, so that pixel centres and fill rules need
 // no thought. Empty when any of that does not hold.
 RECT Device::CoverOf(const DrawCall& call, bool usesDepth)
 {
     const RECT none{0, 0, 0, 0};
     const DWORD* rs = call.states->render;
-    if (call.pass || usesDepth) return none;
+    if ((call.pass && !call.pass->cubicFilter) || usesDepth) return none;
     if (rs[D3DRS_STENCILENABLE] || rs[D3DRS_SCISSORTESTENABLE] || rs[D3DRS_FILLMODE] != D3DFILL_SOLID ||
         (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
         return none;
@@ -184,7 +185,9 @@ RECT Device::CoverOf(const DrawCall& call, bool usesDepth)
     // An opaque picture blended over what is there writes itself as well.
     if ((!blindBlend || rs[D3DRS_ALPHATESTENABLE]) && !backend_->DrawsOpaque(call)) return none;
     float x0, y0, x1, y1;
-    if (!UprightRectangle(call, x0, y0, x1, y1)) return none;
+    DrawCall shape = call;  // (the cubic filter's quad is one like a fixed-function draw's)
+    shape.pass = nullptr;
+    if (!UprightRectangle(shape, x0, y0, x1, y1)) return none;
     if (!(x1 - x0 > 4.0f) || !(y1 - y0 > 4.0f) || x0 < -1e7f || y0 < -1e7f || x1 > 1e7f || y1 > 1e7f) return none;
     const RECT inside{static_cast<LONG>(std::floor(x0)) + 1, static_cast<LONG>(std::floor(y0)) + 1,
                       static_cast<LONG>(std::ceil(x1)) - 1, static_cast<LONG>(std::ceil(y1)) - 1};

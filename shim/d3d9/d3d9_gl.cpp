@@ -39,6 +39,7 @@
 #include "d3d9/d3d9_device.h"
 #include "d3d9/ff_pixel.h"
 #include "d3d9/x11_present.h"
+#include "d3d9/soft_cubic.h"
 #include "d3d9/soft_stretch.h"
 #include "d3dx/effect_pass.h"
 #include "shim_hooks.h"
@@ -452,6 +453,11 @@ private:
     // A filtered stretch of a copy worked out on the CPU (software renderer).
     bool softStretch_ = false;
     bool StretchOnCpu(const DrawCall& call, const Layout& layout);
+    bool CubicOnCpu(const DrawCall& call, const Layout& layout);
+    // The sampler unit of a cubic filter's one sampler (-1: none, or more
+    // than one), and the texture it reads in a draw.
+    static int CubicUnit(const fx::EffectPass& pass);
+    static const Surface* CubicSource(const DrawCall& call);
     // What the renderer's sampling does along each axis of a stretch, learned
     // with probe pictures the second time a quad is drawn (its vertices but
     // their colour, the texture's and the target's sizes, the addressing);
@@ -469,6 +475,7 @@ private:
     bool probing_ = false;
     std::vector<uint32_t> stretchIn_, stretchOut_;
     soft::StretchScratch stretchMix_;
+    soft::CubicScratch cubicMix_;
     uint64_t cpuStretches_ = 0;
     // Texel storage: a picture whose every texel is grey keeps grey and
     // alpha (two bytes a texel), one that is white throughout keeps alpha
@@ -535,7 +542,9 @@ private:
     // A pre-transformed upright rectangle whose one texture stage's
     // coordinates follow its corners: its edges on the target (edge[axis][0
     // low, 1 high]) and the coordinates there (coord, the same).
-    bool QuadMapping(const DrawCall& call, const Layout& layout, double edge[2][2], double coord[2][2]) const;
+    // `set`: the texture coordinate set mapped (-1: stage 0's).
+    bool QuadMapping(const DrawCall& call, const Layout& layout, double edge[2][2], double coord[2][2],
+                     int set = -1) const;
     bool TexelsOpaque(const Surface& s, const RECT& texels) const override;
     // Whether a blended draw leaves the target as it was where its texels
     // have alpha 0 (a stage alpha that is the texel's alpha times the rest,
@@ -2145,7 +2154,12 @@ void GLBackend::WrittenBy(const DrawCall& call, const Layout& layout)
 // passes.
 bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texelsOpaque) const
 {
-    if (call.pass) return false;
+    // Of the effects, the cubic filter of a texture without alpha: its
+    // alpha is 1 (its weights add up to 1).
+    if (call.pass) {
+        const Surface* source = call.pass->cubicFilter ? CubicSource(call) : nullptr;
+        if (!source || HasAlpha(source->format)) return false;
+    }
     const StateSet& st = *call.states;
     const DWORD* rs = st.render;
     if (!rs[D3DRS_ALPHABLENDENABLE]) return false;
@@ -2172,6 +2186,7 @@ bool GLBackend::OpaqueDraw(const DrawCall& call, const Layout& layout, bool texe
         }
         if (!passes) return false;
     }
+    if (call.pass) return true;
     bool diffuse = true;  // no diffuse colour in the vertices reads white
     for (const Attrib& a : layout) {
         if (a.location != kDiffuse) continue;
@@ -2234,15 +2249,16 @@ bool GLBackend::ClearSkips(const DrawCall& call) const
     }
 }
 
-bool GLBackend::QuadMapping(const DrawCall& call, const Layout& layout, double edge[2][2], double coord[2][2]) const
+bool GLBackend::QuadMapping(const DrawCall& call, const Layout& layout, double edge[2][2], double coord[2][2],
+                            int set) const
 {
     if (!layout.rhw || call.vertexCount < 3 || call.vertexCount > 6) return false;
     const Attrib* pos = nullptr;
     const Attrib* tex = nullptr;
-    const UINT set = call.states->stage[0][D3DTSS_TEXCOORDINDEX] & 7;
+    if (set < 0) set = static_cast<int>(call.states->stage[0][D3DTSS_TEXCOORDINDEX] & 7);
     for (const Attrib& a : layout) {
         if (a.location == kPos) pos = &a;
-        if (a.location == kTex0 + static_cast<int>(set)) tex = &a;
+        if (a.location == static_cast<int>(kTex0) + set) tex = &a;
     }
     if (!pos || !tex || pos->type != GL_FLOAT || pos->size < 2 || tex->type != GL_FLOAT || tex->size < 2) return false;
     float xy[6][2] = {}, uv[6][2] = {};
@@ -2722,12 +2738,145 @@ bool GLBackend::StretchOnCpu(const DrawCall& call, const Layout& layout)
     return true;
 }
 
+int GLBackend::CubicUnit(const fx::EffectPass& pass)
+{
+    int unit = -1;
+    if (pass.parameters)
+        for (const fx::Parameter& param : *pass.parameters)
+            if (param.type == fx::ParamType::Sampler) {
+                if (unit >= 0 || param.samplerUnit < 0 || param.samplerUnit >= 16) return -1;
+                unit = param.samplerUnit;
+            }
+    return unit;
+}
+
+const Surface* GLBackend::CubicSource(const DrawCall& call)
+{
+    const int unit = call.pass ? CubicUnit(*call.pass) : -1;
+    return unit < 0 ? nullptr : call.samplers[unit];
+}
+
+// An effect pass whose fragment is the cubic filter, drawing one upright
+// quad of a copy over a target without alpha (the scaled presentation's
+// bicubic stretch): on a software renderer its pixels are worked out here,
+// each the filter's exact value (soft_cubic.h), band by band.
+bool GLBackend::CubicOnCpu(const DrawCall& call, const Layout& layout)
+{
+    const fx::EffectPass* pass = call.pass;
+    if (!pass || !pass->cubicFilter || !pass->vertexCode.empty() || !pass->parameters ||
+        call.type < D3DPT_TRIANGLELIST || (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE))
+        return false;
+    // One sampler; the texture's size and two texels across as the effect's
+    // sampling grid.
+    const int unit = CubicUnit(*pass);
+    const float* size = nullptr;
+    const float* across = nullptr;
+    for (const fx::Parameter& param : *pass->parameters)
+        if (param.type == fx::ParamType::Float && param.floats.size() >= 2) {
+            if (param.name == "vSize") size = param.floats.data();
+            if (param.name == "d2u") across = param.floats.data();
+        }
+    if (unit < 0 || !size || !across) return false;
+    Surface* tex = call.samplers[unit];
+    Surface& target = *call.target;
+    if (!tex || tex == &target || !tex->glTexture || tex->glBoxed || tex->glPacking != kRgba ||
+        IsDepthFormat(tex->format) || HasAlpha(tex->format) || !target.glTexture || target.glBoxed ||
+        target.glPacking != kRgba || HasAlpha(target.format) || BytesPerPixel(target.format) != 4)
+        return false;
+    const long texels[2] = {static_cast<long>(tex->width), static_cast<long>(tex->height)};
+    if (size[0] != static_cast<float>(texels[0]) || size[1] != static_cast<float>(texels[1]) ||
+        across[0] != 2.0f / static_cast<float>(texels[0]) || across[1] != 0.0f)
+        return false;
+    soft::StretchWrite write;
+    if (!soft::CubicStates(*call.states, unit, write)) return false;
+    // The sample point is set 5 and half a texel; the taps' sets lie a
+    // whole texel left (sets 0 to 3) and -1, 0, 1, 2 texels down from it.
+    double edge[2][2], coord[8][2][2];
+    for (int set = 0; set < 8; ++set) {
+        double e[2][2];
+        if (!QuadMapping(call, layout, set == 0 ? edge : e, coord[set], set)) return false;
+        if (set && std::memcmp(e, edge, sizeof e) != 0) return false;
+    }
+    for (int set = 0; set < 8; ++set) {
+        const double off[2] = {set < 4 ? -1.0 : 0.0, static_cast<double>((set & 3) - 1)};
+        for (int c = 0; c < 2; ++c)
+            for (int side = 0; side < 2; ++side)
+                if (std::fabs((coord[set][c][side] - coord[5][c][side]) * static_cast<double>(texels[c]) - off[c]) > 1e-4)
+                    return false;
+    }
+    RECT box = Clipped(ViewportBox(call));
+    box.left = std::max(box.left, static_cast<LONG>(std::ceil(edge[0][0])));
+    box.top = std::max(box.top, static_cast<LONG>(std::ceil(edge[1][0])));
+    box.right = std::min(box.right, static_cast<LONG>(std::ceil(edge[0][1])));
+    box.bottom = std::min(box.bottom, static_cast<LONG>(std::ceil(edge[1][1])));
+    if (box.left >= box.right || box.top >= box.bottom) {
+        Flush();
+        return true;
+    }
+    // Each line's place in texels (a pixel centre of Direct3D lies on a whole coordinate).
+    soft::CubicAxis axes[2];
+    const long lines[2][2] = {{box.left, box.right}, {box.top, box.bottom}};
+    for (int c = 0; c < 2; ++c) {
+        const double step = (coord[5][c][1] - coord[5][c][0]) / (edge[c][1] - edge[c][0]);
+        const double start = (coord[5][c][0] + (static_cast<double>(lines[c][0]) - edge[c][0]) * step) *
+                             static_cast<double>(texels[c]);
+        if (!soft::CubicAxisFor(lines[c][0], lines[c][1], start, step * static_cast<double>(texels[c]), texels[c],
+                                write.wrap[c], axes[c]))
+            return false;
+    }
+    if (static_cast<int64_t>(axes[0].denominator) * axes[1].denominator > soft::kCubicMostWhole) return false;
+    Flush();
+    WrittenBy(call, layout);
+    const UINT w = static_cast<UINT>(box.right - box.left);
+    AttachFramebuffer(*tex);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, tex->glFramebuffer);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindTexture(GL_TEXTURE_2D, target.glTexture);
+    // The columns read, fetched side by side; then each band's rows.
+    std::vector<std::array<int32_t, 2>> columnRuns, rowRuns;
+    soft::CubicAxis xs, ys;
+    soft::CubicHeld(axes[0], box.left, box.right, columnRuns, xs);
+    UINT heldW = 0;
+    for (const auto& run : columnRuns) heldW += static_cast<UINT>(run[1] - run[0] + 1);
+    const UINT band = std::max<UINT>(8, BandRows(std::max(w, heldW)));
+    gl_.glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(heldW));
+    for (LONG y = box.top; y < box.bottom;) {
+        const LONG y1 = std::min<LONG>(box.bottom, y + static_cast<LONG>(band));
+        soft::CubicHeld(axes[1], y, y1, rowRuns, ys);
+        UINT heldH = 0;
+        for (const auto& run : rowRuns) heldH += static_cast<UINT>(run[1] - run[0] + 1);
+        stretchIn_.resize(static_cast<size_t>(heldW) * heldH);
+        // Read in the order the texels are stored (see StretchOnCpu).
+        UINT row = 0;
+        for (const auto& rows : rowRuns) {
+            UINT column = 0;
+            for (const auto& columns : columnRuns) {
+                gl_.glReadPixels(columns[0], rows[0], columns[1] - columns[0] + 1, rows[1] - rows[0] + 1, GL_RGBA,
+                                 GL_UNSIGNED_BYTE, stretchIn_.data() + static_cast<size_t>(row) * heldW + column);
+                column += static_cast<UINT>(columns[1] - columns[0] + 1);
+            }
+            row += static_cast<UINT>(rows[1] - rows[0] + 1);
+        }
+        const size_t n = static_cast<size_t>(w) * static_cast<size_t>(y1 - y);
+        stretchOut_.resize(n);
+        soft::CubicRows(xs, ys, box.left, box.right, y, y1, stretchIn_.data(), heldW, 0, 0, stretchOut_.data(), w,
+                        cubicMix_);
+        if (write.dimmed) soft::DimWords(stretchOut_.data(), n, write.keep);
+        gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, y, static_cast<GLsizei>(w), static_cast<GLsizei>(y1 - y), GL_RGBA,
+                            GL_UNSIGNED_BYTE, stretchOut_.data());
+        y = y1;
+    }
+    gl_.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    ++cpuStretches_;
+    return true;
+}
+
 void GLBackend::Draw(const DrawCall& call)
 {
     const Layout& layout = LayoutFor(call);
     if (!layout.valid) return;
     MakeCurrent();
-    if (softStretch_ && !probing_ && StretchOnCpu(call, layout)) return;
+    if (softStretch_ && !probing_ && (call.pass ? CubicOnCpu(call, layout) : StretchOnCpu(call, layout))) return;
     // Triangles drawn without an effect join the batch of the draws before
     // them when everything they read is the same.
     const bool opaque = OpaqueDraw(call, layout);

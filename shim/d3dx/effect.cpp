@@ -71,8 +71,10 @@ public:
                 built->id = g_next_pass_id++;
                 if (const GlslBlock* b = source_.Stage(GlslBlock::Vertex, p.vertexFunction); b && !p.vertexFunction.empty())
                     built->vertexCode = b->code;
-                if (const GlslBlock* b = source_.Stage(GlslBlock::Fragment, p.pixelFunction); b && !p.pixelFunction.empty())
+                if (const GlslBlock* b = source_.Stage(GlslBlock::Fragment, p.pixelFunction); b && !p.pixelFunction.empty()) {
                     built->fragmentCode = b->code;
+                    built->cubicFilter = b->filter == "cubic";
+                }
                 built->declarations = uniforms + common;
                 built->parameters = &source_.parameters;
                 built->technique = t.name;

@@ -18,6 +18,7 @@ struct EffectPass {
     uint64_t id = 0;            // unique per effect pass: the key of its built program
     std::string vertexCode;     // GLSL block; empty keeps the device's vertex stage
     std::string fragmentCode;   // GLSL block; empty keeps the fixed-function pixels
+    bool cubicFilter = false;   // the fragment block names the cubic filter (effect_source.h)
     std::string declarations;   // uniforms of the parameters, then the common code
     const std::vector<Parameter>* parameters = nullptr;
     std::string technique;      // names, for the record

@@ -154,7 +154,17 @@ private:
                     ++k;
                 while (k < row.size() && (std::isalnum(static_cast<unsigned char>(row[k])) || row[k] == '_'))
                     name += row[k++];
+                std::string filter;
+                while (k < row.size() && std::isspace(static_cast<unsigned char>(row[k])))
+                    ++k;
+                while (k < row.size() && !std::isspace(static_cast<unsigned char>(row[k])))
+                    filter += row[k++];
                 GlslBlock block;
+                if (!filter.empty() && (directive != "fragment" || filter != "cubic")) {
+                    Fail(at, "unknown filter '" + filter + "' after @" + directive + " " + name);
+                    return false;
+                }
+                block.filter = filter;
                 block.line = at + 1;
                 if (directive == "common") {
                     block.stage = GlslBlock::Common;

@@ -81,6 +81,10 @@ struct GlslBlock {
     enum Stage { Common, Vertex, Fragment };
     Stage stage = Common;
     std::string function;
+    // A fragment block may name the filter its pixels are ("cubic": the
+    // Catmull-Rom stretch of the device's soft_cubic.h), so that the device
+    // can work them out another way; empty: none.
+    std::string filter;
     std::string code;
     int line = 0;  // line of the block's first code line in the file
 };

@@ -34,6 +34,8 @@ protected:
         draw_recorder_uninstall();
         game_frame_fps = 0;
     }
+    // A fade out held black over the 1920 x 1080 stretch, and back in.
+    void black_throughout();
     // Runs one frame's update and draw; the alpha drawn, or -1 for none.
     int frame()
     {
@@ -167,9 +169,9 @@ TEST_F(FadeTest, FadeEndsEvenWithoutAPrimitive)
 
 // A black fade over an opaque copy of the frame is drawn in one pass: at
 // 1280 x 720 the frame's copy dimmed by the fade's alpha, with a scaled
-// presentation the stretched copy dimmed; never both that and the
-// rectangle. Black throughout, a copy with an alpha of its own, or a
-// bicubic stretch keep the rectangle.
+// presentation the stretched copy dimmed (filtered, or through the bicubic
+// effect); never both that and the rectangle. Black throughout or a copy
+// with an alpha of its own keep the rectangle.
 TEST_F(FadeTest, ABlackFadeDimsAnOpaqueCopyOfTheFrameInsteadOfARectangle)
 {
     struct Case {
@@ -184,7 +186,8 @@ TEST_F(FadeTest, ABlackFadeDimsAnOpaqueCopyOfTheFrameInsteadOfARectangle)
         {"1280x720, a copy with alpha", 1280, 720, false, false, false, 4, false},
         {"1280x720, black", 1280, 720, false, false, true, 15, false},
         {"1920x1080 stretched", 1920, 1080, true, false, true, 4, true},
-        {"1920x1080 bicubic", 1920, 1080, true, true, true, 4, false},
+        {"1920x1080 bicubic", 1920, 1080, true, true, true, 4, true},
+        {"1920x1080 bicubic, a copy with alpha", 1920, 1080, true, true, false, 4, false},
     };
     for (const Case& c : cases) {
         rec->back_w = c.w;
@@ -220,11 +223,25 @@ TEST_F(FadeTest, ABlackFadeDimsAnOpaqueCopyOfTheFrameInsteadOfARectangle)
     }
 }
 
-// Black throughout with a filtered stretch of an opaque copy: the stretch
-// would be dimmed to black over all of the screen, so once a copy stands an
-// opaque black quad over the whole back buffer is drawn instead, with no
-// copy taken and no rectangle; the fade in goes back to the dimmed copy.
+// Black throughout with a stretch of an opaque copy (filtered or bicubic):
+// the stretch would be dimmed to black over all of the screen, so once a
+// copy stands an opaque black quad over the whole back buffer is drawn
+// instead, with no copy taken and no rectangle; the fade in goes back to the
+// dimmed copy.
 TEST_F(FadeTest, BlackThroughoutOverAScaledPresentationIsAnOpaqueBlackQuad)
+{
+    for (const bool bicubic : {false, true}) {
+        SCOPED_TRACE(bicubic ? "bicubic" : "filtered");
+        if (bicubic) {
+            TearDown();
+            SetUp();
+        }
+        sys_file.bicubic = bicubic;
+        black_throughout();
+    }
+}
+
+void FadeTest::black_throughout()
 {
     rec->back_w = 1920;
     rec->back_h = 1080;
@@ -272,7 +289,7 @@ TEST_F(FadeTest, BlackThroughoutOverAScaledPresentationIsAnOpaqueBlackQuad)
     rec->calls.clear();
     spr_draw_all();
     fade_draw();
-    EXPECT_EQ(count("capture top rows"), 1);
+    EXPECT_EQ(count("capture top rows") + count("capture"), 1);
     EXPECT_EQ(textured(), 1);
     EXPECT_EQ(count("blend 9"), 1);
 }

@@ -388,16 +388,17 @@ TEST_F(SprTest, LetterboxOptionRedrawsTheCapturedFrame)
     ASSERT_FALSE(rec->quads.empty());
     EXPECT_NE(rec->quads[0].texture, copy);
     EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 525);
-    // The bicubic stretch spans its copy's canvas: it takes the whole back
-    // buffer, in a copy of its own.
+    CTexture* const topRows = rec->quads[0].texture;
+    // The bicubic stretch takes the top rows too: its quad spans the copy's
+    // canvas, so each pixel samples the same place of it.
     sys_file.bicubic = 1;
     rec->quads.clear();
     rec->calls.clear();
     spr_draw_all();
-    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture"), 1);
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture top rows"), 1);
+    EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "capture"), 0);
     ASSERT_FALSE(rec->quads.empty());
-    ASSERT_NE(rec->quads[0].texture, nullptr);
-    EXPECT_EQ(reinterpret_cast<fake_texture*>(rec->quads[0].texture)->height, 1050);
+    EXPECT_EQ(rec->quads[0].texture, topRows);
     EXPECT_EQ(rec->live_textures, live);
 }
 

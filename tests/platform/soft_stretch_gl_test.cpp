@@ -27,8 +27,6 @@ namespace sd = shim::d3d9;
 
 namespace {
 
-int span(int n) { return n <= 1024 ? 1024 : n <= 2048 ? 2048 : 4096; }
-
 // How the frame over the stretch is written.
 struct Look {
     int dim = -1;       // a fade's alpha dimming the copy, or none
@@ -53,15 +51,9 @@ protected:
     // drawn; how many stretches the device worked out on the CPU.
     image_rgba Frame(int w, int h, bool soft, const Look& look, uint64_t& onCpu)
     {
-        setenv("TAV_D3D9_SOFT_STRETCH", soft ? "1" : "0", 1);
         onCpu = 0;
-        if (!engine_frame_start(sd::Backend::GL, w, h)) {
+        if (!engine_llvmpipe_start(w, h, soft)) {
             skipped_ = true;
-            return {};
-        }
-        if (sd::RendererText(g_pDevice).find("llvmpipe") == std::string::npos) {
-            skipped_ = true;
-            engine_frame_stop();
             return {};
         }
         image_rgba shown = Draw(w, h, look);
@@ -80,11 +72,8 @@ protected:
         ReleaseTexture(noise);
         if (!copy)
             return {};
-        // The presentation's quad: the virtual screen's 1280 x 720 over the
-        // visible rows between the bars.
-        const int visible = w * 9 / 16 < h ? w * 9 / 16 : h;
-        const int bar = (h - visible) / 2;
-        const float dest[4] = {0, float(bar), float(w * span(w) / 1280), float(visible * span(h) / 720)};
+        float dest[4];
+        engine_presentation_quad(w, h, dest);
         const float source[4] = {0, 0, float(w), float(h)};
         Game3D::SetTextureFilter(true);
         uint32_t colours[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};

@@ -51,7 +51,9 @@ TEST(EffectSource, ReadsTheBicubicEffect)
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->type, ParamType::Sampler);
     EXPECT_EQ(source->samplerUnit, 0);
-    EXPECT_NE(fx.Stage(GlslBlock::Fragment, "BicubicPS"), nullptr);
+    const GlslBlock* pixels = fx.Stage(GlslBlock::Fragment, "BicubicPS");
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->filter, "cubic") << "the device may work the stretch out itself";
     EXPECT_EQ(shim::fx::GlslUniforms(fx), "uniform vec4 vSize;\nuniform vec4 d2u;\nuniform sampler2D Source;\n");
 }
 
@@ -142,6 +144,8 @@ TEST(EffectSource, RefusesBrokenFilesWithTheLine)
         {"technique T { pass P {\n", "(2): error: expected a pass state before the end of the file"},
         {"/*@glsl\nvoid main() {}\n@*/\n", "GLSL text before the first"},
         {"/*@glsl\n@vertex\n@*/\n", "@vertex needs the name"},
+        {"/*@glsl\n@fragment PS linear\n@*/\n", "(2): error: unknown filter 'linear' after @fragment PS"},
+        {"/*@glsl\n@vertex VS cubic\n@*/\n", "(2): error: unknown filter 'cubic' after @vertex VS"},
         {"int n = 11111111134;\n", "(1): error: the initial value of n is out of the range of an int"},
         {"dword4 g_mElp = 61(11111111134 g_rm f", "the initial value of g_mElp is out of the range of an int"},
         {"int4 m = {1, -2147483649, 3, 4};\n", "the initial value of m is out of the range of an int"},

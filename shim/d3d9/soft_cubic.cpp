@@ -1,0 +1,287 @@
+// The bicubic stretch worked out on the CPU (see soft_cubic.h).
+#include "d3d9/soft_cubic.h"
+
+#include "d3d9/d3d9_internal.h"
+#include "d3d9/soft_compose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace shim::d3d9::soft {
+
+namespace {
+
+constexpr int32_t kMostParts = 10;  // the largest q of a place p / q
+
+}  // namespace
+
+void CubicWeights(int32_t p, int32_t q, int32_t weight[4])
+{
+    const int32_t p2 = p * p, p3 = p2 * p, q2 = q * q, q3 = q2 * q;
+    weight[0] = -p3 + 2 * p2 * q - p * q2;
+    weight[1] = 3 * p3 - 5 * p2 * q + 2 * q3;
+    weight[2] = -3 * p3 + 4 * p2 * q + p * q2;
+    weight[3] = p3 - p2 * q;
+}
+
+bool CubicStates(const StateSet& st, int unit, StretchWrite& write)
+{
+    const DWORD* rs = st.render;
+    const DWORD* sp = st.sampler[unit];
+    const auto addressing = [](DWORD a) { return a == D3DTADDRESS_CLAMP || a == D3DTADDRESS_WRAP; };
+    if (sp[D3DSAMP_MAGFILTER] != D3DTEXF_POINT || sp[D3DSAMP_MINFILTER] != D3DTEXF_POINT ||
+        !addressing(sp[D3DSAMP_ADDRESSU]) || !addressing(sp[D3DSAMP_ADDRESSV]) || sp[D3DSAMP_SRGBTEXTURE])
+        return false;
+    if (rs[D3DRS_FOGENABLE] || rs[D3DRS_SRGBWRITEENABLE] || (rs[D3DRS_COLORWRITEENABLE] & 7) != 7) return false;
+    if (rs[D3DRS_ALPHATESTENABLE]) {
+        const DWORD ref = rs[D3DRS_ALPHAREF] & 0xFF;
+        switch (rs[D3DRS_ALPHAFUNC]) {
+        case D3DCMP_ALWAYS:
+        case D3DCMP_GREATEREQUAL: break;
+        case D3DCMP_GREATER:
+        case D3DCMP_NOTEQUAL:
+            if (ref == 255) return false;
+            break;
+        case D3DCMP_EQUAL:
+        case D3DCMP_LESSEQUAL:
+            if (ref != 255) return false;
+            break;
+        default: return false;
+        }
+    }
+    write = StretchWrite{};
+    write.wrap[0] = sp[D3DSAMP_ADDRESSU] == D3DTADDRESS_WRAP;
+    write.wrap[1] = sp[D3DSAMP_ADDRESSV] == D3DTADDRESS_WRAP;
+    if (!rs[D3DRS_ALPHABLENDENABLE]) return true;
+    if (rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD) return false;
+    const DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+    if (src == D3DBLEND_BOTHSRCALPHA || (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) ||
+        (src == D3DBLEND_ONE && dst == D3DBLEND_ZERO))
+        return true;
+    // Dimmed: the colour times a grey blend factor.
+    const DWORD factor = rs[D3DRS_BLENDFACTOR];
+    const DWORD grey = factor & 0xFF;
+    if (src != D3DBLEND_BLENDFACTOR || dst != D3DBLEND_ZERO || (factor >> 8 & 0xFF) != grey ||
+        (factor >> 16 & 0xFF) != grey)
+        return false;
+    write.dimmed = grey != 255;
+    write.keep = static_cast<uint8_t>(grey);
+    return true;
+}
+
+void CubicAxis::Reach(long lineFrom, long lineTo, int32_t& lowest, int32_t& highest) const
+{
+    lowest = INT32_MAX;
+    highest = INT32_MIN;
+    for (long line = lineFrom; line < lineTo; ++line)
+        for (int j = 0; j < 4; ++j) {
+            const int32_t t = texel[static_cast<size_t>(line - from) * 4 + static_cast<size_t>(j)];
+            lowest = std::min(lowest, t);
+            highest = std::max(highest, t);
+        }
+}
+
+bool CubicAxisFor(long from, long to, double start, double step, long texels, bool wrap, CubicAxis& axis)
+{
+    if (to <= from || texels <= 0 || texels > (1L << 16) || (wrap && (texels & (texels - 1))) ||
+        !std::isfinite(start) || !std::isfinite(step))
+        return false;
+    const auto n = static_cast<size_t>(to - from);
+    // Each line's texel below its place and the place past it, p / q.
+    std::vector<long> below(n);
+    std::vector<int32_t> part(n), parts(n);
+    int32_t common = 1;
+    for (size_t k = 0; k < n; ++k) {
+        const double x = start + step * static_cast<double>(k);
+        if (!(std::fabs(x) < 1e7)) return false;
+        const double floor = std::floor(x), t = x - floor;
+        int32_t p = -1, q = 1;
+        for (; q <= kMostParts; ++q) {
+            const double scaled = t * q;
+            if (std::fabs(scaled - std::round(scaled)) < 1e-6) {
+                p = static_cast<int32_t>(std::lround(scaled));
+                break;
+            }
+        }
+        if (p <= 0 || p >= q) return false;
+        below[k] = static_cast<long>(floor);
+        part[k] = p;
+        parts[k] = q;
+        common = std::lcm(common, q);
+        if (common > kMostParts) return false;
+    }
+    const auto address = [texels, wrap](long t) { return wrap ? t & (texels - 1) : std::clamp(t, 0L, texels - 1); };
+    axis.from = from;
+    axis.denominator = 2 * common * common * common;
+    axis.texel.resize(4 * n);
+    axis.weight.resize(4 * n);
+    for (size_t k = 0; k < n; ++k) {
+        CubicWeights(part[k] * (common / parts[k]), common, &axis.weight[4 * k]);
+        for (int j = 0; j < 4; ++j)
+            axis.texel[4 * k + static_cast<size_t>(j)] = static_cast<int32_t>(address(below[k] - 1 + j));
+    }
+    return true;
+}
+
+void CubicHeld(const CubicAxis& axis, long lineFrom, long lineTo, std::vector<std::array<int32_t, 2>>& runs,
+               CubicAxis& held)
+{
+    const auto first = static_cast<size_t>(lineFrom - axis.from) * 4, last = static_cast<size_t>(lineTo - axis.from) * 4;
+    std::vector<int32_t> read(axis.texel.begin() + static_cast<std::ptrdiff_t>(first),
+                              axis.texel.begin() + static_cast<std::ptrdiff_t>(last));
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    runs.clear();
+    for (const int32_t t : read)
+        if (!runs.empty() && runs.back()[1] + 1 == t) runs.back()[1] = t;
+        else runs.push_back({t, t});
+    held.from = lineFrom;
+    held.denominator = axis.denominator;
+    held.weight.assign(axis.weight.begin() + static_cast<std::ptrdiff_t>(first),
+                       axis.weight.begin() + static_cast<std::ptrdiff_t>(last));
+    held.texel.resize(last - first);
+    for (size_t i = first; i < last; ++i)
+        held.texel[i - first] =
+            static_cast<int32_t>(std::lower_bound(read.begin(), read.end(), axis.texel[i]) - read.begin());
+}
+
+void DimWords(uint32_t* words, size_t n, uint8_t keep)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(words);
+    for (size_t i = 0; i < 4 * n; ++i) bytes[i] = static_cast<uint8_t>(BlendProduct(bytes[i], keep));
+    for (size_t i = 0; i < n; ++i) words[i] |= 0xFF000000u;
+}
+
+namespace {
+
+// floor(n / d) for 0 <= n < 256·d by a product and a shift: with
+// m = floor(2^s / d) + 1 and 2^s >= 256·d², n·m / 2^s is n / d plus less
+// than 1 / d, which never reaches the next whole number.
+struct Divider {
+    explicit Divider(uint64_t d)
+    {
+        int bits = 0;
+        while ((uint64_t{1} << bits) < d) ++bits;
+        shift = 2 * bits + 8;
+        multiplier = static_cast<uint32_t>((uint64_t{1} << shift) / d + 1);
+    }
+    // (m < 2^(bits + 9) + 1: within 32 bits for d up to 2^22.)
+    uint32_t operator()(uint32_t n) const { return static_cast<uint32_t>((uint64_t{n} * multiplier) >> shift); }
+    int shift;
+    uint32_t multiplier;
+};
+
+}  // namespace
+
+namespace {
+
+// The rows; built for AVX2 and for any processor (whole-number arithmetic
+// either way, so the two give the same bytes).
+template <bool kAvx2>
+[[gnu::always_inline]] inline void cubic_rows(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0,
+                                              long y1, const uint32_t* src, size_t srcStride, long sx, long sy,
+                                              uint32_t* out, size_t outStride, CubicScratch& scratch)
+{
+    const auto w = static_cast<size_t>(x1 - x0);
+    int32_t low = 0, high = -1;
+    ys.Reach(y0, y1, low, high);
+    const auto held = static_cast<size_t>(high - low + 1);
+    scratch.at.resize(4 * w);
+    scratch.weight.resize(4 * w);
+    for (size_t k = 0; k < w; ++k)
+        for (size_t j = 0; j < 4; ++j) {
+            const size_t line = (static_cast<size_t>(x0 - xs.from) + k) * 4 + j;
+            scratch.at[j * w + k] = static_cast<int32_t>(xs.texel[line] - sx);
+            scratch.weight[j * w + k] = xs.weight[line];
+        }
+    // Every source row the pixel rows read, mixed across: three planes of
+    // whole numbers in 1 / xs.denominator of a level.
+    // (Kept at their largest: growing them fills them first.)
+    if (scratch.gathered.size() < 4 * w) scratch.gathered.resize(4 * w);
+    if (scratch.across.size() < held * 3 * w) scratch.across.resize(held * 3 * w);
+    for (size_t r = 0; r < held; ++r) {
+        const uint32_t* texels = src + (static_cast<size_t>(low - sy) + r) * srcStride;
+        uint32_t* __restrict g = scratch.gathered.data();
+        const int32_t* __restrict at = scratch.at.data();
+        for (size_t i = 0; i < 4 * w; ++i) g[i] = texels[at[i]];
+        const int32_t* __restrict wt = scratch.weight.data();
+        for (int c = 0; c < 3; ++c) {
+            int32_t* __restrict h = scratch.across.data() + (r * 3 + static_cast<size_t>(c)) * w;
+            const int shift = 8 * c;
+            for (size_t k = 0; k < w; ++k)
+                h[k] = wt[k] * static_cast<int32_t>(g[k] >> shift & 0xFF) +
+                       wt[w + k] * static_cast<int32_t>(g[w + k] >> shift & 0xFF) +
+                       wt[2 * w + k] * static_cast<int32_t>(g[2 * w + k] >> shift & 0xFF) +
+                       wt[3 * w + k] * static_cast<int32_t>(g[3 * w + k] >> shift & 0xFF);
+        }
+    }
+    // Down: each pixel row from its four source rows, rounded to the
+    // nearest level (a half up) and held to 0..255.
+    const uint64_t whole = static_cast<uint64_t>(xs.denominator) * static_cast<uint64_t>(ys.denominator);
+    const Divider divide(whole);
+    const auto half = static_cast<int32_t>(whole / 2);
+    const auto top = static_cast<int32_t>(256 * whole - 1);
+    scratch.level.resize(3 * w);
+    for (long y = y0; y < y1; ++y) {
+        const size_t line = static_cast<size_t>(y - ys.from) * 4;
+        const int32_t* rows[4];
+        int32_t v[4];
+        for (size_t j = 0; j < 4; ++j) {
+            rows[j] = scratch.across.data() + static_cast<size_t>(ys.texel[line + j] - low) * 3 * w;
+            v[j] = ys.weight[line + j];
+        }
+        for (size_t c = 0; c < 3; ++c) {
+            const int32_t* __restrict a = rows[0] + c * w;
+            const int32_t* __restrict b = rows[1] + c * w;
+            const int32_t* __restrict d = rows[2] + c * w;
+            const int32_t* __restrict e = rows[3] + c * w;
+            uint8_t* __restrict level = scratch.level.data() + c * w;
+            for (size_t k = 0; k < w; ++k) {
+                const int32_t n = std::clamp(v[0] * a[k] + v[1] * b[k] + v[2] * d[k] + v[3] * e[k] + half, 0, top);
+                level[k] = static_cast<uint8_t>(divide(static_cast<uint32_t>(n)));
+            }
+        }
+        uint32_t* __restrict to = out + static_cast<size_t>(y - y0) * outStride;
+        const uint8_t* __restrict l0 = scratch.level.data();
+        const uint8_t* __restrict l1 = l0 + w;
+        const uint8_t* __restrict l2 = l1 + w;
+        for (size_t k = 0; k < w; ++k)
+            to[k] = uint32_t{l0[k]} | uint32_t{l1[k]} << 8 | uint32_t{l2[k]} << 16 | 0xFF000000u;
+    }
+}
+
+}  // namespace
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAV_CUBIC_AVX2 1
+__attribute__((target("avx2"))) void cubic_rows_avx2(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1,
+                                                    long y0, long y1, const uint32_t* src, size_t srcStride, long sx,
+                                                    long sy, uint32_t* out,
+                                                    size_t outStride, CubicScratch& scratch)
+{
+    cubic_rows<true>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
+}
+#endif
+
+void CubicRows(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
+               size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride,
+               CubicScratch& scratch)
+{
+#if TAV_CUBIC_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        cubic_rows_avx2(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
+        return;
+    }
+#endif
+    CubicRowsAnyProcessor(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
+}
+
+void CubicRowsAnyProcessor(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1,
+                           const uint32_t* src, size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride, CubicScratch& scratch)
+{
+    cubic_rows<false>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
+}
+
+}  // namespace shim::d3d9::soft

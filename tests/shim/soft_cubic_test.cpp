@@ -1,0 +1,169 @@
+// The bicubic stretch's arithmetic on the CPU: Catmull-Rom's weights in
+// whole numbers, the axes it takes, and its rows: each pixel the filter's
+// exact value (the sum over the 4 x 4 texels, rounded to the nearest level)
+// in both builds, read through the held texels band by band as the device
+// reads them.
+#include "d3d9/soft_cubic.h"
+
+#include "d3d9/soft_compose.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sd = shim::d3d9;
+namespace soft = shim::d3d9::soft;
+
+namespace {
+
+// Catmull-Rom's weights in whole numbers are the effect's formula at every
+// place p / q the CPU takes, and add up to their denominator.
+TEST(SoftCubic, TheWholeWeightsAreTheFiltersAtEveryPlace)
+{
+    for (int32_t q = 1; q <= 10; ++q)
+        for (int32_t p = 1; p < q; ++p) {
+            int32_t w[4];
+            soft::CubicWeights(p, q, w);
+            const double t = double(p) / q, t2 = t * t, t3 = t2 * t, d = 2.0 * q * q * q;
+            const double want[4] = {-0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1.0, -1.5 * t3 + 2.0 * t2 + 0.5 * t,
+                                    0.5 * t3 - 0.5 * t2};
+            for (int j = 0; j < 4; ++j)
+                EXPECT_NEAR(w[j] / d, want[j], 1e-12) << p << "/" << q << " tap " << j;
+            EXPECT_EQ(w[0] + w[1] + w[2] + w[3], 2 * q * q * q) << p << "/" << q;
+        }
+}
+
+// An axis is taken only where every place is a small fraction past a texel
+// centre, and reads its four texels addressed as the sampler does.
+TEST(SoftCubic, AnAxisIsTakenOnlyAtSmallFractionsClearOfTheCentres)
+{
+    const struct {
+        const char* what;
+        double start, step;
+        long texels;
+        bool wrap, taken;
+        int32_t denominator;
+        int32_t firstTexels[4];
+    } cases[] = {
+        {"two thirds of a texel a pixel", -0.5, 2.0 / 3.0, 2048, true, true, 432, {2046, 2047, 0, 1}},
+        {"the same clamped", -0.5, 2.0 / 3.0, 2048, false, true, 432, {0, 0, 0, 1}},
+        {"half a texel a pixel", -0.25, 0.5, 1024, false, true, 128, {0, 0, 0, 1}},
+        {"a place on a texel centre", 0.0, 2.0 / 3.0, 2048, false, false, 0, {}},
+        {"1280 texels over 1680 pixels", -0.5, 1280.0 / 1680.0, 2048, false, false, 0, {}},
+        {"1280 texels over 1366 pixels", -0.5, 1280.0 / 1366.0, 2048, false, false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        soft::CubicAxis axis;
+        EXPECT_EQ(soft::CubicAxisFor(0, 1920, c.start, c.step, c.texels, c.wrap, axis), c.taken) << c.what;
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(axis.denominator, c.denominator) << c.what;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(axis.texel[size_t(j)], c.firstTexels[j]) << c.what << " tap " << j;
+    }
+}
+
+// Each pixel worked out alone: the sixteen texels times their weights,
+// rounded to the nearest level, a half up, held to 0..255; dimmed as the
+// blend does.
+uint32_t direct_pixel(const soft::CubicAxis& xs, const soft::CubicAxis& ys, long x, long y,
+                      const std::vector<uint32_t>& src, long srcW, const soft::StretchWrite& write)
+{
+    const int64_t whole = int64_t(xs.denominator) * ys.denominator;
+    uint32_t out = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        int64_t sum = 0;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const size_t cx = size_t(x - xs.from) * 4 + size_t(i), cy = size_t(y - ys.from) * 4 + size_t(j);
+                const uint32_t texel = src[size_t(ys.texel[cy]) * size_t(srcW) + size_t(xs.texel[cx])];
+                sum += int64_t(xs.weight[cx]) * ys.weight[cy] * int64_t(texel >> (8 * c) & 0xFF);
+            }
+        int64_t level = sum < 0 ? 0 : (sum * 2 + whole) / (2 * whole);
+        level = std::min<int64_t>(level, 255);
+        if (write.dimmed)
+            level = sd::BlendProduct(uint32_t(level), write.keep);
+        out |= uint32_t(level) << (8 * c);
+    }
+    return out;
+}
+
+TEST(SoftCubic, EveryPixelIsTheFiltersValueInEveryBuild)
+{
+    constexpr long kSrcW = 256, kSrcH = 128;
+    std::vector<uint32_t> src(size_t(kSrcW) * kSrcH);
+    uint32_t seed = 90;
+    for (uint32_t& v : src) {
+        seed = seed * 1103515245u + 12345u;
+        v = seed ^ (seed >> 15);
+    }
+    // Flat runs and steps too, where the sums land on half levels and
+    // overshoot the ends.
+    for (long y = 40; y < 60; ++y)
+        for (long x = 0; x < kSrcW; ++x)
+            src[size_t(y * kSrcW + x)] = x % 16 < 8 ? 0xFF000000u : 0xFFFFFFFFu;
+    const struct {
+        const char* what;
+        double across, down;  // texels a pixel
+        bool wrap;
+    } cases[] = {
+        {"two thirds (1920 x 1080)", 2.0 / 3.0, 2.0 / 3.0, true},
+        {"four fifths (1600 x 900)", 0.8, 0.8, false},
+        {"two thirds across, three fifths down", 2.0 / 3.0, 0.6, false},
+    };
+    const long w = 300, h = 160;
+    for (const auto& c : cases)
+        for (const int keep : {255, 150}) {
+            SCOPED_TRACE(std::string(c.what) + (keep == 255 ? "" : ", dimmed"));
+            soft::CubicAxis xs, ys;
+            ASSERT_TRUE(soft::CubicAxisFor(0, w, -0.5, c.across, kSrcW, c.wrap, xs));
+            ASSERT_TRUE(soft::CubicAxisFor(0, h, -0.5, c.down, kSrcH, c.wrap, ys));
+            soft::StretchWrite write;
+            write.dimmed = keep != 255;
+            write.keep = uint8_t(keep);
+            // Read as the device reads: the held columns and, band by band,
+            // the held rows, side by side.
+            std::vector<std::array<int32_t, 2>> columnRuns, rowRuns;
+            soft::CubicAxis heldX, heldY;
+            const long x0 = 1, x1 = w - 2;
+            soft::CubicHeld(xs, x0, x1, columnRuns, heldX);
+            size_t heldW = 0;
+            for (const auto& r : columnRuns)
+                heldW += size_t(r[1] - r[0] + 1);
+            std::vector<uint32_t> a(size_t(w) * h, 0), b(size_t(w) * h, 1), held;
+            soft::CubicScratch sa, sb;
+            for (long y = 0; y < h; y += 37) {
+                const long y1 = std::min(y + 37, h);
+                soft::CubicHeld(ys, y, y1, rowRuns, heldY);
+                held.clear();
+                for (const auto& rows : rowRuns)
+                    for (int32_t r = rows[0]; r <= rows[1]; ++r)
+                        for (const auto& columns : columnRuns)
+                            for (int32_t k = columns[0]; k <= columns[1]; ++k)
+                                held.push_back(src[size_t(r) * kSrcW + size_t(k)]);
+                soft::CubicRows(heldX, heldY, x0, x1, y, y1, held.data(), heldW, 0, 0,
+                                a.data() + size_t(y) * w + size_t(x0), size_t(w), sa);
+                soft::CubicRowsAnyProcessor(heldX, heldY, x0, x1, y, y1, held.data(), heldW, 0, 0,
+                                            b.data() + size_t(y) * w + size_t(x0), size_t(w), sb);
+            }
+            if (write.dimmed) {
+                soft::DimWords(a.data(), a.size(), write.keep);
+                soft::DimWords(b.data(), b.size(), write.keep);
+            }
+            size_t wrong = 0, differ = 0;
+            for (long y = 0; y < h; ++y)
+                for (long x = x0; x < x1; ++x) {
+                    const size_t i = size_t(y) * size_t(w) + size_t(x);
+                    wrong += a[i] != direct_pixel(xs, ys, x, y, src, kSrcW, write);
+                    differ += a[i] != b[i];
+                }
+            EXPECT_EQ(wrong, 0u);
+            EXPECT_EQ(differ, 0u);
+        }
+}
+
+}  // namespace
