@@ -287,16 +287,16 @@ TEST_F(TableRun, ThePlayersChosenDrawOpensTheDrawChoice)
     EXPECT_NE(log.find(" kind 10:"), std::string::npos) << "the draw-choice window opened";
 }
 
-// The call: at the opponent's discard of frame 941 the call window offers
+// The call: at the opponent's discard of frame 961 the call window offers
 // chi; Right and Return take it, Return picks the first candidate in the
 // call-variant window. The trace shows the player's chi (271).
 TEST_F(TableRun, ThePlayerCallsChiThroughTheVariantWindow)
 {
-    const std::string script = road_script() + answer_all(270, 940) +
-                               "946 down Right\n948 up Right\n950 down Return\n952 up Return\n"  // チー
-                               "962 down Return\n964 up Return\n"  // the first candidate
-                               + answer_all(980, 1100);
-    const std::vector<std::string> t = played_run(*this, script, 1100);
+    const std::string script = road_script() + answer_all(270, 960) +
+                               "966 down Right\n968 up Right\n970 down Return\n972 up Return\n"  // チー
+                               "982 down Return\n984 up Return\n"  // the first candidate
+                               + answer_all(1000, 1120);
+    const std::vector<std::string> t = played_run(*this, script, 1120);
     EXPECT_TRUE(has_line(t, "act team 0 state 267 answer 271")) << joined(t);
     const std::string log = text_of(game + "/LOG.TXT");
     EXPECT_NE(log.find("kind 3: 8=0 5=1"), std::string::npos) << "the call window offered chi";
