@@ -351,15 +351,22 @@ TEST_F(TexLoadTest, PicturesAskedForAheadAreLoadedOverFramesAndTakenUndecoded)
     EXPECT_EQ(uploads.size(), uploaded + 2);
     EXPECT_EQ(tex_ahead_waiting(), 0);
 
-    // Pictures never asked for are let go of after 600 frames.
-    const int live = rec->live_textures;
-    for (int f = 0; f < 600; ++f)
-        tex_ahead_step();
-    EXPECT_EQ(rec->live_textures, live);
-    tex_ahead_step();
+    // Letting go of them all leaves nothing to take.
+    int live = rec->live_textures;
+    tex_ahead_release();
     EXPECT_EQ(rec->live_textures, live - 2);  // CID_FACE and CID_ICON
     tex_slot* face = tex_load("CID_FACE");
     EXPECT_EQ(uploads.size(), uploaded + 3);
+
+    // A picture loaded ahead and never asked for is let go of 600 frames on.
+    tex_ahead("CID_ICON");
+    EXPECT_TRUE(tex_ahead_step());
+    live = rec->live_textures;
+    for (int f = 0; f < 600; ++f)
+        EXPECT_FALSE(tex_ahead_step());
+    EXPECT_EQ(rec->live_textures, live);
+    tex_ahead_step();
+    EXPECT_EQ(rec->live_textures, live - 1);
     for (tex_slot* t : {bg, bg2, bg3, face})
         tex_free(t);
 }
