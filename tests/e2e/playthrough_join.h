@@ -34,7 +34,7 @@ inline std::string playthrough_keep_dir() { return std::string(TAV_BINARY_DIR) +
 // checks read it) and the voices off (the scripts were planned with every
 // wait ending on its timer, not at the end of a voice), then
 // the script tests/e2e/<script> under TAV_SEED=seed and the watchdog, at
-// most `frames` frames, a picture kept at each named frame. The program's
+// most `frames` frames, a picture and the log kept in the build folder. The program's
 // exit code (-1 when it did not exit); its output and LOG.TXT in out and log.
 inline int playthrough_run(TempDir& dir, bytes_t sys, const char* script, int frames,
                            const playthrough_shots& shots, std::string& out, std::string& log, int seed = 1)
@@ -58,6 +58,8 @@ inline int playthrough_run(TempDir& dir, bytes_t sys, const char* script, int fr
     data.clear();
     tool_read_file(dir / "game/LOG.TXT", data);
     log.assign(data.begin(), data.end());
+    // The log beside the pictures: a run that went astray is read from it.
+    tool_write_file(keep + "/" + script + ".log", data);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

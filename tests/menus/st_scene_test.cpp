@@ -148,13 +148,14 @@ TEST_F(StSceneTest, TheHoveredCandidatesSkillsShowBeforeTheChoice)
     EXPECT_EQ(waza_info_win->frame_a[0]->visible, 1);
     EXPECT_EQ(waza_info_win->text_spr[0]->visible, 1);
     EXPECT_EQ(save_rec->chr[38].exists, 0) << "looking made no record";
-    // Row 1 is 3: the window follows the pointer to its default row (63).
+    // Row 1 is 3: the window follows the pointer to its default row (63, 87).
     frame(st_main, 0, 100, 40 + 79 + 20);
     ASSERT_EQ(st_work->hovered, 3);
     EXPECT_EQ(waza_info_win->shown, 1);
     EXPECT_EQ(waza_info_win->panel[0].owner, 3);
-    ASSERT_EQ(waza_info_win->panel[0].count, 1);
+    ASSERT_EQ(waza_info_win->panel[0].count, 2);
     EXPECT_EQ(waza_info_win->panel[0].waza[0], 63);
+    EXPECT_EQ(waza_info_win->panel[0].waza[1], 87);
     // Back on 38, then off every row: the window hides.
     frame(st_main, 0, 100, 40 + 20);
     EXPECT_EQ(waza_info_win->frame_a[0]->visible, 1);
