@@ -329,21 +329,42 @@ void grank_row_set()
 
 namespace {
 
-// The lit row follows the group's current item.
-void grank_follow()
+// The lit row follows the group's current item: `light` puts the cursor over
+// a newly lit item; off every item the cursor hides.
+template <class Light>
+void row_follow(hit_mas* hit, spr_entry* cursor, int& hover, Light light)
 {
-    grank_block& b = rank_block;
-    const hit_data* it = hit_cur_get(b.hit);
+    const hit_data* it = hit_cur_get(hit);
     const int id = it ? int(it->hit_id) : -1;
     if (id < 0) {
-        if (b.cursor)
-            b.cursor->visible = 0;
-        b.pub.hover = -1;
-    } else if (id != b.pub.hover) {
+        if (cursor)
+            cursor->visible = 0;
+        hover = -1;
+    } else if (id != hover) {
         menu_se(1);
-        menu_show(b.cursor, b.t_act, it->x, it->y, 0, 0, it->w, it->h, 55);
-        b.pub.hover = id;
+        light(*it);
+        hover = id;
     }
+}
+
+// One frame of a panel that picks one of its rows: cancel leaves (1); a
+// click chooses the row it is on at once, even one the pointer reached on
+// this frame, else decide acts on the row lit before and `choose` takes it
+// (1); else 0.
+template <class Light, class Choose>
+int row_choice_ctrl(hit_mas* hit, spr_entry* cursor, int& hover, Light light, Choose choose)
+{
+    if (sel_cancel())
+        return 1;
+    if (hit_click_take(hit))
+        row_follow(hit, cursor, hover, light);
+    if (sel_decide() && hover >= 0) {
+        choose(hover);
+        menu_se(0);
+        return 1;
+    }
+    row_follow(hit, cursor, hover, light);
+    return 0;
 }
 
 }  // namespace
@@ -353,22 +374,15 @@ int grank_ctrl()
     if (!grank)
         return 0;
     grank_block& b = rank_block;
-    if (sel_cancel())
-        return 1;
-    // A click on a row chooses that row, even one the pointer reached on
-    // this frame; else decide acts on the row lit before.
-    if (hit_click_take(b.hit))
-        grank_follow();
-    if (sel_decide() && b.pub.hover >= 0) {
-        if (save_rec)
-            save_rec->difficulty = b.pub.hover;
-        grank_row_set();
-        menu_se(0);
-        camp_save_now();
-        return 1;
-    }
-    grank_follow();
-    return 0;
+    return row_choice_ctrl(
+        b.hit, b.cursor, b.pub.hover,
+        [&b](const hit_data& it) { menu_show(b.cursor, b.t_act, it.x, it.y, 0, 0, it.w, it.h, 55); },
+        [](int row) {
+            if (save_rec)
+                save_rec->difficulty = row;
+            grank_row_set();
+            camp_save_now();
+        });
 }
 
 void grank_exit()
@@ -442,50 +456,25 @@ void gtalk_row_set()
         menu_show(b.row[i], b.t_bg, 407, 72 + 140 * i, i == cur ? 512 : 0, 128 * i, 474, 108, 44);
 }
 
-namespace {
-
-// The lit row follows the group's current item.
-void gtalk_follow()
-{
-    gtalk_block& b = talk_block;
-    const hit_data* it = hit_cur_get(b.hit);
-    const int id = it ? int(it->hit_id) : -1;
-    if (id < 0) {
-        if (b.cursor)
-            b.cursor->visible = 0;
-        b.pub.hover = -1;
-    } else if (id != b.pub.hover) {
-        menu_se(1);
-        if (spr_entry* c = b.cursor) {
-            spr_set(c, nullptr, it->x, it->y, 0, 0, it->w, it->h, 55);
-            c->colour = {0, 255, 255, 128};
-            c->visible = 1;
-        }
-        b.pub.hover = id;
-    }
-}
-
-}  // namespace
-
 int gtalk_ctrl()
 {
     if (!gtalk)
         return 0;
     gtalk_block& b = talk_block;
-    if (sel_cancel())
-        return 1;
-    // As in the rank panel: a click chooses the row it is on at once.
-    if (hit_click_take(b.hit))
-        gtalk_follow();
-    if (sel_decide() && b.pub.hover >= 0) {
-        if (save_rec)
-            save_rec->talk_set = uint32_t(b.pub.hover);
-        gtalk_row_set();
-        menu_se(0);
-        return 1;
-    }
-    gtalk_follow();
-    return 0;
+    return row_choice_ctrl(
+        b.hit, b.cursor, b.pub.hover,
+        [&b](const hit_data& it) {
+            if (spr_entry* c = b.cursor) {
+                spr_set(c, nullptr, it.x, it.y, 0, 0, it.w, it.h, 55);
+                c->colour = {0, 255, 255, 128};
+                c->visible = 1;
+            }
+        },
+        [](int row) {
+            if (save_rec)
+                save_rec->talk_set = uint32_t(row);
+            gtalk_row_set();
+        });
 }
 
 void gtalk_exit()
