@@ -42,6 +42,18 @@ namespace {
 setu_state_t block;
 faq_state_t faq_block;
 
+// The guide hands the screen to another menu mode; the shell knows the mode
+// it leaves while the change runs, and the new one after.
+void menu_go(int mode)
+{
+    if (menu_shell)
+        menu_shell->cur_mode = menu_mode;
+    menu_mode_change(mode);
+    menu_mode = mode;
+    if (menu_shell)
+        menu_shell->cur_mode = mode;
+}
+
 enum : int {
     ST_LIST = 0,
     ST_OPEN = 10,
@@ -443,12 +455,7 @@ void list_input()
         }
     }
     if (decided == 20) {
-        if (menu_shell)
-            menu_shell->cur_mode = menu_mode;
-        menu_mode_change(MENU_VS);
-        menu_mode = MENU_VS;
-        if (menu_shell)
-            menu_shell->cur_mode = MENU_VS;
+        menu_go(MENU_VS);
     } else if (decided >= 0) {
         setu_st = ST_OPEN;
     }
@@ -593,12 +600,7 @@ void setu_unlock_apply()
     menu_money_off();
     menu_rank_sel_off();
     menu_last_mode = 0;
-    if (menu_shell)
-        menu_shell->cur_mode = menu_mode;
-    menu_mode_change(MENU_INFO);
-    menu_mode = MENU_INFO;
-    if (menu_shell)
-        menu_shell->cur_mode = MENU_INFO;
+    menu_go(MENU_INFO);
 }
 
 // --- the guide's routines ---------------------------------------------------
