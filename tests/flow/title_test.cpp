@@ -69,6 +69,11 @@ protected:
         std::vector<arc_item> items(1);
         items[0].label = with_master ? PARA2_LABEL : "CID_OTHER";
         items[0].data = bytes_t{1, 2, 3};
+        archive_open(items);
+    }
+    // The items as the one archive of the game's file list, opened.
+    void archive_open(const std::vector<arc_item>& items)
+    {
         bytes_t data;
         std::string list, error;
         ASSERT_TRUE(arc_write(items, data, error)) << error;
@@ -358,14 +363,7 @@ TEST_F(TitleTest, EachRowsHeroFigureBearsThatSlotsHeroName)
     ASSERT_NE(faces, nullptr);
     std::string error;
     ASSERT_TRUE(demo_picture_item("CID_SD_CHR_SAVE", pic_make(*faces), items, error)) << error;
-    bytes_t data;
-    std::string list;
-    ASSERT_TRUE(arc_write(items, data, error)) << error;
-    write("A.DAT", data);
-    ASSERT_TRUE(list_write({"A.DAT"}, list, error));
-    write("L.DAT", bytes_t(list.begin(), list.end()));
-    cls_filectrl_init();
-    ASSERT_GE(cls_filectrl_list_open("L.DAT"), 0);
+    ASSERT_NO_FATAL_FAILURE(archive_open(items));
     write(slot_name(1), save_writer::started("タロウ", 1).bytes());
     write(slot_name(2), save_writer::started("ハナコ", 1).bytes());
 

@@ -52,6 +52,22 @@ protected:
         EXPECT_EQ(pictures(), pics0);
         EXPECT_EQ(counts().hit, hits0);
     }
+    // To the camp by the scene's camp button, and back by the camp's leave
+    // tab (at (60, 28)).
+    void camp_round_trip()
+    {
+        ASSERT_NE(btn_list, nullptr);
+        int camp_button = -1;
+        for (int i = 0; i < btn_list->count; ++i)
+            if (btn_list->ids[i] == BTN_ID_CAMP)
+                camp_button = i;
+        ASSERT_GE(camp_button, 0);
+        const spr_entry* b = btn_list->bg[camp_button];
+        click(b->x + BTN_LIST_W / 2, b->y + BTN_LIST_H / 2);
+        ASSERT_TRUE(run_until([] { return menu_mode == MENU_WAZ && camp_state == CAMP_ST_INPUT; }, 60));
+        click(60, 28);
+        ASSERT_TRUE(run_until([] { return menu_mode != MENU_WAZ; }, 60));
+    }
     const menu_mode_ent* wars_mode = nullptr;
     int spr0 = 0, pics0 = 0, hits0 = 0;
 };
@@ -245,16 +261,7 @@ TEST_F(SelRig, TheCampReturnsToTheSceneThatOpenedIt)
         menu_leave_finish(MENU_ROOT);
         ASSERT_TRUE(run_until([&] { return menu_mode == opener && btn_list; }, 60));
         run(3);
-        int camp_button = -1;
-        for (int i = 0; i < btn_list->count; ++i)
-            if (btn_list->ids[i] == BTN_ID_CAMP)
-                camp_button = i;
-        ASSERT_GE(camp_button, 0);
-        const spr_entry* b = btn_list->bg[camp_button];
-        click(b->x + BTN_LIST_W / 2, b->y + BTN_LIST_H / 2);
-        ASSERT_TRUE(run_until([] { return menu_mode == MENU_WAZ && camp_state == CAMP_ST_INPUT; }, 60));
-        click(60, 28);  // the leave tab
-        ASSERT_TRUE(run_until([] { return menu_mode != MENU_WAZ; }, 60));
+        ASSERT_NO_FATAL_FAILURE(camp_round_trip());
         EXPECT_EQ(menu_mode, opener);
         run(3);
         menu_leave_start(MENU_ROOT);
@@ -301,16 +308,6 @@ TEST_F(SelRig, TheBoardsTalkPlateStandsOverThePartyFrames)
         EXPECT_EQ(over, 0);
         if (visit == 1)
             break;
-        // to the camp by its button, and back by the leave tab
-        int camp_button = -1;
-        for (int i = 0; i < btn_list->count; ++i)
-            if (btn_list->ids[i] == BTN_ID_CAMP)
-                camp_button = i;
-        ASSERT_GE(camp_button, 0);
-        const spr_entry* b = btn_list->bg[camp_button];
-        click(b->x + BTN_LIST_W / 2, b->y + BTN_LIST_H / 2);
-        ASSERT_TRUE(run_until([] { return menu_mode == MENU_WAZ && camp_state == CAMP_ST_INPUT; }, 60));
-        click(60, 28);
-        ASSERT_TRUE(run_until([] { return menu_mode != MENU_WAZ; }, 60));
+        ASSERT_NO_FATAL_FAILURE(camp_round_trip());
     }
 }
