@@ -31,7 +31,7 @@ fi
 pt_log_on_voices_off
 script="$src/tests/e2e/playthrough_end.txt"
 points="310:11_clear_bonus 380:12_root 565:13_opponent_16 600:14_talk 690:15_deal_window 1025:16_turn_window \
-2600:17_last_draws 4753:18_follow_up 4863:19_staff_roll 4943:20_after_ending 5023:21_news 5273:22_opponents_after \
-5363:23_root 5443:24_wars 5633:25_four_seat_selection 5693:26_four_seat_table 9394:27_four_seat_hand \
-31478:28_four_seat_result 31978:29_title 32068:30_gallery 32148:31_gallery_scenes"
-pt_run 3 32168 "$script" "$points"
+2600:17_last_draws 4954:18_follow_up 5064:19_staff_roll 5144:20_after_ending 5224:21_news 5474:22_opponents_after \
+5564:23_root 5644:24_wars 5834:25_four_seat_selection 5894:26_four_seat_table 9615:27_four_seat_hand \
+46196:28_four_seat_result 46696:29_title 46786:30_gallery 46866:31_gallery_scenes"
+pt_run 3 46886 "$script" "$points"
