@@ -48,18 +48,12 @@ int64_t picture_bytes(const tex_slot& slot) { return int64_t(slot.width) * slot.
 // Pictures asked for ahead of the frame that shows them (tex_ahead), loaded
 // one a frame by tex_ahead_step and held until tex_load takes them or they
 // have waited kAheadFrames unasked.
-constexpr int kAheadMax = 96;
+constexpr int kAheadMax = 192;
 constexpr int kAheadFrames = 600;
 // A frame loads pictures ahead while it has spent less than this of its
 // thread's CPU on them (at least one).
 constexpr int64_t kAheadFrameUs = 8000;
 
-int64_t thread_cpu_us()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
 struct ahead_picture {
     char label[64];
     tex_slot slot;  // loaded once slot.texture is set; never in the slot table
@@ -234,6 +228,13 @@ void engine_texture(tex_slot* slot, label_data& data, const char* label, int kin
 
 void tex_missing_forget() { missing_said.clear(); }
 
+int64_t thread_cpu_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 namespace {
 
 // A new image slot holding the loaded picture `held` (its texture handed
@@ -327,13 +328,13 @@ void tex_ahead(const char* label)
     a.kind = kind;
 }
 
-bool tex_ahead_step()
+bool tex_ahead_step(bool busy)
 {
     bool loaded_one = false;
     const int64_t start = thread_cpu_us();
     for (int i = 0; i < ahead_count;) {
         ahead_picture& a = ahead[i];
-        if (!a.slot.texture && (!loaded_one || thread_cpu_us() - start < kAheadFrameUs)) {
+        if (!a.slot.texture && !busy && (!loaded_one || thread_cpu_us() - start < kAheadFrameUs)) {
             loaded_one = true;
             // Loaded outside the slot table: the picture waits for the
             // screen that asks for it, and the slots are handed out as
