@@ -60,8 +60,10 @@ tex_slot* tex_load(const char* label);
 // its wait): tex_ahead queues the label, tex_ahead_step (once a frame) loads
 // the next ones queued (while it has spent under 8 ms of CPU on them, at
 // least one), and tex_load then takes it back with nothing read,
-// decoded or uploaded in its own frame. A picture loaded ahead and not asked
-// for within 600 frames is let go of; tex_ahead_release lets go of them all.
+// decoded or uploaded in its own frame (a picture that names the hero is
+// made as hero_pic_load makes it, with its CPU image). A picture loaded ahead
+// and not asked for within 600 frames is let go of; tex_ahead_release lets go
+// of them all.
 void tex_ahead(const char* label);
 // The calling thread's CPU time in microseconds (what the steps ahead spend).
 int64_t thread_cpu_us();
