@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,7 @@ std::string error_text(DWORD error)
 
 int file_load(const char* name, void* buffer, uint32_t size, uint32_t* got_out)
 {
+    file_save_wait();
     if (got_out)
         *got_out = 0;
     file_io.timing_reset();
@@ -123,6 +127,7 @@ std::string file_size_text(size_t got, uint32_t want)
 
 int file_set_aside(const char* name, std::string& kept)
 {
+    file_save_wait();
     const std::string path = game_folder_path(name);
     for (int n = 1; n <= 99; ++n) {
         std::string aside = std::string(name) + ".bad";
@@ -141,6 +146,7 @@ int file_set_aside(const char* name, std::string& kept)
 
 int file_temp_remove(const char* name)
 {
+    file_save_wait();
     const std::string temp = game_folder_path(name) + ".tmp";
     if (GetFileAttributesA(temp.c_str()) == INVALID_FILE_ATTRIBUTES)
         return 0;
@@ -172,21 +178,32 @@ std::string file_save_cause(DWORD error)
 
 void file_save_forget_grant() { g_save_needed_grant = false; }
 
-// One try: the whole buffer into the temporary file, then the temporary file
-// renamed over the old one. The old file is touched only by the rename.
-// Writes size bytes of buffer; when sparse, the pages that were never
-// written are left as holes of the new file (skipped, its end set past them),
-// which read back as the zeros they hold, unread: a save record is mostly
-// such pages, and writing its 19 MB of zeros cost its frame tens of ms.
-static bool write_block(HANDLE file, const void* buffer, uint32_t size, bool sparse)
+// A file's bytes as runs written over holes: the bytes of each run at its
+// offset, the rest of the file's `size` left as holes that read as zeros.
+struct file_run {
+    uint32_t at;
+    uint32_t count;
+    const uint8_t* from;
+};
+struct file_image {
+    uint32_t size = 0;
+    std::vector<file_run> runs;
+};
+
+// The image of size bytes of buffer: one run, or, when sparse, a run for
+// each stretch of pages that were ever written (the record's pages never
+// written are left out unread: a save record is mostly such pages, and
+// writing its 19 MB of zeros cost its frame tens of ms).
+static file_image image_of(const void* buffer, uint32_t size, bool sparse)
 {
-    const auto put = [file](const void* from, uint32_t n) {
-        DWORD done = 0;
-        return WriteFile(file, from, n, &done, nullptr) && done == n;
-    };
-    if (!sparse)
-        return put(buffer, size);
+    file_image image;
+    image.size = size;
     const uint8_t* p = static_cast<const uint8_t*>(buffer);
+    if (!sparse) {
+        if (size)
+            image.runs.push_back({0, size, p});
+        return image;
+    }
     const size_t page = page_block_size();
     const std::vector<bool> absent = page_block_absent(p, size);
     const uintptr_t base = uintptr_t(p) / page * page;
@@ -201,26 +218,59 @@ static bool write_block(HANDLE file, const void* buffer, uint32_t size, bool spa
         uint32_t end = page_end(at);
         while (end < size && zero_at(end) == zero)
             end = page_end(end);
-        if (zero ? SetFilePointer(file, LONG(end), nullptr, FILE_BEGIN) != end : !put(p + at, end - at))
-            return false;
+        if (!zero)
+            image.runs.push_back({at, end - at, p + at});
         at = end;
     }
-    // The file ends at `size` whether its last bytes were written or skipped.
-    return SetEndOfFile(file) != FALSE;
+    return image;
 }
 
-static bool save_try(const std::string& path, const std::string& temp, const void* buffer,
-                     uint32_t size, bool sparse, DWORD& error)
+// The image's runs written at their offsets; the file ends at its size
+// whether its last bytes were written or skipped.
+static bool write_image(HANDLE file, const file_image& image)
+{
+    uint32_t at = 0;
+    for (const file_run& run : image.runs) {
+        DWORD done = 0;
+        if ((run.at != at && SetFilePointer(file, LONG(run.at), nullptr, FILE_BEGIN) != run.at) ||
+            !WriteFile(file, run.from, run.count, &done, nullptr) || done != run.count)
+            return false;
+        at = run.at + run.count;
+    }
+    if (at == image.size)
+        return true;
+    return SetFilePointer(file, LONG(image.size), nullptr, FILE_BEGIN) == image.size && SetEndOfFile(file) != FALSE;
+}
+
+// Where the lines of a save's tries go: the line log, or, for a save
+// written behind the frames, its own list, said on the game's thread.
+using trace_sink = std::vector<std::string>*;
+
+static void trace_to(trace_sink sink, const char* format, const std::string& path)
+{
+    if (!sink) {
+        trace(format, path);
+        return;
+    }
+    char line[1024];
+    std::snprintf(line, sizeof line, format, path_shown(path).c_str());
+    sink->push_back(line);
+}
+
+// One try: the image into the temporary file, then the temporary file
+// renamed over the old one. The old file is touched only by the rename.
+static bool save_try(const std::string& path, const std::string& temp, const file_image& image, DWORD& error,
+                     trace_sink sink)
 {
     HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = GetLastError();
-        trace("file save open:err %s", path);
+        trace_to(sink, "file save open:err %s", path);
         file_io.sleep(120);
         return false;
     }
-    bool ok = write_block(file, buffer, size, sparse) && (!file_save_flush || FlushFileBuffers(file));
+    bool ok = write_image(file, image) && (!file_save_flush || FlushFileBuffers(file));
     if (!ok)
         error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     if (!CloseHandle(file) && ok) {
@@ -234,24 +284,26 @@ static bool save_try(const std::string& path, const std::string& temp, const voi
     }
     if (!ok) {
         DeleteFileA(temp.c_str());
-        trace("file save w_err %s", path);
+        trace_to(sink, "file save w_err %s", path);
     }
     return ok;
 }
 
-static int save_file(const char* name, const void* buffer, uint32_t size, bool sparse)
+// Up to 10 tries, with the grant to every account after the fourth (or the
+// first, once a save of this run needed it). True when written; else the
+// last try's error.
+static bool save_tries(const char* name, const file_image& image, DWORD& error, trace_sink sink)
 {
-    std::string path = game_folder_path(name);
-    std::string temp = path + ".tmp";
-    file_io.timing_reset();
-    trace("save:%s", path);
-    bool saved = false;
+    const std::string path = game_folder_path(name);
+    const std::string temp = path + ".tmp";
+    trace_to(sink, "save:%s", path);
     bool granted = false;
-    DWORD error = ERROR_SUCCESS;
+    error = ERROR_SUCCESS;
     for (int tries = 1; tries <= 10; ++tries) {
-        if (save_try(path, temp, buffer, size, sparse, error)) {
-            saved = true;
-            break;
+        if (save_try(path, temp, image, error, sink)) {
+            if (g_save_needed_grant && !granted)
+                file_grant_everyone(name);
+            return true;
         }
         if (!granted && tries >= (g_save_needed_grant ? 1 : 4)) {
             g_save_needed_grant = true;
@@ -260,6 +312,13 @@ static int save_file(const char* name, const void* buffer, uint32_t size, bool s
             file_io.sleep(120);
         }
     }
+    return false;
+}
+
+// What the player is told of a save's end: a failure that starts a streak
+// in a box with its cause, the rest traced; 1 when saved.
+static int save_outcome(const char* name, bool saved, DWORD error)
+{
     if (!saved) {
         const std::string shown = file_path_shown(name), cause = file_save_cause(error);
         file_io.trace(("file save err " + shown + ": " + cause).c_str());
@@ -273,9 +332,109 @@ static int save_file(const char* name, const void* buffer, uint32_t size, bool s
         return 0;
     }
     g_save_failing.erase(name);
-    if (g_save_needed_grant && !granted)
-        file_grant_everyone(name);
     return 1;
+}
+
+namespace {
+
+// Saves written behind the frames: each holds a copy of its runs and is
+// written, in the order asked, by one worker thread; the game's thread says
+// how each ended (file_save_poll, file_save_wait).
+struct behind_save {
+    std::string name;
+    file_image image;
+    std::vector<uint8_t> bytes;  // the runs' bytes, copied
+    bool saved = false;
+    DWORD error = ERROR_SUCCESS;
+    std::vector<std::string> traces;
+    file_save_ended ended = nullptr;
+    int tag = 0;
+};
+
+struct behind_queue {
+    std::mutex lock;
+    std::deque<behind_save> waiting;  // not begun yet
+    std::vector<behind_save> ended;
+    std::thread worker;
+    bool working = false;  // the worker runs until nothing waits
+};
+
+behind_queue& behind()
+{
+    static behind_queue* q = new behind_queue;  // outlives every static destructor
+    return *q;
+}
+
+void behind_work()
+{
+    behind_queue& q = behind();
+    std::unique_lock<std::mutex> hold(q.lock);
+    while (!q.waiting.empty()) {
+        behind_save job = std::move(q.waiting.front());
+        q.waiting.pop_front();
+        hold.unlock();
+        job.saved = save_tries(job.name.c_str(), job.image, job.error, &job.traces);
+        hold.lock();
+        q.ended.push_back(std::move(job));
+    }
+    q.working = false;
+}
+
+// Says how the saves that ended went, in their order.
+void behind_report(std::vector<behind_save>& ended)
+{
+    for (behind_save& job : ended) {
+        for (const std::string& line : job.traces)
+            file_io.trace(line.c_str());
+        const int saved = save_outcome(job.name.c_str(), job.saved, job.error);
+        if (job.ended)
+            job.ended(job.tag, saved != 0);
+    }
+}
+
+// A program ended by exit() (a fatal error) waits for its saves too; the
+// boxes are gone by then, so a failure is said on the standard error.
+void wait_at_exit()
+{
+    behind_queue& q = behind();
+    if (q.worker.joinable())
+        q.worker.join();
+    for (const behind_save& job : q.ended)
+        if (!job.saved)
+            std::fprintf(stderr, "file save err %s: %s\n", file_path_shown(job.name.c_str()).c_str(),
+                         file_save_cause(job.error).c_str());
+    q.ended.clear();
+}
+
+}  // namespace
+
+void file_save_poll()
+{
+    behind_queue& q = behind();
+    std::vector<behind_save> ended;
+    {
+        std::lock_guard<std::mutex> hold(q.lock);
+        ended.swap(q.ended);
+    }
+    behind_report(ended);
+}
+
+void file_save_wait()
+{
+    behind_queue& q = behind();
+    if (q.worker.joinable())
+        q.worker.join();
+    file_save_poll();
+}
+
+static int save_file(const char* name, const void* buffer, uint32_t size, bool sparse)
+{
+    // A save written behind the frames ends first: this one is newer.
+    file_save_wait();
+    file_io.timing_reset();
+    DWORD error = ERROR_SUCCESS;
+    const bool saved = save_tries(name, image_of(buffer, size, sparse), error, nullptr);
+    return save_outcome(name, saved, error);
 }
 
 int file_save(const char* name, const void* buffer, uint32_t size) { return save_file(name, buffer, size, false); }
@@ -285,8 +444,43 @@ int file_save_sparse(const char* name, const void* buffer, uint32_t size)
     return save_file(name, buffer, size, true);
 }
 
+void file_save_behind(const char* name, const void* buffer, uint32_t size, bool sparse, file_save_ended ended,
+                      int tag)
+{
+    behind_save job;
+    job.name = name;
+    job.ended = ended;
+    job.tag = tag;
+    job.image = image_of(buffer, size, sparse);
+    size_t total = 0;
+    for (const file_run& run : job.image.runs)
+        total += run.count;
+    job.bytes.resize(total);
+    size_t at = 0;
+    for (file_run& run : job.image.runs) {
+        std::memcpy(job.bytes.data() + at, run.from, run.count);
+        run.from = job.bytes.data() + at;
+        at += run.count;
+    }
+    behind_queue& q = behind();
+    static const bool waits_at_exit = std::atexit(wait_at_exit) == 0;
+    (void)waits_at_exit;
+    std::lock_guard<std::mutex> hold(q.lock);
+    // A save of the same file not begun yet is overtaken: only the newer
+    // bytes are written (and the queue holds one copy of a file at most).
+    std::erase_if(q.waiting, [&job](const behind_save& older) { return older.name == job.name; });
+    q.waiting.push_back(std::move(job));
+    if (q.working)
+        return;
+    if (q.worker.joinable())
+        q.worker.join();  // ended: it set working false as its last step
+    q.working = true;
+    q.worker = std::thread(behind_work);
+}
+
 int file_exist(const char* name)
 {
+    file_save_wait();
     std::string path = game_folder_path(name);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -299,6 +493,7 @@ int file_exist(const char* name)
 
 int file_unreadable(const char* name)
 {
+    file_save_wait();
     if (!file_exist(name))
         return 0;
     std::string path = game_folder_path(name);
@@ -326,6 +521,7 @@ static file_date g_file_date;
 
 int file_time_get(const char* name)
 {
+    file_save_wait();
     g_file_dos_date = 0;
     g_file_dos_time = 0;
     std::string path = game_folder_path(name);

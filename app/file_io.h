@@ -56,6 +56,24 @@ int file_save(const char* name, const void* buffer, uint32_t size);
 // save record): the pages that were never written are written to the file as
 // zeros without being read, so saving does not make them resident.
 int file_save_sparse(const char* name, const void* buffer, uint32_t size);
+// A save written behind the frames: the buffer's bytes (its written pages
+// alone when sparse) are copied now and written, as file_save writes them,
+// by a worker thread, after any save asked for before it. How it ended is
+// said on the game's thread (the failure box and trace of file_save) by
+// file_save_poll or file_save_wait, which then call `ended` (when given)
+// with `tag` and whether it was saved; a good file is never replaced by a
+// part of one (the temporary file is renamed over it only once whole). A
+// save of the same file asked for before and not begun yet is overtaken
+// (only the newer bytes are written; its `ended` is not called).
+using file_save_ended = void (*)(int tag, bool saved);
+void file_save_behind(const char* name, const void* buffer, uint32_t size, bool sparse,
+                      file_save_ended ended = nullptr, int tag = 0);
+// Says how the saves written behind that have ended went (once a frame).
+void file_save_poll();
+// Waits until every save written behind has ended, then says how they went.
+// Every save and every read of a game-folder file waits first, and so does
+// the program's end.
+void file_save_wait();
 // The game folder's file as the player reads it: the host's separators only.
 std::string file_path_shown(const char* name);
 // The cause of a failed save in a few words: disk full, read-only, no

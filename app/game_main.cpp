@@ -287,6 +287,9 @@ void game_start_screen()
     SmallWindowFit();
 }
 
+// A frame whose scene step took longer than this makes nothing ahead.
+constexpr int64_t kSceneBusyUs = 8000;
+
 bool game_frame()
 {
     const int active = g_AppActive ? 1 : 0;
@@ -358,9 +361,13 @@ bool game_frame()
     LogTxtPrintf("#loop voice\n");
     voice_ctrl();
     LogTxtPrintf("#loop main\n");
+    const int64_t scene_start = thread_cpu_us();
     scene_main();
-    // A picture a later frame will want, loaded in this one.
-    tex_ahead_step();
+    // A picture and a render target a later frame will want, made in this
+    // one, unless its own step took the time (a screen built).
+    const bool busy = thread_cpu_us() - scene_start > kSceneBusyUs;
+    tex_ahead_step(busy);
+    rtex_ahead_step(busy);
     LogTxtPrintf("#loop hit\n");
     hit_ctrl();
     LogTxtPrintf("#loop fade\n");
@@ -380,6 +387,8 @@ bool game_frame()
     shot_frame(g_FramesRun);
     // The labels of the pictures this frame showed first, saved once.
     fileok_flush();
+    // How the saves written behind the frames ended, once they have.
+    file_save_poll();
     counters_publish();
     if (run_watch_frame() != 0)
         return false;  // the watch of an automated run failed it (logged)
@@ -400,6 +409,7 @@ void game_end_steps()
     if (draw_link.abandon_frame)
         draw_link.abandon_frame();
     fileok_flush();
+    file_save_wait();  // every save ends whole before the program does
     act_mes_free();
     se_free_all();
     bgm_free_all();

@@ -179,13 +179,23 @@ void fileok_add(const char* label)
     fileok_dirty = true;
 }
 
+namespace {
+// A failed save puts the mark back: the next flush tries again.
+void fileok_saved(int, bool saved)
+{
+    if (!saved)
+        fileok_dirty = true;
+}
+}  // namespace
+
 void fileok_flush()
 {
     if (!fileok || !fileok_dirty || fileok_frozen)
         return;
-    // A failed save keeps the mark: the next flush tries again.
-    if (file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))
-        fileok_dirty = false;
+    // Written behind the frames: the frame that showed a picture first does
+    // not wait for the disk.
+    fileok_dirty = false;
+    file_save_behind(FILEOK_FILE_NAME, fileok, FILEOK_SIZE, false, fileok_saved);
 }
 
 bool fileok_changed() { return fileok_dirty; }

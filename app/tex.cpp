@@ -57,8 +57,18 @@ CTexture* target_reuse(int width, int height)
     return nullptr;
 }
 
+// Render targets asked for ahead (rtex_ahead), made one a frame by
+// rtex_ahead_step into the kept targets, where rtex_make takes them.
+struct target_ask {
+    int width, height;
+};
+constexpr int kAskMax = 32;
+target_ask asks[kAskMax];
+int ask_count;
+
 void kept_release()
 {
+    ask_count = 0;
     for (int i = 0; i < kept_count; ++i)
         draw_link.texture_release(kept[i].texture);
     kept_count = 0;
@@ -180,6 +190,31 @@ void tex_targets_keep(bool on)
     keep_targets = on;
     if (!on)
         kept_release();
+}
+
+void rtex_ahead(int width, int height)
+{
+    target_size_round(width, height);
+    if (ask_count < kAskMax)
+        asks[ask_count++] = {width, height};
+}
+
+bool rtex_ahead_step(bool busy)
+{
+    if (ask_count == 0 || busy)
+        return false;
+    const target_ask a = asks[0];
+    std::memmove(asks, asks + 1, sizeof asks[0] * size_t(--ask_count));
+    const int64_t bytes = int64_t(a.width) * a.height * 4;
+    // Within the kept targets' budget, or not at all.
+    if (kept_count >= kKeptMax || kept_bytes + bytes > kKeptBytes)
+        return false;
+    CTexture* t = draw_link.texture_render_target(a.width, a.height, TEX_FORMAT_A8R8G8B8);
+    if (!t)
+        return false;
+    kept[kept_count++] = {t, a.width, a.height};
+    kept_bytes += bytes;
+    return true;
 }
 
 tex_slot* rtex_make(int width, int height, const char* name)

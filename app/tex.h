@@ -60,11 +60,16 @@ tex_slot* tex_load(const char* label);
 // its wait): tex_ahead queues the label, tex_ahead_step (once a frame) loads
 // the next ones queued (while it has spent under 8 ms of CPU on them, at
 // least one), and tex_load then takes it back with nothing read,
-// decoded or uploaded in its own frame. A picture loaded ahead and not asked
-// for within 600 frames is let go of; tex_ahead_release lets go of them all.
+// decoded or uploaded in its own frame (a picture that names the hero is
+// made as hero_pic_load makes it, with its CPU image). A picture loaded ahead
+// and not asked for within 600 frames is let go of; tex_ahead_release lets go
+// of them all.
 void tex_ahead(const char* label);
-// True when it loaded a picture.
-bool tex_ahead_step();
+// The calling thread's CPU time in microseconds (what the steps ahead spend).
+int64_t thread_cpu_us();
+// True when it loaded a picture; none while `busy` (the frame's own work
+// already took its time).
+bool tex_ahead_step(bool busy = false);
 void tex_ahead_release();
 // The pictures queued and not loaded yet.
 int tex_ahead_waiting();
@@ -84,6 +89,13 @@ tex_slot* rtex_make(int width, int height, const char* name);
 // the next rtex_make of their size; off releases them. A screen that opens
 // windows often (the table) keeps them while it stands.
 void tex_targets_keep(bool on);
+// Render targets a screen will make a little later (a screen after a fade):
+// rtex_ahead asks for one of the size, rtex_ahead_step (once a frame) makes
+// the next one asked for into the kept targets (within their 8 MB), and
+// rtex_make of that size takes it, cleared, instead of making one in its
+// own frame. True when it made one; none while `busy`.
+void rtex_ahead(int width, int height);
+bool rtex_ahead_step(bool busy = false);
 void tex_make_size(tex_slot* slot, int width, int height);
 // A slot holding a copy of the back buffer; `again` (a slot an earlier call
 // gave, or null) takes the copy again when it fits, and is freed when not.

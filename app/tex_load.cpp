@@ -48,23 +48,18 @@ int64_t picture_bytes(const tex_slot& slot) { return int64_t(slot.width) * slot.
 // Pictures asked for ahead of the frame that shows them (tex_ahead), loaded
 // one a frame by tex_ahead_step and held until tex_load takes them or they
 // have waited kAheadFrames unasked.
-constexpr int kAheadMax = 96;
+constexpr int kAheadMax = 192;
 constexpr int kAheadFrames = 600;
 // A frame loads pictures ahead while it has spent less than this of its
 // thread's CPU on them (at least one).
 constexpr int64_t kAheadFrameUs = 8000;
 
-int64_t thread_cpu_us()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
 struct ahead_picture {
     char label[64];
     tex_slot slot;  // loaded once slot.texture is set; never in the slot table
     int kind;
-    int age;  // frames since it was loaded
+    int age;     // frames since it was loaded
+    bool named;  // a picture that names the hero, made as hero_pic_load makes it
 };
 ahead_picture ahead[kAheadMax];
 int ahead_count;
@@ -82,6 +77,8 @@ void ahead_drop(int i)
 {
     if (ahead[i].slot.texture)
         draw_link.texture_release(ahead[i].slot.texture);
+    if (ahead[i].slot.tga)
+        mem_tag_free(ahead[i].slot.tga);
     ahead[i] = ahead[--ahead_count];
 }
 
@@ -234,6 +231,13 @@ void engine_texture(tex_slot* slot, label_data& data, const char* label, int kin
 
 void tex_missing_forget() { missing_said.clear(); }
 
+int64_t thread_cpu_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 namespace {
 
 // A new image slot holding the loaded picture `held` (its texture handed
@@ -251,6 +255,27 @@ tex_slot* held_take(const tex_slot& held, int kind, const char* label)
     loaded[index] = {slot->texture, kind};
     fileok_add(label);
     return slot;
+}
+
+// The label's picture as a CPU image into `slot` (a new image slot when
+// null), kept there with its placement; data that is no container leaves the
+// slot without one. False (a slot of the table freed) when it cannot be had.
+bool label_tga(const char* label, tex_slot*& slot)
+{
+    label_data data;
+    if (!label_open(label, slot, data))
+        return false;
+    slot->cpu_image = 1;
+    if (!texfile_check(data.bytes, data.size)) {
+        mem_tag_free(data.bytes);
+        return true;
+    }
+    uint8_t* tga = container_to_tga(slot, data, label);
+    if (!tga)
+        return false;
+    slot->tga = tga;
+    slot->tga_bytes = tga_size(tga);
+    return true;
 }
 
 // The texture, placement and size of the label's picture into `slot` (a new
@@ -275,9 +300,6 @@ bool label_load(const char* label, int kind, tex_slot*& slot)
 
 tex_slot* tex_load(const char* label)
 {
-    // A picture that names the hero carries the name the player typed.
-    if (tex_slot* named = hero_pic_load(label))
-        return named;
     const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
     if (ahead_picture* a = ahead_find(label, kind)) {
         if (!a->slot.texture) {
@@ -289,6 +311,9 @@ tex_slot* tex_load(const char* label)
             return slot;
         }
     }
+    // A picture that names the hero carries the name the player typed.
+    if (tex_slot* named = hero_pic_load(label))
+        return named;
     for (int i = 0; label && i < kept_picture_count; ++i) {
         kept_picture& k = kept_pictures[i];
         if (k.kind != kind || std::strcmp(k.slot.name, label) != 0)
@@ -317,29 +342,36 @@ void tex_ahead(const char* label)
     for (int i = 0; i < kept_picture_count; ++i)
         if (kept_pictures[i].kind == kind && std::strcmp(kept_pictures[i].slot.name, label) == 0)
             return;
-    // A picture that names the hero is written over as it loads: tex_load makes it itself.
-    hero_name_cell cells[4];
-    if (hero_name_cells(label, 1, 1, cells, 4) > 0)
-        return;
     ahead_picture& a = ahead[ahead_count++];
     a = {};
     std::snprintf(a.label, sizeof a.label, "%s", label);
     a.kind = kind;
+    // A picture that names the hero has the name written into it as it loads.
+    hero_name_cell cells[4];
+    a.named = hero_name_cells(label, 1, 1, cells, 4) > 0;
 }
 
-bool tex_ahead_step()
+bool tex_ahead_step(bool busy)
 {
     bool loaded_one = false;
     const int64_t start = thread_cpu_us();
     for (int i = 0; i < ahead_count;) {
         ahead_picture& a = ahead[i];
-        if (!a.slot.texture && (!loaded_one || thread_cpu_us() - start < kAheadFrameUs)) {
+        if (!a.slot.texture && !busy && (!loaded_one || thread_cpu_us() - start < kAheadFrameUs)) {
             loaded_one = true;
             // Loaded outside the slot table: the picture waits for the
             // screen that asks for it, and the slots are handed out as
             // they would have been without it.
             tex_slot* held = &a.slot;
-            if (!label_load(a.label, a.kind, held) || !a.slot.texture) {
+            bool made = false;
+            if (!a.named) {
+                made = label_load(a.label, a.kind, held) && a.slot.texture;
+            } else if (label_tga(a.label, held) && a.slot.tga) {
+                // (one that is no container is left to tex_load, which loads it plainly)
+                hero_pic_name(held, a.label);
+                made = a.slot.texture != nullptr;
+            }
+            if (!made) {
                 ahead_drop(i);
                 continue;
             }
@@ -442,19 +474,8 @@ tex_slot* tex_load_dl(const char* label)
 tex_slot* tga_load(const char* label)
 {
     tex_slot* slot = nullptr;
-    label_data data;
-    if (!label_open(label, slot, data))
+    if (!label_tga(label, slot))
         return nullptr;
-    slot->cpu_image = 1;
-    if (texfile_check(data.bytes, data.size)) {
-        uint8_t* tga = container_to_tga(slot, data, label);
-        if (!tga)
-            return nullptr;
-        slot->tga = tga;
-        slot->tga_bytes = tga_size(tga);
-    } else {
-        mem_tag_free(data.bytes);
-    }
     fileok_add(label);
     return slot;
 }

@@ -80,10 +80,10 @@ constexpr const char k1080Bicubic[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VL
                                       "dialog VLT_KIDOU_EX press 1\n";
 
 // A played match is measured from its set-up on (frame 400) through its
-// end (the two-seat match ends at about frame 1980: the win and yaku
-// panels, the result, the final ranking) and the fades back to the menus,
-// which stand from about frame 2100.
-constexpr int kPlayedFrames = 2700, kPlayedFrom = 400;
+// end (the two-seat match's second hand ends about frame 6250: the result,
+// the final ranking), the menus set up after it, the match-choice screen
+// built (about frame 6276) and left for the root menu (about 6318).
+constexpr int kPlayedFrames = 6700, kPlayedFrom = 400;
 // No frame the player sees should take longer than two of 1/60 s.
 constexpr long long kFrameAimMicros = 33000;
 

@@ -55,6 +55,7 @@ bool slot_read(const char* name, uint8_t* into, std::string& why, save_damage* k
 {
     save_damage ignored;
     save_damage& k = kind ? *kind : ignored;
+    file_save_wait();  // the slot as last saved, even behind the frames
     const std::string path = game_folder_path(name);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -256,25 +257,40 @@ void save_new_game(int difficulty, const char* name)
     play_time_cnt = 0;
 }
 
-int save_sys_write()
+namespace {
+
+void slot_saved(int slot, bool saved)
 {
-    std::snprintf(save_name_sys, sizeof save_name_sys, "%s", game_folder_path(SYS_FILE_NAME).c_str());
-    return file_save(SYS_FILE_NAME, &sys_file, sizeof sys_file);
+    if (saved)
+        run_watch_saved(slot);
 }
 
-int save_slot_write_ex(int force)
+// The system file, written now (1 when written) or behind the frames (1).
+int sys_write(bool behind)
+{
+    std::snprintf(save_name_sys, sizeof save_name_sys, "%s", game_folder_path(SYS_FILE_NAME).c_str());
+    if (!behind)
+        return file_save(SYS_FILE_NAME, &sys_file, sizeof sys_file);
+    file_save_behind(SYS_FILE_NAME, &sys_file, sizeof sys_file, false);
+    return 1;
+}
+
+// The slot's record, then the system file; written behind the frames (the
+// answer then says the writes were asked for: how they end is said later)
+// or now.
+int slot_write(int force, bool behind)
 {
     if (save_slot_no < 0)
         return 0;
     sys_file.last_slot = uint32_t(save_slot_no);
     if (!save_rec) {
-        save_sys_write();
+        sys_write(behind);
         return 0;
     }
     if (!force && save_rec->save_stop)
         return 0;
     if (!force && save_rec->autosave_off) {
-        save_sys_write();
+        sys_write(behind);
         return 0;
     }
     play_time_fold();
@@ -291,12 +307,24 @@ int save_slot_write_ex(int force)
     const char* name = save_file_name(save_slot_no);
     std::snprintf(save_name_game, sizeof save_name_game, "%s", game_folder_path(name).c_str());
     // Saved without reading the record's empty pages, which would make them resident.
-    if (!file_save_sparse(name, save_rec, GAMEFLAG_REC_SIZE))
-        return 0;
-    run_watch_saved(save_slot_no);
-    save_sys_write();
+    if (behind) {
+        file_save_behind(name, save_rec, GAMEFLAG_REC_SIZE, true, slot_saved, save_slot_no);
+    } else {
+        if (!file_save_sparse(name, save_rec, GAMEFLAG_REC_SIZE))
+            return 0;
+        slot_saved(save_slot_no, true);
+    }
+    sys_write(behind);
     return 1;
 }
+
+}  // namespace
+
+int save_sys_write() { return sys_write(false); }
+
+int save_slot_write_ex(int force) { return slot_write(force, false); }
+
+int save_slot_write_behind() { return slot_write(0, true); }
 
 int save_slot_write() { return save_slot_write_ex(0); }
 

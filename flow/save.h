@@ -57,6 +57,10 @@ void save_new_game(int difficulty, const char* name);
 // The autosave. 1 when the slot file was written.
 int save_slot_write();
 int save_slot_write_ex(int force);
+// The autosave written behind the frames (file_save_behind): the record's
+// written pages and the system file copied now, written by the worker. 1
+// when the slot's write was asked for; a failure is said when it ends.
+int save_slot_write_behind();
 int save_sys_write();
 void save_upgrade_chk();
 

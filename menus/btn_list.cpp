@@ -43,6 +43,21 @@ int btn_list_set_of(int mode, int* ids)
     return n;
 }
 
+namespace {
+// The lit plate and the names (the plates' ground is a CPU image).
+const char* const act_pic = "CID_BTN_ACT";
+const char* const name_pic = "CID_BTN_NAME";
+}  // namespace
+
+void btn_list_ahead(int mode)
+{
+    int ids[BTN_LIST_MAX];
+    if (btn_list || btn_list_set_of(mode, ids) <= 0)
+        return;
+    tex_ahead(act_pic);
+    tex_ahead(name_pic);
+}
+
 void btn_list_build(int mode)
 {
     if (btn_list)
@@ -65,8 +80,8 @@ void btn_list_build(int mode)
             b.name[i] = ledger_spr(b.ledger);
         }
         b.bg_tex = ledger_tga(b.ledger, "CID_BTN_BG");
-        b.act_tex = ledger_tex(b.ledger, "CID_BTN_ACT");
-        b.name_tex = ledger_tex(b.ledger, "CID_BTN_NAME");
+        b.act_tex = ledger_tex(b.ledger, act_pic);
+        b.name_tex = ledger_tex(b.ledger, name_pic);
         b.group = ledger_hit(b.ledger, menu_hit_group(n, 1, n, 0, 1, "ROOTC", true));
         for (int i = 0; i < n; ++i) {
             const int id = b.ids[i];

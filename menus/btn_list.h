@@ -49,6 +49,8 @@ int btn_list_set_of(int mode, int* ids);
 // Builds the list of the mode; nothing when a list exists or the mode has
 // none.
 void btn_list_build(int mode);
+// Asks for the list's pictures ahead (tex_ahead), for a build a few frames on.
+void btn_list_ahead(int mode);
 // The hovered id when decide is pressed and a button was hovered at the end
 // of the previous poll; otherwise follows the hover and answers -1 (also
 // with no list).

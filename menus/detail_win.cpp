@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include <cstdio>
 
@@ -89,6 +90,24 @@ int para_view_x(int id)
     return id < 128 ? 612 : 348;
 }
 
+namespace {
+
+// The view's pictures in the order they are loaded: its ground, the names
+// of the variant, the points, the strength marks and the win mark.
+struct para_view_pics {
+    const char* label[5];
+};
+para_view_pics para_view_pics_of(int variant)
+{
+    return {{"CID_VS_INFO_BG",
+             variant == 0   ? "CID_CHRSEL_VIEW_PARA_NAME_V2"
+             : variant == 3 ? "CID_CHRSEL_VIEW_PARA_NAME_UP"
+                            : "CID_CHRSEL_VIEW_PARA_NAME_SP",
+             "CID_CHRSEL_VIEW_PARA_TEN", "CID_CHRSEL_VIEW_PARA_TUYOSA", "CID_CHRSEL_WIN_MARK"}};
+}
+
+}  // namespace
+
 void para_view_build(int variant)
 {
     if (para_view)
@@ -108,13 +127,19 @@ void para_view_build(int variant)
         s = ledger_spr(l);
     for (spr_entry*& s : p.tag)
         s = ledger_spr(l);
-    p.bg_tex = ledger_tex(l, "CID_VS_INFO_BG");
-    p.name_tex = ledger_tex(l, variant == 0   ? "CID_CHRSEL_VIEW_PARA_NAME_V2"
-                               : variant == 3 ? "CID_CHRSEL_VIEW_PARA_NAME_UP"
-                                              : "CID_CHRSEL_VIEW_PARA_NAME_SP");
-    p.ten_tex = ledger_tex(l, "CID_CHRSEL_VIEW_PARA_TEN");
-    p.tuyosa_tex = ledger_tex(l, "CID_CHRSEL_VIEW_PARA_TUYOSA");
-    p.win_mark_tex = ledger_tex(l, "CID_CHRSEL_WIN_MARK");
+    const para_view_pics pics = para_view_pics_of(variant);
+    tex_slot** const into[] = {&p.bg_tex, &p.name_tex, &p.ten_tex, &p.tuyosa_tex, &p.win_mark_tex};
+    static_assert(std::size(into) == std::size(pics.label));
+    for (size_t i = 0; i < std::size(pics.label); ++i)
+        *into[i] = ledger_tex(l, pics.label[i]);
+}
+
+void para_view_ahead(int variant)
+{
+    if (para_view)
+        return;
+    for (const char* label : para_view_pics_of(variant).label)
+        tex_ahead(label);
 }
 
 void para_view_free()

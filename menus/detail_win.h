@@ -34,6 +34,8 @@ struct para_view_t {
 extern para_view_t* para_view;
 
 void para_view_build(int variant);
+// Asks for the view's pictures ahead (tex_ahead), for a build a few frames on.
+void para_view_ahead(int variant);
 void para_view_free();
 void para_view_hide();
 void para_view_show(int id);

@@ -125,6 +125,21 @@ void status_rate(int& used, int rate, int x, int y)
     status_glyph(used, 11, x + 30, y);
 }
 
+// The menu's pictures that are not plates: the ground behind the shell,
+// the menu's own ground, the status digits.
+const char* const bg0_pic = "CID_BG_00";
+const char* const bg_pic = "CID_ROOT_BG";
+const char* const kaz_pic = "CID_ROOT_KAZ";
+// Every plate picture of the family, listed or not.
+const int family_items[] = {1, 2, 3, 4, 5, 6, 9, 10, 11};
+
+// The featured character's stand picture.
+void stand_label(char (&label)[64])
+{
+    const char* code = chr_code_get(featured_chr());
+    std::snprintf(label, sizeof label, "CID_CHR_STAND_%s", code ? code : "");
+}
+
 void hilite_hide()
 {
     if (block.hilite)
@@ -228,13 +243,32 @@ void root_party_clean()
         }
 }
 
+void root_ahead()
+{
+    tex_ahead(bg0_pic);
+    tex_ahead(bg_pic);
+    const int layout = root_layout_of();
+    char label[64];
+    for (int id : family_items) {
+        // The plates' own pictures are CPU images, read in the build.
+        if (!root_plate_label(layout, id, true, label, sizeof label)[0])
+            continue;
+        tex_ahead(label);
+        if (cls_filectrl_label_exist(root_plate_off_label(layout, id, label, sizeof label)))
+            tex_ahead(label);
+    }
+    tex_ahead(kaz_pic);
+    stand_label(label);
+    tex_ahead(label);
+}
+
 void root_build()
 {
     root_state_t& r = block;
     menu_ledger& l = r.ledger;
     menu_party_mark_clear();
     mes_log_clear();
-    tex_slot* bg0 = ledger_tex(l, "CID_BG_00");
+    tex_slot* bg0 = ledger_tex(l, bg0_pic);
     if (menu_shell && menu_shell->bg) {
         menu_spr_pic(menu_shell->bg, bg0, 0, 0, 0, 1280, 720);
         if (!bg0)
@@ -266,7 +300,7 @@ void root_build()
     r.row_step = layouts[r.layout].step;
     wars_mode_flag = 0;
 
-    r.bg_tex = ledger_tex(l, "CID_ROOT_BG");
+    r.bg_tex = ledger_tex(l, bg_pic);
     r.bg = ledger_spr(l);
     menu_spr_pic(r.bg, r.bg_tex, 0, 0, 1, 1280, 720);
 
@@ -276,8 +310,6 @@ void root_build()
         r.x[id] = PLATE_X;
         r.y[id] = layouts[r.layout].first_y + i * r.row_step;
     }
-    // Every picture of the family, listed or not.
-    static const int family_items[] = {1, 2, 3, 4, 5, 6, 9, 10, 11};
     for (int id : family_items) {
         char label[64];
         if (!root_plate_label(r.layout, id, false, label, sizeof label)[0])
@@ -288,7 +320,7 @@ void root_build()
         if (cls_filectrl_label_exist(root_plate_off_label(r.layout, id, label, sizeof label)))
             r.off_tex[id] = ledger_tex(l, label);
     }
-    r.kaz_tex = ledger_tex(l, "CID_ROOT_KAZ");
+    r.kaz_tex = ledger_tex(l, kaz_pic);
     for (spr_entry*& s : r.status)
         s = ledger_spr(l);
 
@@ -303,9 +335,8 @@ void root_build()
     menu_hit_finish(r.group);
     menu_act_set(r.group);
 
-    const char* code = chr_code_get(featured_chr());
     char label[64];
-    std::snprintf(label, sizeof label, "CID_CHR_STAND_%s", code ? code : "");
+    stand_label(label);
     r.stand_tex = ledger_tex(l, label);
     r.stand = ledger_spr(l);
     menu_spr_pic(r.stand, r.stand_tex, 272, 0, 4, 1000, 576);

@@ -67,6 +67,9 @@ constexpr spr_rgba ROOT_LIT_LOCKED{255, 200, 120, 255};
 int root_item_mode(int item);
 int root_item_chk(int item);
 void root_build();
+// Asks for the menu's pictures ahead (tex_ahead): a screen the player may
+// leave for the root menu asks for them when it is built.
+void root_ahead();
 // Gives each listed plate the look of its state (its picture, its locked
 // form, or its picture dimmed) and its hotspot the enable answer: at the
 // build, and again when the news has opened items while it showed.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "app/act_mes.h"
 #include "app/bgm.h"
@@ -25,6 +26,7 @@
 #include "flow/scene.h"
 #include "menus/menu_common.h"
 #include "menus/rank_panel.h"
+#include "menus/root_menu.h"
 #include "menus/yesno.h"
 #include "platform/input_words.h"
 
@@ -91,6 +93,8 @@ int sel_step(const sel_scene_def& def, int state)
     case SEL_BUILD:
         if (def.build)
             def.build();
+        // The player may go back to the root menu from here.
+        root_ahead();
         if (!bgm_chk_name("tav_chrsel.ogg"))
             bgmset("tav_chrsel.ogg", 0);
         if (def.news && info_chk()) {
@@ -190,13 +194,26 @@ void sel_party_cell(int id, int& u, int& v)
     }
 }
 
+namespace {
+
+// The party frames' pictures, in the order they are loaded.
+const char* const party_pics[] = {"CID_PARTY_WAKU_ACT", "CID_PARTY_WAKU_ON", "CID_PARTY_WAKU_OFF",
+                                  "CID_PARTY_WAKU_NAME", "CID_SD_CHR_PARTY"};
+
+}  // namespace
+
+void sel_party_ahead()
+{
+    for (const char* label : party_pics)
+        tex_ahead(label);
+}
+
 void sel_party_build(sel_party_frames& f)
 {
-    f.act = tex_load("CID_PARTY_WAKU_ACT");
-    f.on = tex_load("CID_PARTY_WAKU_ON");
-    f.off = tex_load("CID_PARTY_WAKU_OFF");
-    f.name = tex_load("CID_PARTY_WAKU_NAME");
-    f.sheet = tex_load("CID_SD_CHR_PARTY");
+    tex_slot** const into[] = {&f.act, &f.on, &f.off, &f.name, &f.sheet};
+    static_assert(std::size(into) == std::size(party_pics));
+    for (size_t i = 0; i < std::size(party_pics); ++i)
+        *into[i] = tex_load(party_pics[i]);
     for (int p = 0; p < 4; ++p) {
         for (spr_entry*& s : f.member[p])
             s = spr_new();
@@ -291,12 +308,29 @@ void sel_chr_name_cell(int id, bool title, int& u, int& v)
     v = 32 * (a ? id : id - 180);
 }
 
-tex_slot* sel_chr_pic(const char* format, int id)
+namespace {
+
+// The picture label of character `id` in `format`; false when the id has none.
+bool chr_label(const char* format, int id, char (&label)[64])
 {
     const char* code = chr_code_get(id);
     if (!code || !code[0])
-        return nullptr;
-    char label[64];
+        return false;
     std::snprintf(label, sizeof label, format, code);
-    return tex_load(label);
+    return true;
+}
+
+}  // namespace
+
+tex_slot* sel_chr_pic(const char* format, int id)
+{
+    char label[64];
+    return chr_label(format, id, label) ? tex_load(label) : nullptr;
+}
+
+void sel_chr_pic_ahead(const char* format, int id)
+{
+    char label[64];
+    if (chr_label(format, id, label))
+        tex_ahead(label);
 }

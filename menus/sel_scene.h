@@ -79,6 +79,9 @@ struct sel_party_frames {
     spr_entry* tab[4];
 };
 void sel_party_build(sel_party_frames& f);
+// Asks for the party frames' pictures ahead (tex_ahead), for a build a few
+// frames on.
+void sel_party_ahead();
 void sel_party_free(sel_party_frames& f);
 // Shows the four rows of `rows` at (x0 + step x p, y); `cur` is lit.
 struct party_rec;
@@ -98,3 +101,5 @@ void sel_chr_name_cell(int id, bool title, int& u, int& v);
 // Code-name pictures: label filled with the character's code name; null when
 // the character has none.
 tex_slot* sel_chr_pic(const char* format, int id);
+// The same picture asked for ahead (tex_ahead).
+void sel_chr_pic_ahead(const char* format, int id);

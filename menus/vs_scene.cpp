@@ -48,6 +48,23 @@ int lead() { return save_rec ? save_rec->lead : 40; }
 bool set_a() { return save_rec && save_rec->content_a; }
 bool set_b() { return save_rec && save_rec->content_b; }
 
+// The screen's own pictures: the faces of the characters with one, the
+// ground, the icon frame, each half's board for a set that is on (shown only
+// then), the info line.
+constexpr const char* kFaceFormat = "CID_CHR_FACE_CV_%s";
+bool face_id(int id) { return id <= 40 || id >= 180; }
+const char* const bg_pic = "CID_CHRSEL_BG_CV";
+const char* const frame_pic = "CID_CV_CHR_BG";
+const char* const info_pics[2] = {"CID_CHRSEL_INFO_BG", "CID_CHRSEL_INFO_NAME"};
+const char* board_pic(int k)
+{
+    if (!(k ? set_b() : set_a()))
+        return nullptr;
+    if (!(set_a() && set_b()))
+        return "CID_CHRSEL_BG_CV_ITA";
+    return k ? "CID_CHRSEL_BG_CV_ITA2B" : "CID_CHRSEL_BG_CV_ITA2A";
+}
+
 void icons_hide()
 {
     for (int i = 0; i < vs_block.count; ++i)
@@ -102,9 +119,9 @@ void build()
     std::memset(w.face, 0, sizeof w.face);
     const bool a = set_a(), b = set_b();
     for (int id = 1; id <= 220; ++id)
-        if (id <= 40 || id >= 180)
-            w.face[id] = sel_chr_pic("CID_CHR_FACE_CV_%s", id);
-    w.bg_pic = tex_load("CID_CHRSEL_BG_CV");
+        if (face_id(id))
+            w.face[id] = sel_chr_pic(kFaceFormat, id);
+    w.bg_pic = tex_load(bg_pic);
     if (menu_shell && menu_shell->bg && w.bg_pic) {
         spr_set(menu_shell->bg, w.bg_pic, 0, 0, 0, 0, int(w.bg_pic->width), int(w.bg_pic->height), 0);
         menu_shell->bg->visible = 1;
@@ -112,15 +129,13 @@ void build()
     btn_list_build(MENU_VS);
     waza_info_build();
     para_view_build(0);
-    w.frame_pic = tex_load("CID_CV_CHR_BG");
+    w.frame_pic = tex_load(frame_pic);
     w.mask = tga_load("CID_CV_CHR_ACT");
     if (w.mask)
         tga_upload(w.mask);
     w.cursor = spr_new();
-    const bool both = a && b;
-    // Each half's board only for a set that is on (it is shown only then).
-    w.board_pic[0] = a ? tex_load(both ? "CID_CHRSEL_BG_CV_ITA2A" : "CID_CHRSEL_BG_CV_ITA") : nullptr;
-    w.board_pic[1] = b ? tex_load(both ? "CID_CHRSEL_BG_CV_ITA2B" : "CID_CHRSEL_BG_CV_ITA") : nullptr;
+    for (int k = 0; k < 2; ++k)
+        w.board_pic[k] = board_pic(k) ? tex_load(board_pic(k)) : nullptr;
     for (int k = 0; k < 2; ++k) {
         w.board[k] = spr_new();
         if (w.board[k] && w.board_pic[k])
@@ -184,8 +199,8 @@ void build()
     sel_party_build(w.party);
     w.stand_spr = spr_new();
     vs_icon_set();
-    w.info_pic[0] = tex_load("CID_CHRSEL_INFO_BG");
-    w.info_pic[1] = tex_load("CID_CHRSEL_INFO_NAME");
+    w.info_pic[0] = tex_load(info_pics[0]);
+    w.info_pic[1] = tex_load(info_pics[1]);
     w.info_bg = spr_new();
     w.info_line = spr_new();
     if (w.info_bg) {
@@ -408,6 +423,30 @@ void vs_party_set()
     sel_party_set(vs_block.party, save_rec ? save_rec->party : nullptr, party_cur_index(), 156, 240, 599);
 }
 
+namespace {
+
+// The build's pictures and text targets asked for ahead, in its order: it
+// comes after the menus' fade, a few frames on.
+void vs_ahead()
+{
+    for (int id = 1; id <= 220; ++id)
+        if (face_id(id))
+            sel_chr_pic_ahead(kFaceFormat, id);
+    tex_ahead(bg_pic);
+    btn_list_ahead(MENU_VS);
+    waza_info_ahead();
+    para_view_ahead(0);
+    tex_ahead(frame_pic);
+    for (int k = 0; k < 2; ++k)
+        if (board_pic(k))
+            tex_ahead(board_pic(k));
+    sel_party_ahead();
+    for (const char* label : info_pics)
+        tex_ahead(label);
+}
+
+}  // namespace
+
 void vs_init()
 {
     if (vs_work)
@@ -415,6 +454,7 @@ void vs_init()
     vs_state = SEL_BUILD;
     vs_block = vs_work_t{};
     vs_work = &vs_block;
+    vs_ahead();
 }
 
 void vs_main()

@@ -31,6 +31,12 @@ waza_info_t block;
 
 const int long_waza[] = {184, 185, 294, 488, 508, 590, 628, 629, 639, 640, 648, 649, 653, 660, 661, 715, 737};
 
+// The window's pictures (its frame, the bonus panel's) and its text targets.
+const char* const frame_pic = "CID_WAZA_INFO_BG";
+const char* const bonus_pic = "CID_WAZA_BB_BG";
+constexpr int kTextW = 512, kBonusTextH = 128;
+int text_height(int panel) { return panel == WAZA_TALL_SLOT ? 512 : 256; }
+
 }  // namespace
 
 int waza_long_chk(int waza_id)
@@ -59,17 +65,28 @@ void waza_info_build()
         return;
     std::memset(&block, 0, sizeof block);
     waza_info_win = &block;
-    block.frame_tex = tex_load("CID_WAZA_INFO_BG");
-    block.bonus_tex = tex_load("CID_WAZA_BB_BG");
+    block.frame_tex = tex_load(frame_pic);
+    block.bonus_tex = tex_load(bonus_pic);
     for (int i = 0; i < WAZA_PANELS; ++i) {
         block.frame_a[i] = spr_new();
         block.frame_b[i] = spr_new();
         block.text_spr[i] = spr_new();
-        block.text[i] = rend_new(512, i == WAZA_TALL_SLOT ? 512 : 256, "w_cv_waza");
+        block.text[i] = rend_new(kTextW, text_height(i), "w_cv_waza");
     }
     block.bonus[0] = spr_new();
     block.bonus[1] = spr_new();
-    block.bonus_text = rend_new(512, 128, "w_bb_waza");
+    block.bonus_text = rend_new(kTextW, kBonusTextH, "w_bb_waza");
+}
+
+void waza_info_ahead()
+{
+    if (waza_info_win)
+        return;
+    tex_ahead(frame_pic);
+    tex_ahead(bonus_pic);
+    for (int i = 0; i < WAZA_PANELS; ++i)
+        rtex_ahead(kTextW, text_height(i));
+    rtex_ahead(kTextW, kBonusTextH);
 }
 
 void waza_info_free()

@@ -46,6 +46,9 @@ struct waza_info_t {
 extern waza_info_t* waza_info_win;
 
 void waza_info_build();
+// Asks for the window's pictures and text targets ahead (tex_ahead,
+// rtex_ahead), for a build a few frames on.
+void waza_info_ahead();
 void waza_info_free();
 void waza_info_hide();
 // The panels of one character (modes 0, 1, 2, 10; layouts 0, 2, 30 and

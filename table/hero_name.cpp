@@ -220,6 +220,13 @@ tex_slot* hero_pic_load(const char* label)
     }
     if (!t)
         return nullptr;
+    hero_pic_name(t, label);
+    return t;
+}
+
+void hero_pic_name(tex_slot* t, const char* label)
+{
+    hero_name_cell cells[4];
     // the picture may sit in a larger canvas, at (ox, oy)
     const int w = t->pic_w > 0 ? t->pic_w : tga_width(t->tga), h = t->pic_h > 0 ? t->pic_h : tga_height(t->tga);
     const int n = hero_name_cells(label, w, h, cells, 4);
@@ -230,7 +237,6 @@ tex_slot* hero_pic_load(const char* label)
         hero_name_cell_paint(t->tga, cells[i], name);
     }
     tga_upload(t);
-    return t;
 }
 
 tex_slot* hero_name_cut(const tex_slot* sheet, int sx, int sy, int w, int h, const hero_name_cell& band,

@@ -315,3 +315,82 @@ TEST(FileIo, ExistAndDates)
     EXPECT_EQ(FileIoRecorder::count("box"), 0u);
     EXPECT_GE(file_date_get("TAV_ADD.DAT")->year, 2020u);
 }
+
+// Saves written behind the frames: the bytes are the buffer's at the call
+// (the record may change at once), the file is whole once waited for, a
+// read or a save of the game folder waits for them, a later save of the
+// same file overtakes one not begun, and how each ended is said on the
+// game's thread only (poll or wait), a failure exactly as file_save says it.
+TEST(FileIo, SavesWrittenBehindAreWholeAfterTheWaitAndSayHowTheyEnded)
+{
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    static std::vector<std::pair<int, bool>> ended;
+    ended.clear();
+    const file_save_ended note = [](int tag, bool saved) { ended.emplace_back(tag, saved); };
+
+    // A sparse record, changed right after the call: the file holds the
+    // bytes of the call, at the record's size, over an older longer file.
+    const size_t page = page_block_size();
+    constexpr size_t kPages = 8;
+    void* m = ::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(m, MAP_FAILED);
+    auto* block = static_cast<uint8_t*>(m);
+    block[17] = 1;
+    block[3 * page + 5] = 3;
+    const std::vector<uint8_t> at_call(block, block + kPages * page);
+    dir.write("SLOT.SAV", std::string(kPages * page + 999, 'x'));
+    file_save_behind("SLOT.SAV", block, uint32_t(kPages * page), true, note, 7);
+    block[17] = 99;
+    block[6 * page] = 6;
+    file_save_wait();
+    EXPECT_EQ(dir.read("SLOT.SAV"), at_call);
+    EXPECT_FALSE(dir.exists("SLOT.SAV.tmp"));
+    EXPECT_EQ(ended, (std::vector<std::pair<int, bool>>{{7, true}}));
+    ::munmap(m, kPages * page);
+
+    // A read right after the call sees the new bytes; so does a save after
+    // it, which is written last.
+    const std::vector<uint8_t> first(3000, 1), second(2000, 2), third(1000, 3);
+    file_save_behind("LIST.SAV", first.data(), uint32_t(first.size()), false);
+    std::vector<uint8_t> back(3000);
+    ASSERT_EQ(file_load("LIST.SAV", back.data(), uint32_t(back.size())), 1);
+    EXPECT_EQ(back, first);
+    file_save_behind("LIST.SAV", second.data(), uint32_t(second.size()), false);
+    ASSERT_EQ(file_save("LIST.SAV", third.data(), uint32_t(third.size())), 1);
+    EXPECT_EQ(dir.read("LIST.SAV"), third);
+
+    // Many saves of one file asked for at once: the last one's bytes.
+    for (uint8_t k = 1; k <= 20; ++k) {
+        const std::vector<uint8_t> bytes(4096 * k, k);
+        file_save_behind("MANY.SAV", bytes.data(), uint32_t(bytes.size()), false);
+    }
+    file_save_wait();
+    EXPECT_EQ(dir.read("MANY.SAV"), std::vector<uint8_t>(4096 * 20, 20));
+    EXPECT_EQ(FileIoRecorder::count("box"), 0u);
+
+    // A failure: nothing is said until the game's thread asks, then the
+    // lines and the box of a failed file_save, in its order; the old file
+    // stays.
+    dir.write("TAV_FILE.SAV", "precious");
+    dir.mkdir("TAV_FILE.SAV.tmp");
+    const uint8_t data[4] = {1, 2, 3, 4};
+    FileIoRecorder::events.clear();
+    EXPECT_EQ(file_save("TAV_FILE.SAV", data, 4), 0);
+    const std::vector<std::string> said_now = FileIoRecorder::events;
+    file_save_forget_grant();
+    file_save_forget_failures();
+    FileIoRecorder::events.clear();
+    ended.clear();
+    // The worker's pauses between tries are its own (not recorded here).
+    file_io.sleep = [](DWORD) {};
+    file_save_behind("TAV_FILE.SAV", data, 4, false, note, 3);
+    EXPECT_TRUE(ended.empty());
+    file_save_wait();
+    std::vector<std::string> said_behind = said_now;
+    std::erase(said_behind, std::string("sleep 120"));
+    EXPECT_EQ(FileIoRecorder::events, said_behind);
+    EXPECT_EQ(ended, (std::vector<std::pair<int, bool>>{{3, false}}));
+    EXPECT_EQ(dir.read("TAV_FILE.SAV"), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+}

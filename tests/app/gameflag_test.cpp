@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -68,13 +69,16 @@ TEST(Gameflag, FileokListIsCreatedKeptAndBounded)
     EXPECT_EQ(Folder::saves, saves_before);
     EXPECT_TRUE(fileok_changed());
     fileok_flush();
-    EXPECT_EQ(Folder::saves, saves_before + 1);
     EXPECT_FALSE(fileok_changed());
+    file_save_wait();  // written behind the frames
+    EXPECT_EQ(Folder::saves, saves_before + 1);
     EXPECT_EQ(std::memcmp(f.dir.read("TAV_FILE.SAV").data() + FILEOK_NAME, "CID_LOGO", 9), 0);
     int saves = Folder::saves;
     fileok_add("CID_TITLE");  // already listed: nothing to write
     fileok_flush();
+    file_save_wait();
     EXPECT_EQ(Folder::saves, saves);
+
     fileok_add(std::string(32, 'X').c_str());  // no room for it: not recorded
     EXPECT_EQ(fileok_count, 2);
     EXPECT_EQ(fileok_find("CID_LOGO"), 1);
@@ -85,6 +89,23 @@ TEST(Gameflag, FileokListIsCreatedKeptAndBounded)
     fileok_init();
     EXPECT_EQ(fileok_count, 2);
     EXPECT_EQ(fileok_find("CID_TITLE"), 1);
+
+    // A write that fails marks the list again once it has ended: the next
+    // flush tries again.
+    f.dir.mkdir("TAV_FILE.SAV.tmp");
+    file_io.sleep = [](DWORD) {};
+    file_io.message_box = [](const char*, const char*) {};
+    fileok_add("CID_FAILED");
+    fileok_flush();
+    file_save_wait();
+    EXPECT_TRUE(fileok_changed());
+    ::rmdir((f.dir.path() + "/TAV_FILE.SAV.tmp").c_str());
+    fileok_flush();
+    file_save_wait();
+    EXPECT_FALSE(fileok_changed());
+    file_save_forget_failures();
+    file_save_forget_grant();
+    EXPECT_EQ(std::memcmp(f.dir.read("TAV_FILE.SAV").data() + 2 * FILEOK_NAME, "CID_FAILED", 11), 0);
 
     // A full list drops further labels.
     for (int i = fileok_count; i < FILEOK_MAX; ++i)

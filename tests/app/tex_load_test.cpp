@@ -370,3 +370,41 @@ TEST_F(TexLoadTest, PicturesAskedForAheadAreLoadedOverFramesAndTakenUndecoded)
     for (tex_slot* t : {bg, bg2, bg3, face})
         tex_free(t);
 }
+
+// A picture that names the hero asked for ahead is made as hero_pic_load
+// makes it (the name written in, kept with its CPU image), outside the slot
+// table, and taken with nothing decoded or uploaded.
+TEST_F(TexLoadTest, APictureThatNamesTheHeroAskedForAheadIsTakenAsItsLoadMakesIt)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_CHRSEL_STAT_CHR_NAME", solid(256, 64, 40, 50, 60, 255));
+    open(items);
+    tex_slot* plain = tex_load("CID_CHRSEL_STAT_CHR_NAME");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->tga, nullptr);
+    const std::vector<uint8_t> plain_upload = uploads.back();
+    const std::vector<uint8_t> plain_tga(plain->tga, plain->tga + plain->tga_bytes);
+    tex_free(plain);
+    const int slots = tex_use_count;
+
+    tex_ahead("CID_CHRSEL_STAT_CHR_NAME");
+    EXPECT_TRUE(tex_ahead_step());
+    EXPECT_EQ(tex_use_count, slots);
+    EXPECT_EQ(uploads.back(), plain_upload);
+    const size_t uploaded = uploads.size();
+    tex_slot* taken = tex_load("CID_CHRSEL_STAT_CHR_NAME");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(uploads.size(), uploaded);
+    EXPECT_EQ(taken->cpu_image, 1);
+    ASSERT_NE(taken->tga, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(taken->tga, taken->tga + taken->tga_bytes), plain_tga);
+    EXPECT_STREQ(taken->name, "CID_CHRSEL_STAT_CHR_NAME");
+    tex_free(taken);
+
+    // One never taken is let go of with its CPU image.
+    tex_ahead("CID_CHRSEL_STAT_CHR_NAME");
+    EXPECT_TRUE(tex_ahead_step());
+    const int live = rec->live_textures;
+    tex_ahead_release();
+    EXPECT_EQ(rec->live_textures, live - 1);
+}

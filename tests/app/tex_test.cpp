@@ -147,6 +147,41 @@ TEST_F(TexTest, KeptRenderTargetsGoClearedToTheNextTargetOfTheirSizeWithinTheBud
     EXPECT_EQ(rec->live_textures, 0);
 }
 
+// Targets asked for ahead are made one a frame (none in a busy frame) and
+// taken, cleared, by the rtex_make of their size; sizes are rounded as
+// rtex_make rounds them, and what does not fit the kept targets' 8 MB is
+// not made.
+TEST_F(TexTest, RenderTargetsAskedForAheadAreMadeOneAFrameAndTakenCleared)
+{
+    rtex_ahead(512, 200);  // made 512 x 256
+    rtex_ahead(100, 100);  // made 128 x 128
+    EXPECT_FALSE(rtex_ahead_step(true));
+    EXPECT_EQ(rec->live_textures, 0);
+    EXPECT_TRUE(rtex_ahead_step());
+    EXPECT_EQ(rec->live_textures, 1);
+    EXPECT_TRUE(rtex_ahead_step());
+    EXPECT_FALSE(rtex_ahead_step());
+    EXPECT_EQ(rec->live_textures, 2);
+    rec->calls.clear();
+    tex_slot* a = rtex_make(512, 256, "w_cv_waza");
+    tex_slot* b = rtex_make(128, 128, "rt");
+    EXPECT_EQ(rec->live_textures, 2) << "both taken, none made";
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"clear 512x256 0", "clear 128x128 0"}));
+    tex_free(a);
+    tex_free(b);
+    EXPECT_EQ(rec->live_textures, 0) << "not kept: no screen keeps its targets";
+    // Five 1024 x 512 targets: four fit the 8 MB.
+    for (int i = 0; i < 5; ++i)
+        rtex_ahead(1024, 512);
+    int made = 0;
+    for (int i = 0; i < 5; ++i)
+        made += rtex_ahead_step() ? 1 : 0;
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(rec->live_textures, 4);
+    tex_targets_keep(false);  // lets go of them
+    EXPECT_EQ(rec->live_textures, 0);
+}
+
 TEST_F(TexTest, MakeSizeReplacesTheTexture)
 {
     tex_slot* s = rtex_make(16, 16, "rt");

@@ -1,6 +1,6 @@
 // A save interrupted at any moment leaves every slot file whole: a child
-// process autosaves numbered generations into two slots in a loop and is
-// killed at seeded moments; after each kill both slot files load and each
+// process autosaves numbered generations into two slots in a loop (now, or
+// behind by the save worker) and is killed at seeded moments; after each kill both slot files load and each
 // equals one complete generation.
 #include "save_fixture.h"
 
@@ -59,7 +59,13 @@ struct round_order {
         save_slot_no = 1 + int(k & 1);
         save_ptr_set();
         generation_fill(*save_rec, k);
-        save_slot_write();
+        // Every other pair of saves is written behind (by the worker
+        // thread), as the menus' autosave is; the child's first save is
+        // written now (some rounds kill only after it).
+        if ((k / 2) % 2 == 0)
+            save_slot_write_behind();
+        else
+            save_slot_write();
         if (after_first && k == first)
             (void)!::write(ready, &one, 1);
     }
