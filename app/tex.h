@@ -63,6 +63,8 @@ tex_slot* tex_load(const char* label);
 // decoded or uploaded in its own frame. A picture loaded ahead and not asked
 // for within 600 frames is let go of; tex_ahead_release lets go of them all.
 void tex_ahead(const char* label);
+// The same for tex_load_dl (a picture with an overlay is not asked ahead).
+void tex_ahead_dl(const char* label);
 // True when it loaded a picture.
 bool tex_ahead_step();
 void tex_ahead_release();
@@ -76,6 +78,14 @@ void tex_missing_forget();
 bool tex_load_keep(tex_slot* slot, bool keeping);
 // Lets go of the kept pictures.
 void tex_load_kept_release();
+// While on, a screen holds its pictures (the story event, whose timed
+// effects show the same pictures again and again): every picture of
+// tex_load and tex_load_dl let go of is kept (48 MB at most) and given back
+// undecoded to the next load of its label, and the pictures loaded
+// meanwhile are marked as read again by the CPU composer (its copy of
+// their texels outlasts the gaps between the effects). Off lets go of the
+// kept pictures.
+void tex_hold(bool on);
 tex_slot* tex_load_dl(const char* label);
 
 // A render target, cleared to transparent.
