@@ -378,8 +378,9 @@ bool game_frame()
         draw_link.end_frame();
     }
     shot_frame(g_FramesRun);
-    // The labels of the pictures this frame showed first, saved once.
-    fileok_flush();
+    // The labels of the pictures shown first, saved a few seconds after the
+    // first of them (and whatever the way the game ends).
+    fileok_flush_due(GetTickCount());
     counters_publish();
     if (run_watch_frame() != 0)
         return false;  // the watch of an automated run failed it (logged)

@@ -22,6 +22,10 @@ int fileok_count;
 namespace {
 bool fileok_dirty;   // the list's changed mark
 bool fileok_frozen;  // the file on disk could not be read or set aside: never written
+// fileok_flush_due: since when the labels not saved have waited (unset: not
+// yet seen waiting).
+bool fileok_waiting;
+uint32_t fileok_since;
 }  // namespace
 
 entryfree_t* entryfree;
@@ -154,6 +158,7 @@ void fileok_load()
         file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
     fileok_count = 0;
     fileok_dirty = false;
+    fileok_waiting = false;
     while (fileok_count < FILEOK_MAX && fileok[fileok_count * FILEOK_NAME])
         ++fileok_count;
 }
@@ -184,8 +189,27 @@ void fileok_flush()
     if (!fileok || !fileok_dirty || fileok_frozen)
         return;
     // A failed save keeps the mark: the next flush tries again.
-    if (file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE))
+    if (file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE)) {
         fileok_dirty = false;
+        fileok_waiting = false;
+    }
+}
+
+void fileok_flush_due(uint32_t now_ms)
+{
+    if (!fileok_dirty || fileok_frozen) {
+        fileok_waiting = false;
+        return;
+    }
+    if (!fileok_waiting) {
+        fileok_waiting = true;
+        fileok_since = now_ms;
+    }
+    if (now_ms - fileok_since < FILEOK_FLUSH_DELAY_MS)
+        return;
+    fileok_flush();
+    // Failed: the next try comes FILEOK_RETRY_MS from now.
+    fileok_since = now_ms + FILEOK_RETRY_MS - FILEOK_FLUSH_DELAY_MS;
 }
 
 bool fileok_changed() { return fileok_dirty; }

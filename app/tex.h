@@ -59,9 +59,11 @@ tex_slot* tex_load(const char* label);
 // Pictures wanted a little later (the screen after a fade, a panel after
 // its wait): tex_ahead queues the label, tex_ahead_step (once a frame) loads
 // the next ones queued (while it has spent under 8 ms of CPU on them, at
-// least one), and tex_load then takes it back with nothing read,
-// decoded or uploaded in its own frame. A picture loaded ahead and not asked
-// for within 600 frames is let go of; tex_ahead_release lets go of them all.
+// least one; a picture larger than 2048 x 1024 is decoded over several
+// frames and sent in the frame after), and tex_load then takes it back with
+// nothing read, decoded or uploaded in its own frame. A picture loaded ahead
+// and not asked for within 600 frames is let go of; tex_ahead_release lets
+// go of them all.
 void tex_ahead(const char* label);
 // The same for tex_load_dl (a picture with an overlay is not asked ahead).
 void tex_ahead_dl(const char* label);
