@@ -136,6 +136,9 @@ struct draw_link_services {
     // composer takes its texels now, not in the first frame of an effect
     // that shows it. Null where nothing composes on the CPU.
     void (*texture_for_cpu)(CTexture* texture);
+    // The CPU composer lets go of its copies of the pictures made `for_cpu`.
+    // Null where nothing composes on the CPU.
+    void (*for_cpu_release)();
 };
 
 extern draw_link_services draw_link;

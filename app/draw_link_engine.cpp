@@ -156,6 +156,7 @@ void draw_link_connect_engine()
             t->Release();
         }
     };
+    draw_link.for_cpu_release = []() { shim::d3d9::TexelsForCpuRelease(g_pDevice); };
     draw_link.texels_opaque = [](CTexture* texture, const float source[4]) {
         IDirect3DTexture9* t = nullptr;
         if (texture)

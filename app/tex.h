@@ -86,7 +86,7 @@ void tex_load_kept_release();
 // undecoded to the next load of its label, and the pictures loaded
 // meanwhile are marked as read again by the CPU composer (its copy of
 // their texels outlasts the gaps between the effects). Off lets go of the
-// kept pictures.
+// kept pictures and the composer's copies of the pictures marked.
 void tex_hold(bool on);
 tex_slot* tex_load_dl(const char* label);
 

@@ -560,6 +560,8 @@ void tex_load_kept_release()
 
 void tex_hold(bool on)
 {
+    if (holding && !on && draw_link.for_cpu_release)
+        draw_link.for_cpu_release();
     holding = on;
     if (!on)
         tex_load_kept_release();

@@ -1451,6 +1451,11 @@ void TexelsForCpu(IDirect3DTexture9* texture)
         t->core.device->SoftTexelsTake(*t->levels[0]);
 }
 
+void TexelsForCpuRelease(IDirect3DDevice9* device)
+{
+    if (device) dev(device)->SoftLastingRelease();
+}
+
 bool TexelsOpaque(IDirect3DTexture9* texture, const RECT& texels)
 {
     if (!texture) return false;

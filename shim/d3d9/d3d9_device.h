@@ -148,8 +148,10 @@ public:
     // unless TAV_D3D9_SOFT_COMPOSE=0) with the least box it takes.
     uint64_t softComposedPixels = 0;
     void SetSoftCompose(bool on, int64_t minPixels, long bandPixels);
-    // The surface's texels into the CPU composer's copy now (TexelsForCpu).
+    // The surface's texels into the CPU composer's copy now (TexelsForCpu);
+    // and the copies of the pictures KeptForCpu let go (TexelsForCpuRelease).
     void SoftTexelsTake(Surface& s);
+    void SoftLastingRelease();
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 

@@ -472,6 +472,14 @@ void Device::SoftFrameDone()
     if (soft.pixels.size() && soft.lastBoxFrame + kIdleFrames < frameSerial_) soft.pixels = PixelBytes();
 }
 
+void Device::SoftLastingRelease()
+{
+    if (!soft_) return;
+    SoftComposer& soft = *soft_;
+    std::erase_if(soft.cache, [](const SoftComposer::Texels& t) { return t.lasting; });
+    soft.lastingBytes = 0;
+}
+
 void Device::SoftTexelsTake(Surface& s)
 {
     SoftTexels texels;

@@ -194,6 +194,9 @@ bool TexelsOpaque(IDirect3DTexture9* texture, const RECT& texels);
 // the first frames of the effects that show it are composed on the CPU
 // without a read back of their own. Nothing where the composer is off.
 void TexelsForCpu(IDirect3DTexture9* texture);
+// The CPU composer lets go of its copies of the pictures KeptForCpu (the
+// screen that held them has ended).
+void TexelsForCpuRelease(IDirect3DDevice9* device);
 // A picture handed over band by band, so that no copy of all of it need be
 // made: Rows gives rows [y, y + rows) of its Width() x Height() A8R8G8B8
 // words, top row first, at the first row's address with the rows `step`
