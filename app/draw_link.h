@@ -125,11 +125,20 @@ struct draw_link_services {
     // A picture of width x height 32-bit pixels that `rows` writes band by
     // band (rows [y, y + count) as B, G, R, A into out; any band, as often as
     // asked), so that no whole copy of it need be made. Null where pictures
-    // go only whole, through texture_from_memory.
-    CTexture* (*texture_from_rows)(uint32_t width, uint32_t height, const picture_rows& rows, int format_kind);
+    // go only whole, through texture_from_memory. `for_cpu`: a picture the
+    // CPU composer will read again and again (PictureBands::KeptForCpu).
+    CTexture* (*texture_from_rows)(uint32_t width, uint32_t height, const picture_rows& rows, int format_kind,
+                                   bool for_cpu);
     // Every texel of the source rectangle (x, y, w, h in the texture's
     // pixels) is known to be opaque. Null where that is never known.
     bool (*texels_opaque)(CTexture* texture, const float source[4]);
+    // For a picture made `for_cpu`, in a frame with time to spare: the CPU
+    // composer takes its texels now, not in the first frame of an effect
+    // that shows it. Null where nothing composes on the CPU.
+    void (*texture_for_cpu)(CTexture* texture);
+    // The CPU composer lets go of its copies of the pictures made `for_cpu`.
+    // Null where nothing composes on the CPU.
+    void (*for_cpu_release)();
 };
 
 extern draw_link_services draw_link;

@@ -78,8 +78,12 @@ CPrimitive2D* prim_of(void* p) { return static_cast<CPrimitive2D*>(p); }
 // made again.
 class row_bands final : public shim::d3d9::PictureBands {
 public:
-    row_bands(uint32_t width, uint32_t height, const picture_rows& rows) : w_(width), h_(height), rows_(rows) {}
+    row_bands(uint32_t width, uint32_t height, const picture_rows& rows, bool for_cpu)
+        : w_(width), h_(height), rows_(rows), for_cpu_(for_cpu)
+    {
+    }
     UINT Width() const override { return w_; }
+    bool KeptForCpu() const override { return for_cpu_; }
     UINT Height() const override { return h_; }
     const uint8_t* Rows(UINT y, UINT rows, ptrdiff_t& step) override
     {
@@ -96,6 +100,7 @@ public:
 private:
     uint32_t w_, h_;
     const picture_rows& rows_;
+    bool for_cpu_;
     std::vector<uint8_t> band_;
     UINT y_ = 0, rows_in_ = 0;
 };
@@ -107,8 +112,9 @@ void draw_link_connect_engine()
     draw_link.texture_from_memory = [](const void* data, uint32_t size, int kind) -> CTexture* {
         return CreateTextureFromMemory(data, size, uint32_t(kind), 0, false);
     };
-    draw_link.texture_from_rows = [](uint32_t w, uint32_t h, const picture_rows& rows, int kind) -> CTexture* {
-        row_bands bands(w, h, rows);
+    draw_link.texture_from_rows = [](uint32_t w, uint32_t h, const picture_rows& rows, int kind,
+                                     bool for_cpu) -> CTexture* {
+        row_bands bands(w, h, rows, for_cpu);
         return CreateTextureFromBands(bands, uint32_t(kind));
     };
     draw_link.texture_render_target = [](int w, int h, int kind) -> CTexture* {
@@ -141,6 +147,16 @@ void draw_link_connect_engine()
         surface->Release();
         return opaque;
     };
+    draw_link.texture_for_cpu = [](CTexture* texture) {
+        IDirect3DTexture9* t = nullptr;
+        if (texture)
+            texture->GetTexture(&t);
+        if (t) {
+            shim::d3d9::TexelsForCpu(t);
+            t->Release();
+        }
+    };
+    draw_link.for_cpu_release = []() { shim::d3d9::TexelsForCpuRelease(g_pDevice); };
     draw_link.texels_opaque = [](CTexture* texture, const float source[4]) {
         IDirect3DTexture9* t = nullptr;
         if (texture)

@@ -385,8 +385,9 @@ bool game_frame()
         draw_link.end_frame();
     }
     shot_frame(g_FramesRun);
-    // The labels of the pictures this frame showed first, saved once.
-    fileok_flush();
+    // The labels of the pictures shown first, saved a few seconds after the
+    // first of them (and whatever the way the game ends).
+    fileok_flush_due(GetTickCount());
     // How the saves written behind the frames ended, once they have.
     file_save_poll();
     counters_publish();

@@ -22,6 +22,11 @@ int fileok_count;
 namespace {
 bool fileok_dirty;   // the list's changed mark
 bool fileok_frozen;  // the file on disk could not be read or set aside: never written
+// fileok_flush_due: since when the labels not saved have waited (unset: not
+// yet seen waiting).
+bool fileok_waiting;
+uint32_t fileok_since;
+bool fileok_retry;  // the last save failed: the next waits FILEOK_RETRY_MS
 }  // namespace
 
 entryfree_t* entryfree;
@@ -154,6 +159,8 @@ void fileok_load()
         file_save(FILEOK_FILE_NAME, fileok, FILEOK_SIZE);
     fileok_count = 0;
     fileok_dirty = false;
+    fileok_waiting = false;
+    fileok_retry = false;
     while (fileok_count < FILEOK_MAX && fileok[fileok_count * FILEOK_NAME])
         ++fileok_count;
 }
@@ -183,8 +190,10 @@ namespace {
 // A failed save puts the mark back: the next flush tries again.
 void fileok_saved(int, bool saved)
 {
-    if (!saved)
+    if (!saved) {
         fileok_dirty = true;
+        fileok_retry = true;
+    }
 }
 }  // namespace
 
@@ -192,10 +201,29 @@ void fileok_flush()
 {
     if (!fileok || !fileok_dirty || fileok_frozen)
         return;
-    // Written behind the frames: the frame that showed a picture first does
-    // not wait for the disk.
+    // Written behind the frames: the frame that saves the list does not wait
+    // for the disk (a failure marks it again, fileok_saved).
     fileok_dirty = false;
+    fileok_waiting = false;
     file_save_behind(FILEOK_FILE_NAME, fileok, FILEOK_SIZE, false, fileok_saved);
+}
+
+void fileok_flush_due(uint32_t now_ms)
+{
+    if (!fileok_dirty || fileok_frozen) {
+        fileok_waiting = false;
+        return;
+    }
+    if (!fileok_waiting) {
+        fileok_waiting = true;
+        // After a failed save the labels wait FILEOK_RETRY_MS, not the delay.
+        fileok_since = fileok_retry ? now_ms + FILEOK_RETRY_MS - FILEOK_FLUSH_DELAY_MS : now_ms;
+        fileok_retry = false;
+    }
+    // Signed: a start in the future (a retry's) is a wait, not a wrap.
+    if (int32_t(now_ms - fileok_since) < int32_t(FILEOK_FLUSH_DELAY_MS))
+        return;
+    fileok_flush();
 }
 
 bool fileok_changed() { return fileok_dirty; }

@@ -54,12 +54,21 @@ bool fileok_check(const uint8_t* data, size_t size, std::string& why);
 // than 31 characters, or one more than the list holds, is not recorded.
 void fileok_add(const char* label);
 int fileok_find(const char* label);
-// Saves the list whole when it is marked changed and clears the mark. The
-// game runs it at the end of every frame and when it ends, so the file holds
-// every label shown by the end of the frame that showed it (a match set-up
-// that loads two hundred new pictures writes the file once, not two hundred
-// times).
+// Saves the list whole when it is marked changed and clears the mark; the
+// file is written behind the frames (file_save_behind), and a failed save
+// marks the list again once it has ended. The game runs it when it ends,
+// whichever way it ends (then waits for the write), and at a camp save.
 void fileok_flush();
+// The frame's save of the list: when labels have waited unsaved for
+// FILEOK_FLUSH_DELAY_MS since the first of them (now_ms from a steady
+// clock), so that a screen showing new pictures frame after frame writes
+// the file once in a while, never in every frame, and a crash loses at most
+// the last few seconds' labels. A failed save (shown as every failed save
+// is) keeps the labels and is tried again FILEOK_RETRY_MS later: a save
+// tries ten times, a second apart, before it gives up.
+constexpr uint32_t FILEOK_FLUSH_DELAY_MS = 3000;
+constexpr uint32_t FILEOK_RETRY_MS = 30000;
+void fileok_flush_due(uint32_t now_ms);
 // The list holds labels not yet saved.
 bool fileok_changed();
 

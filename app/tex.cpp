@@ -183,6 +183,7 @@ void tex_free_all()
             tex_free(&slot);
     kept_release();
     tex_ahead_release();
+    tex_hold(false);
 }
 
 void tex_targets_keep(bool on)

@@ -59,12 +59,15 @@ tex_slot* tex_load(const char* label);
 // Pictures wanted a little later (the screen after a fade, a panel after
 // its wait): tex_ahead queues the label, tex_ahead_step (once a frame) loads
 // the next ones queued (while it has spent under 8 ms of CPU on them, at
-// least one), and tex_load then takes it back with nothing read,
-// decoded or uploaded in its own frame (a picture that names the hero is
-// made as hero_pic_load makes it, with its CPU image). A picture loaded ahead
-// and not asked for within 600 frames is let go of; tex_ahead_release lets go
-// of them all.
+// least one; a picture larger than 2048 x 1024 is decoded over several
+// frames and sent in the frame after), and tex_load then takes it back with
+// nothing read, decoded or uploaded in its own frame (a picture that names
+// the hero is made as hero_pic_load makes it, with its CPU image). A picture
+// loaded ahead and not asked for within 600 frames is let go of;
+// tex_ahead_release lets go of them all.
 void tex_ahead(const char* label);
+// The same for tex_load_dl (a picture with an overlay is not asked ahead).
+void tex_ahead_dl(const char* label);
 // The calling thread's CPU time in microseconds (what the steps ahead spend).
 int64_t thread_cpu_us();
 // True when it loaded a picture; none while `busy` (the frame's own work
@@ -81,6 +84,14 @@ void tex_missing_forget();
 bool tex_load_keep(tex_slot* slot, bool keeping);
 // Lets go of the kept pictures.
 void tex_load_kept_release();
+// While on, a screen holds its pictures (the story event, whose timed
+// effects show the same pictures again and again): every picture of
+// tex_load and tex_load_dl let go of is kept (48 MB at most) and given back
+// undecoded to the next load of its label, and the pictures loaded
+// meanwhile are marked as read again by the CPU composer (its copy of
+// their texels outlasts the gaps between the effects). Off lets go of the
+// kept pictures and the composer's copies of the pictures marked.
+void tex_hold(bool on);
 tex_slot* tex_load_dl(const char* label);
 
 // A render target, cleared to transparent.

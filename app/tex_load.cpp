@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "table/hero_name.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -37,11 +38,22 @@ struct kept_picture {
     tex_slot slot;  // as tex_load left it (name, placement, size, texture)
     int kind;
 };
-constexpr int kKeptPictures = 8;
+constexpr int kKeptPictures = 32;
 constexpr int64_t kKeptPictureBytes = 4 << 20;
 kept_picture kept_pictures[kKeptPictures];
 int kept_picture_count;
 int64_t kept_picture_bytes;
+// While a screen holds its pictures (tex_hold), every picture let go of is
+// kept, within this budget (counted at the textures' size), and the screen's
+// pictures loaded (of a canvas up to 2048 x 1024; not a glyph sheet) are
+// marked as read again by the CPU composer.
+constexpr int64_t kHeldPictureBytes = 96 << 20;
+constexpr int64_t kScreenPicturePixels = 2048 * 1024;
+bool holding;
+// A kind mark of the pictures tex_load_dl made (with an "_DL" variant or
+// none, never with the overlay): tex_load never takes one back, nor they a
+// picture of tex_load.
+constexpr int kDlKind = 0x100;
 
 int64_t picture_bytes(const tex_slot& slot) { return int64_t(slot.width) * slot.height * 4; }
 
@@ -54,12 +66,20 @@ constexpr int kAheadFrames = 600;
 // thread's CPU on them (at least one).
 constexpr int64_t kAheadFrameUs = 8000;
 
+// A picture of more than this many pixels (a 2048 x 2048 glyph sheet) is
+// decoded ahead over several frames, a band of rows at a time within each
+// frame's budget, and sent whole in the frame after its last band.
+constexpr int64_t kSpreadPixels = 2048 * 1024;
+constexpr uint32_t kSpreadBandRows = 64;
+struct ahead_decode;
 struct ahead_picture {
     char label[64];
     tex_slot slot;  // loaded once slot.texture is set; never in the slot table
     int kind;
-    int age;     // frames since it was loaded
-    bool named;  // a picture that names the hero, made as hero_pic_load makes it
+    int age;               // frames since it was loaded
+    bool named;            // a picture that names the hero, made as hero_pic_load makes it
+    ahead_decode* decode;  // a spread decode under way, or null
+    bool for_cpu;          // loaded for the CPU composer, its texels not taken yet
 };
 ahead_picture ahead[kAheadMax];
 int ahead_count;
@@ -73,12 +93,15 @@ ahead_picture* ahead_find(const char* label, int kind)
     return nullptr;
 }
 
+void ahead_decode_end(ahead_picture& a);
+
 void ahead_drop(int i)
 {
     if (ahead[i].slot.texture)
         draw_link.texture_release(ahead[i].slot.texture);
     if (ahead[i].slot.tga)
         mem_tag_free(ahead[i].slot.tga);
+    ahead_decode_end(ahead[i]);
     ahead[i] = ahead[--ahead_count];
 }
 
@@ -185,6 +208,16 @@ uint8_t* container_to_tga(tex_slot* slot, label_data& data, const char* label)
     return tga;
 }
 
+// The canvas of width x height that `rows` gives as the slot's texture, with
+// the picture's placement.
+void rows_texture(tex_slot* slot, const texfile_place& place, uint32_t width, uint32_t height, const picture_rows& rows,
+                  int kind)
+{
+    place_take(slot, place);
+    slot->texture = draw_link.texture_from_rows(width, height, rows, kind,
+                                                holding && int64_t(width) * height <= kScreenPicturePixels);
+}
+
 // The label's picture container as the slot's texture, with its placement.
 // Where the engine takes a picture band by band the canvas is decoded a band
 // at a time into the upload and is never whole in memory; else it goes
@@ -203,12 +236,9 @@ bool container_texture(tex_slot* slot, label_data& data, const char* label, int 
     texfile_picture picture;
     texfile_place place{};
     const bool opened = picture.open(data.bytes, data.size, &place, label_source(label).c_str());
-    if (opened) {
-        place_take(slot, place);
-        slot->texture = draw_link.texture_from_rows(
-            picture.width(), picture.height(),
-            [&picture](uint32_t y, uint32_t count, uint8_t* out) { picture.rows(y, count, out); }, kind);
-    }
+    if (opened)
+        rows_texture(slot, place, picture.width(), picture.height(),
+                     [&picture](uint32_t y, uint32_t count, uint8_t* out) { picture.rows(y, count, out); }, kind);
     mem_tag_free(data.bytes);
     if (!opened) {
         texfile_report(picture.error());
@@ -278,14 +308,11 @@ bool label_tga(const char* label, tex_slot*& slot)
     return true;
 }
 
-// The texture, placement and size of the label's picture into `slot` (a new
-// image slot when null); false (a slot of the table freed) when it cannot be
-// had.
-bool label_load(const char* label, int kind, tex_slot*& slot)
+// The texture, placement and size of the picture in the label's data into
+// `slot` (the data freed); false (a slot of the table freed) when it cannot
+// be had.
+bool data_texture(tex_slot* slot, label_data& data, const char* label, int kind)
 {
-    label_data data;
-    if (!label_open(label, slot, data))
-        return false;
     if (texfile_check(data.bytes, data.size)) {
         if (!container_texture(slot, data, label, kind))
             return false;
@@ -296,28 +323,35 @@ bool label_load(const char* label, int kind, tex_slot*& slot)
     return true;
 }
 
-}  // namespace
-
-tex_slot* tex_load(const char* label)
+// The same of the label's picture (into a new image slot when `slot` is null).
+bool label_load(const char* label, int kind, tex_slot*& slot)
 {
-    const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
+    label_data data;
+    return label_open(label, slot, data) && data_texture(slot, data, label, kind);
+}
+
+// The picture of `label` loaded ahead, or kept under the slot name `name`,
+// in a new slot as tex_load would have left it; `held` says whether there
+// was one (the answer is null when no slot was free).
+tex_slot* held_find(const char* label, const char* name, int kind, bool& held)
+{
+    held = false;
     if (ahead_picture* a = ahead_find(label, kind)) {
         if (!a->slot.texture) {
-            *a = ahead[--ahead_count];  // asked for before its turn came: loaded below
+            ahead_drop(int(a - ahead));  // asked for before its turn came: loaded by the caller
         } else {
+            held = true;
             tex_slot* slot = held_take(a->slot, kind, label);
             if (slot)
                 *a = ahead[--ahead_count];
             return slot;
         }
     }
-    // A picture that names the hero carries the name the player typed.
-    if (tex_slot* named = hero_pic_load(label))
-        return named;
-    for (int i = 0; label && i < kept_picture_count; ++i) {
+    for (int i = 0; name && i < kept_picture_count; ++i) {
         kept_picture& k = kept_pictures[i];
-        if (k.kind != kind || std::strcmp(k.slot.name, label) != 0)
+        if (k.kind != kind || std::strcmp(k.slot.name, name) != 0)
             continue;
+        held = true;
         tex_slot* slot = held_take(k.slot, kind, label);
         if (!slot)
             return nullptr;
@@ -325,7 +359,48 @@ tex_slot* tex_load(const char* label)
         k = kept_pictures[--kept_picture_count];
         return slot;
     }
-    tex_slot* slot = nullptr;
+    return nullptr;
+}
+
+// The labels tex_load_dl reads for `label`: its "_DL" variant when the
+// archives hold one (`source`), and the overlay laid over it ("_M"), on
+// when the setting and the archives have it.
+struct dl_names {
+    char dl[256], overlay[256];
+    const char* source;
+    bool overlay_on;
+    explicit dl_names(const char* label)
+    {
+        std::snprintf(dl, sizeof dl, "%s_DL", label);
+        std::snprintf(overlay, sizeof overlay, "%s_M", label);
+        source = cls_filectrl_label_exist(dl) ? dl : label;
+        overlay_on = !dl_chk() && cls_filectrl_label_exist(overlay);
+    }
+};
+
+// tex_load_dl's picture without the overlay into `slot` (a new image slot
+// when null); false (a slot of the table freed) when it cannot be had.
+bool dl_load(const dl_names& names, tex_slot*& slot)
+{
+    label_data data;
+    return label_open(names.source, slot, data) && data_texture(slot, data, names.source, TEX_FORMAT_A8R8G8B8);
+}
+
+}  // namespace
+
+tex_slot* tex_load(const char* label)
+{
+    const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
+    bool held = false;
+    tex_slot* slot = held_find(label, nullptr, kind, held);  // a picture loaded ahead
+    if (held)
+        return slot;
+    // A picture that names the hero carries the name the player typed.
+    if (tex_slot* named = hero_pic_load(label))
+        return named;
+    slot = held_find(label, label, kind, held);  // a kept one (none is ahead now)
+    if (held)
+        return slot;
     if (!label_load(label, kind, slot))
         return nullptr;
     fileok_add(label);
@@ -333,9 +408,10 @@ tex_slot* tex_load(const char* label)
     return slot;
 }
 
-void tex_ahead(const char* label)
+namespace {
+
+void ahead_ask(const char* label, int kind)
 {
-    const int kind = sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8;
     if (!label || !label[0] || std::strlen(label) >= sizeof ahead[0].label || ahead_find(label, kind) ||
         ahead_count >= kAheadMax)
         return;
@@ -351,6 +427,99 @@ void tex_ahead(const char* label)
     a.named = hero_name_cells(label, 1, 1, cells, 4) > 0;
 }
 
+}  // namespace
+
+void tex_ahead(const char* label)
+{
+    ahead_ask(label, sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8);
+}
+
+void tex_ahead_dl(const char* label)
+{
+    // A picture with the overlay is made in a slot of its own: left to tex_load_dl.
+    if (label && label[0] && !dl_names(label).overlay_on)
+        ahead_ask(label, TEX_FORMAT_A8R8G8B8 | kDlKind);
+}
+
+namespace {
+
+struct ahead_decode {
+    label_data data;
+    texfile_picture picture;
+    texfile_place place{};
+    uint8_t* pixels = nullptr;  // the canvas, B, G, R, A
+    uint32_t rows_done = 0;
+};
+
+void ahead_decode_end(ahead_picture& a)
+{
+    if (!a.decode)
+        return;
+    mem_tag_free(a.decode->data.bytes);
+    mem_tag_free(a.decode->pixels);
+    delete a.decode;
+    a.decode = nullptr;
+}
+
+// One frame's step of loading the picture asked for ahead, outside the slot
+// table (the picture waits for the screen that asks for it, and the slots
+// are handed out as they would have been without it): 1 when it is loaded,
+// 0 while a spread decode goes on, -1 when it cannot be had.
+int ahead_load(ahead_picture& a, int64_t start)
+{
+    tex_slot* held = &a.slot;
+    if (a.kind & kDlKind)
+        return dl_load(dl_names(a.label), held) && a.slot.texture ? 1 : -1;
+    if (a.named) {
+        // Made as hero_pic_load makes it: its CPU image, the typed name
+        // written in (one that is no container is left to tex_load, which
+        // loads it plainly).
+        if (!label_tga(a.label, held) || !a.slot.tga)
+            return -1;
+        hero_pic_name(held, a.label);
+        return a.slot.texture ? 1 : -1;
+    }
+    if (!a.decode) {
+        label_data data;
+        if (!label_open(a.label, held, data))
+            return -1;
+        texfile_picture probe;
+        texfile_place place{};
+        if (!draw_link.texture_from_rows || !texfile_check(data.bytes, data.size) ||
+            !probe.open(data.bytes, data.size, &place, nullptr) ||
+            int64_t(probe.width()) * probe.height() <= kSpreadPixels)
+            return data_texture(held, data, a.label, a.kind) && a.slot.texture ? 1 : -1;
+        a.decode = new ahead_decode;
+        a.decode->data = data;
+        a.decode->picture.open(data.bytes, data.size, &a.decode->place, label_source(a.label).c_str());
+        a.decode->pixels = static_cast<uint8_t*>(
+            mem_tag_alloc(size_t(probe.width()) * probe.height() * 4, "tex_ahead"));
+        if (!a.decode->pixels)
+            return -1;
+    }
+    ahead_decode& d = *a.decode;
+    const uint32_t w = d.picture.width(), h = d.picture.height();
+    if (d.rows_done < h) {
+        do {
+            const uint32_t n = std::min(kSpreadBandRows, h - d.rows_done);
+            d.picture.rows(d.rows_done, n, d.pixels + size_t(d.rows_done) * w * 4);
+            d.rows_done += n;
+        } while (d.rows_done < h && thread_cpu_us() - start < kAheadFrameUs);
+        return 0;
+    }
+    const uint8_t* pixels = d.pixels;
+    rows_texture(held, d.place, w, h,
+                 [pixels, w](uint32_t y, uint32_t count, uint8_t* out) {
+                     std::memcpy(out, pixels + size_t(y) * w * 4, size_t(count) * w * 4);
+                 },
+                 a.kind);
+    ahead_decode_end(a);
+    size_take(held);
+    return a.slot.texture ? 1 : -1;
+}
+
+}  // namespace
+
 bool tex_ahead_step(bool busy)
 {
     bool loaded_one = false;
@@ -359,23 +528,20 @@ bool tex_ahead_step(bool busy)
         ahead_picture& a = ahead[i];
         if (!a.slot.texture && !busy && (!loaded_one || thread_cpu_us() - start < kAheadFrameUs)) {
             loaded_one = true;
-            // Loaded outside the slot table: the picture waits for the
-            // screen that asks for it, and the slots are handed out as
-            // they would have been without it.
-            tex_slot* held = &a.slot;
-            bool made = false;
-            if (!a.named) {
-                made = label_load(a.label, a.kind, held) && a.slot.texture;
-            } else if (label_tga(a.label, held) && a.slot.tga) {
-                // (one that is no container is left to tex_load, which loads it plainly)
-                hero_pic_name(held, a.label);
-                made = a.slot.texture != nullptr;
-            }
-            if (!made) {
+            const int made = ahead_load(a, start);
+            if (made < 0) {
                 ahead_drop(i);
                 continue;
             }
             a.age = 0;
+            a.for_cpu = made > 0 && holding;
+        } else if (a.for_cpu && !loaded_one && !busy) {
+            // A frame after its load, when this frame loads nothing: the
+            // composer's read of it is no frame's of its own.
+            loaded_one = true;
+            a.for_cpu = false;
+            if (draw_link.texture_for_cpu)
+                draw_link.texture_for_cpu(a.slot.texture);
         } else if (a.slot.texture && ++a.age > kAheadFrames) {
             ahead_drop(i);
             continue;
@@ -409,10 +575,11 @@ bool tex_load_keep(tex_slot* slot, bool keeping)
                       !slot->cpu_image && !slot->target;
     const int kind = mark.kind;
     mark = {};
-    if (!ours || !keeping)
+    if (!ours || !(keeping || holding))
         return false;
     const int64_t bytes = picture_bytes(*slot);
-    if (kept_picture_count >= kKeptPictures || kept_picture_bytes + bytes > kKeptPictureBytes)
+    if (kept_picture_count >= kKeptPictures ||
+        kept_picture_bytes + bytes > (holding ? kHeldPictureBytes : kKeptPictureBytes))
         return false;
     kept_pictures[kept_picture_count++] = {*slot, kind};
     kept_picture_bytes += bytes;
@@ -427,21 +594,37 @@ void tex_load_kept_release()
     kept_picture_bytes = 0;
 }
 
+void tex_hold(bool on)
+{
+    if (holding && !on && draw_link.for_cpu_release)
+        draw_link.for_cpu_release();
+    holding = on;
+    if (!on)
+        tex_load_kept_release();
+}
+
 tex_slot* tex_load_dl(const char* label)
 {
-    char dl[256], overlay[256];
-    std::snprintf(dl, sizeof dl, "%s_DL", label);
-    std::snprintf(overlay, sizeof overlay, "%s_M", label);
+    const dl_names names(label);
+    const char* source = names.source;
+    const char* overlay = names.overlay;
     tex_slot* slot = nullptr;
+    if (!names.overlay_on) {
+        const int kind = TEX_FORMAT_A8R8G8B8 | kDlKind;
+        bool held = false;
+        slot = held_find(label, source, kind, held);
+        if (held)
+            return slot;
+        if (!dl_load(names, slot))
+            return nullptr;
+        fileok_add(label);
+        loaded[slot->index] = {slot->texture, kind};
+        return slot;
+    }
     label_data data;
-    const char* source = cls_filectrl_label_exist(dl) ? dl : label;
     if (!label_open(source, slot, data))
         return nullptr;
-    const bool overlay_on = !dl_chk() && cls_filectrl_label_exist(overlay);
-    if (texfile_check(data.bytes, data.size) && !overlay_on) {
-        if (!container_texture(slot, data, source, TEX_FORMAT_A8R8G8B8))
-            return nullptr;
-    } else if (texfile_check(data.bytes, data.size)) {
+    if (texfile_check(data.bytes, data.size)) {
         // The overlay is laid over the whole picture.
         uint8_t* tga = container_to_tga(slot, data, source);
         if (!tga)

@@ -175,6 +175,31 @@ void vg_font_load(vg_font_rec* font)
     }
 }
 
+void vg_font_ahead(vg_font_rec* font, const char* text)
+{
+    if (!usable(font) || !text)
+        return;
+    for (vg_font_page& page : font->page)
+        if (page.used && !page.map)
+            map_build(page);
+    for (const uint8_t* p = reinterpret_cast<const uint8_t*>(text); *p;) {
+        const bool lead = (*p >= 0x81 && *p <= 0x9f) || (*p >= 0xe0 && *p <= 0xfc);
+        if (!lead || !p[1]) {
+            ++p;
+            continue;
+        }
+        const uint16_t code = uint16_t(p[0] | p[1] << 8);
+        p += 2;
+        // The first page that holds the glyph gives it (vg_font_glyph).
+        for (vg_font_page& page : font->page)
+            if (page.used && page.map && page.map[code]) {
+                if (!page.tex && !page.sheet_missing)
+                    tex_ahead(page.sheet);
+                break;
+            }
+    }
+}
+
 int vg_font_glyph(vg_font_rec* font, vg_glyph* out, uint16_t code)
 {
     if (out)

@@ -57,6 +57,10 @@ void vg_font_load(vg_font_rec* font);
 // Builds every page's glyph map; loads only the sheet of the page that gives
 // the glyph (vg_font_load loads them all).
 int vg_font_glyph(vg_font_rec* font, vg_glyph* out, uint16_t code);
+// Asks ahead (tex_ahead) for the sheets not loaded yet of the pages that
+// give the glyphs of the Shift-JIS `text`: a 2048 x 2048 sheet is loaded
+// before the frame that first draws from it.
+void vg_font_ahead(vg_font_rec* font, const char* text);
 void vg_font_tex_free(vg_font_rec* font);
 void vg_font_tex_free_all();
 void vg_font_free_all();

@@ -935,6 +935,7 @@ int evt_main()
 {
     if (evt.end_code)
         return evt.end_code;
+    evt_view_ahead();
     if (evt.type_h_skip)
         return EVT_LINE;
     if (evt.mwait) {
@@ -985,6 +986,7 @@ int evt_mes_wait()
 {
     if (evt.end_code || evt.retry || evt.type_h_skip)
         return 2;
+    evt_view_ahead();
     act_mes* m = act_mes_cur;
     if (evt.view_state) {
         run_watch_player_waits();

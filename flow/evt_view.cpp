@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/bgm.h"
 #include "app/game_main.h"
@@ -11,9 +12,11 @@
 #include "app/mes_line.h"
 #include "app/spr.h"
 #include "app/tex.h"
+#include "app/vg_font.h"
 #include "app/waku.h"
 #include "flow/evt_run.h"
 #include "flow/evt_state.h"
+#include "flow/mes_dat.h"
 #include "flow/mes_parse.h"
 #include "platform/input_words.h"
 
@@ -89,6 +92,100 @@ void cap_draw()
 
 }  // namespace
 
+namespace {
+
+// Lines looked at ahead of the runner for the pictures they show.
+constexpr int kAheadLines = 32;
+
+// Whether a picture layer of the event shows the picture `label`.
+bool layer_shows(const char* label)
+{
+    const auto named = [label](const tex_slot* t) { return t && std::strcmp(t->name, label) == 0; };
+    if (named(evt_layers.bg_tex))
+        return true;
+    for (const evt_layer_slot& s : evt_layers.slot)
+        if (named(s.tex) || named(s.sub_tex[0]) || named(s.sub_tex[1]))
+            return true;
+    return false;
+}
+
+void ask(const char* label, bool dl = false)
+{
+    if (layer_shows(label))
+        return;
+    if (dl)
+        tex_ahead_dl(label);
+    else
+        tex_ahead(label);
+}
+
+// The pictures (and the choice windows' glyph sheets) the line shows.
+void line_ahead(const char* line)
+{
+    std::string arg;
+    const int id = mes_line_cmd(line, &arg);
+    char label[EVT_LABEL_TEXT];
+    evt_pic_label(arg.c_str(), label, sizeof label);
+    const bool named = !arg.empty();
+    switch (id) {
+    case CMD_BG:
+        if (named)
+            ask(label, true);
+        return;
+    case CMD_WCG:
+    case CMD_WCGS:
+    case CMD_MWCG:
+        ask("CID_SIRO");
+        [[fallthrough]];
+    case CMD_XCG:
+    case CMD_MXCG:
+    case CMD_STM:
+    case CMD_STL:
+    case CMD_STR:
+        if (named)
+            ask(label);
+        return;
+    case CMD_CFL:
+    case CMD_WFL:
+    case CMD_WHITE_IN:
+    case CMD_WHITE_OUT:
+    case CMD_MWFL:
+        ask("CID_SIRO");
+        return;
+    case CMD_SEL:
+    case CMD_VSEL:
+    case CMD_KEN_MAKE: {
+        if (id == CMD_VSEL) {
+            ask("CID_VSEL_BG");
+            ask("CID_VSEL_ACT");
+        }
+        const char* colon = std::strchr(line, ':');
+        vg_font_ahead(vg_font20, colon ? colon + 1 : "");
+        return;
+    }
+    default:
+        if (named && ((id >= CMD_CG0 && id <= CMD_CG3) || (id >= CMD_CG0_AIN && id <= CMD_CG3_AOUT)))
+            ask(label);
+        return;
+    }
+}
+
+// The line the runner stood on when the lines were last looked at.
+int seen_evt = -1, seen_line = -1;
+
+}  // namespace
+
+void evt_view_ahead()
+{
+    if (!evt_layers.on || (evt.evt_no == seen_evt && evt.line == seen_line))
+        return;
+    seen_evt = evt.evt_no;
+    seen_line = evt.line;
+    const int end = std::min(mes_line_count(evt.evt_no), evt.line + kAheadLines);
+    for (int n = std::max(evt.line, 0); n < end; ++n)
+        line_ahead(mes_line(evt.evt_no, n));
+}
+
 void evt_mes_init()
 {
     evt_mes_free();
@@ -102,6 +199,10 @@ void evt_mes_init()
     }
     spr_tag_mode = 0;
     evt_layers.on = 1;
+    seen_evt = seen_line = -1;
+    // The effects show the event's pictures again and again: they stay
+    // loaded until the event's layers go.
+    tex_hold(true);
 }
 
 void evt_mes_free()
@@ -120,6 +221,7 @@ void evt_mes_free()
         spr_clear(s.sub[1]);
     }
     evt_layers = evt_layers_t{};
+    tex_hold(false);
 }
 
 void evt_view_bg(const char* label)

@@ -4,6 +4,10 @@
 // (evt_play not run) the picture calls do nothing.
 #pragma once
 
+// Asks ahead (tex_ahead) for the pictures the event's next lines show, and
+// for the glyph sheets of their choices, once per line the runner stands on.
+void evt_view_ahead();
+
 // Pictures.
 void evt_view_bg(const char* label);
 void evt_view_bg_off();

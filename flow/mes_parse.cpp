@@ -564,6 +564,27 @@ bool mes_branch_masked()
     return false;
 }
 
+namespace {
+
+// The command table's row of the command name text[0, length), or -1.
+int name_row(const char* text, size_t length) { return mes_cmd_find(std::string(text, length).c_str()); }
+
+}  // namespace
+
+int mes_line_cmd(const char* line, std::string* first_arg)
+{
+    if (!line || line[0] != '#' || (std::strncmp(line, "#END", 4) == 0 && line[4] != 'I'))
+        return -1;
+    const char* text = line + 1;
+    const char* colon = std::strchr(text, ':');
+    const int row = name_row(text, colon ? size_t(colon - text) : std::strlen(text));
+    if (row < 0)
+        return -1;
+    if (first_arg)
+        *first_arg = colon ? fields(colon + 1)[0] : std::string();
+    return mes_cmd_tbl[row].id;
+}
+
 int mes_parse(const char* line)
 {
     if (!line)
@@ -584,8 +605,7 @@ int mes_parse(const char* line)
                              line);
         return 0;
     }
-    const std::string name(text, name_len);
-    const int row = mes_cmd_find(name.c_str());
+    const int row = name_row(text, name_len);
     if (row < 0) {
         DebugPrintf("err:mesbuf %s\n", line);
         if (!masked)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "flow/evt_state.h"
 
@@ -103,6 +104,10 @@ void evt_pic_label(const char* name, char* out, int cap);
 
 // True when the current line lies inside an untaken branch.
 bool mes_branch_masked();
+// The command id of a script line and its first argument, leaving the event
+// state alone (for looking ahead): -1 for a story line, the event's end or
+// an unknown command.
+int mes_line_cmd(const char* line, std::string* first_arg);
 // Parses one line into the event state: 0 for the end of the event, a
 // masked command or an unknown command (reported as a script error unless
 // masked); 2 for a story line; else the command id.

@@ -1400,6 +1400,7 @@ HRESULT WriteSurfaceBands(IDirect3DSurface9* surface, PictureBands& bands)
     if (!s || s->locked || bands.Width() != s->width || bands.Height() != s->height ||
         BytesPerPixel(s->format) == 0 || IsDepthFormat(s->format))
         return D3DERR_INVALIDCALL;
+    s->keptForCpu = bands.KeptForCpu();
     if (s->WriteWholeOnGpu(bands)) return D3D_OK;
     s->SyncToMemory();
     constexpr UINT kBandWords = 64u << 10;
@@ -1441,6 +1442,18 @@ size_t TextureGpuTexels(IDirect3DTexture9* texture)
     if (levels.empty() || !levels[0]->glTexture) return 0;
     const Surface& s = *levels[0];
     return s.glBoxed ? static_cast<size_t>(s.glBoxW + 2) * (s.glBoxH + 2) : static_cast<size_t>(s.width) * s.height;
+}
+
+void TexelsForCpu(IDirect3DTexture9* texture)
+{
+    Texture* t = static_cast<Texture*>(texture);
+    if (t && !t->levels.empty() && t->core.device && t->levels[0]->keptForCpu)
+        t->core.device->SoftTexelsTake(*t->levels[0]);
+}
+
+void TexelsForCpuRelease(IDirect3DDevice9* device)
+{
+    if (device) dev(device)->SoftLastingRelease();
 }
 
 bool TexelsOpaque(IDirect3DTexture9* texture, const RECT& texels)

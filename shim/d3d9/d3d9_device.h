@@ -148,6 +148,10 @@ public:
     // unless TAV_D3D9_SOFT_COMPOSE=0) with the least box it takes.
     uint64_t softComposedPixels = 0;
     void SetSoftCompose(bool on, int64_t minPixels, long bandPixels);
+    // The surface's texels into the CPU composer's copy now (TexelsForCpu);
+    // and the copies of the pictures KeptForCpu let go (TexelsForCpuRelease).
+    void SoftTexelsTake(Surface& s);
+    void SoftLastingRelease();
     Surface* currentTarget() const { return target_; }
     const StateSet& states() const { return states_; }
 
@@ -361,6 +365,9 @@ private:
     static constexpr int64_t kSoftComposeMinPixels = 65536;
     static constexpr long kSoftBandPixels = 65536;  // a composed box is sent a band of this many at a time
     static constexpr size_t kSoftCacheBytes = size_t{24} << 20;
+    // Texels of pictures KeptForCpu (a story event's pictures, shown by one
+    // effect after another) are held apart, up to this.
+    static constexpr size_t kSoftLastingBytes = size_t{32} << 20;
     std::unique_ptr<SoftComposer, SoftComposerDelete> soft_;
     SoftComposer& Soft();
     // The texels of a surface from the cache, or when `readBack` taken into

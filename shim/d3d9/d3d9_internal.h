@@ -228,6 +228,8 @@ public:
     D3DCOLOR pendingColor = 0;
     // The main-memory pixels were read back after being let go: they stay.
     bool keepMemory = false;
+    // Written from bands that are KeptForCpu (see PictureBands).
+    bool keptForCpu = false;
     // The store holds the pixel `fill` everywhere, as the last fill over the
     // whole surface left it (false: unknown). Every write ends it.
     bool filled = false;

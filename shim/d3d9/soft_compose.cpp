@@ -428,9 +428,12 @@ struct SoftComposer {
         UINT width, height;
         PixelBytes words;
         uint64_t used;
+        bool lasting;  // of a picture KeptForCpu
     };
     std::vector<Texels> cache;
-    size_t cacheBytes = 0;
+    // The bytes held, of the pictures KeptForCpu apart from the others'.
+    size_t cacheBytes = 0, lastingBytes = 0;
+    size_t& BytesOf(const Texels& t) { return t.lasting ? lastingBytes : cacheBytes; }
 };
 
 SoftComposer& Device::Soft()
@@ -460,13 +463,27 @@ void Device::SoftFrameDone()
 {
     // What has not been read for a while goes back to the system.
     SoftComposer& soft = *soft_;
-    constexpr uint64_t kIdleFrames = 30;
+    constexpr uint64_t kIdleFrames = 30, kLastingIdleFrames = 600;
     for (size_t i = soft.cache.size(); i-- > 0;)
-        if (soft.cache[i].used + kIdleFrames < frameSerial_) {
-            soft.cacheBytes -= soft.cache[i].words.size();
+        if (soft.cache[i].used + (soft.cache[i].lasting ? kLastingIdleFrames : kIdleFrames) < frameSerial_) {
+            soft.BytesOf(soft.cache[i]) -= soft.cache[i].words.size();
             soft.cache.erase(soft.cache.begin() + static_cast<std::ptrdiff_t>(i));
         }
     if (soft.pixels.size() && soft.lastBoxFrame + kIdleFrames < frameSerial_) soft.pixels = PixelBytes();
+}
+
+void Device::SoftLastingRelease()
+{
+    if (!soft_) return;
+    SoftComposer& soft = *soft_;
+    std::erase_if(soft.cache, [](const SoftComposer::Texels& t) { return t.lasting; });
+    soft.lastingBytes = 0;
+}
+
+void Device::SoftTexelsTake(Surface& s)
+{
+    SoftTexels texels;
+    if (Soft().on) SoftTexelsOf(s, true, s.width, s.height, texels);
 }
 
 bool Device::SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHeight, SoftTexels& out)
@@ -483,13 +500,14 @@ bool Device::SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHe
         if (!readBack) return false;
         needWidth = std::max(needWidth, found->reachWidth);
         needHeight = std::max(needHeight, found->reachHeight);
-        soft.cacheBytes -= found->words.size();
+        soft.BytesOf(*found) -= found->words.size();
         soft.cache.erase(soft.cache.begin() + (found - soft.cache.data()));
         found = nullptr;
     }
     if (!found && !readBack) return false;
     if (!found) {
-        SoftComposer::Texels t{s.version, s.width, s.height, needWidth, needHeight, needWidth, needHeight, {}, frameSerial_};
+        SoftComposer::Texels t{
+            s.version, s.width, s.height, needWidth, needHeight, needWidth, needHeight, {}, frameSerial_, s.keptForCpu};
         // Pixels current in main memory are taken from there, else from the GPU.
         if (!s.gpuNewer && !s.fillPending && !s.MemoryDropped() && s.bytes.size() >= static_cast<size_t>(s.pitch) * s.height) {
             t.words = PixelBytes(static_cast<size_t>(t.width) * t.height * 4);
@@ -503,17 +521,21 @@ bool Device::SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHe
             return false;
         }
         const size_t bytes = t.words.size();
-        if (bytes > kSoftCacheBytes) return false;
-        // The least recently read go first (none this frame reads).
-        while (soft.cacheBytes + bytes > kSoftCacheBytes) {
+        const size_t cap = t.lasting ? kSoftLastingBytes : kSoftCacheBytes;
+        size_t& held = soft.BytesOf(t);
+        if (bytes > cap) return false;
+        // The least recently read of the same kind go first (none this frame reads).
+        while (held + bytes > cap) {
             auto oldest = soft.cache.end();
             for (auto it = soft.cache.begin(); it != soft.cache.end(); ++it)
-                if (it->used != frameSerial_ && (oldest == soft.cache.end() || it->used < oldest->used)) oldest = it;
+                if (it->lasting == t.lasting && it->used != frameSerial_ &&
+                    (oldest == soft.cache.end() || it->used < oldest->used))
+                    oldest = it;
             if (oldest == soft.cache.end()) return false;
-            soft.cacheBytes -= oldest->words.size();
+            held -= oldest->words.size();
             soft.cache.erase(oldest);
         }
-        soft.cacheBytes += bytes;
+        held += bytes;
         soft.cache.push_back(std::move(t));
         found = &soft.cache.back();
     }

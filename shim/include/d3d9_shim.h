@@ -189,6 +189,14 @@ size_t TextureGpuTexels(IDirect3DTexture9* texture);
 // texels there were all opaque when it went to the GPU); false when that is
 // not known.
 bool TexelsOpaque(IDirect3DTexture9* texture, const RECT& texels);
+// For a picture KeptForCpu (see PictureBands), in a frame with time to
+// spare: its texels are read back into the CPU composer's copy now, so that
+// the first frames of the effects that show it are composed on the CPU
+// without a read back of their own. Nothing where the composer is off.
+void TexelsForCpu(IDirect3DTexture9* texture);
+// The CPU composer lets go of its copies of the pictures KeptForCpu (the
+// screen that held them has ended).
+void TexelsForCpuRelease(IDirect3DDevice9* device);
 // A picture handed over band by band, so that no copy of all of it need be
 // made: Rows gives rows [y, y + rows) of its Width() x Height() A8R8G8B8
 // words, top row first, at the first row's address with the rows `step`
@@ -200,6 +208,12 @@ public:
     virtual UINT Width() const = 0;
     virtual UINT Height() const = 0;
     virtual const uint8_t* Rows(UINT y, UINT rows, ptrdiff_t& step) = 0;
+    // A picture the CPU composer will read again and again (a layer of a
+    // screen whose timed effects show it many times): once read back, its
+    // texels are kept for the composer while they are read within 600
+    // frames (30 for other pictures), up to 32 MB of such pictures apart
+    // from the 24 MB of the others.
+    virtual bool KeptForCpu() const { return false; }
 };
 // Fills the whole surface (of the picture's size) with the picture. Where
 // the surface's main-memory pixels are let go once the GPU holds them, the

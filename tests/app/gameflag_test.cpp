@@ -116,6 +116,69 @@ TEST(Gameflag, FileokListIsCreatedKeptAndBounded)
     EXPECT_EQ(fileok_find("CID_ONE_MORE"), 0);
 }
 
+TEST(Gameflag, FileokListIsSavedAFewSecondsAfterItsFirstNewLabel)
+{
+    Folder f;
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    file_io.message_box = [](const char* text, const char*) { boxes.push_back(text); };
+    file_io.sleep = [](DWORD) {};
+    file_save_forget_failures();
+    fileok_init();
+    const auto saved = [&f](const char* label) {
+        const std::vector<uint8_t> file = f.dir.read("TAV_FILE.SAV");
+        for (size_t at = 0; at + FILEOK_NAME <= file.size(); at += FILEOK_NAME)
+            if (std::strncmp(reinterpret_cast<const char*>(file.data() + at), label, FILEOK_NAME) == 0)
+                return true;
+        return false;
+    };
+    // Frames that show new pictures one after another: one save, the delay
+    // after the first label, holding every label shown by then.
+    const uint32_t t0 = 0xFFFFF000u;  // the tick count wraps on the way
+    const int before = Folder::saves;
+    fileok_flush_due(t0);
+    fileok_add("CID_A");
+    fileok_flush_due(t0 + 16);
+    fileok_add("CID_B");
+    fileok_flush_due(t0 + FILEOK_FLUSH_DELAY_MS);
+    EXPECT_EQ(Folder::saves, before);
+    EXPECT_FALSE(saved("CID_A"));
+    fileok_add("CID_C");
+    fileok_flush_due(t0 + 16 + FILEOK_FLUSH_DELAY_MS);
+    file_save_wait();  // written behind the frames
+    EXPECT_EQ(Folder::saves, before + 1);
+    EXPECT_TRUE(saved("CID_A") && saved("CID_B") && saved("CID_C"));
+    EXPECT_FALSE(fileok_changed());
+    fileok_flush_due(t0 + 100000);  // nothing new: nothing written
+    file_save_wait();
+    EXPECT_EQ(Folder::saves, before + 1);
+
+    // A save that fails is shown, keeps the labels and is not tried again
+    // at every frame, only FILEOK_RETRY_MS on; once it can be written, the
+    // file holds them.
+    f.dir.mkdir("TAV_FILE.SAV.tmp");
+    const uint32_t t1 = 200000;
+    fileok_add("CID_D");
+    fileok_flush_due(t1);
+    fileok_flush_due(t1 + FILEOK_FLUSH_DELAY_MS);
+    file_save_wait();
+    EXPECT_EQ(Folder::saves, before + 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("TAV_FILE.SAV"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(fileok_changed());
+    const uint32_t t2 = t1 + FILEOK_FLUSH_DELAY_MS + 16;  // the frame after
+    for (const uint32_t later : {0u, 16u, FILEOK_FLUSH_DELAY_MS, FILEOK_RETRY_MS - 1})
+        fileok_flush_due(t2 + later);
+    file_save_wait();
+    EXPECT_EQ(Folder::saves, before + 2);
+    ::rmdir((f.dir / "TAV_FILE.SAV.tmp").c_str());
+    fileok_flush_due(t2 + FILEOK_RETRY_MS);
+    file_save_wait();
+    EXPECT_EQ(Folder::saves, before + 3);
+    EXPECT_TRUE(saved("CID_D"));
+    EXPECT_FALSE(fileok_changed());
+}
+
 TEST(Gameflag, EntryfreeRunsInOrderAndDropsWhenFull)
 {
     static std::vector<int> ran;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -407,4 +408,129 @@ TEST_F(TexLoadTest, APictureThatNamesTheHeroAskedForAheadIsTakenAsItsLoadMakesIt
     const int live = rec->live_textures;
     tex_ahead_release();
     EXPECT_EQ(rec->live_textures, live - 1);
+}
+
+// While a screen holds its pictures (the story event): what it lets go of
+// comes back undecoded, a picture of tex_load_dl only to tex_load_dl (and
+// asked for ahead the same way), every one marked as read again by the CPU
+// composer, which takes it a frame after an ahead load; letting go of the
+// hold lets go of them.
+TEST_F(TexLoadTest, AHeldScreensPicturesComeBackUndecodedAndAreMarkedForTheComposer)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_BG", solid(100, 60, 10, 20, 30, 255), 10, 20);
+    item(items, "CID_SCENE", solid(64, 32, 1, 2, 3, 255));
+    item(items, "CID_FACE", solid(32, 32, 200, 20, 30, 255));
+    open(items);
+    const auto rows_before = draw_link.texture_from_rows;
+    const auto for_cpu_before = draw_link.texture_for_cpu;
+    static std::vector<bool> for_cpu;
+    static int taken_for_cpu;
+    for_cpu.clear();
+    taken_for_cpu = 0;
+    draw_link.texture_from_rows = [](uint32_t w, uint32_t h, const picture_rows&, int, bool cpu) -> CTexture* {
+        for_cpu.push_back(cpu);
+        return fake_texture_make(int(w), int(h));
+    };
+    draw_link.texture_for_cpu = [](CTexture*) { ++taken_for_cpu; };
+
+    tex_slot* plain = tex_load("CID_FACE");
+    ASSERT_EQ(for_cpu, std::vector<bool>{false});
+    tex_free(plain);
+    tex_hold(true);
+    tex_slot* bg = tex_load("CID_BG");
+    tex_slot* scene = tex_load_dl("CID_SCENE");
+    ASSERT_TRUE(bg && scene);
+    EXPECT_EQ(for_cpu, (std::vector<bool>{false, true, true}));
+    CTexture* const bg_texture = bg->texture;
+    const int bg_ox = bg->ox;
+    CTexture* const scene_texture = scene->texture;
+    tex_free(bg);
+    tex_free(scene);
+    const int live = rec->live_textures;
+    // tex_load does not take the picture tex_load_dl made, nor the other way round.
+    tex_slot* as_plain = tex_load("CID_SCENE");
+    EXPECT_EQ(for_cpu.size(), 4u);
+    tex_slot* bg_again = tex_load("CID_BG");
+    tex_slot* scene_again = tex_load_dl("CID_SCENE");
+    EXPECT_EQ(for_cpu.size(), 4u);
+    EXPECT_EQ(bg_again->texture, bg_texture);
+    EXPECT_EQ(scene_again->texture, scene_texture);
+    EXPECT_EQ(bg_again->ox, bg_ox);
+    EXPECT_STREQ(scene_again->name, "CID_SCENE");
+    EXPECT_TRUE(fileok_find("CID_SCENE"));
+    tex_free(as_plain);
+    tex_free(scene_again);
+
+    // Asked for ahead: loaded in one frame, taken for the composer in the next.
+    tex_ahead_dl("CID_FACE");
+    EXPECT_TRUE(tex_ahead_step());
+    EXPECT_EQ(taken_for_cpu, 0);
+    tex_ahead_step();
+    EXPECT_EQ(taken_for_cpu, 1);
+    tex_ahead_step();
+    EXPECT_EQ(taken_for_cpu, 1);
+    const size_t made = for_cpu.size();
+    tex_slot* face = tex_load_dl("CID_FACE");
+    EXPECT_EQ(for_cpu.size(), made);
+
+    // The hold's end lets go of the kept pictures.
+    const int holding = rec->live_textures;
+    tex_hold(false);
+    EXPECT_EQ(rec->live_textures, holding - 2);  // CID_SCENE as tex_load made it, and by tex_load_dl
+    tex_slot* bg_last = tex_load("CID_BG");
+    EXPECT_EQ(for_cpu.size(), made + 1);
+    EXPECT_FALSE(for_cpu.back());
+    for (tex_slot* t : {bg_again, face, bg_last})
+        tex_free(t);
+    EXPECT_LE(rec->live_textures, live);
+    draw_link.texture_from_rows = rows_before;
+    draw_link.texture_for_cpu = for_cpu_before;
+}
+
+// A picture larger than 2048 x 1024 asked for ahead (a glyph sheet) is
+// decoded over frames and sent whole in a later one, the same rows a plain
+// load sends.
+TEST_F(TexLoadTest, ALargePictureAskedForAheadIsDecodedOverFramesAndSentWhole)
+{
+    image_rgba sheet = solid(2048, 1100, 0, 0, 0, 0);
+    for (size_t i = 0; i < sheet.rgba.size(); ++i)
+        sheet.rgba[i] = uint8_t(i * 7 / 5);
+    std::vector<arc_item> items;
+    item(items, "CID_SHEET", sheet);
+    open(items);
+    const auto rows_before = draw_link.texture_from_rows;
+    static std::vector<std::vector<uint8_t>> sent;
+    sent.clear();
+    draw_link.texture_from_rows = [](uint32_t w, uint32_t h, const picture_rows& rows, int, bool) -> CTexture* {
+        std::vector<uint8_t> all(size_t(w) * h * 4);
+        for (uint32_t y = 0; y < h; y += 100)
+            rows(y, std::min(100u, h - y), all.data() + size_t(y) * w * 4);
+        sent.push_back(std::move(all));
+        return fake_texture_make(int(w), int(h));
+    };
+    tex_slot* plain = tex_load("CID_SHEET");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(sent.size(), 1u);
+    const tex_slot expected = *plain;
+    tex_free(plain);
+
+    tex_ahead("CID_SHEET");
+    int frames = 0;
+    while (tex_ahead_waiting() > 0 && frames < 1000) {
+        EXPECT_TRUE(tex_ahead_step());
+        ++frames;
+        if (tex_ahead_waiting() > 0)
+            EXPECT_EQ(sent.size(), 1u) << "nothing sent while it decodes";
+    }
+    EXPECT_GE(frames, 2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[1] == sent[0]);
+    tex_slot* sheet_slot = tex_load("CID_SHEET");
+    ASSERT_NE(sheet_slot, nullptr);
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sheet_slot->width, expected.width);
+    EXPECT_EQ(sheet_slot->pic_w, expected.pic_w);
+    tex_free(sheet_slot);
+    draw_link.texture_from_rows = rows_before;
 }

@@ -269,6 +269,46 @@ TEST_F(EvtTest, ParserResultsAndArguments)
     EXPECT_EQ(evt_script_error_count, 1);
 }
 
+// A line's command and first argument as the look-ahead reads them, with
+// nothing of the event state touched and no fault reported; and the
+// pictures of the lines ahead asked for (tex_ahead) once per line the
+// runner stands on, none that a layer shows.
+TEST_F(EvtTest, TheLinesAheadAskForTheirPicturesAndLeaveTheStateAlone)
+{
+    load({{"E", {"#BG:草原", "a", "#WCG:DEMO_CG01", "b", "#STM:C01", "c"}}});
+    evt_start(no("E"));
+    const struct {
+        const char* line;
+        int id;
+        const char* arg;
+    } cases[] = {
+        {"#BG:草原", CMD_BG, "草原"},  {"#XCG:DEMO_CG01", CMD_XCG, "DEMO_CG01"}, {"#CFL:1:2:3", CMD_CFL, "1"},
+        {"#VSEL:右:左", CMD_VSEL, "右"}, {"#CG_CLR", CMD_CG_CLR, ""},           {"本文", -1, ""},
+        {"#END", -1, ""},              {"#NOPE:X", -1, ""},
+    };
+    std::strcpy(evt.pic_label, "CID_BEFORE");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string arg = "untouched";
+        EXPECT_EQ(mes_line_cmd(sj(c.line).c_str(), &arg), c.id);
+        if (c.id >= 0) {
+            EXPECT_EQ(arg, c.arg);
+        }
+    }
+    EXPECT_STREQ(evt.pic_label, "CID_BEFORE");
+    EXPECT_EQ(evt_script_error_count, 0);
+
+    tex_ahead_release();
+    evt_play(no("E"));
+    ASSERT_EQ(evt_main(), EVT_LINE);
+    // Asked from the first line: the background (shown at once, so taken
+    // from the queue), the white flash, the picture and the stand.
+    EXPECT_EQ(tex_ahead_waiting(), 3);
+    evt_main();
+    EXPECT_EQ(tex_ahead_waiting(), 3) << "the same line is not looked at again";
+    tex_ahead_release();
+}
+
 // An option text is cut at 63 bytes on a character boundary.
 TEST_F(EvtTest, OptionTextsAreCutOnACharacterBoundary)
 {

@@ -3,6 +3,7 @@
 // second copy.
 #include "test_paths.h"
 #include "effect_archive.h"
+#include "app/gameflag.h"
 #include "flow/mes_dat.h"
 #include "flow/para2.h"
 #include "temp_dir.h"
@@ -223,7 +224,9 @@ TEST(GameRun, ClosingTheWindowEndsTheGameCleanly)
 }
 
 // Every way the game ends: the GL back end still holds its textures when the
-// window closes, and releases them into a context that must still be there.
+// window closes, and releases them into a context that must still be there;
+// and the list of pictures shown (saved a few seconds after a new one, not
+// at every frame) holds the pictures of the last frames.
 enum End { FRAMES, CLOSE, F1, TERM };
 struct EndCase {
     const char* what;
@@ -254,9 +257,14 @@ void expect_clean_ends(const char* backend, std::initializer_list<EndCase> ends)
                     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
                     ::_exit(127);
                 }
+                // Stopped once the logo is up (frame 8 or later).
                 bool running = false;
                 for (int i = 0; i < 400 && !running; ++i) {
-                    running = g.read_text("game/LOG.TXT").find("main 1") != std::string::npos;
+                    const std::string log = g.read_text("game/LOG.TXT");
+                    int frames = 0;
+                    for (size_t at = log.find("main 1\n"); at != std::string::npos; at = log.find("main 1\n", at + 1))
+                        ++frames;
+                    running = frames >= 8;
                     if (!running)
                         ::usleep(50000);
                 }
@@ -270,6 +278,12 @@ void expect_clean_ends(const char* backend, std::initializer_list<EndCase> ends)
             const std::vector<std::string> log = g.log_lines();
             ASSERT_FALSE(log.empty());
             EXPECT_EQ(log.back(), "game_exit_end");
+            const std::vector<uint8_t> shown = g.dir().read("game/TAV_FILE.SAV");
+            ASSERT_EQ(shown.size(), size_t(FILEOK_SIZE));
+            bool logo = false;
+            for (size_t at = 0; at < shown.size(); at += FILEOK_NAME)
+                logo = logo || std::strcmp(reinterpret_cast<const char*>(shown.data() + at), "CID_LOGO") == 0;
+            EXPECT_TRUE(logo) << "the logo, shown from frame 3, is in the list";
         }
     }
 }
