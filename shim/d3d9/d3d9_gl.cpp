@@ -733,6 +733,16 @@ private:
     // and no longer move with the order pictures came and went in.
     uint64_t droppedBytes_ = 0;
     static constexpr uint64_t kTrimBytes = 8u << 20;
+    // A software rasterizer's textures, scenes and read-backs are blocks of
+    // hundreds of KB to MB, made and let go as screens come and go. The C
+    // library raises the size from which a block has pages of its own each
+    // time such a block is let go (up to 32 MB), after which they all come
+    // from the heap, whose free pages stay resident between live blocks
+    // (in huge pages, 2 MB at a time) until a trim: a played match's peak
+    // stood 11-15 MB above what it held. Blocks of 128 KB and more keep
+    // pages of their own, given back when let go, and the heap's top is
+    // given back past 1 MB.
+    static void KeepLargeBlocksApart();
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
@@ -837,6 +847,7 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     const GLubyte* r = gl_.glGetString(GL_RENDERER);
     renderer_ = r ? reinterpret_cast<const char*>(r) : "";
     settleScenes_ = SoftwareRenderer();
+    if (settleScenes_) KeepLargeBlocksApart();
     FindSubBufferCopy();
     windowCheck_ = EnvSwitch("TAV_D3D9_FRAME_CHECK");
     // On the software renderer unless asked not to (TAV_D3D9_SOFT_STRETCH=0).
@@ -3492,6 +3503,14 @@ bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww,
     ReadIntoCanvas(fbo, canvas, {src}, {d}, ww, wh);
     if (!bar.empty()) std::memcpy(canvas, bar.data(), static_cast<size_t>(ww) * bar_px * 4);
     return PutX11({X11Box{0, 0, ww, wh}});
+}
+
+void GLBackend::KeepLargeBlocksApart()
+{
+#ifdef M_TRIM_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
 }
 
 void GLBackend::PaceFrames()
