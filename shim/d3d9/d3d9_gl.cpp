@@ -741,7 +741,8 @@ private:
     // (in huge pages, 2 MB at a time) until a trim: a played match's peak
     // stood 11-15 MB above what it held. Blocks of 128 KB and more keep
     // pages of their own, given back when let go, and the heap's top is
-    // given back past 1 MB.
+    // given back past 8 MB (below that, the rasterizer's bins of 64 KB
+    // blocks would fault in their pages again every frame).
     static void KeepLargeBlocksApart();
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
@@ -3509,7 +3510,7 @@ void GLBackend::KeepLargeBlocksApart()
 {
 #ifdef M_TRIM_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, 128 << 10);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
 #endif
 }
 
