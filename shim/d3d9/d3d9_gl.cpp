@@ -741,8 +741,10 @@ private:
     // (in huge pages, 2 MB at a time) until a trim: a played match's peak
     // stood 11-15 MB above what it held. Blocks of 128 KB and more keep
     // pages of their own, given back when let go, and the heap's top is
-    // given back past 8 MB (below that, the rasterizer's bins of 64 KB
-    // blocks would fault in their pages again every frame).
+    // given back past 1 MB. (The rasterizer's bins, blocks of 64 KB, then
+    // fault in some of their pages again in a frame that draws much; a
+    // threshold of 8 MB kept them but left the 1920 x 1080 peaks 4-6 MB
+    // higher.)
     static void KeepLargeBlocksApart();
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
@@ -3510,7 +3512,7 @@ void GLBackend::KeepLargeBlocksApart()
 {
 #ifdef M_TRIM_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, 128 << 10);
-    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
 #endif
 }
 
