@@ -739,12 +739,14 @@ private:
     // time such a block is let go (up to 32 MB), after which they all come
     // from the heap, whose free pages stay resident between live blocks
     // (in huge pages, 2 MB at a time) until a trim: a played match's peak
-    // stood 11-15 MB above what it held. Blocks of 128 KB and more keep
-    // pages of their own, given back when let go, and the heap's top is
-    // given back past 1 MB. (The rasterizer's bins, blocks of 64 KB, then
-    // fault in some of their pages again in a frame that draws much; a
-    // threshold of 8 MB kept them but left the 1920 x 1080 peaks 4-6 MB
-    // higher.)
+    // stood 10-15 MB above what it held. From the first trim on (the first
+    // screen's worth let go), blocks of 128 KB and more keep pages of their
+    // own, given back when let go, and the heap's top is given back past
+    // 1 MB. Not from the start: its picture check and the logo's frames
+    // would fault in fresh pages for every block and cost a fifth more CPU.
+    // (The rasterizer's bins, blocks of 64 KB, fault in some of their pages
+    // again in a frame that draws much; a top kept up to 8 MB spared that
+    // but left the 1920 x 1080 peaks 4-6 MB higher.)
     static void KeepLargeBlocksApart();
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
@@ -850,7 +852,6 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     const GLubyte* r = gl_.glGetString(GL_RENDERER);
     renderer_ = r ? reinterpret_cast<const char*>(r) : "";
     settleScenes_ = SoftwareRenderer();
-    if (settleScenes_) KeepLargeBlocksApart();
     FindSubBufferCopy();
     windowCheck_ = EnvSwitch("TAV_D3D9_FRAME_CHECK");
     // On the software renderer unless asked not to (TAV_D3D9_SOFT_STRETCH=0).
@@ -3511,8 +3512,8 @@ bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww,
 void GLBackend::KeepLargeBlocksApart()
 {
 #ifdef M_TRIM_THRESHOLD
-    mallopt(M_MMAP_THRESHOLD, 128 << 10);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    (void)kept;
 #endif
 }
 
@@ -3527,7 +3528,10 @@ void GLBackend::PaceFrames()
     if (settleScenes_) gl_.glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
 #ifdef M_TRIM_THRESHOLD
     // The rasterizer has let go of what the frame's scene read.
-    if (settleScenes_ && droppedBytes_ >= kTrimBytes) malloc_trim(0);
+    if (settleScenes_ && droppedBytes_ >= kTrimBytes) {
+        malloc_trim(0);
+        KeepLargeBlocksApart();
+    }
 #endif
     if (droppedBytes_ >= kTrimBytes) droppedBytes_ = 0;
 }
