@@ -733,6 +733,21 @@ private:
     // and no longer move with the order pictures came and went in.
     uint64_t droppedBytes_ = 0;
     static constexpr uint64_t kTrimBytes = 8u << 20;
+    // A software rasterizer's textures, scenes and read-backs are blocks of
+    // hundreds of KB to MB, made and let go as screens come and go. The C
+    // library raises the size from which a block has pages of its own each
+    // time such a block is let go (up to 32 MB), after which they all come
+    // from the heap, whose free pages stay resident between live blocks
+    // (in huge pages, 2 MB at a time) until a trim: a played match's peak
+    // stood 10-15 MB above what it held. From the first trim on (the first
+    // screen's worth let go), blocks of 128 KB and more keep pages of their
+    // own, given back when let go, and the heap's top is given back past
+    // 1 MB. Not from the start: its picture check and the logo's frames
+    // would fault in fresh pages for every block and cost a fifth more CPU.
+    // (The rasterizer's bins, blocks of 64 KB, fault in some of their pages
+    // again in a frame that draws much; a top kept up to 8 MB spared that
+    // but left the 1920 x 1080 peaks 4-6 MB higher.)
+    static void KeepLargeBlocksApart();
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
@@ -3494,6 +3509,14 @@ bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww,
     return PutX11({X11Box{0, 0, ww, wh}});
 }
 
+void GLBackend::KeepLargeBlocksApart()
+{
+#ifdef M_TRIM_THRESHOLD
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    (void)kept;
+#endif
+}
+
 void GLBackend::PaceFrames()
 {
     if (frameFence_) {
@@ -3505,7 +3528,10 @@ void GLBackend::PaceFrames()
     if (settleScenes_) gl_.glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
 #ifdef M_TRIM_THRESHOLD
     // The rasterizer has let go of what the frame's scene read.
-    if (settleScenes_ && droppedBytes_ >= kTrimBytes) malloc_trim(0);
+    if (settleScenes_ && droppedBytes_ >= kTrimBytes) {
+        malloc_trim(0);
+        KeepLargeBlocksApart();
+    }
 #endif
     if (droppedBytes_ >= kTrimBytes) droppedBytes_ = 0;
 }

@@ -155,26 +155,73 @@ void DimWords(uint32_t* words, size_t n, uint8_t keep)
 
 namespace {
 
-// floor(n / d) for 0 <= n < 256·d by a product and a shift: with
-// m = floor(2^s / d) + 1 and 2^s >= 256·d², n·m / 2^s is n / d plus less
-// than 1 / d, which never reaches the next whole number.
+// floor(n / d) for 0 <= n < 256·d (d at most kCubicMostWhole): a float
+// estimate, off by at most one either way (n and the product each within a
+// part in 2^24 of their values, the quotient below 256), put right by the
+// remainder in whole numbers. Each step is one the compiler takes eight at
+// a time.
 struct Divider {
-    explicit Divider(uint64_t d)
+    explicit Divider(uint64_t d) : whole(static_cast<int32_t>(d)), inverse(1.0f / static_cast<float>(d)) {}
+    int32_t operator()(int32_t n) const
     {
-        int bits = 0;
-        while ((uint64_t{1} << bits) < d) ++bits;
-        shift = 2 * bits + 8;
-        multiplier = static_cast<uint32_t>((uint64_t{1} << shift) / d + 1);
+        int32_t q = static_cast<int32_t>(static_cast<float>(n) * inverse);
+        const int32_t r = n - q * whole;
+        q -= r < 0;
+        q += r >= whole;
+        return q;
     }
-    // (m < 2^(bits + 9) + 1: within 32 bits for d up to 2^22.)
-    uint32_t operator()(uint32_t n) const { return static_cast<uint32_t>((uint64_t{n} * multiplier) >> shift); }
-    int shift;
-    uint32_t multiplier;
+    int32_t whole;
+    float inverse;
 };
 
 }  // namespace
 
 namespace {
+
+// Where the columns of a stretch by a ratio of whole numbers repeat: from
+// column `first` to `last` (local), each column's four texels lie side by
+// side, and `period` columns on the same weights read `advance` texels on.
+// Those columns are mixed phase by phase (every period-th column, whose
+// texels lie `advance` apart: planes of every advance-th texel make them
+// neighbours), a whole row at a time with the weights held, with no texel
+// fetched one by one; the columns outside (the edges, where the taps are
+// clamped or wrapped) are fetched tap by tap.
+struct CubicPhases {
+    size_t first = 0, last = 0, period = 0, advance = 0;
+    size_t regular = 0;  // columns [first, last) counted
+};
+
+CubicPhases cubic_phases(const int32_t* at, const int32_t* weight, size_t w)
+{
+    constexpr size_t kMostPeriod = 16, kMostAdvance = 16;
+    CubicPhases ph;
+    // The longest run of columns whose taps lie side by side.
+    auto side_by_side = [&](size_t k) {
+        return at[w + k] == at[k] + 1 && at[2 * w + k] == at[k] + 2 && at[3 * w + k] == at[k] + 3;
+    };
+    for (size_t k = 0; k < w;) {
+        size_t e = k;
+        while (e < w && side_by_side(e)) ++e;
+        if (e - k > ph.last - ph.first) ph.first = k, ph.last = e;
+        k = e + 1;
+    }
+    for (size_t period = 1; period <= kMostPeriod && ph.first + 2 * period <= ph.last; ++period) {
+        const int32_t advance = at[ph.first + period] - at[ph.first];
+        if (advance < 1 || static_cast<size_t>(advance) > kMostAdvance) continue;
+        bool repeats = true;
+        for (size_t k = ph.first; repeats && k + period < ph.last; ++k) {
+            repeats = at[k + period] == at[k] + advance;
+            for (size_t j = 0; j < 4 && repeats; ++j) repeats = weight[j * w + k + period] == weight[j * w + k];
+        }
+        if (repeats) {
+            ph.period = period;
+            ph.advance = static_cast<size_t>(advance);
+            ph.regular = ph.last - ph.first;
+            return ph;
+        }
+    }
+    return CubicPhases{};
+}
 
 // The rows; built for AVX2 and for any processor (whole-number arithmetic
 // either way, so the two give the same bytes).
@@ -189,32 +236,104 @@ template <bool kAvx2>
     const auto held = static_cast<size_t>(high - low + 1);
     scratch.at.resize(4 * w);
     scratch.weight.resize(4 * w);
+    int32_t reach = 0;
     for (size_t k = 0; k < w; ++k)
         for (size_t j = 0; j < 4; ++j) {
             const size_t line = (static_cast<size_t>(x0 - xs.from) + k) * 4 + j;
             scratch.at[j * w + k] = static_cast<int32_t>(xs.texel[line] - sx);
             scratch.weight[j * w + k] = xs.weight[line];
+            reach = std::max(reach, scratch.at[j * w + k] + 1);
         }
+    const int32_t* at = scratch.at.data();
+    const int32_t* wt = scratch.weight.data();
+    // The columns in the order they are worked out ("slots"): phase by
+    // phase, then those fetched tap by tap; `column` names each slot's.
+    const CubicPhases ph = cubic_phases(at, wt, w);
+    scratch.column.resize(w);
+    scratch.fetched.clear();
+    size_t slot = 0;
+    for (size_t phase = 0; phase < ph.period; ++phase)
+        for (size_t k = ph.first + phase; k < ph.last; k += ph.period) scratch.column[slot++] = static_cast<int32_t>(k);
+    for (size_t k = 0; k < w; ++k)
+        if (k < ph.first || k >= ph.last || !ph.period) {
+            scratch.column[slot++] = static_cast<int32_t>(k);
+            for (size_t j = 0; j < 4; ++j) {
+                scratch.fetched.push_back(at[j * w + k]);
+                scratch.fetched.push_back(wt[j * w + k]);
+            }
+        }
+    const size_t regular = ph.regular, others = w - regular;
+    // A row's texels as planes, one per colour byte and place modulo the
+    // advance: texel advance·n + place at n.
+    const size_t advance = std::max<size_t>(ph.advance, 1);
+    const size_t planeLength = (static_cast<size_t>(reach) + advance - 1) / advance;
+    if (regular) scratch.planes.resize(3 * advance * planeLength);
     // Every source row the pixel rows read, mixed across: three planes of
-    // whole numbers in 1 / xs.denominator of a level.
+    // whole numbers in 1 / xs.denominator of a level, by slot.
     // (Kept at their largest: growing them fills them first.)
-    if (scratch.gathered.size() < 4 * w) scratch.gathered.resize(4 * w);
     if (scratch.across.size() < held * 3 * w) scratch.across.resize(held * 3 * w);
     for (size_t r = 0; r < held; ++r) {
-        const uint32_t* texels = src + (static_cast<size_t>(low - sy) + r) * srcStride;
-        uint32_t* __restrict g = scratch.gathered.data();
-        const int32_t* __restrict at = scratch.at.data();
-        for (size_t i = 0; i < 4 * w; ++i) g[i] = texels[at[i]];
-        const int32_t* __restrict wt = scratch.weight.data();
-        for (int c = 0; c < 3; ++c) {
-            int32_t* __restrict h = scratch.across.data() + (r * 3 + static_cast<size_t>(c)) * w;
-            const int shift = 8 * c;
-            for (size_t k = 0; k < w; ++k)
-                h[k] = wt[k] * static_cast<int32_t>(g[k] >> shift & 0xFF) +
-                       wt[w + k] * static_cast<int32_t>(g[w + k] >> shift & 0xFF) +
-                       wt[2 * w + k] * static_cast<int32_t>(g[2 * w + k] >> shift & 0xFF) +
-                       wt[3 * w + k] * static_cast<int32_t>(g[3 * w + k] >> shift & 0xFF);
+        const uint32_t* __restrict texels = src + (static_cast<size_t>(low - sy) + r) * srcStride;
+        int32_t* across = scratch.across.data() + r * 3 * w;
+        if (regular) {
+            uint8_t* __restrict planes = scratch.planes.data();
+            const size_t whole = static_cast<size_t>(reach) / advance;  // places of every plane held
+            for (size_t place = 0; place < advance; ++place) {
+                uint8_t* __restrict p0 = planes + place * planeLength;
+                uint8_t* __restrict p1 = p0 + advance * planeLength;
+                uint8_t* __restrict p2 = p1 + advance * planeLength;
+                const uint32_t* __restrict t = texels + place;
+                if (advance == 2)
+                    for (size_t n = 0; n < whole; ++n) {
+                        const uint32_t word = t[2 * n];
+                        p0[n] = static_cast<uint8_t>(word);
+                        p1[n] = static_cast<uint8_t>(word >> 8);
+                        p2[n] = static_cast<uint8_t>(word >> 16);
+                    }
+                else
+                    for (size_t n = 0; n < whole; ++n) {
+                        const uint32_t word = t[advance * n];
+                        p0[n] = static_cast<uint8_t>(word);
+                        p1[n] = static_cast<uint8_t>(word >> 8);
+                        p2[n] = static_cast<uint8_t>(word >> 16);
+                    }
+                for (size_t n = whole; n < planeLength; ++n) {
+                    const size_t i = n * advance + place;
+                    const uint32_t word = i < static_cast<size_t>(reach) ? t[advance * n] : 0;
+                    p0[n] = static_cast<uint8_t>(word);
+                    p1[n] = static_cast<uint8_t>(word >> 8);
+                    p2[n] = static_cast<uint8_t>(word >> 16);
+                }
+            }
+            size_t from = 0;
+            for (size_t phase = 0; phase < ph.period; ++phase) {
+                const size_t k = ph.first + phase;
+                const size_t count = (ph.last - k + ph.period - 1) / ph.period;
+                for (int c = 0; c < 3; ++c) {
+                    int32_t* __restrict h = across + static_cast<size_t>(c) * w + from;
+                    for (size_t j = 0; j < 4; ++j) {
+                        const auto texel = static_cast<size_t>(at[k] + static_cast<int32_t>(j));
+                        const uint8_t* __restrict q =
+                            planes + (static_cast<size_t>(c) * advance + texel % advance) * planeLength + texel / advance;
+                        const int32_t v = wt[j * w + k];
+                        if (j == 0)
+                            for (size_t m = 0; m < count; ++m) h[m] = v * int32_t{q[m]};
+                        else
+                            for (size_t m = 0; m < count; ++m) h[m] += v * int32_t{q[m]};
+                    }
+                }
+                from += count;
+            }
         }
+        // The columns fetched tap by tap.
+        const int32_t* f = scratch.fetched.data();
+        for (size_t i = 0; i < others; ++i, f += 8)
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 8 * c;
+                int32_t sum = 0;
+                for (size_t j = 0; j < 4; ++j) sum += f[2 * j + 1] * static_cast<int32_t>(texels[f[2 * j]] >> shift & 0xFF);
+                across[static_cast<size_t>(c) * w + regular + i] = sum;
+            }
     }
     // Down: each pixel row from its four source rows, rounded to the
     // nearest level (a half up) and held to 0..255.
@@ -223,6 +342,7 @@ template <bool kAvx2>
     const auto half = static_cast<int32_t>(whole / 2);
     const auto top = static_cast<int32_t>(256 * whole - 1);
     scratch.level.resize(3 * w);
+    const int32_t* __restrict column = scratch.column.data();
     for (long y = y0; y < y1; ++y) {
         const size_t line = static_cast<size_t>(y - ys.from) * 4;
         const int32_t* rows[4];
@@ -239,7 +359,7 @@ template <bool kAvx2>
             uint8_t* __restrict level = scratch.level.data() + c * w;
             for (size_t k = 0; k < w; ++k) {
                 const int32_t n = std::clamp(v[0] * a[k] + v[1] * b[k] + v[2] * d[k] + v[3] * e[k] + half, 0, top);
-                level[k] = static_cast<uint8_t>(divide(static_cast<uint32_t>(n)));
+                level[k] = static_cast<uint8_t>(divide(n));
             }
         }
         uint32_t* __restrict to = out + static_cast<size_t>(y - y0) * outStride;
@@ -247,7 +367,7 @@ template <bool kAvx2>
         const uint8_t* __restrict l1 = l0 + w;
         const uint8_t* __restrict l2 = l1 + w;
         for (size_t k = 0; k < w; ++k)
-            to[k] = uint32_t{l0[k]} | uint32_t{l1[k]} << 8 | uint32_t{l2[k]} << 16 | 0xFF000000u;
+            to[column[k]] = uint32_t{l0[k]} | uint32_t{l1[k]} << 8 | uint32_t{l2[k]} << 16 | 0xFF000000u;
     }
 }
 

@@ -66,7 +66,9 @@ void CubicHeld(const CubicAxis& axis, long lineFrom, long lineTo, std::vector<st
 // The working rows of CubicRows, kept between calls.
 struct CubicScratch {
     std::vector<int32_t> at, weight;  // each column's four texels (from the first held) and weights
-    std::vector<uint32_t> gathered;   // a source row's four texels of each column
+    std::vector<int32_t> column;      // the column of each place the rows below are worked out in
+    std::vector<int32_t> fetched;     // the columns fetched tap by tap: texel and weight of each tap
+    std::vector<uint8_t> planes;      // a source row's texel bytes, a plane per colour byte and phase
     std::vector<int32_t> across;      // source rows mixed across, a plane per colour byte
     std::vector<uint8_t> level;       // a pixel row's colour bytes, a plane per colour byte
 };

@@ -106,22 +106,30 @@ TEST(SoftCubic, EveryPixelIsTheFiltersValueInEveryBuild)
     for (long y = 40; y < 60; ++y)
         for (long x = 0; x < kSrcW; ++x)
             src[size_t(y * kSrcW + x)] = x % 16 < 8 ? 0xFF000000u : 0xFFFFFFFFu;
+    // The columns between the edges are mixed phase by phase (every
+    // period-th column alike); the edges' clamped or wrapped taps and a box
+    // too narrow to repeat are fetched tap by tap.
     const struct {
         const char* what;
         double across, down;  // texels a pixel
         bool wrap;
+        long x0, x1;         // the columns drawn
+        double start = -0.5;  // the first pixel's place on both axes
     } cases[] = {
-        {"two thirds (1920 x 1080)", 2.0 / 3.0, 2.0 / 3.0, true},
-        {"four fifths (1600 x 900)", 0.8, 0.8, false},
-        {"two thirds across, three fifths down", 2.0 / 3.0, 0.6, false},
+        {"two thirds (1920 x 1080)", 2.0 / 3.0, 2.0 / 3.0, true, 1, 298},
+        {"four fifths (1600 x 900)", 0.8, 0.8, false, 1, 298},
+        {"two thirds across, three fifths down", 2.0 / 3.0, 0.6, false, 1, 298},
+        {"a half (2560 x 1440)", 0.5, 0.5, true, 0, 300, -0.25},
+        {"two thirds, a box of four columns", 2.0 / 3.0, 2.0 / 3.0, false, 150, 154},
+        {"two thirds, a box reaching the right edge", 2.0 / 3.0, 2.0 / 3.0, true, 211, 300},
     };
     const long w = 300, h = 160;
     for (const auto& c : cases)
         for (const int keep : {255, 150}) {
             SCOPED_TRACE(std::string(c.what) + (keep == 255 ? "" : ", dimmed"));
             soft::CubicAxis xs, ys;
-            ASSERT_TRUE(soft::CubicAxisFor(0, w, -0.5, c.across, kSrcW, c.wrap, xs));
-            ASSERT_TRUE(soft::CubicAxisFor(0, h, -0.5, c.down, kSrcH, c.wrap, ys));
+            ASSERT_TRUE(soft::CubicAxisFor(0, w, c.start, c.across, kSrcW, c.wrap, xs));
+            ASSERT_TRUE(soft::CubicAxisFor(0, h, c.start, c.down, kSrcH, c.wrap, ys));
             soft::StretchWrite write;
             write.dimmed = keep != 255;
             write.keep = uint8_t(keep);
@@ -129,7 +137,7 @@ TEST(SoftCubic, EveryPixelIsTheFiltersValueInEveryBuild)
             // the held rows, side by side.
             std::vector<std::array<int32_t, 2>> columnRuns, rowRuns;
             soft::CubicAxis heldX, heldY;
-            const long x0 = 1, x1 = w - 2;
+            const long x0 = c.x0, x1 = c.x1;
             soft::CubicHeld(xs, x0, x1, columnRuns, heldX);
             size_t heldW = 0;
             for (const auto& r : columnRuns)
