@@ -520,8 +520,9 @@ TEST_F(TexLoadTest, ALargePictureAskedForAheadIsDecodedOverFramesAndSentWhole)
     while (tex_ahead_waiting() > 0 && frames < 1000) {
         EXPECT_TRUE(tex_ahead_step());
         ++frames;
-        if (tex_ahead_waiting() > 0)
+        if (tex_ahead_waiting() > 0) {
             EXPECT_EQ(sent.size(), 1u) << "nothing sent while it decodes";
+        }
     }
     EXPECT_GE(frames, 2);
     ASSERT_EQ(sent.size(), 2u);

@@ -869,8 +869,9 @@ TEST(DemoPictures, TheCharacterPanelsPicturesEndInsideTheirBackdrop)
         EXPECT_EQ(past_edge(pictures, 256 * uint32_t((id - 1) % 8), 256 * uint32_t((id - 1) / 8), 256), 0u);
         EXPECT_EQ(past_edge(plates, 0, 24 * uint32_t(id), 23), 0u);
         const char* code = chr_code_get(id);
-        if (const pic_entry* own = code && code[0] ? pic_find(std::string("CID_CHR_INFO_") + code) : nullptr)
+        if (const pic_entry* own = code && code[0] ? pic_find(std::string("CID_CHR_INFO_") + code) : nullptr) {
             EXPECT_EQ(past_edge(pic_make(*own), 0, 0, 256), 0u) << "the party page's picture";
+        }
     }
 }
 
