@@ -463,7 +463,10 @@ void file_save_behind(const char* name, const void* buffer, uint32_t size, bool 
         at += run.count;
     }
     behind_queue& q = behind();
-    static const bool waits_at_exit = std::atexit(wait_at_exit) == 0;
+    // The program's end waits for the worker before the file layer's own
+    // statics go: those the worker uses are made first (a look at the file),
+    // so they are let go of after the wait.
+    static const bool waits_at_exit = (file_exist(name), std::atexit(wait_at_exit) == 0);
     (void)waits_at_exit;
     std::lock_guard<std::mutex> hold(q.lock);
     // A save of the same file not begun yet is overtaken: only the newer

@@ -2,6 +2,7 @@
 // way a player goes through it: a companion placed, its EX ability chosen
 // in the picker, a parameter raised and paid, the hero's page, a featured
 // character chosen, and back out; the slot file then holds every change.
+#include "app/file_io.h"
 #include "camp/camp_exabi.h"
 #include "camp/camp_part.h"
 #include "camp/camp_rows.h"
@@ -137,6 +138,7 @@ TEST_F(CampRun, APlayerGoesThroughTheCamp)
     tab(CAMP_LEAVE);
     ASSERT_TRUE(run_until([] { return menu_mode == MENU_ROOT; }, 5));
     EXPECT_EQ(camp_work, nullptr);
+    file_save_wait();  // the autosave is written behind the frames
     bytes_t file;
     ASSERT_TRUE(tool_read_file(dir / "TAV_001.SAV", file));
     ASSERT_EQ(file.size(), GAMEFLAG_REC_SIZE);

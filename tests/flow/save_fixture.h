@@ -52,6 +52,7 @@ protected:
     }
     void TearDown() override
     {
+        file_save_wait();
         EXPECT_EQ(save_fault_count, 0) << "a record of ours failed its check when it was saved";
         save_ptr_clear();
         save_slot_no = -1;
@@ -66,6 +67,7 @@ protected:
     }
     bytes_t read(const std::string& name) const
     {
+        file_save_wait();  // as the game's own reads do: a save written behind ends first
         bytes_t data;
         tool_read_file(dir / name, data);
         return data;

@@ -29,6 +29,7 @@ protected:
     }
     bool slot_written()
     {
+        file_save_wait();  // the autosave is written behind the frames
         struct stat st;
         return ::stat(slot_name(1).c_str(), &st) == 0;
     }
