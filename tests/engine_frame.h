@@ -175,6 +175,21 @@ inline void engine_presentation_quad(int w, int h, float dest[4])
     dest[3] = float(visible * span(h) / 720);
 }
 
+// Limits the drawing to `box` when it is not empty (a changed box of the
+// frame); the viewport before in `whole`, to set back after the draw.
+inline void engine_viewport_box(const RECT& box, D3DVIEWPORT9& whole)
+{
+    g_pDevice->GetViewport(&whole);
+    if (box.right <= box.left)
+        return;
+    D3DVIEWPORT9 vp = whole;
+    vp.X = DWORD(box.left);
+    vp.Y = DWORD(box.top);
+    vp.Width = DWORD(box.right - box.left);
+    vp.Height = DWORD(box.bottom - box.top);
+    g_pDevice->SetViewport(&vp);
+}
+
 // The engine on OpenGL at w x h with the scaled presentation's stretches
 // worked out on the CPU (`soft`) or drawn by the renderer; false, nothing
 // left started, without llvmpipe's OpenGL 3.3 context.

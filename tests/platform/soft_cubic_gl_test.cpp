@@ -76,15 +76,7 @@ protected:
                 if (look.keep != 255)
                     dim(look.keep);
                 D3DVIEWPORT9 whole{};
-                g_pDevice->GetViewport(&whole);
-                if (look.box.right > look.box.left) {
-                    D3DVIEWPORT9 vp = whole;
-                    vp.X = DWORD(look.box.left);
-                    vp.Y = DWORD(look.box.top);
-                    vp.Width = DWORD(look.box.right - look.box.left);
-                    vp.Height = DWORD(look.box.bottom - look.box.top);
-                    g_pDevice->SetViewport(&vp);
-                }
+                engine_viewport_box(look.box, whole);
                 Game::DrawSpriteEffect(dest, 0, source, 0xFFFFFFFF, &copy, 0, w, h);
                 g_pDevice->SetViewport(&whole);
                 g_pDevice->EndScene();

@@ -85,15 +85,7 @@ protected:
             Game3D::SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
         }
         D3DVIEWPORT9 whole{};
-        g_pDevice->GetViewport(&whole);
-        if (look.box.right > look.box.left) {
-            D3DVIEWPORT9 vp = whole;
-            vp.X = DWORD(look.box.left);
-            vp.Y = DWORD(look.box.top);
-            vp.Width = DWORD(look.box.right - look.box.left);
-            vp.Height = DWORD(look.box.bottom - look.box.top);
-            g_pDevice->SetViewport(&vp);
-        }
+        engine_viewport_box(look.box, whole);
         // The first draw of a quad is the renderer's; the second is worked
         // out on the CPU.
         Game::DrawSprite(dest, 0, source, colours, &copy, 0, 0, 0);
