@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace shim::d3d9 {
 
@@ -274,7 +275,18 @@ uint64_t Device::DrawKey(const DrawCall& call, uint64_t statesKey, const Surface
 uint64_t Device::StatesKey()
 {
     if (!statesKeyFresh_) {
-        uint64_t h = hash_bytes(states_.render, sizeof states_.render, 0x1234567);
+        // A blend factor that no blend reads is left out: the draws after
+        // one that dims by it (which leaves it set) draw what they drew
+        // before it.
+        const auto factor = [](DWORD b) { return b == D3DBLEND_BLENDFACTOR || b == D3DBLEND_INVBLENDFACTOR; };
+        const DWORD* rs = states_.render;
+        const bool factorRead = rs[D3DRS_ALPHABLENDENABLE] && (factor(rs[D3DRS_SRCBLEND]) || factor(rs[D3DRS_DESTBLEND]) ||
+                                                               factor(rs[D3DRS_SRCBLENDALPHA]) ||
+                                                               factor(rs[D3DRS_DESTBLENDALPHA]));
+        DWORD render[std::size(states_.render)];
+        std::memcpy(render, rs, sizeof render);
+        if (!factorRead) render[D3DRS_BLENDFACTOR] = 0;
+        uint64_t h = hash_bytes(render, sizeof render, 0x1234567);
         h = hash_bytes(states_.stage, sizeof states_.stage, h);
         h = hash_bytes(states_.sampler, sizeof states_.sampler, h);
         statesKey_ = hash_bytes(transforms_, sizeof transforms_, h);

@@ -519,9 +519,21 @@ public:
     // of alpha `dim`: the copy times one minus that alpha, blind to what is
     // under it. `leaky`: as two triangles that share an edge instead of a
     // diagonal, which leaves part of the screen to what is under them.
-    void Dimmed(float x, uint8_t dim, bool leaky = false)
+    // `bicubic`: the stretch through the effect, dimmed by a grey blend
+    // factor, which is left set for the next frame's draws (as the game
+    // leaves it).
+    void Dimmed(float x, uint8_t dim, bool leaky = false, bool bicubic = false)
     {
         Picture(x);
+        if (bicubic) {
+            dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
+            dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+            dev->SetRenderState(D3DRS_BLENDFACTOR, 0xFF000000u | (255u - dim) * 0x010101u);
+            Stretch(true, kCopyW);
+            scene.Blend(false);
+            return;
+        }
         const float right = kCopyW * 1.5f, bottom = kCopyH * 1.5f;
         const D3DCOLOR c = D3DCOLOR(dim) << 24 | 0xFFFFFF;
         dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
@@ -691,6 +703,8 @@ TEST_F(GLDevice, ScaledPresentationSkipsUnchangedFramesAndDrawsAroundChanges)
 // scaled presentation draws under a fade): the picture before the copy is
 // drawn again only where it changed, and every picture is the one drawn
 // whole. Two triangles that do not make the rectangle are no such cover.
+// The bicubic stretch dims by a blend factor it leaves set: the draws of the
+// next frame's picture, which no blend factor reaches, are the same draws.
 TEST_F(GLDevice, AStretchThatCoversTheScreenLeavesThePictureUnderItUndrawn)
 {
     IDirect3DDevice9* whole = OpenBesideWhole(Presentation::kBackW, Presentation::kBackH);
@@ -699,17 +713,21 @@ TEST_F(GLDevice, AStretchThatCoversTheScreenLeavesThePictureUnderItUndrawn)
         const char* what;
         float x;
         uint8_t dim;
-        bool leaky;
+        bool leaky, bicubic;
         int64_t least, most;  // pixels drawn before the copy (-1: the frame drawn whole)
     };
     const int64_t screen = int64_t(Presentation::kBackW) * Presentation::kBackH;
     const Step steps[] = {
-        {"the first frame", 10, 0, false, -1, -1},
-        {"the fade goes on", 10, 60, false, 0, screen / 16},
-        {"and on, a quad moves", 14, 120, false, 1, screen / 4},
-        {"the same picture again", 14, 200, false, 0, screen / 16},
-        {"two triangles with a gap", 14, 210, true, screen / 2, screen},
-        {"the rectangle again", 14, 220, false, 0, screen / 16},
+        {"the first frame", 10, 0, false, false, -1, -1},
+        {"the fade goes on", 10, 60, false, false, 0, screen / 16},
+        {"and on, a quad moves", 14, 120, false, false, 1, screen / 4},
+        {"the same picture again", 14, 200, false, false, 0, screen / 16},
+        {"two triangles with a gap", 14, 210, true, false, screen / 2, screen},
+        {"the rectangle again", 14, 220, false, false, 0, screen / 16},
+        {"bicubic, the fade goes on", 14, 100, false, true, 0, screen},
+        {"bicubic, the fade goes on again", 14, 140, false, true, 0, screen / 16},
+        {"bicubic, and on, a quad moves", 18, 180, false, true, 1, screen / 4},
+        {"bicubic, the same picture, the fade's end", 18, 255, false, true, 0, screen / 16},
     };
     {
         std::ifstream in(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", std::ios::binary);
@@ -717,8 +735,8 @@ TEST_F(GLDevice, AStretchThatCoversTheScreenLeavesThePictureUnderItUndrawn)
         text << in.rdbuf();
         Presentation tracked(dev, text.str()), reference(whole, text.str());
         for (const Step& step : steps) {
-            tracked.Dimmed(step.x, step.dim, step.leaky);
-            reference.Dimmed(step.x, step.dim, step.leaky);
+            tracked.Dimmed(step.x, step.dim, step.leaky, step.bicubic);
+            reference.Dimmed(step.x, step.dim, step.leaky, step.bicubic);
             ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
             ASSERT_EQ(whole->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
             EXPECT_EQ(tracked.scene.Front(), reference.scene.Front()) << step.what;
