@@ -2875,8 +2875,7 @@ bool GLBackend::CubicOnCpu(const DrawCall& call, const Layout& layout)
         const size_t n = static_cast<size_t>(w) * static_cast<size_t>(y1 - y);
         stretchOut_.resize(n);
         soft::CubicRows(xs, ys, box.left, box.right, y, y1, stretchIn_.data(), heldW, 0, 0, stretchOut_.data(), w,
-                        cubicMix_);
-        if (write.dimmed) soft::DimWords(stretchOut_.data(), n, write.keep);
+                        write.dimmed ? write.keep : uint8_t{255}, cubicMix_);
         gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, box.left, y, static_cast<GLsizei>(w), static_cast<GLsizei>(y1 - y), GL_RGBA,
                             GL_UNSIGNED_BYTE, stretchOut_.data());
         y = y1;

@@ -8,6 +8,11 @@
 #include <cmath>
 #include <numeric>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAV_CUBIC_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace shim::d3d9::soft {
 
 namespace {
@@ -128,29 +133,27 @@ void CubicHeld(const CubicAxis& axis, long lineFrom, long lineTo, std::vector<st
                CubicAxis& held)
 {
     const auto first = static_cast<size_t>(lineFrom - axis.from) * 4, last = static_cast<size_t>(lineTo - axis.from) * 4;
-    std::vector<int32_t> read(axis.texel.begin() + static_cast<std::ptrdiff_t>(first),
-                              axis.texel.begin() + static_cast<std::ptrdiff_t>(last));
-    std::sort(read.begin(), read.end());
-    read.erase(std::unique(read.begin(), read.end()), read.end());
+    int32_t lowest = 0, highest = -1;
+    axis.Reach(lineFrom, lineTo, lowest, highest);
+    // Each texel read marked, then numbered in order: its place among the
+    // runs laid end to end.
+    std::vector<int32_t> place(static_cast<size_t>(highest - lowest + 1), -1);
+    for (size_t i = first; i < last; ++i) place[static_cast<size_t>(axis.texel[i] - lowest)] = 0;
     runs.clear();
-    for (const int32_t t : read)
+    int32_t count = 0;
+    for (int32_t t = lowest; t <= highest; ++t) {
+        int32_t& at = place[static_cast<size_t>(t - lowest)];
+        if (at < 0) continue;
+        at = count++;
         if (!runs.empty() && runs.back()[1] + 1 == t) runs.back()[1] = t;
         else runs.push_back({t, t});
+    }
     held.from = lineFrom;
     held.denominator = axis.denominator;
     held.weight.assign(axis.weight.begin() + static_cast<std::ptrdiff_t>(first),
                        axis.weight.begin() + static_cast<std::ptrdiff_t>(last));
     held.texel.resize(last - first);
-    for (size_t i = first; i < last; ++i)
-        held.texel[i - first] =
-            static_cast<int32_t>(std::lower_bound(read.begin(), read.end(), axis.texel[i]) - read.begin());
-}
-
-void DimWords(uint32_t* words, size_t n, uint8_t keep)
-{
-    auto* bytes = reinterpret_cast<uint8_t*>(words);
-    for (size_t i = 0; i < 4 * n; ++i) bytes[i] = static_cast<uint8_t>(BlendProduct(bytes[i], keep));
-    for (size_t i = 0; i < n; ++i) words[i] |= 0xFF000000u;
+    for (size_t i = first; i < last; ++i) held.texel[i - first] = place[static_cast<size_t>(axis.texel[i] - lowest)];
 }
 
 namespace {
@@ -177,19 +180,6 @@ struct Divider {
 }  // namespace
 
 namespace {
-
-// Where the columns of a stretch by a ratio of whole numbers repeat: from
-// column `first` to `last` (local), each column's four texels lie side by
-// side, and `period` columns on the same weights read `advance` texels on.
-// Those columns are mixed phase by phase (every period-th column, whose
-// texels lie `advance` apart: planes of every advance-th texel make them
-// neighbours), a whole row at a time with the weights held, with no texel
-// fetched one by one; the columns outside (the edges, where the taps are
-// clamped or wrapped) are fetched tap by tap.
-struct CubicPhases {
-    size_t first = 0, last = 0, period = 0, advance = 0;
-    size_t regular = 0;  // columns [first, last) counted
-};
 
 CubicPhases cubic_phases(const int32_t* at, const int32_t* weight, size_t w)
 {
@@ -223,45 +213,95 @@ CubicPhases cubic_phases(const int32_t* at, const int32_t* weight, size_t w)
     return CubicPhases{};
 }
 
+#if TAV_CUBIC_AVX2
+// Three runs of words woven into one, eight of each at a time: a[m], b[m]
+// and c[m] to out[3m], out[3m + 1] and out[3m + 2], for m below n rounded
+// down to eight; the number woven.
+__attribute__((target("avx2"))) size_t weave_three(const uint32_t* a, const uint32_t* b, const uint32_t* c, size_t n,
+                                                   uint32_t* out)
+{
+    const __m256i a0 = _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 2, 0), b0 = _mm256_setr_epi32(0, 0, 0, 0, 1, 0, 0, 2),
+                  c0 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 0, 0);
+    const __m256i a1 = _mm256_setr_epi32(0, 3, 0, 0, 4, 0, 0, 5), b1 = _mm256_setr_epi32(0, 0, 3, 0, 0, 4, 0, 0),
+                  c1 = _mm256_setr_epi32(2, 0, 0, 3, 0, 0, 4, 0);
+    const __m256i a2 = _mm256_setr_epi32(0, 0, 6, 0, 0, 7, 0, 0), b2 = _mm256_setr_epi32(5, 0, 0, 6, 0, 0, 7, 0),
+                  c2 = _mm256_setr_epi32(0, 5, 0, 0, 6, 0, 0, 7);
+    size_t m = 0;
+    for (; m + 8 <= n; m += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + m));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + m));
+        const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + m));
+        auto* to = reinterpret_cast<__m256i*>(out + 3 * m);
+        // Each word of the three vectors out from a, b or c: a at places
+        // 0, 3, 6 of the first, b one on, c two on.
+        _mm256_storeu_si256(to, _mm256_blend_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, a0),
+                                                                      _mm256_permutevar8x32_epi32(y, b0), 0x92),
+                                                   _mm256_permutevar8x32_epi32(z, c0), 0x24));
+        _mm256_storeu_si256(to + 1, _mm256_blend_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, a1),
+                                                                          _mm256_permutevar8x32_epi32(y, b1), 0x24),
+                                                       _mm256_permutevar8x32_epi32(z, c1), 0x49));
+        _mm256_storeu_si256(to + 2, _mm256_blend_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, a2),
+                                                                          _mm256_permutevar8x32_epi32(y, b2), 0x49),
+                                                       _mm256_permutevar8x32_epi32(z, c2), 0x92));
+    }
+    return m;
+}
+#endif
+
 // The rows; built for AVX2 and for any processor (whole-number arithmetic
 // either way, so the two give the same bytes).
 template <bool kAvx2>
 [[gnu::always_inline]] inline void cubic_rows(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0,
                                               long y1, const uint32_t* src, size_t srcStride, long sx, long sy,
-                                              uint32_t* out, size_t outStride, CubicScratch& scratch)
+                                              uint32_t* out, size_t outStride, uint8_t keep, CubicScratch& scratch)
 {
     const auto w = static_cast<size_t>(x1 - x0);
     int32_t low = 0, high = -1;
     ys.Reach(y0, y1, low, high);
     const auto held = static_cast<size_t>(high - low + 1);
-    scratch.at.resize(4 * w);
-    scratch.weight.resize(4 * w);
-    int32_t reach = 0;
-    for (size_t k = 0; k < w; ++k)
-        for (size_t j = 0; j < 4; ++j) {
-            const size_t line = (static_cast<size_t>(x0 - xs.from) + k) * 4 + j;
-            scratch.at[j * w + k] = static_cast<int32_t>(xs.texel[line] - sx);
-            scratch.weight[j * w + k] = xs.weight[line];
-            reach = std::max(reach, scratch.at[j * w + k] + 1);
-        }
+    // The columns' plan, made again only when the columns asked for are
+    // not the last call's (the device's bands share theirs).
+    const auto lines = xs.texel.begin() + (x0 - xs.from) * 4;
+    const auto weights = xs.weight.begin() + (x0 - xs.from) * 4;
+    if (scratch.plannedFrom != sx || scratch.plannedTexel.size() != 4 * w ||
+        !std::equal(scratch.plannedTexel.begin(), scratch.plannedTexel.end(), lines) ||
+        !std::equal(scratch.plannedWeight.begin(), scratch.plannedWeight.end(), weights)) {
+        scratch.plannedFrom = sx;
+        scratch.plannedTexel.assign(lines, lines + static_cast<std::ptrdiff_t>(4 * w));
+        scratch.plannedWeight.assign(weights, weights + static_cast<std::ptrdiff_t>(4 * w));
+        scratch.at.resize(4 * w);
+        scratch.weight.resize(4 * w);
+        int32_t reach = 0;
+        for (size_t k = 0; k < w; ++k)
+            for (size_t j = 0; j < 4; ++j) {
+                scratch.at[j * w + k] = static_cast<int32_t>(scratch.plannedTexel[4 * k + j] - sx);
+                scratch.weight[j * w + k] = scratch.plannedWeight[4 * k + j];
+                reach = std::max(reach, scratch.at[j * w + k] + 1);
+            }
+        scratch.reach = reach;
+        const int32_t* at = scratch.at.data();
+        const int32_t* wt = scratch.weight.data();
+        // The columns in the order they are worked out ("slots"): phase by
+        // phase, then those fetched tap by tap; `column` names each slot's.
+        const CubicPhases ph = scratch.phases = cubic_phases(at, wt, w);
+        scratch.column.resize(w);
+        scratch.fetched.clear();
+        size_t slot = 0;
+        for (size_t phase = 0; phase < ph.period; ++phase)
+            for (size_t k = ph.first + phase; k < ph.last; k += ph.period) scratch.column[slot++] = static_cast<int32_t>(k);
+        for (size_t k = 0; k < w; ++k)
+            if (k < ph.first || k >= ph.last || !ph.period) {
+                scratch.column[slot++] = static_cast<int32_t>(k);
+                for (size_t j = 0; j < 4; ++j) {
+                    scratch.fetched.push_back(at[j * w + k]);
+                    scratch.fetched.push_back(wt[j * w + k]);
+                }
+            }
+    }
     const int32_t* at = scratch.at.data();
     const int32_t* wt = scratch.weight.data();
-    // The columns in the order they are worked out ("slots"): phase by
-    // phase, then those fetched tap by tap; `column` names each slot's.
-    const CubicPhases ph = cubic_phases(at, wt, w);
-    scratch.column.resize(w);
-    scratch.fetched.clear();
-    size_t slot = 0;
-    for (size_t phase = 0; phase < ph.period; ++phase)
-        for (size_t k = ph.first + phase; k < ph.last; k += ph.period) scratch.column[slot++] = static_cast<int32_t>(k);
-    for (size_t k = 0; k < w; ++k)
-        if (k < ph.first || k >= ph.last || !ph.period) {
-            scratch.column[slot++] = static_cast<int32_t>(k);
-            for (size_t j = 0; j < 4; ++j) {
-                scratch.fetched.push_back(at[j * w + k]);
-                scratch.fetched.push_back(wt[j * w + k]);
-            }
-        }
+    const int32_t reach = scratch.reach;
+    const CubicPhases& ph = scratch.phases;
     const size_t regular = ph.regular, others = w - regular;
     // A row's texels as planes, one per colour byte and place modulo the
     // advance: texel advance·n + place at n.
@@ -342,6 +382,7 @@ template <bool kAvx2>
     const auto half = static_cast<int32_t>(whole / 2);
     const auto top = static_cast<int32_t>(256 * whole - 1);
     scratch.level.resize(3 * w);
+    scratch.words.resize(w);
     const int32_t* __restrict column = scratch.column.data();
     for (long y = y0; y < y1; ++y) {
         const size_t line = static_cast<size_t>(y - ys.from) * 4;
@@ -362,46 +403,68 @@ template <bool kAvx2>
                 level[k] = static_cast<uint8_t>(divide(n));
             }
         }
-        uint32_t* __restrict to = out + static_cast<size_t>(y - y0) * outStride;
+        if (keep != 255) {
+            uint8_t* __restrict level = scratch.level.data();
+            for (size_t k = 0; k < 3 * w; ++k) level[k] = static_cast<uint8_t>(BlendProduct(level[k], keep));
+        }
+        // Packed in the order worked out, then each pixel put in its column:
+        // a phase's pixels every period-th column on, the others one by one.
+        uint32_t* __restrict words = scratch.words.data();
         const uint8_t* __restrict l0 = scratch.level.data();
         const uint8_t* __restrict l1 = l0 + w;
         const uint8_t* __restrict l2 = l1 + w;
         for (size_t k = 0; k < w; ++k)
-            to[column[k]] = uint32_t{l0[k]} | uint32_t{l1[k]} << 8 | uint32_t{l2[k]} << 16 | 0xFF000000u;
+            words[k] = uint32_t{l0[k]} | uint32_t{l1[k]} << 8 | uint32_t{l2[k]} << 16 | 0xFF000000u;
+        uint32_t* __restrict to = out + static_cast<size_t>(y - y0) * outStride;
+        size_t woven = 0;  // of every phase
+#if TAV_CUBIC_AVX2
+        if (kAvx2 && ph.period == 3) {
+            const size_t span = ph.last - ph.first;  // the phases' counts: (span + 2) / 3, (span + 1) / 3, span / 3
+            const uint32_t* second = words + (span + 2) / 3;
+            woven = weave_three(words, second, second + (span + 1) / 3, span / 3, to + ph.first);
+        }
+#endif
+        const uint32_t* __restrict from = words;
+        for (size_t phase = 0; phase < ph.period; ++phase) {
+            uint32_t* __restrict line = to + ph.first + phase;
+            const size_t count = (ph.last - ph.first - phase + ph.period - 1) / ph.period;
+            for (size_t m = woven; m < count; ++m) line[m * ph.period] = from[m];
+            from += count;
+        }
+        for (size_t k = regular; k < w; ++k) to[column[k]] = words[k];
     }
 }
 
 }  // namespace
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAV_CUBIC_AVX2 1
+#if TAV_CUBIC_AVX2
 __attribute__((target("avx2"))) void cubic_rows_avx2(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1,
                                                     long y0, long y1, const uint32_t* src, size_t srcStride, long sx,
                                                     long sy, uint32_t* out,
-                                                    size_t outStride, CubicScratch& scratch)
+                                                    size_t outStride, uint8_t keep, CubicScratch& scratch)
 {
-    cubic_rows<true>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
+    cubic_rows<true>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, keep, scratch);
 }
 #endif
 
 void CubicRows(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
-               size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride,
+               size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride, uint8_t keep,
                CubicScratch& scratch)
 {
 #if TAV_CUBIC_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
-        cubic_rows_avx2(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
+        cubic_rows_avx2(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, keep, scratch);
         return;
     }
 #endif
-    CubicRowsAnyProcessor(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
+    CubicRowsAnyProcessor(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, keep, scratch);
 }
 
 void CubicRowsAnyProcessor(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1,
-                           const uint32_t* src, size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride, CubicScratch& scratch)
+                           const uint32_t* src, size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride, uint8_t keep, CubicScratch& scratch)
 {
-    cubic_rows<false>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, scratch);
+    cubic_rows<false>(xs, ys, x0, x1, y0, y1, src, srcStride, sx, sy, out, outStride, keep, scratch);
 }
 
 }  // namespace shim::d3d9::soft

@@ -63,29 +63,48 @@ bool CubicAxisFor(long from, long to, double start, double step, long texels, bo
 void CubicHeld(const CubicAxis& axis, long lineFrom, long lineTo, std::vector<std::array<int32_t, 2>>& runs,
                CubicAxis& held);
 
+// Where the columns of a stretch by a ratio of whole numbers repeat: from
+// column `first` to `last` (local), each column's four texels lie side by
+// side, and `period` columns on the same weights read `advance` texels on.
+// Those columns are mixed phase by phase (every period-th column, whose
+// texels lie `advance` apart: planes of every advance-th texel make them
+// neighbours), a whole row at a time with the weights held, with no texel
+// fetched one by one; the columns outside (the edges, where the taps are
+// clamped or wrapped) are fetched tap by tap.
+struct CubicPhases {
+    size_t first = 0, last = 0, period = 0, advance = 0;
+    size_t regular = 0;  // columns [first, last) counted
+};
+
 // The working rows of CubicRows, kept between calls.
 struct CubicScratch {
+    // The columns' plan, kept while the columns asked for stay the same:
+    // the texels and weights of their lines as asked (from `plannedFrom`).
+    std::vector<int32_t> plannedTexel, plannedWeight;
+    long plannedFrom = 0;
     std::vector<int32_t> at, weight;  // each column's four texels (from the first held) and weights
+    int32_t reach = 0;                // past the last texel the columns read
+    CubicPhases phases;
     std::vector<int32_t> column;      // the column of each place the rows below are worked out in
     std::vector<int32_t> fetched;     // the columns fetched tap by tap: texel and weight of each tap
     std::vector<uint8_t> planes;      // a source row's texel bytes, a plane per colour byte and phase
     std::vector<int32_t> across;      // source rows mixed across, a plane per colour byte
     std::vector<uint8_t> level;       // a pixel row's colour bytes, a plane per colour byte
+    std::vector<uint32_t> words;      // the same packed, in the order worked out
 };
 
 // Pixels [x0, x1) of rows [y0, y1) of the stretch into `out` (words of three
 // colour bytes and alpha last, in either order of the colours, as `src` has
-// them; `outStride` words a row; alpha written 1): `src` holds the texels
-// from column `sx` and row `sy` on, `srcStride` words a row.
+// them; `outStride` words a row; alpha written 1), each colour dimmed as
+// the blend does (times `keep` / 255; 255 leaves it): `src` holds the
+// texels from column `sx` and row `sy` on, `srcStride` words a row.
 void CubicRows(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1, const uint32_t* src,
-               size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride, CubicScratch& scratch);
-// Words of three colour bytes and alpha last, each colour dimmed in place
-// as the blend does (times `keep` / 255), alpha 1.
-void DimWords(uint32_t* words, size_t n, uint8_t keep);
+               size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride, uint8_t keep,
+               CubicScratch& scratch);
 // The same rows as built for any processor: CubicRows takes its AVX2 build
 // where the processor has AVX2, and tests hold the two alike.
 void CubicRowsAnyProcessor(const CubicAxis& xs, const CubicAxis& ys, long x0, long x1, long y0, long y1,
                            const uint32_t* src, size_t srcStride, long sx, long sy, uint32_t* out, size_t outStride,
-                           CubicScratch& scratch);
+                           uint8_t keep, CubicScratch& scratch);
 
 }  // namespace shim::d3d9::soft

@@ -1,8 +1,8 @@
 // The bicubic stretch's arithmetic on the CPU: Catmull-Rom's weights in
 // whole numbers, the axes it takes, and its rows: each pixel the filter's
 // exact value (the sum over the 4 x 4 texels, rounded to the nearest level)
-// in both builds, read through the held texels band by band as the device
-// reads them.
+// in both builds, dimmed as the blend does, read through the held texels
+// band by band as the device reads them.
 #include "d3d9/soft_cubic.h"
 
 #include "d3d9/soft_compose.h"
@@ -108,7 +108,9 @@ TEST(SoftCubic, EveryPixelIsTheFiltersValueInEveryBuild)
             src[size_t(y * kSrcW + x)] = x % 16 < 8 ? 0xFF000000u : 0xFFFFFFFFu;
     // The columns between the edges are mixed phase by phase (every
     // period-th column alike); the edges' clamped or wrapped taps and a box
-    // too narrow to repeat are fetched tap by tap.
+    // too narrow to repeat are fetched tap by tap. The working rows are kept
+    // from case to case, so boxes as wide on the same weights follow each
+    // other.
     const struct {
         const char* what;
         double across, down;  // texels a pixel
@@ -121,11 +123,15 @@ TEST(SoftCubic, EveryPixelIsTheFiltersValueInEveryBuild)
         {"two thirds across, three fifths down", 2.0 / 3.0, 0.6, false, 1, 298},
         {"a half (2560 x 1440)", 0.5, 0.5, true, 0, 300, -0.25},
         {"two thirds, a box of four columns", 2.0 / 3.0, 2.0 / 3.0, false, 150, 154},
+        {"two thirds from the left edge, wrapped", 2.0 / 3.0, 2.0 / 3.0, true, 0, 90},
+        {"the same three columns on (the same weights, no texel wrapped)", 2.0 / 3.0, 2.0 / 3.0, true, 3, 93},
         {"two thirds, a box reaching the right edge", 2.0 / 3.0, 2.0 / 3.0, true, 211, 300},
     };
     const long w = 300, h = 160;
+    // Kept from case to case, as the device keeps them from draw to draw.
+    soft::CubicScratch sa, sb;
     for (const auto& c : cases)
-        for (const int keep : {255, 150}) {
+        for (const int keep : {255, 150, 0}) {
             SCOPED_TRACE(std::string(c.what) + (keep == 255 ? "" : ", dimmed"));
             soft::CubicAxis xs, ys;
             ASSERT_TRUE(soft::CubicAxisFor(0, w, c.start, c.across, kSrcW, c.wrap, xs));
@@ -143,7 +149,6 @@ TEST(SoftCubic, EveryPixelIsTheFiltersValueInEveryBuild)
             for (const auto& r : columnRuns)
                 heldW += size_t(r[1] - r[0] + 1);
             std::vector<uint32_t> a(size_t(w) * h, 0), b(size_t(w) * h, 1), held;
-            soft::CubicScratch sa, sb;
             for (long y = 0; y < h; y += 37) {
                 const long y1 = std::min(y + 37, h);
                 soft::CubicHeld(ys, y, y1, rowRuns, heldY);
@@ -154,13 +159,9 @@ TEST(SoftCubic, EveryPixelIsTheFiltersValueInEveryBuild)
                             for (int32_t k = columns[0]; k <= columns[1]; ++k)
                                 held.push_back(src[size_t(r) * kSrcW + size_t(k)]);
                 soft::CubicRows(heldX, heldY, x0, x1, y, y1, held.data(), heldW, 0, 0,
-                                a.data() + size_t(y) * w + size_t(x0), size_t(w), sa);
+                                a.data() + size_t(y) * w + size_t(x0), size_t(w), uint8_t(keep), sa);
                 soft::CubicRowsAnyProcessor(heldX, heldY, x0, x1, y, y1, held.data(), heldW, 0, 0,
-                                            b.data() + size_t(y) * w + size_t(x0), size_t(w), sb);
-            }
-            if (write.dimmed) {
-                soft::DimWords(a.data(), a.size(), write.keep);
-                soft::DimWords(b.data(), b.size(), write.keep);
+                                            b.data() + size_t(y) * w + size_t(x0), size_t(w), uint8_t(keep), sb);
             }
             size_t wrong = 0, differ = 0;
             for (long y = 0; y < h; ++y)
