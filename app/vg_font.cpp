@@ -193,7 +193,9 @@ void vg_font_ahead(vg_font_rec* font, const char* text)
         // The first page that holds the glyph gives it (vg_font_glyph).
         for (vg_font_page& page : font->page)
             if (page.used && page.map && page.map[code]) {
-                if (!page.tex && !page.sheet_missing)
+                if (page.tex)
+                    page.wanted = 1;
+                else if (!page.sheet_missing)
                     tex_ahead(page.sheet);
                 break;
             }
@@ -246,6 +248,10 @@ void vg_font_tex_free(vg_font_rec* font)
         return;
     for (vg_font_page& page : font->page)
         if (page.used) {
+            if (page.wanted && page.tex) {
+                page.wanted = 0;
+                continue;
+            }
             tex_free(page.tex);
             page.tex = nullptr;
             page.sheet_missing = 0;
@@ -268,6 +274,7 @@ void vg_font_free_all()
             page.map = nullptr;
             page.used = 0;
             page.sheet_missing = 0;
+            page.wanted = 0;
         }
         f.used = 0;
     }
