@@ -4,6 +4,7 @@
 #include "app/vg_font.h"
 
 #include "font_fixture.h"
+#include "platform/window_proc.h"
 
 #include <climits>
 #include <cstring>
@@ -121,6 +122,12 @@ TEST_F(VgFontTest, ASheetAskedForAheadWhileLoadedOutlivesTheNextRelease)
     // Asked for while not loaded, nothing is kept (the ask loads it later).
     vg_font_ahead(vg_font26, "４");
     ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("Ａ")), 1);
+    vg_font_tex_free_all();
+    EXPECT_EQ(vg_font26->page[0].tex, nullptr);
+    // An ask long before the release keeps nothing (a screen long gone).
+    ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("Ａ")), 1);
+    vg_font_ahead(vg_font26, "Ａ");
+    g_FramesRun += VG_WANTED_FRAMES + 1;
     vg_font_tex_free_all();
     EXPECT_EQ(vg_font26->page[0].tex, nullptr);
 }
