@@ -18,7 +18,10 @@ constexpr int PRIM_VERTICES = 16;
 
 // The frame as drawn before the fade, while a fade of a 1280 x 720 back
 // buffer is drawn by dimming it, and whether the presentation step already
-// dimmed this frame.
+// dimmed this frame. While a screen keeps its render targets (the table,
+// which fades out and in at every hand's end) the copy's texture stays for
+// the next fade: making it anew took fresh memory (8 MB) in a fade's first
+// frame, and letting it go gave the heap back.
 tex_slot* dim_copy;
 bool dim_done;
 
@@ -262,7 +265,7 @@ void fade_draw()
 {
     const bool dimmed = dim_done;
     dim_done = false;
-    if (const int dim = fade_dim_alpha(); dim < 0 || dim == 255)
+    if (const int dim = fade_dim_alpha(); (dim < 0 || dim == 255) && !tex_targets_kept())
         dim_release();
     if (!fade_state.drawing)
         return;

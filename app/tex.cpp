@@ -186,6 +186,8 @@ void tex_free_all()
     tex_hold(false);
 }
 
+bool tex_targets_kept() { return keep_targets; }
+
 void tex_targets_keep(bool on)
 {
     keep_targets = on;

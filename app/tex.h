@@ -100,6 +100,9 @@ tex_slot* rtex_make(int width, int height, const char* name);
 // the next rtex_make of their size; off releases them. A screen that opens
 // windows often (the table) keeps them while it stands.
 void tex_targets_keep(bool on);
+// Whether a screen keeps its targets now (the fade keeps its copy of the
+// screen for the next fade then).
+bool tex_targets_kept();
 // Render targets a screen will make a little later (a screen after a fade):
 // rtex_ahead asks for one of the size, rtex_ahead_step (once a frame) makes
 // the next one asked for into the kept targets (within their 8 MB), and

@@ -6,6 +6,7 @@
 #include "app/mem_tag.h"
 #include "app/tex.h"
 #include "platform/log.h"
+#include "platform/window_proc.h"
 
 #include <cstring>
 
@@ -193,7 +194,9 @@ void vg_font_ahead(vg_font_rec* font, const char* text)
         // The first page that holds the glyph gives it (vg_font_glyph).
         for (vg_font_page& page : font->page)
             if (page.used && page.map && page.map[code]) {
-                if (!page.tex && !page.sheet_missing)
+                if (page.tex)
+                    page.wanted_at = g_FramesRun + 1;
+                else if (!page.sheet_missing)
                     tex_ahead(page.sheet);
                 break;
             }
@@ -246,6 +249,10 @@ void vg_font_tex_free(vg_font_rec* font)
         return;
     for (vg_font_page& page : font->page)
         if (page.used) {
+            const bool wanted = page.wanted_at && g_FramesRun + 1 - page.wanted_at <= VG_WANTED_FRAMES;
+            page.wanted_at = 0;
+            if (wanted && page.tex)
+                continue;
             tex_free(page.tex);
             page.tex = nullptr;
             page.sheet_missing = 0;
@@ -268,6 +275,7 @@ void vg_font_free_all()
             page.map = nullptr;
             page.used = 0;
             page.sheet_missing = 0;
+            page.wanted_at = 0;
         }
         f.used = 0;
     }

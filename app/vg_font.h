@@ -20,6 +20,7 @@ struct vg_font_page {
     char list[VG_LABEL_MAX];
     uint32_t used;
     uint8_t sheet_missing;  // the sheet label was not found (logged once)
+    uint32_t wanted_at;     // 1 + the frame it was asked for ahead while loaded, 0 none
 };
 
 struct vg_font_rec {
@@ -59,7 +60,11 @@ void vg_font_load(vg_font_rec* font);
 int vg_font_glyph(vg_font_rec* font, vg_glyph* out, uint16_t code);
 // Asks ahead (tex_ahead) for the sheets not loaded yet of the pages that
 // give the glyphs of the Shift-JIS `text`: a 2048 x 2048 sheet is loaded
-// before the frame that first draws from it.
+// before the frame that first draws from it. A sheet loaded already is kept
+// through the next vg_font_tex_free of its font within VG_WANTED_FRAMES of
+// the ask (a screen that lets go of every sheet as it sets up, before the
+// screen it leads to draws the text).
+constexpr uint32_t VG_WANTED_FRAMES = 120;
 void vg_font_ahead(vg_font_rec* font, const char* text);
 void vg_font_tex_free(vg_font_rec* font);
 void vg_font_tex_free_all();

@@ -6,7 +6,7 @@
 // with the pointer passing over them, so that hovers redraw), and a story
 // event; the played table again with the 1920 x 1080 preset (the virtual
 // screen copied out of the back buffer and drawn stretched over it, filtered
-// or through the bicubic effect).
+// or through the bicubic effect), and the four-seat table played to its end.
 // The second argument: 0 on SDL's offscreen driver, 1 in a visible window
 // (SDL's x11 driver on the display DISPLAY names, an Xvfb one will do;
 // skipped without one). Reported over the frames after the screen stands
@@ -84,6 +84,11 @@ constexpr const char k1080Bicubic[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VL
 // the final ranking), the menus set up after it, the match-choice screen
 // built (about frame 6276) and left for the root menu (about 6318).
 constexpr int kPlayedFrames = 6700, kPlayedFrom = 400;
+// The four-seat match (South 4, no other input needed) ends about frame
+// 21391: its hands end about every 2,500 frames (each a fade out and in
+// around the result), then the result, the menus, the match-choice screen
+// (about 21467) and the root menu (about 21518).
+constexpr int kFourSeatFrames = 21800;
 // No frame the player sees should take longer than two of 1/60 s.
 constexpr long long kFrameAimMicros = 33000;
 
@@ -99,6 +104,7 @@ const screen_run kScreens[] = {
      k1080},
     {"table, played, 1920x1080 bicubic", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames,
      kPlayedFrom, k1080Bicubic},
+    {"table, four seats, played", slot_kind::started, "TAV_MATCH=2", true, false, false, kFourSeatFrames, kPlayedFrom},
 };
 
 bool prepare(const screen_run& run, const std::string& game, std::string& script, std::string& error)

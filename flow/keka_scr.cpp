@@ -42,7 +42,71 @@ void show(spr_entry* s, tex_slot* t, int x, int y, int u, int v, int w, int h, i
     s->visible = t ? 1 : 0;
 }
 
+constexpr char kRankPlates[] = "CID_MA_P4_RANK";
+
+// The rows of the last match's places into `rows`, first place first; the
+// count.
+int rows_take(keka_row rows[4])
+{
+    int k = 0;
+    for (int r = 0; r < 4 && save_rec; ++r)
+        for (int s = 0; s < 4 && k < 4; ++s) {
+            if (save_rec->final_rank[s] != r || save_rec->p4_chr[s] <= 0)
+                continue;
+            keka_row& row = rows[k];
+            // A row is as tall as its balloon (160): four places one under
+            // the other end on the screen's last line.
+            row.y = KEKA_ROW_TOP + KEKA_ROW_STEP * r;
+            row.x = 32 + 164 * k;
+            row.rank = r;
+            row.chr = save_rec->p4_chr[s];
+            row.seat = s;
+            ++k;
+        }
+    return k;
+}
+
+// The line of a row (its text, voice and name), empty when its character
+// has none.
+void row_line(const keka_row& row, char* text, int text_size, char* voice, int voice_size, char* name,
+              int name_size)
+{
+    text[0] = voice[0] = name[0] = 0;
+    if (const char* line = serifu_line_get(row.chr, keka_line_type(row.rank)))
+        mes_line(line, text, text_size, voice, voice_size, name, name_size, nullptr, nullptr);
+}
+
+// The balloon of seat `seat` (or its lit variant) into `label`.
+void balloon_label(char* label, int size, int seat, bool lit)
+{
+    std::snprintf(label, size_t(size), lit ? "CID_MA_SERIFU_BG_P%d_U" : "CID_MA_SERIFU_BG_P%d", seat + 1);
+}
+
 }  // namespace
+
+void keka_ahead()
+{
+    if (!p4_result_pending || keka_ctx)
+        return;
+    keka_row rows[4] = {};
+    const int n = rows_take(rows);
+    // The glyph sheets first: the largest, decoded over several frames.
+    for (int k = 0; k < n; ++k) {
+        char text[512], voice[64], name[64];
+        row_line(rows[k], text, sizeof text, voice, sizeof voice, name, sizeof name);
+        vg_font_ahead(vg_font20, text);
+    }
+    tex_ahead(kRankPlates);
+    for (int k = 0; k < n; ++k) {
+        char label[64];
+        for (bool lit : {false, true}) {
+            balloon_label(label, sizeof label, rows[k].seat, lit);
+            tex_ahead(label);
+        }
+        if (mj_face_label(rows[k].chr, label, sizeof label))
+            tex_ahead(label);
+    }
+}
 
 int keka_line_type(int rank)
 {
@@ -59,22 +123,8 @@ void keka_init()
     keka_st = 10;
     if (menu_shell && menu_shell->bg2)
         menu_shell->bg2->visible = 0;
-    keka_block.rank_tex = tex_load("CID_MA_P4_RANK");
-    int k = 0;
-    for (int r = 0; r < 4 && save_rec; ++r)
-        for (int s = 0; s < 4 && k < 4; ++s) {
-            if (save_rec->final_rank[s] != r || save_rec->p4_chr[s] <= 0)
-                continue;
-            keka_row& row = keka_block.row[k];
-            // A row is as tall as its balloon (160): four places one under
-            // the other end on the screen's last line.
-            row.y = KEKA_ROW_TOP + KEKA_ROW_STEP * r;
-            row.x = 32 + 164 * k;
-            row.rank = r;
-            row.chr = save_rec->p4_chr[s];
-            row.seat = s;
-            ++k;
-        }
+    keka_block.rank_tex = tex_load(kRankPlates);
+    const int k = rows_take(keka_block.row);
     if (save_rec) {
         for (int s = 0; s < 4; ++s) {
             if (save_rec->final_rank[s] < 0 || save_rec->final_rank[s] > 3)
@@ -93,13 +143,12 @@ void keka_row_set(int k)
         return;
     keka_row& row = keka_ctx->row[k];
     const int r = row.rank, s = row.seat, c = row.chr, x = row.x, y = row.y;
-    char text[512] = "", voice[64] = "", name[64] = "";
-    if (const char* line = serifu_line_get(c, keka_line_type(r)))
-        mes_line(line, text, sizeof text, voice, sizeof voice, name, sizeof name, nullptr, nullptr);
+    char text[512], voice[64], name[64];
+    row_line(row, text, sizeof text, voice, sizeof voice, name, sizeof name);
     char label[64];
-    std::snprintf(label, sizeof label, "CID_MA_SERIFU_BG_P%d", s + 1);
+    balloon_label(label, sizeof label, s, false);
     row.balloon_tex = tex_load(label);
-    std::snprintf(label, sizeof label, "CID_MA_SERIFU_BG_P%d_U", s + 1);
+    balloon_label(label, sizeof label, s, true);
     row.hilite_tex = tex_load(label);
     row.face_tex = mj_face_load(c);
     row.text = rend_new(1024, 256, "r_keka");

@@ -47,5 +47,10 @@ extern int keka_st;
 
 // Builds and shows row k.
 void keka_row_set(int k);
+// Asks ahead (tex_ahead, vg_font_ahead) for what the screen will show when
+// a four-player result is pending: the rank plates, each row's balloon and
+// face and the glyph sheets of its line. The match asks when it ends, some
+// frames before the screen is built.
+void keka_ahead();
 // The line type a place speaks: 29 first, 30 second and third, 32 fourth.
 int keka_line_type(int rank);

@@ -18,6 +18,7 @@
 #include "app/mem_tag.h"
 #include "app/se.h"
 #include "app/sys_file.h"
+#include "flow/keka_scr.h"
 #include "flow/menu_shell.h"
 #include "flow/save.h"
 #include "flow/scene.h"
@@ -203,9 +204,12 @@ void mj_main()
         mj_main_exit();
         // The menus come back a few frames on: their pictures are loaded over
         // those frames (the table's let go of first), not all in the one that
-        // sets them up.
-        if (shown)
+        // sets them up; a four-player result's first (it is shown first, and
+        // its glyph sheet takes the most frames).
+        if (shown) {
+            keka_ahead();
             menu_shell_ahead();
+        }
         if (g_mj.return_scene) {
             // a flight: back through the fade wait to the menus
             scene_next = SCENE_MENU_ENTER;

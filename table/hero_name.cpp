@@ -257,12 +257,17 @@ tex_slot* hero_name_cut(const tex_slot* sheet, int sx, int sy, int w, int h, con
     return t;
 }
 
-tex_slot* mj_face_load(int chr_id)
+bool mj_face_label(int chr_id, char* label, int size)
 {
     const char* code = chr_code_get(chr_id);
     if (!code || !code[0])
-        return nullptr;
+        return false;
+    std::snprintf(label, size_t(size), "CID_MJ_FACE_%s", code);
+    return true;
+}
+
+tex_slot* mj_face_load(int chr_id)
+{
     char label[64];
-    std::snprintf(label, sizeof label, "CID_MJ_FACE_%s", code);
-    return tex_load(label);
+    return mj_face_label(chr_id, label, sizeof label) ? tex_load(label) : nullptr;
 }

@@ -59,4 +59,6 @@ tex_slot* hero_name_cut(const tex_slot* sheet, int sx, int sy, int w, int h, con
 // A character's face in the speech balloons ("CID_MJ_FACE_<code>", 128 x 160,
 // named across its middle; the hero's by the typed name). Null for an id
 // without a code name or picture.
+// The table's face of `chr_id` into `label`; false when the id has none.
+bool mj_face_label(int chr_id, char* label, int size);
 tex_slot* mj_face_load(int chr_id);

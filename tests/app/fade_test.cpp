@@ -223,6 +223,48 @@ TEST_F(FadeTest, ABlackFadeDimsAnOpaqueCopyOfTheFrameInsteadOfARectangle)
     }
 }
 
+// While a screen keeps its targets (the table) the dimmed copy of one fade is
+// taken again by the next: a fade out and in at each hand's end makes no
+// texture after the first. Without keeping, or once the screen stops, the
+// copy goes when no fade dims.
+TEST_F(FadeTest, TheDimmedCopyStaysForTheNextFadeWhileTargetsAreKept)
+{
+    struct Case {
+        const char* what;
+        bool keep;
+        int made_by_second;  // textures made by the second fade out and in
+    };
+    const Case cases[] = {{"targets kept", true, 0}, {"not kept", false, 2}};
+    rec->opaque_copies = true;
+    for (const Case& c : cases) {
+        const int before = rec->live_textures;
+        tex_targets_keep(c.keep);
+        auto step = [] {
+            fade_ctrl();
+            spr_draw_all();
+            fade_draw();
+        };
+        auto fade_through = [&step] {
+            fade_out();
+            for (int n = 0; n < 17; ++n)
+                step();
+            fade_in();
+            for (int n = 0; n < 17; ++n)
+                step();
+            fade_clr();
+            step();
+        };
+        fade_through();
+        const size_t made = rec->textures.size();
+        EXPECT_EQ(rec->live_textures, before + (c.keep ? 1 : 0)) << c.what;
+        fade_through();
+        EXPECT_EQ(int(rec->textures.size() - made), c.made_by_second) << c.what;
+        tex_targets_keep(false);
+        step();
+        EXPECT_EQ(rec->live_textures, before) << c.what;
+    }
+}
+
 // Black throughout with a stretch of an opaque copy (filtered or bicubic):
 // the stretch would be dimmed to black over all of the screen, so once a
 // copy stands an opaque black quad over the whole back buffer is drawn

@@ -4,6 +4,7 @@
 #include "app/vg_font.h"
 
 #include "font_fixture.h"
+#include "platform/window_proc.h"
 
 #include <climits>
 #include <cstring>
@@ -95,6 +96,40 @@ TEST_F(VgFontTest, AGlyphLoadsOnlyTheSheetOfItsPage)
     vg_font_tex_free_all();
     ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("４")), 1);
     EXPECT_EQ(g.tex, vg_font26->page[1].tex);
+}
+
+// A text asked for ahead while its sheet is loaded keeps that sheet through
+// the next release of the font's sheets (a screen set up between the ask and
+// the text's first draw), once; the other sheets go as before.
+TEST_F(VgFontTest, ASheetAskedForAheadWhileLoadedOutlivesTheNextRelease)
+{
+    vg_glyph g;
+    vg_font_tex_free_all();
+    ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("４")), 1);  // page B
+    ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("Ａ")), 1);  // page A
+    const tex_slot* b = vg_font26->page[1].tex;
+    vg_font_ahead(vg_font26, "４");
+    vg_font_tex_free_all();
+    EXPECT_EQ(vg_font26->page[0].tex, nullptr);
+    EXPECT_EQ(vg_font26->page[1].tex, b);
+    const int used = tex_use_count;
+    ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("４")), 1);
+    EXPECT_EQ(g.tex, b);
+    EXPECT_EQ(tex_use_count, used);
+    // Kept once: the release after lets it go.
+    vg_font_tex_free_all();
+    EXPECT_EQ(vg_font26->page[1].tex, nullptr);
+    // Asked for while not loaded, nothing is kept (the ask loads it later).
+    vg_font_ahead(vg_font26, "４");
+    ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("Ａ")), 1);
+    vg_font_tex_free_all();
+    EXPECT_EQ(vg_font26->page[0].tex, nullptr);
+    // An ask long before the release keeps nothing (a screen long gone).
+    ASSERT_EQ(vg_font_glyph(vg_font26, &g, ch("Ａ")), 1);
+    vg_font_ahead(vg_font26, "Ａ");
+    g_FramesRun += VG_WANTED_FRAMES + 1;
+    vg_font_tex_free_all();
+    EXPECT_EQ(vg_font26->page[0].tex, nullptr);
 }
 
 TEST(VgFontList, RowsAndColumnsPast255AreSkipped)

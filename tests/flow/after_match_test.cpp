@@ -166,6 +166,38 @@ TEST_F(AfterMatchTest, VoicelessRowsComeOneAFrameThenDecideLeavesForModeTen)
     EXPECT_EQ(menu_enter_st, 0);
 }
 
+// What the screen shows is asked for ahead when the match ends: every
+// picture its rows load (the plates, each seat's balloon and lit balloon,
+// each face) is one asked for, so that the rows find them loaded; with no
+// result pending nothing is asked.
+TEST_F(AfterMatchTest, TheRowsPicturesAreAskedForAheadOfTheScreen)
+{
+    for (const bool pending : {true, false}) {
+        SCOPED_TRACE(pending ? "a result pending" : "none pending");
+        for (int s = 0; s < 4; ++s) {
+            save_rec->final_rank[s] = 3 - s;
+            save_rec->p4_chr[s] = 1 + s;
+        }
+        sys_file.voice_on = 0;
+        tex_ahead_release();
+        p4_result_pending = pending ? 1 : 0;
+        keka_ahead();
+        const int asked = tex_ahead_waiting();
+        if (!pending) {
+            EXPECT_EQ(asked, 0);
+            continue;
+        }
+        keka_init();
+        for (int frames = 0; frames < 20 && keka_st != 20; ++frames)
+            keka_main();
+        ASSERT_EQ(keka_ctx->rows, 4);
+        // Each picture asked for was taken by the rows' loads; what stays
+        // asked is the line's glyph sheets, drawn by the text pass.
+        EXPECT_EQ(asked - tex_ahead_waiting(), 1 + 4 * 3);
+        keka_exit();
+    }
+}
+
 // ---- mode 13 ----------------------------------------------------------------
 
 namespace {
