@@ -10,7 +10,8 @@
 // picture without alpha, one the GPU keeps as its box, a target drawn on
 // the GPU, the clear colour) and where (a quad past the screen's edges); a
 // quad whose edges are not on pixel edges leaves its box to the GPU, and so
-// does a change that moves about (its pictures are not read back for it).
+// does a change that moves about or lasts two frames (its pictures are not
+// read back for it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,6 +220,18 @@ const Case kCases[] = {
          quad(dev, -0.5f, -0.5f, 127.5f, kSize - 0.5f, sweep(d < 4 ? 0 : d / 2 * 16), 0, 0, 0.5f, 1);
          quad(dev, 127.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, sweep(d < 5 ? 0 : (d + 1) / 2 * 16), 0.5f, 0, 1, 1);
      }},
+    {"a change two frames long (a panel opening) reads no picture back", 8, false,
+     [](IDirect3DDevice9* dev, Pictures& p, int d) {
+         // Black twice, then the pictures change over all of the screen in
+         // frames 2 and 3 and stand from then on.
+         if (d < 2) {
+             dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+             return;
+         }
+         ground(dev, p);
+         blend(dev, true);
+         screen_quad(dev, p.over, sweep(std::min(d, 3) * 40));
+     }},
     {"a picture read further each frame (taken again), by a small layer and a large one", 16, true,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
          ground(dev, p);
@@ -283,7 +296,7 @@ TEST_F(SoftCompose, BoxesComposedInMemoryAreTheDevicesOwnPicturesToTheByte)
         EXPECT_EQ(differ, 0);
         const uint64_t composed = sd::SoftComposedPixels(dev) - before;
         // Nearly every changed pixel (the frames change all over; the
-        // first changed frame is drawn on the GPU), or none.
+        // first two changed frames are drawn on the GPU), or none.
         if (c.composed) {
             EXPECT_GT(changed, int64_t(c.frames - 1) * 20000);
             EXPECT_GE(composed, uint64_t(changed) * 8 / 10);
