@@ -110,6 +110,19 @@ void ground(IDirect3DDevice9* dev, Pictures& p)
     screen_quad(dev, p.under, 0xFFFFFFFF);
 }
 
+// Frames 0 and 1 of a case black (the case before leaves no change to go on
+// from); from frame 2 on the opaque picture under the frame, and true.
+bool ground_after_black(IDirect3DDevice9* dev, Pictures& p, int d)
+{
+    if (d < 2) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        return false;
+    }
+    ground(dev, p);
+    blend(dev, true);
+    return true;
+}
+
 struct Case {
     const char* what;
     int frames;
@@ -207,15 +220,9 @@ const Case kCases[] = {
      }},
     {"a change that moves to another part of the screen each frame reads no picture back", 16, false,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
-         // Black twice (the case before leaves no change to go on from), the
-         // pictures twice, then the left half changes on even frames and the
-         // right half on odd ones.
-         if (d < 2) {
-             dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-             return;
-         }
-         ground(dev, p);
-         blend(dev, true);
+         // Black twice, the pictures twice, then the left half changes on
+         // even frames and the right half on odd ones.
+         if (!ground_after_black(dev, p, d)) return;
          dev->SetTexture(0, p.over);
          quad(dev, -0.5f, -0.5f, 127.5f, kSize - 0.5f, sweep(d < 4 ? 0 : d / 2 * 16), 0, 0, 0.5f, 1);
          quad(dev, 127.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, sweep(d < 5 ? 0 : (d + 1) / 2 * 16), 0.5f, 0, 1, 1);
@@ -224,13 +231,7 @@ const Case kCases[] = {
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
          // Black twice, then the pictures change over all of the screen in
          // frames 2 and 3 and stand from then on.
-         if (d < 2) {
-             dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-             return;
-         }
-         ground(dev, p);
-         blend(dev, true);
-         screen_quad(dev, p.over, sweep(std::min(d, 3) * 40));
+         if (ground_after_black(dev, p, d)) screen_quad(dev, p.over, sweep(std::min(d, 3) * 40));
      }},
     {"a picture read further each frame (taken again), by a small layer and a large one", 16, true,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
