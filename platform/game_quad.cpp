@@ -464,10 +464,15 @@ void DrawSpriteEffect(const float dest[4], int32_t angle, const float[4], uint32
         }
         // The dim blend (the picture times one minus the quad's alpha,
         // nothing of what is under it) takes that alpha as a grey blend
-        // factor: the effect's pixels carry no vertex colour.
+        // factor: the effect's pixels carry no vertex colour. The factor
+        // goes back to what it was after the draw: left set, it would be a
+        // state of every draw of the next frame, so that in a fade each
+        // frame's drawing would differ from the last one's everywhere and the
+        // whole virtual screen be drawn again under the copy every frame.
         const bool dim = g_RenderStateCache[D3DRS_BLENDOP] == D3DBLENDOP_ADD &&
                          g_RenderStateCache[D3DRS_SRCBLEND] == D3DBLEND_INVSRCALPHA &&
                          g_RenderStateCache[D3DRS_DESTBLEND] == D3DBLEND_ZERO;
+        const DWORD factor = g_RenderStateCache[D3DRS_BLENDFACTOR];
         if (dim) {
             Game3D::SetRenderState(D3DRS_BLENDFACTOR, 0xFF000000u | (255u - (colour >> 24)) * 0x010101u);
             Game3D::SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
@@ -478,8 +483,10 @@ void DrawSpriteEffect(const float dest[4], int32_t angle, const float[4], uint32
         g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(BicVertex));
         g_pQuadEffect->EndPass();
         g_pQuadEffect->End();
-        if (dim)
+        if (dim) {
             Game3D::SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA);
+            Game3D::SetRenderState(D3DRS_BLENDFACTOR, factor);
+        }
     }
     g_DrawnPrimitives2D += 1;
     Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);

@@ -425,20 +425,23 @@ private:
     // copied from there; made at the first frame shown. While x11Stale_, the
     // window shows pixels the back buffer has not got: it is composed whole
     // again before it is read or shown.
-    bool ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh);
+    //
     // The whole window composed so, where the picture is not scaled and the
     // menu bar, if any, lies above it in a strip of as many pixels as it
     // covers (else false: drawn).
     bool ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh, const std::vector<uint32_t>& bar,
                     int bar_w, int bar_h, int bar_px, bool bar_over);
-    // The canvas for a window of ww x wh (null: frames are not shown so).
+    // The canvas for a band of rows of a window of ww x wh (null: frames
+    // are not shown so).
     uint32_t* X11Canvas(int ww, int wh);
-    // Boxes `from` of the framebuffer into the canvas at `shown` (as far as
-    // they lie in the window): the window's boxes they fill.
-    std::vector<X11Box> ReadIntoCanvas(GLuint fbo, uint32_t* canvas, const std::vector<RECT>& from,
-                                       const std::vector<RECT>& shown, int ww, int wh);
-    // False (and the X window let go of) after an X error.
-    bool PutX11(const std::vector<X11Box>& boxes);
+    // Boxes `from` of the framebuffer read into the canvas at `shown` (as
+    // far as they lie in the window) and put into the window a band of
+    // kBandRows rows at a time: the canvas is a band, not the window (8 MB
+    // at 1920 x 1080). With `whole`, every band is put whole: black where
+    // no box lies, the bar's top bar_px rows over it. False (and the X
+    // window let go of) after an X error.
+    bool PutX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh,
+                bool whole, const std::vector<uint32_t>& bar = {}, int bar_px = 0);
     std::unique_ptr<X11Window> x11_;
     bool x11Tried_ = false, x11Stale_ = false;
     uint64_t boxesPut_ = 0;
@@ -773,6 +776,20 @@ private:
 
 SDL_GLContext g_current = nullptr;
 
+}  // namespace
+
+void SetGLWindowAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+namespace {
+
 GLBackend::~GLBackend()
 {
     x11_.reset();  // its requests need the window's display, which goes with the window
@@ -827,10 +844,7 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
             initedVideo_ = true;
         }
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SetGLWindowAttributes();
     if (!window_) {
         window_ = SDL_CreateWindow("d3d9", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight),
@@ -3422,7 +3436,7 @@ bool GLBackend::ShowDamage(GLuint fbo, const RECT& src, const RECT& dst, int ww,
         from.push_back(r);
         shown.push_back(RECT{left, top, left + (r.right - r.left), top + (r.bottom - r.top)});
     }
-    if (ShowBoxesX11(fbo, from, shown, ww, wh)) return true;
+    if (PutX11(fbo, from, shown, ww, wh, false)) return true;
     BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     gl_.glDisable(GL_SCISSOR_TEST);
@@ -3447,47 +3461,51 @@ uint32_t* GLBackend::X11Canvas(int ww, int wh)
         x11Tried_ = true;
         if (!EnvSwitch("TAV_D3D9_NO_X11_PUT")) x11_ = X11Window::Open(window_);
     }
-    uint32_t* canvas = x11_ ? x11_->Canvas(ww, wh) : nullptr;
+    uint32_t* canvas = x11_ ? x11_->Canvas(ww, std::min(wh, X11Window::kBandRows)) : nullptr;
     if (!canvas) x11_.reset();
     return canvas;
 }
 
-std::vector<X11Box> GLBackend::ReadIntoCanvas(GLuint fbo, uint32_t* canvas, const std::vector<RECT>& from,
-                                              const std::vector<RECT>& shown, int ww, int wh)
+bool GLBackend::PutX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh,
+                       bool whole, const std::vector<uint32_t>& bar, int bar_px)
 {
+    uint32_t* canvas = X11Canvas(ww, wh);
+    if (!canvas) return false;
     // The frame's rows are stored top first, as the window's are.
     BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     gl_.glPixelStorei(GL_PACK_ROW_LENGTH, ww);
+    bool ok = true;
     std::vector<X11Box> boxes;
-    for (size_t i = 0; i < from.size(); ++i) {
-        const LONG left = std::max<LONG>(shown[i].left, 0), top = std::max<LONG>(shown[i].top, 0);
-        const LONG right = std::min<LONG>(shown[i].right, ww), bottom = std::min<LONG>(shown[i].bottom, wh);
-        if (left >= right || top >= bottom) continue;
-        const X11Box b{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                       static_cast<int>(bottom - top)};
-        gl_.glReadPixels(from[i].left + (left - shown[i].left), from[i].top + (top - shown[i].top), b.w, b.h, GL_BGRA,
-                         GL_UNSIGNED_INT_8_8_8_8_REV, canvas + static_cast<size_t>(b.y) * ww + b.x);
-        boxes.push_back(b);
+    for (int top = 0; top < wh && ok; top += X11Window::kBandRows) {
+        const int rows = std::min(X11Window::kBandRows, wh - top);
+        if (whole) std::fill(canvas, canvas + static_cast<size_t>(ww) * rows, 0u);
+        boxes.clear();
+        for (size_t i = 0; i < from.size(); ++i) {
+            const LONG left = std::max<LONG>(shown[i].left, 0), right = std::min<LONG>(shown[i].right, ww);
+            const LONG y0 = std::max<LONG>(shown[i].top, top), y1 = std::min<LONG>(shown[i].bottom, top + rows);
+            if (left >= right || y0 >= y1) continue;
+            const X11Box b{static_cast<int>(left), static_cast<int>(y0 - top), static_cast<int>(right - left),
+                           static_cast<int>(y1 - y0)};
+            gl_.glReadPixels(from[i].left + (left - shown[i].left), from[i].top + (y0 - shown[i].top), b.w, b.h,
+                             GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, canvas + static_cast<size_t>(b.y) * ww + b.x);
+            boxes.push_back(b);
+        }
+        if (whole) {
+            const int barRows = std::clamp(bar_px - top, 0, rows);
+            if (barRows && bar.size() >= static_cast<size_t>(ww) * bar_px)
+                std::memcpy(canvas, bar.data() + static_cast<size_t>(top) * ww, static_cast<size_t>(ww) * barRows * 4);
+            boxes.assign(1, X11Box{0, 0, ww, rows});
+        }
+        if (boxes.empty()) continue;
+        ok = x11_->Put(boxes, top);
+        if (ok) {
+            boxesPut_ += boxes.size();
+            x11Stale_ = true;
+        }
     }
     gl_.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    return boxes;
-}
-
-bool GLBackend::PutX11(const std::vector<X11Box>& boxes)
-{
-    if (!x11_->Put(boxes)) {
-        x11_.reset();
-        return false;
-    }
-    x11Stale_ = true;
-    boxesPut_ += boxes.size();
-    return true;
-}
-
-bool GLBackend::ShowBoxesX11(GLuint fbo, const std::vector<RECT>& from, const std::vector<RECT>& shown, int ww, int wh)
-{
-    uint32_t* canvas = X11Canvas(ww, wh);
-    return canvas && PutX11(ReadIntoCanvas(fbo, canvas, from, shown, ww, wh));
+    if (!ok) x11_.reset();
+    return ok;
 }
 
 bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww, int wh,
@@ -3499,13 +3517,8 @@ bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww,
     if (d.right - d.left != src.right - src.left || d.bottom - d.top != src.bottom - src.top) return false;
     if (!bar.empty() && (bar_w != ww || bar_h != bar_px || bar.size() < static_cast<size_t>(bar_w) * bar_h))
         return false;
-    uint32_t* canvas = X11Canvas(ww, wh);
-    if (!canvas) return false;
     // As Compose draws it: black, the picture one to one, the bar above it.
-    std::fill(canvas, canvas + static_cast<size_t>(ww) * wh, 0u);
-    ReadIntoCanvas(fbo, canvas, {src}, {d}, ww, wh);
-    if (!bar.empty()) std::memcpy(canvas, bar.data(), static_cast<size_t>(ww) * bar_px * 4);
-    return PutX11({X11Box{0, 0, ww, wh}});
+    return PutX11(fbo, {src}, {d}, ww, wh, true, bar, bar.empty() ? 0 : bar_px);
 }
 
 void GLBackend::KeepLargeBlocksApart()

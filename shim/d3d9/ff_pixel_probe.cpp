@@ -1,6 +1,7 @@
 // Draws one pixel through a generated fixed-function fragment shader in an
 // OpenGL context of its own, so the shaders can be checked without a device.
 #include "d3d9/ff_pixel.h"
+#include "d3d9_shim.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -30,9 +31,7 @@ ProbeContext& context()
         c.error = SDL_GetError();
         return c;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SetGLWindowAttributes();
     c.window = SDL_CreateWindow("probe", 0, 0, 4, 4, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!c.window) {
         c.error = SDL_GetError();

@@ -407,9 +407,9 @@ struct SoftComposer {
     PixelBytes pixels;
     uint64_t lastBoxFrame = 0;
     // The boxes of at least minPixels of frame `largeFrame`, and those of
-    // the frame before it (none when it had none).
+    // the two frames before it (none for a frame that had none).
     uint64_t largeFrame = 0;
-    std::vector<RECT> large, largeBefore;
+    std::vector<RECT> large, largeBefore, largeEarlier;
     // A step of a box: a clear of `area` or a layer.
     struct Step {
         bool clear;
@@ -563,22 +563,30 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
         return false;
     // A large change that goes on frame after frame over the same part of
     // the screen (a fade, a flash, a cross-fade) may read pictures back from
-    // the GPU from its second frame on; on its first, on a change of one
-    // frame (a screen set up) and on one that moves elsewhere (a banner, a
-    // window opening) only what is at hand: its pictures would be read, and
-    // their pages kept, for a frame or two of use.
+    // the GPU from its third frame on; on its first two, on a change of one
+    // or two frames (a screen set up, a panel opening over two) and on one
+    // that moves elsewhere (a banner, a window opening) only what is at
+    // hand: its pictures would be read, and their pages kept for 30 frames,
+    // for a frame of use.
     if (soft.largeFrame != frameSerial_) {
-        soft.largeBefore.clear();
-        if (soft.largeFrame + 1 == frameSerial_) soft.largeBefore.swap(soft.large);
+        const uint64_t since = frameSerial_ - soft.largeFrame;
+        soft.largeEarlier.clear();
+        soft.largeBefore.swap(soft.largeEarlier);
+        if (since == 1) soft.largeBefore.swap(soft.large);
+        else if (since == 2) soft.largeEarlier.swap(soft.large);
+        else soft.largeEarlier.clear();
         soft.large.clear();
         soft.largeFrame = frameSerial_;
     }
     soft.large.push_back(clip);
-    const bool readBack = std::any_of(soft.largeBefore.begin(), soft.largeBefore.end(), [&](const RECT& r) {
-        const int64_t w = std::min(r.right, clip.right) - std::max(r.left, clip.left);
-        const int64_t h = std::min(r.bottom, clip.bottom) - std::max(r.top, clip.top);
-        return w > 0 && h > 0 && 2 * w * h >= pixels;
-    });
+    auto goesOn = [&](const std::vector<RECT>& boxes) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const RECT& r) {
+            const int64_t w = std::min(r.right, clip.right) - std::max(r.left, clip.left);
+            const int64_t h = std::min(r.bottom, clip.bottom) - std::max(r.top, clip.top);
+            return w > 0 && h > 0 && 2 * w * h >= pixels;
+        });
+    };
+    const bool readBack = goesOn(soft.largeBefore) && goesOn(soft.largeEarlier);
     auto inside = [&clip](const RECT& r) {
         return r.left <= clip.left && r.top <= clip.top && r.right >= clip.right && r.bottom >= clip.bottom;
     };

@@ -258,7 +258,7 @@ uint32_t* X11Window::Canvas(int ww, int wh)
     return reinterpret_cast<uint32_t*>(m.image->data);
 }
 
-bool X11Window::Put(const std::vector<X11Box>& boxes)
+bool X11Window::Put(const std::vector<X11Box>& boxes, int top)
 {
     Impl& m = *impl_;
     if (m.broken || !m.image) return false;
@@ -268,8 +268,8 @@ bool X11Window::Put(const std::vector<X11Box>& boxes)
         for (const X11Box& b : boxes) {
             if (b.w <= 0 || b.h <= 0) continue;
             const auto w = static_cast<unsigned>(b.w), h = static_cast<unsigned>(b.h);
-            if (m.attached) m.x.ShmPutImage(m.display, m.window, m.gc, m.image, b.x, b.y, b.x, b.y, w, h, False);
-            else m.x.PutImage(m.display, m.window, m.gc, m.image, b.x, b.y, b.x, b.y, w, h);
+            if (m.attached) m.x.ShmPutImage(m.display, m.window, m.gc, m.image, b.x, b.y, b.x, b.y + top, w, h, False);
+            else m.x.PutImage(m.display, m.window, m.gc, m.image, b.x, b.y, b.x, b.y + top, w, h);
         }
         // The server has read the shared canvas once its answer is in: the
         // next frame may write it.

@@ -16,7 +16,7 @@ struct SDL_Window;
 namespace shim::d3d9 {
 
 struct X11Box {
-    int x, y, w, h;  // window pixels, y down
+    int x, y, w, h;  // canvas pixels, y down
 };
 
 class X11Window {
@@ -29,15 +29,20 @@ public:
     X11Window(const X11Window&) = delete;
     X11Window& operator=(const X11Window&) = delete;
 
+    // The most rows a caller's canvas need hold: a window is put a band of
+    // rows at a time (1 MB of canvas at 1920 pixels across, against 8 MB for
+    // a whole 1920 x 1080 window).
+    static constexpr int kBandRows = 128;
     // ww x wh words, rows top first, each pixel 0x??RRGGBB (the top byte is
     // not shown), into which the boxes to put are written; made again for
     // another size. Waits until the server has taken what the last Put sent.
     // Null when no image of that size can be made.
     uint32_t* Canvas(int ww, int wh);
-    // The boxes of the canvas into the window at the same places. False after
-    // an X error (reported once on stderr): the caller stops using this
-    // window and shows the frame another way.
-    bool Put(const std::vector<X11Box>& boxes);
+    // The boxes of the canvas into the window at the same places, `top` rows
+    // lower (the window's row of the canvas's first). False after an X
+    // error (reported once on stderr): the caller stops using this window
+    // and shows the frame another way.
+    bool Put(const std::vector<X11Box>& boxes, int top = 0);
     // The window's pixels as the X server holds them, 0x00RRGGBB, rows top
     // first. False when they cannot be read.
     bool Read(std::vector<uint32_t>& rgb, int& ww, int& wh);

@@ -27,6 +27,15 @@ void SetBackend(Backend backend);
 void ClearBackendChoice();
 Backend CurrentBackend();
 
+// Sets SDL's OpenGL attributes for a window or context made from now on for
+// the OpenGL back end: a 3.3 core context and a double-buffered colour
+// surface with no depth or stencil buffer. The device draws into
+// framebuffers of its own and shows a frame by copying it, so a window-sized
+// depth buffer (4 bytes a pixel, 8 MB at 1920 x 1080 on a software
+// rasterizer) would never be used. Call before SDL_CreateWindow: the window
+// takes its surface's format when it is made.
+void SetGLWindowAttributes();
+
 // The adapter the Direct3D object reports.
 struct AdapterProfile {
     std::string description;

@@ -542,6 +542,8 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
     // The in-memory Direct3D device shows nothing through the window: its
     // window is made without OpenGL, which spares loading the GL driver.
     const Uint32 gl = shim::d3d9::CurrentBackend() == shim::d3d9::Backend::Null ? 0 : SDL_WINDOW_OPENGL;
+    if (gl)
+        shim::d3d9::SetGLWindowAttributes();
     SDL_Window* sdl = SDL_CreateWindow(utf8_title.c_str(), x + frame_width(style),
                                        y + frame_height(style, menu != nullptr) - bar, client_w, client_h + bar,
                                        SDL_WINDOW_HIDDEN | gl);

@@ -363,6 +363,44 @@ TEST_F(GameQuad, EffectSpriteStretchesTheVirtualScreenThroughTheEffect)
     EXPECT_EQ(sd::Draws(g_pDevice).size(), 1u);
 }
 
+// Dimmed through the dim blend, the quad's alpha becomes a grey blend factor
+// for its draw; afterwards the factor and the blend are back as they were,
+// so that the draws of the frames after a fade's do not change with it.
+TEST_F(GameQuad, EffectSpriteDimmedLeavesTheBlendAsItFoundIt)
+{
+    WithEffectFile(our_effect_text());
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Game::Init());
+    CTexture** holder = Texture(1920, 1080);
+    const float dest[4] = {0, 0, 1920, 1080};
+    const float source[4] = {0, 0, 1920, 1080};
+    Game3D::SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    Game3D::SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    Game3D::SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA);
+    Game3D::SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    const DWORD before = 0xFFFFFFFFu;
+    Game3D::SetRenderState(D3DRS_BLENDFACTOR, before);
+    struct Step {
+        uint32_t colour;
+        DWORD factor;  // for the draw
+    };
+    const Step steps[] = {{0x80FFFFFFu, 0xFF7F7F7Fu}, {0x20FFFFFFu, 0xFFDFDFDFu}, {0xFFFFFFFFu, 0xFF000000u}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.colour >> 24);
+        sd::ClearRecords(g_pDevice);
+        Game::DrawSpriteEffect(dest, 0, source, s.colour, holder, 0, 1920, 1080);
+        ASSERT_EQ(sd::Draws(g_pDevice).size(), 1u);
+        EXPECT_EQ(LastDraw().renderStates[D3DRS_BLENDFACTOR], s.factor);
+        EXPECT_EQ(LastDraw().renderStates[D3DRS_SRCBLEND], static_cast<DWORD>(D3DBLEND_BLENDFACTOR));
+        DWORD factor = 0, src = 0;
+        g_pDevice->GetRenderState(D3DRS_BLENDFACTOR, &factor);
+        g_pDevice->GetRenderState(D3DRS_SRCBLEND, &src);
+        EXPECT_EQ(factor, before);
+        EXPECT_EQ(src, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+    }
+}
+
 }  // namespace
 
 // A sprite over the picture under it: on an X8R8G8B8 target one draw, stage

@@ -10,7 +10,8 @@
 // picture without alpha, one the GPU keeps as its box, a target drawn on
 // the GPU, the clear colour) and where (a quad past the screen's edges); a
 // quad whose edges are not on pixel edges leaves its box to the GPU, and so
-// does a change that moves about (its pictures are not read back for it).
+// does a change that moves about or lasts two frames (its pictures are not
+// read back for it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +108,19 @@ void ground(IDirect3DDevice9* dev, Pictures& p)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     blend(dev, false);
     screen_quad(dev, p.under, 0xFFFFFFFF);
+}
+
+// Frames 0 and 1 of a case black (the case before leaves no change to go on
+// from); from frame 2 on the opaque picture under the frame, and true.
+bool ground_after_black(IDirect3DDevice9* dev, Pictures& p, int d)
+{
+    if (d < 2) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        return false;
+    }
+    ground(dev, p);
+    blend(dev, true);
+    return true;
 }
 
 struct Case {
@@ -206,18 +220,18 @@ const Case kCases[] = {
      }},
     {"a change that moves to another part of the screen each frame reads no picture back", 16, false,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
-         // Black twice (the case before leaves no change to go on from), the
-         // pictures twice, then the left half changes on even frames and the
-         // right half on odd ones.
-         if (d < 2) {
-             dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-             return;
-         }
-         ground(dev, p);
-         blend(dev, true);
+         // Black twice, the pictures twice, then the left half changes on
+         // even frames and the right half on odd ones.
+         if (!ground_after_black(dev, p, d)) return;
          dev->SetTexture(0, p.over);
          quad(dev, -0.5f, -0.5f, 127.5f, kSize - 0.5f, sweep(d < 4 ? 0 : d / 2 * 16), 0, 0, 0.5f, 1);
          quad(dev, 127.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, sweep(d < 5 ? 0 : (d + 1) / 2 * 16), 0.5f, 0, 1, 1);
+     }},
+    {"a change two frames long (a panel opening) reads no picture back", 8, false,
+     [](IDirect3DDevice9* dev, Pictures& p, int d) {
+         // Black twice, then the pictures change over all of the screen in
+         // frames 2 and 3 and stand from then on.
+         if (ground_after_black(dev, p, d)) screen_quad(dev, p.over, sweep(std::min(d, 3) * 40));
      }},
     {"a picture read further each frame (taken again), by a small layer and a large one", 16, true,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
@@ -283,7 +297,7 @@ TEST_F(SoftCompose, BoxesComposedInMemoryAreTheDevicesOwnPicturesToTheByte)
         EXPECT_EQ(differ, 0);
         const uint64_t composed = sd::SoftComposedPixels(dev) - before;
         // Nearly every changed pixel (the frames change all over; the
-        // first changed frame is drawn on the GPU), or none.
+        // first two changed frames are drawn on the GPU), or none.
         if (c.composed) {
             EXPECT_GT(changed, int64_t(c.frames - 1) * 20000);
             EXPECT_GE(composed, uint64_t(changed) * 8 / 10);

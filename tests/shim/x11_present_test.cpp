@@ -109,6 +109,7 @@ constexpr int kW = 320, kH = 240;
 struct Shown {
     std::vector<std::vector<uint32_t>> frames;
     std::vector<uint64_t> put;
+    std::vector<int> heights;  // the window's, in pixels
 };
 
 // Frames that change in boxes (a quad of noise moving, a quad changing
@@ -218,6 +219,7 @@ Shown RunFrames(bool menu, bool x11, bool shm = true)
         EXPECT_TRUE(again == window) << "frame " << i << ": reading the composed picture changed the window";
         out.frames.push_back(std::move(window));
         out.put.push_back(sd::WindowBoxesPut(dev) - put);
+        out.heights.push_back(wh);
         put = sd::WindowBoxesPut(dev);
     }
     reader.reset();
@@ -248,12 +250,15 @@ TEST(X11Present, BoxesPutIntoTheWindowShowWhatOpenGLShows)
         for (size_t i = 0; i < gl.frames.size(); ++i) {
             // Frames 0, 6 and 7 (the first, the picture at its own size in
             // the larger window, the old size again) are composed whole and
-            // put as one box; 5 (the picture scaled in the larger window) is
-            // drawn; the others put their changed boxes.
+            // put as one box a band of rows; 5 (the picture scaled in the
+            // larger window) is drawn; the others put their changed boxes
+            // (the noise's crosses a band's edge in some).
             const bool drawn = i == 5, whole = i == 0 || i == 6 || i == 7;
+            const int bands = (x11.heights[i] + sd::X11Window::kBandRows - 1) / sd::X11Window::kBandRows;
+            ASSERT_GT(bands, 1) << "the window spans bands";
             EXPECT_EQ(gl.put[i], 0u) << "frame " << i;
             if (drawn) EXPECT_EQ(x11.put[i], 0u) << "frame " << i;
-            else if (whole) EXPECT_EQ(x11.put[i], 1u) << "frame " << i << ": composed in the X window's canvas";
+            else if (whole) EXPECT_EQ(x11.put[i], uint64_t(bands)) << "frame " << i << ": composed in the X window's canvas";
             else EXPECT_GT(x11.put[i], 0u) << "frame " << i << ": its boxes were put into the window straight";
             EXPECT_TRUE(gl.frames[i] == x11.frames[i]) << "frame " << i << " differs between the two ways";
             EXPECT_TRUE(plain.frames[i] == x11.frames[i]) << "frame " << i << " differs without MIT-SHM";
