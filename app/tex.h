@@ -116,7 +116,11 @@ tex_slot* tex_screen_get(tex_slot* again = nullptr, bool top_rows = false);
 
 // CPU images.
 tex_slot* tga_create(int width, int height);
+// The label's picture as a CPU image (taken back, texture and all, when
+// tga_ahead asked for it: see tex_ahead).
 tex_slot* tga_load(const char* label);
+void tga_ahead(const char* label);
+// The slot's texture made anew from its CPU image.
 void tga_upload(tex_slot* slot);
 void tga_copy_rect(const tex_slot* src, tex_slot* dst, int dx, int dy, int sx, int sy, int w, int h);
 void tga_alpha_clr(tex_slot* slot);

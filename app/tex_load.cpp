@@ -54,6 +54,9 @@ bool holding;
 // none, never with the overlay): tex_load never takes one back, nor they a
 // picture of tex_load.
 constexpr int kDlKind = 0x100;
+// A kind mark of the CPU images asked for ahead (tga_ahead), made as
+// tga_load and tga_upload make them: only tga_load takes one back.
+constexpr int kTgaKind = 0x200;
 
 int64_t picture_bytes(const tex_slot& slot) { return int64_t(slot.width) * slot.height * 4; }
 
@@ -410,6 +413,8 @@ tex_slot* tex_load(const char* label)
 
 namespace {
 
+int tga_kind() { return (sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8) | kTgaKind; }
+
 void ahead_ask(const char* label, int kind)
 {
     if (!label || !label[0] || std::strlen(label) >= sizeof ahead[0].label || ahead_find(label, kind) ||
@@ -470,6 +475,14 @@ int ahead_load(ahead_picture& a, int64_t start)
     tex_slot* held = &a.slot;
     if (a.kind & kDlKind)
         return dl_load(dl_names(a.label), held) && a.slot.texture ? 1 : -1;
+    if (a.kind & kTgaKind) {
+        // Its CPU image, and the texture tga_upload makes of it (data that
+        // is no container is left to tga_load).
+        if (!label_tga(a.label, held) || !a.slot.tga)
+            return -1;
+        tga_upload(held);
+        return a.slot.texture ? 1 : -1;
+    }
     if (a.named) {
         // Made as hero_pic_load makes it: its CPU image, the typed name
         // written in (one that is no container is left to tex_load, which
@@ -656,9 +669,20 @@ tex_slot* tex_load_dl(const char* label)
 
 tex_slot* tga_load(const char* label)
 {
-    tex_slot* slot = nullptr;
+    bool held = false;
+    tex_slot* slot = held_find(label, nullptr, tga_kind(), held);  // asked for ahead, uploaded too
+    if (held) {
+        if (slot)
+            loaded[slot->index] = {};  // a CPU image is never kept as tex_load's pictures are
+        return slot;
+    }
     if (!label_tga(label, slot))
         return nullptr;
     fileok_add(label);
     return slot;
+}
+
+void tga_ahead(const char* label)
+{
+    ahead_ask(label, tga_kind());
 }

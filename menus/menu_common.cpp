@@ -400,7 +400,9 @@ tex_slot* ledger_tex(menu_ledger& ledger, const char* label) { return ledger_kee
 tex_slot* ledger_tga(menu_ledger& ledger, const char* label)
 {
     tex_slot* slot = ledger_keep(ledger, tga_load(label));
-    tga_upload(slot);
+    // One asked for ahead comes with its texture.
+    if (slot && !slot->texture)
+        tga_upload(slot);
     return slot;
 }
 
