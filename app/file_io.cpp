@@ -5,6 +5,9 @@
 
 #include "app/page_block.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -367,6 +370,9 @@ behind_queue& behind()
 
 void behind_work()
 {
+    // The writes take only the time the frames leave: the game's thread and
+    // the renderer's come first (on Linux a thread has its own nice value).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     behind_queue& q = behind();
     std::unique_lock<std::mutex> hold(q.lock);
     while (!q.waiting.empty()) {
