@@ -120,6 +120,9 @@ tex_slot* tga_create(int width, int height);
 // tga_ahead asked for it: see tex_ahead).
 tex_slot* tga_load(const char* label);
 void tga_ahead(const char* label);
+// tga_load's CPU image with the texture tga_upload makes of it (one asked
+// for ahead comes with it).
+tex_slot* tga_load_uploaded(const char* label);
 // The slot's texture made anew from its CPU image.
 void tga_upload(tex_slot* slot);
 void tga_copy_rect(const tex_slot* src, tex_slot* dst, int dx, int dy, int sx, int sy, int w, int h);

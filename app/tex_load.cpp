@@ -686,3 +686,11 @@ void tga_ahead(const char* label)
 {
     ahead_ask(label, tga_kind());
 }
+
+tex_slot* tga_load_uploaded(const char* label)
+{
+    tex_slot* slot = tga_load(label);
+    if (slot && !slot->texture)
+        tga_upload(slot);
+    return slot;
+}

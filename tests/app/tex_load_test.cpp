@@ -464,6 +464,22 @@ TEST_F(TexLoadTest, ACpuImageAskedForAheadIsTakenByTgaLoadWithItsTexture)
     tex_ahead_release();
     EXPECT_EQ(rec->live_textures, live - 1);
     EXPECT_EQ(tex_ahead_waiting(), 0);
+
+    // tga_load_uploaded: the same picture either way, uploaded once.
+    for (const bool asked : {false, true}) {
+        if (asked) {
+            tga_ahead("CID_PLATE");
+            EXPECT_TRUE(tex_ahead_step());
+        }
+        const size_t before = uploads.size();
+        tex_slot* shown = tga_load_uploaded("CID_PLATE");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(shown->texture, nullptr);
+        EXPECT_EQ(uploads.size(), before + (asked ? 0 : 1)) << asked;
+        EXPECT_EQ(uploads.back(), plain_upload) << asked;
+        EXPECT_EQ(std::vector<uint8_t>(shown->tga, shown->tga + shown->tga_bytes), plain_tga) << asked;
+        tex_free(shown);
+    }
 }
 
 // While a screen holds its pictures (the story event): what it lets go of
