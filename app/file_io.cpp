@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -346,7 +347,7 @@ namespace {
 struct behind_save {
     std::string name;
     file_image image;
-    std::vector<uint8_t> bytes;  // the runs' bytes, copied
+    std::unique_ptr<uint8_t[]> bytes;  // the runs' bytes, copied
     bool saved = false;
     DWORD error = ERROR_SUCCESS;
     std::vector<std::string> traces;
@@ -360,10 +361,6 @@ struct behind_queue {
     std::vector<behind_save> ended;
     std::thread worker;
     bool working = false;  // the worker runs until nothing waits
-    // The copy of a save written, kept for the next one to copy into: its
-    // pages stay made (a slot's runs are some 3 MB, and a fresh copy cost
-    // its frame their zeroing and first touch).
-    std::vector<uint8_t> spare;
 };
 
 behind_queue& behind()
@@ -427,10 +424,6 @@ void file_save_poll()
         ended.swap(q.ended);
     }
     behind_report(ended);
-    std::lock_guard<std::mutex> hold(q.lock);
-    for (behind_save& job : ended)
-        if (job.bytes.size() > q.spare.size())
-            q.spare.swap(job.bytes);
 }
 
 void file_save_wait()
@@ -469,19 +462,16 @@ void file_save_behind(const char* name, const void* buffer, uint32_t size, bool 
     size_t total = 0;
     for (const file_run& run : job.image.runs)
         total += run.count;
-    behind_queue& q = behind();
-    {
-        std::lock_guard<std::mutex> hold(q.lock);
-        job.bytes.swap(q.spare);
-    }
-    if (job.bytes.size() < total)
-        job.bytes.resize(total);
+    // Left unset until copied into (a slot's runs are some 3 MB: zeroing them
+    // first was as much work again in the frame).
+    job.bytes.reset(new uint8_t[total]);
     size_t at = 0;
     for (file_run& run : job.image.runs) {
-        std::memcpy(job.bytes.data() + at, run.from, run.count);
-        run.from = job.bytes.data() + at;
+        std::memcpy(job.bytes.get() + at, run.from, run.count);
+        run.from = job.bytes.get() + at;
         at += run.count;
     }
+    behind_queue& q = behind();
     // The program's end waits for the worker before the file layer's own
     // statics go: those the worker uses are made first (a look at the file),
     // so they are let go of after the wait.
