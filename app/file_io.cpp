@@ -5,12 +5,16 @@
 
 #include "app/page_block.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -343,7 +347,7 @@ namespace {
 struct behind_save {
     std::string name;
     file_image image;
-    std::vector<uint8_t> bytes;  // the runs' bytes, copied
+    std::unique_ptr<uint8_t[]> bytes;  // the runs' bytes, copied
     bool saved = false;
     DWORD error = ERROR_SUCCESS;
     std::vector<std::string> traces;
@@ -367,6 +371,9 @@ behind_queue& behind()
 
 void behind_work()
 {
+    // The writes take only the time the frames leave: the game's thread and
+    // the renderer's come first (on Linux a thread has its own nice value).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     behind_queue& q = behind();
     std::unique_lock<std::mutex> hold(q.lock);
     while (!q.waiting.empty()) {
@@ -455,11 +462,13 @@ void file_save_behind(const char* name, const void* buffer, uint32_t size, bool 
     size_t total = 0;
     for (const file_run& run : job.image.runs)
         total += run.count;
-    job.bytes.resize(total);
+    // Left unset until copied into (a slot's runs are some 3 MB: zeroing them
+    // first was as much work again in the frame).
+    job.bytes.reset(new uint8_t[total]);
     size_t at = 0;
     for (file_run& run : job.image.runs) {
-        std::memcpy(job.bytes.data() + at, run.from, run.count);
-        run.from = job.bytes.data() + at;
+        std::memcpy(job.bytes.get() + at, run.from, run.count);
+        run.from = job.bytes.get() + at;
         at += run.count;
     }
     behind_queue& q = behind();

@@ -364,9 +364,10 @@ bool game_frame()
     const int64_t scene_start = thread_cpu_us();
     scene_main();
     // A picture and a render target a later frame will want, made in this
-    // one, unless its own step took the time (a screen built).
+    // one, unless its own step took the time (a screen built); more of them
+    // while the screen is black.
     const bool busy = thread_cpu_us() - scene_start > kSceneBusyUs;
-    tex_ahead_step(busy);
+    tex_ahead_step(busy, fade_dim_alpha() >= 255);
     rtex_ahead_step(busy);
     LogTxtPrintf("#loop hit\n");
     hit_ctrl();

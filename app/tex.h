@@ -71,8 +71,10 @@ void tex_ahead_dl(const char* label);
 // The calling thread's CPU time in microseconds (what the steps ahead spend).
 int64_t thread_cpu_us();
 // True when it loaded a picture; none while `busy` (the frame's own work
-// already took its time).
-bool tex_ahead_step(bool busy = false);
+// already took its time). `black`: the screen is black (the fade's), so the
+// frame draws next to nothing: one that asked for no picture itself may
+// spend up to 16 ms.
+bool tex_ahead_step(bool busy = false, bool black = false);
 void tex_ahead_release();
 // The pictures queued and not loaded yet.
 int tex_ahead_waiting();
@@ -119,7 +121,14 @@ tex_slot* tex_screen_get(tex_slot* again = nullptr, bool top_rows = false);
 
 // CPU images.
 tex_slot* tga_create(int width, int height);
+// The label's picture as a CPU image (taken back, texture and all, when
+// tga_ahead asked for it: see tex_ahead).
 tex_slot* tga_load(const char* label);
+void tga_ahead(const char* label);
+// tga_load's CPU image with the texture tga_upload makes of it (one asked
+// for ahead comes with it).
+tex_slot* tga_load_uploaded(const char* label);
+// The slot's texture made anew from its CPU image.
 void tga_upload(tex_slot* slot);
 void tga_copy_rect(const tex_slot* src, tex_slot* dst, int dx, int dy, int sx, int sy, int w, int h);
 void tga_alpha_clr(tex_slot* slot);

@@ -54,6 +54,9 @@ bool holding;
 // none, never with the overlay): tex_load never takes one back, nor they a
 // picture of tex_load.
 constexpr int kDlKind = 0x100;
+// A kind mark of the CPU images asked for ahead (tga_ahead), made as
+// tga_load and tga_upload make them: only tga_load takes one back.
+constexpr int kTgaKind = 0x200;
 
 int64_t picture_bytes(const tex_slot& slot) { return int64_t(slot.width) * slot.height * 4; }
 
@@ -63,8 +66,11 @@ int64_t picture_bytes(const tex_slot& slot) { return int64_t(slot.width) * slot.
 constexpr int kAheadMax = 192;
 constexpr int kAheadFrames = 600;
 // A frame loads pictures ahead while it has spent less than this of its
-// thread's CPU on them (at least one).
+// thread's CPU on them (at least one); a frame of a black screen that asked
+// for none (the frames between a screen let go of and the next set up: one
+// that asks is the one that changes screens) up to kAheadBlackFrameUs.
 constexpr int64_t kAheadFrameUs = 8000;
+constexpr int64_t kAheadBlackFrameUs = 16000;
 
 // A picture of more than this many pixels (a 2048 x 2048 glyph sheet) is
 // decoded ahead over several frames, a band of rows at a time within each
@@ -83,6 +89,7 @@ struct ahead_picture {
 };
 ahead_picture ahead[kAheadMax];
 int ahead_count;
+bool asked_this_frame;  // a picture was asked for since the last step
 
 // The picture asked for ahead under `label` in `kind`; null when none.
 ahead_picture* ahead_find(const char* label, int kind)
@@ -410,6 +417,8 @@ tex_slot* tex_load(const char* label)
 
 namespace {
 
+int tga_kind() { return (sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8) | kTgaKind; }
+
 void ahead_ask(const char* label, int kind)
 {
     if (!label || !label[0] || std::strlen(label) >= sizeof ahead[0].label || ahead_find(label, kind) ||
@@ -418,6 +427,7 @@ void ahead_ask(const char* label, int kind)
     for (int i = 0; i < kept_picture_count; ++i)
         if (kept_pictures[i].kind == kind && std::strcmp(kept_pictures[i].slot.name, label) == 0)
             return;
+    asked_this_frame = true;
     ahead_picture& a = ahead[ahead_count++];
     a = {};
     std::snprintf(a.label, sizeof a.label, "%s", label);
@@ -465,11 +475,19 @@ void ahead_decode_end(ahead_picture& a)
 // table (the picture waits for the screen that asks for it, and the slots
 // are handed out as they would have been without it): 1 when it is loaded,
 // 0 while a spread decode goes on, -1 when it cannot be had.
-int ahead_load(ahead_picture& a, int64_t start)
+int ahead_load(ahead_picture& a, int64_t start, int64_t budget_us)
 {
     tex_slot* held = &a.slot;
     if (a.kind & kDlKind)
         return dl_load(dl_names(a.label), held) && a.slot.texture ? 1 : -1;
+    if (a.kind & kTgaKind) {
+        // Its CPU image, and the texture tga_upload makes of it (data that
+        // is no container is left to tga_load).
+        if (!label_tga(a.label, held) || !a.slot.tga)
+            return -1;
+        tga_upload(held);
+        return a.slot.texture ? 1 : -1;
+    }
     if (a.named) {
         // Made as hero_pic_load makes it: its CPU image, the typed name
         // written in (one that is no container is left to tex_load, which
@@ -504,7 +522,7 @@ int ahead_load(ahead_picture& a, int64_t start)
             const uint32_t n = std::min(kSpreadBandRows, h - d.rows_done);
             d.picture.rows(d.rows_done, n, d.pixels + size_t(d.rows_done) * w * 4);
             d.rows_done += n;
-        } while (d.rows_done < h && thread_cpu_us() - start < kAheadFrameUs);
+        } while (d.rows_done < h && thread_cpu_us() - start < budget_us);
         return 0;
     }
     const uint8_t* pixels = d.pixels;
@@ -520,15 +538,17 @@ int ahead_load(ahead_picture& a, int64_t start)
 
 }  // namespace
 
-bool tex_ahead_step(bool busy)
+bool tex_ahead_step(bool busy, bool black)
 {
     bool loaded_one = false;
     const int64_t start = thread_cpu_us();
+    const int64_t budget_us = black && !asked_this_frame ? kAheadBlackFrameUs : kAheadFrameUs;
+    asked_this_frame = false;
     for (int i = 0; i < ahead_count;) {
         ahead_picture& a = ahead[i];
-        if (!a.slot.texture && !busy && (!loaded_one || thread_cpu_us() - start < kAheadFrameUs)) {
+        if (!a.slot.texture && !busy && (!loaded_one || thread_cpu_us() - start < budget_us)) {
             loaded_one = true;
-            const int made = ahead_load(a, start);
+            const int made = ahead_load(a, start, budget_us);
             if (made < 0) {
                 ahead_drop(i);
                 continue;
@@ -656,9 +676,28 @@ tex_slot* tex_load_dl(const char* label)
 
 tex_slot* tga_load(const char* label)
 {
-    tex_slot* slot = nullptr;
+    bool held = false;
+    tex_slot* slot = held_find(label, nullptr, tga_kind(), held);  // asked for ahead, uploaded too
+    if (held) {
+        if (slot)
+            loaded[slot->index] = {};  // a CPU image is never kept as tex_load's pictures are
+        return slot;
+    }
     if (!label_tga(label, slot))
         return nullptr;
     fileok_add(label);
+    return slot;
+}
+
+void tga_ahead(const char* label)
+{
+    ahead_ask(label, tga_kind());
+}
+
+tex_slot* tga_load_uploaded(const char* label)
+{
+    tex_slot* slot = tga_load(label);
+    if (slot && !slot->texture)
+        tga_upload(slot);
     return slot;
 }

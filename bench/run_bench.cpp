@@ -131,7 +131,8 @@ void BM_PresetStart(benchmark::State& state)
     std::FILE* stats = std::fopen((game + "/frames.txt").c_str(), "r");
     long long micros = 0, resident = 0;
     int skipped = 0, frames = 0, skips = 0;
-    while (stats && std::fscanf(stats, "%lld %d %lld", &micros, &skipped, &resident) == 3) {
+    // The first three fields of each line (a later field is skipped).
+    while (stats && std::fscanf(stats, "%lld %d %lld%*[^\n]", &micros, &skipped, &resident) == 3) {
         ++frames;
         skips += skipped;
     }

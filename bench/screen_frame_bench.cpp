@@ -1,7 +1,8 @@
 // The frame CPU time of each screen of the real program on the OpenGL back
 // end (llvmpipe, two threads), from the device's own per-frame record
 // (TAV_D3D9_FRAME_STATS: the process CPU time, every thread, from one
-// Present to the next, and whether the frame was skipped as unchanged):
+// Present to the next, whether the frame was skipped as unchanged, and the
+// frame's work on the wall clock):
 // the table played and watched, the root menu and the camp (left alone, and
 // with the pointer passing over them, so that hovers redraw), and a story
 // event; the played table again with the 1920 x 1080 preset (the virtual
@@ -15,7 +16,9 @@
 // mean_ms and p95_ms per frame, worst_ms (and worst_frame, the frame's
 // number from the start; frames_over_33ms, how many took longer than two
 // frames' time), the same of the changed (drawn)
-// frames alone (changed_mean_ms, changed_p95_ms, changed_worst_ms), skipped
+// frames alone (changed_mean_ms, changed_p95_ms, changed_worst_ms), the
+// wall clock's (wall_p95_ms, worst_wall_ms, worst_wall_frame,
+// wall_frames_over_33ms), skipped
 // (the share of frames skipped),
 // peak_rss_MB (the whole run) and rss_growth_MB (the most the resident set
 // rose over the second half of the measured frames above what it was at
@@ -171,14 +174,27 @@ void BM_ScreenFrames(benchmark::State& state)
     if (!bench_program_loop(state, game, env, last))
         return;
     std::ifstream in(game + "/frames.txt");
-    std::vector<double> ms, changed;
-    long long micros = 0, resident_kb = 0, middle_kb = -1, most_kb = 0, worst_micros = -1;
-    int skipped = 0, skipped_frames = 0, index = 0, worst_frame = 0, over_aim = 0;
+    std::vector<double> ms, changed, wall;
+    long long micros = 0, resident_kb = 0, middle_kb = -1, most_kb = 0, worst_micros = -1, wall_micros = 0;
+    long long worst_wall_micros = -1;
+    int skipped = 0, skipped_frames = 0, index = 0, worst_frame = 0, over_aim = 0, worst_wall_frame = 0;
+    int wall_over_aim = 0;
     double skipped_ms = 0;
     const int middle = run.steady_from + (run.frames - run.steady_from) / 2;
-    while (in >> micros >> skipped >> resident_kb) {
+    for (std::string line; std::getline(in, line);) {
+        const int fields = std::sscanf(line.c_str(), "%lld %d %lld %lld", &micros, &skipped, &resident_kb, &wall_micros);
+        if (fields < 3)
+            break;
         if (index++ < run.steady_from)
             continue;
+        if (fields == 4) {
+            wall.push_back(double(wall_micros) / 1000.0);
+            if (wall_micros > worst_wall_micros) {
+                worst_wall_micros = wall_micros;
+                worst_wall_frame = index;
+            }
+            wall_over_aim += wall_micros > kFrameAimMicros;
+        }
         if (index > middle) {
             if (middle_kb < 0)
                 middle_kb = resident_kb;
@@ -206,6 +222,15 @@ void BM_ScreenFrames(benchmark::State& state)
     frame_figures(state, "changed_", changed);
     state.counters["worst_frame"] = worst_frame;
     state.counters["frames_over_33ms"] = over_aim;
+    // The same frames on the clock: what the player waits for, whichever
+    // threads did the work (the CPU figures add up every thread's).
+    if (!wall.empty()) {
+        std::sort(wall.begin(), wall.end());
+        state.counters["wall_p95_ms"] = wall[std::min(wall.size() - 1, wall.size() * 95 / 100)];
+        state.counters["worst_wall_ms"] = wall.back();
+        state.counters["worst_wall_frame"] = worst_wall_frame;
+        state.counters["wall_frames_over_33ms"] = wall_over_aim;
+    }
     state.counters["skipped"] = double(skipped_frames) / double(ms.size());
     if (skipped_frames)
         state.counters["skipped_mean_ms"] = skipped_ms / skipped_frames;

@@ -63,6 +63,8 @@ void hcg_exit_all()
     hcg_exit();
 }
 
+// Kept with its CPU image: every window frame is cut from it.
+const char* const gamewin_pic = "CID_TEX_GAMEWIN";
 const char* const shell_pics[] = {
     "CID_KIZUNA_ISI",        "CID_PARTY_WIN",        "CID_CHR_WAKU_BG",         "CID_CHR_WAKU_R",
     "CID_CHR_WAKU_SR",       "CID_CHR_WAKU_SSR",     "CID_RANK_SEL_BG",         "CID_VS_PARA_WIN",
@@ -355,6 +357,7 @@ void menu_shell_ahead()
 {
     if (menu_shell)
         return;
+    tga_ahead(gamewin_pic);
     for (int i = 0; i < PIC_COUNT; ++i)
         if (shell_pic_wanted(i))
             tex_ahead(shell_pics[i]);  // the hero's pictures are left to tex_load
@@ -377,9 +380,7 @@ void menu_shell_init()
     shell_block.cur_mode = -1;
     shell_block.ret_mode = MENU_ROOT;
     vg_font_tex_free_all();
-    // Kept with its CPU image: every window frame is cut from it.
-    shell_block.gamewin = tga_load("CID_TEX_GAMEWIN");
-    tga_upload(shell_block.gamewin);
+    shell_block.gamewin = tga_load_uploaded(gamewin_pic);
     entryfree_add(menu_shell_free);
     menu_shell = &shell_block;
 

@@ -44,7 +44,9 @@ int btn_list_set_of(int mode, int* ids)
 }
 
 namespace {
-// The lit plate and the names (the plates' ground is a CPU image).
+// The plates' ground (a CPU image: the hotspots' mask), the lit plate and
+// the names.
+const char* const bg_pic = "CID_BTN_BG";
 const char* const act_pic = "CID_BTN_ACT";
 const char* const name_pic = "CID_BTN_NAME";
 }  // namespace
@@ -54,6 +56,7 @@ void btn_list_ahead(int mode)
     int ids[BTN_LIST_MAX];
     if (btn_list || btn_list_set_of(mode, ids) <= 0)
         return;
+    tga_ahead(bg_pic);
     tex_ahead(act_pic);
     tex_ahead(name_pic);
 }
@@ -79,7 +82,7 @@ void btn_list_build(int mode)
             b.bg[i] = ledger_spr(b.ledger);
             b.name[i] = ledger_spr(b.ledger);
         }
-        b.bg_tex = ledger_tga(b.ledger, "CID_BTN_BG");
+        b.bg_tex = ledger_tga(b.ledger, bg_pic);
         b.act_tex = ledger_tex(b.ledger, act_pic);
         b.name_tex = ledger_tex(b.ledger, name_pic);
         b.group = ledger_hit(b.ledger, menu_hit_group(n, 1, n, 0, 1, "ROOTC", true));

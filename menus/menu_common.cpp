@@ -399,9 +399,7 @@ tex_slot* ledger_tex(menu_ledger& ledger, const char* label) { return ledger_kee
 
 tex_slot* ledger_tga(menu_ledger& ledger, const char* label)
 {
-    tex_slot* slot = ledger_keep(ledger, tga_load(label));
-    tga_upload(slot);
-    return slot;
+    return ledger_keep(ledger, tga_load_uploaded(label));
 }
 
 rend_obj* ledger_rend(menu_ledger& ledger, int w, int h, const char* name)

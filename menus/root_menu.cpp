@@ -250,10 +250,11 @@ void root_ahead()
     const int layout = root_layout_of();
     char label[64];
     for (int id : family_items) {
-        // The plates' own pictures are CPU images, read in the build.
-        if (!root_plate_label(layout, id, true, label, sizeof label)[0])
+        // The plates' own pictures are CPU images (the hotspots' masks).
+        if (!root_plate_label(layout, id, false, label, sizeof label)[0])
             continue;
-        tex_ahead(label);
+        tga_ahead(label);
+        tex_ahead(root_plate_label(layout, id, true, label, sizeof label));
         if (cls_filectrl_label_exist(root_plate_off_label(layout, id, label, sizeof label)))
             tex_ahead(label);
     }

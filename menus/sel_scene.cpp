@@ -74,6 +74,9 @@ void talk_start(const sel_scene_def& def)
         sys_file.chr_met[met] = 1;
 }
 
+// The root menu's pictures are still to be asked for (a screen built).
+bool root_wanted;
+
 void match_start(const sel_scene_def& def)
 {
     scene_next = SCENE_MATCH_ENTER;
@@ -93,8 +96,7 @@ int sel_step(const sel_scene_def& def, int state)
     case SEL_BUILD:
         if (def.build)
             def.build();
-        // The player may go back to the root menu from here.
-        root_ahead();
+        root_wanted = true;
         if (!bgm_chk_name("tav_chrsel.ogg"))
             bgmset("tav_chrsel.ogg", 0);
         if (def.news && info_chk()) {
@@ -132,6 +134,13 @@ int sel_step(const sel_scene_def& def, int state)
             def.refresh();
         return SEL_NEWS_NEXT;
     case SEL_INPUT:
+        // The player may go back to the root menu from here: its pictures
+        // are asked for once the screen stands, not in the frames that build
+        // it and fade it in, which draw the whole new screen.
+        if (root_wanted) {
+            root_wanted = false;
+            root_ahead();
+        }
         return def.input ? def.input() : SEL_INPUT;
     case SEL_LEAVE_ROOT:
     case SEL_LEAVE_MODE:

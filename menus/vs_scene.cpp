@@ -55,6 +55,7 @@ constexpr const char* kFaceFormat = "CID_CHR_FACE_CV_%s";
 bool face_id(int id) { return id <= 40 || id >= 180; }
 const char* const bg_pic = "CID_CHRSEL_BG_CV";
 const char* const frame_pic = "CID_CV_CHR_BG";
+const char* const mask_pic = "CID_CV_CHR_ACT";  // a CPU image: the icons' hotspot mask and the cursor
 const char* const info_pics[2] = {"CID_CHRSEL_INFO_BG", "CID_CHRSEL_INFO_NAME"};
 const char* board_pic(int k)
 {
@@ -130,9 +131,7 @@ void build()
     waza_info_build();
     para_view_build(0);
     w.frame_pic = tex_load(frame_pic);
-    w.mask = tga_load("CID_CV_CHR_ACT");
-    if (w.mask)
-        tga_upload(w.mask);
+    w.mask = tga_load_uploaded(mask_pic);
     w.cursor = spr_new();
     for (int k = 0; k < 2; ++k)
         w.board_pic[k] = board_pic(k) ? tex_load(board_pic(k)) : nullptr;
@@ -437,6 +436,7 @@ void vs_ahead()
     waza_info_ahead();
     para_view_ahead(0);
     tex_ahead(frame_pic);
+    tga_ahead(mask_pic);
     for (int k = 0; k < 2; ++k)
         if (board_pic(k))
             tex_ahead(board_pic(k));

@@ -4,6 +4,7 @@
 // Reset refuses while any default-pool object is alive).
 #include "d3d9/d3d9_device.h"
 #include "d3dx/effect_pass.h"
+#include "shim_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,9 @@ Device::Device(IDirect3D9* d3d, Backend kind, D3DDEVTYPE type, HWND window, DWOR
     frameCheck_ = EnvSwitch("TAV_D3D9_FRAME_CHECK");
     if (const char* stats = std::getenv("TAV_D3D9_FRAME_STATS"); stats && *stats && kind == Backend::GL)
         frameStats_ = std::fopen(stats, "w");
+    // A line at a time, so that the record can be followed while the game runs.
+    if (frameStats_)
+        std::setvbuf(frameStats_, nullptr, _IOLBF, 0);
 }
 
 void Device::WriteFrameStats(bool skipped)
@@ -157,10 +161,19 @@ void Device::WriteFrameStats(bool skipped)
         if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
         std::fclose(statm);
     }
+    // The frame's work on the clock: from the last Present's return, or from
+    // the end of the pacing's wait when that came after it, to this one's.
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    const int64_t wall_ns = counter.QuadPart;
+    const int64_t start_ns = std::max<int64_t>(lastPresentNs_, shim_pacing_woke());
     if (lastCpuMicros_ >= 0)
-        std::fprintf(frameStats_, "%lld %d %ld\n", static_cast<long long>(now - lastCpuMicros_), skipped ? 1 : 0,
-                     resident * (sysconf(_SC_PAGESIZE) / 1024));
+        std::fprintf(frameStats_, "%lld %d %ld %lld\n", static_cast<long long>(now - lastCpuMicros_), skipped ? 1 : 0,
+                     resident * (sysconf(_SC_PAGESIZE) / 1024), static_cast<long long>((wall_ns - start_ns) / 1000));
     lastCpuMicros_ = now;
+    // The time of the record's own reads is not the next frame's.
+    QueryPerformanceCounter(&counter);
+    lastPresentNs_ = counter.QuadPart;
 }
 
 Device::~Device()

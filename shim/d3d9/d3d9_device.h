@@ -316,10 +316,13 @@ private:
     bool frontOnGpu_ = false;
     // TAV_D3D9_FRAME_STATS: a line per Present (process CPU microseconds
     // since the last one, 1 when the frame was skipped, the resident set in
-    // KiB), for the benches.
+    // KiB, the frame's work in wall-clock microseconds: from the last
+    // Present's return, or the pacing's wake-up after it, to this one's), for
+    // the benches.
     void WriteFrameStats(bool skipped);
     std::FILE* frameStats_ = nullptr;
     int64_t lastCpuMicros_ = -1;
+    int64_t lastPresentNs_ = -1;  // the counter when the last Present returned
     bool frontInBack_ = false;  // the presented picture is still the back buffer's
     RECT frontRect_{};
     std::vector<FrameCommand> frame_;

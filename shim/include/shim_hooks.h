@@ -137,6 +137,9 @@ void shim_sound_frame();
 // on the same monotonic clock, not a length: a late wake-up is not added to
 // the next wait). Returns at once when that time has passed.
 void shim_sleep_until_counter(LONGLONG counter);
+// The counter when the last such wait ended (-1 before the first): where a
+// paced frame's work starts.
+LONGLONG shim_pacing_woke();
 
 // --- Settings file -------------------------------------------------------
 // The file that stands in for the registry (created on the first write).

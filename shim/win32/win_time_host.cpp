@@ -3,11 +3,15 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "shim_hooks.h"
+
+// When the last wait for a deadline ended (the frame pacing's), on the counter.
+static std::atomic<LONGLONG> g_pacing_woke{-1};
 
 static std::chrono::steady_clock::time_point clock_origin()
 {
@@ -52,4 +56,9 @@ void shim_sleep_until_counter(LONGLONG counter)
     timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
+    LARGE_INTEGER woke{};
+    QueryPerformanceCounter(&woke);
+    g_pacing_woke.store(woke.QuadPart, std::memory_order_relaxed);
 }
+
+LONGLONG shim_pacing_woke() { return g_pacing_woke.load(std::memory_order_relaxed); }

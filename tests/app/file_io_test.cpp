@@ -370,6 +370,17 @@ TEST(FileIo, SavesWrittenBehindAreWholeAfterTheWaitAndSayHowTheyEnded)
     EXPECT_EQ(dir.read("MANY.SAV"), std::vector<uint8_t>(4096 * 20, 20));
     EXPECT_EQ(FileIoRecorder::count("box"), 0u);
 
+    // Saves copied into the copy an earlier save left, smaller and larger
+    // than it, a sparse one among them: each file holds its own bytes alone.
+    for (const size_t size : {size_t{10}, size_t{50000}, kPages * page, size_t{7}, size_t{90000}}) {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = uint8_t(i * 7 + size);
+        file_save_behind("SIZES.SAV", bytes.data(), uint32_t(size), size == kPages * page);
+        file_save_wait();
+        EXPECT_EQ(dir.read("SIZES.SAV"), bytes) << size << " bytes";
+    }
+
     // A failure: nothing is said until the game's thread asks, then the
     // lines and the box of a failed file_save, in its order; the old file
     // stays.

@@ -410,6 +410,78 @@ TEST_F(TexLoadTest, APictureThatNamesTheHeroAskedForAheadIsTakenAsItsLoadMakesIt
     EXPECT_EQ(rec->live_textures, live - 1);
 }
 
+// A CPU image asked for ahead (a root menu plate, the hotspot's mask) is
+// made as tga_load and tga_upload make it, outside the slot table, and
+// taken back by tga_load alone with its texture: no upload in the taking
+// frame. tex_load does not take it (that picture has no CPU image), and one
+// never taken is let go of with its CPU image and texture.
+TEST_F(TexLoadTest, ACpuImageAskedForAheadIsTakenByTgaLoadWithItsTexture)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_PLATE", solid(64, 32, 90, 80, 70, 200), 4, 6);
+    open(items);
+    tex_slot* plain = tga_load("CID_PLATE");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->tga, nullptr);
+    EXPECT_EQ(plain->texture, nullptr) << "tga_load leaves the upload to its caller";
+    tga_upload(plain);
+    ASSERT_NE(plain->texture, nullptr);
+    const std::vector<uint8_t> plain_upload = uploads.back();
+    const std::vector<uint8_t> plain_tga(plain->tga, plain->tga + plain->tga_bytes);
+    const int ox = plain->ox, oy = plain->oy, pic_w = plain->pic_w, pic_h = plain->pic_h;
+    tex_free(plain);
+    const int slots = tex_use_count;
+
+    tga_ahead("CID_PLATE");
+    EXPECT_TRUE(tex_ahead_step());
+    EXPECT_EQ(tex_use_count, slots) << "made outside the slot table";
+    EXPECT_EQ(uploads.back(), plain_upload);
+    const size_t uploaded = uploads.size();
+    tex_slot* taken = tga_load("CID_PLATE");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(uploads.size(), uploaded) << "nothing uploaded in the taking frame";
+    EXPECT_NE(taken->texture, nullptr);
+    EXPECT_EQ(taken->cpu_image, 1);
+    ASSERT_NE(taken->tga, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(taken->tga, taken->tga + taken->tga_bytes), plain_tga);
+    EXPECT_EQ(std::vector<int>({taken->ox, taken->oy, taken->pic_w, taken->pic_h}),
+              std::vector<int>({ox, oy, pic_w, pic_h}));
+    EXPECT_STREQ(taken->name, "CID_PLATE");
+    EXPECT_EQ(tex_use_count, slots + 1);
+    tex_free(taken);
+
+    // tex_load's picture of the label is its own load.
+    tga_ahead("CID_PLATE");
+    EXPECT_TRUE(tex_ahead_step());
+    tex_slot* picture = tex_load("CID_PLATE");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->tga, nullptr);
+    EXPECT_EQ(uploads.size(), uploaded + 2) << "the ahead one's upload, then tex_load's own";
+    tex_free(picture);
+
+    // The one never taken goes with its CPU image and texture.
+    const int live = rec->live_textures;
+    tex_ahead_release();
+    EXPECT_EQ(rec->live_textures, live - 1);
+    EXPECT_EQ(tex_ahead_waiting(), 0);
+
+    // tga_load_uploaded: the same picture either way, uploaded once.
+    for (const bool asked : {false, true}) {
+        if (asked) {
+            tga_ahead("CID_PLATE");
+            EXPECT_TRUE(tex_ahead_step());
+        }
+        const size_t before = uploads.size();
+        tex_slot* shown = tga_load_uploaded("CID_PLATE");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(shown->texture, nullptr);
+        EXPECT_EQ(uploads.size(), before + (asked ? 0 : 1)) << asked;
+        EXPECT_EQ(uploads.back(), plain_upload) << asked;
+        EXPECT_EQ(std::vector<uint8_t>(shown->tga, shown->tga + shown->tga_bytes), plain_tga) << asked;
+        tex_free(shown);
+    }
+}
+
 // While a screen holds its pictures (the story event): what it lets go of
 // comes back undecoded, a picture of tex_load_dl only to tex_load_dl (and
 // asked for ahead the same way), every one marked as read again by the CPU
