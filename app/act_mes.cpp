@@ -16,6 +16,7 @@
 #include "flow/evt_skip.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
+#include "platform/sjis.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,8 +39,6 @@ constexpr uint32_t GAME_BTN_3 = 0x40000, GAME_BTN_7 = 0x400000, GAME_BTN_8 = 0x8
 
 constexpr uint16_t unit(const char (&s)[3]) { return uint16_t(uint8_t(s[0]) | uint8_t(s[1]) << 8); }
 constexpr uint16_t U_SI = unit("SI"), U_WA = unit("WA"), U_CL = unit("CL"), U_CR = unit("CR");
-
-bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 uint16_t unit_of(const char* p) { return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8); }
 

@@ -9,6 +9,7 @@
 #include "app/voice.h"
 #include "flow/content.h"
 #include "platform/game3d.h"
+#include "platform/sjis.h"
 #include "platform/startup.h"
 
 #include <d3dx9tex.h>
@@ -18,8 +19,6 @@
 #include <cstring>
 
 namespace {
-
-bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include "app/sys_file.h"
 #include "app/voice.h"
+#include "platform/sjis.h"
 
 #include <cstring>
 
@@ -11,8 +12,6 @@ int mes_line_default_name;
 namespace {
 constexpr int NAME_SCAN_CHARS = 127;
 constexpr uint16_t FULL_SPACE = 0x4081;  // "　" with the lead byte low
-
-bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 uint16_t unit_of(const char* p) { return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8); }
 

@@ -6,6 +6,7 @@
 #include "app/sys_file.h"
 #include "app/tex.h"
 #include "app/vg_font.h"
+#include "platform/sjis.h"
 #include "platform/startup.h"
 
 #include <cstring>
@@ -17,8 +18,6 @@ int rend_direct_mode2;
 
 namespace {
 int rend_cursor;
-
-bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 // Draws an object (callback or plain text) into whatever is the target.
 void object_draw(rend_obj* o)

@@ -3,6 +3,7 @@
 #include "app/tga_text.h"
 
 #include "app/tex.h"
+#include "platform/sjis.h"
 
 #include <windows.h>
 
@@ -15,7 +16,7 @@ const char* const FACE = "MS Gothic";
 UINT next_char(const char*& p)
 {
     const uint8_t lead = uint8_t(*p++);
-    if ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) {
+    if (sjis_lead(lead)) {
         if (*p)
             return UINT(lead) << 8 | uint8_t(*p++);
     }

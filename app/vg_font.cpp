@@ -6,6 +6,7 @@
 #include "app/mem_tag.h"
 #include "app/tex.h"
 #include "platform/log.h"
+#include "platform/sjis.h"
 #include "platform/window_proc.h"
 
 #include <cstring>
@@ -184,8 +185,7 @@ void vg_font_ahead(vg_font_rec* font, const char* text)
         if (page.used && !page.map)
             map_build(page);
     for (const uint8_t* p = reinterpret_cast<const uint8_t*>(text); *p;) {
-        const bool lead = (*p >= 0x81 && *p <= 0x9f) || (*p >= 0xe0 && *p <= 0xfc);
-        if (!lead || !p[1]) {
+        if (!sjis_lead(*p) || !p[1]) {
             ++p;
             continue;
         }

@@ -13,6 +13,7 @@
 #include "app/texfile.h"
 #include "app/vg_font.h"
 #include "app/waku_font.h"
+#include "platform/sjis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,8 +34,6 @@ constexpr int FRAME_PIC_W = 1024, FRAME_PIC_H = 512;
 int grid_counter;
 
 bool usable(const waku* b) { return b && b->in_use; }
-
-bool sjis_lead(uint8_t c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
 
 int pow2_of(int n)
 {

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 
 #include "cp932.h"
+#include "platform/sjis.h"
 
 evt_state_t evt;
 int evt_script_error_count;
@@ -161,7 +162,7 @@ void sjis_cut_copy(char* out, int cap, const char* text, size_t len)
     size_t n = 0;
     while (n < len) {
         const auto c = static_cast<unsigned char>(text[n]);
-        const size_t w = ((c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc)) && n + 1 < len ? 2 : 1;
+        const size_t w = sjis_lead(c) && n + 1 < len ? 2 : 1;
         if (n + w > size_t(cap - 1))
             break;
         n += w;

@@ -9,10 +9,9 @@
 #include "flow/mes_dat.h"
 #include "flow/para2.h"
 #include "flow/save.h"
+#include "platform/sjis.h"
 
 namespace {
-
-bool lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 // The description maps by chr_id; nothing fills them in this game.
 int setu_map_get(int /*map*/, int /*chr_id*/) { return 0; }
@@ -49,7 +48,7 @@ const char* waza_setu_text(int waza_id, int level)
     const int len = int(strnlen(b.desc, PARA2_DESC_LEN));
     int out = 0;
     for (int i = 0; i < len;) {
-        if (!lead_byte(s[i]) || i + 1 >= len) {
+        if (!sjis_lead(s[i]) || i + 1 >= len) {
             ++i;  // single-byte characters never reach the text
             continue;
         }
@@ -65,7 +64,7 @@ const char* waza_setu_text(int waza_id, int level)
         int j = i + 2;
         bool closed = false;
         while (j < len) {
-            if (!lead_byte(s[j]) || j + 1 >= len) {
+            if (!sjis_lead(s[j]) || j + 1 >= len) {
                 ++j;
                 continue;
             }
@@ -104,7 +103,7 @@ const char* waza_landed_text(int waza_id, int level)
     int open = -1;
     bool marked = false;
     for (int i = 0; i < len;) {
-        const bool wide = lead_byte(s[i]) && i + 1 < len;
+        const bool wide = sjis_lead(s[i]) && i + 1 < len;
         if (wide && std::memcmp(s + i, "＃", 2) == 0) {
             marked = true;
             if (open < 0) {

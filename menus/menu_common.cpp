@@ -17,6 +17,7 @@
 #include "flow/scene.h"
 #include "platform/input_words.h"
 #include "platform/log.h"
+#include "platform/sjis.h"
 
 hit_mas* menu_act_hit;
 void (*menu_se_hook)(int no);
@@ -327,8 +328,6 @@ menu_bonus_preview::~menu_bonus_preview()
 
 namespace {
 
-bool lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 }  // namespace
 
 int sjis_fit(const char* text, int max_bytes)
@@ -337,7 +336,7 @@ int sjis_fit(const char* text, int max_bytes)
         return 0;
     int at = 0;
     while (text[at]) {
-        const int w = lead_byte(uint8_t(text[at])) && text[at + 1] ? 2 : 1;
+        const int w = sjis_lead(uint8_t(text[at])) && text[at + 1] ? 2 : 1;
         if (at + w > max_bytes)
             break;
         at += w;

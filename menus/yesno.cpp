@@ -14,6 +14,7 @@
 #include "app/vg_font.h"
 #include "flow/menu_shell.h"
 #include "platform/input_words.h"
+#include "platform/sjis.h"
 
 yesno_box_t* yesno_box;
 mes_info_box_t* mes_info_box;
@@ -25,8 +26,6 @@ mes_info_box_t info_block;
 
 constexpr int BOX_X = 370;
 constexpr int BTN_W = 180, BTN_H = 44;
-
-bool lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 void yesno_draw(rend_obj* o)
 {
@@ -99,7 +98,7 @@ int yesno_rows(const char* line, int row_chars, int* start, int* len, int max_ro
     while (at < total && rows < max_rows) {
         int end = at;
         while (end < total) {
-            const int w = lead_byte(uint8_t(line[end])) && end + 1 < total ? 2 : 1;
+            const int w = sjis_lead(uint8_t(line[end])) && end + 1 < total ? 2 : 1;
             if (end - at + w > row_bytes)
                 break;
             end += w;

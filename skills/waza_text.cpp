@@ -5,6 +5,7 @@
 
 #include "app/vg_font.h"
 #include "mahjong/ru3_sys.h"
+#include "platform/sjis.h"
 #include "skills/act_jk.h"
 #include "skills/kouka.h"
 #include "skills/waza_kouka.h"
@@ -12,8 +13,6 @@
 waza_eng_words g_waza_eng = {};
 
 namespace {
-
-bool sj_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 }  // namespace
 
@@ -25,7 +24,7 @@ size_t sj_cat(char* buf, size_t cap, const char* s)
     if (len >= cap) {  // not terminated: end it on a character boundary
         len = 0;
         for (size_t i = 0; i + 1 < cap;) {
-            size_t w = sj_lead(static_cast<uint8_t>(buf[i])) ? 2 : 1;
+            size_t w = sjis_lead(static_cast<uint8_t>(buf[i])) ? 2 : 1;
             if (i + w > cap - 1)
                 break;
             i += w;
@@ -35,7 +34,7 @@ size_t sj_cat(char* buf, size_t cap, const char* s)
     }
     size_t added = 0;
     for (size_t i = 0; s[i];) {
-        size_t w = sj_lead(static_cast<uint8_t>(s[i])) && s[i + 1] ? 2 : 1;
+        size_t w = sjis_lead(static_cast<uint8_t>(s[i])) && s[i + 1] ? 2 : 1;
         if (len + w > cap - 1)
             break;
         std::memcpy(buf + len, s + i, w);
