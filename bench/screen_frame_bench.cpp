@@ -173,6 +173,15 @@ void BM_ScreenFrames(benchmark::State& state)
     bench_run last;
     if (!bench_program_loop(state, game, env, last))
         return;
+    // TAV_BENCH_FRAMES=folder keeps each run's frame record there, named
+    // after the row and where it ran (a frame-by-frame look at the stalls).
+    if (const char* keep = std::getenv("TAV_BENCH_FRAMES"); keep && *keep) {
+        const std::string kept = std::string(keep) + "/frames_" + std::to_string(state.range(0)) + "_" +
+                                 std::to_string(state.range(1)) + ".txt";
+        std::ifstream from(game + "/frames.txt", std::ios::binary);
+        std::ofstream to(kept, std::ios::binary | std::ios::trunc);
+        to << from.rdbuf();
+    }
     std::ifstream in(game + "/frames.txt");
     std::vector<double> ms, changed, wall;
     long long micros = 0, resident_kb = 0, middle_kb = -1, most_kb = 0, worst_micros = -1, wall_micros = 0;
