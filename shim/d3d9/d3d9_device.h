@@ -167,6 +167,8 @@ public:
     void BeforeRead(const Surface& s);
     // Before an effect's pass is let go: the held-back draws that run it are drawn.
     void BeforePassForgotten();
+    // A surface is let go of: no later frame takes its picture.
+    void SurfaceGone(const Surface& s);
 
 private:
     enum class Lost { No, Lost, NotReset };
@@ -252,7 +254,16 @@ private:
     // The changed boxes of the frame against the last one when it holds a
     // copy of the back buffer: those before the copy in `before`, all of them
     // in `damage`; false when the two frames' copies cannot be compared.
-    bool CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vector<RECT>& damage, bool& unchanged);
+    // `copyWhole`: the last frame made no copy, so this one is taken whole.
+    bool CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vector<RECT>& damage, bool& unchanged,
+                         bool& copyWhole);
+    // The last frame's copy holds this frame's picture: this frame is the
+    // commands before that copy and nothing has written it since.
+    bool LastCopyShowsFrame() const;
+    // One held draw paints over the back buffer but its edge pixels.
+    bool CoveredWhole() const;
+    // The frame shown as the last frame's copy, copied back.
+    void ShowLastCopy();
     void StatesChanged() { statesKeyValid_ = statesKeyFresh_ = false; }
     // A key of the render, stage and sampler states and the transforms.
     uint64_t StatesKey();
@@ -269,8 +280,10 @@ private:
     void CheckFrame();
     // Draws the held-back commands: whole (clips null), or within `clips`;
     // with a copy of the back buffer, the commands before it first within
-    // `copyClips` and the copy of those boxes alone.
-    void RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips = nullptr);
+    // `copyClips` and the copy of those boxes alone (of all of it when
+    // `copyWhole`).
+    void RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips = nullptr,
+                      bool copyWhole = false);
     void FrameBarrier(bool keyed);
     void StartFrame();
     void DropFrame();

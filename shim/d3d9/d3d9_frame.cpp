@@ -573,7 +573,7 @@ static std::vector<RECT> apart(const std::vector<RECT>& boxes)
     return out;
 }
 
-void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips)
+void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips, bool copyWhole)
 {
     beforeCopyPixels = -1;
     // Within a box, what is drawn before the last command that paints over
@@ -654,7 +654,8 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
         beforeCopyPixels = 0;
         for (const RECT& r : apart(before)) beforeCopyPixels += area(r);
         backBuffer_->SyncToGpu();
-        for (const RECT& clip : *copyClips) {
+        const std::vector<RECT> whole{copy.copyFrom};
+        for (const RECT& clip : copyWhole ? whole : *copyClips) {
             const RECT from = intersect(clip, copy.copyFrom);
             if (empty(from)) continue;
             const LONG dx = copy.copyTo.left - copy.copyFrom.left, dy = copy.copyTo.top - copy.copyFrom.top;
@@ -912,15 +913,42 @@ static bool settle_boxes(std::vector<RECT>& boxes, const RECT& all)
     return !boxes.empty();
 }
 
+// Whether the boxes take more than half of `all`.
+static bool most_of(const std::vector<RECT>& boxes, const RECT& all)
+{
+    int64_t pixels = 0;
+    for (const RECT& r : apart(boxes)) pixels += area(intersect(r, all));
+    return 2 * pixels > area(all);
+}
+
 // How far past its texture coordinates a draw that samples the copy may
 // read it, in texels (a bicubic filter's taps reach two on each side), and
 // how far past a pixel's place its coverage reaches.
 constexpr float kCopyReach = 4.0f;
 constexpr LONG kPixelReach = 2;
 
-bool Device::CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vector<RECT>& damage, bool& unchanged)
+bool Device::CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vector<RECT>& damage, bool& unchanged,
+                             bool& copyWhole)
 {
     const FrameCommand& copy = frame_[copyAt];
+    const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+    copyWhole = false;
+    if (lastCopyAt_ == kNoCopy) {
+        // The last frame made no copy (a fade's first frame): the back
+        // buffer holds its picture, so the commands before the copy are
+        // drawn only where they differ from it; the copy is taken whole and
+        // what is drawn after it is drawn anew.
+        // A new picture under the copy is drawn whole, as before.
+        same_commands(lastFrame_.data(), lastFrame_.size(), frame_.data(), copyAt, false, before);
+        settle_boxes(before, all);
+        if (most_of(before, all)) return false;
+        damage = before;
+        for (size_t i = copyAt + 1; i < frame_.size(); ++i) damage.push_back(frame_[i].box);
+        settle_boxes(damage, all);
+        unchanged = false;
+        copyWhole = true;
+        return true;
+    }
     auto same_rect = [](const RECT& a, const RECT& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     // The copy's surface must hold what the last frame's copy left, and the
     // copy must be the same one texel for texel.
@@ -929,7 +957,6 @@ bool Device::CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vect
         copy.copyLinear != lastCopyLinear_ || copy.copyFrom.right - copy.copyFrom.left != copy.copyTo.right - copy.copyTo.left ||
         copy.copyFrom.bottom - copy.copyFrom.top != copy.copyTo.bottom - copy.copyTo.top)
         return false;
-    const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
     const bool sameBefore = same_commands(lastFrame_.data(), lastCopyAt_, frame_.data(), copyAt, false, before);
     settle_boxes(before, all);
     const size_t m = lastFrame_.size(), n = frame_.size();
@@ -962,6 +989,48 @@ bool Device::CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vect
     return true;
 }
 
+bool Device::LastCopyShowsFrame() const
+{
+    // The last frame's copy took the whole back buffer one to one after the
+    // commands this frame is made of, and nothing has written it since.
+    const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+    const Surface* dst = lastCopyDst_;
+    if (lastCopyAt_ != frame_.size() || !dst || dst->version != lastCopyLeft_ || dst->locked ||
+        (dst->format != D3DFMT_X8R8G8B8 && dst->format != D3DFMT_A8R8G8B8) ||
+        std::memcmp(&lastCopyFrom_, &all, sizeof all) != 0 || lastCopyTo_.right - lastCopyTo_.left != all.right ||
+        lastCopyTo_.bottom - lastCopyTo_.top != all.bottom)
+        return false;
+    for (size_t i = 0; i < frame_.size(); ++i)
+        if (lastFrame_[i].key != frame_[i].key) return false;
+    return true;
+}
+
+bool Device::CoveredWhole() const
+{
+    const int64_t most = int64_t(backBuffer_->width - 2) * (backBuffer_->height - 2);
+    return std::any_of(frame_.begin(), frame_.end(), [most](const FrameCommand& c) { return c.held && area(c.cover) >= most; });
+}
+
+void Device::ShowLastCopy()
+{
+    const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+    lastCopyDst_->SyncToGpu();
+    backBuffer_->SyncToGpu();
+    backend_->Stretch(*lastCopyDst_, lastCopyTo_, *backBuffer_, all, false);
+    backBuffer_->MarkGpuWritten();
+    beforeCopyPixels = -1;
+    if (frameCheck_) CheckFrame();
+    for (FrameCommand& c : frame_) c.held = false;
+    frameVertices_.clear();
+    frameAreas_.clear();
+    heldPassCount_ = 0;
+}
+
+void Device::SurfaceGone(const Surface& s)
+{
+    if (lastCopyDst_ == &s) lastCopyDst_ = nullptr;
+}
+
 int64_t Device::ChangedPixels() const
 {
     if (!frameDamageKnown_) return -1;
@@ -982,23 +1051,36 @@ bool Device::FinishFrame()
         });
     }
     const bool keyed = selfContained && frameKeyed_;
-    bool unchanged = false, compared = false;
+    bool unchanged = false, compared = false, copyWhole = false, showCopy = false;
     std::vector<RECT> damage, beforeCopy;
     if (keyed && lastFrameValid_) {
-        if (copyAt_ == kNoCopy && lastCopyAt_ == kNoCopy) {
+        if (copyAt_ == kNoCopy) {
+            // A copy the last frame made and this one does not (a fade's
+            // end) drew nothing itself; the draws after it that read it
+            // have keys of its version, so they count as changed.
             const bool same = same_commands(lastFrame_.data(), lastFrame_.size(), frame_.data(), frame_.size(), false, damage);
             unchanged = !settle_boxes(damage, RECT{0, 0, w, h}) || same;
             compared = true;
-        } else if (copyAt_ != kNoCopy) {
-            compared = CopyFrameDamage(copyAt_, beforeCopy, damage, unchanged);
+            if (lastCopyAt_ != kNoCopy && !unchanged && most_of(damage, RECT{0, 0, w, h})) {
+                // The picture under the copy shown again is the copy's own;
+                // else it is drawn whole, as a new picture (the CPU composer
+                // would read every picture of the screen back for one
+                // frame), unless one draw paints over nearly all of it.
+                showCopy = LastCopyShowsFrame();
+                compared = showCopy || CoveredWhole();
+            }
+        } else {
+            compared = CopyFrameDamage(copyAt_, beforeCopy, damage, unchanged, copyWhole);
         }
     }
     beforeCopyPixels = unchanged ? 0 : -1;
     if (holding_) {
         holding_ = false;
         static const std::vector<RECT> kNothing;
-        if (!unchanged || frameCheck_)
-            RunHeldFrame(compared ? (unchanged ? &kNothing : &damage) : nullptr, compared ? &beforeCopy : nullptr);
+        if (showCopy)
+            ShowLastCopy();
+        else if (!unchanged || frameCheck_)
+            RunHeldFrame(compared ? (unchanged ? &kNothing : &damage) : nullptr, compared ? &beforeCopy : nullptr, copyWhole);
         frameVertices_.clear();
         frameAreas_.clear();
         heldPassCount_ = 0;

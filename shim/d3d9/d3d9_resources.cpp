@@ -94,7 +94,10 @@ Surface::Surface(Device* device, Texture* container_, UINT w, UINT h, D3DFORMAT 
 
 Surface::~Surface()
 {
-    if (core.device && !isBackBuffer) core.device->BeforeWrite(*this);
+    if (core.device && !isBackBuffer) {
+        core.device->BeforeWrite(*this);
+        core.device->SurfaceGone(*this);
+    }
     if (dc) ::ReleaseDC(nullptr, dc);
     if (core.device) core.device->backend().Forget(*this);
 }

@@ -556,8 +556,16 @@ public:
         dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     }
+    // The virtual screen alone (a fade's end), and under full black: an
+    // opaque black quad over the whole back buffer.
+    void Plain(float x) { Picture(x, false); }
+    void Black(float x)
+    {
+        Picture(x, false);
+        scene.Quad(0, 0, kBackW, kBackH, 0xFF000000);
+    }
     // The virtual screen and its copy.
-    void Picture(float x)
+    void Picture(float x, bool copied = true)
     {
         scene.Clear(0xFF000000);
         scene.Blend(false);
@@ -568,6 +576,7 @@ public:
         scene.Blend(true);
         scene.Quad(90, 30, 120, 60, 0x8020FF20);
         scene.Blend(false);
+        if (!copied) return;
         IDirect3DSurface9* bb = nullptr;
         IDirect3DSurface9* target = nullptr;
         dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
@@ -743,6 +752,75 @@ TEST_F(GLDevice, AStretchThatCoversTheScreenLeavesThePictureUnderItUndrawn)
             const int64_t drawn = sd::PixelsBeforeCopy(dev);
             EXPECT_GE(drawn, step.least) << step.what;
             EXPECT_LE(drawn, step.most) << step.what;
+        }
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}
+
+// A fade's first frame, whose copy the last frame did not make, draws
+// nothing again before the copy where the picture under it stands; its end,
+// the picture under the copy shown again, is the copy copied back; a black
+// frame after a copy draws only the black. A changed picture, or a copy
+// written between frames, is drawn as before. Every picture is the one
+// drawn whole.
+TEST_F(GLDevice, AFadesFirstAndLastFramesTakeThePictureTheyFollow)
+{
+    IDirect3DDevice9* whole = OpenBesideWhole(Presentation::kBackW, Presentation::kBackH);
+    ASSERT_NE(whole, nullptr);
+    enum Kind { kPlain, kDimmed, kBlack };
+    struct Step {
+        const char* what;
+        Kind kind;
+        float x;
+        uint8_t dim;
+        bool spoil;
+        int64_t before;  // the most pixels drawn before the copy (-1: none, or the frame drawn whole)
+        int64_t drawn;   // the most pixels drawn in changed boxes (-1: the frame drawn whole)
+    };
+    const int64_t screen = int64_t(Presentation::kBackW) * Presentation::kBackH;
+    // The dimmed copy paints over all but the back buffer's top row and
+    // left column, which are drawn before the copy.
+    const int64_t edges = Presentation::kBackW + Presentation::kBackH;
+    const Step steps[] = {
+        {"the picture", kPlain, 10, 0, false, -1, -1},
+        {"a fade's first frame", kDimmed, 10, 40, false, edges, screen / 8},
+        {"the fade goes on", kDimmed, 10, 120, false, edges, screen / 8},
+        {"the fade's end", kPlain, 10, 0, false, -1, 0},
+        {"a fade's first frame over a moved quad", kDimmed, 14, 40, false, screen / 4, screen / 4},
+        {"the fade's end over a changed picture", kPlain, 30, 0, false, -1, -1},
+        {"a fade again", kDimmed, 30, 40, false, edges, screen / 8},
+        {"black after it", kBlack, 30, 0, false, -1, screen + screen / 8},
+        {"a fade over black", kDimmed, 30, 40, false, -1, -1},
+        {"the fade's end after its copy was written", kPlain, 30, 0, true, -1, -1},
+    };
+    {
+        std::ifstream in(std::string(TAV_SOURCE_DIR) + "/resources/DID_BIC_FX.fx", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        Presentation tracked(dev, text.str()), reference(whole, text.str());
+        for (const Step& step : steps) {
+            for (Presentation* p : {&tracked, &reference}) {
+                if (step.spoil) p->Spoil();
+                if (step.kind == kPlain) p->Plain(step.x);
+                else if (step.kind == kBlack) p->Black(step.x);
+                else p->Dimmed(step.x, step.dim);
+            }
+            const uint64_t drawnBefore = sd::PixelsDrawnInBoxes(dev);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(whole->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            EXPECT_EQ(tracked.scene.Front(), reference.scene.Front()) << step.what;
+            if (step.before < 0) {
+                EXPECT_EQ(sd::PixelsBeforeCopy(dev), -1) << step.what;
+            } else {
+                EXPECT_GE(sd::PixelsBeforeCopy(dev), 0) << step.what;
+                EXPECT_LE(sd::PixelsBeforeCopy(dev), step.before) << step.what;
+            }
+            if (step.drawn < 0) {
+                EXPECT_EQ(sd::ChangedPixels(dev), -1) << step.what;
+            } else {
+                EXPECT_GE(sd::ChangedPixels(dev), 0) << step.what;
+                EXPECT_LE(int64_t(sd::PixelsDrawnInBoxes(dev) - drawnBefore), step.drawn) << step.what;
+            }
         }
     }
     EXPECT_EQ(whole->Release(), 0u);
