@@ -262,8 +262,6 @@ private:
     bool LastCopyShowsFrame() const;
     // One held draw paints over the back buffer but its edge pixels.
     bool CoveredWhole() const;
-    // The frame shown as the last frame's copy, copied back.
-    void ShowLastCopy();
     void StatesChanged() { statesKeyValid_ = statesKeyFresh_ = false; }
     // A key of the render, stage and sampler states and the transforms.
     uint64_t StatesKey();
@@ -280,10 +278,12 @@ private:
     void CheckFrame();
     // Draws the held-back commands: whole (clips null), or within `clips`;
     // with a copy of the back buffer, the commands before it first within
-    // `copyClips` and the copy of those boxes alone (of all of it when
-    // `copyWhole`).
+    // `copyClips` and the copy of those boxes alone (kBoxes) or of all of it
+    // (kWhole); or shows the frame as the last frame's copy copied back
+    // (kShowLast, LastCopyShowsFrame).
+    enum class HeldCopy { kBoxes, kWhole, kShowLast };
     void RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips = nullptr,
-                      bool copyWhole = false);
+                      HeldCopy use = HeldCopy::kBoxes);
     void FrameBarrier(bool keyed);
     void StartFrame();
     void DropFrame();

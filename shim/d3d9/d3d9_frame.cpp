@@ -573,9 +573,10 @@ static std::vector<RECT> apart(const std::vector<RECT>& boxes)
     return out;
 }
 
-void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips, bool copyWhole)
+void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT>* copyClips, HeldCopy use)
 {
     beforeCopyPixels = -1;
+    const bool copyWhole = use == HeldCopy::kWhole;
     // Within a box, what is drawn before the last command that paints over
     // all of it does not show. Where a later command paints over a large
     // part of the box (a window's opaque panel), that part is a box of its
@@ -631,7 +632,13 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
         for (const RECT& clip : boxes) run_box(clip, run_box);
         backend_->Clip(nullptr);
     };
-    if (!clips) {
+    if (use == HeldCopy::kShowLast) {
+        const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+        lastCopyDst_->SyncToGpu();
+        backBuffer_->SyncToGpu();
+        backend_->Stretch(*lastCopyDst_, lastCopyTo_, *backBuffer_, all, false);
+        backBuffer_->MarkGpuWritten();
+    } else if (!clips) {
         for (const FrameCommand& c : frame_)
             if (c.held) RunHeld(c, *backBuffer_);
     } else if (copyClips && copyAt_ != kNoCopy && frame_[copyAt_].held) {
@@ -672,7 +679,7 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
     } else {
         run_within(apart(*clips), frame_.size(), kNoCopy);
     }
-    if (frameCheck_ && clips) CheckFrame();
+    if (frameCheck_ && (clips || use == HeldCopy::kShowLast)) CheckFrame();
     for (FrameCommand& c : frame_) c.held = false;
     frameVertices_.clear();
     frameAreas_.clear();
@@ -1011,21 +1018,6 @@ bool Device::CoveredWhole() const
     return std::any_of(frame_.begin(), frame_.end(), [most](const FrameCommand& c) { return c.held && area(c.cover) >= most; });
 }
 
-void Device::ShowLastCopy()
-{
-    const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
-    lastCopyDst_->SyncToGpu();
-    backBuffer_->SyncToGpu();
-    backend_->Stretch(*lastCopyDst_, lastCopyTo_, *backBuffer_, all, false);
-    backBuffer_->MarkGpuWritten();
-    beforeCopyPixels = -1;
-    if (frameCheck_) CheckFrame();
-    for (FrameCommand& c : frame_) c.held = false;
-    frameVertices_.clear();
-    frameAreas_.clear();
-    heldPassCount_ = 0;
-}
-
 void Device::SurfaceGone(const Surface& s)
 {
     if (lastCopyDst_ == &s) lastCopyDst_ = nullptr;
@@ -1078,9 +1070,10 @@ bool Device::FinishFrame()
         holding_ = false;
         static const std::vector<RECT> kNothing;
         if (showCopy)
-            ShowLastCopy();
+            RunHeldFrame(nullptr, nullptr, HeldCopy::kShowLast);
         else if (!unchanged || frameCheck_)
-            RunHeldFrame(compared ? (unchanged ? &kNothing : &damage) : nullptr, compared ? &beforeCopy : nullptr, copyWhole);
+            RunHeldFrame(compared ? (unchanged ? &kNothing : &damage) : nullptr, compared ? &beforeCopy : nullptr,
+                         copyWhole ? HeldCopy::kWhole : HeldCopy::kBoxes);
         frameVertices_.clear();
         frameAreas_.clear();
         heldPassCount_ = 0;
