@@ -268,6 +268,14 @@ void auto_tumo_draw(mjgamechr* a)
     b->auto_draw->visible = b->auto_draw->tex != nullptr;
 }
 
+void rname_ahead()
+{
+    if (!g_hud.plate_frame_tex)
+        tex_ahead("CID_MA_RWAKU");
+    if (!g_hud.plate_cell_tex)
+        tex_ahead("CID_MA_RNAME");
+}
+
 void rname_draw_on(int n)
 {
     if (n < 0)

@@ -59,6 +59,9 @@ constexpr int RNAME_FRAME_W = 366, RNAME_FRAME_H = 102;
 constexpr int RNAME_CELL_IN = 16, RNAME_CELL_W = 320, RNAME_CELL_H = 72;
 // The plate of screen position `pos` at a layout (1 two seats, 2 four).
 void rname_seat_place(int layout, int pos, int& x, int& y);
+// Asks ahead (tex_ahead) for the plate's pictures not loaded: a plate
+// shown a little later then loads nothing in its own frame.
+void rname_ahead();
 void rname_draw_on(int n);
 void rname_draw_off();
 // A whole picture in place of the plate's frame, at (0, 0) and sized to the

@@ -90,5 +90,12 @@ int32_t hand_start_ctrl(int32_t init)
         g_present.step = 1;
         return 0;
     }
+    if (g_present.step == 1) {
+        // The round announcement after the fade shows its plate with
+        // nothing loaded in its frame; asked for here, not in the frame
+        // that set the table up and drew it whole.
+        rname_ahead();
+        g_present.step = 2;
+    }
     return fade_state.done ? 1 : 0;
 }

@@ -310,6 +310,23 @@ TEST_F(PresentTest, HandStartClearsTheTableAndFinishesWithTheFade)
     EXPECT_EQ(hand_start_ctrl(0), 1);
 }
 
+// The round announcement after a hand's start shows its plate with nothing
+// loaded in its frame: the hand's start asks for the plate's two pictures
+// ahead, in the frame after the one that sets the table up.
+TEST_F(PresentTest, HandStartAsksAheadForTheRoundPlate)
+{
+    fade_init();
+    g_mj.set.bgm_no = -1;
+    mjgamechr_list_clear();
+    tex_ahead_release();
+    ASSERT_EQ(hand_start_ctrl(1), 0);
+    EXPECT_EQ(tex_ahead_waiting(), 0) << "nothing asked in the frame that sets the table up";
+    fade_state.done = 0;
+    ASSERT_EQ(hand_start_ctrl(0), 0);
+    EXPECT_EQ(tex_ahead_waiting(), 2);
+    tex_ahead_release();
+}
+
 }  // namespace
 
 namespace {
