@@ -195,6 +195,9 @@ void para_draw_set()
     put(g_hud.nokori[0], TT_NOKORI_BG, 11, 0);
     put(g_hud.nokori[1], TT_NOKORI_NAME, 12, 0);
     const int left = g_hud.nokori_on ? t.tumo_max - t.tumo_cnt : 0;
+    // The wall's last tiles: a drawn hand's plate may be shown any moment.
+    if (g_hud.nokori_on && left <= 2)
+        rname_ahead();
     int tens = 0, units = 0;
     hud_two_digits(left, tens, units);
     put(g_hud.nokori[2], TT_NOKORI_KAZ, 13, units);

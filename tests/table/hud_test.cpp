@@ -112,6 +112,30 @@ TEST_F(HudTest, RemainingTilesShowZeroUntilTheDealShowsThem)
     EXPECT_EQ(cell_of(g_hud.nokori[3], 0, 16), 3);
 }
 
+// With two tiles or fewer left in the wall a drawn hand's plate may come
+// any moment: its pictures are asked for ahead (the plate's frame loads
+// nothing in its own frame); not before, nor while the count is hidden.
+TEST_F(HudTest, TheWallsLastTilesAskForTheDrawnHandsPlateAhead)
+{
+    struct tcase {
+        int left;
+        bool shown;
+        int asked;
+    };
+    const tcase cases[] = {{3, true, 0}, {2, true, 2}, {0, true, 2}, {1, false, 0}};
+    seat(2);
+    ru3_sys_cur->tumo_max = 70;
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.left);
+        tex_ahead_release();
+        ru3_sys_cur->tumo_cnt = 70 - c.left;
+        g_hud.nokori_on = c.shown;
+        para_draw_set();
+        EXPECT_EQ(tex_ahead_waiting(), c.asked);
+    }
+    tex_ahead_release();
+}
+
 TEST_F(HudTest, DoraStacksByStateAndTheNoDoraRule)
 {
     seat(1);
