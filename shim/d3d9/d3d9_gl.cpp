@@ -745,12 +745,19 @@ private:
     // stood 10-15 MB above what it held. From the first trim on (the first
     // screen's worth let go), blocks of 128 KB and more keep pages of their
     // own, given back when let go, and the heap's top is given back past
-    // 1 MB. Not from the start: its picture check and the logo's frames
-    // would fault in fresh pages for every block and cost a fifth more CPU.
-    // (The rasterizer's bins, blocks of 64 KB, fault in some of their pages
-    // again in a frame that draws much; a top kept up to 8 MB spared that
-    // but left the 1920 x 1080 peaks 4-6 MB higher.)
+    // kKeptTop. Not from the start (any of these settings fixes the block
+    // size that gets pages of its own): its picture check and the logo's
+    // frames would fault in fresh pages for every block and cost a fifth
+    // more CPU.
     static void KeepLargeBlocksApart();
+    // The heap's top kept through a trim. A frame that draws much (a
+    // screen-wide dimmed copy at a hand's end) takes 12-16 MB of the
+    // rasterizer's bins, blocks of 64 KB, from the top, and lets them go at
+    // its end; with the top given back past 1 MB, every such frame grew the
+    // heap again by as much in fresh huge pages, which this machine clears
+    // at some 1.5 ms a MB on the frame's thread (12-25 ms of a hand's end).
+    // Kept, they are there for the next one; the peaks rise by 1-4 MB.
+    static constexpr size_t kKeptTop = 16u << 20;
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
@@ -3524,7 +3531,11 @@ bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww,
 void GLBackend::KeepLargeBlocksApart()
 {
 #ifdef M_TRIM_THRESHOLD
-    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    // Past twice kKeptTop the top goes back to kKeptTop (M_TOP_PAD, which
+    // also asks the system for that much more whenever the heap grows: not
+    // resident until touched).
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TOP_PAD, int(kKeptTop)) &&
+                             mallopt(M_TRIM_THRESHOLD, int(2 * kKeptTop));
     (void)kept;
 #endif
 }
@@ -3541,7 +3552,7 @@ void GLBackend::PaceFrames()
 #ifdef M_TRIM_THRESHOLD
     // The rasterizer has let go of what the frame's scene read.
     if (settleScenes_ && droppedBytes_ >= kTrimBytes) {
-        malloc_trim(0);
+        malloc_trim(kKeptTop);
         KeepLargeBlocksApart();
     }
 #endif
