@@ -3531,11 +3531,12 @@ bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww,
 void GLBackend::KeepLargeBlocksApart()
 {
 #ifdef M_TRIM_THRESHOLD
-    // Past twice kKeptTop the top goes back to kKeptTop (M_TOP_PAD, which
-    // also asks the system for that much more whenever the heap grows: not
-    // resident until touched).
-    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TOP_PAD, int(kKeptTop)) &&
-                             mallopt(M_TRIM_THRESHOLD, int(2 * kKeptTop));
+    // The top goes back to kKeptTop at the trims after a screen's worth of
+    // pictures is let go of (PaceFrames), and whole when it passes twice
+    // that in between. (M_TOP_PAD would keep kKeptTop there too, but every
+    // growth of the heap would then ask for that much more: the played
+    // table's peaks rose by 7-14 MB.)
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TRIM_THRESHOLD, int(2 * kKeptTop));
     (void)kept;
 #endif
 }
