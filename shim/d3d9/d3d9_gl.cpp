@@ -744,20 +744,22 @@ private:
     // (in huge pages, 2 MB at a time) until a trim: a played match's peak
     // stood 10-15 MB above what it held. From the first trim on (the first
     // screen's worth let go), blocks of 128 KB and more keep pages of their
-    // own, given back when let go, and the heap's top is given back past
-    // kKeptTop. Not from the start (any of these settings fixes the block
-    // size that gets pages of its own): its picture check and the logo's
-    // frames would fault in fresh pages for every block and cost a fifth
-    // more CPU.
+    // own, given back when let go, and the heap's top is given back whole
+    // at those trims, between them only past kTopKept. Not from the start
+    // (any of these settings fixes the block size that gets pages of its
+    // own): its picture check and the logo's frames would fault in fresh
+    // pages for every block and cost a fifth more CPU.
     static void KeepLargeBlocksApart();
-    // The heap's top kept through a trim. A frame that draws much (a
-    // screen-wide dimmed copy at a hand's end) takes 12-16 MB of the
-    // rasterizer's bins, blocks of 64 KB, from the top, and lets them go at
-    // its end; with the top given back past 1 MB, every such frame grew the
-    // heap again by as much in fresh huge pages, which this machine clears
-    // at some 1.5 ms a MB on the frame's thread (12-25 ms of a hand's end).
-    // Kept, they are there for the next one; the peaks rise by 1-4 MB.
-    static constexpr size_t kKeptTop = 16u << 20;
+    // A frame that draws much (a screen-wide dimmed copy at a hand's end)
+    // takes 12-16 MB of the rasterizer's bins, blocks of 64 KB, from the
+    // heap's top and lets them go at its end. With the top given back past
+    // 1 MB, every such frame grew the heap again by as much in fresh huge
+    // pages, which this machine clears at some 1.5 ms a MB on the frame's
+    // thread (12-25 ms of a hand's end); kept between the trims, they are
+    // there for the next one. (Kept through the trims too, 16 MB of it, the
+    // played table's peaks rose by 3-5 MB: the menus' set-up after a match
+    // takes its large blocks from fresh pages beside the kept top.)
+    static constexpr size_t kTopKept = 32u << 20;
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
@@ -3531,12 +3533,7 @@ bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww,
 void GLBackend::KeepLargeBlocksApart()
 {
 #ifdef M_TRIM_THRESHOLD
-    // The top goes back to kKeptTop at the trims after a screen's worth of
-    // pictures is let go of (PaceFrames), and whole when it passes twice
-    // that in between. (M_TOP_PAD would keep kKeptTop there too, but every
-    // growth of the heap would then ask for that much more: the played
-    // table's peaks rose by 7-14 MB.)
-    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TRIM_THRESHOLD, int(2 * kKeptTop));
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TRIM_THRESHOLD, int(kTopKept));
     (void)kept;
 #endif
 }
@@ -3553,7 +3550,7 @@ void GLBackend::PaceFrames()
 #ifdef M_TRIM_THRESHOLD
     // The rasterizer has let go of what the frame's scene read.
     if (settleScenes_ && droppedBytes_ >= kTrimBytes) {
-        malloc_trim(kKeptTop);
+        malloc_trim(0);
         KeepLargeBlocksApart();
     }
 #endif
