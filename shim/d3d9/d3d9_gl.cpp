@@ -744,22 +744,13 @@ private:
     // (in huge pages, 2 MB at a time) until a trim: a played match's peak
     // stood 10-15 MB above what it held. From the first trim on (the first
     // screen's worth let go), blocks of 128 KB and more keep pages of their
-    // own, given back when let go, and the heap's top is given back whole
-    // at those trims, between them only past kTopKept. Not from the start
-    // (any of these settings fixes the block size that gets pages of its
-    // own): its picture check and the logo's frames would fault in fresh
-    // pages for every block and cost a fifth more CPU.
+    // own, given back when let go, and the heap's top is given back past
+    // 1 MB. Not from the start: its picture check and the logo's frames
+    // would fault in fresh pages for every block and cost a fifth more CPU.
+    // (The rasterizer's bins, blocks of 64 KB, fault in some of their pages
+    // again in a frame that draws much; a top kept up to 8 MB spared that
+    // but left the 1920 x 1080 peaks 4-6 MB higher.)
     static void KeepLargeBlocksApart();
-    // A frame that draws much (a screen-wide dimmed copy at a hand's end)
-    // takes 12-16 MB of the rasterizer's bins, blocks of 64 KB, from the
-    // heap's top and lets them go at its end. With the top given back past
-    // 1 MB, every such frame grew the heap again by as much in fresh huge
-    // pages, which this machine clears at some 1.5 ms a MB on the frame's
-    // thread (12-25 ms of a hand's end); kept between the trims, they are
-    // there for the next one. (Kept through the trims too, 16 MB of it, the
-    // played table's peaks rose by 3-5 MB: the menus' set-up after a match
-    // takes its large blocks from fresh pages beside the kept top.)
-    static constexpr size_t kTopKept = 32u << 20;
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
     // something else was drawn over it, or it was exposed or resized).
@@ -3533,7 +3524,7 @@ bool GLBackend::ComposeX11(GLuint fbo, const RECT& src, const RECT& dst, int ww,
 void GLBackend::KeepLargeBlocksApart()
 {
 #ifdef M_TRIM_THRESHOLD
-    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TRIM_THRESHOLD, int(kTopKept));
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 128 << 10) && mallopt(M_TRIM_THRESHOLD, 1 << 20);
     (void)kept;
 #endif
 }
