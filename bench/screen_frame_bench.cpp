@@ -7,7 +7,8 @@
 // with the pointer passing over them, so that hovers redraw), and a story
 // event; the played table again with the 1920 x 1080 preset (the virtual
 // screen copied out of the back buffer and drawn stretched over it, filtered
-// or through the bicubic effect), and the four-seat table played to its end.
+// or through the bicubic effect), the four-seat table played to its end, and
+// the played table in the small windows (640 x 360, 800 x 450, 1024 x 576).
 // The second argument: 0 on SDL's offscreen driver, 1 in a visible window
 // (SDL's x11 driver on the display DISPLAY names, an Xvfb one will do;
 // skipped without one). Reported over the frames after the screen stands
@@ -74,6 +75,7 @@ struct screen_run {
     int frames;
     int steady_from;  // the frames measured start here
     const char* boot = kBenchBootAnswer;  // the boot dialog's answer (the display preset)
+    double scale = 1.0;                   // the window's pixels to one of the virtual screen's
 };
 
 // The boot dialog's answers that choose the 1920 x 1080 preset, filtered or bicubic.
@@ -81,6 +83,10 @@ constexpr const char k1080[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VLT_KIDOU
                                "dialog VLT_KIDOU_EX press 1\n";
 constexpr const char k1080Bicubic[] = "dialog VLT_KIDOU_EX radio 1047\ndialog VLT_KIDOU_EX radio 1113\n"
                                       "dialog VLT_KIDOU_EX press 1\n";
+// The small windows' presets: 640 x 360, 800 x 450 and 1024 x 576.
+constexpr const char k360[] = "dialog VLT_KIDOU_EX radio 1042\ndialog VLT_KIDOU_EX press 1\n";
+constexpr const char k450[] = "dialog VLT_KIDOU_EX radio 1043\ndialog VLT_KIDOU_EX press 1\n";
+constexpr const char k576[] = "dialog VLT_KIDOU_EX radio 1044\ndialog VLT_KIDOU_EX press 1\n";
 
 // A played match is measured from its set-up on (frame 400) through its
 // end (the two-seat match's second hand ends about frame 6250: the result,
@@ -104,10 +110,16 @@ const screen_run kScreens[] = {
     {"root menu, hovered", slot_kind::started, "", false, false, true, 900, 400},
     {"camp, hovered", slot_kind::camp, "TAV_MENU=2", false, false, true, 900, 400},
     {"table, played, 1920x1080", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames, kPlayedFrom,
-     k1080},
+     k1080, 1.5},
     {"table, played, 1920x1080 bicubic", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames,
-     kPlayedFrom, k1080Bicubic},
+     kPlayedFrom, k1080Bicubic, 1.5},
     {"table, four seats, played", slot_kind::started, "TAV_MATCH=2", true, false, false, kFourSeatFrames, kPlayedFrom},
+    {"table, played, 640x360", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames, kPlayedFrom,
+     k360, 0.5},
+    {"table, played, 800x450", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames, kPlayedFrom,
+     k450, 0.625},
+    {"table, played, 1024x576", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames, kPlayedFrom,
+     k576, 0.8},
 };
 
 bool prepare(const screen_run& run, const std::string& game, std::string& script, std::string& error)
@@ -130,7 +142,7 @@ bool prepare(const screen_run& run, const std::string& game, std::string& script
         return false;
     }
     if (run.slot != slot_kind::none)
-        script += bench_title_load_script(1, run.boot == kBenchBootAnswer ? 1.0 : 1.5);
+        script += bench_title_load_script(1, run.scale);
     char line[128];
     for (int f = 270; run.keys && f < run.frames - 20; f += 20) {
         std::snprintf(line, sizeof line, "%d down Return\n%d up Return\n%d down Escape\n%d up Escape\n", f, f + 2,

@@ -748,8 +748,12 @@ private:
     // 1 MB. Not from the start: its picture check and the logo's frames
     // would fault in fresh pages for every block and cost a fifth more CPU.
     // (The rasterizer's bins, blocks of 64 KB, fault in some of their pages
-    // again in a frame that draws much; a top kept up to 8 MB spared that
-    // but left the 1920 x 1080 peaks 4-6 MB higher.)
+    // again in a frame that draws much: a hand's end grows the top by
+    // 12-16 MB of fresh huge pages and gives them back at its end, 12-25 ms
+    // of the frame's thread where the kernel clears them slowly. A top kept
+    // up to 8 MB spared some of that but left the 1920 x 1080 peaks 4-6 MB
+    // higher; kept up to 32 MB between trims, the peaks rose 1-5 MB and the
+    // bicubic window's passed 256 MB.)
     static void KeepLargeBlocksApart();
     void BindFramebuffer(GLenum target, GLuint fbo);
     // What the window shows came from lastFbo_ as composed last (false:
