@@ -9,6 +9,12 @@
 
 #include <string>
 
+// The hero's name in the benches' saves: full-width, as the game's name entry
+// writes it (the text drawer takes two bytes a character, so a half-width
+// name puts what follows it out of step and asks for glyph sheets no player
+// meets).
+inline constexpr const char* kBenchHero = "ベンチ";
+
 // A fresh folder under /tmp named after `tag`, removed with everything in it
 // when it ends: two benchmark runs side by side never share one, and none is
 // left behind.

@@ -34,7 +34,7 @@
 namespace {
 
 struct camp_folder : bench_folder {
-    camp_folder() : bench_folder("camp", save_camp_preset("Bench").bytes(), SCREENS | MASTER)
+    camp_folder() : bench_folder("camp", save_camp_preset(kBenchHero).bytes(), SCREENS | MASTER)
     {
         menu_shell_init();
         camp_state = CAMP_ST_BUILD;

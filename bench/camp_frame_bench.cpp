@@ -3,6 +3,7 @@
 // (screen step, hotspot update, text pass, sprite pass, present) of the camp
 // entered as the menus enter it, on its first page and on the party page.
 // Goal: a frame at most 25 % over 16.7 ms.
+#include "bench_folder.h"
 #include "bench_menu_screen.h"
 
 #include "app/spr.h"
@@ -20,7 +21,7 @@ namespace {
 void camp_frame(benchmark::State& state, int page)
 {
     bench_menu_screen f;
-    if (!f.start_or_skip(state, save_camp_preset("Bench").bytes()))
+    if (!f.start_or_skip(state, save_camp_preset(kBenchHero).bytes()))
         return;
     // The camp builds its page over the first frames.
     f.enter(MENU_WAZ, 10);

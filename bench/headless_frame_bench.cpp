@@ -62,7 +62,7 @@ bool prepare(int index, bool gl, const std::string& game, std::string& env, std:
     env = std::string(gl ? "TAV_D3D9_BACKEND=gl" : "TAV_D3D9_BACKEND=null") + " TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) + " TAV_INPUT=script.txt";
     if (index == 0) {
         save_writer started;
-        if (!save_preset("started", "Bench", started) || !tool_write_file(game + "/TAV_002.SAV", started.bytes())) {
+        if (!save_preset("started", kBenchHero, started) || !tool_write_file(game + "/TAV_002.SAV", started.bytes())) {
             error = "cannot write the started game";
             return false;
         }
@@ -77,7 +77,7 @@ bool prepare(int index, bool gl, const std::string& game, std::string& env, std:
     } else if (index == 1) {
         script = bench_e2e_script("playthrough.txt", frames);
     } else if (index == 2) {
-        if (!tool_write_file(game + "/TAV_001.SAV", save_camp_preset("Bench").bytes())) {
+        if (!tool_write_file(game + "/TAV_001.SAV", save_camp_preset(kBenchHero).bytes())) {
             error = "cannot write the camp's game";
             return false;
         }
@@ -86,7 +86,7 @@ bool prepare(int index, bool gl, const std::string& game, std::string& env, std:
         env += " TAV_MENU=2";
     } else {
         save_writer started;
-        if (!save_preset("started", "Bench", started) || !tool_write_file(game + "/TAV_001.SAV", started.bytes())) {
+        if (!save_preset("started", kBenchHero, started) || !tool_write_file(game + "/TAV_001.SAV", started.bytes())) {
             error = "cannot write the started game";
             return false;
         }

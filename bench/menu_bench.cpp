@@ -30,9 +30,9 @@
 namespace {
 
 struct menu_folder : bench_folder {
-    menu_folder() : bench_folder("menu", save_writer::started("Bench", 1).bytes(), SCREENS)
+    menu_folder() : bench_folder("menu", save_writer::started(kBenchHero, 1).bytes(), SCREENS)
     {
-        slots_write(save_writer::started("Bench", 1).bytes(), 4);
+        slots_write(save_writer::started(kBenchHero, 1).bytes(), 4);
     }
 };
 

@@ -9,6 +9,7 @@
 // Goals: a frame at most 25 % of 16.7 ms; the skill info fill's median
 // under 1 ms; the board built in under 100 ms. The text object and picture
 // load benchmarks follow the two steps that cost most of that build.
+#include "bench_folder.h"
 #include "bench_menu_screen.h"
 
 #include "app/rend.h"
@@ -30,7 +31,7 @@
 namespace {
 
 // A started game, as the menus see it after the new game's first steps.
-bytes_t started_record() { return save_writer::started("Bench", 1).bytes(); }
+bytes_t started_record() { return save_writer::started(kBenchHero, 1).bytes(); }
 
 void BM_MenuRootFrame(benchmark::State& state)
 {

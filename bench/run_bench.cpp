@@ -201,7 +201,7 @@ void BM_PeakResidentMemory(benchmark::State& state)
     }
     std::string script = kBenchBootAnswer;
     if (run.load_slot) {
-        tool_write_file(game + "/TAV_001.SAV", save_camp_preset("Bench").bytes());
+        tool_write_file(game + "/TAV_001.SAV", save_camp_preset(kBenchHero).bytes());
         script += bench_title_load_script(1);
     }
     if (run.random_from > 0)

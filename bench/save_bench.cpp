@@ -25,7 +25,7 @@
 namespace {
 
 struct save_folder : bench_folder {
-    save_folder() : bench_folder("save", save_writer::started("Bench", 1).bytes()) {}
+    save_folder() : bench_folder("save", save_writer::started(kBenchHero, 1).bytes()) {}
 };
 
 }  // namespace

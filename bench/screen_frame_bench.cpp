@@ -133,11 +133,11 @@ bool prepare(const screen_run& run, const std::string& game, std::string& script
     script = run.boot;
     if (run.slot == slot_kind::started) {
         save_writer started;
-        if (!save_preset("started", "Bench", started) || !tool_write_file(game + "/TAV_001.SAV", started.bytes())) {
+        if (!save_preset("started", kBenchHero, started) || !tool_write_file(game + "/TAV_001.SAV", started.bytes())) {
             error = "cannot write the started game";
             return false;
         }
-    } else if (run.slot == slot_kind::camp && !tool_write_file(game + "/TAV_001.SAV", save_camp_preset("Bench").bytes())) {
+    } else if (run.slot == slot_kind::camp && !tool_write_file(game + "/TAV_001.SAV", save_camp_preset(kBenchHero).bytes())) {
         error = "cannot write the camp's game";
         return false;
     }
