@@ -73,7 +73,7 @@ int64_t thread_cpu_us();
 // True when it loaded a picture; none while `busy` (the frame's own work
 // already took its time). `black`: the screen is black (the fade's), so the
 // frame draws next to nothing: one that asked for no picture itself may
-// spend up to 16 ms.
+// spend up to 16 ms, one that asked (it changes screens) loads none.
 bool tex_ahead_step(bool busy = false, bool black = false);
 void tex_ahead_release();
 // The pictures queued and not loaded yet.
