@@ -405,8 +405,9 @@ struct behind_queue {
     std::vector<behind_save> ended;
     std::thread worker;
     bool working = false;  // the worker runs until nothing waits
-    size_t room_asked = 0;  // the room the worker is to make for the next copy
-    copy_room room;         // made, for the next save behind that fits in it
+    size_t room_asked = 0;   // the room the worker is to make for the next copy
+    copy_room room;          // made, for the next save behind that fits in it
+    size_t sparse_most = 0;  // the largest copy of a sparse save behind yet
 };
 
 behind_queue& behind()
@@ -547,6 +548,8 @@ void file_save_behind(const char* name, const void* buffer, uint32_t size, bool 
         // memory of the copy's own (its pages faulted in at once: fewer
         // traps than touching each).
         std::lock_guard<std::mutex> hold(q.lock);
+        if (sparse)
+            q.sparse_most = std::max(q.sparse_most, total);
         if (total > q.room.size() / 2 && total <= q.room.size())
             job.bytes = std::move(q.room);
     }
@@ -570,12 +573,14 @@ void file_save_behind(const char* name, const void* buffer, uint32_t size, bool 
 
 void file_save_behind_room(const void* buffer, uint32_t size, bool sparse)
 {
-    // The save after it writes what the frames changed since: some pages
-    // more (a match's result applied: about 20 KB).
+    // The save after it writes what the frames until then write too (after
+    // a match the menus' set-up writes some 800 KB of a slot's 19 MB anew):
+    // room for what the buffer holds now or the largest sparse copy yet, and
+    // a sixteenth of the buffer more.
     const size_t now = runs_size(image_of(buffer, size, sparse));
-    const size_t want = now + now / 8 + (256u << 10);
     behind_queue& q = behind();
     std::lock_guard<std::mutex> hold(q.lock);
+    const size_t want = std::max(now, sparse ? q.sparse_most : 0) + size / 16 + (256u << 10);
     if (q.room.size() >= want || q.room_asked >= want)
         return;
     q.room_asked = want;

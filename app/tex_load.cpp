@@ -86,6 +86,7 @@ struct ahead_picture {
     int kind;
     int age;               // frames since it was loaded
     bool named;            // a picture that names the hero, made as hero_pic_load makes it
+    bool painted;          // ... its CPU image read and the name written in, not uploaded yet
     ahead_decode* decode;  // a spread decode under way, or null
     bool for_cpu;          // loaded for the CPU composer, its texels not taken yet
 };
@@ -491,12 +492,18 @@ int ahead_load(ahead_picture& a, int64_t start, int64_t budget_us)
         return a.slot.texture ? 1 : -1;
     }
     if (a.named) {
-        // Made as hero_pic_load makes it: its CPU image, the typed name
-        // written in (one that is no container is left to tex_load, which
-        // loads it plainly).
-        if (!label_tga(a.label, held) || !a.slot.tga)
-            return -1;
-        hero_pic_name(held, a.label);
+        // Made as hero_pic_load makes it, a step a frame (together they took
+        // up to 33 ms of one): its CPU image, the typed name written in, the
+        // upload (one that is no container is left to tex_load, which loads
+        // it plainly).
+        if (!a.slot.tga)
+            return label_tga(a.label, held) && a.slot.tga ? 0 : -1;
+        if (!a.painted) {
+            hero_pic_paint(held, a.label);
+            a.painted = true;
+            return 0;
+        }
+        tga_upload(held);
         return a.slot.texture ? 1 : -1;
     }
     if (!a.decode) {
