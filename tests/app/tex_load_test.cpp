@@ -321,13 +321,13 @@ TEST_F(TexLoadTest, PicturesAskedForAheadAreLoadedOverFramesAndTakenUndecoded)
     tex_ahead("CID_ICON");
     EXPECT_EQ(tex_ahead_waiting(), 4);
     // Nothing is loaded until a frame's step; a step loads at least one and
-    // no slot of the table is taken while they wait. The black frame that
-    // asked (the one that changes screens) and a busy one load none.
+    // no slot of the table is taken while they wait. A frame that began
+    // black and asked (one that changes screens) and a busy one load none.
     size_t uploaded = uploads.size();
-    EXPECT_FALSE(tex_ahead_step(false, true));
-    EXPECT_FALSE(tex_ahead_step(true, true));
+    EXPECT_FALSE(tex_ahead_step(false, false, true));
+    EXPECT_FALSE(tex_ahead_step(true, true, true));
     EXPECT_EQ(uploads.size(), uploaded);
-    EXPECT_TRUE(tex_ahead_step(false, true));
+    EXPECT_TRUE(tex_ahead_step(false, true, true));
     EXPECT_GT(uploads.size(), uploaded);
     EXPECT_EQ(tex_use_count, slots);
     while (tex_ahead_waiting() > 0)
