@@ -366,8 +366,8 @@ bool game_frame()
     scene_main();
     // A picture and a render target a later frame will want, made in this
     // one, unless its own step took the time (a screen built); more of them
-    // while the screen is black, none in the black frame that changed
-    // screens.
+    // while the screen is black, none in the frame that set the next screen
+    // up under the black and began its fade in.
     const bool busy = thread_cpu_us() - scene_start > kSceneBusyUs;
     tex_ahead_step(busy, began_black && fade_dim_alpha() >= 255, began_black);
     rtex_ahead_step(busy);

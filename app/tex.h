@@ -74,8 +74,8 @@ int64_t thread_cpu_us();
 // already took its time). `black`: the screen is black (the fade's) through
 // the frame, so it draws next to nothing: one that asked for no picture
 // itself may spend up to 16 ms. `began_black`: the frame began on a black
-// screen; one that asked (it changed screens under the black: let the old
-// one go, set the next up, began its fade in) loads none.
+// screen; one that asked and is no longer black (it set the next screen up
+// and began its fade in) loads none.
 bool tex_ahead_step(bool busy = false, bool black = false, bool began_black = false);
 void tex_ahead_release();
 // The pictures queued and not loaded yet.

@@ -68,10 +68,11 @@ constexpr int kAheadFrames = 600;
 // A frame loads pictures ahead while it has spent less than this of its
 // thread's CPU on them (at least one); a frame of a black screen that asked
 // for none (the frames between a screen let go of and the next set up) up to
-// kAheadBlackFrameUs. A frame that began black and asked is one that changes
-// screens (lets the old one go, and the heap is trimmed after it; or sets
-// the next one up and begins its fade in): it loads none and leaves them to
-// the frames after it.
+// kAheadBlackFrameUs. A frame that began black, asked, and ends with a fade
+// in begun sets the next screen up and draws its first frame: it loads none
+// and leaves them to the frames after it. (The one that lets a screen go and
+// asks stays black: it loads within kAheadFrameUs, as the black frames after
+// it are full after a four-seat match.)
 constexpr int64_t kAheadFrameUs = 8000;
 constexpr int64_t kAheadBlackFrameUs = 16000;
 
@@ -553,7 +554,7 @@ bool tex_ahead_step(bool busy, bool black, bool began_black)
     bool loaded_one = false;
     const int64_t start = thread_cpu_us();
     const int64_t budget_us = black && !asked_this_frame ? kAheadBlackFrameUs : kAheadFrameUs;
-    busy = busy || (began_black && asked_this_frame);
+    busy = busy || (began_black && !black && asked_this_frame);
     asked_this_frame = false;
     for (int i = 0; i < ahead_count;) {
         ahead_picture& a = ahead[i];

@@ -322,7 +322,8 @@ TEST_F(TexLoadTest, PicturesAskedForAheadAreLoadedOverFramesAndTakenUndecoded)
     EXPECT_EQ(tex_ahead_waiting(), 4);
     // Nothing is loaded until a frame's step; a step loads at least one and
     // no slot of the table is taken while they wait. A frame that began
-    // black and asked (one that changes screens) and a busy one load none.
+    // black, asked and began a fade in (a screen set up) and a busy one load
+    // none.
     size_t uploaded = uploads.size();
     EXPECT_FALSE(tex_ahead_step(false, false, true));
     EXPECT_FALSE(tex_ahead_step(true, true, true));
