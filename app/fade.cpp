@@ -21,9 +21,14 @@ constexpr int PRIM_VERTICES = 16;
 // dimmed this frame. While a screen keeps its render targets (the table,
 // which fades out and in at every hand's end) the copy's texture stays for
 // the next fade: making it anew took fresh memory (8 MB) in a fade's first
-// frame, and letting it go gave the heap back.
+// frame, and letting it go gave the heap back. Otherwise it stays through a
+// short black (a screen let go of and the next set up under it: a match's
+// end is black for twelve frames) for the fade in after it, and goes once no
+// fade dims or the screen has been black for longer.
 tex_slot* dim_copy;
 bool dim_done;
+constexpr int kDimKeptBlackFrames = 20;
+int black_frames;  // frames drawn black in a row
 
 void dim_release()
 {
@@ -91,6 +96,7 @@ void fade_free()
     capture_release();
     dim_release();
     dim_done = false;
+    black_frames = 0;
     if (fade_state.prim)
         draw_link.prim_release(fade_state.prim);
     std::memset(&fade_state, 0, sizeof fade_state);
@@ -265,7 +271,9 @@ void fade_draw()
 {
     const bool dimmed = dim_done;
     dim_done = false;
-    if (const int dim = fade_dim_alpha(); (dim < 0 || dim == 255) && !tex_targets_kept())
+    const int dim = fade_dim_alpha();
+    black_frames = dim == 255 ? black_frames + 1 : 0;
+    if ((dim < 0 || black_frames > kDimKeptBlackFrames) && !tex_targets_kept())
         dim_release();
     if (!fade_state.drawing)
         return;

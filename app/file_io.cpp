@@ -5,6 +5,7 @@
 
 #include "app/page_block.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,8 +17,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -344,10 +347,51 @@ namespace {
 // Saves written behind the frames: each holds a copy of its runs and is
 // written, in the order asked, by one worker thread; the game's thread says
 // how each ended (file_save_poll, file_save_wait).
+// Memory of its own for a save's copy (pages of its own, let go of whole):
+// faulted in when made, so a copy into it takes no page's first touch.
+class copy_room {
+public:
+    copy_room() = default;
+    explicit copy_room(size_t size)
+    {
+        if (size == 0)
+            return;
+        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (at != MAP_FAILED) {
+            bytes_ = static_cast<uint8_t*>(at);
+            size_ = size;
+        }
+    }
+    copy_room(copy_room&& other) noexcept : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    copy_room& operator=(copy_room&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            bytes_ = std::exchange(other.bytes_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    ~copy_room() { release(); }
+    uint8_t* bytes() const { return bytes_; }
+    size_t size() const { return size_; }
+
+private:
+    void release()
+    {
+        if (bytes_)
+            ::munmap(bytes_, size_);
+        bytes_ = nullptr;
+        size_ = 0;
+    }
+    uint8_t* bytes_ = nullptr;
+    size_t size_ = 0;
+};
+
 struct behind_save {
     std::string name;
     file_image image;
-    std::unique_ptr<uint8_t[]> bytes;  // the runs' bytes, copied
+    copy_room bytes;  // the runs' bytes, copied
     bool saved = false;
     DWORD error = ERROR_SUCCESS;
     std::vector<std::string> traces;
@@ -361,6 +405,9 @@ struct behind_queue {
     std::vector<behind_save> ended;
     std::thread worker;
     bool working = false;  // the worker runs until nothing waits
+    size_t room_asked = 0;   // the room the worker is to make for the next copy
+    copy_room room;          // made, for the next save behind that fits in it
+    size_t sparse_most = 0;  // the largest copy of a sparse save behind yet
 };
 
 behind_queue& behind()
@@ -376,15 +423,44 @@ void behind_work()
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     behind_queue& q = behind();
     std::unique_lock<std::mutex> hold(q.lock);
-    while (!q.waiting.empty()) {
+    while (!q.waiting.empty() || q.room_asked) {
+        if (q.waiting.empty()) {
+            const size_t size = std::exchange(q.room_asked, 0);
+            hold.unlock();
+            copy_room made(size);
+            hold.lock();
+            if (made.size() > q.room.size())
+                q.room = std::move(made);
+            continue;
+        }
         behind_save job = std::move(q.waiting.front());
         q.waiting.pop_front();
         hold.unlock();
         job.saved = save_tries(job.name.c_str(), job.image, job.error, &job.traces);
+        job.bytes = copy_room();  // let go of here, not in the frame that reports it
         hold.lock();
         q.ended.push_back(std::move(job));
     }
     q.working = false;
+}
+
+// Starts the worker unless it runs (q.lock held).
+void behind_start(behind_queue& q)
+{
+    if (q.working)
+        return;
+    if (q.worker.joinable())
+        q.worker.join();  // ended: it set working false as its last step
+    q.working = true;
+    q.worker = std::thread(behind_work);
+}
+
+size_t runs_size(const file_image& image)
+{
+    size_t total = 0;
+    for (const file_run& run : image.runs)
+        total += run.count;
+    return total;
 }
 
 // Says how the saves that ended went, in their order.
@@ -459,35 +535,56 @@ void file_save_behind(const char* name, const void* buffer, uint32_t size, bool 
     job.ended = ended;
     job.tag = tag;
     job.image = image_of(buffer, size, sparse);
-    size_t total = 0;
-    for (const file_run& run : job.image.runs)
-        total += run.count;
-    // Left unset until copied into (a slot's runs are some 3 MB: zeroing them
-    // first was as much work again in the frame).
-    job.bytes.reset(new uint8_t[total]);
-    size_t at = 0;
-    for (file_run& run : job.image.runs) {
-        std::memcpy(job.bytes.get() + at, run.from, run.count);
-        run.from = job.bytes.get() + at;
-        at += run.count;
-    }
+    const size_t total = runs_size(job.image);
     behind_queue& q = behind();
     // The program's end waits for the worker before the file layer's own
     // statics go: those the worker uses are made first (a look at the file),
     // so they are let go of after the wait.
     static const bool waits_at_exit = (file_exist(name), std::atexit(wait_at_exit) == 0);
     (void)waits_at_exit;
+    {
+        // The room made ahead for a save of about this size when it fits
+        // (a small file's save leaves it to the one it was made for); else
+        // memory of the copy's own (its pages faulted in at once: fewer
+        // traps than touching each).
+        std::lock_guard<std::mutex> hold(q.lock);
+        if (sparse)
+            q.sparse_most = std::max(q.sparse_most, total);
+        if (total > q.room.size() / 2 && total <= q.room.size())
+            job.bytes = std::move(q.room);
+    }
+    if (!job.bytes.bytes())
+        job.bytes = copy_room(total);
+    if (total && !job.bytes.bytes())
+        throw std::bad_alloc();
+    size_t at = 0;
+    for (file_run& run : job.image.runs) {
+        std::memcpy(job.bytes.bytes() + at, run.from, run.count);
+        run.from = job.bytes.bytes() + at;
+        at += run.count;
+    }
     std::lock_guard<std::mutex> hold(q.lock);
     // A save of the same file not begun yet is overtaken: only the newer
     // bytes are written (and the queue holds one copy of a file at most).
     std::erase_if(q.waiting, [&job](const behind_save& older) { return older.name == job.name; });
     q.waiting.push_back(std::move(job));
-    if (q.working)
+    behind_start(q);
+}
+
+void file_save_behind_room(const void* buffer, uint32_t size, bool sparse)
+{
+    // The save after it writes what the frames until then write too (after
+    // a match the menus' set-up writes some 800 KB of a slot's 19 MB anew):
+    // room for what the buffer holds now or the largest sparse copy yet, and
+    // a sixteenth of the buffer more.
+    const size_t now = runs_size(image_of(buffer, size, sparse));
+    behind_queue& q = behind();
+    std::lock_guard<std::mutex> hold(q.lock);
+    const size_t want = std::max(now, sparse ? q.sparse_most : 0) + size / 16 + (256u << 10);
+    if (q.room.size() >= want || q.room_asked >= want)
         return;
-    if (q.worker.joinable())
-        q.worker.join();  // ended: it set working false as its last step
-    q.working = true;
-    q.worker = std::thread(behind_work);
+    q.room_asked = want;
+    behind_start(q);
 }
 
 int file_exist(const char* name)

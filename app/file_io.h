@@ -68,6 +68,13 @@ int file_save_sparse(const char* name, const void* buffer, uint32_t size);
 using file_save_ended = void (*)(int tag, bool saved);
 void file_save_behind(const char* name, const void* buffer, uint32_t size, bool sparse,
                       file_save_ended ended = nullptr, int tag = 0);
+// The next save written behind of this buffer (as file_save_behind takes
+// it) is coming: the worker makes its copy's memory ready now, its pages
+// faulted in, so that the frame that saves only copies (a fresh page costs
+// its first touch, some 10 us here: 7 ms for a slot's 3 MB of runs). Room
+// for a little more than the buffer holds now; one ask is held, until a save
+// behind takes it (or a save needs more, which then makes its own).
+void file_save_behind_room(const void* buffer, uint32_t size, bool sparse);
 // Says how the saves written behind that have ended went (once a frame).
 void file_save_poll();
 // Waits until every save written behind has ended, then says how they went.

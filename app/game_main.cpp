@@ -361,13 +361,15 @@ bool game_frame()
     LogTxtPrintf("#loop voice\n");
     voice_ctrl();
     LogTxtPrintf("#loop main\n");
+    const bool began_black = fade_dim_alpha() >= 255;
     const int64_t scene_start = thread_cpu_us();
     scene_main();
     // A picture and a render target a later frame will want, made in this
     // one, unless its own step took the time (a screen built); more of them
-    // while the screen is black.
+    // while the screen is black, none in the frame that set the next screen
+    // up under the black and began its fade in.
     const bool busy = thread_cpu_us() - scene_start > kSceneBusyUs;
-    tex_ahead_step(busy, fade_dim_alpha() >= 255);
+    tex_ahead_step(busy, began_black && fade_dim_alpha() >= 255, began_black);
     rtex_ahead_step(busy);
     LogTxtPrintf("#loop hit\n");
     hit_ctrl();

@@ -71,10 +71,12 @@ void tex_ahead_dl(const char* label);
 // The calling thread's CPU time in microseconds (what the steps ahead spend).
 int64_t thread_cpu_us();
 // True when it loaded a picture; none while `busy` (the frame's own work
-// already took its time). `black`: the screen is black (the fade's), so the
-// frame draws next to nothing: one that asked for no picture itself may
-// spend up to 16 ms.
-bool tex_ahead_step(bool busy = false, bool black = false);
+// already took its time). `black`: the screen is black (the fade's) through
+// the frame, so it draws next to nothing: one that asked for no picture
+// itself may spend up to 16 ms. `began_black`: the frame began on a black
+// screen; one that asked and is no longer black (it set the next screen up
+// and began its fade in) loads none.
+bool tex_ahead_step(bool busy = false, bool black = false, bool began_black = false);
 void tex_ahead_release();
 // The pictures queued and not loaded yet.
 int tex_ahead_waiting();

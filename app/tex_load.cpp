@@ -67,8 +67,12 @@ constexpr int kAheadMax = 192;
 constexpr int kAheadFrames = 600;
 // A frame loads pictures ahead while it has spent less than this of its
 // thread's CPU on them (at least one); a frame of a black screen that asked
-// for none (the frames between a screen let go of and the next set up: one
-// that asks is the one that changes screens) up to kAheadBlackFrameUs.
+// for none (the frames between a screen let go of and the next set up) up to
+// kAheadBlackFrameUs. A frame that began black, asked, and ends with a fade
+// in begun sets the next screen up and draws its first frame: it loads none
+// and leaves them to the frames after it. (The one that lets a screen go and
+// asks stays black: it loads within kAheadFrameUs, as the black frames after
+// it are full after a four-seat match.)
 constexpr int64_t kAheadFrameUs = 8000;
 constexpr int64_t kAheadBlackFrameUs = 16000;
 
@@ -84,6 +88,7 @@ struct ahead_picture {
     int kind;
     int age;               // frames since it was loaded
     bool named;            // a picture that names the hero, made as hero_pic_load makes it
+    bool painted;          // ... its CPU image read and the name written in, not uploaded yet
     ahead_decode* decode;  // a spread decode under way, or null
     bool for_cpu;          // loaded for the CPU composer, its texels not taken yet
 };
@@ -489,12 +494,18 @@ int ahead_load(ahead_picture& a, int64_t start, int64_t budget_us)
         return a.slot.texture ? 1 : -1;
     }
     if (a.named) {
-        // Made as hero_pic_load makes it: its CPU image, the typed name
-        // written in (one that is no container is left to tex_load, which
-        // loads it plainly).
-        if (!label_tga(a.label, held) || !a.slot.tga)
-            return -1;
-        hero_pic_name(held, a.label);
+        // Made as hero_pic_load makes it, a step a frame (together they took
+        // up to 33 ms of one): its CPU image, the typed name written in, the
+        // upload (one that is no container is left to tex_load, which loads
+        // it plainly).
+        if (!a.slot.tga)
+            return label_tga(a.label, held) && a.slot.tga ? 0 : -1;
+        if (!a.painted) {
+            hero_pic_paint(held, a.label);
+            a.painted = true;
+            return 0;
+        }
+        tga_upload(held);
         return a.slot.texture ? 1 : -1;
     }
     if (!a.decode) {
@@ -538,11 +549,12 @@ int ahead_load(ahead_picture& a, int64_t start, int64_t budget_us)
 
 }  // namespace
 
-bool tex_ahead_step(bool busy, bool black)
+bool tex_ahead_step(bool busy, bool black, bool began_black)
 {
     bool loaded_one = false;
     const int64_t start = thread_cpu_us();
     const int64_t budget_us = black && !asked_this_frame ? kAheadBlackFrameUs : kAheadFrameUs;
+    busy = busy || (began_black && !black && asked_this_frame);
     asked_this_frame = false;
     for (int i = 0; i < ahead_count;) {
         ahead_picture& a = ahead[i];

@@ -204,6 +204,9 @@ void keka_main()
     case 1000:
         scene_next = scene_no;
         fade_out();
+        // The way back to the menus after the fade autosaves the slot
+        // (menu_mode_change): its copy's memory is made ready behind it.
+        save_slot_write_ahead();
         scene_no = SCENE_FADE_WAIT;
         keka_st = 1001;
         break;

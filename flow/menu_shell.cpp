@@ -357,6 +357,9 @@ void menu_shell_ahead()
 {
     if (menu_shell)
         return;
+    // Their set-up autosaves the slot (menu_mode_change): its copy's memory
+    // is made ready behind the frames.
+    save_slot_write_ahead();
     tga_ahead(gamewin_pic);
     for (int i = 0; i < PIC_COUNT; ++i)
         if (shell_pic_wanted(i))

@@ -184,8 +184,21 @@ bool save_rec_check(const gameflag_rec& rec, std::string& why, save_damage* kind
     }
     if (!save_fields_check(rec, why, kind))
         return false;
+    // A record never written reads zero, which passes: its pages are not
+    // read (each would be faulted in for nothing, most of the check's time).
+    const std::vector<bool> absent = page_block_absent(&rec, sizeof rec);
+    const size_t page = page_block_size();
+    const uintptr_t first = uintptr_t(&rec) / page;
+    const auto unwritten = [&](const void* at, size_t n) {
+        for (uintptr_t q = uintptr_t(at) / page; q <= (uintptr_t(at) + n - 1) / page; ++q)
+            if (q - first >= absent.size() || !absent[q - first])
+                return false;
+        return true;
+    };
     for (int id = 0; id < CHR_REC_COUNT; ++id) {
         const chr_rec& c = rec.chr[id];
+        if (unwritten(&c.chr_id, sizeof c.chr_id) && unwritten(&c.exists, sizeof c.exists))
+            continue;
         if (c.chr_id != 0 && c.chr_id != id) {
             why = "character record " + std::to_string(id) + " names character " + std::to_string(c.chr_id);
             k = SAVE_DAMAGE_CHR;
@@ -325,6 +338,12 @@ int save_sys_write() { return sys_write(false); }
 int save_slot_write_ex(int force) { return slot_write(force, false); }
 
 int save_slot_write_behind() { return slot_write(0, true); }
+
+void save_slot_write_ahead()
+{
+    if (save_slot_no >= 0 && save_rec && !save_rec->save_stop && !save_rec->autosave_off && gameflag_file.enabled)
+        file_save_behind_room(save_rec, GAMEFLAG_REC_SIZE, true);
+}
 
 int save_slot_write() { return save_slot_write_ex(0); }
 

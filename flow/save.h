@@ -61,6 +61,9 @@ int save_slot_write_ex(int force);
 // written pages and the system file copied now, written by the worker. 1
 // when the slot's write was asked for; a failure is said when it ends.
 int save_slot_write_behind();
+// The autosave behind the frames is coming in a few frames (the menus after
+// a match): its copy's memory is made ready now (file_save_behind_room).
+void save_slot_write_ahead();
 int save_sys_write();
 void save_upgrade_chk();
 

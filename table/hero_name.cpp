@@ -226,6 +226,12 @@ tex_slot* hero_pic_load(const char* label)
 
 void hero_pic_name(tex_slot* t, const char* label)
 {
+    hero_pic_paint(t, label);
+    tga_upload(t);
+}
+
+void hero_pic_paint(tex_slot* t, const char* label)
+{
     hero_name_cell cells[4];
     // the picture may sit in a larger canvas, at (ox, oy)
     const int w = t->pic_w > 0 ? t->pic_w : tga_width(t->tga), h = t->pic_h > 0 ? t->pic_h : tga_height(t->tga);
@@ -236,7 +242,6 @@ void hero_pic_name(tex_slot* t, const char* label)
         cells[i].y += t->oy;
         hero_name_cell_paint(t->tga, cells[i], name);
     }
-    tga_upload(t);
 }
 
 tex_slot* hero_name_cut(const tex_slot* sheet, int sx, int sy, int w, int h, const hero_name_cell& band,

@@ -45,8 +45,12 @@ int hero_name_cells(const char* label, int w, int h, hero_name_cell* out, int ma
 // no hero, or the picture is missing or no picture container.
 tex_slot* hero_pic_load(const char* label);
 // Writes the hero's name into the hero cells of `t` (a picture `label` read
-// with its CPU image, as tga_load reads it) and uploads it.
+// with its CPU image, as tga_load reads it) and uploads it: hero_pic_paint,
+// then tga_upload.
 void hero_pic_name(tex_slot* t, const char* label);
+// The name written into the CPU image alone (a picture made ahead a step a
+// frame is uploaded in a frame of its own).
+void hero_pic_paint(tex_slot* t, const char* label);
 
 // A `w` x `h` picture cut from `sheet` (a picture kept with its CPU image,
 // `tga_load`) at (sx, sy), with `name` written into `band` (in the cut's own

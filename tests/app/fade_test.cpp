@@ -232,9 +232,14 @@ TEST_F(FadeTest, TheDimmedCopyStaysForTheNextFadeWhileTargetsAreKept)
     struct Case {
         const char* what;
         bool keep;
+        int black;           // frames held black between the fade out and in
         int made_by_second;  // textures made by the second fade out and in
     };
-    const Case cases[] = {{"targets kept", true, 0}, {"not kept", false, 2}};
+    // Not kept, the copy still stays through a short black (a screen changed
+    // under it) for the fade in, not through a long one.
+    const Case cases[] = {{"targets kept", true, 40, 0},
+                          {"not kept, short black", false, 10, 1},
+                          {"not kept, long black", false, 40, 2}};
     rec->opaque_copies = true;
     for (const Case& c : cases) {
         const int before = rec->live_textures;
@@ -244,9 +249,9 @@ TEST_F(FadeTest, TheDimmedCopyStaysForTheNextFadeWhileTargetsAreKept)
             spr_draw_all();
             fade_draw();
         };
-        auto fade_through = [&step] {
+        auto fade_through = [&step, &c] {
             fade_out();
-            for (int n = 0; n < 17; ++n)
+            for (int n = 0; n < 17 + c.black; ++n)
                 step();
             fade_in();
             for (int n = 0; n < 17; ++n)

@@ -381,6 +381,32 @@ TEST(FileIo, SavesWrittenBehindAreWholeAfterTheWaitAndSayHowTheyEnded)
         EXPECT_EQ(dir.read("SIZES.SAV"), bytes) << size << " bytes";
     }
 
+    // Room made ahead for a sparse record's copy (file_save_behind_room): a
+    // small save asked before the record's leaves it, the record's save with
+    // pages written since the ask takes it, a save larger than it makes its
+    // own; each file holds its own bytes, and so does the record's next save.
+    constexpr size_t kRecordPages = 64;
+    void* r = ::mmap(nullptr, kRecordPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(r, MAP_FAILED);
+    auto* record = static_cast<uint8_t*>(r);
+    record[page + 1] = 11;
+    file_save_behind_room(record, uint32_t(kRecordPages * page), true);
+    for (size_t p = 2; p < kRecordPages; p += 3)
+        record[p * page + p] = uint8_t(p);
+    const std::vector<uint8_t> small(10, 5), large(900 * 1024, 9);
+    for (int round = 0; round < 2; ++round) {
+        file_save_behind("SMALL.SAV", small.data(), uint32_t(small.size()), false);
+        file_save_behind("RECORD.SAV", record, uint32_t(kRecordPages * page), true);
+        file_save_behind("LARGE.SAV", large.data(), uint32_t(large.size()), false);
+        const std::vector<uint8_t> saved(record, record + kRecordPages * page);
+        record[5 * page] = uint8_t(40 + round);  // after the call: not in the file
+        file_save_wait();
+        EXPECT_EQ(dir.read("SMALL.SAV"), small);
+        EXPECT_EQ(dir.read("RECORD.SAV"), saved) << "round " << round;
+        EXPECT_EQ(dir.read("LARGE.SAV"), large);
+    }
+    ::munmap(r, kRecordPages * page);
+
     // A failure: nothing is said until the game's thread asks, then the
     // lines and the box of a failed file_save, in its order; the old file
     // stays.

@@ -321,9 +321,14 @@ TEST_F(TexLoadTest, PicturesAskedForAheadAreLoadedOverFramesAndTakenUndecoded)
     tex_ahead("CID_ICON");
     EXPECT_EQ(tex_ahead_waiting(), 4);
     // Nothing is loaded until a frame's step; a step loads at least one and
-    // no slot of the table is taken while they wait.
+    // no slot of the table is taken while they wait. A frame that began
+    // black, asked and began a fade in (a screen set up) and a busy one load
+    // none.
     size_t uploaded = uploads.size();
-    EXPECT_TRUE(tex_ahead_step());
+    EXPECT_FALSE(tex_ahead_step(false, false, true));
+    EXPECT_FALSE(tex_ahead_step(true, true, true));
+    EXPECT_EQ(uploads.size(), uploaded);
+    EXPECT_TRUE(tex_ahead_step(false, true, true));
     EXPECT_GT(uploads.size(), uploaded);
     EXPECT_EQ(tex_use_count, slots);
     while (tex_ahead_waiting() > 0)
@@ -388,11 +393,19 @@ TEST_F(TexLoadTest, APictureThatNamesTheHeroAskedForAheadIsTakenAsItsLoadMakesIt
     tex_free(plain);
     const int slots = tex_use_count;
 
+    // Made a step a frame: read, named, then uploaded.
     tex_ahead("CID_CHRSEL_STAT_CHR_NAME");
+    size_t uploaded = uploads.size();
+    for (int step = 0; step < 2; ++step) {
+        EXPECT_TRUE(tex_ahead_step());
+        EXPECT_EQ(uploads.size(), uploaded) << "step " << step;
+        EXPECT_EQ(tex_ahead_waiting(), 1);
+    }
     EXPECT_TRUE(tex_ahead_step());
+    EXPECT_EQ(tex_ahead_waiting(), 0);
     EXPECT_EQ(tex_use_count, slots);
     EXPECT_EQ(uploads.back(), plain_upload);
-    const size_t uploaded = uploads.size();
+    uploaded = uploads.size();
     tex_slot* taken = tex_load("CID_CHRSEL_STAT_CHR_NAME");
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(uploads.size(), uploaded);
@@ -402,9 +415,22 @@ TEST_F(TexLoadTest, APictureThatNamesTheHeroAskedForAheadIsTakenAsItsLoadMakesIt
     EXPECT_STREQ(taken->name, "CID_CHRSEL_STAT_CHR_NAME");
     tex_free(taken);
 
-    // One never taken is let go of with its CPU image.
+    // One asked for by tex_load before it is made is loaded as it loads
+    // one, its part made ahead let go of.
     tex_ahead("CID_CHRSEL_STAT_CHR_NAME");
     EXPECT_TRUE(tex_ahead_step());
+    EXPECT_TRUE(tex_ahead_step());
+    tex_slot* early = tex_load("CID_CHRSEL_STAT_CHR_NAME");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(uploads.back(), plain_upload);
+    EXPECT_EQ(std::vector<uint8_t>(early->tga, early->tga + early->tga_bytes), plain_tga);
+    EXPECT_EQ(tex_ahead_waiting(), 0);
+    tex_free(early);
+
+    // One never taken is let go of with its CPU image.
+    tex_ahead("CID_CHRSEL_STAT_CHR_NAME");
+    for (int step = 0; step < 3; ++step)
+        EXPECT_TRUE(tex_ahead_step());
     const int live = rec->live_textures;
     tex_ahead_release();
     EXPECT_EQ(rec->live_textures, live - 1);
