@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 hit_mas* hit_pool;
 int hit_disable;
@@ -152,6 +153,29 @@ void key_step(hit_mas* focus, pair& left, pair& entered, bool quiet_cross)
 }
 }  // namespace
 
+namespace {
+
+// A pixel map let go of is kept a while for the next group that makes one:
+// a screen left for another frees its map a frame before the next screen's
+// build makes its own, which would otherwise be 900 KB of fresh pages
+// faulted in inside that build's frame.
+uint8_t* spare_map;
+int spare_map_frames;
+
+void map_let_go(uint8_t* map)
+{
+    if (!map)
+        return;
+    if (spare_map) {
+        mem_tag_free(map);
+        return;
+    }
+    spare_map = map;
+    spare_map_frames = 0;
+}
+
+}  // namespace
+
 void hit_init()
 {
     if (!hit_pool)
@@ -194,7 +218,7 @@ void hit_free(hit_mas* group)
         return;
     hit_spr_off(group);
     mem_tag_free(group->items);
-    mem_tag_free(group->map);
+    map_let_go(group->map);
     if (menu_act_hit == group)
         menu_act_hit = nullptr;
     std::memset(group, 0, sizeof *group);
@@ -463,8 +487,12 @@ void hit_mpw_new(hit_mas* group)
 {
     if (!usable(group))
         return;
-    mem_tag_free(group->map);
-    group->map = static_cast<uint8_t*>(mem_tag_alloc_zero(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
+    uint8_t* map = group->map ? group->map : std::exchange(spare_map, nullptr);
+    if (map)
+        std::memset(map, 0, size_t(HIT_MAP_W) * HIT_MAP_H);
+    else
+        map = static_cast<uint8_t*>(mem_tag_alloc_zero(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
+    group->map = map;
     group->map_w = group->map ? HIT_MAP_W : 0;
     group->map_h = group->map ? HIT_MAP_H : 0;
 }
@@ -491,6 +519,10 @@ void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, 
 
 void hit_ctrl()
 {
+    if (spare_map && ++spare_map_frames > HIT_SPARE_MAP_FRAMES) {
+        mem_tag_free(spare_map);
+        spare_map = nullptr;
+    }
     if (hit_disable || !hit_pool)
         return;
     pair left, entered;

@@ -19,6 +19,9 @@ constexpr int HIT_MAX = 64;
 constexpr int HIT_NAME = 32;
 constexpr int HIT_MAP_W = 1280;
 constexpr int HIT_MAP_H = 720;
+// A pixel map let go of is kept this many frames (hit_ctrl calls) for the
+// next group that makes one, which takes it cleared.
+constexpr int HIT_SPARE_MAP_FRAMES = 120;
 
 // Direction bits of the repeat word and of hit_move.
 enum hit_dir : uint32_t {

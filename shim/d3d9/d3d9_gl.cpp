@@ -1378,7 +1378,8 @@ bool GLBackend::ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& heig
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, texelFbo_);
     const GLenum target = box ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, s.glTexture, 0);
-    rgba = PixelBytes(static_cast<size_t>(width) * height * 4);
+    // Into the store given when it is of the size (its pages already there).
+    if (rgba.size() != static_cast<size_t>(width) * height * 4) rgba = PixelBytes(static_cast<size_t>(width) * height * 4);
     // Read in the order the texels are stored (a grey one reads the same either way).
     const GLint at = box ? 1 : 0;
     if (width && height && s.glPacking == kRgba)
@@ -3059,20 +3060,24 @@ void GLBackend::Draw(const DrawCall& call)
         return;
     }
     // Each part once, clipped to it and the viewport: every pixel drawn at
-    // most once, none drawn that the whole draw would not draw.
+    // most once, none drawn that the whole draw would not draw. The parts do
+    // not overlap, so the opaque ones go first and the blended ones after:
+    // the blending changes once, not at every other part (llvmpipe stores
+    // the whole fragment state again at each change, some tens of KB).
     bool blending = true;
-    for (const Run& run : runs_) {
-        const RECT r{std::max(run.rect.left, vp.left), std::max(run.rect.top, vp.top),
-                     std::min(run.rect.right, vp.right), std::min(run.rect.bottom, vp.bottom)};
-        if (r.right <= r.left || r.bottom <= r.top) continue;
-        if (blending == run.opaque) {
-            blending = !run.opaque;
-            if (blending) gl_.glEnable(GL_BLEND);
-            else gl_.glDisable(GL_BLEND);
+    for (const bool opaquePart : {true, false})
+        for (const Run& run : runs_) {
+            const RECT r{std::max(run.rect.left, vp.left), std::max(run.rect.top, vp.top),
+                         std::min(run.rect.right, vp.right), std::min(run.rect.bottom, vp.bottom)};
+            if (run.opaque != opaquePart || r.right <= r.left || r.bottom <= r.top) continue;
+            if (blending == run.opaque) {
+                blending = !run.opaque;
+                if (blending) gl_.glEnable(GL_BLEND);
+                else gl_.glDisable(GL_BLEND);
+            }
+            gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
         }
-        gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
-    }
     if (!blending) gl_.glEnable(GL_BLEND);
 }
 
