@@ -161,6 +161,7 @@ namespace {
 // faulted in inside that build's frame.
 uint8_t* spare_map;
 int spare_map_frames;
+bool spare_map_clear;  // zeroed whole since it was let go of, its pages in
 
 void map_let_go(uint8_t* map)
 {
@@ -172,6 +173,7 @@ void map_let_go(uint8_t* map)
     }
     spare_map = map;
     spare_map_frames = 0;
+    spare_map_clear = false;
 }
 
 }  // namespace
@@ -487,14 +489,28 @@ void hit_mpw_new(hit_mas* group)
 {
     if (!usable(group))
         return;
+    const bool clear = !group->map && spare_map && spare_map_clear;
     uint8_t* map = group->map ? group->map : std::exchange(spare_map, nullptr);
-    if (map)
-        std::memset(map, 0, size_t(HIT_MAP_W) * HIT_MAP_H);
-    else
+    if (!map)
         map = static_cast<uint8_t*>(mem_tag_alloc_zero(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
+    else if (!clear)
+        std::memset(map, 0, size_t(HIT_MAP_W) * HIT_MAP_H);
     group->map = map;
     group->map_w = group->map ? HIT_MAP_W : 0;
     group->map_h = group->map ? HIT_MAP_H : 0;
+}
+
+void hit_mpw_ahead()
+{
+    if (!spare_map)
+        spare_map = static_cast<uint8_t*>(mem_tag_alloc(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
+    if (spare_map && !spare_map_clear) {
+        // Written whole: a map the screen before let go of has pages it
+        // never touched, and fresh ones are none of them in yet.
+        std::memset(spare_map, 0, size_t(HIT_MAP_W) * HIT_MAP_H);
+        spare_map_clear = true;
+    }
+    spare_map_frames = 0;
 }
 
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id)

@@ -330,16 +330,20 @@ static int maps_held()
     return n;
 }
 
-// A map let go of is the next one made, cleared (no id of the screen before
-// answers); one more let go of meanwhile goes back at once, and the kept one
-// goes back after HIT_SPARE_MAP_FRAMES frames unasked.
-TEST_F(HitFixture, AMapLetGoOfIsTheNextOneMadeClearedAndGoesBackUnasked)
+// A map made ahead, or let go of, is the next one made, cleared (no id of
+// the screen before answers); one more let go of meanwhile goes back at
+// once, and the kept one goes back after HIT_SPARE_MAP_FRAMES frames unasked.
+TEST_F(HitFixture, AMapMadeAheadOrLetGoOfIsTheNextOneMadeClearedAndGoesBackUnasked)
 {
     for (int i = 0; i <= HIT_SPARE_MAP_FRAMES; ++i)
         hit_ctrl();  // whatever an earlier test left kept is gone
     const int before = maps_held();
+    hit_mpw_ahead();
+    EXPECT_EQ(maps_held(), before + 1);
     hit_mas* a = grid("A", 1, 1, 0, 0);
     hit_mpw_new(a);
+    EXPECT_EQ(maps_held(), before + 1);
+    EXPECT_EQ(std::count(a->map, a->map + size_t(HIT_MAP_W) * HIT_MAP_H, 0), HIT_MAP_W * HIT_MAP_H);
     tex_slot* shape = tga_create(4, 2);
     std::memset(tga_pixels(shape->tga), 255, 4 * 2 * 4);
     hit_mpw_paint(shape, a->map, 10, 20, a->map_w, a->map_h, 1);
