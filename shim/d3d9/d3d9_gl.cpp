@@ -2462,6 +2462,19 @@ bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque
             x = x1;
         }
     }
+    // Each part past the first is a draw of its own, which costs about what
+    // kPixelsPerPart pixels of shading cost (llvmpipe stores its whole
+    // fragment state again for each, some tens of KB): a picture cut into
+    // many small parts (a figure's outline) costs more than it saves.
+    constexpr int64_t kPixelsPerPart = 16384;
+    int64_t drawn = 0, unblended = 0;
+    for (const Run& run : runs) {
+        const int64_t pixels = int64_t(run.rect.right - run.rect.left) * (run.rect.bottom - run.rect.top);
+        drawn += pixels;
+        unblended += run.opaque ? pixels : 0;
+    }
+    const int64_t saved = (to[0] - from[0]) * (to[1] - from[1]) - drawn + unblended / 4;
+    if (runs.size() > 1 && saved < static_cast<int64_t>(runs.size() - 1) * kPixelsPerPart) return false;
     return gained;
 }
 
