@@ -162,6 +162,7 @@ namespace {
 uint8_t* spare_map;
 int spare_map_frames;
 bool spare_map_clear;  // zeroed whole since it was let go of, its pages in
+bool spare_map_wanted;  // asked for ahead, made once the pictures asked ahead are in
 
 void map_let_go(uint8_t* map)
 {
@@ -489,6 +490,7 @@ void hit_mpw_new(hit_mas* group)
 {
     if (!usable(group))
         return;
+    spare_map_wanted = false;  // the screen came first
     const bool clear = !group->map && spare_map && spare_map_clear;
     uint8_t* map = group->map ? group->map : std::exchange(spare_map, nullptr);
     if (!map)
@@ -500,18 +502,7 @@ void hit_mpw_new(hit_mas* group)
     group->map_h = group->map ? HIT_MAP_H : 0;
 }
 
-void hit_mpw_ahead()
-{
-    if (!spare_map)
-        spare_map = static_cast<uint8_t*>(mem_tag_alloc(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
-    if (spare_map && !spare_map_clear) {
-        // Written whole: a map the screen before let go of has pages it
-        // never touched, and fresh ones are none of them in yet.
-        std::memset(spare_map, 0, size_t(HIT_MAP_W) * HIT_MAP_H);
-        spare_map_clear = true;
-    }
-    spare_map_frames = 0;
-}
+void hit_mpw_ahead() { spare_map_wanted = true; }
 
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id)
 {
@@ -538,6 +529,19 @@ void hit_ctrl()
     if (spare_map && ++spare_map_frames > HIT_SPARE_MAP_FRAMES) {
         mem_tag_free(spare_map);
         spare_map = nullptr;
+    }
+    // A map asked for ahead is made in the first frame with no picture
+    // asked ahead left to load (not in the frame that asked, which sets
+    // the loads going), written whole: a map the screen before let go of
+    // has pages it never touched, and fresh ones are none of them in yet.
+    if (spare_map_wanted && tex_ahead_waiting() == 0) {
+        spare_map_wanted = false;
+        if (!spare_map)
+            spare_map = static_cast<uint8_t*>(mem_tag_alloc(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
+        if (spare_map && !spare_map_clear)
+            std::memset(spare_map, 0, size_t(HIT_MAP_W) * HIT_MAP_H);
+        spare_map_clear = spare_map != nullptr;
+        spare_map_frames = 0;
     }
     if (hit_disable || !hit_pool)
         return;

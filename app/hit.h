@@ -114,8 +114,9 @@ void hit_modal_close(bool pushed);
 void hit_act_leave();
 void hit_mpw_new(hit_mas* group);
 // A screen to come that will make a pixel map has one made ahead, its pages
-// in (in a frame with time to spare): that screen's build then takes it
-// without faulting in 900 KB of fresh pages. Kept as a map let go of is.
+// in, by the first hit_ctrl that finds no picture asked ahead left to load:
+// that screen's build then takes it without faulting in 900 KB of fresh
+// pages. Kept as a map let go of is.
 void hit_mpw_ahead();
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id);
 void hit_ctrl();

@@ -339,6 +339,8 @@ TEST_F(HitFixture, AMapMadeAheadOrLetGoOfIsTheNextOneMadeClearedAndGoesBackUnask
         hit_ctrl();  // whatever an earlier test left kept is gone
     const int before = maps_held();
     hit_mpw_ahead();
+    EXPECT_EQ(maps_held(), before);  // made by the next frame's hit_ctrl
+    hit_ctrl();
     EXPECT_EQ(maps_held(), before + 1);
     hit_mas* a = grid("A", 1, 1, 0, 0);
     hit_mpw_new(a);
