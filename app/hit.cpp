@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 hit_mas* hit_pool;
 int hit_disable;
@@ -152,6 +153,32 @@ void key_step(hit_mas* focus, pair& left, pair& entered, bool quiet_cross)
 }
 }  // namespace
 
+namespace {
+
+// A pixel map let go of is kept a while for the next group that makes one:
+// a screen left for another frees its map a frame before the next screen's
+// build makes its own, which would otherwise be 900 KB of fresh pages
+// faulted in inside that build's frame.
+uint8_t* spare_map;
+int spare_map_frames;
+bool spare_map_clear;  // zeroed whole since it was let go of, its pages in
+bool spare_map_wanted;  // asked for ahead, made once the pictures asked ahead are in
+
+void map_let_go(uint8_t* map)
+{
+    if (!map)
+        return;
+    if (spare_map) {
+        mem_tag_free(map);
+        return;
+    }
+    spare_map = map;
+    spare_map_frames = 0;
+    spare_map_clear = false;
+}
+
+}  // namespace
+
 void hit_init()
 {
     if (!hit_pool)
@@ -194,7 +221,7 @@ void hit_free(hit_mas* group)
         return;
     hit_spr_off(group);
     mem_tag_free(group->items);
-    mem_tag_free(group->map);
+    map_let_go(group->map);
     if (menu_act_hit == group)
         menu_act_hit = nullptr;
     std::memset(group, 0, sizeof *group);
@@ -463,11 +490,19 @@ void hit_mpw_new(hit_mas* group)
 {
     if (!usable(group))
         return;
-    mem_tag_free(group->map);
-    group->map = static_cast<uint8_t*>(mem_tag_alloc_zero(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
+    spare_map_wanted = false;  // the screen came first
+    const bool clear = !group->map && spare_map && spare_map_clear;
+    uint8_t* map = group->map ? group->map : std::exchange(spare_map, nullptr);
+    if (!map)
+        map = static_cast<uint8_t*>(mem_tag_alloc_zero(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
+    else if (!clear)
+        std::memset(map, 0, size_t(HIT_MAP_W) * HIT_MAP_H);
+    group->map = map;
     group->map_w = group->map ? HIT_MAP_W : 0;
     group->map_h = group->map ? HIT_MAP_H : 0;
 }
+
+void hit_mpw_ahead() { spare_map_wanted = true; }
 
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id)
 {
@@ -491,6 +526,23 @@ void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, 
 
 void hit_ctrl()
 {
+    if (spare_map && ++spare_map_frames > HIT_SPARE_MAP_FRAMES) {
+        mem_tag_free(spare_map);
+        spare_map = nullptr;
+    }
+    // A map asked for ahead is made in the first frame with no picture
+    // asked ahead left to load (not in the frame that asked, which sets
+    // the loads going), written whole: a map the screen before let go of
+    // has pages it never touched, and fresh ones are none of them in yet.
+    if (spare_map_wanted && tex_ahead_waiting() == 0) {
+        spare_map_wanted = false;
+        if (!spare_map)
+            spare_map = static_cast<uint8_t*>(mem_tag_alloc(HIT_MAP_W * HIT_MAP_H, "hit_mpw"));
+        if (spare_map && !spare_map_clear)
+            std::memset(spare_map, 0, size_t(HIT_MAP_W) * HIT_MAP_H);
+        spare_map_clear = spare_map != nullptr;
+        spare_map_frames = 0;
+    }
     if (hit_disable || !hit_pool)
         return;
     pair left, entered;

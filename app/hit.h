@@ -19,6 +19,10 @@ constexpr int HIT_MAX = 64;
 constexpr int HIT_NAME = 32;
 constexpr int HIT_MAP_W = 1280;
 constexpr int HIT_MAP_H = 720;
+// A pixel map let go of, or made ahead (hit_mpw_ahead), is kept this many
+// frames (hit_ctrl calls) for the next group that makes one, which takes it
+// cleared.
+constexpr int HIT_SPARE_MAP_FRAMES = 600;
 
 // Direction bits of the repeat word and of hit_move.
 enum hit_dir : uint32_t {
@@ -109,6 +113,11 @@ bool hit_modal_open();
 void hit_modal_close(bool pushed);
 void hit_act_leave();
 void hit_mpw_new(hit_mas* group);
+// A screen to come that will make a pixel map has one made ahead, its pages
+// in, by the first hit_ctrl that finds no picture asked ahead left to load:
+// that screen's build then takes it without faulting in 900 KB of fresh
+// pages. Kept as a map let go of is.
+void hit_mpw_ahead();
 void hit_mpw_paint(const tex_slot* slot, uint8_t* map, int x, int y, int map_w, int map_h, uint32_t hit_id);
 void hit_ctrl();
 // On the frame the left button goes down, the group's current item becomes

@@ -24,6 +24,9 @@ constexpr int DOWN_Y = 682, ARROW_H = 38;
 constexpr int ROW_Y = 18, ROW_H = 112, ROW_W = 1259;
 constexpr uint32_t BTN_MOUSE_LEFT = 0x200;
 constexpr uint32_t GAME_BTN_5 = 0x100000, GAME_BTN_6 = 0x200000, GAME_BTN_7 = 0x400000, GAME_BTN_8 = 0x800000;
+// The most lines the log has held since it was last cleared: past them every
+// line is still zero.
+int lines_written;
 
 spr_entry* sprite(tex_slot* tex, int x, int y, int u, int v, int w, int h, int priority, spr_rgba colour)
 {
@@ -96,7 +99,15 @@ int pos_of(int d, int len)
 bool inside(int x, int y, int w, int h) { return g_MouseX >= x && g_MouseX < x + w && g_MouseY >= y && g_MouseY < y + h; }
 }  // namespace
 
-void mes_log_clear() { std::memset(&mes_log, 0, sizeof mes_log); }
+void mes_log_clear()
+{
+    // Only the lines written since the last clear: the rest of the megabyte
+    // was never touched, and zeroing it would fault its pages in (a screen's
+    // build that clears the log paid some 5 ms for that).
+    std::memset(mes_log.line, 0, sizeof(mes_log_entry) * size_t(lines_written));
+    mes_log.count = 0;
+    lines_written = 0;
+}
 
 void mes_log_add(const char* line)
 {
@@ -112,6 +123,7 @@ void mes_log_add(const char* line)
     e.used = 1;
     sjis_copy(e.text, line, MES_LOG_TEXT);
     ++mes_log.count;
+    lines_written = std::max(lines_written, mes_log.count);
 }
 
 void mes_log_thumb(int count, int pos, int* len, int* ofs)

@@ -261,6 +261,8 @@ void root_ahead()
     tex_ahead(kaz_pic);
     stand_label(label);
     tex_ahead(label);
+    // The plates' hotspots are a pixel map.
+    hit_mpw_ahead();
 }
 
 void root_build()

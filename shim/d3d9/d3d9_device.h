@@ -224,6 +224,9 @@ private:
         // none known); see CoverOf.
         RECT cover{};
     };
+    // RunHeldFrame's mark of the commands of a frame drawn whole that a
+    // later one paints over.
+    std::vector<uint8_t> underCover_;
     static constexpr uint32_t kNoPass = ~0u;
     static constexpr size_t kNoCopy = ~size_t(0);
     struct FrameKey {

@@ -639,8 +639,28 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
         backend_->Stretch(*lastCopyDst_, lastCopyTo_, *backBuffer_, all, false);
         backBuffer_->MarkGpuWritten();
     } else if (!clips) {
-        for (const FrameCommand& c : frame_)
-            if (c.held) RunHeld(c, *backBuffer_);
+        // Drawn whole (a new screen's first frame): what a later command
+        // paints over all of the back buffer does not show, unless a copy
+        // of the back buffer between the two takes it. Depth and stencil
+        // work is kept for the draws after it.
+        const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+        underCover_.assign(frame_.size(), 0);
+        bool covered = false;
+        for (size_t i = frame_.size(); i-- > 0;) {
+            const FrameCommand& c = frame_[i];
+            if (!c.held) continue;
+            if (c.copy) {
+                covered = false;
+            } else if (covered && !c.usesDepth && !(c.clear && (c.clearFlags & ~DWORD{D3DCLEAR_TARGET}))) {
+                underCover_[i] = 1;
+                ++commandsUnderCovers;
+            } else if (c.cover.left <= all.left && c.cover.top <= all.top && c.cover.right >= all.right &&
+                       c.cover.bottom >= all.bottom) {
+                covered = true;
+            }
+        }
+        for (size_t i = 0; i < frame_.size(); ++i)
+            if (frame_[i].held && !underCover_[i]) RunHeld(frame_[i], *backBuffer_);
     } else if (copyClips && copyAt_ != kNoCopy && frame_[copyAt_].held) {
         // The commands before the copy where anything changed (each box
         // from the opening clear, so boxes may overlap), the copy of what

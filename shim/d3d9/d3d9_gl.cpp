@@ -1382,7 +1382,8 @@ bool GLBackend::ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& heig
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, texelFbo_);
     const GLenum target = box ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, s.glTexture, 0);
-    rgba = PixelBytes(static_cast<size_t>(width) * height * 4);
+    // Into the store given when it is of the size (its pages already there).
+    if (rgba.size() != static_cast<size_t>(width) * height * 4) rgba = PixelBytes(static_cast<size_t>(width) * height * 4);
     // Read in the order the texels are stored (a grey one reads the same either way).
     const GLint at = box ? 1 : 0;
     if (width && height && s.glPacking == kRgba)
@@ -2465,6 +2466,19 @@ bool GLBackend::PlanRect(const DrawCall& call, const Layout& layout, bool opaque
             x = x1;
         }
     }
+    // Each part past the first is a draw of its own, which costs about what
+    // kPixelsPerPart pixels of shading cost (llvmpipe stores its whole
+    // fragment state again for each, some tens of KB): a picture cut into
+    // many small parts (a figure's outline) costs more than it saves.
+    constexpr int64_t kPixelsPerPart = 16384;
+    int64_t drawn = 0, unblended = 0;
+    for (const Run& run : runs) {
+        const int64_t pixels = int64_t(run.rect.right - run.rect.left) * (run.rect.bottom - run.rect.top);
+        drawn += pixels;
+        unblended += run.opaque ? pixels : 0;
+    }
+    const int64_t saved = (to[0] - from[0]) * (to[1] - from[1]) - drawn + unblended / 4;
+    if (runs.size() > 1 && saved < static_cast<int64_t>(runs.size() - 1) * kPixelsPerPart) return false;
     return gained;
 }
 
@@ -3063,20 +3077,24 @@ void GLBackend::Draw(const DrawCall& call)
         return;
     }
     // Each part once, clipped to it and the viewport: every pixel drawn at
-    // most once, none drawn that the whole draw would not draw.
+    // most once, none drawn that the whole draw would not draw. The parts do
+    // not overlap, so the opaque ones go first and the blended ones after:
+    // the blending changes once, not at every other part (llvmpipe stores
+    // the whole fragment state again at each change, some tens of KB).
     bool blending = true;
-    for (const Run& run : runs_) {
-        const RECT r{std::max(run.rect.left, vp.left), std::max(run.rect.top, vp.top),
-                     std::min(run.rect.right, vp.right), std::min(run.rect.bottom, vp.bottom)};
-        if (r.right <= r.left || r.bottom <= r.top) continue;
-        if (blending == run.opaque) {
-            blending = !run.opaque;
-            if (blending) gl_.glEnable(GL_BLEND);
-            else gl_.glDisable(GL_BLEND);
+    for (const bool opaquePart : {true, false})
+        for (const Run& run : runs_) {
+            const RECT r{std::max(run.rect.left, vp.left), std::max(run.rect.top, vp.top),
+                         std::min(run.rect.right, vp.right), std::min(run.rect.bottom, vp.bottom)};
+            if (run.opaque != opaquePart || r.right <= r.left || r.bottom <= r.top) continue;
+            if (blending == run.opaque) {
+                blending = !run.opaque;
+                if (blending) gl_.glEnable(GL_BLEND);
+                else gl_.glDisable(GL_BLEND);
+            }
+            gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
         }
-        gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
-    }
     if (!blending) gl_.glEnable(GL_BLEND);
 }
 

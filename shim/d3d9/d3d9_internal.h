@@ -404,7 +404,8 @@ public:
     // The texels the GPU holds of a surface, as bytes red, green, blue,
     // alpha (words 0xAABBGGRR) in rows top first: `width` x `height` of them from its top left (a picture kept as
     // its box holds only the box; the texels past it are zero), at most the
-    // `width` x `height` asked for. False when the back end holds none.
+    // `width` x `height` asked for; into `rgba`'s own store when it is of that
+    // size. False when the back end holds none.
     virtual bool ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height)
     {
         (void)s, (void)rgba, (void)width, (void)height;

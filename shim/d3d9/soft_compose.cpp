@@ -517,8 +517,21 @@ bool Device::SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHe
                 std::memcpy(row, s.bytes.data() + static_cast<size_t>(y) * s.pitch, t.width * 4);
                 for (UINT x = 0; x < t.width; ++x) row[x] = SwapRedBlue(row[x]);
             }
-        } else if (!backend_->ReadTexels(s, t.words, t.width, t.height)) {
-            return false;
+        } else {
+            // Read into the pages of a picture of the same size not read for
+            // a few frames (the last fade's copy of the screen) rather than
+            // into fresh ones: faulting in 3.7 MB of fresh pages costs more
+            // than the read itself.
+            constexpr uint64_t kRecycleIdleFrames = 2;
+            const size_t want = static_cast<size_t>(t.width) * t.height * 4;
+            for (auto it = soft.cache.begin(); it != soft.cache.end(); ++it)
+                if (it->lasting == t.lasting && it->words.size() == want && it->used + kRecycleIdleFrames <= frameSerial_) {
+                    soft.BytesOf(*it) -= want;
+                    t.words = std::move(it->words);
+                    soft.cache.erase(it);
+                    break;
+                }
+            if (!backend_->ReadTexels(s, t.words, t.width, t.height)) return false;
         }
         const size_t bytes = t.words.size();
         const size_t cap = t.lasting ? kSoftLastingBytes : kSoftCacheBytes;

@@ -300,7 +300,12 @@ TEST_F(MesTest, LogDropsItsOldestHalfAndCutsLongLines)
     EXPECT_EQ(std::strlen(mes_log.line[497].text), 1022u);
     mes_log_clear();
     EXPECT_EQ(mes_log.count, 0);
-    EXPECT_EQ(mes_log.line[0].used, 0);
+    // Every line is clear again, those the drop left behind past the count too.
+    for (int i = 0; i < MES_LOG_ROOM; ++i)
+        ASSERT_TRUE(mes_log.line[i].used == 0 && mes_log.line[i].text[0] == 0 && mes_log.line[i].voiced == 0) << i;
+    mes_log_add("again");
+    mes_log_clear();
+    EXPECT_EQ(mes_log.line[0].text[0], 0);
 }
 
 TEST_F(MesTest, ThumbLengthAndOffset)

@@ -3,6 +3,7 @@
 // keys, the capacity of a group and the forced focus.
 #include "app/hit.h"
 
+#include "app/mem_tag.h"
 #include "app/se.h"
 #include "app/spr.h"
 #include "app/sys_file.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -314,6 +317,61 @@ TEST_F(HitFixture, PixelMapsAndMouseAfterKeys)
         g_MouseY = p.y;
         EXPECT_EQ(hit_test(a), p.want) << p.x << "," << p.y;
     }
+    tex_free(shape);
+}
+
+// The pixel maps live (blocks under "hit_mpw").
+static int maps_held()
+{
+    int n = 0;
+    for (int i = 0; i < MEM_TAG_MAX; ++i)
+        if (const mem_tag_rec* r = mem_tag_at(i); r && r->used && std::string(r->tag) == "hit_mpw")
+            ++n;
+    return n;
+}
+
+// A map made ahead, or let go of, is the next one made, cleared (no id of
+// the screen before answers); one more let go of meanwhile goes back at
+// once, and the kept one goes back after HIT_SPARE_MAP_FRAMES frames unasked.
+TEST_F(HitFixture, AMapMadeAheadOrLetGoOfIsTheNextOneMadeClearedAndGoesBackUnasked)
+{
+    for (int i = 0; i <= HIT_SPARE_MAP_FRAMES; ++i)
+        hit_ctrl();  // whatever an earlier test left kept is gone
+    const int before = maps_held();
+    hit_mpw_ahead();
+    EXPECT_EQ(maps_held(), before);  // made by the next frame's hit_ctrl
+    hit_ctrl();
+    EXPECT_EQ(maps_held(), before + 1);
+    hit_mas* a = grid("A", 1, 1, 0, 0);
+    hit_mpw_new(a);
+    EXPECT_EQ(maps_held(), before + 1);
+    EXPECT_EQ(std::count(a->map, a->map + size_t(HIT_MAP_W) * HIT_MAP_H, 0), HIT_MAP_W * HIT_MAP_H);
+    tex_slot* shape = tga_create(4, 2);
+    std::memset(tga_pixels(shape->tga), 255, 4 * 2 * 4);
+    hit_mpw_paint(shape, a->map, 10, 20, a->map_w, a->map_h, 1);
+    const uint8_t* first = a->map;
+    hit_free(a);
+    EXPECT_EQ(maps_held(), before + 1);
+
+    hit_mas* b = grid("B", 1, 1, 0, 0, 300, 300);
+    hit_mpw_new(b);
+    EXPECT_EQ(b->map, first);
+    EXPECT_EQ(std::count(b->map, b->map + size_t(HIT_MAP_W) * HIT_MAP_H, 0), HIT_MAP_W * HIT_MAP_H);
+    g_KeyInputMode = 0;
+    g_MouseX = 10;
+    g_MouseY = 20;
+    EXPECT_EQ(hit_test(b), -1);
+    hit_mas* c = grid("C", 1, 1, 0, 0);
+    hit_mpw_new(c);
+    EXPECT_EQ(maps_held(), before + 2);
+    hit_free(b);
+    hit_free(c);
+    EXPECT_EQ(maps_held(), before + 1);
+    for (int i = 0; i < HIT_SPARE_MAP_FRAMES; ++i)
+        hit_ctrl();
+    EXPECT_EQ(maps_held(), before + 1);
+    hit_ctrl();
+    EXPECT_EQ(maps_held(), before);
     tex_free(shape);
 }
 

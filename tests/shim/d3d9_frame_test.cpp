@@ -827,8 +827,8 @@ TEST_F(GLDevice, AFadesFirstAndLastFramesTakeThePictureTheyFollow)
 }
 
 // An opaque picture drawn texel for pixel (nearest, blended by its alpha)
-// over the whole screen: in a changed box what lies under it is not drawn
-// again. A picture with one clear texel, or one drawn half a texel off
+// over the whole screen: in a changed box, or in a frame drawn whole, what
+// lies under it is not drawn. A picture with one clear texel, or one drawn half a texel off
 // beside clear texels it might then read, is no such cover; every picture
 // is the one drawn whole.
 TEST_F(GLDevice, AnOpaquePictureOverTheScreenLeavesWhatIsUnderItUndrawn)
@@ -843,7 +843,7 @@ TEST_F(GLDevice, AnOpaquePictureOverTheScreenLeavesWhatIsUnderItUndrawn)
         bool covered;  // the quad is left undrawn
     };
     const Step steps[] = {
-        {"the first frame", 10, false, 0, false},
+        {"the first frame, drawn whole", 10, false, 0, true},
         {"the quad moves under the picture", 14, false, 0, true},
         {"a clear texel appears", 18, true, 0, false},
         {"the quad moves under the clear texel", 18.5f, true, 0, false},
@@ -924,7 +924,7 @@ TEST_F(GLDevice, APictureMixedOverAnOpaqueOneCoversWhatIsUnderBoth)
         bool covered;  // the quad is left undrawn
     };
     const Step steps[] = {
-        {"the first frame", 10, false, false},
+        {"the first frame, drawn whole", 10, false, true},
         {"the quad moves under the pictures", 14, false, true},
         {"a clear texel appears", 18, true, false},
     };
@@ -989,6 +989,56 @@ TEST_F(GLDevice, APictureMixedOverAnOpaqueOneCoversWhatIsUnderBoth)
             EXPECT_EQ(sd::CommandsUnderCovers(dev) > before, step.covered) << step.what;
         }
         for (IDirect3DTexture9* p : pictures) p->Release();
+    }
+    EXPECT_EQ(whole->Release(), 0u);
+}
+
+// A frame drawn whole (the first): what a later draw paints over all of the
+// screen is left undrawn, but not what a copy of the back buffer between
+// the two takes (the copy, drawn at the top left after the cover, shows it).
+TEST_F(GLDevice, AFrameDrawnWholeLeavesUndrawnOnlyWhatNoCopyTakesUnderACover)
+{
+    IDirect3DDevice9* whole = OpenBesideWhole(kW, kH);
+    ASSERT_NE(whole, nullptr);
+    {
+        Scene tracked(dev), reference(whole);
+        IDirect3DTexture9* copies[2] = {};
+        const uint64_t before = sd::CommandsUnderCovers(dev);
+        for (int k = 0; k < 2; ++k) {
+            Scene& scene = k ? reference : tracked;
+            IDirect3DDevice9* d = scene.dev;
+            ASSERT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &copies[k],
+                                       nullptr),
+                      D3D_OK);
+            scene.Clear(0xFF000000);
+            scene.Blend(false);
+            scene.Quad(10, 8, 16, 14, 0xFFE02020);
+            IDirect3DSurface9* bb = nullptr;
+            IDirect3DSurface9* target = nullptr;
+            d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+            copies[k]->GetSurfaceLevel(0, &target);
+            const RECT all{0, 0, LONG{kW}, LONG{kH}};
+            EXPECT_EQ(d->StretchRect(bb, &all, target, &all, D3DTEXF_NONE), D3D_OK);
+            target->Release();
+            bb->Release();
+            scene.Quad(40, 30, 50, 40, 0xFF20E020);  // under the cover, taken by no copy
+            scene.Quad(-1, -1, kW + 1, kH + 1, 0xFF2040C0);
+            d->SetFVF(kFvf);
+            d->SetTexture(0, copies[k]);
+            const float u = 32.0f / 64, v = 24.0f / 64;
+            const Vertex q[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                                 {32, 0, 0, 1, 0xFFFFFFFF, u, 0},
+                                 {32, 24, 0, 1, 0xFFFFFFFF, u, v},
+                                 {0, 24, 0, 1, 0xFFFFFFFF, 0, v}};
+            EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, q, sizeof(Vertex)), D3D_OK);
+            d->SetTexture(0, nullptr);
+            ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        }
+        const std::vector<uint32_t> front = tracked.Front();
+        EXPECT_EQ(front, reference.Front());
+        EXPECT_EQ(front[size_t(10) * kW + 12] & 0xFFFFFFu, 0xE02020u);  // the red quad, through the copy
+        EXPECT_EQ(sd::CommandsUnderCovers(dev) - before, 1u);
+        for (IDirect3DTexture9* c : copies) c->Release();
     }
     EXPECT_EQ(whole->Release(), 0u);
 }

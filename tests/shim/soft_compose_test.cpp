@@ -242,6 +242,36 @@ const Case kCases[] = {
          const float right = 128.0f + 8.0f * float(d);
          quad(dev, -0.5f, -0.5f, right - 0.5f, kSize - 0.5f, sweep(d * 16), 0, 0, right / kSize, 1);
      }},
+    {"a picture read back into the pages of one of its size not read for two frames", 16, true,
+     [](IDirect3DDevice9* dev, Pictures& p, int d) {
+         if (d == 0) {
+             // The target drawn once on the GPU, read back when a layer first needs it.
+             IDirect3DSurface9* level = nullptr;
+             ASSERT_EQ(p.target->GetSurfaceLevel(0, &level), D3D_OK);
+             IDirect3DSurface9* back = nullptr;
+             dev->GetRenderTarget(0, &back);
+             dev->SetRenderTarget(0, level);
+             dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xC0306090u, 1.0f, 0);
+             blend(dev, false);
+             dev->SetTexture(0, nullptr);
+             quad(dev, 40.5f, 20.5f, 200.5f, 120.5f, 0x80E0C020);
+             dev->SetRenderTarget(0, back);
+             back->Release();
+             level->Release();
+         }
+         // The picture over for six frames, two frames of a plain quad, then
+         // the target (its texels taken into the pages the picture over had).
+         ground(dev, p);
+         blend(dev, true);
+         if (d < 6) {
+             screen_quad(dev, p.over, sweep(d * 16));
+         } else if (d < 8) {
+             dev->SetTexture(0, nullptr);
+             quad(dev, -0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, sweep(d * 16));
+         } else {
+             screen_quad(dev, p.target, sweep(d * 16));
+         }
+     }},
     {"a quad whose edges are not on pixel edges stays on the GPU", 16, false,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
          ground(dev, p);
