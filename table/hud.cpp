@@ -271,22 +271,30 @@ void auto_tumo_draw(mjgamechr* a)
     b->auto_draw->visible = b->auto_draw->tex != nullptr;
 }
 
+constexpr const char* kRnameFrameLabel = "CID_MA_RWAKU";
+constexpr const char* kRnameCellLabel = "CID_MA_RNAME";
+
 void rname_ahead()
 {
     if (!g_hud.plate_frame_tex)
-        tex_ahead("CID_MA_RWAKU");
+        tex_ahead(kRnameFrameLabel);
     if (!g_hud.plate_cell_tex)
-        tex_ahead("CID_MA_RNAME");
+        tex_ahead(kRnameCellLabel);
+}
+
+void rname_load()
+{
+    if (!g_hud.plate_frame_tex)
+        g_hud.plate_frame_tex = tex_load(kRnameFrameLabel);
+    if (!g_hud.plate_cell_tex)
+        g_hud.plate_cell_tex = tex_load(kRnameCellLabel);
 }
 
 void rname_draw_on(int n)
 {
     if (n < 0)
         return;
-    if (!g_hud.plate_frame_tex)
-        g_hud.plate_frame_tex = tex_load("CID_MA_RWAKU");
-    if (!g_hud.plate_cell_tex)
-        g_hud.plate_cell_tex = tex_load("CID_MA_RNAME");
+    rname_load();
     spr_clear(g_hud.plate_frame);
     spr_clear(g_hud.plate_cell);
     g_hud.plate_frame = spr_new();

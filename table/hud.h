@@ -62,6 +62,8 @@ void rname_seat_place(int layout, int pos, int& x, int& y);
 // Asks ahead (tex_ahead) for the plate's pictures not loaded: a plate
 // shown a little later then loads nothing in its own frame.
 void rname_ahead();
+// Loads the plate's pictures not loaded yet (the plate is shown now).
+void rname_load();
 void rname_draw_on(int n);
 void rname_draw_off();
 // A whole picture in place of the plate's frame, at (0, 0) and sized to the

@@ -82,10 +82,7 @@ void rname_chr_on(mjgamechr* a, int32_t n)
     table_blk* b = table_blk_of(a);
     if (!b || n < 0)
         return;
-    if (!g_hud.plate_frame_tex)
-        g_hud.plate_frame_tex = tex_load("CID_MA_RWAKU");
-    if (!g_hud.plate_cell_tex)
-        g_hud.plate_cell_tex = tex_load("CID_MA_RNAME");
+    rname_load();
     int x = 0, y = 0;
     rname_seat_place(b->layout, b->pos, x, y);
     if (b->plate_frame) {

@@ -265,6 +265,10 @@ private:
     bool LastCopyShowsFrame() const;
     // One held draw paints over the back buffer but its edge pixels.
     bool CoveredWhole() const;
+    RECT BackBufferRect() const
+    {
+        return RECT{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+    }
     void StatesChanged() { statesKeyValid_ = statesKeyFresh_ = false; }
     // A key of the render, stage and sampler states and the transforms.
     uint64_t StatesKey();

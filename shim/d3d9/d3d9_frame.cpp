@@ -75,6 +75,12 @@ RECT unite(const RECT& a, const RECT& b)
 
 int64_t area(const RECT& r) { return empty(r) ? 0 : int64_t(r.right - r.left) * (r.bottom - r.top); }
 
+// Whether `outer` takes in all of `inner`.
+bool holds(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
+}
+
 // The position of each vertex: an offset and whether it is already on the
 // screen (x, y in target pixels); false when the layout hides it.
 bool position_of(DWORD fvf, const VertexDeclaration* decl, int& offset, bool& screen)
@@ -592,8 +598,7 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
             size_t from = 0;
             for (size_t i = end; i-- > 0;) {
                 const RECT& r = frame_[i].cover;
-                if (frame_[i].held && i != skip && r.left <= clip.left && r.top <= clip.top && r.right >= clip.right &&
-                    r.bottom >= clip.bottom) {
+                if (frame_[i].held && i != skip && holds(r, clip)) {
                     from = i;
                     for (size_t k = 0; k < i; ++k) commandsUnderCovers += frame_[k].held && k != skip;
                     break;
@@ -633,7 +638,7 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
         backend_->Clip(nullptr);
     };
     if (use == HeldCopy::kShowLast) {
-        const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+        const RECT all = BackBufferRect();
         lastCopyDst_->SyncToGpu();
         backBuffer_->SyncToGpu();
         backend_->Stretch(*lastCopyDst_, lastCopyTo_, *backBuffer_, all, false);
@@ -643,7 +648,7 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
         // paints over all of the back buffer does not show, unless a copy
         // of the back buffer between the two takes it. Depth and stencil
         // work is kept for the draws after it.
-        const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+        const RECT all = BackBufferRect();
         underCover_.assign(frame_.size(), 0);
         bool covered = false;
         for (size_t i = frame_.size(); i-- > 0;) {
@@ -654,8 +659,7 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
             } else if (covered && !c.usesDepth && !(c.clear && (c.clearFlags & ~DWORD{D3DCLEAR_TARGET}))) {
                 underCover_[i] = 1;
                 ++commandsUnderCovers;
-            } else if (c.cover.left <= all.left && c.cover.top <= all.top && c.cover.right >= all.right &&
-                       c.cover.bottom >= all.bottom) {
+            } else if (holds(c.cover, all)) {
                 covered = true;
             }
         }
@@ -958,7 +962,7 @@ bool Device::CopyFrameDamage(size_t copyAt, std::vector<RECT>& before, std::vect
                              bool& copyWhole)
 {
     const FrameCommand& copy = frame_[copyAt];
-    const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+    const RECT all = BackBufferRect();
     copyWhole = false;
     if (lastCopyAt_ == kNoCopy) {
         // The last frame made no copy (a fade's first frame): the back
@@ -1020,7 +1024,7 @@ bool Device::LastCopyShowsFrame() const
 {
     // The last frame's copy took the whole back buffer one to one after the
     // commands this frame is made of, and nothing has written it since.
-    const RECT all{0, 0, static_cast<LONG>(backBuffer_->width), static_cast<LONG>(backBuffer_->height)};
+    const RECT all = BackBufferRect();
     const Surface* dst = lastCopyDst_;
     if (lastCopyAt_ != frame_.size() || !dst || dst->version != lastCopyLeft_ || dst->locked ||
         (dst->format != D3DFMT_X8R8G8B8 && dst->format != D3DFMT_A8R8G8B8) ||
@@ -1053,10 +1057,9 @@ int64_t Device::ChangedPixels() const
 
 bool Device::FinishFrame()
 {
-    const LONG w = static_cast<LONG>(backBuffer_->width), h = static_cast<LONG>(backBuffer_->height);
+    const RECT all = BackBufferRect();
     bool selfContained = false;
-    if (frameOn_ && !frame_.empty() && frame_[0].clear && (frame_[0].clearFlags & D3DCLEAR_TARGET) &&
-        frame_[0].box.left <= 0 && frame_[0].box.top <= 0 && frame_[0].box.right >= w && frame_[0].box.bottom >= h) {
+    if (frameOn_ && !frame_.empty() && frame_[0].clear && (frame_[0].clearFlags & D3DCLEAR_TARGET) && holds(frame_[0].box, all)) {
         const bool depthCleared = (frame_[0].clearFlags & D3DCLEAR_ZBUFFER) && frame_[0].depth;
         selfContained = std::none_of(frame_.begin(), frame_.end(), [&](const FrameCommand& c) {
             return !c.clear && c.usesDepth && !(depthCleared && c.depth == frame_[0].depth);
@@ -1071,9 +1074,9 @@ bool Device::FinishFrame()
             // end) drew nothing itself; the draws after it that read it
             // have keys of its version, so they count as changed.
             const bool same = same_commands(lastFrame_.data(), lastFrame_.size(), frame_.data(), frame_.size(), false, damage);
-            unchanged = !settle_boxes(damage, RECT{0, 0, w, h}) || same;
+            unchanged = !settle_boxes(damage, all) || same;
             compared = true;
-            if (lastCopyAt_ != kNoCopy && !unchanged && most_of(damage, RECT{0, 0, w, h})) {
+            if (lastCopyAt_ != kNoCopy && !unchanged && most_of(damage, all)) {
                 // The picture under the copy shown again is the copy's own;
                 // else it is drawn whole, as a new picture (the CPU composer
                 // would read every picture of the screen back for one
