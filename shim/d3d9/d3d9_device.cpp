@@ -1406,6 +1406,7 @@ size_t ProgramCount(IDirect3DDevice9* device) { return dev(device)->backend().Pr
 uint64_t TargetChanges(IDirect3DDevice9* device) { return dev(device)->backend().TargetChanges(); }
 uint64_t WindowBoxesPut(IDirect3DDevice9* device) { return dev(device)->backend().WindowBoxesPut(); }
 uint64_t StretchesOnCpu(IDirect3DDevice9* device) { return dev(device)->backend().StretchesOnCpu(); }
+uint64_t PicturesCopied(IDirect3DDevice9* device) { return dev(device)->backend().PicturesCopied(); }
 
 HRESULT WriteSurfaceBands(IDirect3DSurface9* surface, PictureBands& bands)
 {

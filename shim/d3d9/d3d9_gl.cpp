@@ -40,6 +40,7 @@
 #include "d3d9/ff_pixel.h"
 #include "d3d9/x11_present.h"
 #include "d3d9/soft_cubic.h"
+#include "d3d9/soft_compose.h"
 #include "d3d9/soft_stretch.h"
 #include "d3dx/effect_pass.h"
 #include "shim_hooks.h"
@@ -386,6 +387,7 @@ public:
     uint64_t TargetChanges() const override { return targetChanges_; }
     uint64_t WindowBoxesPut() const override { return boxesPut_; }
     uint64_t StretchesOnCpu() const override { return cpuStretches_; }
+    uint64_t PicturesCopied() const override { return picturesCopied_; }
 
 private:
     void MakeCurrent();
@@ -480,6 +482,12 @@ private:
     soft::StretchScratch stretchMix_;
     soft::CubicScratch cubicMix_;
     uint64_t cpuStretches_ = 0;
+    // An opaque picture laid one texel to a pixel over a large area, copied
+    // into the target instead of drawn (software renderer): its shading
+    // costs some 10 ns a pixel there, the copy a fraction of that.
+    bool pictureCopy_ = false;
+    bool CopyPicture(const DrawCall& call, const Layout& layout);
+    uint64_t picturesCopied_ = 0;
     // Texel storage: a picture whose every texel is grey keeps grey and
     // alpha (two bytes a texel), one that is white throughout keeps alpha
     // alone (one byte), each swizzled back so that sampling reads exactly
@@ -874,6 +882,7 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     windowCheck_ = EnvSwitch("TAV_D3D9_FRAME_CHECK");
     // On the software renderer unless asked not to (TAV_D3D9_SOFT_STRETCH=0).
     softStretch_ = SoftwareRenderer() && !EnvSwitchOff("TAV_D3D9_SOFT_STRETCH");
+    pictureCopy_ = SoftwareRenderer() && !EnvSwitchOff("TAV_D3D9_PICTURE_COPY");
     gl_.glGenVertexArrays(1, &vao_);
     gl_.glGenBuffers(1, &vbo_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -2923,6 +2932,7 @@ void GLBackend::Draw(const DrawCall& call)
     if (!layout.valid) return;
     MakeCurrent();
     if (softStretch_ && !probing_ && (call.pass ? CubicOnCpu(call, layout) : StretchOnCpu(call, layout))) return;
+    if (pictureCopy_ && !probing_ && CopyPicture(call, layout)) return;
     // Triangles drawn without an effect join the batch of the draws before
     // them when everything they read is the same.
     const bool opaque = OpaqueDraw(call, layout);
@@ -3344,6 +3354,48 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     composedW_ = ww;
     composedH_ = wh;
     composedBar_.swap(bar);
+}
+
+bool GLBackend::CopyPicture(const DrawCall& call, const Layout& layout)
+{
+    // Below this many pixels the draw costs little, and a copy ends the
+    // rasterizer's batch of drawing (it waits for what is drawn before it).
+    constexpr int64_t kCopyPixels = 65536;
+    Surface& target = *call.target;
+    if (call.pass || (call.depth && call.states->render[D3DRS_ZENABLE] != D3DZB_FALSE) || target.glBoxed ||
+        target.glPacking != kRgba)
+        return false;
+    // A plain layer (its texels as they are, point-sampled one to a pixel,
+    // no test, fog or stage after the first) that writes them unchanged
+    // (OpaqueDraw: every texel it reads is opaque, blended over by its alpha).
+    SoftLayer layer;
+    Surface* sources[2];
+    if (!SoftLayerOf(call, layer, sources) || !PlainTexels(layer) || !sources[0] || !OpaqueDraw(call, layout)) return false;
+    Surface& src = *sources[0];
+    const RECT to = Clipped(layer.rect);
+    if (&src == &target || src.format != D3DFMT_A8R8G8B8 || src.glPacking != kRgba || !src.glTexture ||
+        int64_t(to.right - to.left) * (to.bottom - to.top) < kCopyPixels || to.right <= to.left || to.bottom <= to.top)
+        return false;
+    // The texels read, where the texture holds them (a box, inside its rim).
+    const LONG dx = layer.texels[0].dx, dy = layer.texels[0].dy, at = src.glBoxed ? 1 : 0;
+    if (src.glBoxed && (to.right + dx > static_cast<LONG>(src.glBoxW) || to.bottom + dy > static_cast<LONG>(src.glBoxH)))
+        return false;
+    Flush();
+    EnsureFramebuffer(target);
+    WrittenBy(call, layout);
+    if (!texelFbo_) gl_.glGenFramebuffers(1, &texelFbo_);
+    const GLenum kind = src.glBoxed ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, texelFbo_);
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kind, src.glTexture, 0);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.glFramebuffer);
+    gl_.glDisable(GL_SCISSOR_TEST);
+    // The texels' alpha is 255: a target without alpha keeps the 1 it holds.
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.glBlitFramebuffer(to.left + dx + at, to.top + dy + at, to.right + dx + at, to.bottom + dy + at, to.left, to.top,
+                          to.right, to.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kind, 0, 0);
+    ++picturesCopied_;
+    return true;
 }
 
 bool GLBackend::SoftwareRenderer() const

@@ -429,6 +429,7 @@ public:
     virtual uint64_t TargetChanges() const { return 0; }
     virtual uint64_t WindowBoxesPut() const { return 0; }
     virtual uint64_t StretchesOnCpu() const { return 0; }
+    virtual uint64_t PicturesCopied() const { return 0; }
 };
 std::unique_ptr<BackendImpl> MakeNullBackend();
 std::unique_ptr<BackendImpl> MakeGLBackend();

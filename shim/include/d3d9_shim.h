@@ -147,6 +147,11 @@ uint64_t WindowBoxesPut(IDirect3DDevice9* device);
 // instead of drawing them (on a software renderer, unless
 // TAV_D3D9_SOFT_STRETCH=0 was set when the device was made).
 uint64_t StretchesOnCpu(IDirect3DDevice9* device);
+// How many opaque pictures laid one texel to a pixel over a large area the
+// device has copied into their target instead of drawing them (on a
+// software renderer, unless TAV_D3D9_PICTURE_COPY=0 was set when the device
+// was made).
+uint64_t PicturesCopied(IDirect3DDevice9* device);
 
 // Frames that cost what they change (OpenGL back end): whether the device
 // holds back each frame's clears and draws and compares them with the last
