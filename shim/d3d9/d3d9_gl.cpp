@@ -3385,6 +3385,8 @@ bool GLBackend::CopyPicture(const DrawCall& call, const Layout& layout)
     WrittenBy(call, layout);
     if (!texelFbo_) gl_.glGenFramebuffers(1, &texelFbo_);
     const GLenum kind = src.glBoxed ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+    GLint reading = 0;
+    gl_.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, texelFbo_);
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kind, src.glTexture, 0);
     BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.glFramebuffer);
@@ -3394,6 +3396,7 @@ bool GLBackend::CopyPicture(const DrawCall& call, const Layout& layout)
     gl_.glBlitFramebuffer(to.left + dx + at, to.top + dy + at, to.right + dx + at, to.bottom + dy + at, to.left, to.top,
                           to.right, to.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kind, 0, 0);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
     ++picturesCopied_;
     return true;
 }
