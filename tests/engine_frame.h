@@ -138,8 +138,10 @@ inline image_rgba engine_frame_read()
 
 // A 2048 x 1024 managed picture of opaque noise from `seed`, so that every
 // texel a stretch reads shows; null (a failure recorded) when it cannot be
-// made.
-inline CTexture* engine_noise_picture(uint32_t seed)
+// made. The noise covers the canvas's top left `w` x `h` (the rest zero, so
+// that a texture may keep only that box), its texel (`clear`, `clear`) half
+// clear unless `clear` is negative.
+inline CTexture* engine_noise_picture(uint32_t seed, int w = 2048, int h = 1024, int clear = -1)
 {
     CTexture* noise = g_pTextureMgr->CreateOffscreenEx(2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     EXPECT_NE(noise, nullptr);
@@ -155,7 +157,9 @@ inline CTexture* engine_noise_picture(uint32_t seed)
     for (uint32_t y = 0; y < 1024; ++y)
         for (uint32_t x = 0; x < 2048; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            const uint32_t c = 0xFF000000u | (seed >> 8);
+            uint32_t c = int(x) < w && int(y) < h ? 0xFF000000u | (seed >> 8) : 0u;
+            if (int(x) == clear && int(y) == clear)
+                c = 0x80000000u | (c & 0xFFFFFFu);
             std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &c, 4);
         }
     noise->Unlock();
@@ -205,6 +209,18 @@ inline bool engine_llvmpipe_start(int w, int h, bool soft)
     return true;
 }
 
+// A scene begun on the back buffer cleared to `colour` (X8R8G8B8), set for
+// pictures drawn as they are: one stage, point-sampled, blended by alpha.
+inline void engine_picture_scene(uint32_t colour)
+{
+    g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    EXPECT_EQ(g_pDevice->BeginScene(), D3D_OK);
+    Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    Game3D::SetTextureFilter(false);
+    Game3D::SetBlendMode(0);
+}
+
 // The virtual screen as the scaled presentation copies it: in a scene begun
 // here, the back buffer cleared black, `picture` drawn unfiltered at 1280 x
 // 720 at its top left and copied out (its top rows when `topRows`), then
@@ -213,12 +229,7 @@ inline bool engine_llvmpipe_start(int w, int h, bool soft)
 inline CTexture* engine_screen_copy(CTexture* picture, bool topRows)
 {
     const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-    g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    EXPECT_EQ(g_pDevice->BeginScene(), D3D_OK);
-    Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    Game3D::SetTextureFilter(false);
-    Game3D::SetBlendMode(0);
+    engine_picture_scene(0xFF000000);
     const float screen[4] = {0, 0, 1280, 720};
     Game::DrawSprite(screen, 0, screen, white, &picture, 0, 0, 0);
     CTexture* copy = Game3D::CaptureBackBuffer(nullptr, topRows);

@@ -35,34 +35,6 @@ struct CopyCase {
     uint64_t copies;           // pictures copied over the frames (the back buffer is 1280 x 720)
 };
 
-// Opaque noise over the canvas's top left `w` x `h` (the rest zero, so that
-// a texture keeps only that box), its texel (`clear`, `clear`) half clear
-// unless `clear` is negative.
-CTexture* copy_test_picture(int w, int h, int clear, uint32_t seed)
-{
-    CTexture* pic = g_pTextureMgr->CreateOffscreenEx(2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-    EXPECT_NE(pic, nullptr);
-    if (!pic)
-        return nullptr;
-    void* bits = nullptr;
-    uint32_t pitch = 0;
-    EXPECT_TRUE(pic->Lock(nullptr, &bits, &pitch, nullptr, nullptr, nullptr));
-    if (!bits) {
-        ReleaseTexture(pic);
-        return nullptr;
-    }
-    for (uint32_t y = 0; y < 1024; ++y)
-        for (uint32_t x = 0; x < 2048; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            uint32_t c = int(x) < w && int(y) < h ? 0xFF000000u | (seed >> 8) : 0u;
-            if (int(x) == clear && int(y) == clear)
-                c = 0x80000000u | (c & 0xFFFFFFu);
-            std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &c, 4);
-        }
-    pic->Unlock();
-    return pic;
-}
-
 class PictureCopyGl : public ::testing::Test {
 protected:
     void SetUp() override { folder_.Open(); }
@@ -86,8 +58,8 @@ protected:
         }
         started_ = true;
         image_rgba shown;
-        CTexture* pic = copy_test_picture(c.width, c.height, c.clearTexel ? 200 : -1, 77);
-        CTexture* tile = copy_test_picture(300, 300, 10, 5);
+        CTexture* pic = engine_noise_picture(77, c.width, c.height, c.clearTexel ? 200 : -1);
+        CTexture* tile = engine_noise_picture(5, 300, 300, 10);
         if (pic && tile) {
             Draw(c, pic, tile, 400);
             if (c.moved)
@@ -105,14 +77,9 @@ protected:
     static void Draw(const CopyCase& c, CTexture* pic, CTexture* tile, int tileX)
     {
         const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-        g_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
-        EXPECT_EQ(g_pDevice->BeginScene(), D3D_OK);
-        Game3D::SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        Game3D::SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        Game3D::SetTextureFilter(false);
+        engine_picture_scene(0xFF203040);
         Game3D::SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
         Game3D::SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        Game3D::SetBlendMode(0);
         const float dest[4] = {c.dest[0], c.dest[1], c.source[2], c.source[3]};
         Game::DrawSprite(dest, 0, c.source, white, &pic, 0, 0, 0);
         const float tileSource[4] = {0, 0, 300, 300}, tileDest[4] = {float(tileX), 200, 300, 300};
