@@ -410,6 +410,9 @@ struct SoftComposer {
     // the two frames before it (none for a frame that had none).
     uint64_t largeFrame = 0;
     std::vector<RECT> large, largeBefore, largeEarlier;
+    // The pictures those boxes of frame `largeFrame` read, and those of the
+    // frame before it.
+    std::vector<const Surface*> reads, readsBefore;
     // A step of a box: a clear of `area` or a layer.
     struct Step {
         bool clear;
@@ -589,6 +592,9 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
         else if (since == 2) soft.largeEarlier.swap(soft.large);
         else soft.largeEarlier.clear();
         soft.large.clear();
+        soft.readsBefore.clear();
+        if (since == 1) soft.readsBefore.swap(soft.reads);
+        soft.reads.clear();
         soft.largeFrame = frameSerial_;
     }
     soft.large.push_back(clip);
@@ -646,6 +652,8 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
         call.target = backBuffer_;
         SoftComposer::Step step{false, {}, 0, {}, {}};
         if (!SoftLayerOf(call, step.layer, step.sources)) return false;
+        for (const Surface* source : step.sources)
+            if (source) soft.reads.push_back(source);
         soft.steps.push_back(step);
     }
     // A picture alone is one pass on the GPU too: little to gain for the
@@ -662,11 +670,19 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
                 if (s.sources[k] == source) most = std::max(most, texels_reach(s.layer.rect.*edge, s.layer.texels[k].*shift));
         return most;
     };
+    // Only a picture the frame before read as well is read back: at a fade's
+    // end the screen's own pictures take the dimmed copy's place, each read
+    // for one frame (52 pictures, 9 MB on the match-choice screen) where the
+    // GPU draws them at hand.
+    auto readBefore = [&soft](const Surface* source) {
+        return std::find(soft.readsBefore.begin(), soft.readsBefore.end(), source) != soft.readsBefore.end();
+    };
     for (SoftComposer::Step& step : soft.steps)
         for (int k = 0; k < 2; ++k)
             if (step.sources[k] &&
                 (step.sources[k] == notYet ||
-                 !SoftTexelsOf(*step.sources[k], readBack, reach(step.sources[k], &SoftTexels::dx, &RECT::right),
+                 !SoftTexelsOf(*step.sources[k], readBack && readBefore(step.sources[k]),
+                               reach(step.sources[k], &SoftTexels::dx, &RECT::right),
                                reach(step.sources[k], &SoftTexels::dy, &RECT::bottom), step.layer.texels[k])))
                 return false;
     // The box is worked out and sent a band of rows at a time: it takes no

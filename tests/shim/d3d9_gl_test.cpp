@@ -2,10 +2,19 @@
 // pixel-centre rule, top-row-first storage, fixed-function stages, blending,
 // alpha test, fog, clears limited to the viewport, and read-back through
 // locks in 32- and 16-bit back buffers, a picture mixed over another in one
-// pass as blending would mix them. Expected pixels are computed here.
+// pass as blending would mix them. Expected pixels are computed here. On
+// llvmpipe its rasterizer threads each keep to a CPU of their own.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "d3dx9.h"
@@ -1001,4 +1010,51 @@ TEST_F(GLDevice, APictureMixedOverAnotherInOnePassIsItsBlendToTheByte)
     EXPECT_EQ(differ, 0);
     tu->Release();
     to->Release();
+}
+
+TEST_F(GLDevice, RasterizerThreadsEachKeepToACpuOfTheirOwn)
+{
+    Open(16, 16, D3DFMT_X8R8G8B8);
+    if (sd::RendererText(dev).find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "the renderer is " << sd::RendererText(dev);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one CPU to run on";
+    // Thread number -> the CPUs of each rasterizer thread of that number
+    // (every device opened so far has its own).
+    std::map<int, std::set<int>> cpus;
+    int threads = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    ASSERT_NE(tasks, nullptr);
+    while (const dirent* task = readdir(tasks)) {
+        const int tid = std::atoi(task->d_name);
+        char path[64], name[32] = {};
+        std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", tid);
+        FILE* comm = tid > 0 ? std::fopen(path, "r") : nullptr;
+        if (!comm) continue;
+        const bool read = std::fgets(name, sizeof name, comm) != nullptr;
+        std::fclose(comm);
+        if (!read || std::strncmp(name, "llvmpipe-", 9) != 0) continue;
+        ++threads;
+        cpu_set_t own;
+        CPU_ZERO(&own);
+        ASSERT_EQ(sched_getaffinity(tid, sizeof own, &own), 0);
+        EXPECT_EQ(CPU_COUNT(&own), 1) << name;
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &own)) {
+                EXPECT_TRUE(CPU_ISSET(c, &allowed)) << name << " on CPU " << c;
+                cpus[std::atoi(name + 9)].insert(c);
+            }
+    }
+    closedir(tasks);
+    ASSERT_GT(threads, 0);
+    // The first threads, as many as there are CPUs, each on another one.
+    std::set<int> first;
+    for (const auto& [number, on] : cpus)
+        if (number < CPU_COUNT(&allowed)) {
+            EXPECT_EQ(on.size(), 1u) << "llvmpipe-" << number;
+            first.insert(on.begin(), on.end());
+        }
+    EXPECT_EQ(first.size(), std::min<size_t>(cpus.size(), size_t(CPU_COUNT(&allowed))));
 }

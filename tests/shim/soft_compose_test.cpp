@@ -10,8 +10,8 @@
 // picture without alpha, one the GPU keeps as its box, a target drawn on
 // the GPU, the clear colour) and where (a quad past the screen's edges); a
 // quad whose edges are not on pixel edges leaves its box to the GPU, and so
-// does a change that moves about or lasts two frames (its pictures are not
-// read back for it).
+// does a change that moves about, lasts two frames or reads pictures the
+// frame before did not (its pictures are not read back for it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,6 +232,15 @@ const Case kCases[] = {
          // Black twice, then the pictures change over all of the screen in
          // frames 2 and 3 and stand from then on.
          if (ground_after_black(dev, p, d)) screen_quad(dev, p.over, sweep(std::min(d, 3) * 40));
+     }},
+    {"a change that goes on over the same box with pictures the frame before did not read reads none back", 16, false,
+     [](IDirect3DDevice9* dev, Pictures& p, int d) {
+         // Black twice, then over all of the screen the two pictures in
+         // turn (a screen shown whole where a fade's copy stood).
+         dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+         if (d < 2) return;
+         blend(dev, true);
+         screen_quad(dev, d % 2 ? p.over : p.under, sweep(d * 16));
      }},
     {"a picture read further each frame (taken again), by a small layer and a large one", 16, true,
      [](IDirect3DDevice9* dev, Pictures& p, int d) {
