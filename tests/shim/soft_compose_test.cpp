@@ -283,19 +283,36 @@ const Case kCases[] = {
 
 }  // namespace
 
-class SoftCompose : public GLDevice {};
+class SoftCompose : public GLDevice {
+protected:
+    // Beside `dev`, composing what it can in memory (sent in bands of
+    // `bandRows` rows), a device that draws every frame whole on the GPU;
+    // null when the renderer is not llvmpipe, whose arithmetic the composer
+    // follows (`skip` then says why).
+    IDirect3DDevice9* OpenComposingBesideWhole(int bandRows, std::string& skip)
+    {
+        IDirect3DDevice9* whole = OpenBesideWhole(kSize, kSize);
+        if (!whole) {
+            ADD_FAILURE() << "no device beside";
+            return nullptr;
+        }
+        if (sd::RendererText(dev).find("llvmpipe") == std::string::npos) {
+            whole->Release();
+            skip = "the composer follows llvmpipe's arithmetic; the renderer is " + sd::RendererText(dev);
+            return nullptr;
+        }
+        sd::SetSoftCompose(dev, true, 0, bandRows * kSize);
+        sd::SetSoftCompose(whole, false);
+        return whole;
+    }
+};
 
 TEST_F(SoftCompose, BoxesComposedInMemoryAreTheDevicesOwnPicturesToTheByte)
 {
-    IDirect3DDevice9* whole = OpenBesideWhole(kSize, kSize);
-    ASSERT_NE(whole, nullptr);
-    if (sd::RendererText(dev).find("llvmpipe") == std::string::npos) {
-        whole->Release();
-        GTEST_SKIP() << "the composer follows llvmpipe's arithmetic; the renderer is " << sd::RendererText(dev);
-    }
     // Bands of three rows and a last one of one: every box is sent in parts.
-    sd::SetSoftCompose(dev, true, 0, 3 * kSize);
-    sd::SetSoftCompose(whole, false);
+    std::string skip;
+    IDirect3DDevice9* whole = OpenComposingBesideWhole(3, skip);
+    if (!whole) GTEST_SKIP() << skip;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         Pictures mine, theirs;
@@ -345,14 +362,9 @@ TEST_F(SoftCompose, BoxesComposedInMemoryAreTheDevicesOwnPicturesToTheByte)
 // it is the device's own picture either way.
 TEST_F(SoftCompose, AFadesFirstFrameIsComposedOfPicturesTakenAheadOrSmall)
 {
-    IDirect3DDevice9* whole = OpenBesideWhole(kSize, kSize);
-    ASSERT_NE(whole, nullptr);
-    if (sd::RendererText(dev).find("llvmpipe") == std::string::npos) {
-        whole->Release();
-        GTEST_SKIP() << "the composer follows llvmpipe's arithmetic; the renderer is " << sd::RendererText(dev);
-    }
-    sd::SetSoftCompose(dev, true, 0, 8 * kSize);
-    sd::SetSoftCompose(whole, false);
+    std::string skip;
+    IDirect3DDevice9* whole = OpenComposingBesideWhole(8, skip);
+    if (!whole) GTEST_SKIP() << skip;
     struct Case {
         const char* what;
         bool wide;   // the ground read from texel 256 on of a 512 x 256 picture (more than a small one)
