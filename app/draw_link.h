@@ -132,10 +132,11 @@ struct draw_link_services {
     // Every texel of the source rectangle (x, y, w, h in the texture's
     // pixels) is known to be opaque. Null where that is never known.
     bool (*texels_opaque)(CTexture* texture, const float source[4]);
-    // For a picture made `for_cpu`, in a frame with time to spare: the CPU
-    // composer takes its texels now, not in the first frame of an effect
-    // that shows it. Null where nothing composes on the CPU.
-    void (*texture_for_cpu)(CTexture* texture);
+    // For a picture made `for_cpu` (or any, with `any`: one made whole from
+    // memory that its screen asked for the CPU), in a frame with time to
+    // spare: the CPU composer takes its texels now, not in the first frame
+    // of an effect that shows it. Null where nothing composes on the CPU.
+    void (*texture_for_cpu)(CTexture* texture, bool any);
     // The CPU composer lets go of its copies of the pictures made `for_cpu`.
     // Null where nothing composes on the CPU.
     void (*for_cpu_release)();

@@ -147,12 +147,12 @@ void draw_link_connect_engine()
         surface->Release();
         return opaque;
     };
-    draw_link.texture_for_cpu = [](CTexture* texture) {
+    draw_link.texture_for_cpu = [](CTexture* texture, bool any) {
         IDirect3DTexture9* t = nullptr;
         if (texture)
             texture->GetTexture(&t);
         if (t) {
-            shim::d3d9::TexelsForCpu(t);
+            shim::d3d9::TexelsForCpu(t, any);
             t->Release();
         }
     };

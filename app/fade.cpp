@@ -24,11 +24,14 @@ constexpr int PRIM_VERTICES = 16;
 // frame, and letting it go gave the heap back. Otherwise it stays through a
 // short black (a screen let go of and the next set up under it: a match's
 // end is black for twelve frames) for the fade in after it, and goes once no
-// fade dims or the screen has been black for longer.
+// fade dims or the screen has been black for longer. At a fade's end it
+// stays for one frame more: the frame that shows the screen undimmed is the
+// copy's own picture, which the device shows by drawing the copy alone.
 tex_slot* dim_copy;
 bool dim_done;
 constexpr int kDimKeptBlackFrames = 20;
-int black_frames;  // frames drawn black in a row
+int black_frames;     // frames drawn black in a row
+int undimmed_frames;  // frames no fade dimmed in a row
 
 void dim_release()
 {
@@ -97,6 +100,7 @@ void fade_free()
     dim_release();
     dim_done = false;
     black_frames = 0;
+    undimmed_frames = 0;
     if (fade_state.prim)
         draw_link.prim_release(fade_state.prim);
     std::memset(&fade_state, 0, sizeof fade_state);
@@ -273,7 +277,8 @@ void fade_draw()
     dim_done = false;
     const int dim = fade_dim_alpha();
     black_frames = dim == 255 ? black_frames + 1 : 0;
-    if ((dim < 0 || black_frames > kDimKeptBlackFrames) && !tex_targets_kept())
+    undimmed_frames = dim < 0 ? undimmed_frames + 1 : 0;
+    if ((undimmed_frames > 1 || black_frames > kDimKeptBlackFrames) && !tex_targets_kept())
         dim_release();
     if (!fade_state.drawing)
         return;

@@ -65,7 +65,15 @@ tex_slot* tex_load(const char* label);
 // the hero is made as hero_pic_load makes it, with its CPU image). A picture
 // loaded ahead and not asked for within 600 frames is let go of;
 // tex_ahead_release lets go of them all.
-void tex_ahead(const char* label);
+// `for_cpu`: a picture the CPU composer is to read when the screen is first
+// drawn (a layer under a fade's first frame): its texels are taken in a
+// frame with time to spare after its load and kept for the composer (see
+// draw_link.texture_for_cpu) until tex_for_cpu_release or a while unread.
+void tex_ahead(const char* label, bool for_cpu = false);
+// The screen that asked for pictures `for_cpu` is let go of: the composer
+// lets go of their texels (not while a screen holds its pictures: see
+// tex_hold, which lets go of them itself).
+void tex_for_cpu_release();
 // The same for tex_load_dl (a picture with an overlay is not asked ahead).
 void tex_ahead_dl(const char* label);
 // The calling thread's CPU time in microseconds (what the steps ahead spend).
@@ -126,7 +134,7 @@ tex_slot* tga_create(int width, int height);
 // The label's picture as a CPU image (taken back, texture and all, when
 // tga_ahead asked for it: see tex_ahead).
 tex_slot* tga_load(const char* label);
-void tga_ahead(const char* label);
+void tga_ahead(const char* label, bool for_cpu = false);
 // tga_load's CPU image with the texture tga_upload makes of it (one asked
 // for ahead comes with it).
 tex_slot* tga_load_uploaded(const char* label);

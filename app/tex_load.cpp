@@ -90,6 +90,7 @@ struct ahead_picture {
     bool named;            // a picture that names the hero, made as hero_pic_load makes it
     bool painted;          // ... its CPU image read and the name written in, not uploaded yet
     ahead_decode* decode;  // a spread decode under way, or null
+    bool cpu;              // asked for the CPU composer (tex_ahead_for_cpu)
     bool for_cpu;          // loaded for the CPU composer, its texels not taken yet
 };
 ahead_picture ahead[kAheadMax];
@@ -222,12 +223,13 @@ uint8_t* container_to_tga(tex_slot* slot, label_data& data, const char* label)
 
 // The canvas of width x height that `rows` gives as the slot's texture, with
 // the picture's placement.
+// `for_cpu`: asked for the CPU composer (else only while a screen holds its pictures).
 void rows_texture(tex_slot* slot, const texfile_place& place, uint32_t width, uint32_t height, const picture_rows& rows,
-                  int kind)
+                  int kind, bool for_cpu)
 {
     place_take(slot, place);
     slot->texture = draw_link.texture_from_rows(width, height, rows, kind,
-                                                holding && int64_t(width) * height <= kScreenPicturePixels);
+                                                (holding || for_cpu) && int64_t(width) * height <= kScreenPicturePixels);
 }
 
 // The label's picture container as the slot's texture, with its placement.
@@ -235,7 +237,7 @@ void rows_texture(tex_slot* slot, const texfile_place& place, uint32_t width, ui
 // at a time into the upload and is never whole in memory; else it goes
 // whole, as a TGA. The label data is freed either way; false (the slot
 // freed) when the container is refused.
-bool container_texture(tex_slot* slot, label_data& data, const char* label, int kind)
+bool container_texture(tex_slot* slot, label_data& data, const char* label, int kind, bool for_cpu)
 {
     if (!draw_link.texture_from_rows) {
         uint8_t* tga = container_to_tga(slot, data, label);
@@ -250,7 +252,8 @@ bool container_texture(tex_slot* slot, label_data& data, const char* label, int 
     const bool opened = picture.open(data.bytes, data.size, &place, label_source(label).c_str());
     if (opened)
         rows_texture(slot, place, picture.width(), picture.height(),
-                     [&picture](uint32_t y, uint32_t count, uint8_t* out) { picture.rows(y, count, out); }, kind);
+                     [&picture](uint32_t y, uint32_t count, uint8_t* out) { picture.rows(y, count, out); }, kind,
+                     for_cpu);
     mem_tag_free(data.bytes);
     if (!opened) {
         texfile_report(picture.error());
@@ -322,11 +325,11 @@ bool label_tga(const char* label, tex_slot*& slot)
 
 // The texture, placement and size of the picture in the label's data into
 // `slot` (the data freed); false (a slot of the table freed) when it cannot
-// be had.
-bool data_texture(tex_slot* slot, label_data& data, const char* label, int kind)
+// be had. `for_cpu`: see rows_texture.
+bool data_texture(tex_slot* slot, label_data& data, const char* label, int kind, bool for_cpu = false)
 {
     if (texfile_check(data.bytes, data.size)) {
-        if (!container_texture(slot, data, label, kind))
+        if (!container_texture(slot, data, label, kind, for_cpu))
             return false;
     } else {
         engine_texture(slot, data, label, kind);
@@ -424,10 +427,13 @@ namespace {
 
 int tga_kind() { return (sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8) | kTgaKind; }
 
-void ahead_ask(const char* label, int kind)
+void ahead_ask(const char* label, int kind, bool cpu)
 {
-    if (!label || !label[0] || std::strlen(label) >= sizeof ahead[0].label || ahead_find(label, kind) ||
-        ahead_count >= kAheadMax)
+    if (ahead_picture* asked = ahead_find(label, kind)) {
+        asked->cpu = asked->cpu || (cpu && !asked->slot.texture && !asked->decode);
+        return;
+    }
+    if (!label || !label[0] || std::strlen(label) >= sizeof ahead[0].label || ahead_count >= kAheadMax)
         return;
     for (int i = 0; i < kept_picture_count; ++i)
         if (kept_pictures[i].kind == kind && std::strcmp(kept_pictures[i].slot.name, label) == 0)
@@ -437,6 +443,7 @@ void ahead_ask(const char* label, int kind)
     a = {};
     std::snprintf(a.label, sizeof a.label, "%s", label);
     a.kind = kind;
+    a.cpu = cpu;
     // A picture that names the hero has the name written into it as it loads.
     hero_name_cell cells[4];
     a.named = hero_name_cells(label, 1, 1, cells, 4) > 0;
@@ -444,16 +451,16 @@ void ahead_ask(const char* label, int kind)
 
 }  // namespace
 
-void tex_ahead(const char* label)
+void tex_ahead(const char* label, bool for_cpu)
 {
-    ahead_ask(label, sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8);
+    ahead_ask(label, sys_file.mode16 ? TEX_FORMAT_A4R4G4B4 : TEX_FORMAT_A8R8G8B8, for_cpu);
 }
 
 void tex_ahead_dl(const char* label)
 {
     // A picture with the overlay is made in a slot of its own: left to tex_load_dl.
     if (label && label[0] && !dl_names(label).overlay_on)
-        ahead_ask(label, TEX_FORMAT_A8R8G8B8 | kDlKind);
+        ahead_ask(label, TEX_FORMAT_A8R8G8B8 | kDlKind, false);
 }
 
 namespace {
@@ -517,7 +524,7 @@ int ahead_load(ahead_picture& a, int64_t start, int64_t budget_us)
         if (!draw_link.texture_from_rows || !texfile_check(data.bytes, data.size) ||
             !probe.open(data.bytes, data.size, &place, nullptr) ||
             int64_t(probe.width()) * probe.height() <= kSpreadPixels)
-            return data_texture(held, data, a.label, a.kind) && a.slot.texture ? 1 : -1;
+            return data_texture(held, data, a.label, a.kind, a.cpu) && a.slot.texture ? 1 : -1;
         a.decode = new ahead_decode;
         a.decode->data = data;
         a.decode->picture.open(data.bytes, data.size, &a.decode->place, label_source(a.label).c_str());
@@ -541,7 +548,7 @@ int ahead_load(ahead_picture& a, int64_t start, int64_t budget_us)
                  [pixels, w](uint32_t y, uint32_t count, uint8_t* out) {
                      std::memcpy(out, pixels + size_t(y) * w * 4, size_t(count) * w * 4);
                  },
-                 a.kind);
+                 a.kind, a.cpu);
     ahead_decode_end(a);
     size_take(held);
     return a.slot.texture ? 1 : -1;
@@ -566,14 +573,14 @@ bool tex_ahead_step(bool busy, bool black, bool began_black)
                 continue;
             }
             a.age = 0;
-            a.for_cpu = made > 0 && holding;
+            a.for_cpu = made > 0 && (holding || a.cpu);
         } else if (a.for_cpu && !loaded_one && !busy) {
             // A frame after its load, when this frame loads nothing: the
             // composer's read of it is no frame's of its own.
             loaded_one = true;
             a.for_cpu = false;
             if (draw_link.texture_for_cpu)
-                draw_link.texture_for_cpu(a.slot.texture);
+                draw_link.texture_for_cpu(a.slot.texture, a.cpu);
         } else if (a.slot.texture && ++a.age > kAheadFrames) {
             ahead_drop(i);
             continue;
@@ -624,6 +631,13 @@ void tex_load_kept_release()
         draw_link.texture_release(kept_pictures[i].slot.texture);
     kept_picture_count = 0;
     kept_picture_bytes = 0;
+}
+
+void tex_for_cpu_release()
+{
+    // A screen that holds its pictures lets them go itself (tex_hold).
+    if (!holding && draw_link.for_cpu_release)
+        draw_link.for_cpu_release();
 }
 
 void tex_hold(bool on)
@@ -701,9 +715,9 @@ tex_slot* tga_load(const char* label)
     return slot;
 }
 
-void tga_ahead(const char* label)
+void tga_ahead(const char* label, bool for_cpu)
 {
-    ahead_ask(label, tga_kind());
+    ahead_ask(label, tga_kind(), for_cpu);
 }
 
 tex_slot* tga_load_uploaded(const char* label)

@@ -246,21 +246,24 @@ void root_party_clean()
 void root_ahead()
 {
     tex_ahead(bg0_pic);
-    tex_ahead(bg_pic);
+    // The first frame, which the fade in copies and dims, is made by the CPU
+    // composer of the texels of the ground, the plates, the status plate
+    // and the stand picture (the ground under them is covered).
+    tex_ahead(bg_pic, true);
     const int layout = root_layout_of();
     char label[64];
     for (int id : family_items) {
         // The plates' own pictures are CPU images (the hotspots' masks).
         if (!root_plate_label(layout, id, false, label, sizeof label)[0])
             continue;
-        tga_ahead(label);
+        tga_ahead(label, true);
         tex_ahead(root_plate_label(layout, id, true, label, sizeof label));
         if (cls_filectrl_label_exist(root_plate_off_label(layout, id, label, sizeof label)))
             tex_ahead(label);
     }
-    tex_ahead(kaz_pic);
+    tex_ahead(kaz_pic, true);
     stand_label(label);
-    tex_ahead(label);
+    tex_ahead(label, true);
     // The plates' hotspots are a pixel map.
     hit_mpw_ahead();
 }
@@ -523,6 +526,7 @@ void root_exit()
         menu_shell->bg->tex = nullptr;
     }
     ledger_free(block.ledger);
+    tex_for_cpu_release();
     menu_party_win_off();
     std::memset(&block, 0, sizeof block);
     root_state = nullptr;

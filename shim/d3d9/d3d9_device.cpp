@@ -1458,10 +1458,10 @@ size_t TextureGpuTexels(IDirect3DTexture9* texture)
     return s.glBoxed ? static_cast<size_t>(s.glBoxW + 2) * (s.glBoxH + 2) : static_cast<size_t>(s.width) * s.height;
 }
 
-void TexelsForCpu(IDirect3DTexture9* texture)
+void TexelsForCpu(IDirect3DTexture9* texture, bool any)
 {
     Texture* t = static_cast<Texture*>(texture);
-    if (t && !t->levels.empty() && t->core.device && t->levels[0]->keptForCpu)
+    if (t && !t->levels.empty() && t->core.device && (any || t->levels[0]->keptForCpu))
         t->core.device->SoftTexelsTake(*t->levels[0]);
 }
 

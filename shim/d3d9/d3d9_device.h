@@ -148,8 +148,9 @@ public:
     // unless TAV_D3D9_SOFT_COMPOSE=0) with the least box it takes.
     uint64_t softComposedPixels = 0;
     void SetSoftCompose(bool on, int64_t minPixels, long bandPixels);
-    // The surface's texels into the CPU composer's copy now (TexelsForCpu);
-    // and the copies of the pictures KeptForCpu let go (TexelsForCpuRelease).
+    // The surface's texels into the CPU composer's copy now, kept as those
+    // of the pictures KeptForCpu (TexelsForCpu); and those copies let go
+    // (TexelsForCpuRelease).
     void SoftTexelsTake(Surface& s);
     void SoftLastingRelease();
     Surface* currentTarget() const { return target_; }
@@ -385,7 +386,11 @@ private:
     // leaving out `skip`) and uploaded; false when it is left to the GPU.
     // Texels read back from the GPU are kept up to kSoftCacheBytes, each
     // until kept unread for a while (SoftFrameDone, after every frame).
+    // `small`: pictures of up to kSoftSmallTexels read may be read back
+    // whatever the frames before did (a fade's first frame, drawn whole, of
+    // a few large pictures at hand and small ones).
     static constexpr int64_t kSoftComposeMinPixels = 65536;
+    static constexpr int64_t kSoftSmallTexels = 65536;
     static constexpr long kSoftBandPixels = 65536;  // a composed box is sent a band of this many at a time
     static constexpr size_t kSoftCacheBytes = size_t{24} << 20;
     // Texels of pictures KeptForCpu (a story event's pictures, shown by one
@@ -397,8 +402,10 @@ private:
     // it from main memory where current, else read back from the GPU; false
     // if none. Only its `needWidth` x `needHeight` texels from the top left
     // are taken (a copy of the screen in a larger texture takes the screen).
-    bool SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHeight, SoftTexels& out);
-    bool ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip);
+    // Texels taken anew are kept as those of a picture KeptForCpu when the
+    // surface is one or `lasting`.
+    bool SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHeight, SoftTexels& out, bool lasting = false);
+    bool ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip, bool small = false);
     void SoftFrameDone();
 };
 

@@ -663,7 +663,12 @@ void Device::RunHeldFrame(const std::vector<RECT>* clips, const std::vector<RECT
                 covered = true;
             }
         }
-        for (size_t i = 0; i < frame_.size(); ++i)
+        // A fade's first frame: what its copy takes is composed in memory
+        // when the pictures are at hand (asked for the CPU ahead, or small),
+        // as the dimmed copy hides it.
+        size_t start = 0;
+        if (copyAt_ != kNoCopy && frame_[copyAt_].held && ComposeBox(all, 0, copyAt_, kNoCopy, true)) start = copyAt_;
+        for (size_t i = start; i < frame_.size(); ++i)
             if (frame_[i].held && !underCover_[i]) RunHeld(frame_[i], *backBuffer_);
     } else if (copyClips && copyAt_ != kNoCopy && frame_[copyAt_].held) {
         // The commands before the copy where anything changed (each box

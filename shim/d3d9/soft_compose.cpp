@@ -486,10 +486,10 @@ void Device::SoftLastingRelease()
 void Device::SoftTexelsTake(Surface& s)
 {
     SoftTexels texels;
-    if (Soft().on) SoftTexelsOf(s, true, s.width, s.height, texels);
+    if (Soft().on) SoftTexelsOf(s, true, s.width, s.height, texels, true);
 }
 
-bool Device::SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHeight, SoftTexels& out)
+bool Device::SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHeight, SoftTexels& out, bool lasting)
 {
     SoftComposer& soft = Soft();
     s.SyncToGpu();
@@ -510,7 +510,8 @@ bool Device::SoftTexelsOf(Surface& s, bool readBack, UINT needWidth, UINT needHe
     if (!found && !readBack) return false;
     if (!found) {
         SoftComposer::Texels t{
-            s.version, s.width, s.height, needWidth, needHeight, needWidth, needHeight, {}, frameSerial_, s.keptForCpu};
+            s.version, s.width, s.height, needWidth, needHeight, needWidth, needHeight, {}, frameSerial_,
+            s.keptForCpu || lasting};
         // Pixels current in main memory are taken from there, else from the GPU.
         if (!s.gpuNewer && !s.fillPending && !s.MemoryDropped() && s.bytes.size() >= static_cast<size_t>(s.pitch) * s.height) {
             t.words = PixelBytes(static_cast<size_t>(t.width) * t.height * 4);
@@ -571,7 +572,7 @@ UINT texels_reach(long edge, long shift) { return static_cast<UINT>(std::clamp(e
 
 }  // namespace
 
-bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
+bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip, bool small)
 {
     SoftComposer& soft = Soft();
     const int64_t pixels = static_cast<int64_t>(clip.right - clip.left) * (clip.bottom - clip.top);
@@ -678,13 +679,14 @@ bool Device::ComposeBox(const RECT& clip, size_t first, size_t end, size_t skip)
         return std::find(soft.readsBefore.begin(), soft.readsBefore.end(), source) != soft.readsBefore.end();
     };
     for (SoftComposer::Step& step : soft.steps)
-        for (int k = 0; k < 2; ++k)
-            if (step.sources[k] &&
-                (step.sources[k] == notYet ||
-                 !SoftTexelsOf(*step.sources[k], readBack && readBefore(step.sources[k]),
-                               reach(step.sources[k], &SoftTexels::dx, &RECT::right),
-                               reach(step.sources[k], &SoftTexels::dy, &RECT::bottom), step.layer.texels[k])))
+        for (int k = 0; k < 2; ++k) {
+            Surface* source = step.sources[k];
+            if (!source) continue;
+            const UINT w = reach(source, &SoftTexels::dx, &RECT::right), h = reach(source, &SoftTexels::dy, &RECT::bottom);
+            const bool smallOne = small && int64_t{std::min(w, source->width)} * std::min(h, source->height) <= kSoftSmallTexels;
+            if (source == notYet || !SoftTexelsOf(*source, (readBack && readBefore(source)) || smallOne, w, h, step.layer.texels[k]))
                 return false;
+        }
     // The box is worked out and sent a band of rows at a time: it takes no
     // more memory than a band's pixels however large it is (a whole screen's
     // 3.7 MB at 1280 x 720 came on top of the pictures it reads).

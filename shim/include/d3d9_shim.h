@@ -203,11 +203,12 @@ size_t TextureGpuTexels(IDirect3DTexture9* texture);
 // texels there were all opaque when it went to the GPU); false when that is
 // not known.
 bool TexelsOpaque(IDirect3DTexture9* texture, const RECT& texels);
-// For a picture KeptForCpu (see PictureBands), in a frame with time to
-// spare: its texels are read back into the CPU composer's copy now, so that
-// the first frames of the effects that show it are composed on the CPU
-// without a read back of their own. Nothing where the composer is off.
-void TexelsForCpu(IDirect3DTexture9* texture);
+// For a picture KeptForCpu (see PictureBands), or any with `any`, in a frame
+// with time to spare: its texels are read back into the CPU composer's copy
+// now and kept as those of the pictures KeptForCpu, so that the first frames
+// of the effects that show it are composed on the CPU without a read back
+// of their own. Nothing where the composer is off.
+void TexelsForCpu(IDirect3DTexture9* texture, bool any = false);
 // The CPU composer lets go of its copies of the pictures KeptForCpu (the
 // screen that held them has ended).
 void TexelsForCpuRelease(IDirect3DDevice9* device);

@@ -270,6 +270,28 @@ TEST_F(FadeTest, TheDimmedCopyStaysForTheNextFadeWhileTargetsAreKept)
     }
 }
 
+// The frame after a fade in shows the picture the last dimmed copy was taken
+// of: the copy is still there for it (the device shows it by drawing the
+// copy alone) and goes in the frame after.
+TEST_F(FadeTest, TheDimmedCopyOutlivesItsFadeInByOneFrame)
+{
+    rec->opaque_copies = true;
+    const int before = rec->live_textures;
+    auto step = [] {
+        fade_ctrl();
+        spr_draw_all();
+        fade_draw();
+    };
+    fade_in();
+    int dimmed = 0;
+    for (step(); fade_dim_alpha() >= 0; step())
+        ++dimmed;
+    EXPECT_EQ(dimmed, 14);
+    EXPECT_EQ(rec->live_textures, before + 1) << "the first frame undimmed";
+    step();
+    EXPECT_EQ(rec->live_textures, before) << "the second";
+}
+
 // Black throughout with a stretch of an opaque copy (filtered or bicubic):
 // the stretch would be dimmed to black over all of the screen, so once a
 // copy stands an opaque black quad over the whole back buffer is drawn

@@ -530,7 +530,7 @@ TEST_F(TexLoadTest, AHeldScreensPicturesComeBackUndecodedAndAreMarkedForTheCompo
         for_cpu.push_back(cpu);
         return fake_texture_make(int(w), int(h));
     };
-    draw_link.texture_for_cpu = [](CTexture*) { ++taken_for_cpu; };
+    draw_link.texture_for_cpu = [](CTexture*, bool) { ++taken_for_cpu; };
 
     tex_slot* plain = tex_load("CID_FACE");
     ASSERT_EQ(for_cpu, std::vector<bool>{false});
@@ -584,6 +584,61 @@ TEST_F(TexLoadTest, AHeldScreensPicturesComeBackUndecodedAndAreMarkedForTheCompo
     EXPECT_LE(rec->live_textures, live);
     draw_link.texture_from_rows = rows_before;
     draw_link.texture_for_cpu = for_cpu_before;
+}
+
+// Pictures asked for ahead for the CPU composer (a screen's first frame made
+// in memory): a picture made band by band is made for it, and a frame after
+// its load the composer takes its texels, or those of a CPU image's upload;
+// a plain ask is neither. Letting go of them is left to the hold while a
+// screen holds its pictures.
+TEST_F(TexLoadTest, PicturesAskedAheadForTheCpuAreMadeForItAndTakenAFrameAfterTheirLoad)
+{
+    std::vector<arc_item> items;
+    item(items, "CID_BG", solid(100, 60, 10, 20, 30, 255));
+    item(items, "CID_PLATE", solid(32, 16, 1, 2, 3, 255));
+    item(items, "CID_FACE", solid(32, 32, 200, 20, 30, 255));
+    open(items);
+    const auto rows_before = draw_link.texture_from_rows;
+    const auto for_cpu_before = draw_link.texture_for_cpu;
+    const auto release_before = draw_link.for_cpu_release;
+    static std::vector<bool> made_for_cpu, taken_any;
+    static int released;
+    made_for_cpu.clear();
+    taken_any.clear();
+    released = 0;
+    draw_link.texture_from_rows = [](uint32_t w, uint32_t h, const picture_rows&, int, bool cpu) -> CTexture* {
+        made_for_cpu.push_back(cpu);
+        return fake_texture_make(int(w), int(h));
+    };
+    draw_link.texture_for_cpu = [](CTexture*, bool any) { taken_any.push_back(any); };
+    draw_link.for_cpu_release = [] { ++released; };
+
+    tex_ahead("CID_FACE");
+    tex_ahead("CID_BG", true);
+    tga_ahead("CID_PLATE", true);
+    for (int frame = 0; frame < 8; ++frame)
+        tex_ahead_step();
+    EXPECT_EQ(made_for_cpu, (std::vector<bool>{false, true})) << "CID_FACE, CID_BG";
+    EXPECT_EQ(taken_any, (std::vector<bool>{true, true})) << "CID_BG, CID_PLATE";
+    // Asked again for the CPU once loaded plainly, a picture is not taken.
+    tex_ahead("CID_FACE", true);
+    tex_ahead_step();
+    EXPECT_EQ(taken_any.size(), 2u);
+    std::vector<tex_slot*> shown = {tex_load("CID_BG"), tga_load("CID_PLATE"), tex_load("CID_FACE")};
+    EXPECT_EQ(made_for_cpu.size(), 2u) << "each taken back as loaded ahead";
+
+    tex_for_cpu_release();
+    EXPECT_EQ(released, 1);
+    tex_hold(true);
+    tex_for_cpu_release();
+    EXPECT_EQ(released, 1) << "held: the hold lets go";
+    tex_hold(false);
+    EXPECT_EQ(released, 2);
+    for (tex_slot* t : shown)
+        tex_free(t);
+    draw_link.texture_from_rows = rows_before;
+    draw_link.texture_for_cpu = for_cpu_before;
+    draw_link.for_cpu_release = release_before;
 }
 
 // A picture larger than 2048 x 1024 asked for ahead (a glyph sheet) is

@@ -292,19 +292,36 @@ const Case kCases[] = {
 
 }  // namespace
 
-class SoftCompose : public GLDevice {};
+class SoftCompose : public GLDevice {
+protected:
+    // Beside `dev`, composing what it can in memory (sent in bands of
+    // `bandRows` rows), a device that draws every frame whole on the GPU;
+    // null when the renderer is not llvmpipe, whose arithmetic the composer
+    // follows (`skip` then says why).
+    IDirect3DDevice9* OpenComposingBesideWhole(int bandRows, std::string& skip)
+    {
+        IDirect3DDevice9* whole = OpenBesideWhole(kSize, kSize);
+        if (!whole) {
+            ADD_FAILURE() << "no device beside";
+            return nullptr;
+        }
+        if (sd::RendererText(dev).find("llvmpipe") == std::string::npos) {
+            whole->Release();
+            skip = "the composer follows llvmpipe's arithmetic; the renderer is " + sd::RendererText(dev);
+            return nullptr;
+        }
+        sd::SetSoftCompose(dev, true, 0, bandRows * kSize);
+        sd::SetSoftCompose(whole, false);
+        return whole;
+    }
+};
 
 TEST_F(SoftCompose, BoxesComposedInMemoryAreTheDevicesOwnPicturesToTheByte)
 {
-    IDirect3DDevice9* whole = OpenBesideWhole(kSize, kSize);
-    ASSERT_NE(whole, nullptr);
-    if (sd::RendererText(dev).find("llvmpipe") == std::string::npos) {
-        whole->Release();
-        GTEST_SKIP() << "the composer follows llvmpipe's arithmetic; the renderer is " << sd::RendererText(dev);
-    }
     // Bands of three rows and a last one of one: every box is sent in parts.
-    sd::SetSoftCompose(dev, true, 0, 3 * kSize);
-    sd::SetSoftCompose(whole, false);
+    std::string skip;
+    IDirect3DDevice9* whole = OpenComposingBesideWhole(3, skip);
+    if (!whole) GTEST_SKIP() << skip;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         Pictures mine, theirs;
@@ -344,5 +361,89 @@ TEST_F(SoftCompose, BoxesComposedInMemoryAreTheDevicesOwnPicturesToTheByte)
             EXPECT_EQ(composed, 0u);
         }
     }
+    EXPECT_EQ(whole->Release(), 0u);
+}
+
+// A fade's first frame, drawn whole: the commands its copy of the screen
+// takes are composed in memory when the pictures they read are at hand (taken
+// for the CPU ahead, or small enough to read back in the frame); a large
+// picture not taken ahead leaves the frame to the GPU. The dimmed copy over
+// it is the device's own picture either way.
+TEST_F(SoftCompose, AFadesFirstFrameIsComposedOfPicturesTakenAheadOrSmall)
+{
+    std::string skip;
+    IDirect3DDevice9* whole = OpenComposingBesideWhole(8, skip);
+    if (!whole) GTEST_SKIP() << skip;
+    struct Case {
+        const char* what;
+        bool wide;   // the ground read from texel 256 on of a 512 x 256 picture (more than a small one)
+        bool ahead;  // its texels taken for the CPU before the frame
+        bool composed;
+    };
+    // (Taken ahead, the large picture stays taken: it comes last.)
+    const Case cases[] = {
+        {"a large picture not taken ahead", true, false, false},
+        {"a small picture, read back in the frame", false, false, true},
+        {"a large picture taken for the CPU ahead", true, true, true},
+    };
+    struct Device {
+        IDirect3DDevice9* dev;
+        Pictures p;
+        IDirect3DTexture9* wide = nullptr;
+        IDirect3DTexture9* copy = nullptr;
+    };
+    {
+        Device devices[2] = {{dev, {}}, {whole, {}}};
+        for (Device& d : devices) {
+            make_pictures(d.dev, d.p);
+            d.wide = soft_texture(d.dev, 2 * kSize, kSize, D3DFMT_A8R8G8B8, [](int x, int y) {
+                return 0xFF000000u | uint32_t(x & 255) << 16 | uint32_t(y) << 8 | uint32_t(x >> 1);
+            });
+            ASSERT_EQ(d.dev->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                           &d.copy, nullptr),
+                      D3D_OK);
+            d.dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            d.dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.ahead) sd::TexelsForCpu(devices[0].wide, true);
+            const uint64_t before = sd::SoftComposedPixels(dev);
+            for (int f = 0; f < 2; ++f) {
+                for (Device& d : devices) {
+                    d.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+                    if (f == 1) {
+                        // The ground, a picture blended over it, the copy, and the copy dimmed over all.
+                        blend(d.dev, false);
+                        if (c.wide) {
+                            d.dev->SetTexture(0, d.wide);
+                            quad(d.dev, -0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFFFFFFFF, 0.5f, 0, 1, 1);
+                        } else {
+                            screen_quad(d.dev, d.p.under, 0xFFFFFFFF);
+                        }
+                        blend(d.dev, true);
+                        screen_quad(d.dev, d.p.over, 0xC0A0E040);
+                        IDirect3DSurface9* back = nullptr;
+                        IDirect3DSurface9* level = nullptr;
+                        d.dev->GetRenderTarget(0, &back);
+                        ASSERT_EQ(d.copy->GetSurfaceLevel(0, &level), D3D_OK);
+                        ASSERT_EQ(d.dev->StretchRect(back, nullptr, level, nullptr, D3DTEXF_NONE), D3D_OK);
+                        level->Release();
+                        back->Release();
+                        blend(d.dev, true, D3DBLEND_INVSRCALPHA, D3DBLEND_ZERO);
+                        screen_quad(d.dev, d.copy, 0xD0FFFFFF);
+                    }
+                    ASSERT_EQ(d.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+                }
+            }
+            EXPECT_EQ(front_pixels(dev), front_pixels(whole));
+            EXPECT_EQ(sd::SoftComposedPixels(dev) - before, c.composed ? uint64_t(kSize) * kSize : 0u);
+        }
+        for (Device& d : devices) {
+            d.wide->Release();
+            d.copy->Release();
+        }
+    }
+    sd::TexelsForCpuRelease(dev);
     EXPECT_EQ(whole->Release(), 0u);
 }
