@@ -383,7 +383,12 @@ public:
     std::string Renderer() const override { return renderer_; }
     bool ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& height) override;
     void WriteBox(Surface& target, const RECT& box, const uint32_t* rgba) override;
-    GLuint texelFbo_ = 0;  // ReadTexels' framebuffer
+    GLuint texelFbo_ = 0;  // the framebuffer a texture is read from (ReadingTexture)
+    // Runs `use` with the surface's texture as the framebuffer read from (a
+    // box's is a rectangle texture, its texels inside a one-texel rim); the
+    // framebuffer read from before is bound again after.
+    template <class Use>
+    void ReadingTexture(const Surface& s, Use&& use);
     void ForgetPass(uint64_t id) override;
     size_t ProgramCount() const override { return programs_.size(); }
     uint64_t TargetChanges() const override { return targetChanges_; }
@@ -1427,23 +1432,32 @@ bool GLBackend::ReadTexels(Surface& s, PixelBytes& rgba, UINT& width, UINT& heig
     const bool box = s.glBoxed;
     width = std::min(width, box ? s.glBoxW : s.width);
     height = std::min(height, box ? s.glBoxH : s.height);
+    // Into the store given when it is of the size (its pages already there).
+    if (rgba.size() != static_cast<size_t>(width) * height * 4) rgba = PixelBytes(static_cast<size_t>(width) * height * 4);
+    ReadingTexture(s, [&] {
+        // Read in the order the texels are stored (a grey one reads the same either way).
+        const GLint at = box ? 1 : 0;
+        if (width && height && s.glPacking == kRgba)
+            gl_.glReadPixels(at, at, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
+                             GL_UNSIGNED_BYTE, rgba.data());
+        else if (width && height)
+            ReadRows(width, static_cast<Packing>(s.glPacking), at, height, reinterpret_cast<uint32_t*>(rgba.data()), at);
+    });
+    return true;
+}
+
+template <class Use>
+void GLBackend::ReadingTexture(const Surface& s, Use&& use)
+{
     GLint reading = 0;
     gl_.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
     if (!texelFbo_) gl_.glGenFramebuffers(1, &texelFbo_);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, texelFbo_);
-    const GLenum target = box ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
-    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, s.glTexture, 0);
-    // Into the store given when it is of the size (its pages already there).
-    if (rgba.size() != static_cast<size_t>(width) * height * 4) rgba = PixelBytes(static_cast<size_t>(width) * height * 4);
-    // Read in the order the texels are stored (a grey one reads the same either way).
-    const GLint at = box ? 1 : 0;
-    if (width && height && s.glPacking == kRgba)
-        gl_.glReadPixels(at, at, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    else if (width && height)
-        ReadRows(width, static_cast<Packing>(s.glPacking), at, height, reinterpret_cast<uint32_t*>(rgba.data()), at);
-    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, 0, 0);
+    const GLenum kind = s.glBoxed ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kind, s.glTexture, 0);
+    use();
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kind, 0, 0);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
-    return true;
 }
 
 void GLBackend::WriteBox(Surface& target, const RECT& box, const uint32_t* rgba)
@@ -3425,20 +3439,14 @@ bool GLBackend::CopyPicture(const DrawCall& call, const Layout& layout)
     Flush();
     EnsureFramebuffer(target);
     WrittenBy(call, layout);
-    if (!texelFbo_) gl_.glGenFramebuffers(1, &texelFbo_);
-    const GLenum kind = src.glBoxed ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
-    GLint reading = 0;
-    gl_.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, texelFbo_);
-    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kind, src.glTexture, 0);
     BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.glFramebuffer);
-    gl_.glDisable(GL_SCISSOR_TEST);
-    // The texels' alpha is 255: a target without alpha keeps the 1 it holds.
-    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl_.glBlitFramebuffer(to.left + dx + at, to.top + dy + at, to.right + dx + at, to.bottom + dy + at, to.left, to.top,
-                          to.right, to.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kind, 0, 0);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
+    ReadingTexture(src, [&] {
+        gl_.glDisable(GL_SCISSOR_TEST);
+        // The texels' alpha is 255: a target without alpha keeps the 1 it holds.
+        gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.glBlitFramebuffer(to.left + dx + at, to.top + dy + at, to.right + dx + at, to.bottom + dy + at, to.left,
+                              to.top, to.right, to.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    });
     ++picturesCopied_;
     return true;
 }
