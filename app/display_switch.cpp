@@ -51,6 +51,12 @@ void display_switch()
         g_ScreenOffsetY = 0.0f;
     }
     ToggleFullScreen();
+    // The switch leaves the menu where it puts it (on the window, off the
+    // full screen): the full screen's bar is down again only when the
+    // pointer is at the top on a later frame. A bar taken as down while it
+    // is not would squeeze the picture into the box under a bar nobody sees.
+    g_MenuAttached = 0;
+    g_MenuBarShown = 0;
     // The first frame after the switch draws no sprites (the device has just
     // been reset).
     spr_skip_frames = 1;
