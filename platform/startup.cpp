@@ -33,6 +33,8 @@
 
 #include "shim_hooks.h"
 
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -129,6 +131,15 @@ void RestartWithHugePages(char** argv)
 {
     if (!argv || !argv[0])
         return;
+    // Started again through /proc/self/exe (below), the process is named
+    // "exe": it takes the name it was started by (at most 15 characters).
+    char name[16] = {};
+    if (prctl(PR_GET_NAME, name) == 0 && std::strcmp(name, "exe") == 0) {
+        const char* slash = std::strrchr(argv[0], '/');
+        const char* base = slash ? slash + 1 : argv[0];
+        if (*base && std::strcmp(base, "exe") != 0)
+            prctl(PR_SET_NAME, base);
+    }
     char mode[128] = {};
     if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
         const size_t n = std::fread(mode, 1, sizeof mode - 1, f);
@@ -140,6 +151,20 @@ void RestartWithHugePages(char** argv)
     const std::string value = HugePagesTunables(tunables, mode);
     if (value.empty() || setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
         return;
+    // Started again from its own file by that file's path, so that the
+    // process keeps the program's name (what ps, top and pgrep show): started
+    // through /proc/self/exe it would be named "exe". A file replaced or
+    // removed since the start is not started: the running program's own
+    // image is, and takes its name back above.
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    struct stat named{}, running{};
+    if (n > 0) {
+        self[n] = '\0';
+        if (::stat(self, &named) == 0 && ::stat("/proc/self/exe", &running) == 0 && named.st_dev == running.st_dev &&
+            named.st_ino == running.st_ino)
+            execv(self, argv);
+    }
     execv("/proc/self/exe", argv);
     // The same program goes on as it is when it cannot start again.
     if (tunables)

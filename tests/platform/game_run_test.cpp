@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -570,3 +571,47 @@ TEST(GameRun, ASecondCopyIsRefusedWithoutTouchingTheSystemFile)
 }
 
 }  // namespace
+
+// The program starts itself again once at start-up (for the C library's huge
+// pages): the process it becomes is still listed under the program's name,
+// which is what ps and top show and pgrep -x matches, with the command line
+// it was started by.
+TEST(GameRun, TheRunningProcessIsListedUnderTheProgramsName)
+{
+    GameFolder g;
+    g.system_file_with_log(false);
+    std::string command = g.env("TAV_FRAMES=3600") + " ./tav > " + (g.dir() / "out.txt") + " 2>&1";
+    command.replace(command.find("&& env"), 6, "&& exec env");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Once its frame loop runs, the process is the one it became.
+    bool running = false;
+    for (int i = 0; i < 400 && !running; ++i) {
+        running = g.read_text("game/LOG.TXT").find("main 1") != std::string::npos;
+        if (!running)
+            ::usleep(50000);
+    }
+    auto proc = [pid](const char* what) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/" + what, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string name = proc("comm"), command_line = proc("cmdline"), environment = proc("environ");
+    ::kill(pid, SIGTERM);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(running) << g.read_text("out.txt");
+    EXPECT_EQ(name, "tav\n");
+    EXPECT_EQ(command_line, std::string("./tav") + '\0');
+    // Where the system gives huge pages the start was made again with them.
+    char mode[128] = "";
+    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+        mode[std::fread(mode, 1, sizeof mode - 1, f)] = '\0';
+        std::fclose(f);
+    }
+    if (std::strchr(mode, '[') && !std::strstr(mode, "[never]"))
+        EXPECT_NE(environment.find("glibc.malloc.hugetlb=1"), std::string::npos) << "started again";
+}
