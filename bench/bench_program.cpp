@@ -72,7 +72,10 @@ bool bench_system_file_write(const std::string& game)
 {
     bytes_t sys = sys_file_write_preset();
     auto* rec = reinterpret_cast<sys_file_t*>(sys.data());
-    rec->log_on = 1;
+    // The line log on, as a player's bug report asks; TAV_BENCH_LOG=0 runs
+    // without it (the log's own cost, side by side).
+    const char* log = std::getenv("TAV_BENCH_LOG");
+    rec->log_on = log && std::string(log) == "0" ? 0 : 1;
     rec->voice_on = 0;
     return tool_write_file(game + "/TAV_SYS.SAV", sys);
 }

@@ -26,8 +26,8 @@ inline constexpr const char kBenchBootAnswer[] = "dialog VLT_KIDOU_EX press 1\n"
 // screen's size.
 std::string bench_title_load_script(int slot, double scale = 1.0);
 // The system file of the real-program tests in `game`: the preset with the
-// line log on and the voices off (their waits end on timers); false when it
-// cannot be written.
+// line log on (off with TAV_BENCH_LOG=0) and the voices off (their waits
+// end on timers); false when it cannot be written.
 bool bench_system_file_write(const std::string& game);
 // The lines of the input script tests/e2e/`name` whose frame lies before
 // `end`; `last` (when given) the last frame named.

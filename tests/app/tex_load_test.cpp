@@ -9,6 +9,7 @@
 #include "app/sys_file.h"
 #include "draw_recorder.h"
 #include "platform/log.h"
+#include "platform/log_flush.h"
 #include "platform/startup.h"
 #include "temp_dir.h"
 #include "tools/lib/filectrl_writer.h"
@@ -185,6 +186,7 @@ TEST_F(TexLoadTest, AMissingPictureIsNamedInTheLogOnce)
     sys_file.log_on = 1;
     LogTxtReset();
     const auto lines_naming = [&](const std::string& label) {
+        LogTxtFlush();
         FILE* f = std::fopen((dir.path() + "/LOG.TXT").c_str(), "rb");
         int n = 0;
         char line[512];

@@ -26,6 +26,7 @@
 #include "app/rand.h"
 #include "match/mj_main.h"
 #include "platform/log.h"
+#include "platform/log_flush.h"
 #include "platform/seed.h"
 #include "platform/startup.h"
 #include "platform/window_proc.h"
@@ -454,6 +455,7 @@ TEST_F(SceneTest, WatchedDemoMatchesPlayAtTheTableAndGoBackToTheMenus)
                 ASSERT_TRUE(dog.step()) << dog.report();
             }
         }
+        LogTxtFlush();
         sys_file.log_on = 0;
         g_GameFolder[0] = 0;
         EXPECT_EQ(scene_no, SCENE_MENU_ENTER);

@@ -9,6 +9,7 @@
 #include "mahjong/yaku.h"
 #include "app/sys_file.h"
 #include "platform/log.h"
+#include "platform/log_flush.h"
 #include "platform/records.h"
 #include "platform/startup.h"
 #include "tools/lib/mjhand_eval.h"
@@ -278,6 +279,7 @@ TEST(Valuation, LogLines)
     sys_file.log_on = 1;
     mjhand_result r = value(line("m12356p567s23488", "m7-", 1, 0, "\"lizhi\":1"));
     sys_file.log_on = 0;
+    LogTxtFlush();
     ASSERT_TRUE(r.ok);
     std::ifstream f(dir + "/LOG.TXT", std::ios::binary);
     std::stringstream text;

@@ -6,6 +6,7 @@
 #include "app/sys_file.h"
 #include "platform/fep.h"
 #include "platform/log.h"
+#include "platform/log_flush.h"
 #include "platform/micro_thread.h"
 #include "temp_dir.h"
 
@@ -142,6 +143,7 @@ TEST_F(StartupFolders, LogTxtOnlyWhileSwitchedOnEmptiedOnceAndCut)
     LogTxtPrintf("boot a0\n");
     const std::string long_line(3000, 'x');
     LogTxtPrintf("%s", long_line.c_str());
+    LogTxtFlush();
     const std::vector<uint8_t> bytes = dir_.read("LOG.TXT");
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text, "boot start\nboot a0\n" + std::string(1023, 'x'));
@@ -156,14 +158,17 @@ TEST_F(StartupFolders, LogTxtFollowsRemovalAndANewFolder)
     sys_file.log_on = 1;
     LogTxtReset();
     LogTxtPrintf("first\n");
+    LogTxtFlush();
     ASSERT_EQ(std::remove((dir_ / "LOG.TXT").c_str()), 0);
     LogTxtPrintf("after removal\n");
+    LogTxtFlush();
     const std::vector<uint8_t> again = dir_.read("LOG.TXT");
     EXPECT_EQ(std::string(again.begin(), again.end()), "after removal\n");
 
     dir_.mkdir("other");
     std::snprintf(g_GameFolder, sizeof g_GameFolder, "%s", (dir_ / "other").c_str());
     LogTxtPrintf("elsewhere\n");
+    LogTxtFlush();
     const std::vector<uint8_t> other = dir_.read("other/LOG.TXT");
     EXPECT_EQ(std::string(other.begin(), other.end()), "elsewhere\n");
     const std::vector<uint8_t> first = dir_.read("LOG.TXT");
