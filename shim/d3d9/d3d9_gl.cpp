@@ -779,7 +779,7 @@ private:
     // TakeWindowSize).
     int swappedW_ = 0, swappedH_ = 0;
     void TakeWindowSize(int ww, int wh);
-    std::vector<uint32_t> composedBar_;
+    ShimMenuStripState composedBar_;  // the menu bar the window shows
     static int WatchWindow(void* self, SDL_Event* e);
     // The scissor every clear and draw keeps to as well.
     bool clipOn_ = false;
@@ -3381,25 +3381,28 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
     TakeWindowSize(ww, wh);
-    std::vector<uint32_t> bar;
-    int bar_w = 0, bar_h = 0;
-    bool bar_over = false;
-    const bool has_bar = shim_menu_strip(window_, bar, bar_w, bar_h, bar_over);
-    if (!has_bar) bar.clear();
-    const bool sameWindow = composed_ && ww == composedW_ && wh == composedH_ && bar == composedBar_;
+    // The menu bar is drawn only when what it shows changed: a still frame
+    // compares its state, not its pixels.
+    const ShimMenuStripState barState = shim_menu_strip_state(window_);
+    const bool sameWindow = composed_ && ww == composedW_ && wh == composedH_ && barState == composedBar_;
     if (same && sameWindow) {
         gl_.glFlush();
         PaceFrames();
         return;
     }
+    const int bar_px = BarPixels(barState.shown, barState.height, wh);
+    const bool bar_over = barState.shown && barState.over;
     if (sameWindow && sameSource && damage &&
-        ShowDamage(bb.glFramebuffer, src, dst, ww, wh, BarPixels(has_bar, bar_h, wh), has_bar && bar_over, *damage)) {
+        ShowDamage(bb.glFramebuffer, src, dst, ww, wh, bar_px, bar_over, *damage)) {
         if (windowCheck_) CheckWindow(bb.glFramebuffer, src, dst, ww, wh);
         PaceFrames();
         return;
     }
-    if (ComposeX11(bb.glFramebuffer, src, dst, ww, wh, bar, bar_w, bar_h, BarPixels(has_bar, bar_h, wh),
-                   has_bar && bar_over)) {
+    std::vector<uint32_t> bar;
+    int bar_w = 0, bar_h = 0;
+    bool over = false;
+    if (!barState.shown || !shim_menu_strip(window_, bar, bar_w, bar_h, over)) bar.clear();
+    if (ComposeX11(bb.glFramebuffer, src, dst, ww, wh, bar, bar_w, bar_h, bar_px, bar_over)) {
         if (windowCheck_) CheckWindow(bb.glFramebuffer, src, dst, ww, wh);
     } else {
         Compose(bb.glFramebuffer, src, dst);
@@ -3409,7 +3412,7 @@ void GLBackend::Present(Surface& bb, const RECT& src, const RECT& dst, bool unch
     composed_ = true;
     composedW_ = ww;
     composedH_ = wh;
-    composedBar_.swap(bar);
+    composedBar_ = barState;
 }
 
 bool GLBackend::CopyPicture(const DrawCall& call, const Layout& layout)

@@ -33,6 +33,7 @@ struct Registry {
     bool unattended = false;
     std::deque<ShimDialogLine> script;
     std::map<uintptr_t, std::set<UINT>> grayed;  // menu -> greyed item ids
+    uint64_t grey_changes = 0;
     std::map<uintptr_t, const MenuDesc*> menus;
 };
 
@@ -280,6 +281,8 @@ const MenuDesc* menu_desc(HMENU menu)
     const auto it = reg().menus.find(reinterpret_cast<uintptr_t>(menu));
     return it == reg().menus.end() ? nullptr : it->second;
 }
+
+uint64_t menu_grey_changes() { return reg().grey_changes; }
 
 bool menu_item_grayed(HMENU menu, UINT id)
 {
@@ -569,10 +572,8 @@ DWORD EnableMenuItem(HMENU menu, UINT id, UINT flags)
         return static_cast<DWORD>(-1);
     auto& grey = reg().grayed[reinterpret_cast<uintptr_t>(menu)];
     const DWORD before = grey.count(id) ? MF_GRAYED : MF_ENABLED;
-    if (flags & (MF_GRAYED | MF_DISABLED))
-        grey.insert(id);
-    else
-        grey.erase(id);
+    const bool changed = (flags & (MF_GRAYED | MF_DISABLED)) ? grey.insert(id).second : grey.erase(id) != 0;
+    reg().grey_changes += changed ? 1 : 0;
     return before;
 }
 

@@ -74,6 +74,8 @@ bool take_box_answer(int* answer);
 // Unattended runs answer every unscripted dialog and box by default.
 bool unattended();
 bool menu_item_grayed(HMENU menu, UINT id);
+// Counts the changes of any menu item's grey state (EnableMenuItem).
+uint64_t menu_grey_changes();
 // The description behind a loaded menu (LoadMenuA registers it).
 void menu_register(HMENU menu, const MenuDesc* desc);
 const MenuDesc* menu_desc(HMENU menu);
@@ -91,6 +93,18 @@ struct SDL_Window;
 // kMenuBarHeight), when it shows one: above the client area of a captioned
 // window, or over the picture in full screen while the menu is attached.
 bool shim_menu_strip(SDL_Window* sdl, std::vector<uint32_t>& argb, int& width, int& height, bool& over);
+// What that menu bar shows, without drawing it: two equal states are the
+// same pixels. `shown` is false when the window shows no bar.
+struct ShimMenuStripState {
+    bool shown = false;
+    HMENU menu = nullptr;
+    int width = 0, height = 0;
+    int hover = -1;
+    bool over = false;
+    uint64_t greys = 0;  // menu_grey_changes when taken
+    bool operator==(const ShimMenuStripState&) const = default;
+};
+ShimMenuStripState shim_menu_strip_state(SDL_Window* sdl);
 // The client area of the full-screen window behind an SDL window, in the
 // program's pixels (below the menu bar while one is attached); false for a
 // window that is not full screen.

@@ -998,6 +998,25 @@ bool shim_menu_strip(SDL_Window* sdl, std::vector<uint32_t>& argb, int& width, i
     return false;
 }
 
+ShimMenuStripState shim_menu_strip_state(SDL_Window* sdl)
+{
+    ShimMenuStripState state;
+    for (auto& [key, w] : st().windows)
+        if (w.sdl == sdl) {
+            if (!w.menu || (!bar_rows(w) && !w.full_screen))
+                return state;
+            SDL_GetWindowSize(sdl, &state.width, nullptr);
+            state.shown = true;
+            state.menu = w.menu;
+            state.height = kMenu;
+            state.hover = w.menu_hover;
+            state.over = w.full_screen;
+            state.greys = shim::dlg::menu_grey_changes();
+            return state;
+        }
+    return state;
+}
+
 bool shim_full_screen_client(SDL_Window* sdl, int& width, int& height)
 {
     for (auto& [key, w] : st().windows)

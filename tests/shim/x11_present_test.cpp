@@ -11,6 +11,7 @@
 #include "d3d9/x11_present.h"
 #include "d3d9_shim.h"
 #include "win32/sdl_window_link.h"
+#include "shim_hooks.h"
 #include "test_window.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -297,4 +299,70 @@ TEST(X11Present, AnXErrorFromAPutIsSurvived)
     EXPECT_FALSE(x->Put({{0, 0, 8, 8}})) << "the window is gone";
     EXPECT_EQ(x->Canvas(64, 48), nullptr) << "refused from then on";
     x.reset();
+}
+
+// A still frame presented again leaves the window as it is, but not its menu
+// bar: a greyed item, or the item under the pointer, shows at the next
+// present, read back from the X server, and the window is again what the
+// whole frame composed gives.
+TEST(X11Present, AStillFrameShowsTheMenuBarAsItChanges)
+{
+    IN_XVFB();
+    ASSERT_TRUE(register_test_window_class("x11 bar test", plain_proc));
+    HMENU bar = LoadMenuA(nullptr, "MENU_SYS");
+    ASSERT_NE(bar, nullptr);
+    sd::SetBackend(sd::Backend::GL);
+    HWND hwnd = CreateWindowExA(0, "x11 bar test", "bar", WS_POPUP | WS_CAPTION, 0, 0, kW + 6,
+                                kH + 29 + GetSystemMetrics(SM_CYMENU), nullptr, bar, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    drain();
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferWidth = kW;
+    pp.BackBufferHeight = kH;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.hDeviceWindow = hwnd;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    IDirect3DDevice9* dev = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                &dev),
+              D3D_OK);
+    sd::SetFrameTracking(dev, true);
+    std::unique_ptr<sd::X11Window> reader = sd::X11Window::Open(shim_sdl_window_of(hwnd));
+    ASSERT_NE(reader, nullptr);
+    const int rows = GetSystemMetrics(SM_CYMENU);
+    // The window as the X server shows it after a present, checked against
+    // the whole frame composed again; its bar's rows.
+    auto shown_bar = [&](const char* what) {
+        EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK) << what;
+        drain();
+        std::vector<uint32_t> window, composed;
+        int ww = 0, wh = 0;
+        UINT cw = 0, ch = 0;
+        EXPECT_TRUE(reader->Read(window, ww, wh)) << what;
+        EXPECT_TRUE(sd::ReadWindowImage(dev, composed, cw, ch)) << what;
+        for (uint32_t& p : composed) p &= 0xFFFFFFu;
+        EXPECT_TRUE(window == composed) << what << ": the window differs from the whole frame composed again";
+        return std::vector<uint32_t>(window.begin(), window.begin() + std::min<ptrdiff_t>(window.size(), ww * rows));
+    };
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2040A0u, 1.0f, 0);
+    const std::vector<uint32_t> plain = shown_bar("the first frame");
+    EXPECT_EQ(shown_bar("the same frame again"), plain);
+    EnableMenuItem(bar, 0x800d, MF_BYCOMMAND | MF_GRAYED);
+    const std::vector<uint32_t> grey = shown_bar("an item greyed");
+    EXPECT_NE(grey, plain) << "the greyed item shows";
+    EnableMenuItem(bar, 0x800d, MF_BYCOMMAND | MF_ENABLED);
+    EXPECT_EQ(shown_bar("the item enabled again"), plain);
+    shim_mouse_move_event(12, -rows / 2);
+    drain();
+    EXPECT_NE(shown_bar("the pointer on the first item"), plain) << "the item under the pointer is lit";
+    reader.reset();
+    EXPECT_EQ(dev->Release(), 0u);
+    d3d->Release();
+    sd::ClearBackendChoice();
+    DestroyWindow(hwnd);
+    drain();
 }
