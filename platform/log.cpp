@@ -67,6 +67,10 @@ struct LineLog {
 
 // Never destroyed: lines may come from static destructors at exit.
 LineLog* const g_LineLog = new LineLog;
+// Set by the first fatal signal, whose handler wrote what was gathered: it
+// is not written again (a sanitizer's report of a crash ends in an abort, a
+// second fatal signal).
+std::atomic<bool> g_LineLogDying{false};
 
 // LOG.TXT of a game folder, as a host path; false when the folder is too
 // long for the game's path or cannot be mapped.
@@ -114,7 +118,7 @@ void line_log_write(LineLog& l)
 {
     {
         std::lock_guard g(l.lock);
-        if (l.pending.empty())
+        if (l.pending.empty() || g_LineLogDying.load())
             return;
         l.writing.swap(l.pending);
         l.written.store(0);
@@ -176,7 +180,7 @@ void line_log_on_fatal_signal(int sig)
 {
     LineLog& l = *g_LineLog;
     const int fd = l.fd.load();
-    if (fd >= 0) {
+    if (!g_LineLogDying.exchange(true) && fd >= 0) {
         const size_t done = l.written.load();
         if (done < l.writing.size())
             write_all(fd, l.writing.data() + done, l.writing.size() - done, nullptr);
