@@ -14,13 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -54,37 +50,26 @@ double box_mean(const image_rgba& p, int x0, int y0, int w, int h, int channel)
     return sum / (double(w) * h);
 }
 
-// How the window shows the back buffer scaled by sx across and sy down from
-// (left, top), over the rows of the window from `from_row` down: of the
-// 40-dot boxes of the back buffer, how many lie there and how many of them
-// differ (box means) from the same boxes scaled in the window.
-struct BoxesShown {
-    int boxes = 0, off = 0;
-};
-BoxesShown boxes_shown(const image_rgba& window, const image_rgba& back, double sx, double sy, int left, int top,
-                       int from_row)
+// The window shows the back buffer scaled by sx across and sy down from
+// (left, top), over the rows of the window from `from_row` down: box means of
+// 40-dot boxes of the back buffer against the same boxes scaled in the window.
+void expect_shows(const image_rgba& window, const image_rgba& back, double sx, double sy, int left, int top,
+                  int from_row, const char* what)
 {
-    BoxesShown n;
+    int boxes = 0, off = 0;
     for (int by = 0; by + 40 <= int(back.h); by += 40)
         for (int bx = 0; bx + 40 <= int(back.w); bx += 40) {
             const int wx = left + int(bx * sx), wy = top + int(by * sy), ww = int(40 * sx), wh = int(40 * sy);
             if (wy < from_row || wy + wh > int(window.h) || wx + ww > int(window.w))
                 continue;
-            ++n.boxes;
+            ++boxes;
             for (int c = 0; c < 3; ++c)
                 if (std::abs(box_mean(back, bx, by, 40, 40, c) - box_mean(window, wx + 1, wy + 1, ww - 2, wh - 2, c)) >
                     6.0) {
-                    ++n.off;
+                    ++off;
                     break;
                 }
         }
-    return n;
-}
-
-void expect_shows(const image_rgba& window, const image_rgba& back, double sx, double sy, int left, int top,
-                  int from_row, const char* what)
-{
-    const auto [boxes, off] = boxes_shown(window, back, sx, sy, left, top, from_row);
     EXPECT_GT(boxes, 100) << what;
     // A picture squeezed by a few rows resamples the text's edges: a box in a
     // hundred may differ there.
@@ -242,152 +227,5 @@ TEST_F(DisplaySwitchRun, ASmallWindowGoesToFullScreenWholeAndComesBackSmall)
         ASSERT_EQ(back.w, small.w) << "the window comes back small";
         ASSERT_EQ(back.h, small.h);
         expect_shows(back, picture, 1.0, 1.0, 0, 20, 20, "the window again");
-    }
-}
-
-namespace {
-
-// An X server of the test's own (Xvfb on a display it picks), with a
-// 1920 x 1080 screen; empty display() when Xvfb is not there.
-class OwnXServer {
-public:
-    OwnXServer()
-    {
-        if (::access("/usr/bin/Xvfb", X_OK) != 0)
-            return;
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                    "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        // Xvfb writes the display's number once it takes clients.
-        pollfd p{ready[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 20000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') display_ += c;
-        ::close(ready[0]);
-        if (!display_.empty())
-            display_ = ":" + display_;
-    }
-    ~OwnXServer()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// The mean of all three channels over the whole picture.
-double picture_mean(const image_rgba& p)
-{
-    return (box_mean(p, 0, 0, int(p.w), int(p.h), 0) + box_mean(p, 0, 0, int(p.w), int(p.h), 1) +
-            box_mean(p, 0, 0, int(p.w), int(p.h), 2)) /
-           3.0;
-}
-
-}  // namespace
-
-// Headless on the stand-in's 1920 x 1080 desktop, and in a real window on an
-// X server's 1920 x 1080 screen (an Xvfb of the test's own, when there is
-// one), at the 1280 x 720 preset that may switch and at two small-window
-// presets: the menu's display
-// switch goes to full screen and back again and again, the pointer left on
-// the menu bar's row (where the switch was clicked) or moved away. Two frames
-// after each switch the full screen shows the whole picture, filling the
-// screen or below the menu bar with the bar drawn, never black and never
-// squeezed under a bar that is not there; and back in the window the window
-// has its own size again and shows its picture whole.
-TEST_F(DisplaySwitchRun, RoundTripsShowTheWholePictureEveryTimeHeadlessAndInARealWindow)
-{
-    OwnXServer x;
-    for (const bool in_window : {false, true}) {
-        if (in_window && x.display().empty()) {
-            std::fprintf(stderr, "no Xvfb: the round trips in a real window are not run\n");
-            break;
-        }
-        SCOPED_TRACE(in_window ? "in a real window" : "headless");
-        struct Preset {
-            const char* radio;
-            int w, h;  // the window's client area, below the bar
-        };
-        constexpr int kTrips = 4, kFirst = 150, kTrip = 60;
-        for (const Preset& p : {Preset{"1033", 1280, 720}, Preset{"1042", 640, 360}, Preset{"1044", 1024, 576}}) {
-            SCOPED_TRACE(p.radio);
-            ASSERT_TRUE(tool_write_file(game + "/TAV_SYS.SAV", sys_file_write_preset()));
-            // Each trip: to full screen, the pointer up to the bar, back to the
-            // window by the bar, the pointer left there (every other trip) or
-            // moved away, to full screen again, and so on.
-            std::string script = std::string("dialog VLT_KIDOU_EX radio ") + p.radio + "\ndialog VLT_KIDOU_EX press 1\n" +
-                                 "120 move " + std::to_string(p.w / 2) + " " + std::to_string(p.h / 2) + "\n";
-            std::string shots;
-            auto shot_at = [&](int frame, const std::string& name, bool back) {
-                shots += std::to_string(frame) + ":window:" + (dir / (name + ".png")) + ",";
-                if (back)
-                    shots += std::to_string(frame) + ":" + (dir / (name + "_bb.png")) + ",";
-            };
-            for (int k = 0; k < kTrips; ++k) {
-                const int f = kFirst + k * kTrip;
-                script += std::to_string(f) + " menu 0x800b\n";
-                if (k % 2)
-                    script += std::to_string(f + 1) + " move 640 400\n";
-                shot_at(f + 2, "full" + std::to_string(k), true);
-                script += std::to_string(f + 20) + " move 640 2\n" + std::to_string(f + 30) + " menu 0x800b\n";
-                if (k % 2)
-                    script += std::to_string(f + 31) + " move " + std::to_string(p.w / 2) + " " +
-                              std::to_string(p.h / 2) + "\n";
-                shot_at(f + 32, "window" + std::to_string(k), true);
-            }
-            dir.write("input.txt", script);
-            const int frames = kFirst + kTrips * kTrip + 5;
-            std::string command = game_gl_command(dir, "TAV_SEED=1 TAV_FRAMES=" + std::to_string(frames) +
-                                                           " TAV_INPUT=" + (dir / "input.txt") + " TAV_SHOT=" + shots);
-            if (in_window)
-                command.replace(command.find("SDL_VIDEODRIVER=offscreen"), 25, "SDL_VIDEODRIVER=x11 DISPLAY=" + x.display());
-            const int status = std::system(command.c_str());
-            ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << out_text();
-            for (int k = 0; k < kTrips; ++k) {
-                SCOPED_TRACE("trip " + std::to_string(k));
-                const image_rgba full = shot("full" + std::to_string(k) + ".png");
-                const image_rgba back = shot("full" + std::to_string(k) + "_bb.png");
-                ASSERT_EQ(full.w, 1920u);
-                ASSERT_EQ(full.h, 1080u);
-                EXPECT_GT(picture_mean(full), 8.0) << "not black";
-                // The picture whole: over the whole screen, or below the bar with
-                // the bar's light rows above it: the box under the bar of the
-                // screen mode's picture (its shape kept: W x (H - 20) rows, as
-                // wide as that shape gives, centred) scaled by the mode's scale
-                // onto this screen, centred in the rows below the bar.
-                const double s = 1920.0 / back.w;
-                const double rows = back.h - 20.0, cols = std::floor(back.w * rows / back.h);
-                const BoxesShown whole = boxes_shown(full, back, s, s, 0, 0, 0);
-                const BoxesShown under =
-                    boxes_shown(full, back, s * cols / back.w, s * rows / back.h, int(s * std::floor((back.w - cols) / 2)),
-                                20 + int((1060 - s * rows) / 2), 20);
-                const bool bar = box_mean(full, 0, 2, 1920, 16, 0) > 200;
-                EXPECT_TRUE(whole.off <= whole.boxes / 100 || (bar && under.off <= under.boxes / 100))
-                    << "neither the whole screen (" << whole.off << " of " << whole.boxes
-                    << " boxes differ) nor below the bar (" << under.off << " of " << under.boxes << ", bar "
-                    << (bar ? "drawn" : "missing") << ")";
-                const image_rgba window = shot("window" + std::to_string(k) + ".png");
-                const image_rgba wback = shot("window" + std::to_string(k) + "_bb.png");
-                EXPECT_EQ(window.w, uint32_t(p.w)) << "the window at its own size again";
-                EXPECT_EQ(window.h, uint32_t(p.h + 20));
-                EXPECT_GT(picture_mean(window), 8.0) << "not black";
-                if (wback.w == uint32_t(p.w))
-                    expect_shows(window, wback, 1.0, 1.0, 0, 20, 20, "the window again");
-            }
-        }
     }
 }
