@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -166,11 +165,7 @@ void remove(Voice* v) {
     g_voices.erase(std::remove(g_voices.begin(), g_voices.end(), v), g_voices.end());
 }
 
-// At the program's end (exit() from anywhere, a fatal error among them) no
-// frame comes any more: a callback waiting for one in lock step would keep
-// SDL_Quit, which waits for the audio thread, from ever returning. Registered
-// after the display's SDL_Quit, so run before it.
-void release_at_exit() {
+void release_waits() {
     {
         std::lock_guard<std::mutex> gate(g_gateMutex);
         g_closing = true;
@@ -180,8 +175,6 @@ void release_at_exit() {
 
 bool open_device() {
     if (g_device != 0) return true;
-    static const bool released_at_exit = std::atexit(release_at_exit) == 0;
-    (void)released_at_exit;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = RATE;

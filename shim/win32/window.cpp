@@ -8,6 +8,7 @@
 #include "cp932.h"
 #include "d3d9_shim.h"
 #include "dinput/key_codes.h"
+#include "dsound/mixer.h"
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
 #include "win32/display_link.h"
@@ -500,7 +501,12 @@ bool shim_video_start()
         return false;
     }
     st().video = true;
-    std::atexit(SDL_Quit);  // the display and its libraries close with the process
+    // The display and its libraries close with the process, the sound's
+    // waits for a frame let go of first.
+    std::atexit([] {
+        shim_mixer::release_waits();
+        SDL_Quit();
+    });
     display_loss_ends();
     hangup_closes();
     // What the dialogs, the boxes and the cursor ask of the display.

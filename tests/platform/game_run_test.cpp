@@ -537,6 +537,20 @@ TEST(GameRun, LosingTheDisplayEndsTheGameWithEveryFileWhole)
     }
 }
 
+// A fatal error (here an event the story files lack) ends the program by
+// exit() while the sound device plays in step with the frames (a seeded
+// run, a device that is not discarded): the device's wait for a frame that
+// never comes does not keep the end from coming.
+TEST(GameRun, AFatalErrorEndsTheGameWhileTheSoundWaitsForAFrame)
+{
+    GameFolder g;
+    const std::string audio = g.dir() / "audio.raw";
+    const int code = g.run("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio +
+                           " TAV_SEED=1 TAV_FRAMES=600 TAV_EVENT=NO_SUCH_EVENT timeout -s KILL 120");
+    EXPECT_EQ(code, 1) << g.read_text("out.txt");
+    EXPECT_NE(g.read_text("out.txt").find("NO_SUCH_EVENT"), std::string::npos) << g.read_text("out.txt");
+}
+
 // The game data as the fixture writes it, but without the quad effect.
 void write_archive_without_effect(const GameFolder& g)
 {
