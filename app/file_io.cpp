@@ -164,9 +164,9 @@ int file_temp_remove(const char* name)
 int file_save_flush = 1;
 
 static bool g_save_needed_grant = false;
-// The files whose last save failed. A failure while none is failing starts
-// a streak and is shown in a box; later failures of the streak are only
-// traced, until every failing file has been saved again.
+// The files whose last save failed. Every failed save is shown in a box,
+// but for a file whose caller tries it again by itself (told_once): its
+// failures after the first are only traced until it has been saved again.
 static std::set<std::string> g_save_failing;
 
 void file_save_forget_failures() { g_save_failing.clear(); }
@@ -322,14 +322,15 @@ static bool save_tries(const char* name, const file_image& image, DWORD& error, 
     return false;
 }
 
-// What the player is told of a save's end: a failure that starts a streak
-// in a box with its cause, the rest traced; 1 when saved.
-static int save_outcome(const char* name, bool saved, DWORD error)
+// What the player is told of a save's end: a failure in a box naming the
+// file with its cause (a told_once file's repeated failure only traced);
+// 1 when saved.
+static int save_outcome(const char* name, bool saved, DWORD error, bool told_once = false)
 {
     if (!saved) {
         const std::string shown = file_path_shown(name), cause = file_save_cause(error);
         file_io.trace(("file save err " + shown + ": " + cause).c_str());
-        if (g_save_failing.empty()) {
+        if (!told_once || !g_save_failing.count(name)) {
             char text[1400];
             std::snprintf(text, sizeof text, " %sのセーブに失敗しました！！\n原因：%s", shown.c_str(), cause.c_str());
             file_io.message_box(text, "INFO");
@@ -397,6 +398,7 @@ struct behind_save {
     std::vector<std::string> traces;
     file_save_ended ended = nullptr;
     int tag = 0;
+    bool told_once = false;
 };
 
 struct behind_queue {
@@ -405,6 +407,7 @@ struct behind_queue {
     std::vector<behind_save> ended;
     std::thread worker;
     bool working = false;  // the worker runs until nothing waits
+    std::string writing;   // the file the worker writes now ("" between saves)
     size_t room_asked = 0;   // the room the worker is to make for the next copy
     copy_room room;          // made, for the next save behind that fits in it
     size_t sparse_most = 0;  // the largest copy of a sparse save behind yet
@@ -435,10 +438,12 @@ void behind_work()
         }
         behind_save job = std::move(q.waiting.front());
         q.waiting.pop_front();
+        q.writing = job.name;
         hold.unlock();
         job.saved = save_tries(job.name.c_str(), job.image, job.error, &job.traces);
         job.bytes = copy_room();  // let go of here, not in the frame that reports it
         hold.lock();
+        q.writing.clear();
         q.ended.push_back(std::move(job));
     }
     q.working = false;
@@ -469,24 +474,31 @@ void behind_report(std::vector<behind_save>& ended)
     for (behind_save& job : ended) {
         for (const std::string& line : job.traces)
             file_io.trace(line.c_str());
-        const int saved = save_outcome(job.name.c_str(), job.saved, job.error);
+        const int saved = save_outcome(job.name.c_str(), job.saved, job.error, job.told_once);
         if (job.ended)
             job.ended(job.tag, saved != 0);
     }
 }
 
-// A program ended by exit() (a fatal error) waits for its saves too; the
-// boxes are gone by then, so a failure is said on the standard error.
-void wait_at_exit()
+// Says on the standard error each save that ended and failed (q.lock held):
+// at the program's end there are no boxes.
+void say_failures(behind_queue& q)
 {
-    behind_queue& q = behind();
-    if (q.worker.joinable())
-        q.worker.join();
     for (const behind_save& job : q.ended)
         if (!job.saved)
             std::fprintf(stderr, "file save err %s: %s\n", file_path_shown(job.name.c_str()).c_str(),
                          file_save_cause(job.error).c_str());
     q.ended.clear();
+}
+
+// A program ended by exit() (a fatal error) waits for its saves too.
+void wait_at_exit()
+{
+    behind_queue& q = behind();
+    if (q.worker.joinable())
+        q.worker.join();
+    std::lock_guard<std::mutex> hold(q.lock);
+    say_failures(q);
 }
 
 }  // namespace
@@ -510,6 +522,27 @@ void file_save_wait()
     file_save_poll();
 }
 
+bool file_save_settle(uint32_t most_ms)
+{
+    behind_queue& q = behind();
+    std::unique_lock<std::mutex> hold(q.lock);
+    for (uint32_t waited = 0; q.working && waited < most_ms; waited += 10) {
+        hold.unlock();
+        Sleep(10);
+        hold.lock();
+    }
+    say_failures(q);
+    if (!q.working)
+        return true;
+    if (!q.writing.empty())
+        std::fprintf(stderr, "file save err %s: not finished (the old file is kept)\n",
+                     file_path_shown(q.writing.c_str()).c_str());
+    for (const behind_save& job : q.waiting)
+        std::fprintf(stderr, "file save err %s: not begun (the old file is kept)\n",
+                     file_path_shown(job.name.c_str()).c_str());
+    return false;
+}
+
 static int save_file(const char* name, const void* buffer, uint32_t size, bool sparse)
 {
     // A save written behind the frames ends first: this one is newer.
@@ -528,12 +561,13 @@ int file_save_sparse(const char* name, const void* buffer, uint32_t size)
 }
 
 void file_save_behind(const char* name, const void* buffer, uint32_t size, bool sparse, file_save_ended ended,
-                      int tag)
+                      int tag, bool told_once)
 {
     behind_save job;
     job.name = name;
     job.ended = ended;
     job.tag = tag;
+    job.told_once = told_once;
     job.image = image_of(buffer, size, sparse);
     const size_t total = runs_size(job.image);
     behind_queue& q = behind();

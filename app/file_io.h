@@ -48,9 +48,8 @@ int file_set_aside(const char* name, std::string& kept);
 int file_temp_remove(const char* name);
 // Writes the buffer as the whole file: a temporary file in the same folder
 // renamed over the old one, up to 10 tries. 1 when written; 0 when not. A
-// failed save leaves the old file as it was; the failure that starts a
-// streak (no file failing before it) is shown in a box with its cause, the
-// rest are traced, until every failing file has been saved again.
+// failed save leaves the old file as it was and is shown in a box naming
+// the file with its cause.
 int file_save(const char* name, const void* buffer, uint32_t size);
 // file_save for a large, mostly empty block of heap or static storage (the
 // save record): the pages that were never written are written to the file as
@@ -64,10 +63,13 @@ int file_save_sparse(const char* name, const void* buffer, uint32_t size);
 // with `tag` and whether it was saved; a good file is never replaced by a
 // part of one (the temporary file is renamed over it only once whole). A
 // save of the same file asked for before and not begun yet is overtaken
-// (only the newer bytes are written; its `ended` is not called).
+// (only the newer bytes are written; its `ended` is not called). With
+// told_once (a file the caller saves again by itself after a failure), a
+// failure while the file's last save failed too is only traced: the box
+// comes once until the file has been saved again.
 using file_save_ended = void (*)(int tag, bool saved);
 void file_save_behind(const char* name, const void* buffer, uint32_t size, bool sparse,
-                      file_save_ended ended = nullptr, int tag = 0);
+                      file_save_ended ended = nullptr, int tag = 0, bool told_once = false);
 // The next save written behind of this buffer (as file_save_behind takes
 // it) is coming: the worker makes its copy's memory ready now, its pages
 // faulted in, so that the frame that saves only copies (a fresh page costs
@@ -81,6 +83,11 @@ void file_save_poll();
 // Every save and every read of a game-folder file waits first, and so does
 // the program's end.
 void file_save_wait();
+// For an end of the process that runs no exit handlers (the display gone),
+// from any thread: waits until the saves written behind have ended, at most
+// most_ms, and says on the standard error each that failed, is not finished
+// or not begun. True when every one ended.
+bool file_save_settle(uint32_t most_ms);
 // The game folder's file as the player reads it: the host's separators only.
 std::string file_path_shown(const char* name);
 // The cause of a failed save in a few words: disk full, read-only, no
@@ -118,16 +125,16 @@ const file_date* file_date_get(const char* name);
 // The date record of DOS date and time words.
 file_date file_date_from_dos(WORD date, WORD time);
 
-// Gives every account access to the game folder's file: on this host every
-// user may then read and write it. 1 when done; 0 for a missing file or one
-// this user does not own. Saves write a temporary file and rename it over
-// the old one, so what decides whether a save can be written is the folder,
-// which this leaves alone: the grant cannot mend a failing save, it keeps
-// the files written after saving once failed open to every account (each
-// save is a new file, so each is granted again).
+// Grants access to the game folder's file: on this host its owner (the
+// player) may then read and write it and no other account may write it.
+// 1 when done; 0 for a missing file or one this user does not own. Saves
+// write a temporary file and rename it over the old one, so what decides
+// whether a save can be written is the folder, which this leaves alone: the
+// grant cannot mend a failing save (each save is a new file, so the files
+// written after saving once failed are each granted again).
 int file_grant_everyone(const char* name);
 
 // Forgets that an earlier save of this run needed the grant (tests).
 void file_save_forget_grant();
-// Forgets the failing files: the next failure starts a streak (tests).
+// Forgets the failing files: the next failure of each is shown (tests).
 void file_save_forget_failures();

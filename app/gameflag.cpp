@@ -205,7 +205,7 @@ void fileok_flush()
     // for the disk (a failure marks it again, fileok_saved).
     fileok_dirty = false;
     fileok_waiting = false;
-    file_save_behind(FILEOK_FILE_NAME, fileok, FILEOK_SIZE, false, fileok_saved);
+    file_save_behind(FILEOK_FILE_NAME, fileok, FILEOK_SIZE, false, fileok_saved, 0, true);
 }
 
 void fileok_flush_due(uint32_t now_ms)

@@ -63,9 +63,10 @@ void fileok_flush();
 // FILEOK_FLUSH_DELAY_MS since the first of them (now_ms from a steady
 // clock), so that a screen showing new pictures frame after frame writes
 // the file once in a while, never in every frame, and a crash loses at most
-// the last few seconds' labels. A failed save (shown as every failed save
-// is) keeps the labels and is tried again FILEOK_RETRY_MS later: a save
-// tries ten times, a second apart, before it gives up.
+// the last few seconds' labels. A failed save (shown in a box the first time,
+// then only traced until the list is saved again) keeps the labels and is
+// tried again FILEOK_RETRY_MS later: a save tries ten times, a second apart,
+// before it gives up.
 constexpr uint32_t FILEOK_FLUSH_DELAY_MS = 3000;
 constexpr uint32_t FILEOK_RETRY_MS = 30000;
 void fileok_flush_due(uint32_t now_ms);

@@ -306,6 +306,12 @@ void MessageBoxInfo(const char* format, ...)
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
 {
+    // What the game writes is its player's: whatever the session's umask, no
+    // other account may write a file or folder it makes.
+    ::umask(::umask(0) | S_IWGRP | S_IWOTH);
+    // An end without the exit handlers (the display gone) lets the saves in
+    // flight end first: a few seconds at most, then the old files stay.
+    shim_end_hook_set([] { file_save_settle(4000); });
     version_text_set();
 
     DEVMODEA desktop{};

@@ -54,6 +54,12 @@ void remove(Voice* v);
 // Opens the SDL audio device (false when there is none); closes it.
 bool open_device();
 void close_device();
+// At the program's end (exit() from anywhere, a fatal error among them) no
+// frame comes any more: a callback waiting for one in lock step would keep
+// SDL_Quit, which waits for the audio thread, from ever returning. This
+// lets every such wait go (silence from then on); SDL_Quit's exit handler
+// calls it first.
+void release_waits();
 
 // Gain of a DirectSound volume in hundredths of a decibel (-10000..0).
 float gain_of(long volume);

@@ -165,6 +165,14 @@ void remove(Voice* v) {
     g_voices.erase(std::remove(g_voices.begin(), g_voices.end(), v), g_voices.end());
 }
 
+void release_waits() {
+    {
+        std::lock_guard<std::mutex> gate(g_gateMutex);
+        g_closing = true;
+    }
+    g_gateCv.notify_all();
+}
+
 bool open_device() {
     if (g_device != 0) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

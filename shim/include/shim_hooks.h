@@ -121,6 +121,19 @@ bool shim_window_full_screen(HWND hwnd);
 // while the focused window has an input context (ImmAssociateContext).
 bool shim_text_input_active();
 
+// --- Ending at once ---------------------------------------------------------
+// When the display goes away (the X server ends: a logout, a crashed or
+// restarted display) the program cannot end through its exit handlers,
+// which would ask the dead connection for more for ever; a hang-up of the
+// terminal (SIGHUP) is a request to close, like SIGTERM and SIGINT.
+// shim_end_now runs the hook (what must be finished first: the saves written
+// behind), says why on the standard error and ends the process at once with
+// the status, running no exit handler; called from several threads, the
+// first runs it and the others wait for the end.
+constexpr int SHIM_EXIT_DISPLAY_LOST = 5;
+void shim_end_hook_set(void (*hook)());
+[[noreturn]] void shim_end_now(int status, const char* why);
+
 // --- Sound clock -------------------------------------------------------------
 // Under the fixed frame clock of a seeded run the sound runs by frames, not
 // by the audio device: the mixer mixes only as far as the frames allow, 1/60 s

@@ -203,6 +203,7 @@ void run_interactive(Dialog& d)
     int drag_x = 0, drag_y = 0;
     bool drag_slider = false;
     while (!d.ended) {
+        shim_hangup_to_quit();
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 100))
             continue;

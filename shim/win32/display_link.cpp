@@ -7,6 +7,10 @@
 
 #include "shim_hooks.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,4 +35,23 @@ int ShowCursor(BOOL show)
     if (shim_display_link.cursor_show)
         shim_display_link.cursor_show(g_cursor_count >= 0);
     return g_cursor_count;
+}
+
+namespace {
+void (*g_end_hook)() = nullptr;
+std::atomic<bool> g_ending{false};
+}  // namespace
+
+void shim_end_hook_set(void (*hook)()) { g_end_hook = hook; }
+
+void shim_end_now(int status, const char* why)
+{
+    if (g_ending.exchange(true)) {
+        for (;;)
+            ::pause();  // the first caller ends the process
+    }
+    std::fprintf(stderr, "tav: %s; the game ends (exit %d)\n", why, status);
+    if (g_end_hook)
+        g_end_hook();
+    ::_exit(status);
 }

@@ -11,6 +11,10 @@
 struct SDL_Window;
 
 void shim_link_sdl_window(HWND hwnd, SDL_Window* window);
+
+// A hang-up (SIGHUP) since the last call becomes an SDL_QUIT event, as SDL
+// makes of SIGTERM and SIGINT; the event loops call it before they read.
+void shim_hangup_to_quit();
 void shim_unlink_sdl_window(HWND hwnd);
 // The SDL window of a handle, or null when it has none (or hwnd is null).
 SDL_Window* shim_sdl_window_of(HWND hwnd);

@@ -731,10 +731,10 @@ BOOL win_file_grant_everyone(LPCSTR name)
         SetLastError(errno == ENOENT ? missing_error(host) : error_from_errno(errno));
         return FALSE;
     }
-    mode_t wide = st.st_mode | S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    mode_t own = (st.st_mode | S_IRUSR | S_IWUSR) & ~mode_t(S_IWGRP | S_IWOTH);
     if (S_ISDIR(st.st_mode))
-        wide |= S_IXUSR | S_IXGRP | S_IXOTH;
-    if (::chmod(host.c_str(), wide & 07777) != 0) {
+        own |= S_IXUSR;
+    if (::chmod(host.c_str(), own & 07777) != 0) {
         SetLastError(error_from_errno(errno));
         return FALSE;
     }

@@ -8,6 +8,7 @@
 #include "cp932.h"
 #include "d3d9_shim.h"
 #include "dinput/key_codes.h"
+#include "dsound/mixer.h"
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
 #include "win32/display_link.h"
@@ -15,6 +16,8 @@
 #include "win32/sdl_window_link.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -411,6 +414,51 @@ void translate(const SDL_Event& e)
     }
 }
 
+// A hang-up of the terminal asks the program to close, as SIGTERM and
+// SIGINT do: the flag becomes SDL_QUIT, as SDL turns those.
+volatile sig_atomic_t g_hangup = 0;
+
+void on_hangup(int) { g_hangup = 1; }
+
+void hangup_closes()
+{
+    struct sigaction now {};
+    // A hang-up ignored on purpose (nohup) stays ignored.
+    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+        return;
+    struct sigaction act {};
+    act.sa_handler = on_hangup;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &act, nullptr);
+}
+
+// Xlib's answer to a lost connection (its I/O error handler) is exit(), whose
+// handlers include SDL_Quit, which waits on the dead connection for ever.
+// Ours ends the process at once, once the saves in flight have ended.
+struct XDisplayOpaque;
+using XIOErrorHandlerFn = int (*)(XDisplayOpaque*);
+
+int on_display_lost(XDisplayOpaque*)
+{
+    shim_end_now(SHIM_EXIT_DISPLAY_LOST, "the connection to the display was lost");
+}
+
+void display_loss_ends()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    // The Xlib SDL has loaded (no header of it here: its names meet ours).
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11)
+        return;
+    using SetFn = XIOErrorHandlerFn (*)(XIOErrorHandlerFn);
+    if (auto set = reinterpret_cast<SetFn>(dlsym(x11, "XSetIOErrorHandler")))
+        set(on_display_lost);
+    dlclose(x11);  // still loaded: SDL holds it
+}
+
 int default_button(UINT type)
 {
     const UINT kind = type & 0x0F;
@@ -434,6 +482,16 @@ int default_button(UINT type)
 
 bool shim_video_ready() { return st().video; }
 
+void shim_hangup_to_quit()
+{
+    if (!g_hangup)
+        return;
+    g_hangup = 0;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 bool shim_video_start()
 {
     if (st().video)
@@ -443,7 +501,14 @@ bool shim_video_start()
         return false;
     }
     st().video = true;
-    std::atexit(SDL_Quit);  // the display and its libraries close with the process
+    // The display and its libraries close with the process, the sound's
+    // waits for a frame let go of first.
+    std::atexit([] {
+        shim_mixer::release_waits();
+        SDL_Quit();
+    });
+    display_loss_ends();
+    hangup_closes();
     // What the dialogs, the boxes and the cursor ask of the display.
     shim_display_link.headless = [] {
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -492,6 +557,7 @@ void shim_pump_events()
     shim_socket_poll();
     if (!st().video)
         return;
+    shim_hangup_to_quit();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         translate(e);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,10 +170,10 @@ TEST(FileIo, SaveThatAlwaysFailsTriesTenTimesAndKeepsTheOldFile)
     EXPECT_EQ(FileIoRecorder::events, want);
 
     // Once saving needed a second chance, the next failing save takes it
-    // after its first try; it belongs to the same streak, so no box.
+    // after its first try; it is told again.
     FileIoRecorder::events.clear();
     EXPECT_EQ(file_save("TAV_FILE.SAV", data, 4), 0);
-    EXPECT_EQ(FileIoRecorder::count("box"), 0u);
+    EXPECT_EQ(FileIoRecorder::count("box"), 1u);
     ASSERT_GE(FileIoRecorder::events.size(), 5u);
     EXPECT_EQ(FileIoRecorder::events[2], "sleep 120");
     EXPECT_EQ(FileIoRecorder::events[3], "sleep 120");
@@ -178,10 +181,11 @@ TEST(FileIo, SaveThatAlwaysFailsTriesTenTimesAndKeepsTheOldFile)
 }
 
 // The grant a failing save asks for: the file becomes readable and writable
-// by every user. It cannot make the save succeed (the temporary file is
-// what fails), but once saving needed it, every file a later save writes is
-// granted too, since each save is a new file.
-TEST(FileIo, TheGrantOpensTheFileToEveryUser)
+// by its owner and writable by no one else (an old file another version
+// opened to every user is closed again). It cannot make the save succeed
+// (the temporary file is what fails), but once saving needed it, every file
+// a later save writes is granted too, since each save is a new file.
+TEST(FileIo, TheGrantLeavesTheFileWritableByItsOwnerAlone)
 {
     TempDir dir;
     FileIoRecorder rec;
@@ -193,21 +197,28 @@ TEST(FileIo, TheGrantOpensTheFileToEveryUser)
     EXPECT_EQ(file_grant_everyone("NONE.SAV"), 0);
     EXPECT_EQ(file_grant_everyone(""), 0);
     dir.write("TAV_FILE.SAV", "precious");
-    ::chmod((dir / "TAV_FILE.SAV").c_str(), 0600);
-    EXPECT_EQ(file_grant_everyone("tav_file.sav"), 1);
-    EXPECT_EQ(mode("TAV_FILE.SAV"), 0666u);
+    const struct {
+        mode_t before, after;
+    } grants[] = {{0666, 0644}, {0400, 0600}, {0620, 0600}, {0604, 0604}};
+    for (const auto& g : grants) {
+        ::chmod((dir / "TAV_FILE.SAV").c_str(), g.before);
+        EXPECT_EQ(file_grant_everyone("tav_file.sav"), 1);
+        EXPECT_EQ(mode("TAV_FILE.SAV"), unsigned(g.after)) << std::oct << g.before;
+    }
 
-    ::chmod((dir / "TAV_FILE.SAV").c_str(), 0600);
+    // A session that lets every account write what it makes (umask 0).
+    const mode_t mask = ::umask(0);
+    ::chmod((dir / "TAV_FILE.SAV").c_str(), 0666);
     dir.mkdir("TAV_FILE.SAV.tmp");
     uint8_t data[4] = {1, 2, 3, 4};
     EXPECT_EQ(file_save("TAV_FILE.SAV", data, 4), 0);
-    EXPECT_EQ(mode("TAV_FILE.SAV"), 0666u) << "granted on the fourth failed try";
+    EXPECT_EQ(mode("TAV_FILE.SAV"), 0644u) << "granted on the fourth failed try";
     EXPECT_EQ(dir.read("TAV_FILE.SAV").size(), 8u) << "and still the old file";
 
     ::rmdir((dir / "TAV_FILE.SAV.tmp").c_str());
-    const mode_t mask = ::umask(077);
     EXPECT_EQ(file_save("OTHER.SAV", data, 4), 1);
-    EXPECT_EQ(mode("OTHER.SAV"), 0666u) << "a save after one needed the grant";
+    EXPECT_EQ(mode("OTHER.SAV"), 0644u) << "a save after one needed the grant";
+    ::umask(077);
     file_save_forget_grant();
     EXPECT_EQ(file_save("THIRD.SAV", data, 4), 1);
     EXPECT_EQ(mode("THIRD.SAV"), 0600u) << "no grant before any save needed it";
@@ -215,11 +226,10 @@ TEST(FileIo, TheGrantOpensTheFileToEveryUser)
 }
 
 // A disk that has no room for the slot (a file-size limit stands in for a
-// full disk): every autosave fails, but only the first failure of the streak
-// shows a box, with its cause; a save that succeeds ends the streak, and the
-// old file is kept throughout. Run in a child process, which alone takes
-// the limit.
-TEST(FileIo, DiskFullShowsOneBoxPerFailureStreakWithItsCause)
+// full disk): every failed autosave of the slot shows its box, with its
+// cause, whether another file saves between them or not, and the old file
+// is kept throughout. Run in a child process, which alone takes the limit.
+TEST(FileIo, DiskFullShowsEveryFailedSaveWithItsCause)
 {
     TempDir dir;
     dir.write("TAV_001.SAV", "precious");
@@ -234,7 +244,7 @@ TEST(FileIo, DiskFullShowsOneBoxPerFailureStreakWithItsCause)
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const std::vector<uint8_t> big(65536, 7), small(100, 8);
         std::string out;
-        for (int autosave = 0; autosave < 5; ++autosave)
+        for (int autosave = 0; autosave < 3; ++autosave)
             out += std::to_string(file_save("TAV_001.SAV", big.data(), uint32_t(big.size())));
         out += std::to_string(file_save("TAV_SYS.SAV", small.data(), uint32_t(small.size())));
         out += "|" + std::to_string(FileIoRecorder::count("box"));
@@ -254,12 +264,151 @@ TEST(FileIo, DiskFullShowsOneBoxPerFailureStreakWithItsCause)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::vector<uint8_t> bytes = dir.read("events.txt");
     const std::string text(bytes.begin(), bytes.end());
-    // Five failed autosaves of the slot while the system file saves: one
-    // box; the slot saved again ends the streak; the next failure: a box.
-    EXPECT_EQ(text.substr(0, text.find('\n')), "000001|110|2") << text;
+    // Three failed autosaves of the slot: three boxes; the system file
+    // saves; the slot saved small, then failing again: a fourth.
+    EXPECT_EQ(text.substr(0, text.find('\n')), "0001|310|4") << text;
     const std::string box = "box INFO: " + dir.path() + "/TAV_001.SAVのセーブに失敗しました！！\n原因：ディスクがいっぱいです";
-    EXPECT_NE(text.find(box), std::string::npos) << text;
+    size_t boxes = 0;
+    for (size_t at = text.find(box); at != std::string::npos; at = text.find(box, at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 4u) << text;
     EXPECT_EQ(text.find('\\'), std::string::npos) << "one kind of separator: " << text;
+}
+
+// A file its caller saves again by itself after a failure (told_once: the
+// list of pictures shown, tried every half minute) shows its box once until
+// it is saved again, and its failures never keep another file's out of a box.
+TEST(FileIo, AFileSavedAgainByItselfIsToldOncePerFailureAndHidesNoOther)
+{
+    TempDir dir;
+    FileIoRecorder rec;
+    game_folder_set(dir.path().c_str());
+    file_io.sleep = [](DWORD) {};
+    const uint8_t data[4] = {1, 2, 3, 4};
+    dir.mkdir("TAV_FILE.SAV.tmp");
+    dir.mkdir("TAV_001.SAV.tmp");
+    const auto boxes_for = [](const char* name) {
+        size_t n = 0;
+        for (const std::string& e : FileIoRecorder::events)
+            n += e.rfind("box", 0) == 0 && e.find(std::string("/") + name + "の") != std::string::npos;
+        return n;
+    };
+    for (int round = 0; round < 3; ++round) {
+        file_save_behind("TAV_FILE.SAV", data, 4, false, nullptr, 0, true);
+        file_save_behind("TAV_001.SAV", data, 4, false);
+        file_save_wait();
+        EXPECT_EQ(file_save("TAV_001.SAV", data, 4), 0);
+    }
+    EXPECT_EQ(boxes_for("TAV_FILE.SAV"), 1u);
+    EXPECT_EQ(boxes_for("TAV_001.SAV"), 6u) << "three written behind, three at once";
+    ::rmdir((dir / "TAV_FILE.SAV.tmp").c_str());
+    file_save_behind("TAV_FILE.SAV", data, 4, false, nullptr, 0, true);
+    file_save_wait();
+    dir.mkdir("TAV_FILE.SAV.tmp");
+    file_save_behind("TAV_FILE.SAV", data, 4, false, nullptr, 0, true);
+    file_save_wait();
+    EXPECT_EQ(boxes_for("TAV_FILE.SAV"), 2u) << "saved in between: its next failure is told";
+}
+
+namespace {
+
+constexpr const char* kInMountSpace = "TAV_TEST_IN_MOUNT_SPACE";
+
+// Runs the current test again in a child process with a user and mount
+// namespace of its own (where it may mount a small or read-only file
+// system) and reports its outcome; false in the child, which runs the
+// test's body.
+bool RanInMountSpace()
+{
+    if (std::getenv(kInMountSpace))
+        return false;
+    const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        ADD_FAILURE() << "no path of the test program";
+        return true;
+    }
+    const std::string command = std::string("env ") + kInMountSpace + "=1 unshare -rm " + self +
+                                " --gtest_filter=" + t->test_suite_name() + "." + t->name();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test in its namespace failed (see above)";
+    return true;
+}
+
+}  // namespace
+
+// A save of the player's progress that fails on a full disk or in a
+// read-only place (a real one: a small file system filled up, or mounted
+// read-only) is always told: a box for each failed save, naming the file
+// and the cause, written behind the frames or at once, and the old file is
+// kept byte for byte.
+TEST(FileIo, AFailedSaveOfTheProgressIsAlwaysToldOnAFullOrReadOnlyDisk)
+{
+    if (!std::getenv(kInMountSpace) && std::system("unshare -rm true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no user and mount namespaces here";
+    if (RanInMountSpace())
+        return;
+    const struct {
+        const char* what;
+        bool read_only;
+        const char* cause;
+    } places[] = {
+        {"a full disk", false, "ディスクがいっぱいです"},
+        {"a read-only place", true, "読み込み専用の場所です"},
+    };
+    for (const auto& place : places) {
+        for (const bool behind : {false, true}) {
+            SCOPED_TRACE(std::string(place.what) + (behind ? ", written behind" : ", at once"));
+            TempDir dir;
+            ASSERT_EQ(::mount("tavtest", dir.path().c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+            const std::string old_slot(5000, 's'), old_sys(3000, 'y');
+            dir.write("TAV_001.SAV", old_slot);
+            dir.write("TAV_SYS.SAV", old_sys);
+            if (place.read_only) {
+                ASSERT_EQ(::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+                    << std::strerror(errno);
+            } else {
+                // Fill every block that is left.
+                FILE* fill = std::fopen((dir / "FILL").c_str(), "wb");
+                ASSERT_NE(fill, nullptr);
+                const std::vector<char> block(4096, 'f');
+                while (std::fwrite(block.data(), 1, block.size(), fill) == block.size() && std::fflush(fill) == 0) {
+                }
+                std::fclose(fill);
+            }
+            {
+                FileIoRecorder rec;
+                file_io.sleep = [](DWORD) {};
+                game_folder_set(dir.path().c_str());
+                const std::vector<uint8_t> slot(20000, 1), sys(4000, 2);
+                for (int autosave = 0; autosave < 2; ++autosave) {
+                    if (behind) {
+                        file_save_behind("TAV_001.SAV", slot.data(), uint32_t(slot.size()), false);
+                        file_save_behind("TAV_SYS.SAV", sys.data(), uint32_t(sys.size()), false);
+                        file_save_wait();
+                    } else {
+                        EXPECT_EQ(file_save("TAV_001.SAV", slot.data(), uint32_t(slot.size())), 0);
+                        EXPECT_EQ(file_save("TAV_SYS.SAV", sys.data(), uint32_t(sys.size())), 0);
+                    }
+                }
+                std::vector<std::string> boxes;
+                for (const std::string& e : FileIoRecorder::events)
+                    if (e.rfind("box", 0) == 0)
+                        boxes.push_back(e);
+                std::vector<std::string> want;
+                for (int autosave = 0; autosave < 2; ++autosave)
+                    for (const char* name : {"TAV_001.SAV", "TAV_SYS.SAV"})
+                        want.push_back("box INFO: " + dir.path() + "/" + name + "のセーブに失敗しました！！\n原因：" +
+                                       place.cause);
+                EXPECT_EQ(boxes, want);
+            }
+            EXPECT_EQ(dir.read("TAV_001.SAV"), std::vector<uint8_t>(old_slot.begin(), old_slot.end()));
+            EXPECT_EQ(dir.read("TAV_SYS.SAV"), std::vector<uint8_t>(old_sys.begin(), old_sys.end()));
+            EXPECT_FALSE(dir.exists("TAV_001.SAV.tmp"));
+            EXPECT_FALSE(dir.exists("TAV_SYS.SAV.tmp"));
+            ::umount(dir.path().c_str());
+        }
+    }
 }
 
 TEST(FileIo, FailedRenameIsAWriteErrorWithoutPause)

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <poll.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -228,7 +230,7 @@ TEST(GameRun, ClosingTheWindowEndsTheGameCleanly)
 // window closes, and releases them into a context that must still be there;
 // and the list of pictures shown (saved a few seconds after a new one, not
 // at every frame) holds the pictures of the last frames.
-enum End { FRAMES, CLOSE, F1, TERM };
+enum End { FRAMES, CLOSE, F1, TERM, INT, HUP };
 struct EndCase {
     const char* what;
     End end;
@@ -245,7 +247,8 @@ void expect_clean_ends(const char* backend, std::initializer_list<EndCase> ends)
             const std::string extra = std::string("TAV_D3D9_BACKEND=") + backend + " TAV_FRAMES=" +
                                       (e.end == FRAMES ? "20" : "1200") + " TAV_INPUT=" + (g.dir() / "input.txt");
             int status = 0;
-            if (e.end != TERM) {
+            const bool by_signal = e.end == TERM || e.end == INT || e.end == HUP;
+            if (!by_signal) {
                 status = g.run(extra);
             } else {
                 // The shell hands its process over to env and env to the game,
@@ -269,7 +272,7 @@ void expect_clean_ends(const char* backend, std::initializer_list<EndCase> ends)
                     if (!running)
                         ::usleep(50000);
                 }
-                ::kill(pid, SIGTERM);
+                ::kill(pid, e.end == TERM ? SIGTERM : e.end == INT ? SIGINT : SIGHUP);
                 int raw = 0;
                 ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
                 ASSERT_TRUE(running);
@@ -294,9 +297,13 @@ TEST(GameRun, EveryEndIsCleanOnTheGlBackEnd)
     expect_clean_ends("gl", {{"frame count", FRAMES}, {"window closed", CLOSE}, {"F1", F1}, {"SIGTERM", TERM}});
 }
 
+// A request to end by a signal: SIGTERM, SIGINT (Ctrl+C in the terminal)
+// and a hang-up (the terminal closed) end the game as its window's close
+// does, the saves in flight finished.
 TEST(GameRun, SigtermEndsTheGameCleanly)
 {
-    expect_clean_ends("null", {{"SIGTERM", TERM}});  // the other ends on this back end are tested above
+    // The other ends on this back end are tested above.
+    expect_clean_ends("null", {{"SIGTERM", TERM}, {"SIGINT", INT}, {"SIGHUP", HUP}});
 }
 
 TEST(GameRun, WithoutTheFocusTheLoopWaitsAndTheScriptGoesOn)
@@ -371,6 +378,178 @@ TEST(GameRun, AReadOnlyFolderEndsTheStartWithOneBox)
         EXPECT_EQ(out.find("\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf"), std::string::npos) << out;
         EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV"), sys_before);
     }
+}
+
+// The files the game writes are its player's, whatever the session's umask
+// (here 0, which would open every new file to every user): the system file,
+// the list of pictures shown, the log, the settings file and its folder,
+// and a list an older version opened to every user, after its save failed
+// and was granted again, are writable by their owner and by no one else.
+TEST(GameRun, NoFileTheGameWritesIsWritableByOtherUsers)
+{
+    GameFolder g;
+    g.system_file_with_log(false);
+    g.dir().write("game/TAV_FILE.SAV", std::vector<uint8_t>(FILEOK_SIZE, 0));
+    ::chmod(g.game("TAV_FILE.SAV").c_str(), 0666);
+    g.dir().mkdir("game/TAV_FILE.SAV.tmp");  // its saves fail: the grant comes
+    const std::string command = "umask 000 && " + g.env("TAV_FRAMES=20") + " ./tav > " + (g.dir() / "out.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << g.read_text("out.txt");
+    const std::string out = g.read_text("out.txt");
+    EXPECT_NE(out.find("TAV_FILE.SAV"), std::string::npos) << "the failed save was told\n" << out;
+    for (const char* name : {"game/TAV_SYS.SAV", "game/TAV_FILE.SAV", "game/LOG.TXT", "config/tav/registry.txt",
+                             "config/tav"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((g.dir() / name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(st.st_mode & S_IWUSR) << name;
+        EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << name << " mode " << std::oct << (st.st_mode & 07777);
+    }
+}
+
+// An X server of the test's own (Xvfb, on the display it picks); number is
+// empty when it did not start.
+struct OwnXServer {
+    pid_t pid = -1;
+    std::string number;
+    OwnXServer()
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                    "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        pollfd p{ready[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 20000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ready[0]);
+    }
+    void end_now()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+    ~OwnXServer() { end_now(); }
+};
+
+// Milliseconds on the monotonic clock.
+long long now_ms()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// Frames run so far, by the log's "main 1" lines.
+int frames_logged(const GameFolder& g)
+{
+    const std::string log = g.read_text("game/LOG.TXT");
+    int frames = 0;
+    for (size_t at = log.find("main 1\n"); at != std::string::npos; at = log.find("main 1\n", at + 1))
+        ++frames;
+    return frames;
+}
+
+// Losing the display (the X server ends: a logout, a crashed or restarted
+// display) ends the game within 5 s with its own exit status, once the saves
+// written behind have ended: at the title, and while the list of pictures
+// shown is being saved behind the frames (its first tries fail until the
+// test lets it through, after the server is gone). Every file is whole, and
+// the save in flight was finished.
+TEST(GameRun, LosingTheDisplayEndsTheGameWithEveryFileWhole)
+{
+    if (::access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "no Xvfb";
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "during a save written behind" : "at the title");
+        GameFolder g;
+        g.system_file_with_log(false);
+        g.dir().write("game/TAV_FILE.SAV", std::vector<uint8_t>(FILEOK_SIZE, 0));
+        ::chmod(g.game("TAV_FILE.SAV").c_str(), 0666);
+        if (saving)
+            g.dir().mkdir("game/TAV_FILE.SAV.tmp");
+        OwnXServer x;
+        ASSERT_FALSE(x.number.empty()) << "Xvfb did not start";
+        std::string command = g.env("SDL_VIDEODRIVER=x11 DISPLAY=:" + x.number + " TAV_FRAMES=1000000") + " ./tav > " +
+                              (g.dir() / "out.txt") + " 2>&1";
+        command.replace(command.find("&& env"), 6, "&& exec env");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // At the title (its first frames are past frame 240), or once the
+        // save of the list is between its tries (its fourth failed try
+        // grants the file: the mode changes).
+        bool ready = false;
+        for (int i = 0; i < 6000 && !ready; ++i) {
+            if (saving) {
+                struct stat st {};
+                ready = ::stat(g.game("TAV_FILE.SAV").c_str(), &st) == 0 && (st.st_mode & 07777) != 0666;
+            } else {
+                ready = frames_logged(g) >= 300;
+            }
+            if (!ready)
+                ::usleep(5000);
+        }
+        x.end_now();
+        const long long lost = now_ms();
+        int raw = 0;
+        if (saving) {
+            ::usleep(50000);
+            EXPECT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "the game waits for the save in flight";
+            ::rmdir(g.game("TAV_FILE.SAV.tmp").c_str());
+        }
+        bool ended = false;
+        while (!ended && now_ms() - lost < 5000) {
+            ended = ::waitpid(pid, &raw, WNOHANG) == pid;
+            if (!ended)
+                ::usleep(20000);
+        }
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &raw, 0);
+        }
+        ASSERT_TRUE(ready) << g.read_text("out.txt");
+        EXPECT_TRUE(ended) << "still running 5 s after the display was lost\n" << g.read_text("out.txt");
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 5) << g.read_text("out.txt");
+        const std::string out = g.read_text("out.txt");
+        EXPECT_NE(out.find("the connection to the display was lost"), std::string::npos) << out;
+        EXPECT_EQ(out.find("file save err"), std::string::npos) << out;
+        EXPECT_EQ(g.dir().read("game/TAV_SYS.SAV").size(), kSysSize);
+        const std::vector<uint8_t> shown = g.dir().read("game/TAV_FILE.SAV");
+        ASSERT_EQ(shown.size(), size_t(FILEOK_SIZE));
+        bool logo = false;
+        for (size_t at = 0; at < shown.size(); at += FILEOK_NAME)
+            logo = logo || std::strcmp(reinterpret_cast<const char*>(shown.data() + at), "CID_LOGO") == 0;
+        EXPECT_TRUE(logo || !saving) << "the save in flight was finished";
+        EXPECT_FALSE(g.dir().exists("game/TAV_FILE.SAV.tmp"));
+    }
+}
+
+// A fatal error (here an event the story files lack) ends the program by
+// exit() while the sound device plays in step with the frames (a seeded
+// run, a device that is not discarded): the device's wait for a frame that
+// never comes does not keep the end from coming.
+TEST(GameRun, AFatalErrorEndsTheGameWhileTheSoundWaitsForAFrame)
+{
+    GameFolder g;
+    const std::string audio = g.dir() / "audio.raw";
+    const int code = g.run("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + audio +
+                           " TAV_SEED=1 TAV_FRAMES=600 TAV_EVENT=NO_SUCH_EVENT timeout -s KILL 120");
+    EXPECT_EQ(code, 1) << g.read_text("out.txt");
+    EXPECT_NE(g.read_text("out.txt").find("NO_SUCH_EVENT"), std::string::npos) << g.read_text("out.txt");
 }
 
 // The game data as the fixture writes it, but without the quad effect.

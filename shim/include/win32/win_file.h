@@ -108,10 +108,11 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to);
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists);
 DWORD GetFileAttributesA(LPCSTR name);
-// The host's form of an access list that gives the account EVERYONE read,
-// write and full access: every user may read and write the file (a folder
-// may also be searched); no execute bit is added to a file. Only the
-// file's owner may change it; FALSE with the error otherwise.
+// What a grant of access to the file comes to on this host: its owner (the
+// player's account, which runs the game) may read and write it (a folder
+// also search it), and no other account may write it; the other bits are
+// left as they were, no execute bit is added to a file. Only the file's
+// owner may change it; FALSE with the error otherwise.
 BOOL win_file_grant_everyone(LPCSTR name);
 BOOL CreateDirectoryA(LPCSTR name, SECURITY_ATTRIBUTES* security);
 BOOL RemoveDirectoryA(LPCSTR name);
