@@ -97,14 +97,33 @@ uint32_t tex_mem_now() { return g_pDevice ? g_pDevice->GetAvailableTextureMem() 
 
 const char* ok(bool yes) { return yes ? "OK" : "ERR"; }
 
-// One yes/no capability: the caption padded with full-width spaces to a
-// column (two bytes per space), then "[ OK  ]" or "[ ERR ]".
-void cap_line(FILE* f, const char* caption, bool yes)
+// A capability's caption padded with full-width spaces (two bytes each) to
+// the column where its value stands, with at least one space.
+void cap_caption(FILE* f, const char* caption)
 {
     std::fputs(caption, f);
-    for (size_t n = std::strlen(caption); n < 24; n += 2)
+    size_t n = std::strlen(caption);
+    do {
         std::fputs("　", f);
+        n += 2;
+    } while (n < 28);
+}
+
+// One yes/no capability: the caption, then "[ OK  ]" or "[ ERR ]".
+void cap_line(FILE* f, const char* caption, bool yes)
+{
+    cap_caption(f, caption);
     std::fprintf(f, "[ %-3s ]\n", ok(yes));
+}
+
+// One number of the capabilities: the caption, then the value in the
+// format given ("[ %u ]", "[ %u.%u ]", "[ %lf ]", "[ %.3lf ]").
+template <typename... Values>
+void cap_value(FILE* f, const char* caption, const char* format, Values... values)
+{
+    cap_caption(f, caption);
+    std::fprintf(f, format, values...);
+    std::fputc('\n', f);
 }
 
 void mode_line(FILE* f, const D3DDISPLAYMODE& m)
@@ -242,30 +261,35 @@ int env_report_write(const char* path)
     static const char* const kAddress[] = {"BORDER", "CLAMP", "INDEPENDENT", "MIRROR", "MIRROR RONCE", "WRAP"};
     for (int i = 0; i < 6; ++i)
         cap_line(f, kAddress[i], c.address[i]);
-    std::fprintf(f, "MaxTextureWidth [ %u ]\nMaxTextureHeight [ %u ]\nMaxTextureRepeat [ %u ]\n", c.maxTextureWidth,
-                 c.maxTextureHeight, c.maxTextureRepeat);
-    std::fprintf(f, "MaxTextureAspectRatio [ %u ]\nMaxAnisotropy [ %u ]\n", c.maxTextureAspectRatio, c.maxAnisotropy);
+    cap_value(f, "MaxTextureWidth", "[ %u ]", c.maxTextureWidth);
+    cap_value(f, "MaxTextureHeight", "[ %u ]", c.maxTextureHeight);
+    cap_value(f, "MaxTextureRepeat", "[ %u ]", c.maxTextureRepeat);
+    cap_value(f, "MaxTextureAspectRatio", "[ %u ]", c.maxTextureAspectRatio);
+    cap_value(f, "MaxAnisotropy", "[ %u ]", c.maxAnisotropy);
     std::fprintf(f, "\n■ステンシル能力\n");
     static const char* const kStencil[] = {"KEEP", "ZERO", "REPLACE", "INCRSAT", "DECRSAT",
                                            "INVERT", "INCR", "DECR", "TWO SIDED"};
     for (int i = 0; i < 9; ++i)
         cap_line(f, kStencil[i], c.stencil[i]);
     std::fprintf(f, "\n■デバイス情報\n");
-    std::fprintf(f, "MaxPrimitiveCount [ %u ]\nMaxVertexIndex [ %u ]\nMaxTextureBlendStages [ %u ]\n",
-                 c.maxPrimitiveCount, c.maxVertexIndex, c.maxTextureBlendStages);
-    std::fprintf(f, "MaxSimultaneousTextures [ %u ]\nMaxActiveLights [ %u ]\nMaxVertexBlendMatrices [ %u ]\n",
-                 c.maxSimultaneousTextures, c.maxActiveLights, c.maxVertexBlendMatrices);
-    std::fprintf(f, "MaxVertexBlendMatrixIndex [ %u ]\nMaxVertexShaderConst [ %u ]\n", c.maxVertexBlendMatrixIndex,
-                 c.maxVertexShaderConst);
-    std::fprintf(f, "VertexShaderVersion [ %u.%u ]\nPixelShaderVersion [ %u.%u ]\n", (c.vertexShaderVersion >> 8) & 0xFF,
-                 c.vertexShaderVersion & 0xFF, (c.pixelShaderVersion >> 8) & 0xFF, c.pixelShaderVersion & 0xFF);
-    std::fprintf(f, "DynamicFlowControlDepth [ %u ]\nStaticFlowControlDepth [ %u ]\n", c.dynamicFlowControlDepth,
-                 c.staticFlowControlDepth);
-    std::fprintf(f, "MaxVertexW [ %lf ]\n", static_cast<double>(c.maxVertexW));
-    std::fprintf(f, "GuardBandLeft [ %.3lf ]\nGuardBandTop [ %.3lf ]\nGuardBandRight [ %.3lf ]\nGuardBandBottom [ %.3lf ]\n",
-                 static_cast<double>(c.guardBand[0]), static_cast<double>(c.guardBand[1]),
-                 static_cast<double>(c.guardBand[2]), static_cast<double>(c.guardBand[3]));
-    std::fprintf(f, "MaxPointSize [ %.3lf ]\n\n", static_cast<double>(c.maxPointSize));
+    cap_value(f, "MaxPrimitiveCount", "[ %u ]", c.maxPrimitiveCount);
+    cap_value(f, "MaxVertexIndex", "[ %u ]", c.maxVertexIndex);
+    cap_value(f, "MaxTextureBlendStages", "[ %u ]", c.maxTextureBlendStages);
+    cap_value(f, "MaxSimultaneousTextures", "[ %u ]", c.maxSimultaneousTextures);
+    cap_value(f, "MaxActiveLights", "[ %u ]", c.maxActiveLights);
+    cap_value(f, "MaxVertexBlendMatrices", "[ %u ]", c.maxVertexBlendMatrices);
+    cap_value(f, "MaxVertexBlendMatrixIndex", "[ %u ]", c.maxVertexBlendMatrixIndex);
+    cap_value(f, "MaxVertexShaderConst", "[ %u ]", c.maxVertexShaderConst);
+    cap_value(f, "VertexShaderVersion", "[ %u.%u ]", (c.vertexShaderVersion >> 8) & 0xFF, c.vertexShaderVersion & 0xFF);
+    cap_value(f, "PixelShaderVersion", "[ %u.%u ]", (c.pixelShaderVersion >> 8) & 0xFF, c.pixelShaderVersion & 0xFF);
+    cap_value(f, "DynamicFlowControlDepth", "[ %u ]", c.dynamicFlowControlDepth);
+    cap_value(f, "StaticFlowControlDepth", "[ %u ]", c.staticFlowControlDepth);
+    cap_value(f, "MaxVertexW", "[ %lf ]", static_cast<double>(c.maxVertexW));
+    static const char* const kGuard[] = {"GuardBandLeft", "GuardBandTop", "GuardBandRight", "GuardBandBottom"};
+    for (int i = 0; i < 4; ++i)
+        cap_value(f, kGuard[i], "[ %.3lf ]", static_cast<double>(c.guardBand[i]));
+    cap_value(f, "MaxPointSize", "[ %.3lf ]", static_cast<double>(c.maxPointSize));
+    std::fprintf(f, "\n");
 
     GameSound::WriteCapsReport(f);
     std::fprintf(f, "\n");

@@ -35,10 +35,6 @@ uint32_t clip_edge(const Vertex2D* in, Vertex2D* out, float edge, Outside outsid
     return 2;
 }
 
-// Clipped ends may miss an edge by rounding; a line that never entered the
-// rectangle ends well outside it.
-constexpr float kEdgeSlack = 0.01f;
-
 }  // namespace
 
 CLine2D::~CLine2D()
@@ -128,12 +124,8 @@ uint32_t CLine2D::ClipLine(Vertex2D* out, const Vertex2D* line)
     ClipRight(work, out, 2);
     ClipTop(out, work, 2);
     ClipBottom(work, out, 2);
-    // A line passing beside a corner comes out of the edge clips as one point
-    // outside the rectangle: it never entered, so it is dropped.
-    for (int i = 0; i < 2; ++i)
-        if (out[i].x < left - kEdgeSlack || out[i].x > right + kEdgeSlack || out[i].y < top - kEdgeSlack ||
-            out[i].y > bottom + kEdgeSlack)
-            return 0;
+    // A line passing beside a corner without entering comes out as one point
+    // twice, where its extension meets the last edge it crossed outside.
     return 2;
 }
 

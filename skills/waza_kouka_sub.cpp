@@ -83,7 +83,8 @@ void fragment_end()
 
 int32_t clamp_val(long long v) { return static_cast<int32_t>(v > VAL_MAX ? VAL_MAX : v < -VAL_MAX ? -VAL_MAX : v); }
 
-bool is_own_scope(int scope) { return scope == 1 || scope == 2 || scope == 4 || scope == 7 || scope == 10 || scope == 13; }
+// The scopes whose gauge lines move the own team's gauge.
+bool is_own_gauge_scope(int scope) { return scope == 1 || scope == 2 || scope == 4 || scope == 7; }
 bool is_hostile(int scope) { return scope == 3 || scope == 5 || scope == 6 || scope == 8 || scope == 9; }
 
 bool holder_code(int code)
@@ -259,11 +260,11 @@ void dora_line(const kouka_line& l)
     }
 }
 
-// The own scopes (10 and 13 among them) raise or cut the own gauge; every
-// other scope the other team's.
+// Scopes 1, 2, 4 and 7 raise or cut the own gauge; every other scope (the
+// owner's 13 and the own 10 among them) the other team's.
 void gauge_line(const kouka_line& l, bool up)
 {
-    mjbtlteam* t = is_own_scope(l.scope) ? g_sub.own : g_sub.other;
+    mjbtlteam* t = is_own_gauge_scope(l.scope) ? g_sub.own : g_sub.other;
     if (!t)
         return;
     team_gauge_add(t, up ? l.val : -l.val);

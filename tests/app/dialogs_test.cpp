@@ -85,6 +85,19 @@ protected:
         f.read(reinterpret_cast<char*>(&out), sizeof out);
         return out;
     }
+    // Writes 環境.TXT into the game folder and answers its bytes ("" when
+    // the report could not be written or read back).
+    static std::string report()
+    {
+        const std::string path = std::string(g_GameFolder) + "\\環境.TXT";
+        char host[4096];
+        if (env_report_write(path.c_str()) != 1 || !win_path_to_host(path.c_str(), host, sizeof host))
+            return "";
+        std::ifstream f(host, std::ios::binary);
+        std::stringstream all;
+        all << f.rdbuf();
+        return all.str();
+    }
     TempDir dir_;
 };
 
@@ -478,12 +491,9 @@ TEST_F(GameDialogs, TheFirstProbeResetsThePresetAndLaterOnesLeaveIt)
 
 TEST_F(GameDialogs, TheReportHasItsSectionsInOrder)
 {
-    const std::string path = std::string(g_GameFolder) + "\\環境.TXT";
-    ASSERT_EQ(env_report_write(path.c_str()), 1);
-    char host[4096];
-    ASSERT_TRUE(win_path_to_host(path.c_str(), host, sizeof host));
-    std::ifstream f(host, std::ios::binary);
-    ASSERT_TRUE(f.good());
+    const std::string text = report();
+    ASSERT_FALSE(text.empty());
+    std::istringstream f(text);
     std::vector<std::string> sections;
     std::string line;
     while (std::getline(f, line))
@@ -505,19 +515,46 @@ TEST_F(GameDialogs, TheReportHasItsSectionsInOrder)
     EXPECT_EQ(env_report_write((dir_.path() + "/no/such/folder/x.txt").c_str()), 0);
 }
 
+// Every line of the capability sections, yes/no or number, is its caption
+// padded with full-width spaces to the value's column, then the value.
+TEST_F(GameDialogs, TheReportsCapabilityLinesStandTheirValuesInOneColumn)
+{
+    std::istringstream f(report());
+    std::string line, section;
+    int values = 0, numbers = 0;
+    bool in_caps = false;
+    while (std::getline(f, line)) {
+        if (line.rfind("■", 0) == 0) {
+            section = line;
+            in_caps = line == "■デバイス能力" || (in_caps && line != "■使用可能な画面モード");
+            continue;
+        }
+        if (!in_caps)
+            continue;
+        if (line.empty()) {
+            if (section == "■デバイス情報")
+                break;  // the sound device's report follows
+            continue;
+        }
+        const size_t at = line.find("[ ");
+        ASSERT_NE(at, std::string::npos) << section << ": " << line;
+        EXPECT_GE(at, 28u) << line;
+        EXPECT_EQ(line.compare(at - 2, 2, "　"), 0) << line;
+        EXPECT_NE(line[at - 3], ' ') << line;
+        ++values;
+        numbers += line.find("OK") == std::string::npos && line.find("ERR") == std::string::npos;
+    }
+    EXPECT_EQ(section, "■デバイス情報");
+    EXPECT_GT(values, 100);
+    EXPECT_EQ(numbers, 23) << "five texture numbers and the device's eighteen";
+}
+
 TEST_F(GameDialogs, TheReportNamesTheAdaptersOwnIdentity)
 {
     ASSERT_TRUE(Game3D::LoadDirect3D());
-    const std::string path = std::string(g_GameFolder) + "\\環境.TXT";
-    const int written = env_report_write(path.c_str());
+    const std::string text = report();
     Game3D::Release();
-    ASSERT_EQ(written, 1);
-    char host[4096];
-    ASSERT_TRUE(win_path_to_host(path.c_str(), host, sizeof host));
-    std::ifstream f(host, std::ios::binary);
-    std::stringstream all;
-    all << f.rdbuf();
-    const std::string text = all.str();
+    ASSERT_FALSE(text.empty());
     // The default adapter: driver version 6.14.10.1, certified without a date.
     for (const char* line : {"Device 　[ \\\\.\\DISPLAY1 ]\n", "Product　[ 6 ]\n", "Version　[ 14.10.1 ]\n",
                              "Windows Hardware Quality Lab (WHQL) 認証レベル\n [ WHQL の認証は受けているが、利用できる日付情報はない。] \n"})

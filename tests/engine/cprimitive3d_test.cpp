@@ -173,7 +173,10 @@ TEST(CLine2D, ClipsEachLineToTheRectangle)
         {"crossing the left edge", {v2(50, 150), v2(150, 150)}, {{100, 150}, {150, 150}}},
         {"wholly right", {v2(250, 110), v2(300, 190)}, {}},
         {"crossing left and right", {v2(80, 110), v2(220, 180)}, {{100, 120}, {200, 170}}},
-        {"beside the top-right corner", {v2(0, 50), v2(300, 110)}, {}},
+        // Beside a corner: no edge drops it; the top edge's clip leaves the
+        // point where the line's extension meets that edge, twice.
+        {"beside the top-right corner", {v2(0, 50), v2(300, 110)}, {{250, 100}, {250, 100}}},
+        {"beside the top-left corner", {v2(40, 150), v2(150, 40)}, {{90, 100}, {90, 100}}},
         {"inside", {v2(110, 110), v2(190, 120)}, {{110, 110}, {190, 120}}},
         {"from the bottom through the top", {v2(140, 250), v2(160, 50)}, {{145, 200}, {155, 100}}},
     };

@@ -61,7 +61,7 @@ TEST_P(Prim3D, MatchesTheReviewedScene)
         const Want want[4] = {{D3DPT_TRIANGLELIST, 6, 0x42, true},
                               {D3DPT_POINTLIST, 24, 0x42, true},
                               {D3DPT_LINELIST, 3, 0x42, false},
-                              {D3DPT_LINELIST, 7, 0x44, false}};
+                              {D3DPT_LINELIST, 8, 0x44, false}};
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(draws[i].type, want[i].type) << i;
             EXPECT_EQ(draws[i].primitiveCount, want[i].count) << i;
@@ -74,7 +74,10 @@ TEST_P(Prim3D, MatchesTheReviewedScene)
             EXPECT_EQ(draws[i].transforms[0]._13 != 0.0f, want[i].turned) << i;
         }
         EXPECT_EQ(g_DrawnPrimitives3D, 6u + 24u + 3u);
-        EXPECT_EQ(g_DrawnPrimitives2D, 7u);
+        // The outline's four sides, three lines through or inside, and the
+        // line beside a corner as its one crossing point (the line wholly
+        // right is dropped).
+        EXPECT_EQ(g_DrawnPrimitives2D, 8u);
         return;
     }
     scene_match_golden("prim3d");

@@ -178,19 +178,13 @@ TEST(Valuation, GameRulesThatDifferFromCommonRules)
            {6, 0, 0, 12000, {{36, 6}}}, "renhou and six dora");
 }
 
-// Faults of the game's own rules that are mended: the common value is taken.
+// Faults of the game's own rules that are mended: the common value is taken
+// (the three fu rules have their own table below).
 TEST(Valuation, MendedRules)
 {
     // Nine gates needs a closed hand: open, it is a full flush with a straight.
     expect(value(line("m2345678999m1,m111-", "", 1, 0, "")), {6, 0, 0, 12000, {{18, 1}, {30, 5}}},
            "open nine gates");
-    // A triplet only the ron tile completed is open for fu: 30 + 4 (1m) + 4 + 8 = 46 -> 50.
-    expect(value(line("m11p555s999s234p77", "m1-", 1, 0, "\"lizhi\":1")), {1, 50, 0, 1600, {{5, 1}}},
-           "ron triplet");
-    // The winning 3m reads as 1-2-3 (penchan) or 3-4-5: the penchan earns 2 fu (32 -> 40, not 30).
-    expect(value(line("m12345p555z77,z666-", "m3-", 1, 0, "")), {1, 40, 0, 1300, {{12, 1}}}, "best reading");
-    // An open hand without fu is valued at 30, not 20.
-    expect(value(line("m234p567s2388,s678-", "s4-", 1, 0, "")), {1, 30, 0, 1000, {{14, 1}}}, "open hand");
     // A yakuman under the yakuman seal with nothing else is no win.
     mjhand_result sealed = value(line("m19p19s19z1234567", "z1-", 1, 0, ""),
                                  [](ru3_sys&, seat_rec& s) { s.fuin[FUIN_YAKUMAN] = 1; });
@@ -213,6 +207,9 @@ TEST(Valuation, CommonFuRulesTakeTheCommonValue)
         // tanyao): 30 fu, 1000. The literal rule would give 20 fu, 700
         // (20 x 2 x 4 x 4 = 640).
         {"open hand, no fu", line("m234p66s45,p4-56,s6-78", "s3-", 1, 0, ""), {1, 30, 0, 1000, {{14, 1}}}},
+        // The same with a pair that earns nothing and one meld: 30 fu,
+        // 1000; the literal rule 20 fu, 700.
+        {"open hand, no fu, one meld", line("m234p567s2388,s678-", "s4-", 1, 0, ""), {1, 30, 0, 1000, {{14, 1}}}},
         // A shanpon completed by ron: the 8p triplet is open, 2 fu:
         // 30 + 8 (1m) + 2 = 40 fu, 1300. The literal rule counts it
         // concealed: 30 + 8 + 4 = 42, 50 fu, 1600.
@@ -228,7 +225,12 @@ TEST(Valuation, CommonFuRulesTakeTheCommonValue)
         // needed), 1000.
         {"open edge wait that also reads two-sided", line("m12345p555z77,z666-", "m3-", 1, 0, ""),
          {1, 40, 0, 1300, {{12, 1}}}},
-        // Rows both rules value alike. The same shanpon drawn: the
+        // Rows both rules value alike. A triplet only the ron tile
+        // completed, where open and concealed round alike: 30 + 4 (1m,
+        // open) + 4 + 8 = 46, 50 fu; concealed 30 + 8 + 4 + 8 = 50; 1600.
+        {"ron triplet, same either way", line("m11p555s999s234p77", "m1-", 1, 0, "\"lizhi\":1"),
+         {1, 50, 0, 1600, {{5, 1}}}},
+        // The same shanpon drawn: the
         // triplet is concealed (20 + 8 + 4 + 2 = 34, 40 fu, 2700).
         {"shanpon drawn", line("m111456p88s55789p8", "", 1, 0, "\"lizhi\":1"), {2, 40, 0, 2700, {{5, 1}, {8, 1}}}},
         // A plain two-sided wait earns no wait fu (pinfu by ron, 30 fu).

@@ -148,7 +148,8 @@ TEST_F(WazaKoukaSubTest, PointsAndGauges)
 
     struct {
         int scope, own_before, other_before, amount, own_after, other_after;
-    } gauges[] = {{3, 10, 98, 5, 10, 99}, {13, 97, 0, 5, 99, 0}, {10, 0, 0, 7, 7, 0}, {5, 0, 50, 9, 0, 59}};
+    } gauges[] = {{3, 10, 98, 5, 10, 99}, {1, 97, 0, 5, 99, 0},  {2, 0, 0, 7, 7, 0},   {4, 90, 0, 3, 93, 0},
+                  {7, 0, 0, 2, 2, 0},     {5, 0, 50, 9, 0, 59}, {13, 97, 0, 5, 97, 5}, {10, 0, 0, 7, 0, 7}};
     for (auto r : gauges) {
         own.gauge = r.own_before;
         other.gauge = r.other_before;

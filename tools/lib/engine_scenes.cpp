@@ -192,7 +192,7 @@ bool prim3d_make(prim3d_scene& s, std::string& error)
         v2(l - 40, t + 20, 0xFFFF4040), v2(r + 40, b - 20, 0xFF40FFFF),  // through left and right
         v2(l + 30, t - 30, 0xFFFFFF00), v2(l + 60, b + 30, 0xFFFF00FF),  // through top and bottom
         v2(l + 10, t + 40, 0xFFFFFFFF), v2(l + 90, t + 50, 0xFF00FF00),  // wholly inside
-        v2(l - 100, t - 50, 0xFFFF0000), v2(l + 200, t + 10, 0xFFFF0000),  // beside the top-right corner: dropped
+        v2(l - 100, t - 50, 0xFFFF0000), v2(l + 200, t + 10, 0xFFFF0000),  // beside the top-right corner: one point
         v2(r + 10, t + 10, 0xFFFF0000), v2(r + 60, b - 10, 0xFFFF0000),    // wholly right: dropped
     };
     s.lines->Begin();
