@@ -98,6 +98,10 @@ constexpr int kPlayedFrames = 6700, kPlayedFrom = 400;
 // around the result), then the result, the menus, the match-choice screen
 // (about 21467) and the root menu (about 21518).
 constexpr int kFourSeatFrames = 21800;
+// The story is measured from its first frame: the logo has left the screen
+// black by frame 60, the story is set up in the black frames after it and
+// fades in from black at about frame 66, its first pictures loaded then.
+constexpr int kStoryFrom = 60;
 // No frame the player sees should take longer than two of 1/60 s.
 constexpr long long kFrameAimMicros = 33000;
 
@@ -106,7 +110,7 @@ const screen_run kScreens[] = {
     {"table, watched", slot_kind::started, "TAV_MATCH=1", false, false, false, 1800, 600},
     {"root menu", slot_kind::started, "", false, false, false, 900, 400},
     {"camp", slot_kind::camp, "TAV_MENU=2", false, false, false, 900, 400},
-    {"story event", slot_kind::none, "TAV_EVENT=DEMO_TOUR", false, true, false, 900, 100},
+    {"story event", slot_kind::none, "TAV_EVENT=DEMO_TOUR", false, true, false, 900, kStoryFrom},
     {"root menu, hovered", slot_kind::started, "", false, false, true, 900, 400},
     {"camp, hovered", slot_kind::camp, "TAV_MENU=2", false, false, true, 900, 400},
     {"table, played, 1920x1080", slot_kind::started, "TAV_MATCH=0", true, false, false, kPlayedFrames, kPlayedFrom,

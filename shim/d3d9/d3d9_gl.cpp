@@ -25,9 +25,7 @@
 //   and re-allocated when full, so a draw never waits for the ones before it.
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
-#include <dirent.h>
 #include <malloc.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -841,45 +839,6 @@ GLBackend::~GLBackend()
     if (initedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-namespace {
-
-// llvmpipe's rasterizer threads wake each other onto the waker's CPU, and the
-// kernel may leave the woken one waiting its turn there while another CPU
-// the program may use stands idle (seen here: both threads on one CPU,
-// taking it in turns, for the 25 ms of a screen's first draw). Each is kept
-// to a CPU of its own among the program's, so that they fill at once.
-void SpreadRasterThreads()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    std::vector<int> cpus;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
-    if (cpus.size() < 2) return;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return;
-    while (const dirent* task = readdir(tasks)) {
-        const int tid = std::atoi(task->d_name);
-        if (tid <= 0) continue;
-        char path[64], name[32] = {};
-        std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", tid);
-        FILE* comm = std::fopen(path, "r");
-        if (!comm) continue;
-        const bool read = std::fgets(name, sizeof name, comm) != nullptr;
-        std::fclose(comm);
-        constexpr char kRaster[] = "llvmpipe-";
-        if (!read || std::strncmp(name, kRaster, sizeof kRaster - 1) != 0) continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpus[static_cast<size_t>(std::atoi(name + sizeof kRaster - 1)) % cpus.size()], &one);
-        sched_setaffinity(tid, sizeof one, &one);
-    }
-    closedir(tasks);
-}
-
-}  // namespace
-
 bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
 {
     window_ = shim_sdl_window_of(window);
@@ -924,7 +883,6 @@ bool GLBackend::Open(HWND window, const D3DPRESENT_PARAMETERS& params)
     const GLubyte* r = gl_.glGetString(GL_RENDERER);
     renderer_ = r ? reinterpret_cast<const char*>(r) : "";
     settleScenes_ = SoftwareRenderer();
-    if (renderer_.find("llvmpipe") != std::string::npos && !EnvSwitchOff("TAV_D3D9_RASTER_SPREAD")) SpreadRasterThreads();
     FindSubBufferCopy();
     windowCheck_ = EnvSwitch("TAV_D3D9_FRAME_CHECK");
     // On the software renderer unless asked not to (TAV_D3D9_SOFT_STRETCH=0).

@@ -1012,21 +1012,15 @@ TEST_F(GLDevice, APictureMixedOverAnotherInOnePassIsItsBlendToTheByte)
     to->Release();
 }
 
-TEST_F(GLDevice, RasterizerThreadsEachKeepToACpuOfTheirOwn)
+namespace {
+
+// Thread number -> the CPUs each llvmpipe rasterizer thread of that number
+// may run on (every device opened so far has its own threads).
+std::map<int, std::vector<std::set<int>>> RasterThreadCpus()
 {
-    Open(16, 16, D3DFMT_X8R8G8B8);
-    if (sd::RendererText(dev).find("llvmpipe") == std::string::npos)
-        GTEST_SKIP() << "the renderer is " << sd::RendererText(dev);
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one CPU to run on";
-    // Thread number -> the CPUs of each rasterizer thread of that number
-    // (every device opened so far has its own).
-    std::map<int, std::set<int>> cpus;
-    int threads = 0;
+    std::map<int, std::vector<std::set<int>>> cpus;
     DIR* tasks = opendir("/proc/self/task");
-    ASSERT_NE(tasks, nullptr);
+    if (!tasks) return cpus;
     while (const dirent* task = readdir(tasks)) {
         const int tid = std::atoi(task->d_name);
         char path[64], name[32] = {};
@@ -1036,25 +1030,45 @@ TEST_F(GLDevice, RasterizerThreadsEachKeepToACpuOfTheirOwn)
         const bool read = std::fgets(name, sizeof name, comm) != nullptr;
         std::fclose(comm);
         if (!read || std::strncmp(name, "llvmpipe-", 9) != 0) continue;
-        ++threads;
         cpu_set_t own;
         CPU_ZERO(&own);
-        ASSERT_EQ(sched_getaffinity(tid, sizeof own, &own), 0);
-        EXPECT_EQ(CPU_COUNT(&own), 1) << name;
+        if (sched_getaffinity(tid, sizeof own, &own) != 0) continue;
+        std::set<int> on;
         for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &own)) {
-                EXPECT_TRUE(CPU_ISSET(c, &allowed)) << name << " on CPU " << c;
-                cpus[std::atoi(name + 9)].insert(c);
-            }
+            if (CPU_ISSET(c, &own)) on.insert(c);
+        cpus[std::atoi(name + 9)].push_back(on);
     }
     closedir(tasks);
-    ASSERT_GT(threads, 0);
-    // The first threads, as many as there are CPUs, each on another one.
-    std::set<int> first;
-    for (const auto& [number, on] : cpus)
-        if (number < CPU_COUNT(&allowed)) {
-            EXPECT_EQ(on.size(), 1u) << "llvmpipe-" << number;
-            first.insert(on.begin(), on.end());
+    return cpus;
+}
+
+}  // namespace
+
+// The rasterizer threads may run on any of the program's CPUs: one held to a
+// CPU that another program keeps busy would wait for it while the program's
+// other CPUs stand idle.
+TEST_F(GLDevice, RasterizerThreadsRunOnEveryCpuOfTheProgram)
+{
+    Open(16, 16, D3DFMT_X8R8G8B8);
+    if (sd::RendererText(dev).find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "the renderer is " << sd::RendererText(dev);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one CPU to run on";
+    std::set<int> all;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed)) all.insert(c);
+    // A second device's threads too (each device has threads of its own).
+    IDirect3DDevice9* second = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &second), D3D_OK);
+    const auto threads = RasterThreadCpus();
+    size_t count = 0;
+    for (const auto& [number, each] : threads)
+        for (const std::set<int>& on : each) {
+            EXPECT_EQ(on, all) << "llvmpipe-" << number;
+            ++count;
         }
-    EXPECT_EQ(first.size(), std::min<size_t>(cpus.size(), size_t(CPU_COUNT(&allowed))));
+    if (count == 0) GTEST_SKIP() << "llvmpipe draws on the program's own thread here";
+    EXPECT_EQ(second->Release(), 0u);
 }
