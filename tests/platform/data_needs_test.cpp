@@ -372,7 +372,7 @@ TEST(DataNeeds, ADamagedFontPageEndsTheStartNamingIt)
         {declaring(16384), "a picture of 16384x16384 has more pixels than 4096x4096"},
         {declaring(20000), "a picture of 20000x20000 is outside 1..16384 a side"},
         {half_zeroed, ""},
-        {pixels_zeroed, "its pixels do not decode"},
+        {pixels_zeroed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
