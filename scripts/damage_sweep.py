@@ -249,8 +249,13 @@ def names_of(demo, case):
     return words
 
 
+# The archive list's own progress lines on standard output name every
+# archive of a run: they say nothing about damage.
+PROGRESS = ("<<", "ok :", "err:", "init:")
+
+
 def judge(case, code, out, log, shots_same, words):
-    said = out + "\n" + log
+    said = "\n".join(l for l in (out + "\n" + log).splitlines() if not l.startswith(PROGRESS))
     named = any(w in said for w in words)
     if code in ("CRASH", "HANG"):
         return code
