@@ -13,13 +13,15 @@ it, and ends in one of:
                label it holds
   named        the game went on and said so (standard error or LOG.TXT),
                naming the file or a label it holds
+  shown        nothing said, the pictures differ as the case says the screens
+               show it (a deleted slot is listed empty)
   harmless     nothing said, and every picture along the road is the clean
                run's, byte for byte (the damage is nowhere the road looks)
   SILENT       nothing said, and a picture differs: a fault
   UNNAMED      the start ended without naming what is damaged: a fault
   CRASH/HANG/MEMORY  a signal, a run past its time, a sanitizer report
 
-Usage: scripts/damage_sweep.py [-j JOBS] [--kinds KIND,...] [--frames N] [--no-build] OUT_DIR
+Usage: scripts/damage_sweep.py [-j JOBS] [--kinds KIND,...] [--per-kind N] [--frames N] [--no-build] OUT_DIR
 Prints one line per case and the table of outcomes by kind of damage; the
 folders of the faults stay in OUT_DIR/cases. Takes minutes: not part of ./test.
 """
@@ -39,6 +41,7 @@ BUILD = os.path.join(ROOT, "build", "test")
 # demo match once the menus open.
 ROAD = "150 move 300 430\n152 click left\n175 move 640 90\n178 click left\n"
 SHOTS = (60, 140, 260, 420)
+SAVES = ("save slot", "system file", "gallery record")
 FAULTS = ("SILENT", "UNNAMED", "CRASH", "HANG", "MEMORY")
 
 
@@ -73,8 +76,11 @@ def texfile_record(data, off, size):
 
 
 class Case:
-    def __init__(self, kind, what, target, change):
+    def __init__(self, kind, what, target, change, shown=None):
         self.kind, self.what, self.target, self.change = kind, what, target, change
+        # What the screens themselves show of the case, where a differing
+        # picture is the game telling the player (an empty slot is listed so).
+        self.shown = shown
 
 
 def cases_for(demo, rng):
@@ -139,7 +145,11 @@ def cases_for(demo, rng):
         with open(os.path.join(demo, arc), "rb") as f:
             data = f.read()
         pics = [(n, o, s) for n, o, s in archive_entries(data) if texfile_record(data, o, s)]
-        for name, off, size in rng.sample(pics, min(2, len(pics))):
+        # The felt (the table archive's first picture) and the title art are
+        # always among them: the road shows both.
+        first = [p for p in pics if p[0] == "CID_TITLE"] or pics[:1]
+        rest = [p for p in pics if p not in first]
+        for name, off, size in first + rng.sample(rest, min(2 - len(first), len(rest))):
             rec = texfile_record(data, off, size)
             for field, at, n in (("storage", 0x30, 1), ("format", 0x31, 1), ("width", 0x1C, 4),
                                  ("height", 0x20, 4), ("record from its height", 0x20, 0x50),
@@ -156,17 +166,21 @@ def cases_for(demo, rng):
             if name.startswith(prefix):
                 a = off + rng.randrange(max(1, size - size // 10))
                 out.append(Case("text", "%s %s tenth zeroed" % (arc, name), arc, zero(a, a + max(1, size // 10))))
-    # Sounds: system sounds and voices zeroed.
+    # Sounds: system sounds and voices zeroed, the menus' own sounds (the
+    # road plays them) among them.
     for arc in ("TAV_SE.DAT", "TAV_VOI.DAT"):
         with open(os.path.join(demo, arc), "rb") as f:
             data = f.read()
-        for name, off, size in rng.sample(archive_entries(data), 3):
+        entries = archive_entries(data)
+        played = [e for e in entries if e[0] in ("SEID_SYS_OK", "SEID_SYS_SEL")]
+        for name, off, size in played + rng.sample([e for e in entries if e not in played], 3):
             out.append(Case("sound", "%s %s zeroed" % (arc, name), arc, zero(off, off + size)))
 
     # Saves: the slot, the system file, the gallery record.
     for name in ("TAV_001.SAV", "TAV_SYS.SAV", "TAV_FILE.SAV"):
         kind = {"TAV_001.SAV": "save slot", "TAV_SYS.SAV": "system file", "TAV_FILE.SAV": "gallery record"}[name]
-        out.append(Case(kind, name + " deleted", name, None))
+        out.append(Case(kind, name + " deleted", name, None,
+                        shown="SLOT1 データがありません" if name == "TAV_001.SAV" else None))
         out.append(Case(kind, name + " to half", name, lambda d: d[: len(d) // 2]))
         out.append(Case(kind, name + " first 4 KB zeroed", name, zero(0, 4096)))
         out.append(Case(kind, name + " zeroed whole", name, lambda d: bytes(len(d))))
@@ -251,21 +265,34 @@ def names_of(demo, case):
 
 # The archive list's own progress lines on standard output name every
 # archive of a run: they say nothing about damage.
-PROGRESS = ("<<", "ok :", "err:", "init:")
+# The game's log of its own saving names the save files whenever it writes
+# them: that says nothing about damage either.
+PROGRESS = ("<<", "ok :", "err:", "init:", "save:")
 
 
-def judge(case, code, out, log, shots_same, words):
-    said = "\n".join(l for l in (out + "\n" + log).splitlines() if not l.startswith(PROGRESS))
+def said_lines(folder, out, log):
+    """What a run said, less the archive list's progress, the game folder's
+    path written GAME so that runs in different folders compare."""
+    return [l.replace(folder, "GAME") for l in (out + "\n" + log).splitlines()
+            if l.strip() and not l.startswith(PROGRESS)]
+
+
+def judge(case, code, said, shots_same, words):
+    """said: the lines of the run that the clean run did not say too (a
+    clean run writes the saves' names to the log as it saves them)."""
+    said = "\n".join(said)
     named = any(w in said for w in words)
     if code in ("CRASH", "HANG"):
         return code
-    if "ERROR: AddressSanitizer" in out or "runtime error:" in out:
+    if "ERROR: AddressSanitizer" in said or "runtime error:" in said:
         return "MEMORY"
     if code != 0:
         return "refused" if named else "UNNAMED"
     if named:
         return "named"
-    return "harmless" if shots_same else "SILENT"
+    if shots_same:
+        return "harmless"
+    return "shown" if case.shown else "SILENT"
 
 
 def main():
@@ -274,6 +301,8 @@ def main():
     ap.add_argument("--kinds", default="")
     ap.add_argument("--frames", type=int, default=430)
     ap.add_argument("--seed", type=int, default=101)
+    ap.add_argument("--per-kind", type=int, default=0,
+                    help="at most N cases of each kind, spread over its list (0: all)")
     ap.add_argument("--no-build", action="store_true", help="use build/test as it stands")
     ap.add_argument("out")
     a = ap.parse_args()
@@ -291,11 +320,21 @@ def main():
 
     cases_root = os.path.join(out_dir, "cases")
     shutil.rmtree(cases_root, ignore_errors=True)
+    # A first run writes the gallery record, so that the cases damage a
+    # record the game has written rather than none.
+    first = os.path.join(cases_root, "first")
+    folder_for(demo, slot, os.path.join(first, "game"), None)
+    code, out, _ = run_game(os.path.join(first, "game"), first, a.frames, 300)
+    if code != 0 or not os.path.exists(os.path.join(first, "game", "TAV_FILE.SAV")):
+        sys.exit("the first run failed (%s):\n%s" % (code, out[-2000:]))
+    shutil.copyfile(os.path.join(first, "game", "TAV_FILE.SAV"), os.path.join(demo, "TAV_FILE.SAV"))
+    shutil.rmtree(first)
     clean = os.path.join(cases_root, "clean")
     folder_for(demo, slot, os.path.join(clean, "game"), None)
     code, out, log = run_game(os.path.join(clean, "game"), clean, a.frames, 300)
     if code != 0:
         sys.exit("the clean run failed (%s):\n%s" % (code, out[-2000:]))
+    clean_said = set(said_lines(os.path.join(clean, "game"), out, log))
     base_shots = {}
     for n in SHOTS:
         p = os.path.join(clean, "shot_%d.png" % n)
@@ -308,34 +347,55 @@ def main():
     if a.kinds:
         keep = set(a.kinds.split(","))
         cases = [c for c in cases if c.kind in keep]
+        # In the order asked for, so that a sweep cut short has run those first.
+        order = a.kinds.split(",")
+        cases.sort(key=lambda c: order.index(c.kind))
+    if a.per_kind:
+        by_kind = collections.OrderedDict()
+        for c in cases:
+            by_kind.setdefault(c.kind, []).append(c)
+        cases = []
+        for group in by_kind.values():
+            step = max(1.0, len(group) / a.per_kind)
+            cases += [group[int(k * step)] for k in range(min(a.per_kind, len(group)))]
 
     def one(i_case):
         i, case = i_case
         work = os.path.join(cases_root, "%03d" % i)
         game = os.path.join(work, "game")
         folder_for(demo, slot, game, case)
+        target = os.path.join(game, case.target)
+        before = open(target, "rb").read() if os.path.exists(target) else None
         code, out, log = run_game(game, work, a.frames, 300)
+        after = open(target, "rb").read() if os.path.exists(target) else None
         same = True
         for n, want in base_shots.items():
             p = os.path.join(work, "shot_%d.png" % n)
             got = open(p, "rb").read() if os.path.exists(p) else None
             same = same and got == want
-        verdict = judge(case, code, out, log, same, names_of(demo, case))
-        first = next((l for l in out.splitlines() if l.strip()), "")
+        words = names_of(demo, case)
+        said = [l for l in said_lines(game, out, log) if l not in clean_said]
+        verdict = judge(case, code, said, same, words)
+        # The line that names the damage, else the first one said.
+        first = next((l for l in said if any(w in l for w in words)), said[0] if said else "")
         with open(os.path.join(work, "out.txt"), "w") as f:
             f.write(out)
         if verdict not in FAULTS:
             shutil.rmtree(work, ignore_errors=True)
-        return i, case, verdict, code, first
+        # A damaged save the game wrote over: said in the line, for the
+        # reader to weigh (a clean run rewrites the saves too).
+        rewritten = case.kind in SAVES and before != after
+        return i, case, verdict, code, first, rewritten
 
     table = collections.OrderedDict()
     with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
-        for i, case, verdict, code, first in pool.map(one, enumerate(cases)):
-            print("%03d %-15s %-9s exit %-5s %s | %s" % (i, case.kind, verdict, code, case.what, first[:150]),
+        for i, case, verdict, code, first, rewritten in pool.map(one, enumerate(cases)):
+            print("%03d %-15s %-9s exit %-5s %s%s | %s" % (i, case.kind, verdict, code, case.what,
+                                                       " (rewritten)" if rewritten else "", first[:150]),
                   flush=True)
             table.setdefault(case.kind, collections.Counter())[verdict] += 1
     print()
-    kinds = ("refused", "named", "harmless") + FAULTS
+    kinds = ("refused", "named", "shown", "harmless") + FAULTS
     print("| kind of damage | cases | " + " | ".join(kinds) + " |")
     print("|---|---|" + "---|" * len(kinds))
     total = collections.Counter()
