@@ -111,8 +111,9 @@ def cases_for(demo, rng):
 
     for rel in files:
         size = os.path.getsize(os.path.join(demo, rel))
-        if rel.startswith("bgm/") and rel not in ("bgm/tav_title.ogg", "bgm/tav_menu1.ogg"):
-            # The music the road never plays: one case each.
+        if rel.startswith("bgm/") and rel not in ("bgm/tav_title.ogg", "bgm/tav_btl_1.ogg"):
+            # The music the road never plays (it plays the title's and the
+            # first match's): one case each.
             out.append(Case("truncated", rel + " to half", rel, lambda d: d[: len(d) // 2]))
             continue
         out.append(Case("deleted", rel, rel, None))
