@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -283,6 +284,34 @@ std::string arc_head_read(ReadHandle& arc, cls_filectrl_head& head, uint32_t& si
 }
 }  // namespace
 
+namespace {
+// What a file whose header is no archive's is instead, from its first
+// bytes (a program, a script, a picture, a sound, text), or empty.
+std::string not_archive_kind(ReadHandle& arc, uint32_t size)
+{
+    uint8_t head[64] = {};
+    const uint32_t n = std::min<uint32_t>(size, sizeof head);
+    if (n == 0 || !arc.read_at(0, head, n))
+        return {};
+    const auto starts = [&](const char* magic, size_t len) { return n >= len && std::memcmp(head, magic, len) == 0; };
+    if (starts("\x7f" "ELF", 4) || starts("MZ", 2))
+        return "a program";
+    if (starts("#!", 2))
+        return "a script";
+    if (starts("\x89PNG", 4) || starts("\xff\xd8\xff", 3) || starts("BM", 2))
+        return "a picture";
+    if (starts("OggS", 4) || starts("RIFF", 4))
+        return "a sound";
+    if (starts("PK\x03\x04", 4))
+        return "a ZIP file";
+    // An archive's header holds its entry count and directory offset, which
+    // text does not spell.
+    if (std::all_of(head, head + n, [](uint8_t c) { return c == '\t' || c == '\r' || c == '\n' || (c >= 0x20 && c < 0x7f); }))
+        return "text";
+    return {};
+}
+}  // namespace
+
 int cls_filectrl_arc_open(cls_filectrl_file* file, const char* path)
 {
     ReadHandle arc(path);
@@ -430,8 +459,12 @@ std::string cls_filectrl_list_fault(const char* path, const std::vector<cls_file
         named.push_back(token);
         cls_filectrl_head head;
         uint32_t size = 0;
-        if (const std::string why = arc_head_read(arc, head, size); !why.empty())
+        if (const std::string why = arc_head_read(arc, head, size); !why.empty()) {
+            if (const std::string kind = not_archive_kind(arc, size); !kind.empty())
+                return std::string(token) + " is not a data archive but " + kind + " (line " + std::to_string(n + 1) +
+                       " of " + path + ")";
             return std::string(token) + " is damaged (" + why + ")";
+        }
         // Every entry's data must lie inside the file, as a load asks later.
         std::vector<cls_filectrl_dir> dir(head.count);
         const uint32_t dir_bytes = head.count * static_cast<uint32_t>(sizeof(cls_filectrl_dir));

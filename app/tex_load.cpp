@@ -251,6 +251,8 @@ bool container_texture(tex_slot* slot, label_data& data, const char* label, int 
     texfile_place place{};
     const bool opened = picture.open(data.bytes, data.size, &place, label_source(label).c_str());
     if (opened)
+        texfile_say_unless_whole(picture);
+    if (opened)
         rows_texture(slot, place, picture.width(), picture.height(),
                      [&picture](uint32_t y, uint32_t count, uint8_t* out) { picture.rows(y, count, out); }, kind,
                      for_cpu);
@@ -527,7 +529,8 @@ int ahead_load(ahead_picture& a, int64_t start, int64_t budget_us)
             return data_texture(held, data, a.label, a.kind, a.cpu) && a.slot.texture ? 1 : -1;
         a.decode = new ahead_decode;
         a.decode->data = data;
-        a.decode->picture.open(data.bytes, data.size, &a.decode->place, label_source(a.label).c_str());
+        if (a.decode->picture.open(data.bytes, data.size, &a.decode->place, label_source(a.label).c_str()))
+            texfile_say_unless_whole(a.decode->picture);
         a.decode->pixels = static_cast<uint8_t*>(
             mem_tag_alloc(size_t(probe.width()) * probe.height() * 4, "tex_ahead"));
         if (!a.decode->pixels)

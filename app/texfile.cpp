@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,37 @@ void texfile_picture::rows(uint32_t y0, uint32_t count, uint8_t* out) const
 
 bool texfile_picture::whole(std::string& why) const
 {
+    // The header first: a storage, a format or a size the rows cannot
+    // decode leaves the picture blank without a word.
+    if (img_.storage != TEXFILE_INTERLEAVED && img_.storage != TEXFILE_PLANAR) {
+        why = text_of("%s: storage %u is neither interleaved (0) nor planar (1)", what_.c_str(), img_.storage);
+        return false;
+    }
+    if (img_.format != TEXFILE_PALETTED && img_.format != TEXFILE_RGB && img_.format != TEXFILE_RGBA) {
+        why = text_of("%s: format %u is none of paletted (2), colour (4) and colour with alpha (5)", what_.c_str(),
+                      img_.format);
+        return false;
+    }
+    if (img_.width == 0 || img_.height == 0) {
+        why = text_of("%s: a picture of %ux%u has no pixel", what_.c_str(), img_.width, img_.height);
+        return false;
+    }
+    if (img_.storage == TEXFILE_INTERLEAVED) {
+        // Only opaque colour is converted from interleaved bytes, three a
+        // pixel over the 4-aligned rows.
+        if (img_.format != TEXFILE_RGB) {
+            why = text_of("%s: format %u is not converted from interleaved storage", what_.c_str(), img_.format);
+            return false;
+        }
+        const uint64_t need = static_cast<uint64_t>(w_) * h_ * 3;
+        if (!interleaved_ || interleaved_size_ < need) {
+            why = text_of("%s: interleaved pixels of %u bytes, fewer than the %llu of a %ux%u picture", what_.c_str(),
+                          interleaved_ ? interleaved_size_ : 0, static_cast<unsigned long long>(need), img_.width,
+                          img_.height);
+            return false;
+        }
+        return true;
+    }
     // The planes the rows read, each decoding every row of the image.
     const int count = img_.storage != TEXFILE_PLANAR ? 0
                       : img_.format == TEXFILE_PALETTED ? 1
@@ -474,6 +506,18 @@ void texfile_report(const std::string& error)
     LogTxtPrintf("%s\n", error.c_str());
 }
 
+void texfile_say_unless_whole(const texfile_picture& picture)
+{
+    std::string why;
+    if (picture.whole(why))
+        return;
+    // Each damage said once a run (a screen loads its pictures again and
+    // again), and no more than a few hundred of them kept.
+    static std::set<std::string> said;
+    if (said.size() < 256 && said.insert(why).second)
+        texfile_report("a picture is damaged and is drawn as far as it decodes: " + why);
+}
+
 uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out, const char* source)
 {
     texfile_picture picture;
@@ -481,6 +525,7 @@ uint8_t* texfile_to_tga(const void* data, uint32_t size, texfile_place* out, con
         texfile_report(picture.error());
         return nullptr;
     }
+    texfile_say_unless_whole(picture);
     const uint32_t W = picture.width(), H = picture.height();
     auto* tga = static_cast<uint8_t*>(mem_tag_alloc(tga_block_size(W, H), "tga"));
     if (!tga)

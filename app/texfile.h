@@ -109,9 +109,11 @@ public:
     // why, naming the source.
     bool open(const void* data, uint32_t size, texfile_place* out, const char* source = nullptr);
     const std::string& error() const { return error_; }
-    // Whether every plane of an opened picture decodes all its rows, and
-    // each raw plane's row holds the picture's width (a damaged plane leaves
-    // rows blank without a word); why names the plane.
+    // Whether an opened picture's header describes a picture the rows
+    // decode (a storage, a format and a size they know) and every plane
+    // decodes all its rows, each raw plane's row holding the picture's
+    // width (a damaged header or plane leaves rows blank without a word);
+    // why names the field or the plane.
     bool whole(std::string& why) const;
     uint32_t width() const { return W_; }
     uint32_t height() const { return H_; }
@@ -130,6 +132,9 @@ private:
     mutable std::vector<uint8_t> band_;  // a row of each colour plane
     std::string error_, what_;
 };
+// Says (texfile_report, once a run for each damage) what keeps an opened
+// picture from decoding whole; it is drawn as far as it decodes.
+void texfile_say_unless_whole(const texfile_picture& picture);
 // One plane into every step-th byte from channel of a canvas of cw x ch
 // cells; 1 done, 0 without destination, -1 for an unknown compression word,
 // a row that overruns its count, or row counts that do not add up.

@@ -5,6 +5,7 @@
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
 #include "app/tex.h"
+#include "cp932.h"
 #include "platform/log.h"
 #include "platform/sjis.h"
 #include "platform/window_proc.h"
@@ -145,6 +146,47 @@ int vg_font_list_parse(uint16_t* map, const uint8_t* list, uint32_t size, const 
         ++entered;
     }
     return entered;
+}
+
+bool vg_font_list_check(const uint8_t* list, uint32_t size, std::string& why)
+{
+    const auto at = [&](const char* what, uint32_t i, int row) {
+        why = std::string(what) + " at byte " + std::to_string(i) + " (row " + std::to_string(row) + ")";
+        return false;
+    };
+    // One NUL may end the text.
+    const uint32_t end = size > 1 && list[size - 1] == 0 ? size - 1 : size;
+    int row = 0, characters = 0;
+    uint32_t row_start = 0;
+    std::string utf8;
+    for (uint32_t i = 0; i <= end; ++i) {
+        // Each row, as the parse splits it, must decode whole.
+        if (i == end || list[i] == '\r') {
+            const std::string_view text(reinterpret_cast<const char*>(list) + row_start, i - row_start);
+            if (!cp932_to_utf8(text, utf8))
+                return at("a row that is not Shift-JIS (CP932)", row_start, row);
+            if (i == end)
+                break;
+            i += (i + 1 < end && list[i + 1] == '\n') ? 1 : 0;
+            row_start = i + 1;
+            ++row;
+            continue;
+        }
+        const uint8_t b = list[i];
+        if (b == 0)
+            return at("a NUL", i, row);
+        if (b < 0x80)
+            continue;
+        if (!sjis_lead(b) || i + 1 >= end)
+            return at("a byte that opens no two-byte character", i, row);
+        ++i;
+        ++characters;
+    }
+    if (characters == 0) {
+        why = "no character";
+        return false;
+    }
+    return true;
 }
 
 namespace {

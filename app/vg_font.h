@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct tex_slot;
@@ -72,6 +73,10 @@ void vg_font_free_all();
 // Fills a page's map from a character list; characters past column or row
 // 255 are skipped with a log line. Answers the characters entered.
 int vg_font_list_parse(uint16_t* map, const uint8_t* list, uint32_t size, const char* label);
+// Whether a character list is one the parse reads as written: rows of
+// two-byte Shift-JIS characters that decode, no NUL but one at its very
+// end, at least one character; else false and why (the byte and its row).
+bool vg_font_list_check(const uint8_t* list, uint32_t size, std::string& why);
 // Bytes of the loaded sheet textures (width x height x 4).
 uint64_t vg_font_tex_bytes();
 

@@ -5,8 +5,19 @@
 #include <cstring>
 
 #include "app/mem_tag.h"
+#include "cp932.h"
+
+#include <algorithm>
 
 namespace {
+
+// A text an event row names: where it starts, the row, and the line (-1:
+// the row's label).
+struct mes_text_ref {
+    uint32_t at;
+    int row;
+    int64_t line;
+};
 
 std::array<std::string, EVT_NO_MAX> g_evt_label_tbl = [] {
     std::array<std::string, EVT_NO_MAX> t;
@@ -108,6 +119,56 @@ void mes_dat_reset()
         std::memset(g_mesx, 0, EVT_NO_MAX * sizeof(mesx_ent));
 }
 
+namespace {
+
+// The texts of a file, each from where it starts to where the next begins
+// (the last to the end of the file or the event table): outside the
+// tables, one terminated Shift-JIS text that decodes, and after its NUL
+// nothing but up to three bytes of padding. A text cut short by zeros, or zeros where a text
+// stood, reads as an empty or shorter line without a word: refused here.
+template <typename Refuse>
+bool mes_texts_check(const uint8_t* data, size_t size, uint64_t lines_end, uint64_t evt_at, uint64_t evt_end,
+                     std::vector<mes_text_ref>& texts, Refuse& refuse)
+{
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const mes_text_ref& a, const mes_text_ref& b) { return a.at < b.at; });
+    std::string utf8;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const mes_text_ref& t = texts[i];
+        if (i > 0 && texts[i - 1].at == t.at)
+            continue;  // a text two rows share is checked once
+        const std::string what = "event row " + std::to_string(t.row) + ": " +
+                                 (t.line < 0 ? std::string("label") : "line " + std::to_string(t.line)) +
+                                 " at offset " + std::to_string(t.at);
+        if (t.at < lines_end || (t.at >= evt_at && t.at < evt_end))
+            return refuse(what + " lies inside the header, the line-offset table or the event table");
+        size_t next = t.at < evt_at ? static_cast<size_t>(evt_at) : size;
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            if (texts[j].at != t.at) {
+                next = std::min<size_t>(next, texts[j].at);
+                break;
+            }
+        const auto* end = static_cast<const uint8_t*>(std::memchr(data + t.at, 0, size - t.at));
+        const size_t length = static_cast<size_t>(end - (data + t.at));
+        const size_t room = next - t.at;  // the text's bytes up to the next text
+        if (length + 1 < room) {
+            const uint8_t* after = end + 1;
+            const uint8_t* stray = std::find_if(after, data + next, [](uint8_t b) { return b != 0; });
+            if (stray != data + next)
+                return refuse(what + ": a NUL at byte " + std::to_string(length) + " of its " +
+                              std::to_string(room) + " cuts it short");
+            if (room - length - 1 > 3)
+                return refuse(what + ": " + std::to_string(room - length - 1) +
+                              " bytes of zeros follow its end (a zeroed text)");
+        }
+        if (!cp932_to_utf8(std::string_view(reinterpret_cast<const char*>(data + t.at), length), utf8))
+            return refuse(what + ": its text is not Shift-JIS (CP932)");
+    }
+    return true;
+}
+
+}  // namespace
+
 bool mes_dat_check(const uint8_t* data, size_t size, std::string& err, const char* name)
 {
     ByteReader r(data, size, name ? name : "");
@@ -143,6 +204,9 @@ bool mes_dat_check(const uint8_t* data, size_t size, std::string& err, const cha
         }
     auto text_ok = [&](uint64_t o) { return any_nul && o <= last_nul; };
 
+    // Every text the rows name: where it starts, and what names it.
+    std::vector<mes_text_ref> texts;
+    uint64_t lines_end = MES_LINE_TBL_OFS;
     for (int i = 0; i < head.evt_cnt; ++i) {
         const mes_evt_row row = row_at(data, head.evt_ofs, i);
         const std::string at = "event row " + std::to_string(i) + ": ";
@@ -155,14 +219,18 @@ bool mes_dat_check(const uint8_t* data, size_t size, std::string& err, const cha
         if (row.line_cnt > 0 && MES_LINE_TBL_OFS + last * 4 > size)
             return refuse(at + "lines " + std::to_string(row.first_line) + ".." +
                           std::to_string(last - 1) + " run past the line-offset table");
+        if (row.line_cnt > 0)
+            lines_end = std::max<uint64_t>(lines_end, MES_LINE_TBL_OFS + last * 4);
+        texts.push_back({row.label_ofs, i, -1});
         for (uint64_t k = row.first_line; k < last; ++k) {
             const uint32_t o = line_ofs_at(data, k);
             if (!text_ok(o))
                 return refuse(at + "line " + std::to_string(k) + " at offset " +
                               std::to_string(o) + " is past the end or not terminated");
+            texts.push_back({o, i, static_cast<int64_t>(k)});
         }
     }
-    return true;
+    return mes_texts_check(data, size, lines_end, head.evt_ofs, table_end, texts, refuse);
 }
 
 bool mes_dat_load_buffer(int slot, const char* label, const void* data, size_t size,

@@ -7,8 +7,10 @@
 //
 // A file is checked whole when it is loaded: the event table, every line
 // index, every line offset and every label must lie inside the file and be
-// terminated there, so every later read is safe. A file that fails is
-// refused with the reason and nothing is changed.
+// terminated there, so every later read is safe; each text must fill its
+// bytes up to the next text (no NUL inside it, no run of zeros after it)
+// and decode as Shift-JIS, so a zeroed stretch is not read as blank lines.
+// A file that fails is refused with the reason and nothing is changed.
 //
 // Owns: mesx (4096 bytes, tag "mesx"), the 8 file slots and their blocks
 // (tagged by the file's label), and the two label tables.

@@ -8,6 +8,7 @@
 
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
+#include "cp932.h"
 #include "flow/data_label.h"
 #include "platform/log.h"
 
@@ -85,8 +86,13 @@ private:
     void fail(const char* field, int index, int64_t v, int64_t lo, int64_t hi)
     {
         why_ = std::string(table_) + " row " + std::to_string(n_);
-        if (name_ && name_[0])
-            why_ += " (" + std::string(name_, strnlen(name_, 40)) + ")";
+        // The name in the words of every other message: UTF-8.
+        if (name_ && name_[0]) {
+            std::string name;
+            if (!cp932_to_utf8(std::string_view(name_, strnlen(name_, 40)), name))
+                name = "a name that is not Shift-JIS";
+            why_ += " (" + name + ")";
+        }
         why_ += ": ";
         if (level_ >= 0)
             why_ += "level " + std::to_string(level_) + " ";

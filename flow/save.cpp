@@ -184,6 +184,13 @@ bool save_rec_check(const gameflag_rec& rec, std::string& why, save_damage* kind
     }
     if (!save_fields_check(rec, why, kind))
         return false;
+    // The name entry gives every game a name: a record without one has lost
+    // its head (zeroed, it would load as a nameless hero on a blank lead).
+    if (rec.hero_name[0] == 0) {
+        why = "the hero name is empty";
+        k = SAVE_DAMAGE_NAME;
+        return false;
+    }
     // A record never written reads zero, which passes: its pages are not
     // read (each would be faulted in for nothing, most of the check's time).
     const std::vector<bool> absent = page_block_absent(&rec, sizeof rec);

@@ -72,6 +72,8 @@ void boot_step()
     std::string err;
     if (para2_load(err))
         err = game_pictures_fault();  // the table's pictures, each decoded whole
+    if (err.empty())
+        err = game_font_lists_fault();
     if (!err.empty()) {
         std::fprintf(stderr, "%s\n", err.c_str());
         LogTxtPrintf("%s\n", err.c_str());

@@ -115,9 +115,14 @@ std::string picture_fault(const char* label, std::vector<uint8_t>& bytes)
         // must say a picture the textures can hold, and its pixels must all
         // decode (a header alone can be whole over damaged pixels).
         D3DXIMAGE_INFO info;
-        if (FAILED(D3DXGetImageInfoFromFileInMemory(bytes.data(), UINT(size), &info)))
+        if (FAILED(D3DXGetImageInfoFromFileInMemory(bytes.data(), UINT(size), &info))) {
+            // The reader's own words say what it refused: a picture larger
+            // than a texture holds is named with its size.
+            std::string why;
+            shim_picture_decodes(bytes.data(), size, &why);
             return "a picture is damaged: " + source +
-                   ": not a CLS_TEXFILE container, nor a picture the engine can read";
+                   ": not a CLS_TEXFILE container, nor a picture the engine can read (" + why + ")";
+        }
         if (info.Width > TEXFILE_MAX_SIDE || info.Height > TEXFILE_MAX_SIDE)
             return "a picture is damaged: " + source + ": a picture of " + std::to_string(info.Width) + "x" +
                    std::to_string(info.Height) + " is larger than a texture may be";
@@ -155,5 +160,27 @@ std::string game_pictures_fault()
         if (seen.insert(label).second)
             if (std::string fault = picture_fault(label.c_str(), bytes); !fault.empty())
                 return fault;
+    return {};
+}
+
+std::string game_font_lists_fault()
+{
+    const std::vector<const char*> labels = vg_font_labels();
+    const cls_filectrl_hold held;
+    for (size_t i = 1; i < labels.size(); i += 2) {  // sheet, list, sheet, list...
+        const char* label = labels[i];
+        if (!cls_filectrl_label_exist(label))
+            continue;  // the list check says what is missing
+        const std::string source = std::string(label) + " in " + cls_filectrl_label_archive(label);
+        cls_filectrl_fileid id;
+        const uint32_t size = cls_filectrl_label_get(label, &id) ? cls_filectrl_file_size(&id) : 0;
+        std::vector<uint8_t> bytes(size);
+        std::string why;
+        if (size && !cls_filectrl_fileload_fileid(&id, bytes.data(), size))
+            why = "it cannot be read";
+        else if (vg_font_list_check(bytes.data(), size, why))
+            continue;
+        return "a character list is damaged: " + source + ": " + why;
+    }
     return {};
 }

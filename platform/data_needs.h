@@ -23,3 +23,7 @@ std::vector<std::string> game_picture_needs();
 // the first that is not, with its label, its archive and what is wrong. The
 // archives must be open.
 std::string game_pictures_fault();
+// Whether every font page's character list is whole (vg_font_list_check):
+// empty when so, else the first that is not, with its label, its archive
+// and what is wrong. The archives must be open.
+std::string game_font_lists_fault();

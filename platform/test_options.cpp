@@ -7,8 +7,11 @@
 
 #include "shim_hooks.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 TestOptions g_TestOptions;
 
@@ -33,6 +36,25 @@ bool tav_number(const char* text, uint64_t lo, uint64_t hi, uint64_t& out)
     return true;
 }
 
+namespace {
+
+// Whether a file can be written at the path; one made to find out is
+// removed again (errno says why not).
+bool file_can_be_made(const char* path)
+{
+    struct stat st;
+    const bool there = ::stat(path, &st) == 0;
+    FILE* f = std::fopen(path, "a");
+    if (!f)
+        return false;
+    std::fclose(f);
+    if (!there)
+        std::remove(path);
+    return true;
+}
+
+}  // namespace
+
 bool test_options_from_env(std::string* error)
 {
     g_TestOptions = TestOptions{};
@@ -51,7 +73,9 @@ bool test_options_from_env(std::string* error)
     // same frame in every run, so the waits on it repeat.
     if (seed_fixed() || shim_sound_frame_clock_on())
         shim_sound_frame_clock(seed_fixed());
-    if (const char* frames = std::getenv("TAV_FRAMES"); frames && *frames) {
+    // A count set empty is a bad count, not an unset one: a run meant to
+    // stop would run without end.
+    if (const char* frames = std::getenv("TAV_FRAMES")) {
         uint64_t n = 0;
         if (!tav_number(frames, 1, 0xFFFFFFFFull, n)) {
             if (error)
@@ -98,7 +122,7 @@ bool test_options_from_env(std::string* error)
         }
         g_TestOptions.match = int32_t(n);
     }
-    if (const char* watch = std::getenv("TAV_WATCHDOG"); watch && *watch) {
+    if (const char* watch = std::getenv("TAV_WATCHDOG")) {
         uint64_t n = 0;
         if (!tav_number(watch, 1, 0xFFFFFFFFull, n)) {
             if (error)
@@ -106,6 +130,11 @@ bool test_options_from_env(std::string* error)
             return false;
         }
         g_TestOptions.watchdog = static_cast<uint32_t>(n);
+    }
+    if (const char* stats = std::getenv("TAV_D3D9_FRAME_STATS"); stats && *stats && !file_can_be_made(stats)) {
+        if (error)
+            *error = std::string("TAV_D3D9_FRAME_STATS: ") + stats + " cannot be written: " + std::strerror(errno);
+        return false;
     }
     if (const char* debug = std::getenv("TAV_DEBUG_MENU"); debug && *debug) {
         if (std::strcmp(debug, "0") != 0 && std::strcmp(debug, "1") != 0) {

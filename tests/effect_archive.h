@@ -81,6 +81,12 @@ inline void write_game_set(const TempDir& dir, const std::string& folder, const 
             a.data = picture_file;
         else if (label.rfind("SEID_", 0) == 0 || label.rfind("VID_", 0) == 0)
             a.data = tone;
+        else if (label.rfind("DID_FONT", 0) == 0) {
+            // A font page's character list: its one character, at row 0 and
+            // column 0, is never drawn (a glyph there reads as none).
+            const std::string list = "〓\r\n";
+            a.data.assign(list.begin(), list.end());
+        }
         return a;
     };
     std::map<std::string, std::vector<arc_item>> archives;

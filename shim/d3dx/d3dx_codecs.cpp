@@ -36,7 +36,7 @@ bool pixels_fit(const char* kind, uint64_t width, uint64_t height, std::string& 
     if (width * height <= kMaxPixels)
         return true;
     char text[160];
-    std::snprintf(text, sizeof text, "%s: a picture of %llux%llu has more pixels than 4096x4096", kind,
+    std::snprintf(text, sizeof text, "%s: a picture of %llux%llu has more pixels than 4096x4096, the largest texture", kind,
                   static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
     error = text;
     return false;
@@ -76,7 +76,9 @@ bool decode_png(const uint8_t* data, size_t size, bool infoOnly, Picture& out, s
     if (!png_image_begin_read_from_memory(&image, data, size)) return fail(error, image.message);
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
         png_image_free(&image);
-        return fail(error, "PNG: picture size out of range");
+        error = "PNG: a picture of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " is outside 1.." + std::to_string(kMaxSide) + " a side";
+        return false;
     }
     // The pixels as stored (IHDR: bit depth at byte 24, colour type at 25).
     static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};

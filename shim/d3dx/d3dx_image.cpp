@@ -33,15 +33,22 @@ bool read_file(LPCSTR name, std::vector<uint8_t>& out)
     return ok;
 }
 
+// A picture file is written beside its path and renamed over it: a file the
+// path named before (a link into another folder, perhaps) is replaced,
+// never written through, and no half-written picture is left.
 bool write_file(LPCSTR name, const std::vector<uint8_t>& data)
 {
     if (!name) return false;
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string temp = path + ".part";
+    FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return false;
-    const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
 }
 
 // Resamples with a separable triangle (tent) filter whose radius grows with

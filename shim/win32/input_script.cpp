@@ -157,6 +157,9 @@ bool parse_dialog_line(std::istringstream& in, const std::string& first, std::ve
     return true;
 }
 
+// The largest side a window's client area may have.
+constexpr int kClientSideMax = 8192;
+
 bool parse_line(const std::string& raw, std::multimap<unsigned, Action>& out, std::vector<ShimDialogLine>& dialogs,
                 std::string* why)
 {
@@ -179,6 +182,12 @@ bool parse_line(const std::string& raw, std::multimap<unsigned, Action>& out, st
     }
     if (frame < 1) {
         *why = "frames count from 1";
+        return false;
+    }
+    // A press lets the key up a frame later: that frame must be counted too.
+    if (frame >= static_cast<long>(UINT32_MAX)) {
+        *why = "frame " + std::to_string(frame) + " is past the last frame a run counts (" +
+               std::to_string(UINT32_MAX - 1) + ")";
         return false;
     }
     if (!(in >> verb)) {
@@ -224,9 +233,10 @@ bool parse_line(const std::string& raw, std::multimap<unsigned, Action>& out, st
             *why = "move takes X and Y";
             return false;
         }
-        // A point of the window's client area: no negative coordinate.
-        if (x < 0 || y < 0) {
-            *why = "move takes X and Y of the window (0 and up)";
+        // A point of the window's client area, which is never wider or
+        // taller than a texture's side.
+        if (x < 0 || y < 0 || x >= kClientSideMax || y >= kClientSideMax) {
+            *why = "move takes X and Y of the window (0 to " + std::to_string(kClientSideMax - 1) + ")";
             return false;
         }
         out.insert({f, Action{Act::Move, {}, x, y}});

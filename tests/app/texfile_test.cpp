@@ -439,6 +439,17 @@ TEST(Texfile, APictureIsWholeOnlyWhenEveryPlaneFillsItsRows)
         EXPECT_TRUE(texfile_write(img, 0, 0, true, f, why)) << why;
         return f;
     };
+    // One byte (or a word) of the image record set, or the record zeroed
+    // from its height on.
+    auto header = [&](bytes_t f, uint32_t at, uint32_t value, uint32_t bytes) {
+        for (uint32_t i = 0; i < bytes; ++i)
+            f[kRecord + at + i] = uint8_t(value >> (8 * i));
+        return f;
+    };
+    auto zeroed_from_height = [&](bytes_t f) {
+        std::fill(f.begin() + kRecord + 0x20, f.begin() + kRecord + 0x70, 0);
+        return f;
+    };
     std::vector<uint8_t> palette(1024, 9), index(16 * 4, 3);
     bytes_t paletted;
     std::string error;
@@ -454,6 +465,15 @@ TEST(Texfile, APictureIsWholeOnlyWhenEveryPlaneFillsItsRows)
         {"red zeroed", zeroed(flat(37, 9), TEXFILE_PLANE_RED), "plane 2 is stored raw with"},
         {"alpha zeroed", zeroed(flat(64, 8), TEXFILE_PLANE_ALPHA), "fewer than the picture's width of 64"},
         {"index zeroed", zeroed(paletted, TEXFILE_PLANE_RED), "plane 0 is stored raw with"},
+        {"storage 0", header(written(37, 9, 3, 5, true), 0x30, 0, 1), "format 5 is not converted from interleaved"},
+        {"storage 7", header(written(37, 9, 3, 5, true), 0x30, 7, 1), "storage 7 is neither interleaved (0) nor planar"},
+        {"paletted interleaved", header(paletted, 0x30, 0, 1), "format 2 is not converted from interleaved"},
+        {"opaque interleaved, short", header(written(37, 9, 0, 0, false), 0x30, 0, 1), "interleaved pixels of"},
+        {"format 0", header(written(37, 9, 3, 5, true), 0x31, 0, 1), "format 0 is none of paletted (2)"},
+        {"format 3", header(paletted, 0x31, 3, 1), "format 3 is none of"},
+        {"width 0", header(written(37, 9, 3, 5, true), 0x1c, 0, 4), "a picture of 0x9 has no pixel"},
+        {"height 0", header(paletted, 0x20, 0, 4), "a picture of 16x0 has no pixel"},
+        {"zeroed from its height on", zeroed_from_height(written(37, 9, 3, 5, true)), "format 0 is none of"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -160,6 +160,40 @@ TEST(VgFontList, RowsAndColumnsPast255AreSkipped)
     EXPECT_EQ(vg_font_list_parse(map.data(), cut, 1, "T"), 0);
 }
 
+// A character list the parse would read short (a NUL inside it, zeroed
+// rows, a lead byte without its trail, a row that is not Shift-JIS, no
+// character at all) is refused with the byte and row; whole lists, with
+// single-byte marks, a lone LF and one NUL at the end, are taken.
+TEST(VgFontList, DamagedListsAreRefusedWithTheirRow)
+{
+    const std::string rows = "あいう\r\nかき\r\n";
+    const struct {
+        const char* what;
+        std::string list;
+        const char* says;  // null: whole
+    } cases[] = {
+        {"rows", rows, nullptr},
+        {"single bytes and a lone LF", "あ x\nい\r\n", nullptr},
+        {"a NUL at its end", rows + std::string(1, '\0'), nullptr},
+        {"a NUL inside", "あい" + std::string(1, '\0') + "う\r\n", "a NUL at byte 4 (row 0)"},
+        {"the second row zeroed", "あいう\r\n" + std::string(6, '\0'), "a NUL at byte 8 (row 1)"},
+        {"zeroed whole", std::string(40, '\0'), "a NUL at byte 0 (row 0)"},
+        {"a lead byte at the end", rows + "\x82", "a byte that opens no two-byte character at byte 14 (row 2)"},
+        {"a half-width kana", "あ\xb1い\r\n", "a byte that opens no two-byte character at byte 2 (row 0)"},
+        {"a trail byte below 0x40", "あ\r\n\x82\x20\r\n", "a row that is not Shift-JIS (CP932) at byte 4 (row 1)"},
+        {"no character", "abc\r\n", "no character"},
+        {"empty", "", "no character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_EQ(vg_font_list_check(reinterpret_cast<const uint8_t*>(c.list.data()), uint32_t(c.list.size()), why),
+                  c.says == nullptr);
+        if (c.says)
+            EXPECT_EQ(why, c.says);
+    }
+}
+
 TEST(FullWidth, DigitsAndPadding)
 {
     struct row {

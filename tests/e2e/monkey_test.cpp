@@ -329,3 +329,28 @@ TEST_F(MonkeyRun, AFailedRunKeepsWhatRepeatsItAndRepeatsTheSame)
     EXPECT_FALSE(twice.ok);
     EXPECT_EQ(twice.why, r.why);
 }
+
+// The data folder a run is given is its input: a program file and a
+// picture the game may write in it (the README's game folder holds the
+// program) are linked into the run folder, and the run replaces its own
+// copies, never writing through the links: every file of the folder is as
+// it was, byte for byte, and the program beside the data is not the build's.
+TEST_F(MonkeyRun, TheDataFolderIsLeftAsItWas)
+{
+    TempDir mine;
+    std::string error;
+    ASSERT_TRUE(demo_cache_copy(mine / "data", error)) << error;
+    const std::string own_program = "#!/bin/sh\n# the player's own copy of the game\nexit 0\n";
+    ASSERT_TRUE(tool_write_file(mine / "data/tav", bytes_t(own_program.begin(), own_program.end())));
+    ::chmod((mine / "data/tav").c_str(), 0755);
+    const std::string before = demo_cache_detail::files_signs(mine / "data");
+    monkey_run_spec s = spec(monkey_preset::title, 5, 300);
+    s.data_dir = mine / "data";
+    s.picture = false;
+    const monkey_result r = monkey_run(s);
+    EXPECT_TRUE(r.ok) << monkey_result_json(s, r);
+    EXPECT_EQ(demo_cache_detail::files_signs(mine / "data"), before);
+    bytes_t program;
+    ASSERT_TRUE(tool_read_file(mine / "data/tav", program));
+    EXPECT_EQ(std::string(program.begin(), program.end()), own_program);
+}

@@ -198,6 +198,59 @@ TEST_F(MesDat, CorruptFilesAreRefusedAndTheSlotKept)
     EXPECT_STREQ(mes_line(6, 0), "new 1");
 }
 
+// Zeros inside a text (its bytes cut short, a whole line or label zeroed,
+// a line's offset zeroed into the header) or a line that is not Shift-JIS
+// would read as blank or shortened lines: refused, naming the row and line.
+TEST_F(MesDat, ZeroedOrUndecodableTextsAreRefused)
+{
+    std::string err;
+    mes_dat_reset();
+    const std::string first = "案内人「ようこそ。";
+    const bytes_t good = mes_writer().event("SETU_RULE", {first, "second line", "#END"}).build();
+    ASSERT_TRUE(mes_dat_load_buffer(0, MES_LABEL_00, good.data(), good.size(), err)) << err;
+    // head 16, line table 16..27, event row 28..39, the label from 40
+    const size_t label = 40, line0 = label + 10, line1 = line0 + first.size() + 1;
+    ASSERT_EQ(load_u32le(good.data() + 16), line0);
+    auto zero = [&](size_t from, size_t n) {
+        bytes_t f = good;
+        std::fill(f.begin() + long(from), f.begin() + long(from + n), 0);
+        return f;
+    };
+    auto byte = [&](size_t at, uint8_t v) {
+        bytes_t f = good;
+        f[at] = v;
+        return f;
+    };
+    const struct {
+        const char* what;
+        bytes_t file;
+        const char* says;
+    } cases[] = {
+        {"a NUL inside the first line", byte(line0 + 4, 0), "line 0 at offset 50: a NUL at byte 4 of its 19"},
+        {"the second line zeroed", zero(line1, 11), "line 1 at offset 69: 11 bytes of zeros follow its end"},
+        {"the label zeroed", zero(label, 9), "label at offset 40: 9 bytes of zeros"},
+        {"a tenth zeroed from the first line", zero(line0 + 2, good.size() / 10), "line 0 at offset 50: a NUL at byte 2"},
+        {"the tail zeroed", zero(line1 + 3, good.size() - line1 - 3), "line 1 at offset 69: 8 bytes of zeros"},
+        {"a line offset zeroed", zero(20, 4), "line 1 at offset 0 lies inside the header"},
+        {"a lead byte without its trail", byte(line0 + 1, 0x20), "line 0 at offset 50: its text is not Shift-JIS"},
+        {"a lead byte at the end", byte(line1 + 10, 0x82), "line 1 at offset 69: its text is not Shift-JIS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        err.clear();
+        EXPECT_FALSE(mes_dat_load_buffer(0, MES_LABEL_00, c.file.data(), c.file.size(), err));
+        EXPECT_NE(err.find(MES_LABEL_00), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    // An empty line and a text two rows share are whole.
+    const bytes_t shared = mes_writer().event("SETU_RULE", {"", "a", ""}).event("H_DEMO", {"b"}).build();
+    bytes_t twice = shared;
+    store_u32le(twice.data() + 16 + 12, load_u32le(twice.data() + 16 + 4));  // H_DEMO's line is SETU_RULE's "a"
+    twice.resize(twice.size() - 2);                                          // and "b" is gone
+    for (const bytes_t& f : {shared, twice})
+        EXPECT_TRUE(mes_dat_load_buffer(0, MES_LABEL_00, f.data(), f.size(), err)) << err;
+}
+
 TEST_F(MesDat, DamagedFilesNeverReadOutOfBounds)
 {
     // Random damage to a valid file: every load either is refused or gives

@@ -10,6 +10,7 @@
 #include "app/file_io.h"
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
+#include "cp932.h"
 #include "tools/lib/filectrl_writer.h"
 #include "tools/lib/para2_writer.h"
 
@@ -175,7 +176,9 @@ TEST(Para2, CorruptFilesAreRefusedAndTheTablesKept)
             store_u32le(bad.data() + c.field, c.value);
         const std::string err = load(bad);
         EXPECT_NE(err.find(PARA2_LABEL), std::string::npos) << err;
-        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        // The refusal is UTF-8, as every message of the program, the row's
+        // name included.
+        EXPECT_NE(err.find(cp932_to_utf8(c.expect)), std::string::npos) << err;
         EXPECT_EQ(&para2_waza_get(459), kept);
         EXPECT_EQ(field_text(para2_waza_get(459).name), "ためる");
     }
@@ -317,7 +320,9 @@ TEST(Para2, RowsWithValuesOutOfRangeAreRefusedByName)
             store_u32le(bad.data() + c.at, uint32_t(c.value));
         const std::string err = load(bad);
         EXPECT_NE(err.find(PARA2_LABEL), std::string::npos) << err;
-        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        // The refusal is UTF-8, as every message of the program, the row's
+        // name included.
+        EXPECT_NE(err.find(cp932_to_utf8(c.expect)), std::string::npos) << err;
         EXPECT_EQ(&para2_waza_get(459), kept);
     }
 

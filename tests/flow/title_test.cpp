@@ -253,6 +253,10 @@ TEST_F(TitleTest, DamagedSlotsNameTheirKindInJapanese)
     save_writer w = started();
     std::memset(w.rec().hero_name, 'A', sizeof w.rec().hero_name);
     cases.push_back({"name", w.bytes(), SAVE_DAMAGE_NAME});
+    // Its first 4 KB zeroed: the hero's name with them.
+    w = started();
+    std::memset(&w.rec(), 0, 4096);
+    cases.push_back({"head zeroed", w.bytes(), SAVE_DAMAGE_NAME});
     w = started();
     w.rec().play_minutes = 75;
     cases.push_back({"time", w.bytes(), SAVE_DAMAGE_TIME});

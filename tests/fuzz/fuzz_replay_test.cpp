@@ -118,7 +118,7 @@ TEST_P(FuzzReplay, SeedsAndMutationsAreHandled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay,
-                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "lag", "lfd", "save", "events", "xfile",
+                         testing::Values("lzss", "pack", "filectrl", "token", "texfile", "fontlist", "lag", "lfd", "save", "events", "xfile",
                                          "para2", "sysfile", "picture", "sound", "gallery", "registry", "input",
                                          "slot", "effect", "animkeys"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });

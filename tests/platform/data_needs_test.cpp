@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,9 @@ TEST(DataNeeds, AListLeavingOutAnArchiveEndsTheStartNamingTheListAndTheArchive)
         {"cut at two thirds", whole.substr(0, whole.size() * 2 / 3),
          "TAV_BOOT.DAT leaves out TAV_FONT.DAT, TAV_TABLE.DAT, which the game needs"},
         {"cut inside the last line", whole.substr(0, whole.size() - 13), "TA is missing (line 7 of TAV_BOOT.DAT)"},
+        // The program and the list itself are files, but no archives.
+        {"the program named", "TAV\r\n" + whole, "TAV is not a data archive but a program (line 1 of TAV_BOOT.DAT)"},
+        {"the list named", whole + "TAV_BOOT.DAT\r\n", "TAV_BOOT.DAT is not a data archive but text (line 8 of TAV_BOOT.DAT)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,6 +211,93 @@ TEST(DataNeeds, ADamagedOrMissingPictureEndsTheStartNamingIt)
     EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 0) << text_of(dir.read("out.txt"));
 }
 
+// One byte or word of a picture's header set (the storage, the format, the
+// width, the height) or its record zeroed from the height on: the picture
+// would be drawn blank, so the start ends naming it, its archive and the
+// field, for the table's felt and the title alike.
+TEST(DataNeeds, APictureWhoseHeaderItCannotDecodeEndsTheStartNamingIt)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    const struct {
+        const char* archive;
+        const char* label;
+        uint32_t at;     // in the image record
+        uint32_t bytes;  // set to zero; 0x50 bytes: the record from its height on
+        const char* says;
+    } cases[] = {
+        {"TAV_TABLE.DAT", "CID_MA_BG_SITA", 0x30, 1, "is not converted from interleaved storage"},
+        {"TAV_TABLE.DAT", "CID_MA_BG_SITA", 0x31, 1, "format 0 is none of"},
+        {"TAV_TABLE.DAT", "CID_MA_BG_SITA", 0x1c, 4, "has no pixel"},
+        {"TAV_TABLE.DAT", "CID_MA_BG_SITA", 0x20, 4, "has no pixel"},
+        {"TAV_TABLE.DAT", "CID_MA_BG_SITA", 0x20, 0x50, "format 0 is none of"},
+        {"TAV_BASE.DAT", "CID_TITLE", 0x30, 1, "is not converted from interleaved storage"},
+        {"TAV_BASE.DAT", "CID_TITLE", 0x1c, 4, "has no pixel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(c.at));
+        const std::string path = std::string("game/") + c.archive;
+        const std::vector<uint8_t> whole = dir.read(path);
+        const size_t entry = entry_of(whole, c.label);
+        ASSERT_NE(entry, 0u);
+        const size_t data_at = u32_at(whole, entry + 0x2c);
+        const size_t rec = data_at + u32_at(whole, data_at + u32_at(whole, data_at + 0x14));
+        std::vector<uint8_t> damaged = whole;
+        std::fill(damaged.begin() + long(rec + c.at), damaged.begin() + long(rec + c.at + c.bytes), 0);
+        std::remove((dir / path).c_str());
+        dir.write(path, damaged);
+        EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 1);
+        const std::string out = text_of(dir.read("out.txt"));
+        EXPECT_NE(out.find("a picture is damaged: " + std::string(c.label) + " in " + c.archive + ": CLS_TEXFILE: "),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        std::remove((dir / path).c_str());
+        dir.write(path, whole);
+    }
+}
+
+// A font page's character list or a story file with a stretch zeroed would
+// leave the story's speaker and line, or a guide page, blank: the start
+// ends naming the list or the file and what is wrong.
+TEST(DataNeeds, ZeroedTextsEndTheStartNamingThem)
+{
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demo_game_folder_make(dir, error)) << error;
+    const struct {
+        const char* archive;
+        const char* label;
+        double from, part;  // of the entry's data
+        const char* says;
+    } cases[] = {
+        {"TAV_FONT.DAT", "DID_FONT26A_TXT", 0, 1,
+         "a character list is damaged: DID_FONT26A_TXT in TAV_FONT.DAT: a NUL at byte 0 (row 0)"},
+        {"TAV_FONT.DAT", "DID_FONT12B_TXT", 0.5, 0.1, "a character list is damaged: DID_FONT12B_TXT in TAV_FONT.DAT: a NUL"},
+        {"TAV_BASE.DAT", "DID_MES_00_DAT", 0.5, 0.1, "DID_MES_00_DAT: event row "},
+        {"TAV_BASE.DAT", "DID_MES_01_DAT", 0.9, 0.1, "DID_MES_01_DAT: event row "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = std::string("game/") + c.archive;
+        const std::vector<uint8_t> whole = dir.read(path);
+        const size_t entry = entry_of(whole, c.label);
+        ASSERT_NE(entry, 0u);
+        const size_t data_at = u32_at(whole, entry + 0x2c), size = u32_at(whole, entry + 0x30);
+        std::vector<uint8_t> damaged = whole;
+        const size_t from = data_at + size_t(double(size) * c.from), n = std::max<size_t>(1, size_t(double(size) * c.part));
+        std::fill(damaged.begin() + long(from), damaged.begin() + long(std::min(from + n, data_at + size)), 0);
+        std::remove((dir / path).c_str());
+        dir.write(path, damaged);
+        EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 1);
+        const std::string out = text_of(dir.read("out.txt"));
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        std::remove((dir / path).c_str());
+        dir.write(path, whole);
+    }
+}
+
 namespace {
 
 // A PNG of 8 x 8 pixels whose header says width x height (its checksum
@@ -240,10 +331,11 @@ int count_of(const std::string& text, const std::string& part)
 
 }  // namespace
 
-// A font page that is damaged (a PNG whose header declares a picture far
-// larger than a texture, its data's second half zeroed, a PNG whose header
-// is whole over zeroed pixels) ends the start naming its label and
-// archive, instead of text drawn as white boxes or not at all.
+// A font page that is damaged (a PNG whose header declares a picture
+// larger than a texture holds, named with its size; its data's second half
+// zeroed; a PNG whose header is whole over zeroed pixels) ends the start
+// naming its label and archive, instead of text drawn as white boxes or not
+// at all.
 TEST(DataNeeds, ADamagedFontPageEndsTheStartNamingIt)
 {
     TempDir dir;
@@ -253,12 +345,16 @@ TEST(DataNeeds, ADamagedFontPageEndsTheStartNamingIt)
     const size_t entry = entry_of(whole, "CID_FONT20WA2_DAT");
     ASSERT_NE(entry, 0u);
     const size_t data_at = u32_at(whole, entry + 0x2c), size = u32_at(whole, entry + 0x30);
-    std::vector<uint8_t> huge = whole;
-    const std::vector<uint8_t> png = png_declaring(dir, 16384, 16384);
-    ASSERT_LE(png.size(), size);
-    std::copy(png.begin(), png.end(), huge.begin() + long(data_at));
-    const uint32_t png_size = uint32_t(png.size());
-    std::memcpy(huge.data() + entry + 0x30, &png_size, 4);
+    // A PNG declaring the size in place of the page.
+    auto declaring = [&](uint32_t side) {
+        std::vector<uint8_t> a = whole;
+        const std::vector<uint8_t> png = png_declaring(dir, side, side);
+        EXPECT_LE(png.size(), size);
+        std::copy(png.begin(), png.end(), a.begin() + long(data_at));
+        const uint32_t png_size = uint32_t(png.size());
+        std::memcpy(a.data() + entry + 0x30, &png_size, 4);
+        return a;
+    };
     std::vector<uint8_t> half_zeroed = whole;
     std::fill(half_zeroed.begin() + long(data_at + size / 2), half_zeroed.begin() + long(data_at + size), 0);
     // A PNG whose header is whole over zeroed pixel data.
@@ -268,12 +364,24 @@ TEST(DataNeeds, ADamagedFontPageEndsTheStartNamingIt)
     std::copy(small.begin(), small.end(), pixels_zeroed.begin() + long(data_at));
     const uint32_t small_size = uint32_t(small.size());
     std::memcpy(pixels_zeroed.data() + entry + 0x30, &small_size, 4);
-    for (const auto& damaged : {huge, half_zeroed, pixels_zeroed}) {
+    const struct {
+        std::vector<uint8_t> archive;
+        const char* says;
+    } cases[] = {
+        {declaring(8192), "a picture of 8192x8192 has more pixels than 4096x4096"},
+        {declaring(16384), "a picture of 16384x16384 has more pixels than 4096x4096"},
+        {declaring(20000), "a picture of 20000x20000 is outside 1..16384 a side"},
+        {half_zeroed, ""},
+        {pixels_zeroed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
         std::remove((dir / "game/TAV_FONT.DAT").c_str());
-        dir.write("game/TAV_FONT.DAT", damaged);
+        dir.write("game/TAV_FONT.DAT", c.archive);
         EXPECT_EQ(run(dir, "TAV_FRAMES=3"), 1);
         const std::string out = text_of(dir.read("out.txt"));
         EXPECT_NE(out.find("a picture is damaged: CID_FONT20WA2_DAT in TAV_FONT.DAT: "), std::string::npos) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
 }
 

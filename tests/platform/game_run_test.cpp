@@ -682,6 +682,10 @@ TEST(GameRun, BadAutomationOptionsAreRefusedBeforeStart)
         {"TAV_FRAMES=3 TAV_WATCHDOG=' 600'", "TAV_WATCHDOG"},
         {"TAV_FRAMES=3 TAV_MATCH=-0", "TAV_MATCH"},
         {"TAV_FRAMES=3 TAV_MENU='2, 3'", "TAV_MENU"},
+        {"TAV_FRAMES=", "TAV_FRAMES: not a frame count"},
+        {"TAV_FRAMES=3 TAV_WATCHDOG=", "TAV_WATCHDOG: not a frame count"},
+        {"TAV_FRAMES=3 TAV_D3D9_FRAME_STATS=/no/such/folder/frames.txt",
+         "TAV_D3D9_FRAME_STATS: /no/such/folder/frames.txt cannot be written: No such file or directory"},
     };
     for (const auto& r : numbers) {
         EXPECT_EQ(g.run(r.option), 2) << r.option;

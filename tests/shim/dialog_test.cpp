@@ -261,12 +261,18 @@ TEST_F(DialogRun, BadScriptLinesAreRefusedWithTheirLine)
 {
     const char* bad[] = {"dialog VLT_KIDOU_EX\n", "dialog VLT_KIDOU_EX press\n", "dialog VLT_KIDOU_EX wiggle 3\n",
                          "box MAYBE\n", "dialog A slider 1006\n", "10 menu\n", "dialog A shot\n",
-                         "5 move -5 -5\n", "5 move 10 -1\n"};
+                         "5 move -5 -5\n", "5 move 10 -1\n", "5 move 99999 5\n", "5 move 5 8192\n",
+                         "4294967306 press F1\n", "4294967295 up F1\n"};
     for (const char* text : bad) {
         std::string error;
         EXPECT_FALSE(shim_input_script_load_text(text, &error)) << text;
         EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
     }
+    // The last frame a run counts and the far corner of the largest window
+    // are taken.
+    std::string error;
+    EXPECT_TRUE(shim_input_script_load_text("4294967294 up F1\n5 move 8191 8191\n", &error)) << error;
+    shim_input_script_clear();
 }
 
 TEST_F(DialogRun, ALineForAnotherTemplateStopsTheRun)

@@ -5,6 +5,7 @@
 #include "app/filectrl.h"
 #include "app/mem_tag.h"
 #include "app/texfile.h"
+#include "app/vg_font.h"
 #include "engine/lag_loader.h"
 #include "engine/lfd_format.h"
 #include "platform/file_layer.h"
@@ -195,7 +196,31 @@ int run_texfile(const uint8_t* data, size_t size)
     texfile_place place{};
     if (uint8_t* tga = texfile_to_tga(data, static_cast<uint32_t>(size), &place))
         mem_tag_free(tga);
+    // The start's check of the same data.
+    texfile_picture picture;
+    std::string why;
+    if (picture.open(data, static_cast<uint32_t>(size), nullptr))
+        picture.whole(why);
     return 0;
+}
+
+// ------------------------------------------------------ font character list
+
+int run_fontlist(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    std::string why;
+    vg_font_list_check(data, static_cast<uint32_t>(size), why);
+    static std::vector<uint16_t> map(65536);
+    vg_font_list_parse(map.data(), data, static_cast<uint32_t>(size), "DID_FONT_FUZZ_TXT");
+    return 0;
+}
+
+std::vector<bytes_t> seeds_fontlist()
+{
+    const std::string rows = "\x82\xa0\x82\xa2\x82\xa4\r\n\x88\x9f\x88\xa0\r\n\x81\x40 x\r\n";
+    return {bytes_t(rows.begin(), rows.end()), bytes_t(rows.begin(), rows.end() - 2)};
 }
 
 std::vector<bytes_t> seeds_texfile()
@@ -335,7 +360,7 @@ const std::vector<fuzz_target>& fuzz_targets()
             {"lzss", run_lzss, seeds_lzss},          {"pack", run_pack, seeds_pack},
             {"filectrl", run_filectrl, seeds_filectrl}, {"token", run_token, seeds_token},
             {"texfile", run_texfile, seeds_texfile}, {"lag", run_lag, seeds_lag},
-            {"lfd", run_lfd, seeds_lfd},
+            {"lfd", run_lfd, seeds_lfd},             {"fontlist", run_fontlist, seeds_fontlist},
         };
         for (const fuzz_target* more : {fuzz_target_xfile(), fuzz_target_xzip(), fuzz_target_save(), fuzz_target_events(),
                                         fuzz_target_para2(), fuzz_target_sysfile(), fuzz_target_picture(),

@@ -116,8 +116,19 @@ bool remove_tree(const std::string& path)
     return ::unlink(path.c_str()) == 0;
 }
 
+// A file's new contents in place of whatever the path holds: the old file
+// (a link to the caller's data, perhaps) is removed first, never written
+// through.
+bool file_replace(const std::string& path, const bytes_t& bytes)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return false;
+    return tool_write_file(path, bytes);
+}
+
 // Links (or, across file systems, copies) every data file of a folder into
-// another; saves and logs are left out: the run writes its own.
+// another; saves, logs and the program are left out: the run writes its own
+// saves and log and places the program itself.
 bool link_data(const std::string& from, const std::string& to, std::string& error)
 {
     DIR* d = ::opendir(from.c_str());
@@ -128,7 +139,7 @@ bool link_data(const std::string& from, const std::string& to, std::string& erro
     bool ok = mkdirs(to);
     while (dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name == "." || name == ".." || name == "LOG.TXT" ||
+        if (name == "." || name == ".." || name == "LOG.TXT" || name == "tav" ||
             (name.size() > 4 && name.compare(name.size() - 4, 4, ".SAV") == 0))
             continue;
         const std::string src = from + "/" + name, dst = to + "/" + name;
@@ -141,7 +152,7 @@ bool link_data(const std::string& from, const std::string& to, std::string& erro
         }
         if (::link(src.c_str(), dst.c_str()) != 0) {
             bytes_t bytes;
-            if (!tool_read_file(src, bytes) || !tool_write_file(dst, bytes)) {
+            if (!tool_read_file(src, bytes) || !file_replace(dst, bytes)) {
                 error = dst + ": cannot be written";
                 ok = false;
             }
@@ -154,7 +165,7 @@ bool link_data(const std::string& from, const std::string& to, std::string& erro
 bool copy_file(const std::string& from, const std::string& to)
 {
     bytes_t bytes;
-    return tool_read_file(from, bytes) && tool_write_file(to, bytes);
+    return tool_read_file(from, bytes) && file_replace(to, bytes);
 }
 
 std::string read_text(const std::string& path)
@@ -349,6 +360,7 @@ bool game_prepare(const monkey_run_spec& spec, const std::string& game, std::vec
         return false;
     }
     // The program itself, beside the data (the game folder is the program's).
+    ::unlink((game + "/tav").c_str());
     if (::link(spec.tav.c_str(), (game + "/tav").c_str()) != 0 && !copy_file(spec.tav, game + "/tav")) {
         error = "the program could not be placed: " + spec.tav;
         return false;
@@ -358,7 +370,7 @@ bool game_prepare(const monkey_run_spec& spec, const std::string& game, std::vec
     bytes_t slot;
     if (preset_slot(spec.preset, slot)) {
         before[1] = slot;
-        if (!tool_write_file(game + "/" + slot_file(1), slot)) {
+        if (!file_replace(game + "/" + slot_file(1), slot)) {
             error = "the preset's slot could not be written";
             return false;
         }
