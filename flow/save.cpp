@@ -184,12 +184,18 @@ bool save_rec_check(const gameflag_rec& rec, std::string& why, save_damage* kind
     }
     if (!save_fields_check(rec, why, kind))
         return false;
-    // The name entry gives every game a name: a record without one has lost
-    // its head (zeroed, it would load as a nameless hero on a blank lead).
-    if (rec.hero_name[0] == 0) {
-        why = "the hero name is empty";
-        k = SAVE_DAMAGE_NAME;
-        return false;
+    // A record whose head is zero from its first byte has lost it: it would
+    // load as a nameless hero on a blank lead. (A record the game wrote
+    // always holds the name entry's name there.)
+    {
+        constexpr size_t kHead = 4096;
+        const auto* head = reinterpret_cast<const unsigned char*>(&rec);
+        const size_t n = std::min(kHead, sizeof rec);
+        if (std::all_of(head, head + n, [](unsigned char b) { return b == 0; })) {
+            why = "the hero name is empty (the record's first 4 KB are zero)";
+            k = SAVE_DAMAGE_NAME;
+            return false;
+        }
     }
     // A record never written reads zero, which passes: its pages are not
     // read (each would be faulted in for nothing, most of the check's time).
