@@ -71,6 +71,21 @@ public:
                (dir_ / "config") + " XDG_RUNTIME_DIR=" + (dir_ / "runtime") + " " + extra;
     }
 
+    // Starts the game in a process of its own, the shell handing its process
+    // over to env and env to the game, so that a signal sent to the answer
+    // reaches the game itself. -1 when no process could be made.
+    pid_t start(const std::string& extra) const
+    {
+        std::string command = env(extra) + " ./tav > " + (dir_ / "out.txt") + " 2>&1";
+        command.replace(command.find("&& env"), 6, "&& exec env");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+
     int run(const std::string& extra, const std::string& args = "") const
     {
         const std::string command = env(extra) + " ./tav " + args + " > " + (dir_ / "out.txt") + " 2>&1";
@@ -251,16 +266,8 @@ void expect_clean_ends(const char* backend, std::initializer_list<EndCase> ends)
             if (!by_signal) {
                 status = g.run(extra);
             } else {
-                // The shell hands its process over to env and env to the game,
-                // so the signal goes to the game itself.
-                std::string command = g.env(extra) + " ./tav > " + (g.dir() / "out.txt") + " 2>&1";
-                command.replace(command.find("&& env"), 6, "&& exec env");
-                const pid_t pid = ::fork();
+                const pid_t pid = g.start(extra);
                 ASSERT_GE(pid, 0);
-                if (pid == 0) {
-                    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-                    ::_exit(127);
-                }
                 // Stopped once the logo is up (frame 8 or later).
                 bool running = false;
                 for (int i = 0; i < 400 && !running; ++i) {
@@ -480,15 +487,8 @@ TEST(GameRun, LosingTheDisplayEndsTheGameWithEveryFileWhole)
             g.dir().mkdir("game/TAV_FILE.SAV.tmp");
         OwnXServer x;
         ASSERT_FALSE(x.number.empty()) << "Xvfb did not start";
-        std::string command = g.env("SDL_VIDEODRIVER=x11 DISPLAY=:" + x.number + " TAV_FRAMES=1000000") + " ./tav > " +
-                              (g.dir() / "out.txt") + " 2>&1";
-        command.replace(command.find("&& env"), 6, "&& exec env");
-        const pid_t pid = ::fork();
+        const pid_t pid = g.start("SDL_VIDEODRIVER=x11 DISPLAY=:" + x.number + " TAV_FRAMES=1000000");
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
         // At the title (its first frames are past frame 240), or once the
         // save of the list is between its tries (its fourth failed try
         // grants the file: the mode changes).
@@ -763,14 +763,8 @@ TEST(GameRun, TheRunningProcessIsListedUnderTheProgramsName)
 {
     GameFolder g;
     g.system_file_with_log(false);
-    std::string command = g.env("TAV_FRAMES=3600") + " ./tav > " + (g.dir() / "out.txt") + " 2>&1";
-    command.replace(command.find("&& env"), 6, "&& exec env");
-    const pid_t pid = ::fork();
+    const pid_t pid = g.start("TAV_FRAMES=3600");
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     // Once its frame loop runs, the process is the one it became.
     bool running = false;
     for (int i = 0; i < 400 && !running; ++i) {
