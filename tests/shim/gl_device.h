@@ -14,6 +14,25 @@
 
 namespace sd = shim::d3d9;
 
+// A windowed device of w x h on the window, presenting at once; null when
+// none can be made (no OpenGL 3.3 context).
+inline IDirect3DDevice9* open_window_device(IDirect3D9* d3d, HWND hwnd, UINT w, UINT h)
+{
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferWidth = w;
+    pp.BackBufferHeight = h;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.hDeviceWindow = hwnd;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    IDirect3DDevice9* dev = nullptr;
+    if (d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev) !=
+        D3D_OK)
+        return nullptr;
+    return dev;
+}
+
 // The back buffer's words (0xXXRRGGBB, each and-ed with `mask`), top row first.
 inline std::vector<uint32_t> BackBufferWords(IDirect3DDevice9* dev, int w, int h, uint32_t mask = 0xFFFFFFFFu)
 {

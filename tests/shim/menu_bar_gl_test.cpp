@@ -7,6 +7,7 @@
 #include <d3d9.h>
 
 #include "d3d9_shim.h"
+#include "gl_device.h"
 #include "shim_hooks.h"
 #include "win32/dialog_model.h"
 #include "win32/dlg_template.h"
@@ -53,17 +54,8 @@ protected:
         drain();
         d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d_, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.Windowed = TRUE;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.BackBufferWidth = kW;
-        pp.BackBufferHeight = kH;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.hDeviceWindow = hwnd_;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                      &pp, &device_)) ||
-            !device_)
+        device_ = open_window_device(d3d_, hwnd_, kW, kH);
+        if (!device_)
             GTEST_SKIP() << "no OpenGL 3.3 context here";
     }
     void TearDown() override

@@ -10,6 +10,7 @@
 
 #include "d3d9/x11_present.h"
 #include "d3d9_shim.h"
+#include "gl_device.h"
 #include "win32/sdl_window_link.h"
 #include "shim_hooks.h"
 #include "test_window.h"
@@ -106,23 +107,6 @@ struct Vertex {
 
 constexpr int kW = 320, kH = 240;
 
-// A windowed device of kW x kH on the window, presenting at once.
-IDirect3DDevice9* open_window_device(IDirect3D9* d3d, HWND hwnd)
-{
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.BackBufferWidth = kW;
-    pp.BackBufferHeight = kH;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    IDirect3DDevice9* dev = nullptr;
-    if (d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev) !=
-        D3D_OK)
-        return nullptr;
-    return dev;
-}
 
 // The window as the X server shows it after each frame of a run, and how
 // many boxes the device put into it itself at each.
@@ -159,7 +143,7 @@ Shown RunFrames(bool menu, bool x11, bool shm = true)
     ShowWindow(hwnd, SW_SHOW);
     drain();
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    IDirect3DDevice9* dev = open_window_device(d3d, hwnd);
+    IDirect3DDevice9* dev = open_window_device(d3d, hwnd, kW, kH);
     EXPECT_NE(dev, nullptr);
     if (!dev) return out;
     sd::SetFrameTracking(dev, true);
@@ -326,7 +310,7 @@ TEST(X11Present, AStillFrameShowsTheMenuBarAsItChanges)
     ShowWindow(hwnd, SW_SHOW);
     drain();
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    IDirect3DDevice9* dev = open_window_device(d3d, hwnd);
+    IDirect3DDevice9* dev = open_window_device(d3d, hwnd, kW, kH);
     ASSERT_NE(dev, nullptr);
     sd::SetFrameTracking(dev, true);
     std::unique_ptr<sd::X11Window> reader = sd::X11Window::Open(shim_sdl_window_of(hwnd));
